@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace dioravel {
+
+// The user-defaults store of the main program: one JSON object in a file, typed reads with
+// registered fallbacks, every set written through atomically, and changes made by another
+// process picked up on the next read.
+class Defaults {
+public:
+    // The store at $XDG_CONFIG_HOME/dioravel/defaults.json.
+    static Defaults& shared();
+
+    explicit Defaults(std::filesystem::path file);
+    ~Defaults();
+
+    // Values used when the key was never set; not written to the file.
+    void registerDefaults(const nlohmann::json& values);
+
+    std::optional<std::string> string(std::string_view key) const;
+    bool boolean(std::string_view key) const; // false when absent
+    double number(std::string_view key) const; // 0 when absent
+    std::optional<nlohmann::json> value(std::string_view key) const;
+
+    void setString(std::string_view key, std::string_view value);
+    void setBoolean(std::string_view key, bool value);
+    void setNumber(std::string_view key, double value);
+    void setValue(std::string_view key, const nlohmann::json& value);
+    void remove(std::string_view key);
+
+    const std::filesystem::path& file() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/base/Result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dioravel::Files {
+
+// $HOME, else the password database's home folder.
+std::filesystem::path home();
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::filesystem::path dataHome();
+// $XDG_CONFIG_HOME when absolute, else ~/.config.
+std::filesystem::path configHome();
+
+// The whole file or a failure; files larger than maxBytes are refused.
+Result<std::string> readWhole(const std::filesystem::path& path, std::size_t maxBytes = 64u << 20);
+
+// Writes a temporary file beside the target and renames it over the target, so a reader sees the
+// old file or the new one, never a part. Parent folders are made as needed.
+Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}

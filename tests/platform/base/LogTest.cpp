@@ -1,0 +1,48 @@
+#include "platform/base/Log.h"
+#include "platform/base/Result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+struct CapturedLines {
+    std::vector<std::string> lines;
+    CapturedLines() { Log::setSink([this](std::string_view text) { lines.emplace_back(text); }); }
+    ~CapturedLines() { Log::setSink({}); Log::setDebug(false); }
+};
+
+}
+
+TEST(Log, PrefixesAndDebugGate)
+{
+    CapturedLines captured;
+    Log::line("Dioravel running. Ctrl+C to stop.");
+    Log::topic("errand", "walking");
+    Log::havrelle("loaded");
+    Log::debug("hidden while debug is off");
+    Log::setDebug(true);
+    Log::debug("shown");
+    Log::voice("heard");
+    EXPECT_EQ(captured.lines, (std::vector<std::string> {
+        "Dioravel running. Ctrl+C to stop.", "errand: walking", "[havrelle] loaded",
+        "[havrelle] shown", "[voice] heard" }));
+}
+
+TEST(Result, CarriesValueOrError)
+{
+    Result<int> good = 4;
+    Result<int> bad = Error { "no" };
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(*good, 4);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().message, "no");
+    Result<void> done;
+    Result<void> failed = Error { "disk full" };
+    EXPECT_TRUE(done.ok());
+    EXPECT_EQ(failed.error().message, "disk full");
+}
