@@ -15,7 +15,11 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> pixels; // width * height * 4
 
-    static Image blank(int width, int height); // transparent black
+    // Transparent black.
+    static Image blank(int width, int height)
+    {
+        return Image { width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0) };
+    }
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* pixel(int x, int y) { return pixels.data() + (std::size_t(y) * width + x) * 4; }
     const std::uint8_t* pixel(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
