@@ -1,0 +1,253 @@
+#include "launcher/ExecutablePath.h"
+#include "launcher/Launcher.h"
+#include "tests/launcher/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dioravel;
+using dioravel::testing::ScopedEnv;
+using dioravel::testing::TempFolder;
+using dioravel::testing::readFile;
+using dioravel::testing::writeFile;
+using dioravel::testing::writeScript;
+
+extern char** environ;
+
+namespace {
+
+const std::string launcherPath = std::string(DIORAVEL_BINARY_DIR) + "/bin/dioravel";
+
+// Records how it was started: its arguments, one a line, and the two consent markers.
+const char* recorder = "printf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/argv\"\n"
+                       "printf '%s|%s\\n' \"${HAVRELLE_RESPONSIBLE-unset}\" \"${HAVRELLE_LAUNCHED-unset}\" > \"$(dirname \"$0\")/env\"\n"
+                       "exit 5";
+
+int disclaimedFlag = -1;
+pid_t otherProcess(pid_t) { return 1; }
+pid_t itself(pid_t pid) { return pid; }
+int disclaim(posix_spawnattr_t*, int flag) { disclaimedFlag = flag; return 0; }
+int refuse(posix_spawnattr_t*, int) { return 1; }
+
+struct LauncherRun {
+    int status;
+    std::string errors;
+};
+
+// Runs the launcher library in this process with the given system functions.
+LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& me, Responsibility responsibility)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* errors = open_memstream(&buffer, &size);
+    int status = Launcher::run(arguments, me, responsibility, errors);
+    std::fclose(errors);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return { status, text };
+}
+
+}
+
+TEST(Launcher, ChoosesTheMainProgram)
+{
+    TempFolder folder;
+    std::string me = (folder / "dioravel").string();
+    std::string beside = folder.path().string() + "/dioravel-core";
+    writeFile(folder / "plain-file", "not a program");
+    std::string notExecutable = (folder / "plain-file").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string me;
+        std::string core;
+        std::vector<std::string> rest;
+    } cases[] = {
+        { { "dioravel", "/bin/sh", "--debug" }, me, "/bin/sh", { "--debug" } },
+        { { "dioravel", "--debug" }, me, beside, { "--debug" } },
+        { { "dioravel", "build/nothing-here", "--studio" }, me, beside, { "build/nothing-here", "--studio" } },
+        { { "dioravel", notExecutable, "-x" }, me, beside, { notExecutable, "-x" } },
+        { { "dioravel" }, me, beside, {} },
+        { {}, me, beside, {} },
+        { { "dioravel", "--debug" }, "dioravel", "/dioravel-core", { "--debug" } },
+    };
+    for (const Case& c : cases) {
+        Launcher::Target target = Launcher::chooseCore(c.arguments, c.me);
+        EXPECT_EQ(target.core, c.core) << c.arguments.size();
+        EXPECT_EQ(target.rest, c.rest) << c.arguments.size();
+    }
+}
+
+TEST(Launcher, BareFirstArgumentIsPassedOnEvenWhenExecutableHere)
+{
+    TempFolder folder;
+    writeScript(folder / "tool", "exit 0");
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    Launcher::Target target = Launcher::chooseCore({ "dioravel", "tool" }, "/opt/x/dioravel");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(target.core, "/opt/x/dioravel-core");
+    EXPECT_EQ(target.rest, std::vector<std::string> { "tool" });
+}
+
+TEST(Launcher, ExecutablePathFolder)
+{
+    EXPECT_EQ(ExecutablePath::folderOf("/usr/bin/dioravel"), "/usr/bin");
+    EXPECT_EQ(ExecutablePath::folderOf("/dioravel"), "");
+    EXPECT_EQ(ExecutablePath::folderOf("dioravel"), "");
+    EXPECT_EQ(ExecutablePath::own("fallback").front(), '/');
+}
+
+TEST(Launcher, RespawnsItselfDisclaimedWhenAnotherProcessIsResponsible)
+{
+    TempFolder folder;
+    ScopedEnv responsible("HAVRELLE_RESPONSIBLE", std::nullopt);
+    ScopedEnv launched("HAVRELLE_LAUNCHED", std::nullopt);
+    std::string me = writeScript(folder / "dioravel", recorder).string();
+    disclaimedFlag = -1;
+
+    LauncherRun run = runLauncher({ "dioravel", "--debug", "two words" }, me, { otherProcess, disclaim });
+
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(disclaimedFlag, 1);
+    EXPECT_EQ(readFile(folder / "argv"), me + "\n--debug\ntwo words\n");
+    EXPECT_EQ(readFile(folder / "env"), "1|unset\n");
+}
+
+TEST(Launcher, StartsTheMainProgramDirectlyWithoutRespawn)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> responsibleMarker;
+        Responsibility responsibility;
+    } cases[] = {
+        { "no system functions", std::nullopt, {} },
+        { "already responsible", std::nullopt, { itself, disclaim } },
+        { "marker present and empty", std::string(), { otherProcess, disclaim } },
+        { "disclaim refused", std::nullopt, { otherProcess, refuse } },
+        { "responsible function only", std::nullopt, { otherProcess, nullptr } },
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ScopedEnv responsible("HAVRELLE_RESPONSIBLE", c.responsibleMarker);
+        ScopedEnv launched("HAVRELLE_LAUNCHED", std::nullopt);
+        writeScript(folder / "dioravel-core", recorder);
+        std::string me = (folder / "dioravel").string(); // not a file: a re-spawn would fail
+
+        LauncherRun run = runLauncher({ "dioravel", "--studio" }, me, c.responsibility);
+
+        EXPECT_EQ(run.status, 5) << c.name;
+        EXPECT_EQ(readFile(folder / "argv"), (folder / "dioravel-core").string() + "\n--studio\n") << c.name;
+        std::string marker = c.responsibleMarker ? "" : "unset";
+        EXPECT_EQ(readFile(folder / "env"), marker + "|1\n") << c.name;
+    }
+}
+
+TEST(Launcher, FailedSelfRespawnGoesOnWithoutTheMarker)
+{
+    TempFolder folder;
+    ScopedEnv responsible("HAVRELLE_RESPONSIBLE", std::nullopt);
+    ScopedEnv launched("HAVRELLE_LAUNCHED", std::nullopt);
+    writeScript(folder / "dioravel-core", recorder);
+
+    LauncherRun run = runLauncher({ "dioravel" }, (folder / "dioravel").string(), { otherProcess, disclaim });
+
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(readFile(folder / "env"), "unset|1\n");
+    EXPECT_EQ(std::getenv("HAVRELLE_RESPONSIBLE"), nullptr);
+}
+
+TEST(Launcher, MissingOrNotExecutableMainProgram)
+{
+    TempFolder folder;
+    writeFile(folder / "dioravel-core", "not executable");
+    LauncherRun run = runLauncher({ "dioravel" }, (folder / "dioravel").string(), {});
+    EXPECT_EQ(run.status, 127);
+    EXPECT_EQ(run.errors, "dioravel: cannot find " + (folder / "dioravel-core").string()
+            + ". Build it first with scripts/setup.\n");
+}
+
+// The built front door, as a user starts it.
+namespace {
+
+struct Finished {
+    int waitStatus;
+    std::string errors;
+};
+
+Finished runFrontDoor(const std::string& shellArguments)
+{
+    TempFolder folder;
+    std::string command = launcherPath + " " + shellArguments + " 2> " + (folder / "errors").string();
+    int waitStatus = std::system(command.c_str());
+    return { waitStatus, readFile(folder / "errors") };
+}
+
+}
+
+TEST(FrontDoor, PassesOnTheExitStatus)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+    } cases[] = {
+        { "/bin/sh -c 'exit 3'", 3 },
+        { "/bin/sh -c 'exit 0'", 0 },
+        { "/bin/sh -c 'kill -TERM $$'", 143 },
+        { "/bin/sh -c 'kill -KILL $$'", 137 },
+        { "/bin/sh -c 'test \"$HAVRELLE_LAUNCHED\" = 1'", 0 },
+    };
+    for (const Case& c : cases) {
+        Finished finished = runFrontDoor(c.arguments);
+        ASSERT_TRUE(WIFEXITED(finished.waitStatus)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(finished.waitStatus), c.status) << c.arguments;
+        EXPECT_EQ(finished.errors, "") << c.arguments;
+    }
+}
+
+TEST(FrontDoor, MissingMainProgramGives127)
+{
+    // Beside the built launcher there may be a built dioravel-core; a copy in an empty folder has none.
+    TempFolder folder;
+    std::filesystem::copy_file(launcherPath, folder / "dioravel");
+    std::string command = (folder / "dioravel").string() + " --debug 2> " + (folder / "errors").string();
+    int waitStatus = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(waitStatus));
+    EXPECT_EQ(WEXITSTATUS(waitStatus), 127);
+    EXPECT_EQ(readFile(folder / "errors"), "dioravel: cannot find " + folder.path().string()
+            + "/dioravel-core. Build it first with scripts/setup.\n");
+}
+
+TEST(FrontDoor, ForwardsTerminationToTheChild)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    std::vector<std::string> arguments { launcherPath, "/bin/sh", "-c", "echo ready; exec sleep 30" };
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t launcher = 0;
+    ASSERT_EQ(posix_spawn(&launcher, launcherPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+
+    char line[6] = {};
+    ASSERT_EQ(read(ready[0], line, sizeof line), ssize_t(sizeof line));
+    close(ready[0]);
+    kill(launcher, SIGTERM);
+
+    int waitStatus = 0;
+    ASSERT_EQ(waitpid(launcher, &waitStatus, 0), launcher);
+    ASSERT_TRUE(WIFEXITED(waitStatus)) << "the launcher itself was ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(waitStatus), 143);
+}
