@@ -1,0 +1,264 @@
+#include "platform/text/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace dioravel::Text {
+
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// One character iterator per thread: making one costs far more than using it.
+icu::BreakIterator* characterIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// Calls visit(start, length) for every character, in order.
+template<typename Visit>
+void forEachGrapheme(std::string_view text, Visit&& visit)
+{
+    if (isAscii(text)) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::size_t length = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            visit(i, length);
+            i += length - 1;
+        }
+        return;
+    }
+    icu::BreakIterator* iterator = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUTF8(&utext, text.data(), std::int64_t(text.size()), &status);
+    if (!iterator || U_FAILURE(status)) {
+        // Without segmentation data, fall back to one character per scalar.
+        for (std::int32_t i = 0, length = std::int32_t(text.size()); i < length;) {
+            std::int32_t start = i;
+            UChar32 scalar;
+            U8_NEXT_OR_FFFD(text.data(), i, length, scalar);
+            visit(std::size_t(start), std::size_t(i - start));
+        }
+        utext_close(&utext);
+        return;
+    }
+    iterator->setText(&utext, status);
+    std::int32_t start = iterator->first();
+    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+        visit(std::size_t(start), std::size_t(end - start));
+    utext_close(&utext);
+}
+
+template<typename Test>
+std::vector<std::string_view> splitWhere(std::string_view text, Test&& isSeparator)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t pieceStart = 0;
+    forEachGrapheme(text, [&](std::size_t start, std::size_t length) {
+        if (!isSeparator(text.substr(start, length)))
+            return;
+        if (start > pieceStart)
+            pieces.push_back(text.substr(pieceStart, start - pieceStart));
+        pieceStart = start + length;
+    });
+    if (pieceStart < text.size())
+        pieces.push_back(text.substr(pieceStart));
+    return pieces;
+}
+
+template<typename Mapping>
+std::string mapCase(std::string_view text, Mapping&& mapping)
+{
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
+    mapping(unicode);
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+template<typename Test>
+std::string_view trimScalars(std::string_view text, Test&& trimmed)
+{
+    std::int32_t length = std::int32_t(text.size());
+    std::int32_t start = 0;
+    while (start < length) {
+        std::int32_t next = start;
+        UChar32 scalar;
+        U8_NEXT_OR_FFFD(text.data(), next, length, scalar);
+        if (!trimmed(char32_t(scalar)))
+            break;
+        start = next;
+    }
+    std::int32_t end = length;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 scalar;
+        U8_PREV_OR_FFFD(text.data(), start, previous, scalar);
+        if (!trimmed(char32_t(scalar)))
+            break;
+        end = previous;
+    }
+    return text.substr(std::size_t(start), std::size_t(end - start));
+}
+
+}
+
+std::u32string decodeUtf8(std::string_view text)
+{
+    std::u32string scalars;
+    scalars.reserve(text.size());
+    for (std::int32_t i = 0, length = std::int32_t(text.size()); i < length;) {
+        UChar32 scalar;
+        U8_NEXT_OR_FFFD(text.data(), i, length, scalar);
+        scalars.push_back(char32_t(scalar));
+    }
+    return scalars;
+}
+
+void appendUtf8(std::string& out, char32_t scalar)
+{
+    if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+        scalar = replacementCharacter;
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, scalar);
+    out.append(bytes, std::size_t(length));
+}
+
+std::string encodeUtf8(std::u32string_view scalars)
+{
+    std::string out;
+    out.reserve(scalars.size());
+    for (char32_t scalar : scalars)
+        appendUtf8(out, scalar);
+    return out;
+}
+
+char32_t firstScalar(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    std::int32_t i = 0;
+    UChar32 scalar;
+    U8_NEXT_OR_FFFD(text.data(), i, std::int32_t(text.size()), scalar);
+    return char32_t(scalar);
+}
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::string lowercased(std::string_view text)
+{
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            c = (c >= 'A' && c <= 'Z') ? char(c | 0x20) : c;
+        return out;
+    }
+    return mapCase(text, [](icu::UnicodeString& unicode) { unicode.toLower(icu::Locale::getRoot()); });
+}
+
+std::string uppercased(std::string_view text)
+{
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            c = (c >= 'a' && c <= 'z') ? char(c & ~0x20) : c;
+        return out;
+    }
+    return mapCase(text, [](icu::UnicodeString& unicode) { unicode.toUpper(icu::Locale::getRoot()); });
+}
+
+std::vector<std::string_view> graphemes(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    forEachGrapheme(text, [&](std::size_t start, std::size_t length) { characters.push_back(text.substr(start, length)); });
+    return characters;
+}
+
+std::size_t graphemeCount(std::string_view text)
+{
+    std::size_t count = 0;
+    forEachGrapheme(text, [&](std::size_t, std::size_t) { ++count; });
+    return count;
+}
+
+bool isAlphabetic(char32_t scalar)
+{
+    if (scalar < 0x80)
+        return isAsciiLetter(static_cast<unsigned char>(scalar));
+    return u_hasBinaryProperty(UChar32(scalar), UCHAR_ALPHABETIC);
+}
+
+bool isNumeric(char32_t scalar)
+{
+    if (scalar < 0x80)
+        return scalar >= '0' && scalar <= '9';
+    return u_getIntPropertyValue(UChar32(scalar), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isWhitespace(char32_t scalar)
+{
+    if (scalar < 0x80)
+        return scalar == ' ' || scalar == '\t';
+    return u_charType(UChar32(scalar)) == U_SPACE_SEPARATOR;
+}
+
+bool isNewline(char32_t scalar)
+{
+    return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
+}
+
+bool isLetter(std::string_view character) { return isAlphabetic(firstScalar(character)); }
+
+bool isNumber(std::string_view character) { return isNumeric(firstScalar(character)); }
+
+std::string_view trimmingWhitespace(std::string_view text)
+{
+    return trimScalars(text, [](char32_t scalar) { return isWhitespace(scalar); });
+}
+
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text)
+{
+    return trimScalars(text, [](char32_t scalar) { return isWhitespace(scalar) || isNewline(scalar); });
+}
+
+std::vector<std::string_view> split(std::string_view text, CharacterTest isSeparator)
+{
+    return splitWhere(text, isSeparator);
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator)
+{
+    return splitWhere(text, [separator](std::string_view character) { return character == separator; });
+}
+
+std::vector<std::string> letterWords(std::string_view text)
+{
+    std::string lower = lowercased(text);
+    std::vector<std::string> words;
+    for (std::string_view piece : split(lower, [](std::string_view character) { return !isLetter(character); }))
+        words.emplace_back(piece);
+    return words;
+}
+
+}

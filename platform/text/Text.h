@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Unicode text as the whole program sees it. Texts are UTF-8; a "character" is an extended
+// grapheme cluster; case mappings are the Unicode default full mappings, independent of locale.
+// Malformed UTF-8 reads as U+FFFD. Pure ASCII takes a fast path with identical results.
+namespace dioravel::Text {
+
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view scalars);
+void appendUtf8(std::string& out, char32_t scalar);
+// The first scalar of a text; U+FFFD for malformed input, 0 for an empty text.
+char32_t firstScalar(std::string_view text);
+
+bool isAscii(std::string_view text);
+
+// Full mappings: "ß" upper-cases to "SS", a final sigma lower-cases to "ς".
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+// The characters of a text, as views into it.
+std::vector<std::string_view> graphemes(std::string_view text);
+std::size_t graphemeCount(std::string_view text);
+
+// Scalar properties.
+bool isAlphabetic(char32_t scalar);
+// Any numeric type: decimal digits, other digits, numeric letters and fractions.
+bool isNumeric(char32_t scalar);
+// General category Zs, or the tab.
+bool isWhitespace(char32_t scalar);
+// U+000A...U+000D, U+0085, U+2028 and U+2029.
+bool isNewline(char32_t scalar);
+
+// Character tests: a character is a letter (a number) when its first scalar is alphabetic (numeric).
+bool isLetter(std::string_view character);
+bool isNumber(std::string_view character);
+
+// Trims scalars at both ends: spaces and tabs; or spaces, tabs and line breaks.
+std::string_view trimmingWhitespace(std::string_view text);
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
+
+// The pieces between separator characters, empty pieces dropped, in order.
+using CharacterTest = bool (*)(std::string_view character);
+std::vector<std::string_view> split(std::string_view text, CharacterTest isSeparator);
+// Split at one separator character, such as " " or "|"; empty pieces dropped.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+
+// The maximal runs of letters of the lower-cased text: how every subsystem cuts prose into words.
+std::vector<std::string> letterWords(std::string_view text);
+
+}

@@ -1,0 +1,111 @@
+#include "platform/text/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+std::vector<std::string> strings(const std::vector<std::string_view>& views) { return { views.begin(), views.end() }; }
+
+}
+
+TEST(Text, CaseMappingsAreFullAndLocaleFree)
+{
+    struct Case {
+        const char* text;
+        const char* lower;
+        const char* upper;
+    };
+    const Case cases[] = {
+        { "Hello, World 42", "hello, world 42", "HELLO, WORLD 42" },
+        { "straße", "straße", "STRASSE" },
+        { "ÉCOLE Naïve", "école naïve", "ÉCOLE NAÏVE" },
+        { "İstanbul", "i̇stanbul", "İSTANBUL" }, // no Turkish tailoring: dotted I keeps its dot as a mark
+        { "ΟΔΟΣ", "οδος", "ΟΔΟΣ" }, // final sigma
+        { "", "", "" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::lowercased(c.text), c.lower) << c.text;
+        EXPECT_EQ(Text::uppercased(c.text), c.upper) << c.text;
+    }
+    EXPECT_EQ(Text::lowercased("ΟΔΟΣ ΜΑΣ"), "οδος μας");
+}
+
+TEST(Text, GraphemeClusters)
+{
+    EXPECT_EQ(strings(Text::graphemes("ab\r\nc")), (std::vector<std::string> { "a", "b", "\r\n", "c" }));
+    EXPECT_EQ(strings(Text::graphemes("e\xCC\x81x")), (std::vector<std::string> { "e\xCC\x81", "x" }));
+    EXPECT_EQ(Text::graphemeCount("🇨🇦👍🏽"), 2u);
+    EXPECT_EQ(Text::graphemeCount(""), 0u);
+    EXPECT_EQ(Text::graphemeCount("\xFF\xFE"), 2u); // malformed bytes are characters of their own
+}
+
+TEST(Text, ScalarProperties)
+{
+    struct Case {
+        char32_t scalar;
+        bool alphabetic, numeric, whitespace, newline;
+    };
+    const Case cases[] = {
+        { U'a', true, false, false, false },
+        { U'Z', true, false, false, false },
+        { U'é', true, false, false, false },
+        { U'漢', true, false, false, false },
+        { U'7', false, true, false, false },
+        { U'٣', false, true, false, false }, // Arabic-Indic digit
+        { U'½', false, true, false, false },
+        { U' ', false, false, true, false },
+        { U'\t', false, false, true, false },
+        { 0x00A0, false, false, true, false },
+        { 0x3000, false, false, true, false },
+        { U'\n', false, false, false, true },
+        { 0x2028, false, false, false, true },
+        { 0x0085, false, false, false, true },
+        { U'\'', false, false, false, false },
+        { U'-', false, false, false, false },
+        { 0x1F600, false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::isAlphabetic(c.scalar), c.alphabetic) << std::hex << unsigned(c.scalar);
+        EXPECT_EQ(Text::isNumeric(c.scalar), c.numeric) << std::hex << unsigned(c.scalar);
+        EXPECT_EQ(Text::isWhitespace(c.scalar), c.whitespace) << std::hex << unsigned(c.scalar);
+        EXPECT_EQ(Text::isNewline(c.scalar), c.newline) << std::hex << unsigned(c.scalar);
+    }
+    EXPECT_TRUE(Text::isLetter("e\xCC\x81"));
+    EXPECT_FALSE(Text::isLetter("\xCC\x81")); // a lone combining mark is not alphabetic
+    EXPECT_FALSE(Text::isLetter(""));
+}
+
+TEST(Text, Trimming)
+{
+    EXPECT_EQ(Text::trimmingWhitespace(" \t\u00A0abc d\u3000 "), "abc d");
+    EXPECT_EQ(Text::trimmingWhitespace("#a0b1c2\n"), "#a0b1c2\n");
+    EXPECT_EQ(Text::trimmingWhitespaceAndNewlines("\r\n x \u2029"), "x");
+    EXPECT_EQ(Text::trimmingWhitespace("   "), "");
+    EXPECT_EQ(Text::trimmingWhitespace(""), "");
+}
+
+TEST(Text, SplittingAndWords)
+{
+    EXPECT_EQ(strings(Text::split("a | b||c |", "|")), (std::vector<std::string> { "a ", " b", "c " }));
+    EXPECT_EQ(strings(Text::split("  two  words ", " ")), (std::vector<std::string> { "two", "words" }));
+    // A blank with a combining mark is one character and does not split.
+    EXPECT_EQ(strings(Text::split("a \xCC\x81" "b", " ")), (std::vector<std::string> { "a \xCC\x81" "b" }));
+    EXPECT_EQ(Text::letterWords("A snowy, Tokyo-like town!"), (std::vector<std::string> { "a", "snowy", "tokyo", "like", "town" }));
+    EXPECT_EQ(Text::letterWords("Café naïve 3 wolves's"), (std::vector<std::string> { "café", "naïve", "wolves", "s" }));
+    EXPECT_TRUE(Text::letterWords(",,, 123").empty());
+}
+
+TEST(Text, Utf8RoundTrip)
+{
+    const std::u32string scalars = U"aé漢😀";
+    EXPECT_EQ(Text::decodeUtf8(Text::encodeUtf8(scalars)), scalars);
+    EXPECT_EQ(Text::decodeUtf8("a\xC0\x80"), (std::u32string { U'a', 0xFFFD, 0xFFFD }));
+    EXPECT_EQ(Text::encodeUtf8(std::u32string { 0xD800, 0x110000 }), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(Text::firstScalar("é!"), U'é');
+    EXPECT_EQ(Text::firstScalar(""), 0u);
+}
