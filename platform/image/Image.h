@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -21,6 +22,11 @@ struct Image {
         return Image { width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0) };
     }
     bool empty() const { return width <= 0 || height <= 0; }
+    // Non-negative sides and exactly four bytes a pixel.
+    bool consistent() const
+    {
+        return width >= 0 && height >= 0 && pixels.size() == std::size_t(width) * std::size_t(height) * 4;
+    }
     std::uint8_t* pixel(int x, int y) { return pixels.data() + (std::size_t(y) * width + x) * 4; }
     const std::uint8_t* pixel(int x, int y) const { return pixels.data() + (std::size_t(y) * width + x) * 4; }
 
@@ -32,6 +38,13 @@ namespace ImageIO {
 // Decoding refuses anything larger, before reading its pixels.
 inline constexpr int maxSide = 16384;
 inline constexpr std::int64_t maxPixels = 64ll * 1024 * 1024;
+// Image files larger than this are not read.
+inline constexpr std::size_t maxFileBytes = std::size_t(256) << 20;
+
+// The size check every decoder makes from the header, before any pixel is read.
+Result<void> checkDecodable(std::uint64_t width, std::uint64_t height);
+// What every encoder asks of its image: consistent, not empty, within the decoding limits.
+Result<void> checkEncodable(const Image& image);
 
 // Straight-alpha RGBA rows (top-down) to premultiplied: round(c * a / 255).
 Image fromStraight(int width, int height, std::span<const std::uint8_t> rgba);
@@ -43,6 +56,7 @@ Result<Image> decode(std::span<const std::uint8_t> bytes);
 Result<Image> read(const std::filesystem::path& path);
 
 Result<std::vector<std::uint8_t>> encodePng(const Image& image);
+// Quality 1...100. JPEG has no alpha: the colour is shown over black.
 Result<std::vector<std::uint8_t>> encodeJpeg(const Image& image, int quality);
 // Whole-file, atomic writes.
 Result<void> writePng(const std::filesystem::path& path, const Image& image);

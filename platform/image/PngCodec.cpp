@@ -1,0 +1,202 @@
+#include "platform/image/PngCodec.h"
+
+#include "platform/image/Alpha.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// libpng reports failures by longjmp to the setjmp of the function that called it. Each call
+// into libpng is therefore made from a small function that holds nothing with a destructor; the
+// C++ objects live in the callers, whose frames a longjmp never crosses.
+namespace dioravel::PngCodec {
+
+namespace {
+
+constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+struct ErrorText {
+    char text[200] = "";
+};
+
+struct ReadSource {
+    ErrorText error;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t offset = 0;
+};
+
+struct WriteTarget {
+    ErrorText error;
+    std::vector<std::uint8_t>* bytes = nullptr;
+};
+
+[[noreturn]] void onError(png_structp png, png_const_charp text)
+{
+    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
+    std::snprintf(error->text, sizeof error->text, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) { }
+
+void readBytes(png_structp png, png_bytep out, std::size_t count)
+{
+    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->offset)
+        png_error(png, "truncated PNG data");
+    std::memcpy(out, source->data + source->offset, count);
+    source->offset += count;
+}
+
+void writeBytes(png_structp png, png_bytep data, std::size_t count)
+{
+    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
+    bool failed = false;
+    try {
+        target->bytes->insert(target->bytes->end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) { }
+
+enum class Direction { read, write };
+
+// The libpng structures of one decode or encode, freed however it ends.
+struct Handles {
+    Direction direction;
+    png_structp png;
+    png_infop info;
+    Handles(Direction direction, ErrorText& error)
+        : direction(direction)
+        , png(direction == Direction::read
+                  ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning)
+                  : png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning))
+        , info(png ? png_create_info_struct(png) : nullptr)
+    {
+    }
+    ~Handles()
+    {
+        if (direction == Direction::read)
+            png_destroy_read_struct(&png, &info, nullptr);
+        else
+            png_destroy_write_struct(&png, &info);
+    }
+};
+
+bool readHeader(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    return true;
+}
+
+// Every colour type and depth becomes 8-bit RGBA: palettes and low depths expanded, 16 bits
+// scaled with rounding, grey spread to RGB, a missing alpha filled opaque; interlaced passes
+// are merged by libpng.
+bool readPixels(png_structp png, png_infop info, png_bytepp rows, std::size_t rowBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != rowBytes)
+        png_error(png, "unexpected row layout");
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool writeImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+std::vector<png_bytep> rowPointers(std::uint8_t* pixels, int width, int height)
+{
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = pixels + std::size_t(y) * std::size_t(width) * 4;
+    return rows;
+}
+
+Error failure(const char* action, const ErrorText& error)
+{
+    return Error { std::string(action) + ": " + (error.text[0] ? error.text : "unknown libpng error") };
+}
+
+}
+
+bool hasSignature(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= sizeof signature && std::memcmp(bytes.data(), signature, sizeof signature) == 0;
+}
+
+Result<Image> decode(std::span<const std::uint8_t> bytes)
+{
+    if (!hasSignature(bytes))
+        return Error { "not a PNG image" };
+    ReadSource source;
+    source.data = bytes.data();
+    source.size = bytes.size();
+
+    Handles handles(Direction::read, source.error);
+    if (!handles.info)
+        return Error { "cannot decode PNG: out of memory" };
+    png_set_read_fn(handles.png, &source, readBytes);
+    // Our own limits apply, with our own message.
+    png_set_user_limits(handles.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+
+    if (!readHeader(handles.png, handles.info))
+        return failure("cannot decode PNG", source.error);
+    png_uint_32 width = png_get_image_width(handles.png, handles.info);
+    png_uint_32 height = png_get_image_height(handles.png, handles.info);
+    if (auto size = ImageIO::checkDecodable(width, height); !size)
+        return size.error();
+
+    Image image = Image::blank(int(width), int(height));
+    std::vector<png_bytep> rows = rowPointers(image.pixels.data(), image.width, image.height);
+    if (!readPixels(handles.png, handles.info, rows.data(), std::size_t(width) * 4))
+        return failure("cannot decode PNG", source.error);
+    Alpha::premultiplyPixels(image.pixels);
+    return image;
+}
+
+Result<std::vector<std::uint8_t>> encode(const Image& image)
+{
+    if (auto valid = ImageIO::checkEncodable(image); !valid)
+        return valid.error();
+    std::vector<std::uint8_t> straight = ImageIO::toStraight(image);
+    std::vector<png_bytep> rows = rowPointers(straight.data(), image.width, image.height);
+
+    std::vector<std::uint8_t> bytes;
+    WriteTarget target;
+    target.bytes = &bytes;
+    Handles handles(Direction::write, target.error);
+    if (!handles.info)
+        return Error { "cannot encode PNG: out of memory" };
+    png_set_write_fn(handles.png, &target, writeBytes, flushNothing);
+    if (!writeImage(handles.png, handles.info, png_uint_32(image.width), png_uint_32(image.height), rows.data()))
+        return failure("cannot encode PNG", target.error);
+    return bytes;
+}
+
+}
