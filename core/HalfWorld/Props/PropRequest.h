@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/HalfWorld/Props/PropKind.h"
+
+#include <optional>
+#include <string>
+
+namespace dioravel::PropLibrary {
+
+// What a phrase asks the library to draw; made by resolve().
+struct Request {
+    std::optional<Kind> kind;
+    // The phrase's head noun, lower case and singular; "thing" for a phrase without words.
+    std::string noun;
+    // The animal named is to be drawn as a statue.
+    bool statue = false;
+    std::optional<RGBA> material;
+    std::optional<RGBA> color;
+    // The phrase holds one of the statue markers.
+    bool statueWord = false;
+
+    friend bool operator==(const Request&, const Request&) = default;
+};
+
+}
