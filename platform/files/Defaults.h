@@ -13,10 +13,11 @@ namespace dioravel {
 
 // The user-defaults store of the main program: one JSON object in a file, typed reads with
 // registered fallbacks, every set written through atomically, and changes made by another
-// process picked up on the next read.
+// process picked up on the next read. A file that is not a JSON object reads as empty and is
+// left alone until the next change is written. Safe to use from any thread.
 class Defaults {
 public:
-    // The store at $XDG_CONFIG_HOME/dioravel/defaults.json.
+    // The store at $HAVRELLE_DEFAULTS_FILE when set, else at $XDG_CONFIG_HOME/dioravel/defaults.json.
     static Defaults& shared();
 
     explicit Defaults(std::filesystem::path file);
@@ -25,14 +26,15 @@ public:
     // Values used when the key was never set; not written to the file.
     void registerDefaults(const nlohmann::json& values);
 
+    // Stored values first, then registered ones.
     std::optional<std::string> string(std::string_view key) const;
-    bool boolean(std::string_view key) const; // false when absent
-    double number(std::string_view key) const; // 0 when absent
+    bool boolean(std::string_view key) const; // a Boolean, or a number other than 0; false otherwise
+    double number(std::string_view key) const; // a number, or 1/0 for a Boolean; 0 otherwise
     std::optional<nlohmann::json> value(std::string_view key) const;
 
     void setString(std::string_view key, std::string_view value);
     void setBoolean(std::string_view key, bool value);
-    void setNumber(std::string_view key, double value);
+    void setNumber(std::string_view key, double value); // not-a-number and infinities are refused
     void setValue(std::string_view key, const nlohmann::json& value);
     void remove(std::string_view key);
 

@@ -1,4 +1,5 @@
 #include "platform/image/Image.h"
+#include "tests/platform/files/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 using namespace dioravel;
 
 namespace {
-
-struct TemporaryFolder {
-    std::filesystem::path path;
-    TemporaryFolder()
-    {
-        char name[] = "/tmp/dioravel-image-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-};
 
 Image sample()
 {
@@ -44,11 +35,8 @@ TEST(ImageFiles, WritesWholeFilesAndReadsThemBack)
     ASSERT_TRUE(photo.ok()) << photo.error().message;
     EXPECT_EQ(photo->width, 3);
 
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string> { "demand.png", "made", "on", "photo.jpg" }));
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "made", "photo.jpg" }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(png.parent_path()), {}), 1);
 }
 
 TEST(ImageFiles, FailuresNameTheFile)

@@ -1,0 +1,199 @@
+#include "platform/files/Defaults.h"
+
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::size_t maxFileBytes = 16u << 20;
+
+// What tells one version of the file from another without reading it. Every write replaces
+// the file by rename, so the inode changes even when size and time do not.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    static FileStamp of(const std::filesystem::path& path)
+    {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return {};
+        auto nanoseconds = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+        return { true, info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim) };
+    }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+}
+
+struct Defaults::State {
+    std::filesystem::path file;
+    std::mutex lock;
+    nlohmann::json stored = nlohmann::json::object();
+    nlohmann::json registered = nlohmann::json::object();
+    FileStamp stamp;
+    bool loadedOnce = false;
+
+    // Rereads the file when it is not the version read last. Called with the lock held.
+    void refresh()
+    {
+        FileStamp current = FileStamp::of(file);
+        if (loadedOnce && current == stamp)
+            return;
+        loadedOnce = true;
+        stamp = current;
+        stored = nlohmann::json::object();
+        if (!current.exists)
+            return;
+        Result<std::string> text = Files::readWhole(file, maxFileBytes);
+        if (!text) {
+            Log::topic("defaults", text.error().message + "; reading no values");
+            return;
+        }
+        nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+        if (!parsed.is_object()) {
+            Log::topic("defaults", file.string() + " is not a JSON object; reading no values until the next change");
+            return;
+        }
+        stored = std::move(parsed);
+    }
+
+    const nlohmann::json* find(std::string_view key)
+    {
+        refresh();
+        for (const nlohmann::json* values : { &stored, &registered }) {
+            auto found = values->find(key);
+            if (found != values->end())
+                return &*found;
+        }
+        return nullptr;
+    }
+
+    // Starts from the file as it is now, so that keys another process wrote are kept.
+    template<typename Change>
+    void write(Change change)
+    {
+        refresh();
+        nlohmann::json before = stored;
+        change(stored);
+        if (stored == before)
+            return;
+        // Objects keep their keys sorted, so the file comes out sorted.
+        std::string text = stored.dump(4) + "\n";
+        if (auto written = Files::writeAtomically(file, text); !written)
+            Log::topic("defaults", written.error().message);
+        stamp = FileStamp::of(file);
+    }
+};
+
+Defaults& Defaults::shared()
+{
+    static Defaults instance([] {
+        const char* override = std::getenv("HAVRELLE_DEFAULTS_FILE");
+        if (override && override[0] != '\0')
+            return std::filesystem::path(override);
+        return Files::configHome() / "dioravel" / "defaults.json";
+    }());
+    return instance;
+}
+
+Defaults::Defaults(std::filesystem::path file)
+    : m_state(std::make_unique<State>())
+{
+    m_state->file = std::move(file);
+}
+
+Defaults::~Defaults() = default;
+
+void Defaults::registerDefaults(const nlohmann::json& values)
+{
+    if (!values.is_object()) {
+        Log::topic("defaults", "registered defaults must be a JSON object");
+        return;
+    }
+    std::lock_guard guard(m_state->lock);
+    m_state->registered.update(values);
+}
+
+std::optional<std::string> Defaults::string(std::string_view key) const
+{
+    std::lock_guard guard(m_state->lock);
+    const nlohmann::json* found = m_state->find(key);
+    if (!found || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+bool Defaults::boolean(std::string_view key) const
+{
+    std::lock_guard guard(m_state->lock);
+    const nlohmann::json* found = m_state->find(key);
+    if (!found)
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    return found->is_number() && found->get<double>() != 0;
+}
+
+double Defaults::number(std::string_view key) const
+{
+    std::lock_guard guard(m_state->lock);
+    const nlohmann::json* found = m_state->find(key);
+    if (!found)
+        return 0;
+    if (found->is_number())
+        return found->get<double>();
+    return found->is_boolean() && found->get<bool>() ? 1 : 0;
+}
+
+std::optional<nlohmann::json> Defaults::value(std::string_view key) const
+{
+    std::lock_guard guard(m_state->lock);
+    const nlohmann::json* found = m_state->find(key);
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
+void Defaults::setString(std::string_view key, std::string_view value) { setValue(key, std::string(value)); }
+
+void Defaults::setBoolean(std::string_view key, bool value) { setValue(key, value); }
+
+void Defaults::setNumber(std::string_view key, double value)
+{
+    if (!std::isfinite(value)) {
+        Log::topic("defaults", "refused a value that is not a finite number for " + std::string(key));
+        return;
+    }
+    setValue(key, value);
+}
+
+void Defaults::setValue(std::string_view key, const nlohmann::json& value)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->write([&](nlohmann::json& stored) { stored[std::string(key)] = value; });
+}
+
+void Defaults::remove(std::string_view key)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->write([&](nlohmann::json& stored) { stored.erase(std::string(key)); });
+}
+
+const std::filesystem::path& Defaults::file() const { return m_state->file; }
+
+}

@@ -1,0 +1,162 @@
+#include "TemporaryFolder.h"
+
+#include "platform/base/Log.h"
+#include "platform/files/Defaults.h"
+#include "platform/files/Files.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+using namespace dioravel;
+
+namespace {
+
+struct CapturedLog {
+    std::vector<std::string> lines;
+    CapturedLog() { Log::setSink([this](std::string_view text) { lines.emplace_back(text); }); }
+    ~CapturedLog() { Log::setSink({}); }
+};
+
+std::string contents(const std::filesystem::path& path) { return *Files::readWhole(path); }
+
+}
+
+TEST(Defaults, TypedValuesWithRegisteredFallbacks)
+{
+    TemporaryFolder folder;
+    Defaults defaults(folder.path / "defaults.json");
+    defaults.registerDefaults({ { "havrelle.autoSort", true }, { "havrelle.soundtrack.volume", 0.6 }, { "wallpaperWorld", "village" } });
+    EXPECT_TRUE(defaults.boolean("havrelle.autoSort"));
+    EXPECT_EQ(defaults.number("havrelle.soundtrack.volume"), 0.6);
+    EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+    EXPECT_FALSE(std::filesystem::exists(defaults.file())) << "registered values are not written";
+
+    defaults.setBoolean("havrelle.autoSort", false);
+    defaults.setNumber("havrelle.soundtrack.volume", 0.25);
+    defaults.setString("wallpaperWorld", "lake");
+    defaults.setValue("list", nlohmann::json::array({ 1, 2 }));
+    EXPECT_FALSE(defaults.boolean("havrelle.autoSort"));
+    EXPECT_EQ(defaults.number("havrelle.soundtrack.volume"), 0.25);
+    EXPECT_EQ(defaults.string("wallpaperWorld"), "lake");
+    EXPECT_EQ(defaults.value("list"), nlohmann::json::array({ 1, 2 }));
+
+    defaults.remove("wallpaperWorld");
+    EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+
+    // Reads of the wrong type, and of absent keys.
+    struct Case {
+        const char* key;
+        bool boolean;
+        double number;
+        std::optional<std::string> string;
+    };
+    defaults.setNumber("two", 2);
+    defaults.setString("text", "yes");
+    const Case cases[] = {
+        { "two", true, 2, std::nullopt },
+        { "text", false, 0, "yes" },
+        { "havrelle.autoSort", false, 0, std::nullopt },
+        { "list", false, 0, std::nullopt },
+        { "absent", false, 0, std::nullopt },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(defaults.boolean(test.key), test.boolean) << test.key;
+        EXPECT_EQ(defaults.number(test.key), test.number) << test.key;
+        EXPECT_EQ(defaults.string(test.key), test.string) << test.key;
+    }
+    EXPECT_EQ(defaults.value("absent"), std::nullopt);
+}
+
+TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
+{
+    TemporaryFolder folder;
+    Defaults defaults(folder.path / "config" / "defaults.json");
+    defaults.setString("zeta", "last");
+    defaults.setBoolean("alpha", true);
+    defaults.setNumber("mid", 1.5);
+    EXPECT_EQ(contents(defaults.file()), "{\n    \"alpha\": true,\n    \"mid\": 1.5,\n    \"zeta\": \"last\"\n}\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string> { "config" });
+
+    CapturedLog log;
+    defaults.setNumber("mid", std::nan(""));
+    defaults.setNumber("mid", INFINITY);
+    EXPECT_EQ(defaults.number("mid"), 1.5);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST(Defaults, ChangesFromAnotherStoreOnTheSameFileAreSeen)
+{
+    TemporaryFolder folder;
+    std::filesystem::path file = folder.path / "defaults.json";
+    Defaults first(file);
+    Defaults second(file);
+    EXPECT_EQ(second.string("wallpaperWorld"), std::nullopt);
+
+    first.setString("wallpaperWorld", "lake");
+    EXPECT_EQ(second.string("wallpaperWorld"), "lake");
+    // Same size, same second: the rename still tells the versions apart.
+    second.setString("wallpaperWorld", "lace");
+    EXPECT_EQ(first.string("wallpaperWorld"), "lace");
+
+    // Each write starts from the file, so neither store drops the other's keys.
+    first.setBoolean("a", true);
+    second.setBoolean("b", true);
+    first.remove("wallpaperWorld");
+    EXPECT_EQ(nlohmann::json::parse(contents(file)), (nlohmann::json { { "a", true }, { "b", true } }));
+
+    std::filesystem::remove(file);
+    EXPECT_FALSE(first.boolean("a"));
+}
+
+TEST(Defaults, CorruptFileReadsEmptyAndIsKeptUntilTheNextSet)
+{
+    for (const char* text : { "{ \"wallpaperWorld\": ", "[1, 2]", "\"text\"", "" }) {
+        SCOPED_TRACE(text);
+        TemporaryFolder folder;
+        std::filesystem::path file = folder.path / "defaults.json";
+        std::ofstream(file) << text;
+        Defaults defaults(file);
+        defaults.registerDefaults({ { "wallpaperWorld", "village" } });
+
+        CapturedLog log;
+        EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+        EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+        defaults.remove("wallpaperWorld");
+        EXPECT_EQ(log.lines,
+            std::vector<std::string> { "defaults: " + file.string() + " is not a JSON object; reading no values until the next change" });
+        EXPECT_EQ(contents(file), text);
+
+        defaults.setString("wallpaperWorld", "lake");
+        EXPECT_EQ(nlohmann::json::parse(contents(file)), (nlohmann::json { { "wallpaperWorld", "lake" } }));
+    }
+}
+
+TEST(Defaults, ConcurrentWritersLoseNothing)
+{
+    TemporaryFolder folder;
+    Defaults defaults(folder.path / "defaults.json");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i)
+                defaults.setNumber("key" + std::to_string(t * 10 + i), i);
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(nlohmann::json::parse(contents(defaults.file())).size(), 40u);
+    EXPECT_EQ(folder.names(), std::vector<std::string> { "defaults.json" });
+}
+
+TEST(Defaults, SharedStoreFollowsTheEnvironment)
+{
+    TemporaryFolder folder;
+    std::filesystem::path file = folder.path / "shared.json";
+    ::setenv("HAVRELLE_DEFAULTS_FILE", file.c_str(), 1);
+    EXPECT_EQ(Defaults::shared().file(), file);
+    ::unsetenv("HAVRELLE_DEFAULTS_FILE");
+}
