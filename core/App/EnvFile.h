@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+// A ".env" file of KEY=VALUE lines, parsed again whenever its modification time changes.
+// Safe to read from several threads.
+class EnvFile {
+public:
+    using Values = std::map<std::string, std::string, std::less<>>;
+
+    explicit EnvFile(std::filesystem::path file) : m_file(std::move(file)) { }
+
+    const std::filesystem::path& file() const { return m_file; }
+    // The entry's value in the file as it is now; a missing file, or one that is not UTF-8,
+    // has no entries.
+    std::optional<std::string> value(std::string_view name);
+
+    // One line per entry; blank and "#" lines skipped; an optional "export " before the name;
+    // everything after the first "=" is the value; a later name replaces an earlier one.
+    static Values parse(std::string_view text);
+    // Trimmed of spaces and tabs, then of every ' and " at both ends.
+    static std::string_view cleanValue(std::string_view text);
+    // The lines of a ".env" text that may hold an entry, trimmed and without a leading "export ";
+    // none when the text is not UTF-8.
+    static std::vector<std::string_view> entryLines(std::string_view text);
+    // The file's text, or absent when it cannot be read.
+    static std::optional<std::string> readText(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path m_file;
+    std::mutex m_lock;
+    std::optional<std::optional<std::filesystem::file_time_type>> m_cachedTime;
+    Values m_cache;
+};
+
+}

@@ -1,0 +1,76 @@
+#include "core/App/Keys.h"
+
+#include "core/App/AppPaths.h"
+#include "core/App/Arguments.h"
+#include "launcher/ExecutablePath.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace dioravel::Keys {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* repositoryMarker = ".dioravel-root";
+
+EnvFile& rootEnvFile()
+{
+    static EnvFile file(root() / ".env");
+    return file;
+}
+
+}
+
+std::optional<fs::path> findRoot(std::initializer_list<fs::path> startFolders)
+{
+    std::error_code error;
+    for (const fs::path& start : startFolders) {
+        if (start.empty())
+            continue;
+        fs::path folder = fs::absolute(start, error).lexically_normal();
+        if (error)
+            continue;
+        while (true) {
+            if (fs::exists(fs::symlink_status(folder / ".env", error)) || fs::exists(folder / repositoryMarker, error))
+                return folder;
+            fs::path parent = folder.parent_path();
+            if (parent == folder)
+                break;
+            folder = parent;
+        }
+    }
+    return std::nullopt;
+}
+
+const fs::path& root()
+{
+    static const fs::path folder = [] {
+        if (AppPaths::shippedRoot())
+            return *AppPaths::shippedRoot();
+        std::error_code error;
+        fs::path here = fs::current_path(error);
+        const Arguments& arguments = Arguments::process();
+        fs::path program = ExecutablePath::own(arguments.size() ? arguments[0] : std::string());
+        return findRoot({ program.parent_path(), here }).value_or(here);
+    }();
+    return folder;
+}
+
+std::optional<std::string> lookup(std::string_view name, EnvFile& file)
+{
+    if (const char* fromEnvironment = std::getenv(std::string(name).c_str())) {
+        std::string_view cleaned = EnvFile::cleanValue(fromEnvironment);
+        if (!cleaned.empty())
+            return std::string(cleaned);
+    }
+    auto fromFile = file.value(name);
+    if (!fromFile || fromFile->empty())
+        return std::nullopt;
+    return fromFile;
+}
+
+std::optional<std::string> value(std::string_view name) { return lookup(name, rootEnvFile()); }
+
+}

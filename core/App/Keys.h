@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/App/EnvFile.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// API keys found at run time: the process environment first, then the ".env" file at the root
+// folder of the run (the repository root of a development run, the data folder of an installed one).
+namespace dioravel::Keys {
+
+// Computed once: the installed root, else the first folder holding ".env" or the repository's
+// marker file looking up from the executable's folder and then from the current directory,
+// else the current directory. Other parts take it as the repository root too.
+const std::filesystem::path& root();
+
+// The key's value, or absent when it is unset or empty everywhere.
+std::optional<std::string> value(std::string_view name);
+
+// The lookup behind value() with a given ".env" file.
+std::optional<std::string> lookup(std::string_view name, EnvFile& file);
+
+// The first folder, looking up from each start folder in turn, that holds ".env" or the
+// repository's marker file ".dioravel-root".
+std::optional<std::filesystem::path> findRoot(std::initializer_list<std::filesystem::path> startFolders);
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// The other running copies of the main program.
+namespace dioravel::OtherWallpapers {
+
+// The processes named like this program's argument 0, without this process, its parent and its
+// children, in process-id order.
+std::vector<pid_t> find();
+
+// The same over a process table laid out like /proc (<pid>/comm and <pid>/stat). Process names
+// are compared as the kernel keeps them: cut to 15 bytes.
+std::vector<pid_t> find(const std::filesystem::path& processTable, std::string_view name, pid_t self, pid_t parent);
+
+}

@@ -1,0 +1,134 @@
+#include "core/App/RunFlags.h"
+
+#include "core/App/AppPaths.h"
+#include "launcher/ExecutablePath.h"
+#include "platform/base/Log.h"
+#include "platform/text/Text.h"
+
+#include <array>
+#include <system_error>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> moods { "calm", "happy", "sad", "icy" };
+constexpr int avatarSearchParents = 5;
+
+RunFlags& currentFlags()
+{
+    static RunFlags flags;
+    return flags;
+}
+
+}
+
+RunFlagSources RunFlagSources::system()
+{
+    RunFlagSources sources;
+    sources.isShippedApp = AppPaths::isShippedApp();
+    // The studio, which saves the selection, is not part of the program yet: nothing was saved.
+    sources.loadSelection = [] { return std::optional<SavedSelection>(); };
+    sources.defaultAvatarFolder = []() -> std::optional<std::string> {
+        std::error_code error;
+        std::filesystem::path here = std::filesystem::current_path(error);
+        std::filesystem::path program = ExecutablePath::own(Arguments::process().size() ? Arguments::process()[0] : "");
+        auto found = findDefaultAvatarFolder({ here, std::filesystem::path(program).parent_path() });
+        if (!found)
+            return std::nullopt;
+        return found->string();
+    };
+    return sources;
+}
+
+RunFlags RunFlags::read(const Arguments& arguments, const RunFlagSources& sources)
+{
+    RunFlags flags;
+    flags.debugMode = arguments.has("--debug");
+    flags.errandsMode = arguments.has("--errands") || arguments.has("--fish");
+    if (arguments.has("--no-sort")) {
+        flags.autoSortOffThisRun = true;
+        Log::line("Auto sort is off for this run (--no-sort).");
+    }
+    flags.syncWallpaperMode = arguments.has("--sync-wallpaper");
+    flags.worldFolder = arguments.flagValue("--world");
+    if (arguments.has("--world") && !flags.worldFolder)
+        Log::line("--world needs a folder, like --world worlds/forest-01. Using the placeholder world.");
+    flags.avatarFolder = arguments.flagValue("--avatar");
+    bool avatarWithoutFolder = arguments.has("--avatar") && !flags.avatarFolder;
+    if (avatarWithoutFolder)
+        Log::line("--avatar needs a folder, like --avatar avatars/fox-01. Using the placeholder avatar.");
+    // A shipped program opened with no arguments at all was started from the desktop, not a shell.
+    flags.studioMode = arguments.has("--studio") || (sources.isShippedApp && arguments.size() == 1);
+    if (!arguments.has("--world") && !arguments.has("--avatar"))
+        flags.savedSelection = sources.loadSelection();
+
+    flags.startWorldFolder = flags.worldFolder;
+    if (!flags.startWorldFolder && flags.savedSelection)
+        flags.startWorldFolder = flags.savedSelection->world;
+
+    if (flags.avatarFolder)
+        flags.startAvatarFolder = flags.avatarFolder;
+    else if (avatarWithoutFolder)
+        flags.startAvatarFolder = std::nullopt;
+    else if (flags.savedSelection && flags.savedSelection->avatar)
+        flags.startAvatarFolder = flags.savedSelection->avatar;
+    else
+        flags.startAvatarFolder = sources.defaultAvatarFolder();
+    return flags;
+}
+
+const RunFlags& RunFlags::current() { return currentFlags(); }
+
+void RunFlags::setCurrent(RunFlags flags)
+{
+    Log::setDebug(flags.debugMode);
+    currentFlags() = std::move(flags);
+}
+
+std::string_view RunFlags::moodFrom(const Arguments& arguments)
+{
+    auto value = arguments.flagValue("--mood");
+    if (!value)
+        return moods[0];
+    std::string wanted = Text::lowercased(*value);
+    for (std::string_view mood : moods) {
+        if (mood == wanted)
+            return mood;
+    }
+    Log::line("--mood needs calm, happy, sad, or icy. Using calm.");
+    return moods[0];
+}
+
+std::string_view RunFlags::currentMood()
+{
+    static const std::string_view mood = moodFrom(Arguments::process());
+    return mood;
+}
+
+const std::optional<std::string>& RunFlags::fixedClock()
+{
+    static const std::optional<std::string> clock = Arguments::process().flagValue("--clock");
+    return clock;
+}
+
+std::optional<std::filesystem::path> findDefaultAvatarFolder(std::initializer_list<std::filesystem::path> startFolders)
+{
+    std::error_code error;
+    for (const std::filesystem::path& start : startFolders) {
+        if (start.empty())
+            continue;
+        std::filesystem::path folder = start;
+        for (int level = 0; level <= avatarSearchParents; ++level) {
+            std::filesystem::path candidate = folder / "avatars" / "fox-01";
+            if (std::filesystem::exists(candidate / "manifest.json", error))
+                return candidate;
+            if (folder == folder.parent_path())
+                break;
+            folder = folder.parent_path();
+        }
+    }
+    return std::nullopt;
+}
+
+}

@@ -1,0 +1,204 @@
+#include "core/App/ToolModes.h"
+
+#include "platform/base/Log.h"
+#include "platform/text/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace dioravel::ToolModes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int success = 0;
+constexpr int failure = 1;
+
+// The soundtrack's moods, in their declaration order.
+constexpr std::array<std::string_view, 8> soundtrackMoods {
+    "happy", "excited", "love", "calm", "neutral", "sad", "anxious", "angry"
+};
+constexpr double soundtrackIntensity = 0.8;
+constexpr double angryThunderEvery = 4.0;
+
+int notAvailable(std::string_view mode, std::string_view part)
+{
+    Log::line(std::string(mode) + " is not available yet: this build has no " + std::string(part) + ".");
+    return failure;
+}
+
+std::string format(const char* pattern, auto... values)
+{
+    char buffer[1024];
+    int length = std::snprintf(buffer, sizeof buffer, pattern, values...);
+    return std::string(buffer, std::size_t(std::clamp(length, 0, int(sizeof buffer) - 1)));
+}
+
+int askAccessibility(const ToolServices& services)
+{
+    if (services.becomeResponsible) {
+        if (auto status = services.becomeResponsible())
+            return *status;
+    }
+    if (!services.accessibilityTrusted)
+        return notAvailable("--ask-accessibility", "desktop automation");
+    if (services.accessibilityTrusted(false) || services.accessibilityTrusted(true))
+        Log::line("Accessibility is on for dioravel.");
+    else
+        Log::line("Asked. Switch on the dioravel row in System Settings, Privacy & Security, Accessibility.");
+    return success;
+}
+
+int quitAll(const ToolServices& services)
+{
+    std::vector<pid_t> others = services.otherWallpapers();
+    for (pid_t pid : others)
+        services.terminate(pid);
+    if (others.empty())
+        Log::line("No Dioravel wallpapers running.");
+    else
+        Log::line("Asked " + std::to_string(others.size()) + " Dioravel process(es) to quit.");
+    return success;
+}
+
+// The whole text as a finite number of seconds above zero: a render of no length, of a negative
+// length or of an endless one is refused rather than attempted.
+std::optional<double> parseSeconds(std::string_view text)
+{
+    double seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
+int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolServices& services)
+{
+    std::optional<std::string_view> mood;
+    std::optional<double> seconds;
+    if (index + 3 < arguments.size()) {
+        std::string wanted = Text::lowercased(arguments[index + 1]);
+        for (std::string_view candidate : soundtrackMoods) {
+            if (candidate == wanted)
+                mood = candidate;
+        }
+        seconds = parseSeconds(arguments[index + 2]);
+    }
+    if (!mood || !seconds) {
+        std::string usage = "--soundtrack-render needs <";
+        for (std::size_t i = 0; i < soundtrackMoods.size(); ++i)
+            usage.append(i ? "|" : "").append(soundtrackMoods[i]);
+        Log::line(usage + "> <seconds> <out.wav>");
+        return failure;
+    }
+    if (!services.renderSoundtrack)
+        return notAvailable("--soundtrack-render", "soundtrack synthesizer");
+
+    SoundtrackRequest request { std::string(*mood), soundtrackIntensity, *seconds,
+        *mood == "angry" ? angryThunderEvery : 0.0, fs::path(arguments[index + 3]) };
+    Result<double> synthesis = services.renderSoundtrack(request);
+    if (!synthesis) {
+        Log::line("Couldn't write " + request.output.string() + ": " + synthesis.error().message);
+        return failure;
+    }
+    Log::line(format("Wrote %s: %.0f s of %s in %.2f s of synthesis (%.1f%% of real time).",
+        request.output.c_str(), request.seconds, request.mood.c_str(), *synthesis, *synthesis / request.seconds * 100));
+    return success;
+}
+
+int renderPreviews(const ToolServices& services)
+{
+    if (!services.madeWorldIds || !services.worldLibraryFolder || !services.drawPreview)
+        return notAvailable("--render-previews", "library of made worlds");
+    std::vector<std::string> ids = services.madeWorldIds();
+    fs::path folder = services.worldLibraryFolder();
+    std::size_t drawn = 0;
+    for (const std::string& id : ids) {
+        std::error_code error;
+        if (fs::exists(folder / "previews" / (id + ".png"), error))
+            continue;
+        services.drawPreview(id);
+        ++drawn;
+        Log::line("preview " + std::to_string(drawn) + ": " + id);
+    }
+    Log::line(std::to_string(ids.size()) + " made worlds, " + std::to_string(drawn) + " previews drawn into "
+        + folder.string() + "/previews");
+    return success;
+}
+
+int returnFolders(const ToolServices& services)
+{
+    if (!services.returnFolders)
+        return notAvailable("--return-folders", "course organizer");
+    std::vector<std::string> lines = services.returnFolders();
+    if (lines.empty()) {
+        Log::line("Nothing to move.");
+        return success;
+    }
+    std::string joined;
+    for (const std::string& line : lines)
+        joined.append(joined.empty() ? "" : "\n").append(line);
+    Log::line(joined);
+    return success;
+}
+
+int organize(const Arguments& arguments, std::size_t index, const ToolServices& services)
+{
+    if (!services.organize)
+        return notAvailable("--organize", "course organizer");
+    std::optional<fs::path> image;
+    if (index + 1 < arguments.size() && !arguments[index + 1].starts_with("--"))
+        image = fs::path(arguments[index + 1]);
+    return services.organize(image);
+}
+
+}
+
+std::optional<int> runBeforeConsent(const Arguments& arguments, const ToolServices& services)
+{
+    if (arguments.has("--ask-accessibility"))
+        return askAccessibility(services);
+    if (arguments.has("--quit-all"))
+        return quitAll(services);
+    if (auto index = arguments.indexOf("--soundtrack-render"))
+        return soundtrackRender(arguments, *index, services);
+    if (arguments.has("--render-previews"))
+        return renderPreviews(services);
+    if (arguments.has("--return-folders"))
+        return returnFolders(services);
+    if (auto index = arguments.indexOf("--organize"))
+        return organize(arguments, *index, services);
+    return std::nullopt;
+}
+
+bool skipsConsent(const Arguments& arguments) { return arguments.has("--export") || arguments.has("--errand-probe"); }
+
+std::optional<int> runAfterFlags(const Arguments& arguments, const RunFlags& flags, const ToolServices& services)
+{
+    if (arguments.has("--errand-probe")) {
+        if (!services.errandProbe)
+            return notAvailable("--errand-probe", "desktop errands");
+        services.errandProbe(flags.startAvatarFolder);
+        return success;
+    }
+    auto output = arguments.flagValue("--export");
+    if (!output)
+        return std::nullopt;
+    if (!services.exportArt || !services.exportRender)
+        return notAvailable("--export", "export of renders");
+    if (Text::lowercased(*output).ends_with(".png")) {
+        auto asPath = [](const std::optional<std::string>& folder) {
+            return folder ? std::optional<fs::path>(*folder) : std::nullopt;
+        };
+        return services.exportRender(*output, asPath(flags.startWorldFolder), asPath(flags.startAvatarFolder));
+    }
+    return services.exportArt(*output);
+}
+
+}

@@ -1,0 +1,29 @@
+#include "core/App/AppPaths.h"
+#include "core/App/Arguments.h"
+#include "core/App/RunFlags.h"
+#include "core/App/ToolModes.h"
+#include "core/App/ToolServices.h"
+#include "platform/base/Log.h"
+
+int main(int argc, char** argv)
+{
+    using namespace dioravel;
+    Log::setLineBuffered();
+    Arguments::setProcess(Arguments(argc, argv));
+    const Arguments& arguments = Arguments::process();
+    AppPaths::bootstrap();
+
+    ToolServices services = ToolServices::system(arguments);
+    if (auto status = ToolModes::runBeforeConsent(arguments, services))
+        return *status;
+    if (!ToolModes::skipsConsent(arguments)) {
+        if (auto status = services.becomeResponsible())
+            return *status;
+    }
+    RunFlags::setCurrent(RunFlags::read(arguments, RunFlagSources::system()));
+    if (auto status = ToolModes::runAfterFlags(arguments, RunFlags::current(), services))
+        return *status;
+
+    Log::line("The wallpaper is not available yet: this build has no run loop.");
+    return 1;
+}
