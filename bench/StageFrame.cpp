@@ -1,0 +1,7 @@
+#include <benchmark/benchmark.h>
+
+static void frame(benchmark::State& state)
+{
+    for (auto _ : state) { }
+}
+BENCHMARK(frame);

@@ -1,0 +1,367 @@
+#include "platform/stage/Action.h"
+
+#include "platform/runloop/RandomSource.h"
+#include "platform/stage/ActionState.h"
+#include "platform/stage/Node.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <tuple>
+
+namespace dioravel {
+
+struct Action::Spec {
+    virtual ~Spec() = default;
+    virtual std::unique_ptr<ActionState> start(TimingMode timing) const = 0;
+};
+
+namespace {
+
+double timed(TimingMode mode, double t)
+{
+    switch (mode) {
+    case TimingMode::linear:
+        return t;
+    case TimingMode::easeOut:
+        return 1 - (1 - t) * (1 - t);
+    }
+    return t;
+}
+
+// A change spread over a duration. Subclasses set the node from the progress (0...1 after the
+// timing mode) and the elapsed time.
+class TimedState : public ActionState {
+public:
+    TimedState(double duration, TimingMode timing) : m_duration(std::max(0.0, duration)), m_timing(timing) { }
+
+    bool step(Node& node, double& dt, const bool&) override
+    {
+        if (!m_begun) {
+            m_begun = true;
+            begin(node);
+        }
+        double end = m_elapsed + dt;
+        bool done = end >= m_duration;
+        m_elapsed = done ? m_duration : end;
+        dt = done ? end - m_duration : 0;
+        double progress = done ? 1 : timed(m_timing, m_elapsed / m_duration);
+        apply(node, progress, m_elapsed);
+        m_progress = progress;
+        return done;
+    }
+
+protected:
+    virtual void begin(Node&) { }
+    virtual void apply(Node& node, double progress, double elapsed) = 0;
+    // The progress reached at the previous step.
+    double previousProgress() const { return m_progress; }
+    void setDuration(double duration) { m_duration = std::max(0.0, duration); }
+
+private:
+    double m_duration;
+    TimingMode m_timing;
+    double m_elapsed = 0;
+    double m_progress = 0;
+    bool m_begun = false;
+};
+
+// The same value at any point of a run: start + (end - start) * progress, exactly end at 1.
+double between(double start, double end, double progress)
+{
+    return progress >= 1 ? end : start + (end - start) * progress;
+}
+
+template<typename State, typename... Arguments>
+struct SpecOf final : Action::Spec {
+    explicit SpecOf(Arguments... arguments) : arguments(std::move(arguments)...) { }
+    std::unique_ptr<ActionState> start(TimingMode timing) const override
+    {
+        return std::apply([timing](const auto&... held) { return std::make_unique<State>(timing, held...); }, arguments);
+    }
+    std::tuple<Arguments...> arguments;
+};
+
+class WaitState final : public TimedState {
+public:
+    WaitState(TimingMode timing, double low, double high, RandomSource* random)
+        : TimedState(low, timing), m_low(low), m_high(high), m_random(random) { }
+
+private:
+    void begin(Node&) override
+    {
+        if (m_random)
+            setDuration(m_random->uniform(m_low, m_high));
+    }
+    void apply(Node&, double, double) override { }
+
+    double m_low;
+    double m_high;
+    RandomSource* m_random;
+};
+
+class FadeToState final : public TimedState {
+public:
+    FadeToState(TimingMode timing, double target, double duration) : TimedState(duration, timing), m_target(target) { }
+
+private:
+    void begin(Node& node) override { m_start = node.alpha; }
+    void apply(Node& node, double progress, double) override { node.alpha = between(m_start, m_target, progress); }
+
+    double m_target;
+    double m_start = 0;
+};
+
+class FadeByState final : public TimedState {
+public:
+    FadeByState(TimingMode timing, double delta, double duration) : TimedState(duration, timing), m_delta(delta) { }
+
+private:
+    void apply(Node& node, double progress, double) override { node.alpha += m_delta * (progress - previousProgress()); }
+
+    double m_delta;
+};
+
+class MoveByState final : public TimedState {
+public:
+    MoveByState(TimingMode timing, Point delta, double duration) : TimedState(duration, timing), m_delta(delta) { }
+
+private:
+    void apply(Node& node, double progress, double) override
+    {
+        double share = progress - previousProgress();
+        node.position = node.position + Point { m_delta.x * share, m_delta.y * share };
+    }
+
+    Point m_delta;
+};
+
+class MoveToState final : public TimedState {
+public:
+    MoveToState(TimingMode timing, Point target, double duration) : TimedState(duration, timing), m_target(target) { }
+
+private:
+    void begin(Node& node) override { m_start = node.position; }
+    void apply(Node& node, double progress, double) override
+    {
+        node.position = { between(m_start.x, m_target.x, progress), between(m_start.y, m_target.y, progress) };
+    }
+
+    Point m_target;
+    Point m_start;
+};
+
+class ScaleState final : public TimedState {
+public:
+    // Either to a value or by a factor of the scales at the start.
+    ScaleState(TimingMode timing, double value, bool relative, double duration)
+        : TimedState(duration, timing), m_value(value), m_relative(relative) { }
+
+private:
+    void begin(Node& node) override
+    {
+        m_start = { node.xScale, node.yScale };
+        m_end = m_relative ? Point { node.xScale * m_value, node.yScale * m_value } : Point { m_value, m_value };
+    }
+    void apply(Node& node, double progress, double) override
+    {
+        node.xScale = between(m_start.x, m_end.x, progress);
+        node.yScale = between(m_start.y, m_end.y, progress);
+    }
+
+    double m_value;
+    bool m_relative;
+    Point m_start;
+    Point m_end;
+};
+
+class AnimateState final : public TimedState {
+public:
+    AnimateState(TimingMode timing, const std::vector<TexturePtr>& textures, double timePerFrame)
+        : TimedState(timePerFrame * double(textures.size()), timing), m_textures(textures), m_timePerFrame(timePerFrame) { }
+
+private:
+    void apply(Node& node, double, double elapsed) override
+    {
+        auto* sprite = dynamic_cast<SpriteNode*>(&node);
+        if (!sprite || m_textures.empty())
+            return;
+        // Truncation: the frame whose time slot holds the elapsed time.
+        std::size_t index = m_timePerFrame > 0 ? std::size_t(elapsed / m_timePerFrame) : m_textures.size() - 1;
+        index = std::min(index, m_textures.size() - 1);
+        if (index != m_shown) {
+            m_shown = index;
+            sprite->texture = m_textures[index];
+        }
+    }
+
+    std::vector<TexturePtr> m_textures;
+    double m_timePerFrame;
+    std::size_t m_shown = std::numeric_limits<std::size_t>::max();
+};
+
+class CustomState final : public TimedState {
+public:
+    using Block = std::function<void(Node&, double)>;
+    CustomState(TimingMode, double duration, const Block& block) : TimedState(duration, TimingMode::linear), m_block(block) { }
+
+private:
+    void apply(Node& node, double, double elapsed) override
+    {
+        if (m_block)
+            m_block(node, elapsed);
+    }
+
+    Block m_block;
+};
+
+class RunState final : public ActionState {
+public:
+    RunState(TimingMode, const std::function<void()>& block) : m_block(block) { }
+    bool step(Node&, double&, const bool&) override
+    {
+        if (m_block)
+            m_block();
+        return true;
+    }
+
+private:
+    std::function<void()> m_block;
+};
+
+class RemoveState final : public ActionState {
+public:
+    explicit RemoveState(TimingMode) { }
+    bool step(Node& node, double&, const bool&) override
+    {
+        node.removeFromParent();
+        return true;
+    }
+};
+
+// Runs the actions one after another, each `count` times (forever when count is absent).
+class SeriesState final : public ActionState {
+public:
+    SeriesState(TimingMode, const std::vector<Action>& actions, std::optional<int> count)
+        : m_actions(actions), m_count(count) { }
+
+    bool step(Node& node, double& dt, const bool& cancelled) override
+    {
+        if (m_actions.empty())
+            return true;
+        while (!m_count || m_round < *m_count) {
+            if (!m_current) {
+                if (cancelled)
+                    return true;
+                if (m_index == 0)
+                    m_roundStart = dt;
+                m_current = m_actions[m_index].start();
+            }
+            if (!m_current->step(node, dt, cancelled))
+                return false;
+            m_current.reset();
+            if (++m_index < m_actions.size())
+                continue;
+            m_index = 0;
+            ++m_round;
+            // A round that takes no time runs once a frame rather than without end.
+            if (!m_count && dt == m_roundStart)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<Action> m_actions;
+    std::optional<int> m_count;
+    std::unique_ptr<ActionState> m_current;
+    std::size_t m_index = 0;
+    int m_round = 0;
+    double m_roundStart = 0;
+};
+
+class GroupState final : public ActionState {
+public:
+    GroupState(TimingMode, const std::vector<Action>& actions)
+    {
+        for (const Action& action : actions)
+            m_running.push_back(action.start());
+    }
+
+    bool step(Node& node, double& dt, const bool& cancelled) override
+    {
+        bool allDone = true;
+        double leftover = dt;
+        for (auto& running : m_running) {
+            if (!running)
+                continue;
+            double time = dt;
+            if (running->step(node, time, cancelled)) {
+                running.reset();
+                leftover = std::min(leftover, time);
+            } else {
+                allDone = false;
+            }
+        }
+        if (allDone)
+            dt = leftover;
+        return allDone;
+    }
+
+private:
+    std::vector<std::unique_ptr<ActionState>> m_running;
+};
+
+template<typename State, typename... Arguments>
+std::shared_ptr<const Action::Spec> spec(Arguments... arguments)
+{
+    return std::make_shared<const SpecOf<State, Arguments...>>(std::move(arguments)...);
+}
+
+}
+
+Action Action::sequence(std::vector<Action> actions) { return spec<SeriesState>(std::move(actions), std::optional<int>(1)); }
+Action Action::group(std::vector<Action> actions) { return spec<GroupState>(std::move(actions)); }
+Action Action::repeat(Action action, int count)
+{
+    return spec<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>(std::max(0, count)));
+}
+Action Action::repeatForever(Action action)
+{
+    return spec<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>());
+}
+
+Action Action::wait(double duration) { return spec<WaitState>(duration, duration, static_cast<RandomSource*>(nullptr)); }
+Action Action::wait(double low, double high, RandomSource& random) { return spec<WaitState>(low, high, &random); }
+
+Action Action::fadeAlphaTo(double alpha, double duration) { return spec<FadeToState>(alpha, duration); }
+Action Action::fadeAlphaBy(double delta, double duration) { return spec<FadeByState>(delta, duration); }
+Action Action::fadeIn(double duration) { return fadeAlphaTo(1, duration); }
+Action Action::fadeOut(double duration) { return fadeAlphaTo(0, duration); }
+Action Action::moveBy(double dx, double dy, double duration) { return spec<MoveByState>(Point { dx, dy }, duration); }
+Action Action::moveTo(Point target, double duration) { return spec<MoveToState>(target, duration); }
+Action Action::scaleTo(double scale, double duration) { return spec<ScaleState>(scale, false, duration); }
+Action Action::scaleBy(double factor, double duration) { return spec<ScaleState>(factor, true, duration); }
+Action Action::animate(std::vector<TexturePtr> textures, double timePerFrame)
+{
+    return spec<AnimateState>(std::move(textures), timePerFrame);
+}
+Action Action::customAction(double duration, std::function<void(Node&, double)> block)
+{
+    return spec<CustomState>(duration, std::move(block));
+}
+Action Action::run(std::function<void()> block) { return spec<RunState>(std::move(block)); }
+Action Action::removeFromParent() { return spec<RemoveState>(); }
+
+Action Action::withTimingMode(TimingMode mode) const
+{
+    Action copy = *this;
+    copy.m_timing = mode;
+    return copy;
+}
+
+std::unique_ptr<ActionState> Action::start() const { return m_spec->start(m_timing); }
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/stage/Node.h"
+
+namespace dioravel {
+
+// Made the scene's camera, its position is the centre of the view. Its children are drawn
+// relative to it, so they keep their place on screen, in the scene's depth order.
+class CameraNode : public Node {
+};
+
+}

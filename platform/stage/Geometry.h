@@ -1,0 +1,54 @@
+#pragma once
+
+#include <algorithm>
+
+namespace dioravel {
+
+// Scene units, y up.
+struct Point {
+    double x = 0;
+    double y = 0;
+
+    friend Point operator+(Point a, Point b) { return { a.x + b.x, a.y + b.y }; }
+    friend Point operator-(Point a, Point b) { return { a.x - b.x, a.y - b.y }; }
+    friend bool operator==(Point, Point) = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+
+    friend bool operator==(Size, Size) = default;
+};
+
+// Origin at the lower-left corner.
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    double minX() const { return x; }
+    double minY() const { return y; }
+    double maxX() const { return x + width; }
+    double maxY() const { return y + height; }
+    double midX() const { return x + width / 2; }
+    double midY() const { return y + height / 2; }
+    bool isEmpty() const { return !(width > 0) || !(height > 0); }
+
+    // The smallest rectangle holding both; an empty rectangle adds nothing.
+    Rect united(const Rect& other) const
+    {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
+        double left = std::min(minX(), other.minX());
+        double bottom = std::min(minY(), other.minY());
+        return { left, bottom, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - bottom };
+    }
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+}

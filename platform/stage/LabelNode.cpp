@@ -1,0 +1,7 @@
+#include "platform/stage/LabelNode.h"
+
+namespace dioravel {
+
+std::optional<Quad> LabelNode::quad() const { return std::nullopt; }
+
+}

@@ -1,0 +1,157 @@
+#include "platform/stage/Node.h"
+
+#include "platform/stage/ActionState.h"
+#include "platform/stage/Affine.h"
+#include "platform/stage/Scene.h"
+
+#include <algorithm>
+
+namespace dioravel {
+
+struct Node::RunningAction {
+    std::string key;
+    std::unique_ptr<ActionState> state;
+    bool cancelled = false;
+    bool started = false;
+};
+
+Node::~Node()
+{
+    for (auto& child : m_children)
+        child->m_parent = nullptr;
+}
+
+std::optional<std::string_view> Node::contentLayer() const
+{
+    auto found = userData.find(layerKey);
+    if (found == userData.end())
+        return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(&found->second))
+        return std::string_view(*text);
+    return std::nullopt;
+}
+
+bool Node::inParentHierarchy(const Node& ancestor) const
+{
+    for (const Node* node = this; node; node = node->m_parent) {
+        if (node == &ancestor)
+            return true;
+    }
+    return false;
+}
+
+void Node::addChild(std::shared_ptr<Node> child)
+{
+    if (!child || inParentHierarchy(*child))
+        return;
+    child->removeFromParent();
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+}
+
+void Node::removeFromParent()
+{
+    if (!m_parent)
+        return;
+    auto& siblings = m_parent->m_children;
+    auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
+    m_parent = nullptr;
+    // The erase may drop the last owner of this node, so nothing touches it afterwards.
+    if (found != siblings.end())
+        siblings.erase(found);
+}
+
+void Node::removeAllChildren()
+{
+    auto children = std::move(m_children);
+    m_children.clear();
+    for (auto& child : children)
+        child->m_parent = nullptr;
+}
+
+Scene* Node::scene() const
+{
+    const Node* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return root->isScene() ? static_cast<Scene*>(const_cast<Node*>(root)) : nullptr;
+}
+
+Rect Node::frame() const
+{
+    auto content = quad();
+    if (!content || content->rect.isEmpty())
+        return {};
+    return Affine::place(position, xScale, yScale, zRotation).bounds(content->rect);
+}
+
+Rect Node::calculateAccumulatedFrame() const
+{
+    Rect inside;
+    if (auto content = quad())
+        inside = content->rect;
+    for (const auto& child : m_children) {
+        if (!child->isHidden)
+            inside = inside.united(child->calculateAccumulatedFrame());
+    }
+    if (inside.isEmpty())
+        return {};
+    return Affine::place(position, xScale, yScale, zRotation).bounds(inside);
+}
+
+void Node::run(const Action& action) { run(action, {}); }
+
+void Node::run(const Action& action, std::string_view key)
+{
+    if (!key.empty())
+        removeAction(key);
+    auto running = std::make_shared<RunningAction>();
+    running->key = std::string(key);
+    running->state = action.start();
+    m_actions.push_back(std::move(running));
+}
+
+void Node::removeAction(std::string_view key)
+{
+    std::erase_if(m_actions, [key](const auto& running) {
+        if (running->key != key)
+            return false;
+        running->cancelled = true;
+        return true;
+    });
+}
+
+void Node::removeAllActions()
+{
+    for (auto& running : m_actions)
+        running->cancelled = true;
+    m_actions.clear();
+}
+
+bool Node::hasAction(std::string_view key) const
+{
+    return std::any_of(m_actions.begin(), m_actions.end(), [key](const auto& running) { return running->key == key; });
+}
+
+void Node::stepActions(double dt)
+{
+    const Scene* home = scene();
+    // Blocks may add, replace or remove actions, or take the node out of its scene.
+    auto runs = m_actions;
+    for (auto& running : runs) {
+        if (running->cancelled)
+            continue;
+        if (scene() != home)
+            return;
+        double time = running->started ? dt : 0;
+        running->started = true;
+        if (!running->state->step(*this, time, running->cancelled))
+            continue;
+        if (!running->cancelled) {
+            running->cancelled = true;
+            std::erase(m_actions, running);
+        }
+    }
+}
+
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/stage/Action.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/Quad.h"
+#include "platform/stage/UserData.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+class Scene;
+class ActionState;
+
+// One element of a scene tree. Nodes live in shared pointers; a parent owns its children in
+// order, a child knows its parent without owning it. Position, scales and rotation place the
+// node in its parent (scale, then rotate, then translate); a negative xScale mirrors it.
+// Alpha multiplies down the tree; a hidden node hides its subtree.
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    Node() = default;
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    Point position;
+    // Depth among its siblings and relatives: a node's global depth is the sum of the
+    // zPosition of it and its ancestors up to the scene.
+    double zPosition = 0;
+    double xScale = 1;
+    double yScale = 1;
+    // Radians, counter-clockwise.
+    double zRotation = 0;
+    double alpha = 1;
+    bool isHidden = false;
+    // Multiplies the time of this node's and its descendants' actions.
+    double speed = 1;
+    std::string name;
+    UserData userData;
+
+    static constexpr std::string_view layerKey = "layer";
+    // The text under "layer" in userData, when there is one.
+    std::optional<std::string_view> contentLayer() const;
+
+    void setScale(double scale) { xScale = yScale = scale; }
+
+    // A child that has another parent leaves it first. A node cannot become its own descendant;
+    // such a call changes nothing.
+    void addChild(std::shared_ptr<Node> child);
+    void removeFromParent();
+    void removeAllChildren();
+    const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
+    Node* parent() const { return m_parent; }
+    // The scene at the root of this node's tree, if any.
+    Scene* scene() const;
+    bool inParentHierarchy(const Node& ancestor) const;
+
+    // What the node itself draws, in its own coordinates; nothing for a plain node.
+    virtual std::optional<Quad> quad() const { return std::nullopt; }
+    // The node's transform in its parent applied to its quad's rectangle: the bounding box in
+    // the parent's coordinates; empty when the node draws nothing.
+    Rect frame() const;
+    // The frame of the node and all its visible descendants, in the parent's coordinates.
+    Rect calculateAccumulatedFrame() const;
+
+    // Runs the action; with a key it replaces the action running under that key.
+    void run(const Action& action);
+    void run(const Action& action, std::string_view key);
+    void removeAction(std::string_view key);
+    void removeAllActions();
+    bool hasActions() const { return !m_actions.empty(); }
+    bool hasAction(std::string_view key) const;
+
+    virtual bool isScene() const { return false; }
+
+private:
+    friend class Scene;
+    struct RunningAction;
+
+    // Steps every action that was running when the call began; dt is already scaled by speed.
+    void stepActions(double dt);
+
+    Node* m_parent = nullptr;
+    std::vector<std::shared_ptr<Node>> m_children;
+    std::vector<std::shared_ptr<RunningAction>> m_actions;
+};
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/stage/BlendMode.h"
+#include "platform/stage/Color.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/Texture.h"
+
+#include <span>
+
+namespace dioravel {
+
+struct Effect;
+
+// What a node draws: a rectangle of its own coordinates filled by a texture (or a plain colour).
+struct Quad {
+    Rect rect;
+    const Texture* texture = nullptr;
+    // The fill without a texture; the tint colour with one.
+    Color color = Color::white();
+    double colorBlendFactor = 0;
+    BlendMode blendMode = BlendMode::alpha;
+    const Effect* effect = nullptr;
+    std::span<const float> attributes;
+};
+
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/image/Image.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/RenderFilter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace dioravel {
+
+class Node;
+class Scene;
+
+enum class PixelOrder {
+    rgba,
+    bgra,
+};
+
+// Device pixels the renderer writes into: rows from the top, stride bytes apart.
+struct DeviceBuffer {
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    PixelOrder order = PixelOrder::rgba;
+};
+
+// Draws scene trees. Everything is composited at art resolution (one scene unit, one pixel):
+// a pixel is covered by a sprite when its centre lies inside the sprite, and samples the texel
+// under its centre. So an edge at e (in art pixels from the buffer's left or top) starts at
+// pixel ceil(e - 0.5): fractional positions snap to whole art pixels, a half going to the lower
+// index. Effects run on the art buffer, which is then scaled up by the
+// whole-number zoom; the view's offset below one art pixel shifts it by whole device pixels.
+// Nodes are drawn in the order of (global depth, place in a depth-first walk of the tree).
+// The renderer keeps its buffers between frames; one renderer serves one view at a time.
+class Renderer {
+public:
+    // The scene as a view of target's size shows it at zoom device pixels per scene unit:
+    // background colour, tree, post effect.
+    Result<void> render(const Scene& scene, const DeviceBuffer& target, int zoom,
+        const std::optional<RenderFilter>& filter = std::nullopt);
+    Result<Image> render(const Scene& scene, int width, int height, int zoom,
+        const std::optional<RenderFilter>& filter = std::nullopt);
+
+    struct ImageOptions {
+        // In the coordinates of the node's parent; the node's accumulated frame when absent.
+        std::optional<Rect> crop;
+        // Pixels per unit.
+        int scale = 1;
+        std::optional<RenderFilter> filter;
+    };
+    // The node and its subtree, placed in its parent's coordinates, on a clear background;
+    // a scene adds its background colour and post effect.
+    Result<Image> image(const Node& node, const ImageOptions& options);
+    Result<Image> image(const Node& node) { return image(node, ImageOptions {}); }
+
+    // The art buffer of the last render, after the post effect.
+    const Image& art() const { return m_art; }
+
+    // Larger views or images are refused.
+    static constexpr int maxSide = 16384;
+    static constexpr int maxZoom = 64;
+
+private:
+    Image m_art;
+    Image m_post;
+};
+
+}

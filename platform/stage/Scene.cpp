@@ -1,0 +1,46 @@
+#include "platform/stage/Scene.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace dioravel {
+
+namespace {
+
+struct Pending {
+    std::shared_ptr<Node> owner; // keeps the node alive while blocks change the tree
+    Node* node = nullptr;
+    double speed = 1;
+};
+
+void collect(Node& node, double speed, std::vector<Pending>& pending)
+{
+    double own = speed * node.speed;
+    if (node.hasActions())
+        pending.push_back({ node.weak_from_this().lock(), &node, own });
+    for (const auto& child : node.children())
+        collect(*child, own, pending);
+}
+
+}
+
+void Scene::step(double time)
+{
+    double dt = m_stepped ? std::max(0.0, time - m_currentTime) : 0;
+    m_stepped = true;
+    m_currentTime = time;
+    update(time);
+    evaluateActions(dt);
+}
+
+void Scene::evaluateActions(double dt)
+{
+    std::vector<Pending> pending;
+    collect(*this, 1, pending);
+    for (auto& [owner, node, speed] : pending) {
+        if (node->scene() == this)
+            node->stepActions(dt * speed);
+    }
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/Color.h"
+#include "platform/stage/Effect.h"
+#include "platform/stage/KeyEvent.h"
+#include "platform/stage/Node.h"
+
+#include <memory>
+
+namespace dioravel {
+
+// The root of a tree that a view shows. One scene unit is one art pixel. Without a camera the
+// scene's origin sits at anchorPoint of the view (in units of the view's size); with one, the
+// camera's position is the centre of the view.
+// A frame is step(time) and then a render; a paused view does neither.
+class Scene : public Node {
+public:
+    explicit Scene(Size size) : size(size) { }
+
+    Size size;
+    Point anchorPoint { 0, 0 };
+    Color backgroundColor { 0.15, 0.15, 0.15, 1 };
+    std::weak_ptr<CameraNode> camera;
+    // Runs over the composited art buffer of every render of the whole scene.
+    std::shared_ptr<PostEffect> postEffect;
+
+    // One frame at time (seconds, from any fixed origin): update(time), then every action of
+    // the tree advances by the time since the previous step (0 at the first, never negative).
+    void step(double time);
+    // The time of the last step; effects see it as their time.
+    double currentTime() const { return m_currentTime; }
+
+    // Hooks for the scene's own kind.
+    virtual void didMove() { }
+    virtual void update(double) { }
+    virtual void keyDown(const KeyEvent&) { }
+    virtual void keyUp(const KeyEvent&) { }
+    virtual void flagsChanged(const KeyEvent&) { }
+
+    bool isScene() const override { return true; }
+
+private:
+    void evaluateActions(double dt);
+
+    double m_currentTime = 0;
+    bool m_stepped = false;
+};
+
+}

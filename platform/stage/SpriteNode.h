@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/stage/BlendMode.h"
+#include "platform/stage/Color.h"
+#include "platform/stage/Effect.h"
+#include "platform/stage/Node.h"
+#include "platform/stage/Texture.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dioravel {
+
+// A rectangle of size (in its own units) filled by its texture, stretched to the size and
+// sampled nearest, or by its colour when it has no texture. The anchor point is the place of
+// the position inside the rectangle, in units of the size (0, 0 lower-left).
+// With a texture, colorBlendFactor f tints it: rgb' = mix(rgb, color.rgb * a, f), a' = a.
+class SpriteNode : public Node {
+public:
+    SpriteNode() = default;
+    // Sized as the texture.
+    explicit SpriteNode(TexturePtr texture);
+    SpriteNode(TexturePtr texture, Size size);
+    SpriteNode(Color color, Size size);
+
+    TexturePtr texture;
+    Size size;
+    Point anchorPoint { 0.5, 0.5 };
+    Color color = Color::white();
+    double colorBlendFactor = 0;
+    BlendMode blendMode = BlendMode::alpha;
+    // Replaces the tint; see Effect.
+    std::shared_ptr<Effect> effect;
+
+    void setValue(float value, std::string_view attribute);
+    // 0 when not set.
+    float value(std::string_view attribute) const;
+
+    std::optional<Quad> quad() const override;
+
+private:
+    std::vector<std::pair<std::string, float>> m_attributeValues;
+    mutable std::vector<float> m_orderedAttributes;
+};
+
+}

@@ -1,0 +1,78 @@
+#include "platform/stage/Texture.h"
+
+#include "platform/base/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+bool allOpaque(const Texture& texture)
+{
+    for (int y = 0; y < texture.height(); ++y) {
+        const std::uint8_t* row = texture.row(y);
+        for (int x = 0; x < texture.width(); ++x) {
+            if (row[x * 4 + 3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height)
+    : m_image(std::move(image))
+    , m_x(x)
+    , m_y(y)
+    , m_width(width)
+    , m_height(height)
+{
+    m_opaque = !empty() && allOpaque(*this);
+}
+
+TexturePtr Texture::make(Image image)
+{
+    if (!image.consistent()) {
+        Log::topic("stage", "texture from an inconsistent image; using an empty one");
+        image = Image {};
+    }
+    auto shared = std::make_shared<const Image>(std::move(image));
+    int width = shared->width;
+    int height = shared->height;
+    return std::make_shared<const Texture>(std::move(shared), 0, 0, width, height);
+}
+
+TexturePtr Texture::fromStraight(int width, int height, std::span<const std::uint8_t> rgba)
+{
+    if (width < 0 || height < 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
+        Log::topic("stage", "texture from a canvas of the wrong size; using an empty one");
+        return make(Image {});
+    }
+    return make(ImageIO::fromStraight(width, height, rgba));
+}
+
+TexturePtr Texture::sub(const TexturePtr& parent, const Rect& unitRect)
+{
+    double width = parent->m_width;
+    double height = parent->m_height;
+    // Unit rectangles have their origin at the bottom-left; rows count from the top.
+    auto left = int(std::clamp(std::round(unitRect.minX() * width), 0.0, width));
+    auto right = int(std::clamp(std::round(unitRect.maxX() * width), 0.0, width));
+    auto top = int(std::clamp(std::round((1 - unitRect.maxY()) * height), 0.0, height));
+    auto bottom = int(std::clamp(std::round((1 - unitRect.minY()) * height), 0.0, height));
+    return std::make_shared<const Texture>(parent->m_image, parent->m_x + left, parent->m_y + top,
+        std::max(0, right - left), std::max(0, bottom - top));
+}
+
+Image Texture::image() const
+{
+    Image copy = Image::blank(m_width, m_height);
+    for (int y = 0; y < m_height; ++y)
+        std::copy_n(row(y), std::size_t(m_width) * 4, copy.pixel(0, y));
+    return copy;
+}
+
+}

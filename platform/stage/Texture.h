@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/stage/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace dioravel {
+
+class Texture;
+// Textures are immutable and shared; two textures are the same when they are the same object.
+using TexturePtr = std::shared_ptr<const Texture>;
+
+// A rectangle of premultiplied pixels, sampled nearest. Sub-textures share their parent's pixels.
+class Texture {
+public:
+    // A premultiplied image; an inconsistent image (pixel count not width * height * 4) gives an
+    // empty texture.
+    static TexturePtr make(Image image);
+    // Straight-alpha RGBA rows, top-down, width * height * 4 bytes; the premultiplication rounds
+    // to nearest.
+    static TexturePtr fromStraight(int width, int height, std::span<const std::uint8_t> rgba);
+    // The part of parent inside unitRect, given in parent's unit square with origin at the
+    // bottom-left. Edges are rounded to whole pixels (halves away from zero) and clipped to the
+    // parent.
+    static TexturePtr sub(const TexturePtr& parent, const Rect& unitRect);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    Size size() const { return { double(m_width), double(m_height) }; }
+    bool empty() const { return m_width <= 0 || m_height <= 0; }
+    // No pixel with alpha below 255.
+    bool isOpaque() const { return m_opaque; }
+
+    // Row y from the top: width() pixels of 4 bytes.
+    const std::uint8_t* row(int y) const { return m_image->pixel(m_x, m_y + y); }
+    // The pixels as an image of their own.
+    Image image() const;
+
+    // Not for callers: use make, fromStraight or sub.
+    Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height);
+
+private:
+    std::shared_ptr<const Image> m_image;
+    int m_x = 0;
+    int m_y = 0;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_opaque = false;
+};
+
+}
