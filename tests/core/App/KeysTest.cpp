@@ -1,0 +1,123 @@
+#include "core/App/EnvFile.h"
+#include "core/App/Keys.h"
+#include "core/App/VoiceMood.h"
+#include "tests/launcher/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace dioravel;
+using dioravel::testing::ScopedEnv;
+using dioravel::testing::TempFolder;
+using dioravel::testing::writeFile;
+
+namespace fs = std::filesystem;
+
+TEST(EnvFile, Grammar)
+{
+    struct Case {
+        const char* text;
+        EnvFile::Values values;
+    } cases[] = {
+        { "export  KEY = \"value\" ", { { "KEY", "value" } } },
+        { "A=1\nA=2", { { "A", "2" } } },
+        { "A=\n", { { "A", "" } } },
+        { "A=x # not a comment", { { "A", "x # not a comment" } } },
+        { "  # comment=1\n\t#B=2", {} },
+        { "no equals sign\n=no name", {} },
+        { "A='\"q\"uoted'\"", { { "A", "q\"uoted" } } },
+        { "A=b=c", { { "A", "b=c" } } },
+        { "A=1\r\nB=2\rC=3\u2028D=4", { { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" } } },
+        { "exportA=1", { { "exportA", "1" } } },
+        { "A=\xff\xfe", {} },
+        { "", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EnvFile::parse(c.text), c.values) << c.text;
+}
+
+TEST(EnvFile, ReadsAgainWhenTheFileChanges)
+{
+    TempFolder folder;
+    EnvFile file(folder / ".env");
+    EXPECT_EQ(file.value("KEY"), std::nullopt);
+    writeFile(folder / ".env", "KEY=one\n");
+    EXPECT_EQ(file.value("KEY"), "one");
+    writeFile(folder / ".env", "KEY=two\n");
+    fs::last_write_time(folder / ".env", fs::last_write_time(folder / ".env") + std::chrono::seconds(1));
+    EXPECT_EQ(file.value("KEY"), "two");
+    fs::remove(folder / ".env");
+    EXPECT_EQ(file.value("KEY"), std::nullopt);
+}
+
+TEST(Keys, EnvironmentBeforeFile)
+{
+    TempFolder folder;
+    writeFile(folder / ".env", "DIORAVEL_TEST_KEY=from-file\nDIORAVEL_TEST_EMPTY=\n");
+    EnvFile file(folder / ".env");
+    struct Case {
+        std::optional<std::string> environment;
+        std::optional<std::string> found;
+    } cases[] = {
+        { std::nullopt, "from-file" },
+        { " 'from-env' ", "from-env" },
+        { "", "from-file" },
+        { "\"'\"", "from-file" },
+    };
+    for (const Case& c : cases) {
+        ScopedEnv variable("DIORAVEL_TEST_KEY", c.environment);
+        EXPECT_EQ(Keys::lookup("DIORAVEL_TEST_KEY", file), c.found) << c.environment.value_or("unset");
+    }
+    ScopedEnv unset("DIORAVEL_TEST_EMPTY", std::nullopt);
+    EXPECT_EQ(Keys::lookup("DIORAVEL_TEST_EMPTY", file), std::nullopt);
+    EXPECT_EQ(Keys::lookup("DIORAVEL_TEST_MISSING", file), std::nullopt);
+}
+
+TEST(Keys, RootIsTheFirstFolderWithEnvOrMarker)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "repo/build/bin");
+    writeFile(folder / "repo/.dioravel-root", "");
+    fs::create_directories(folder / "other/deep");
+    writeFile(folder / "other/.env", "");
+    fs::create_directories(folder / "bare");
+
+    EXPECT_EQ(Keys::findRoot({ folder / "repo/build/bin" }), folder / "repo");
+    EXPECT_EQ(Keys::findRoot({ folder / "other/deep/../deep" }), folder / "other");
+    EXPECT_EQ(Keys::findRoot({ folder / "bare", folder / "other/deep" }), folder / "other");
+
+    // This repository has its marker, and the test program runs below it.
+    EXPECT_EQ(fs::canonical(Keys::root()), fs::canonical(DIORAVEL_SOURCE_DIR));
+}
+
+TEST(VoiceMood, SupportFileTakesTheFirstExactKeyLine)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> key;
+    } cases[] = {
+        { "ANTHROPIC_API_KEY=sk-1\nANTHROPIC_API_KEY=sk-2", "sk-1" },
+        { "  export ANTHROPIC_API_KEY=\"sk-3\"  ", "sk-3" },
+        { "export ANTHROPIC_API_KEY = \"sk-4\"", std::nullopt },
+        { "ANTHROPIC_API_KEY=\nANTHROPIC_API_KEY=sk-5", std::nullopt },
+        { "OTHER=1", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        writeFile(folder / ".env", c.text);
+        EXPECT_EQ(VoiceMood::keyFromSupportFile(folder / ".env"), c.key) << c.text;
+    }
+    TempFolder empty;
+    EXPECT_EQ(VoiceMood::keyFromSupportFile(empty / ".env"), std::nullopt);
+}
+
+TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
+{
+    ScopedEnv key("ANTHROPIC_API_KEY", "sk-env");
+    {
+        ScopedEnv offline("HAVRELLE_OFFLINE", std::string());
+        EXPECT_EQ(VoiceMood::providedKey(), std::nullopt);
+    }
+    ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
+    EXPECT_EQ(VoiceMood::providedKey(), "sk-env");
+    EXPECT_EQ(VoiceMood::apiKey(), "sk-env");
+}
