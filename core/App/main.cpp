@@ -3,7 +3,9 @@
 #include "core/App/RunFlags.h"
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
+#include "core/App/WallpaperStart.h"
 #include "platform/base/Log.h"
+#include "platform/runloop/MainQueue.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +26,5 @@ int main(int argc, char** argv)
     if (auto status = ToolModes::runAfterFlags(arguments, RunFlags::current(), services))
         return *status;
 
-    Log::line("The wallpaper is not available yet: this build has no run loop.");
-    return 1;
+    return WallpaperStart::run(MainQueue::shared(), RunFlags::current().debugMode);
 }
