@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Canvas.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dioravel {
+
+// The animation of an animated library creature, as the asset library fills it in. The flat props
+// never set one.
+struct PropAnim {
+    struct Source {
+        std::string id;
+        std::int64_t divide = 1;
+    };
+
+    std::map<std::string, std::vector<std::shared_ptr<Canvas>>> states; // frames by state name
+    bool facesRight = true;
+    double wander = 0;
+    std::optional<Source> source;
+};
+
+}
