@@ -15,14 +15,14 @@ constexpr const char* launchedMarker = "HAVRELLE_LAUNCHED";
 constexpr int cannotStart = 127;
 constexpr int waitFailed = 1;
 
+}
+
 int finish(const ChildProcess::Ended& ended, std::FILE* errors)
 {
     if (ended.error == 0)
         return ended.exitStatus;
     std::fprintf(errors, "dioravel: wait failed: %s\n", std::strerror(ended.error));
     return waitFailed;
-}
-
 }
 
 Target chooseCore(const std::vector<std::string>& arguments, const std::string& me)

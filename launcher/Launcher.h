@@ -19,6 +19,10 @@ struct Target {
 // "dioravel-core" beside the launcher (`me`) gets every argument.
 Target chooseCore(const std::vector<std::string>& arguments, const std::string& me);
 
+// The exit status for a finished wait: the child's, or 1 with a line on `errors` when the wait
+// itself failed (a child whose end is unknown is not a success).
+int finish(const ChildProcess::Ended& ended, std::FILE* errors);
+
 // The whole launch: the consent re-spawn when the system asks for one, then the main program with
 // HAVRELLE_LAUNCHED set. Returns the exit status to end with; failures are written to `errors`.
 int run(const std::vector<std::string>& arguments, const std::string& me, const Responsibility& responsibility,

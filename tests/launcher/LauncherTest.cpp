@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,17 +40,23 @@ struct LauncherRun {
     std::string errors;
 };
 
-// Runs the launcher library in this process with the given system functions.
-LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& me, Responsibility responsibility)
+// The status `step` returns and what it wrote to its error stream.
+LauncherRun capturingErrors(const std::function<int(std::FILE*)>& step)
 {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* errors = open_memstream(&buffer, &size);
-    int status = Launcher::run(arguments, me, responsibility, errors);
+    int status = step(errors);
     std::fclose(errors);
     std::string text(buffer, size);
     std::free(buffer);
     return { status, text };
+}
+
+// Runs the launcher library in this process with the given system functions.
+LauncherRun runLauncher(const std::vector<std::string>& arguments, const std::string& me, Responsibility responsibility)
+{
+    return capturingErrors([&](std::FILE* errors) { return Launcher::run(arguments, me, responsibility, errors); });
 }
 
 }
@@ -250,4 +257,16 @@ TEST(FrontDoor, ForwardsTerminationToTheChild)
     ASSERT_EQ(waitpid(launcher, &waitStatus, 0), launcher);
     ASSERT_TRUE(WIFEXITED(waitStatus)) << "the launcher itself was ended by a signal";
     EXPECT_EQ(WEXITSTATUS(waitStatus), 143);
+}
+
+TEST(Launcher, FailedWaitIsAFailure)
+{
+    // Waiting for a process that is not our child fails; that must not read as the child's success.
+    ChildProcess::Ended ended = ChildProcess::wait(getppid());
+    EXPECT_EQ(ended.error, ECHILD);
+
+    LauncherRun failed = capturingErrors([&](std::FILE* errors) { return Launcher::finish(ended, errors); });
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.errors, "dioravel: wait failed: No child processes\n");
+    EXPECT_EQ(Launcher::finish({ 143, 0 }, stderr), 143);
 }
