@@ -20,7 +20,7 @@ constexpr std::int64_t maxCellSide = 256;
 // The names the loader reads; entries of other names are decoded but never used.
 constexpr std::array<std::string_view, 4> optionalAnimNames { "turn", "grab", "carry", "drop" };
 
-std::string quoted(std::string_view name)
+std::string inQuotes(std::string_view name)
 {
     return "\"" + std::string(name) + "\"";
 }
@@ -138,22 +138,22 @@ std::vector<std::string> AvatarManifest::validate() const
     // A frame rate of 0 or less would stall or reverse an animation clock.
     auto checkFps = [&](std::string_view name, const Anim& entry) {
         if (entry.fps && !(*entry.fps > 0))
-            problems.push_back(quoted(name) + " has fps " + numberText(*entry.fps) + ", must be above 0");
+            problems.push_back(inQuotes(name) + " has fps " + numberText(*entry.fps) + ", must be above 0");
     };
     for (auto required : allAvatarAnims) {
         auto name = dioravel::name(required);
         const auto* entry = anim(name);
         if (!entry) {
-            problems.push_back("missing animation " + quoted(name));
+            problems.push_back("missing animation " + inQuotes(name));
             continue;
         }
         if (entry->frames < 1)
-            problems.push_back(quoted(name) + " has no frames");
+            problems.push_back(inQuotes(name) + " has no frames");
         auto east = entry->eastRow();
         if (!east)
-            problems.push_back(quoted(name) + " needs \"row\" or \"rows\": {\"east\": n}");
+            problems.push_back(inQuotes(name) + " needs \"row\" or \"rows\": {\"east\": n}");
         else if (*east < 0)
-            problems.push_back(quoted(name) + " has a negative row");
+            problems.push_back(inQuotes(name) + " has a negative row");
         checkFps(name, *entry);
     }
     for (auto name : optionalAnimNames) {
