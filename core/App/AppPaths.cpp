@@ -1,7 +1,6 @@
 #include "core/App/AppPaths.h"
 
 #include "core/App/Arguments.h"
-#include "launcher/ExecutablePath.h"
 #include "platform/files/Files.h"
 
 #include <cstdlib>
@@ -80,10 +79,7 @@ void enter(const fs::path& root, const fs::path& resources)
 
 const std::optional<fs::path>& bundledResources()
 {
-    static const std::optional<fs::path> resources = [] {
-        const Arguments& arguments = Arguments::process();
-        return resourcesFor(ExecutablePath::own(arguments.size() ? arguments[0] : std::string()));
-    }();
+    static const std::optional<fs::path> resources = resourcesFor(Arguments::process().ownExecutable());
     return resources;
 }
 

@@ -1,5 +1,7 @@
 #include "core/App/Arguments.h"
 
+#include "launcher/ExecutablePath.h"
+
 #include <algorithm>
 
 namespace dioravel {
@@ -28,6 +30,11 @@ std::optional<std::string> Arguments::flagValue(std::string_view flag) const
     if (!index || *index + 1 >= m_list.size())
         return std::nullopt;
     return m_list[*index + 1];
+}
+
+std::string Arguments::ownExecutable() const
+{
+    return ExecutablePath::own(m_list.empty() ? std::string() : m_list.front());
 }
 
 const Arguments& Arguments::process() { return processArguments(); }

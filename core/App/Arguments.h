@@ -25,6 +25,9 @@ public:
     std::optional<std::size_t> indexOf(std::string_view flag) const;
     std::optional<std::string> flagValue(std::string_view flag) const;
 
+    // This program's executable file, links resolved; argument 0 when the system cannot tell.
+    std::string ownExecutable() const;
+
     // The arguments of this process, recorded once by main.
     static const Arguments& process();
     static void setProcess(Arguments arguments);

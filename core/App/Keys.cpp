@@ -2,7 +2,6 @@
 
 #include "core/App/AppPaths.h"
 #include "core/App/Arguments.h"
-#include "launcher/ExecutablePath.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -51,8 +50,7 @@ const fs::path& root()
             return *AppPaths::shippedRoot();
         std::error_code error;
         fs::path here = fs::current_path(error);
-        const Arguments& arguments = Arguments::process();
-        fs::path program = ExecutablePath::own(arguments.size() ? arguments[0] : std::string());
+        fs::path program = Arguments::process().ownExecutable();
         return findRoot({ program.parent_path(), here }).value_or(here);
     }();
     return folder;

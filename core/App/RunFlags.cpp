@@ -1,7 +1,6 @@
 #include "core/App/RunFlags.h"
 
 #include "core/App/AppPaths.h"
-#include "launcher/ExecutablePath.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
@@ -32,8 +31,8 @@ RunFlagSources RunFlagSources::system()
     sources.defaultAvatarFolder = []() -> std::optional<std::string> {
         std::error_code error;
         std::filesystem::path here = std::filesystem::current_path(error);
-        std::filesystem::path program = ExecutablePath::own(Arguments::process().size() ? Arguments::process()[0] : "");
-        auto found = findDefaultAvatarFolder({ here, std::filesystem::path(program).parent_path() });
+        std::filesystem::path program = Arguments::process().ownExecutable();
+        auto found = findDefaultAvatarFolder({ here, program.parent_path() });
         if (!found)
             return std::nullopt;
         return found->string();

@@ -2,7 +2,6 @@
 
 #include "core/App/OtherWallpapers.h"
 #include "core/App/PrivacyGuard.h"
-#include "launcher/ExecutablePath.h"
 
 #include <csignal>
 
@@ -12,8 +11,7 @@ ToolServices ToolServices::system(const Arguments& arguments)
 {
     ToolServices services;
     services.becomeResponsible = [arguments] {
-        std::string own = ExecutablePath::own(arguments.size() ? arguments[0] : std::string());
-        return PrivacyGuard::becomeResponsible(Responsibility::lookUp(), own, arguments);
+        return PrivacyGuard::becomeResponsible(Responsibility::lookUp(), arguments.ownExecutable(), arguments);
     };
     services.otherWallpapers = [] { return OtherWallpapers::find(); };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
