@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     Result<Image> image(const Node& node, const ImageOptions& options);
     Result<Image> image(const Node& node) { return image(node, ImageOptions {}); }
 
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
     // The art buffer of the last render, after the post effect.
     const Image& art() const { return m_art; }
 
@@ -66,8 +72,14 @@ public:
     static constexpr int maxZoom = 64;
 
 private:
+    struct Workspace;
+    struct View;
+
+    Result<void> draw(const Node& root, const View& view, const std::optional<RenderFilter>& filter, const DeviceBuffer& target);
+
     Image m_art;
     Image m_post;
+    std::unique_ptr<Workspace> m_workspace;
 };
 
 }

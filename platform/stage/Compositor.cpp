@@ -1,0 +1,241 @@
+#include "platform/stage/Compositor.h"
+
+#include "platform/stage/PixelMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dioravel {
+
+namespace {
+
+using PixelMath::Shade;
+
+// The first pixel whose centre lies at or after the edge e.
+int firstCovered(double e) { return int(std::ceil(e - 0.5)); }
+
+// Texel index of a position 0...1 across n texels, held inside.
+int texelIndex(double position, int n) { return std::clamp(int(std::floor(position * n)), 0, n - 1); }
+
+template<BlendMode mode>
+void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
+{
+    bool changes = shade.changesTexels();
+    for (int i = 0; i < count; ++i, target += 4) {
+        const std::uint8_t* texel = source + columns[i] * 4;
+        if (texel[3] == 0)
+            continue;
+        if constexpr (mode == BlendMode::alpha) {
+            if (texel[3] == 255 && !changes) {
+                std::memcpy(target, texel, 4);
+                continue;
+            }
+        }
+        if (!changes) {
+            PixelMath::blend<mode>(texel, target);
+            continue;
+        }
+        std::uint8_t shaded[4];
+        shade.apply(texel, shaded);
+        PixelMath::blend<mode>(shaded, target);
+    }
+}
+
+template<BlendMode mode>
+void blendPixels(const Pixel* source, int count, std::uint8_t* target, std::uint8_t alpha)
+{
+    for (int i = 0; i < count; ++i, target += 4) {
+        std::uint8_t pixel[4] = { source[i].r, source[i].g, source[i].b, source[i].a };
+        if (alpha < 255) {
+            for (auto& channel : pixel)
+                channel = std::uint8_t(PixelMath::div255(channel * unsigned(alpha)));
+        }
+        if (pixel[3] != 0)
+            PixelMath::blend<mode>(pixel, target);
+    }
+}
+
+template<BlendMode mode>
+void fillRow(const std::uint8_t* pixel, int count, std::uint8_t* target)
+{
+    if (mode == BlendMode::alpha && pixel[3] == 255) {
+        for (int i = 0; i < count; ++i, target += 4)
+            std::memcpy(target, pixel, 4);
+        return;
+    }
+    for (int i = 0; i < count; ++i, target += 4)
+        PixelMath::blend<mode>(pixel, target);
+}
+
+template<typename Function>
+void withMode(BlendMode mode, Function&& function)
+{
+    switch (mode) {
+    case BlendMode::alpha:
+        return function.template operator()<BlendMode::alpha>();
+    case BlendMode::add:
+        return function.template operator()<BlendMode::add>();
+    case BlendMode::multiply:
+        return function.template operator()<BlendMode::multiply>();
+    case BlendMode::multiplyX2:
+        return function.template operator()<BlendMode::multiplyX2>();
+    }
+}
+
+// The fill of a sprite without texture: its colour (with the colour's own alpha) times the
+// inherited alpha.
+Pixel plainPixel(const Quad& quad, std::uint8_t alpha)
+{
+    Pixel pixel = quad.color.premultiplied();
+    auto scale = [alpha](std::uint8_t channel) { return std::uint8_t(PixelMath::div255(channel * unsigned(alpha))); };
+    return { scale(pixel.r), scale(pixel.g), scale(pixel.b), scale(pixel.a) };
+}
+
+bool contiguous(const std::vector<int>& columns)
+{
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i] != columns[0] + int(i))
+            return false;
+    }
+    return true;
+}
+
+}
+
+void Compositor::draw(const DrawItem& item, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
+        return;
+    if (item.toTarget.isAxisAligned())
+        drawAligned(item, target, time);
+    else
+        drawRotated(item, target, time);
+}
+
+void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    if (map.a == 0 || map.d == 0)
+        return;
+    double xA = map.a * rect.minX() + map.tx;
+    double xB = map.a * rect.maxX() + map.tx;
+    double yA = map.d * rect.minY() + map.ty;
+    double yB = map.d * rect.maxY() + map.ty;
+    int left = std::max(0, firstCovered(std::min(xA, xB)));
+    int right = std::min(target.width, firstCovered(std::max(xA, xB)));
+    int top = std::max(0, firstCovered(std::min(yA, yB)));
+    int bottom = std::min(target.height, firstCovered(std::max(yA, yB)));
+    if (left >= right || top >= bottom)
+        return;
+    int count = right - left;
+
+    const Texture* texture = quad.texture;
+    int textureWidth = texture ? texture->width() : 1;
+    int textureHeight = texture ? texture->height() : 1;
+    // Where each covered pixel's centre falls across the quad, 0 at its left edge, 1 at its right.
+    m_us.resize(std::size_t(count));
+    m_columns.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        double u = ((left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
+        m_us[std::size_t(i)] = float(u);
+        m_columns[std::size_t(i)] = texelIndex(u, textureWidth);
+    }
+    auto vAt = [&](int row) { return ((row + 0.5 - map.ty) / map.d - rect.minY()) / rect.height; };
+
+    if (quad.effect) {
+        Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
+        EffectContext context { time, TextureSampler(texture, plain), quad.effect->uniforms, quad.attributes };
+        m_coords.resize(std::size_t(count));
+        m_shaded.resize(std::size_t(count));
+        for (int row = top; row < bottom; ++row) {
+            auto v = float(vAt(row));
+            for (int i = 0; i < count; ++i)
+                m_coords[std::size_t(i)] = { m_us[std::size_t(i)], v };
+            quad.effect->function(context, m_coords, m_shaded);
+            withMode(quad.blendMode, [&]<BlendMode mode>() {
+                blendPixels<mode>(m_shaded.data(), count, target.pixel(left, row), item.alpha);
+            });
+        }
+        return;
+    }
+
+    if (!texture) {
+        Pixel plain = plainPixel(quad, item.alpha);
+        if (plain.a == 0)
+            return;
+        std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
+        withMode(quad.blendMode, [&]<BlendMode mode>() {
+            for (int row = top; row < bottom; ++row)
+                fillRow<mode>(pixel, count, target.pixel(left, row));
+        });
+        return;
+    }
+
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    bool copyRows = quad.blendMode == BlendMode::alpha && !shade.changesTexels() && texture->isOpaque() && contiguous(m_columns);
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = top; row < bottom; ++row) {
+            const std::uint8_t* source = texture->row(texelIndex(1 - vAt(row), textureHeight));
+            if (copyRows)
+                std::memcpy(target.pixel(left, row), source + m_columns[0] * 4, std::size_t(count) * 4);
+            else
+                blendTexels<mode>(source, m_columns.data(), count, target.pixel(left, row), shade);
+        }
+    });
+}
+
+void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    double determinant = map.a * map.d - map.b * map.c;
+    if (determinant == 0)
+        return;
+    // Target pixel centre back to the quad's coordinates.
+    Affine back { map.d / determinant, -map.b / determinant, -map.c / determinant, map.a / determinant, 0, 0 };
+    back.tx = -(back.a * map.tx + back.c * map.ty);
+    back.ty = -(back.b * map.tx + back.d * map.ty);
+
+    Rect bounds = map.bounds(rect);
+    int left = std::max(0, firstCovered(bounds.minX()));
+    int right = std::min(target.width, firstCovered(bounds.maxX()));
+    int top = std::max(0, firstCovered(bounds.minY()));
+    int bottom = std::min(target.height, firstCovered(bounds.maxY()));
+
+    const Texture* texture = quad.texture;
+    Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
+    static const Uniforms none;
+    EffectContext context { time, TextureSampler(texture, plain), quad.effect ? quad.effect->uniforms : none, quad.attributes };
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    Pixel filled = plainPixel(quad, item.alpha);
+    for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+            Point local = back.apply({ column + 0.5, row + 0.5 });
+            if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
+                continue;
+            TexCoord coord { float((local.x - rect.minX()) / rect.width), float((local.y - rect.minY()) / rect.height) };
+            std::uint8_t* pixel = target.pixel(column, row);
+            withMode(quad.blendMode, [&]<BlendMode mode>() {
+                if (quad.effect) {
+                    Pixel out;
+                    quad.effect->function(context, { &coord, 1 }, { &out, 1 });
+                    blendPixels<mode>(&out, 1, pixel, item.alpha);
+                } else if (!texture) {
+                    std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
+                    PixelMath::blend<mode>(source, pixel);
+                } else {
+                    const std::uint8_t* row = texture->row(texelIndex(1 - coord.v, texture->height()));
+                    int columnIndex = texelIndex(coord.u, texture->width());
+                    blendTexels<mode>(row, &columnIndex, 1, pixel, shade);
+                }
+            });
+        }
+    }
+}
+
+}

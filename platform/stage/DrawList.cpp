@@ -1,0 +1,55 @@
+#include "platform/stage/DrawList.h"
+
+#include "platform/stage/Color.h"
+#include "platform/stage/Node.h"
+
+#include <algorithm>
+
+namespace dioravel {
+
+namespace {
+
+struct Walk {
+    const RenderFilter* filter;
+    std::vector<DrawItem>& items;
+
+    // Returns whether the filter keeps the node or anything under it.
+    bool visit(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer)
+    {
+        if (node.isHidden)
+            return false;
+        alpha *= node.alpha;
+        z += node.zPosition;
+        if (auto own = node.contentLayer())
+            layer = own;
+        std::size_t index = items.size();
+        std::uint8_t alpha8 = Color::toByte(alpha);
+        auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
+        if (quad)
+            items.push_back({ *quad, toTarget, alpha8, z });
+        bool kept = !filter;
+        for (const auto& child : node.children()) {
+            Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);
+            kept = visit(*child, childToTarget, alpha, z, layer) || kept;
+        }
+        if (filter)
+            kept = kept || filter->keep(node, { z, layer });
+        if (quad && !kept)
+            items[index].dropped = true;
+        return kept;
+    }
+};
+
+}
+
+void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
+    std::vector<DrawItem>& items)
+{
+    items.clear();
+    Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position, root.xScale, root.yScale, root.zRotation) : rootToTarget;
+    Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
+    std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.z < b.z; });
+}
+
+}

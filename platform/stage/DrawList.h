@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/stage/Affine.h"
+#include "platform/stage/Quad.h"
+#include "platform/stage/RenderFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dioravel {
+
+class Node;
+
+// One quad to draw: its rectangle in node coordinates, the map from there to target pixels
+// (x right, y down), and the alpha inherited down to it.
+struct DrawItem {
+    Quad quad;
+    Affine toTarget;
+    std::uint8_t alpha = 255;
+    double z = 0;
+    bool dropped = false;
+};
+
+// Walks the visible tree under root and lists what it draws, in drawing order: stable by global depth, so a parent
+// comes before its children and earlier siblings before later ones at equal depth. Root's
+// position, scales and rotation apply only when placeRoot; its alpha, depth and hiding always.
+void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
+    std::vector<DrawItem>& items);
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/stage/Renderer.h"
+
+namespace dioravel {
+
+// Device pixel (i, j) of the target shows art pixel ((i + shiftX) / zoom, (j + shiftY) / zoom),
+// integer division; 0 <= shift < zoom. The art must be large enough for that.
+void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target);
+
+}

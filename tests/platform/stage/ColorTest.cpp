@@ -1,0 +1,166 @@
+#include "StageFixture.h"
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+// The sprite alone on a clear background: exactly the pixel it blends.
+Pixel drawnAlone(const SpriteNode& sprite)
+{
+    Renderer renderer;
+    auto image = renderer.image(sprite);
+    EXPECT_TRUE(image.ok());
+    return image.ok() ? pixelAt(*image, 0, 0) : Pixel {};
+}
+
+std::shared_ptr<SpriteNode> texel(Pixel pixel)
+{
+    return std::make_shared<SpriteNode>(textureOf(1, 1, { pixel }));
+}
+
+}
+
+TEST(StageColor, TintMixesTowardTheColourTimesTexelAlpha)
+{
+    struct Case {
+        Pixel texel;
+        Color color;
+        double factor;
+        double alpha;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        { { 200, 100, 50, 255 }, { 0, 0, 1, 1 }, 1, 1, { 0, 0, 255, 255 } },
+        // f8 = 128: (200 * 127 * 255) / 65025 = 99.6 -> 100, (50 * 127 + 255 * 128) * 255 / 65025 = 152.9 -> 153
+        { { 200, 100, 50, 255 }, { 0, 0, 1, 1 }, 0.5, 1, { 100, 50, 153, 255 } },
+        { { 100, 0, 0, 128 }, { 0, 1, 0, 1 }, 1, 1, { 0, 128, 0, 128 } },
+        { { 200, 100, 50, 255 }, { 1, 1, 1, 1 }, 0, 1, { 200, 100, 50, 255 } },
+        // Alpha 0.5 is 128/255: 200 * 128 / 255 = 100.4 -> 100.
+        { { 200, 100, 50, 255 }, { 1, 1, 1, 1 }, 0, 0.5, { 100, 50, 25, 128 } },
+        { { 200, 100, 50, 255 }, { 0, 0, 1, 1 }, 1, 0.5, { 0, 0, 128, 128 } },
+    };
+    for (const auto& c : cases) {
+        auto sprite = texel(c.texel);
+        sprite->color = c.color;
+        sprite->colorBlendFactor = c.factor;
+        sprite->alpha = c.alpha;
+        EXPECT_EQ(drawnAlone(*sprite), c.expected) << "factor " << c.factor << " alpha " << c.alpha;
+    }
+}
+
+TEST(StageColor, PlainSpriteShowsItsColourWithItsAlpha)
+{
+    auto sprite = std::make_shared<SpriteNode>(Color { 1, 0.5, 0, 0.5 }, Size { 1, 1 });
+    // round(0.5 * 255) = 128 alpha; red 128, green round(0.25 * 255) = 64.
+    EXPECT_EQ(drawnAlone(*sprite), (Pixel { 128, 64, 0, 128 }));
+}
+
+TEST(StageColor, BlendModes)
+{
+    struct Case {
+        BlendMode mode;
+        Pixel source;
+        Pixel under;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        { BlendMode::alpha, { 100, 0, 0, 128 }, { 0, 200, 0, 255 }, { 100, 100, 0, 255 } },
+        { BlendMode::alpha, { 100, 0, 0, 128 }, { 0, 0, 0, 0 }, { 100, 0, 0, 128 } },
+        { BlendMode::add, { 100, 50, 0, 128 }, { 200, 100, 0, 255 }, { 255, 150, 0, 255 } },
+        { BlendMode::add, { 100, 50, 0, 128 }, { 0, 0, 0, 0 }, { 100, 50, 0, 128 } },
+        { BlendMode::multiply, { 128, 255, 0, 255 }, { 200, 100, 50, 255 }, { 100, 100, 0, 255 } },
+        // Half covered: factor s + 255 - sa, so 191 and 127.
+        { BlendMode::multiply, { 64, 0, 0, 128 }, { 200, 200, 200, 255 }, { 150, 100, 100, 255 } },
+        { BlendMode::multiply, { 0, 0, 0, 0 }, { 200, 100, 50, 255 }, { 200, 100, 50, 255 } },
+        { BlendMode::multiplyX2, { 128, 255, 64, 255 }, { 100, 100, 100, 255 }, { 100, 200, 50, 255 } },
+        { BlendMode::multiplyX2, { 255, 255, 255, 255 }, { 200, 10, 0, 255 }, { 255, 20, 0, 255 } },
+        // Never above the alpha under it.
+        { BlendMode::multiplyX2, { 255, 255, 255, 255 }, { 100, 0, 0, 128 }, { 128, 0, 0, 128 } },
+    };
+    for (const auto& c : cases) {
+        auto scene = std::make_shared<Scene>(Size { 1, 1 });
+        scene->backgroundColor = Color::clear();
+        auto under = std::make_shared<SpriteNode>(textureOf(1, 1, { c.under }));
+        under->anchorPoint = { 0, 0 };
+        auto over = std::make_shared<SpriteNode>(textureOf(1, 1, { c.source }));
+        over->anchorPoint = { 0, 0 };
+        over->blendMode = c.mode;
+        scene->addChild(under);
+        scene->addChild(over);
+        EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << "mode " << int(c.mode);
+    }
+}
+
+TEST(StageColor, AlphaMultipliesDownAndHidingHidesTheSubtree)
+{
+    struct Case {
+        double parentAlpha;
+        bool parentHidden;
+        double childAlpha;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        { 0.5, false, 0.5, { 64, 64, 64, 64 } }, // 0.25 -> 64/255
+        { 1, false, 1, { 255, 255, 255, 255 } },
+        { 1, true, 1, clear },
+        { 0, false, 1, clear },
+    };
+    for (const auto& c : cases) {
+        auto scene = std::make_shared<Scene>(Size { 1, 1 });
+        scene->backgroundColor = Color::clear();
+        auto parent = std::make_shared<Node>();
+        parent->alpha = c.parentAlpha;
+        parent->isHidden = c.parentHidden;
+        auto child = plainSprite(Color::white(), { 1, 1 }, { 0, 0 });
+        child->alpha = c.childAlpha;
+        parent->addChild(child);
+        scene->addChild(parent);
+        EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << c.parentAlpha << " " << c.parentHidden;
+    }
+}
+
+TEST(StageTexture, SubTexturesUseUnitRectanglesFromTheBottomLeft)
+{
+    const Pixel white { 255, 255, 255, 255 };
+    // Quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            pixels.push_back(y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white));
+    }
+    auto whole = textureOf(4, 4, pixels);
+    struct Case {
+        Rect unit;
+        int width, height;
+        Pixel first;
+    };
+    const Case cases[] = {
+        { { 0.5, 0.5, 0.5, 0.5 }, 2, 2, green },
+        { { 0, 0, 0.5, 0.5 }, 2, 2, blue },
+        { { 0.5, 0, 0.5, 0.5 }, 2, 2, white },
+        { { 0.3, 0.2, 0.6, 0.3 }, 3, 1, blue }, // edges 1.2 -> 1, 3.6 -> 4, rows 2 and 3.2 -> 3
+        { { 0.75, 0.75, 1, 1 }, 1, 1, green }, // clipped to the parent
+    };
+    for (const auto& c : cases) {
+        auto sub = Texture::sub(whole, c.unit);
+        ASSERT_EQ(sub->width(), c.width) << c.unit.x << "," << c.unit.y;
+        ASSERT_EQ(sub->height(), c.height);
+        const std::uint8_t* p = sub->row(0);
+        EXPECT_EQ((Pixel { p[0], p[1], p[2], p[3] }), c.first) << c.unit.x << "," << c.unit.y;
+    }
+    auto topLeft = Texture::sub(Texture::sub(whole, { 0, 0, 0.5, 1 }), { 0, 0.5, 1, 0.5 });
+    EXPECT_EQ(topLeft->image(), Texture::sub(whole, { 0, 0.5, 0.5, 0.5 })->image());
+    EXPECT_EQ(pixelAt(topLeft->image(), 1, 1), red);
+}
+
+TEST(StageTexture, StraightCanvasesArePremultiplied)
+{
+    const std::uint8_t canvas[] = { 255, 128, 0, 128, 10, 20, 30, 255 };
+    auto texture = Texture::fromStraight(2, 1, canvas);
+    ASSERT_EQ(texture->width(), 2);
+    EXPECT_FALSE(texture->isOpaque());
+    EXPECT_EQ(pixelAt(texture->image(), 0, 0), (Pixel { 128, 64, 0, 128 }));
+    EXPECT_EQ(pixelAt(texture->image(), 1, 0), (Pixel { 10, 20, 30, 255 }));
+    EXPECT_TRUE(Texture::fromStraight(2, 2, canvas)->empty());
+}

@@ -1,0 +1,128 @@
+#include "StageFixture.h"
+
+#include "platform/stage/CameraNode.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+struct OrderCase {
+    const char* name;
+    std::function<void(Scene&)> build;
+    Pixel expected;
+};
+
+std::shared_ptr<SpriteNode> dot(Color color, double z = 0)
+{
+    auto sprite = plainSprite(color, { 1, 1 }, { 0, 0 });
+    sprite->zPosition = z;
+    return sprite;
+}
+
+std::shared_ptr<Node> group(double z, std::shared_ptr<Node> child)
+{
+    auto node = std::make_shared<Node>();
+    node->zPosition = z;
+    node->addChild(std::move(child));
+    return node;
+}
+
+const Color redColor { 1, 0, 0, 1 };
+const Color greenColor { 0, 1, 0, 1 };
+const Color blueColor { 0, 0, 1, 1 };
+
+}
+
+TEST(RendererOrder, DepthThenTreeOrder)
+{
+    const OrderCase cases[] = {
+        { "later sibling over earlier at equal z", [](Scene& s) { s.addChild(dot(redColor)); s.addChild(dot(blueColor)); }, blue },
+        { "higher z over a later sibling", [](Scene& s) { s.addChild(dot(redColor, 1)); s.addChild(dot(blueColor)); }, red },
+        { "child over its parent at equal z", [](Scene& s) { auto p = dot(redColor); p->addChild(dot(blueColor)); s.addChild(p); }, blue },
+        { "child with negative z under its parent", [](Scene& s) { auto p = dot(redColor); p->addChild(dot(blueColor, -1)); s.addChild(p); }, red },
+        { "depth sums down the tree", [](Scene& s) { s.addChild(group(5, dot(redColor))); s.addChild(group(0, dot(blueColor, 4))); }, red },
+        { "equal sums keep tree order", [](Scene& s) { s.addChild(group(2, dot(redColor, 1))); s.addChild(group(1, dot(blueColor, 2))); }, blue },
+    };
+    for (const auto& c : cases) {
+        auto scene = blackScene(1, 1);
+        c.build(*scene);
+        EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << c.name;
+    }
+}
+
+TEST(RendererGeometry, CoversPixelsWhoseCentreLiesInside)
+{
+    struct Case {
+        Point position;
+        Point anchor;
+        int left, top, right, bottom; // covered image pixels, y down, end exclusive
+    };
+    const Case cases[] = {
+        { { 2, 2 }, { 0, 0 }, 2, 4, 4, 6 },
+        { { 2, 2 }, { 0.5, 0.5 }, 1, 5, 3, 7 },
+        { { 2, 2 }, { 1, 1 }, 0, 6, 2, 8 },
+        { { 2.4, 2 }, { 0, 0 }, 2, 4, 4, 6 },
+        { { 2.5, 2 }, { 0, 0 }, 2, 4, 4, 6 }, // a half snaps to the lower index
+        { { 2.6, 2 }, { 0, 0 }, 3, 4, 5, 6 },
+        { { 2, 2.5 }, { 0, 0 }, 2, 3, 4, 5 },
+        { { 7, 7 }, { 0, 0 }, 7, 0, 8, 1 }, // clipped by the view
+    };
+    for (const auto& c : cases) {
+        auto scene = blackScene(8, 8);
+        scene->addChild(plainSprite(greenColor, { 2, 2 }, c.position, c.anchor));
+        Image image = renderAt(*scene, 8, 8);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(pixelAt(image, x, y), inside ? green : black)
+                    << "sprite at (" << c.position.x << ", " << c.position.y << ") pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RendererGeometry, NegativeXScaleMirrors)
+{
+    auto scene = blackScene(6, 1);
+    auto sprite = std::make_shared<SpriteNode>(textureOf(3, 1, { red, green, blue }));
+    sprite->anchorPoint = { 0, 0 };
+    sprite->position = { 4, 0 };
+    sprite->xScale = -1;
+    scene->addChild(sprite);
+    EXPECT_EQ(rowOf(renderAt(*scene, 6, 1), 0), (std::vector<Pixel> { black, blue, green, red, black, black }));
+}
+
+TEST(RendererGeometry, NearestSamplingAtWholeScalesShowsRowsUpright)
+{
+    const Pixel white { 255, 255, 255, 255 };
+    auto scene = blackScene(6, 6);
+    auto sprite = std::make_shared<SpriteNode>(textureOf(2, 2, { red, green, blue, white }));
+    sprite->anchorPoint = { 0, 0 };
+    sprite->setScale(3);
+    scene->addChild(sprite);
+    Image image = renderAt(*scene, 6, 6);
+    const std::vector<Pixel> top { red, red, red, green, green, green };
+    const std::vector<Pixel> bottom { blue, blue, blue, white, white, white };
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(rowOf(image, y), y < 3 ? top : bottom) << y;
+}
+
+TEST(RendererGeometry, RotationTurnsAboutTheAnchor)
+{
+    auto scene = blackScene(5, 5);
+    auto sprite = std::make_shared<SpriteNode>(textureOf(3, 1, { red, green, blue }));
+    sprite->position = { 2.5, 2.5 };
+    sprite->zRotation = std::numbers::pi / 2;
+    scene->addChild(sprite);
+    Image image = renderAt(*scene, 5, 5);
+    std::vector<Pixel> column;
+    for (int y = 0; y < 5; ++y)
+        column.push_back(pixelAt(image, 2, y));
+    EXPECT_EQ(column, (std::vector<Pixel> { black, blue, green, red, black }));
+    EXPECT_EQ(pixelAt(image, 1, 2), black);
+}
