@@ -7,7 +7,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -33,11 +32,14 @@ int notAvailable(std::string_view mode, std::string_view part)
     return failure;
 }
 
-std::string format(const char* pattern, auto... values)
+// The number with `decimals` digits after the point, rounded as printf rounds (to the nearest,
+// on the exact binary value).
+std::string fixed(double value, int decimals)
 {
-    char buffer[1024];
-    int length = std::snprintf(buffer, sizeof buffer, pattern, values...);
-    return std::string(buffer, std::size_t(std::clamp(length, 0, int(sizeof buffer) - 1)));
+    int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string text(std::size_t(std::max(length, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    return text;
 }
 
 int askAccessibility(const ToolServices& services)
@@ -107,8 +109,8 @@ int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolSe
         Log::line("Couldn't write " + request.output.string() + ": " + synthesis.error().message);
         return failure;
     }
-    Log::line(format("Wrote %s: %.0f s of %s in %.2f s of synthesis (%.1f%% of real time).",
-        request.output.c_str(), request.seconds, request.mood.c_str(), *synthesis, *synthesis / request.seconds * 100));
+    Log::line("Wrote " + request.output.string() + ": " + fixed(request.seconds, 0) + " s of " + request.mood + " in "
+        + fixed(*synthesis, 2) + " s of synthesis (" + fixed(*synthesis / request.seconds * 100, 1) + "% of real time).");
     return success;
 }
 
