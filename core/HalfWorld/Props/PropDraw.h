@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/Props/PropKind.h"
+#include "core/HalfWorld/Props/PropRequest.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dioravel {
+
+class Canvas;
+
+namespace PropLibrary {
+
+// The drawing context of one library prop: built by the art entry points, handed to the recipes.
+struct Draw {
+    std::optional<Kind> kind;
+    std::int64_t seed = 0;
+    Palette pal;
+    std::optional<Request> req;
+    SeededRNG rng;
+    bool statueMode = false;
+
+    // Draws the context's kind; without a kind, the same as fallback().
+    PropArt make();
+    // Draws a phrase outside the catalog from the request's noun ("thing" without a request).
+    PropArt fallback();
+
+    // A spoked cart wheel of radius r around (cx, cy) in the palette's wood and hoop colours.
+    // The flag changes nothing.
+    void wheel(Canvas& canvas, int cx, int cy, int r, bool flag) const;
+
+private:
+    PropArt standIn(std::string_view label) const;
+};
+
+}
+
+}

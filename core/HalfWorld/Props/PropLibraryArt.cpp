@@ -1,0 +1,60 @@
+#include "core/HalfWorld/Props/PropLibraryArt.h"
+
+#include "core/HalfWorld/Props/PropDraw.h"
+#include "core/HalfWorld/Props/PropResolve.h"
+
+namespace dioravel::PropLibrary {
+
+namespace {
+
+constexpr std::uint64_t seedScale = 7919;
+constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
+constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
+constexpr std::uint64_t kindTermMask = 0xFFFF;
+
+Draw context(std::optional<Kind> kind, std::int64_t seed, const Palette& palette, std::optional<Request> request)
+{
+    return Draw {
+        .kind = kind,
+        .seed = seed,
+        .pal = palette,
+        .req = std::move(request),
+        .rng = SeededRNG::fromState(startState(seed, kind)),
+        .statueMode = false,
+    };
+}
+
+}
+
+std::uint64_t kindTerm(Kind kind)
+{
+    std::uint64_t hash = fnvOffsetBasis;
+    for (char c : rawValue(kind)) {
+        hash ^= std::uint64_t(static_cast<unsigned char>(c));
+        hash *= fnvPrime;
+    }
+    return hash & kindTermMask;
+}
+
+std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind)
+{
+    std::uint64_t state = std::uint64_t(seed) * seedScale + SeededRNG::golden;
+    if (kind)
+        state += kindTerm(*kind);
+    return state;
+}
+
+PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
+{
+    Request request = resolve(phrase);
+    std::optional<Kind> kind = request.kind;
+    Draw draw = context(kind, seed, palette, std::move(request));
+    return kind ? draw.make() : draw.fallback();
+}
+
+PropArt art(Kind kind, std::int64_t seed, const Palette& palette)
+{
+    return context(kind, seed, palette, std::nullopt).make();
+}
+
+}

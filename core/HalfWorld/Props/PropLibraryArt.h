@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Props/PropKind.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace dioravel {
+
+struct Palette;
+
+namespace PropLibrary {
+
+// The kind's share of a prop's random stream: the low 16 bits of the 64-bit FNV-1a hash of its
+// name, so a prop looks the same on every launch.
+std::uint64_t kindTerm(Kind kind);
+
+// The generator state a prop's drawing starts from: seed * 7919 + the SplitMix64 increment + the
+// kind term (none without a kind), wrapping.
+std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind);
+
+// A phrase drawn as a prop: its catalog kind when it names one, else the fallback drawing.
+PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette);
+// A kind drawn as a prop; animals are drawn alive.
+PropArt art(Kind kind, std::int64_t seed, const Palette& palette);
+
+}
+
+}
