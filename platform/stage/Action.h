@@ -23,7 +23,8 @@ enum class TimingMode {
 // so one action may run on many nodes. Time is the node's frame time times the speeds of the
 // node and its ancestors. Within a frame, time an action leaves over passes on to what follows
 // it in a sequence or repeat, so the result depends only on the times of the frames.
-// An action starts at the first frame that evaluates it.
+// An action run by another action's block begins at that frame's time; any other begins at the
+// next evaluation of actions (from the scene's update, that is the same frame).
 class Action {
 public:
     static Action sequence(std::vector<Action> actions);

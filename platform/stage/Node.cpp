@@ -108,6 +108,10 @@ void Node::run(const Action& action, std::string_view key)
     auto running = std::make_shared<RunningAction>();
     running->key = std::string(key);
     running->state = action.start();
+    // Run by another action's block, it began at this frame's time and takes the whole time of
+    // the next frame; run anywhere else, it begins at the next evaluation of actions.
+    Scene* home = scene();
+    running->started = home && home->m_evaluating;
     m_actions.push_back(std::move(running));
 }
 

@@ -37,10 +37,12 @@ void Scene::evaluateActions(double dt)
 {
     std::vector<Pending> pending;
     collect(*this, 1, pending);
+    m_evaluating = true;
     for (auto& [owner, node, speed] : pending) {
         if (node->scene() == this)
             node->stepActions(dt * speed);
     }
+    m_evaluating = false;
 }
 
 }

@@ -41,10 +41,12 @@ public:
     bool isScene() const override { return true; }
 
 private:
+    friend class Node;
     void evaluateActions(double dt);
 
     double m_currentTime = 0;
     bool m_stepped = false;
+    bool m_evaluating = false;
 };
 
 }

@@ -1,0 +1,225 @@
+#include "StageFixture.h"
+
+#include "platform/runloop/RandomSource.h"
+#include "platform/stage/Action.h"
+
+#include <deque>
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+// Replays the given draws of uniform(); the other draws are not used by actions.
+class ScriptedRandom final : public RandomSource {
+public:
+    explicit ScriptedRandom(std::deque<double> draws) : m_draws(std::move(draws)) { }
+    double uniform(double, double) override
+    {
+        double next = m_draws.front();
+        m_draws.pop_front();
+        return next;
+    }
+    std::int64_t uniformInt(std::int64_t low, std::int64_t) override { return low; }
+    bool coin() override { return false; }
+
+private:
+    std::deque<double> m_draws;
+};
+
+struct Stage : ::testing::Test {
+    std::shared_ptr<Scene> scene = blackScene(8, 8);
+    std::shared_ptr<SpriteNode> node = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
+
+    void SetUp() override { scene->addChild(node); }
+    void stepAt(std::initializer_list<double> times)
+    {
+        for (double time : times)
+            scene->step(time);
+    }
+};
+
+}
+
+TEST_F(Stage, SequencePassesLeftoverTimeOn)
+{
+    node->run(Action::sequence({ Action::wait(1.2), Action::fadeOut(0.4) }));
+    stepAt({ 0, 1.0 });
+    EXPECT_DOUBLE_EQ(node->alpha, 1);
+    stepAt({ 1.3 });
+    EXPECT_NEAR(node->alpha, 0.75, 1e-12);
+    stepAt({ 2.0 });
+    EXPECT_EQ(node->alpha, 0);
+    EXPECT_FALSE(node->hasActions());
+}
+
+TEST_F(Stage, GroupEndsWithItsLongestMember)
+{
+    node->run(Action::sequence({ Action::group({ Action::moveBy(10, 0, 1), Action::fadeAlphaTo(0.5, 2) }),
+        Action::moveBy(0, 4, 1) }));
+    stepAt({ 0, 1 });
+    EXPECT_EQ(node->position, (Point { 10, 0 }));
+    EXPECT_DOUBLE_EQ(node->alpha, 0.75);
+    stepAt({ 2.5 });
+    EXPECT_EQ(node->alpha, 0.5);
+    EXPECT_EQ(node->position, (Point { 10, 2 }));
+}
+
+TEST_F(Stage, RepeatsCountAndForever)
+{
+    node->run(Action::repeat(Action::moveBy(1, 0, 0.5), 3));
+    int ticks = 0;
+    node->run(Action::repeatForever(Action::sequence({ Action::wait(1), Action::run([&ticks] { ++ticks; }) })));
+    stepAt({ 0, 1.0 });
+    EXPECT_DOUBLE_EQ(node->position.x, 2);
+    stepAt({ 3.5 });
+    EXPECT_DOUBLE_EQ(node->position.x, 3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(node->hasActions());
+}
+
+TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
+{
+    int runs = 0;
+    node->run(Action::repeatForever(Action::run([&runs] { ++runs; })));
+    stepAt({ 0, 1, 2 });
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(Stage, RandomWaitsDrawEachTimeTheyStart)
+{
+    ScriptedRandom random({ 2.5, 0.5 });
+    int ends = 0;
+    node->run(Action::repeat(Action::sequence({ Action::wait(1, 3, random), Action::run([&ends] { ++ends; }) }), 2));
+    stepAt({ 0, 2.4 });
+    EXPECT_EQ(ends, 0);
+    stepAt({ 2.5 });
+    EXPECT_EQ(ends, 1);
+    stepAt({ 3.0 });
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(Stage, TimedChanges)
+{
+    struct Case {
+        const char* name;
+        Action action;
+        double at;
+        std::function<double(const SpriteNode&)> read;
+        double expected;
+    };
+    const Case cases[] = {
+        { "fade by", Action::fadeAlphaBy(-0.5, 1), 1, [](const SpriteNode& n) { return n.alpha; }, 0.5 },
+        { "fade in from 0.2", Action::fadeIn(2), 1, [](const SpriteNode& n) { return n.alpha; }, 0.6 },
+        { "move to", Action::moveTo({ 10, 20 }, 2), 1, [](const SpriteNode& n) { return n.position.y; }, 11 },
+        { "move by, ease out", Action::moveBy(10, 0, 1).withTimingMode(TimingMode::easeOut), 0.5,
+            [](const SpriteNode& n) { return n.position.x; }, 7.5 },
+        { "scale to", Action::scaleTo(2, 1), 0.5, [](const SpriteNode& n) { return n.yScale; }, 1.5 },
+        { "scale by keeps the mirror", Action::scaleBy(2, 1), 1, [](const SpriteNode& n) { return n.xScale; }, -2 },
+    };
+    for (const auto& c : cases) {
+        auto scene = blackScene(1, 1);
+        auto node = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
+        node->alpha = std::string_view(c.name) == "fade in from 0.2" ? 0.2 : 1;
+        node->position = { 0, 2 };
+        node->xScale = -1;
+        scene->addChild(node);
+        node->run(c.action);
+        scene->step(10);
+        scene->step(10 + c.at);
+        EXPECT_NEAR(c.read(*node), c.expected, 1e-12) << c.name;
+    }
+}
+
+TEST_F(Stage, AnimateShowsEachTextureForItsTime)
+{
+    std::vector<TexturePtr> frames { textureOf(1, 1, { red }), textureOf(1, 1, { green }), textureOf(1, 1, { blue }) };
+    node->run(Action::animate(frames, 0.5));
+    const std::pair<double, int> expected[] = { { 0, 0 }, { 0.6, 1 }, { 1.4, 2 }, { 1.6, 2 } };
+    for (auto [time, index] : expected) {
+        scene->step(time);
+        EXPECT_EQ(node->texture, frames[std::size_t(index)]) << time;
+    }
+    EXPECT_FALSE(node->hasActions());
+}
+
+TEST_F(Stage, CustomActionsSeeElapsedTimeUpToTheirDuration)
+{
+    std::vector<double> seen;
+    node->run(Action::customAction(1, [&seen](Node&, double elapsed) { seen.push_back(elapsed); }));
+    stepAt({ 5, 5.25, 7 });
+    EXPECT_EQ(seen, (std::vector<double> { 0, 0.25, 1 }));
+}
+
+TEST_F(Stage, RemoveFromParentEndsTheNodesActions)
+{
+    int after = 0;
+    node->run(Action::sequence({ Action::wait(1), Action::removeFromParent() }));
+    node->run(Action::repeatForever(Action::sequence({ Action::wait(0.5), Action::run([&after] { ++after; }) })));
+    stepAt({ 0, 1 });
+    EXPECT_EQ(node->parent(), nullptr);
+    int counted = after;
+    stepAt({ 2, 3 });
+    EXPECT_EQ(after, counted);
+}
+
+TEST_F(Stage, KeysReplaceAndRemove)
+{
+    node->run(Action::moveBy(10, 0, 1), "walk");
+    node->run(Action::moveBy(0, 10, 1), "walk");
+    EXPECT_TRUE(node->hasAction("walk"));
+    stepAt({ 0, 1 });
+    EXPECT_EQ(node->position, (Point { 0, 10 }));
+
+    node->run(Action::fadeOut(1), "fade");
+    node->removeAction("fade");
+    EXPECT_FALSE(node->hasActions());
+}
+
+// A run that, at its end, replaces itself under its key with a fresh run, once per second.
+TEST_F(Stage, ABlockMayReplaceItsOwnRun)
+{
+    int cycles = 0;
+    std::function<Action()> cycle = [&] {
+        return Action::sequence({ Action::wait(1), Action::run([&] {
+            ++cycles;
+            node->run(cycle(), "character");
+        }) });
+    };
+    node->run(cycle(), "character");
+    stepAt({ 0, 1, 2, 3 });
+    EXPECT_EQ(cycles, 3);
+    EXPECT_TRUE(node->hasAction("character"));
+}
+
+TEST_F(Stage, SpeedMultipliesDownTheTree)
+{
+    auto parent = std::make_shared<Node>();
+    parent->speed = 2;
+    auto child = std::make_shared<Node>();
+    parent->addChild(child);
+    scene->addChild(parent);
+    child->run(Action::moveBy(10, 0, 1));
+    node->speed = 0;
+    node->run(Action::moveBy(10, 0, 1));
+    stepAt({ 0, 0.25 });
+    EXPECT_DOUBLE_EQ(child->position.x, 5);
+    EXPECT_DOUBLE_EQ(node->position.x, 0);
+}
+
+TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)
+{
+    struct Recording : Scene {
+        using Scene::Scene;
+        std::vector<double> times;
+        void update(double time) override { times.push_back(time); }
+    };
+    auto recording = std::make_shared<Recording>(Size { 1, 1 });
+    auto moved = std::make_shared<Node>();
+    recording->addChild(moved);
+    moved->run(Action::moveBy(1, 0, 10));
+    for (double time : { 3.0, 4.0, 2.0, 5.0 })
+        recording->step(time);
+    EXPECT_EQ(recording->times, (std::vector<double> { 3, 4, 2, 5 }));
+    EXPECT_DOUBLE_EQ(moved->position.x, 0.4);
+}

@@ -1,0 +1,109 @@
+#include "StageFixture.h"
+
+#include "platform/stage/Effect.h"
+
+#include <cmath>
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+std::uint8_t byteOf(float value) { return std::uint8_t(std::lround(value * 255)); }
+
+// Writes u, v, uniform gain times attribute 0, and opaque alpha.
+std::shared_ptr<Effect> coordinateEffect()
+{
+    auto effect = std::make_shared<Effect>();
+    effect->attributes = { "a_level" };
+    effect->uniforms.set("u_gain", 0.5f);
+    effect->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        float gain = context.uniforms.get<float>("u_gain");
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            out[i] = { byteOf(coords[i].u), byteOf(coords[i].v), std::uint8_t(gain * context.attributes[0]), 255 };
+    };
+    return effect;
+}
+
+}
+
+TEST(StageEffect, SeesPixelCentreCoordinatesUniformsAndAttributes)
+{
+    auto scene = blackScene(4, 2);
+    auto sprite = std::make_shared<SpriteNode>(Color::white(), Size { 4, 2 });
+    sprite->anchorPoint = { 0, 0 };
+    sprite->effect = coordinateEffect();
+    sprite->setValue(200, "a_level");
+    scene->addChild(sprite);
+    Image image = renderAt(*scene, 4, 2);
+    // u = 0.125, 0.375, ...; v = 0.75 on the top row, 0.25 below.
+    EXPECT_EQ(pixelAt(image, 0, 0), (Pixel { 32, 191, 100, 255 }));
+    EXPECT_EQ(pixelAt(image, 3, 1), (Pixel { 223, 64, 100, 255 }));
+
+    sprite->effect->uniforms.set("u_gain", 1.0f);
+    EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0), (Pixel { 96, 191, 200, 255 }));
+}
+
+TEST(StageEffect, ReplacesTheTintButKeepsAlphaAndBlending)
+{
+    auto texture = textureOf(2, 1, { { 200, 100, 0, 255 }, { 0, 0, 0, 0 } });
+    auto sampling = std::make_shared<Effect>();
+    sampling->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            out[i] = context.texture.sample(coords[i].u, coords[i].v);
+    };
+    auto scene = std::make_shared<Scene>(Size { 4, 1 });
+    scene->backgroundColor = Color::clear();
+    auto sprite = std::make_shared<SpriteNode>(texture);
+    sprite->anchorPoint = { 0, 0 };
+    sprite->setScale(2);
+    sprite->color = { 0, 0, 1, 1 };
+    sprite->colorBlendFactor = 1;
+    sprite->alpha = 0.5;
+    sprite->effect = sampling;
+    scene->addChild(sprite);
+    EXPECT_EQ(rowOf(renderAt(*scene, 4, 1), 0),
+        (std::vector<Pixel> { { 100, 50, 0, 128 }, { 100, 50, 0, 128 }, clear, clear }));
+}
+
+TEST(StageEffect, EffectsTimeIsTheScenesTime)
+{
+    auto effect = std::make_shared<Effect>();
+    effect->function = [](const EffectContext& context, std::span<const TexCoord>, std::span<Pixel> out) {
+        for (auto& pixel : out)
+            pixel = { std::uint8_t(context.time), 0, 0, 255 };
+    };
+    auto scene = blackScene(1, 1);
+    auto sprite = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
+    sprite->effect = effect;
+    sprite->position = { 0.5, 0.5 };
+    scene->addChild(sprite);
+    scene->step(42);
+    EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), (Pixel { 42, 0, 0, 255 }));
+}
+
+TEST(StagePostEffect, RunsOverTheWholeArtBufferAfterTheTree)
+{
+    auto scene = blackScene(4, 2);
+    scene->addChild(plainSprite({ 0, 1, 0, 1 }, { 1, 1 }, { 0, 0 }));
+    auto post = std::make_shared<PostEffect>();
+    post->uniforms.set("u_cam", Vec2 { 3, 4 });
+    Rect seen;
+    post->function = [&seen](const PostEffectContext& context, const Image& source, Image& target) {
+        seen = context.visible;
+        ASSERT_EQ(context.uniforms.get<Vec2>("u_cam")[1], 4);
+        for (std::size_t i = 0; i < source.pixels.size(); i += 4) {
+            for (std::size_t c = 0; c < 3; ++c)
+                target.pixels[i + c] = std::uint8_t(255 - source.pixels[i + c]);
+            target.pixels[i + 3] = source.pixels[i + 3];
+        }
+    };
+    scene->postEffect = post;
+    Renderer renderer;
+    auto image = renderer.render(*scene, 8, 4, 2);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(pixelAt(*image, 0, 3), (Pixel { 255, 0, 255, 255 }));
+    EXPECT_EQ(pixelAt(*image, 7, 0), (Pixel { 255, 255, 255, 255 }));
+    EXPECT_EQ(seen, (Rect { 0, 0, 4, 2 }));
+    EXPECT_EQ(renderer.art().width, 4);
+}
