@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
-#include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropResolve.h"
 
 namespace dioravel::PropLibrary {
@@ -12,7 +11,7 @@ constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
 constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
 constexpr std::uint64_t kindTermMask = 0xFFFF;
 
-Draw context(std::optional<Kind> kind, std::int64_t seed, const Palette& palette, std::optional<Request> request)
+Draw makeContext(std::optional<Kind> kind, std::int64_t seed, const Palette& palette, std::optional<Request> request)
 {
     return Draw {
         .kind = kind,
@@ -44,17 +43,27 @@ std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind)
     return state;
 }
 
-PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
+Draw context(std::string_view phrase, std::int64_t seed, const Palette& palette)
 {
     Request request = resolve(phrase);
     std::optional<Kind> kind = request.kind;
-    Draw draw = context(kind, seed, palette, std::move(request));
-    return kind ? draw.make() : draw.fallback();
+    return makeContext(kind, seed, palette, std::move(request));
+}
+
+Draw context(Kind kind, std::int64_t seed, const Palette& palette)
+{
+    return makeContext(kind, seed, palette, std::nullopt);
+}
+
+PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
+{
+    Draw draw = context(phrase, seed, palette);
+    return draw.kind ? draw.make() : draw.fallback();
 }
 
 PropArt art(Kind kind, std::int64_t seed, const Palette& palette)
 {
-    return context(kind, seed, palette, std::nullopt).make();
+    return context(kind, seed, palette).make();
 }
 
 }

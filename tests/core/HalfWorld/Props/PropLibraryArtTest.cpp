@@ -1,0 +1,102 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Props/PropLibraryArt.h"
+#include "platform/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dioravel::PropLibrary {
+namespace {
+
+constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
+
+TEST(PropLibraryArt, KindTermIsAFixedHashOfTheName)
+{
+    // The low 16 bits of FNV-1a 64 of "torch" and of "lion".
+    EXPECT_EQ(kindTerm(Kind::torch), 3937u);
+    EXPECT_EQ(kindTerm(Kind::lion), 20479u);
+    std::set<std::uint64_t> terms;
+    for (Kind kind : allCases()) {
+        EXPECT_LT(kindTerm(kind), 65536u);
+        terms.insert(kindTerm(kind));
+    }
+    EXPECT_GT(terms.size(), 70u);
+}
+
+TEST(PropLibraryArt, StartStateWraps)
+{
+    struct Case {
+        std::int64_t seed;
+        std::optional<Kind> kind;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        { 0, std::nullopt, golden },
+        { 0, Kind::torch, golden + 3937 },
+        { 3, Kind::lion, 3 * 7919 + golden + 20479 },
+        { -1, std::nullopt, 11400714819323190566ull },
+        { std::numeric_limits<std::int64_t>::max(), std::nullopt, 9223372036854767889ull + golden },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startState(c.seed, c.kind), c.expected) << c.seed;
+}
+
+TEST(PropLibraryArt, PhraseDoorCarriesTheResolvedRequest)
+{
+    Palette palette;
+    palette.wood = { 1, 2, 3, 255 };
+    Draw draw = context("a golden lion statue", 12, palette);
+    EXPECT_EQ(draw.kind, Kind::lionStatue);
+    EXPECT_EQ(draw.seed, 12);
+    EXPECT_EQ(draw.pal.wood, palette.wood);
+    ASSERT_TRUE(draw.req);
+    EXPECT_EQ(draw.req->noun, "lion");
+    EXPECT_EQ(draw.rng.state, startState(12, Kind::lionStatue));
+    EXPECT_FALSE(draw.statueMode);
+
+    Draw none = context("", 0, palette);
+    EXPECT_EQ(none.kind, std::nullopt);
+    ASSERT_TRUE(none.req);
+    EXPECT_EQ(none.req->noun, "thing");
+    EXPECT_EQ(none.rng.state, golden);
+}
+
+TEST(PropLibraryArt, KindDoorHasNoRequest)
+{
+    Draw draw = context(Kind::lion, 5, Palette {});
+    EXPECT_EQ(draw.kind, Kind::lion);
+    EXPECT_EQ(draw.req, std::nullopt);
+    EXPECT_EQ(draw.rng.state, context("lion", 5, Palette {}).rng.state);
+}
+
+TEST(PropLibraryArt, SameInputsGiveTheSamePicture)
+{
+    Pal::snow = false;
+    PropArt first = art(Kind::torch, 3, Palette {});
+    PropArt second = art(Kind::torch, 3, Palette {});
+    EXPECT_EQ(*first.canvas, *second.canvas);
+    EXPECT_NE(first.canvas, second.canvas);
+    EXPECT_EQ(first.footX, second.footX);
+    EXPECT_EQ(first.footY, second.footY);
+    EXPECT_EQ(*art("a well", 9, Palette {}).canvas, *art("a well", 9, Palette {}).canvas);
+}
+
+TEST(PropLibraryArt, StandInSaysSoInOneDebugLine)
+{
+    std::vector<std::string> lines;
+    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    Log::setDebug(true);
+    PropArt drawn = art("zzzzzz", 1, Palette {});
+    Log::setDebug(false);
+    Log::setSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("zzzzzz"), std::string::npos);
+    EXPECT_GT(drawn.canvas->width(), 0);
+}
+
+}
+}
