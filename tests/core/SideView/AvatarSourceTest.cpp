@@ -38,7 +38,7 @@ struct AvatarFolder : ::testing::Test {
                     sheet.pixel(x, y)[3] = std::uint8_t(bodyAlpha);
             }
         }
-        ASSERT_TRUE(ImageIO::writePng(folder / "sheet.png", sheet));
+        test::writePicture(folder / "sheet.png", sheet);
     }
 
     void writeManifest() { ASSERT_TRUE(Files::writeAtomically(folder / "manifest.json", manifest.dump())); }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/base/Log.h"
+#include "platform/files/Files.h"
+#include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +22,17 @@ inline std::filesystem::path freshFolder()
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// Writes a picture as PNG; encodings are remembered, as the same pictures recur in many tests.
+inline void writePicture(const std::filesystem::path& path, const Image& image)
+{
+    static std::vector<std::pair<Image, std::vector<std::uint8_t>>> encoded;
+    auto known = std::find_if(encoded.begin(), encoded.end(), [&](const auto& entry) { return entry.first == image; });
+    if (known == encoded.end())
+        known = encoded.insert(encoded.end(), { image, ImageIO::encodePng(image).value() });
+    const auto& png = known->second;
+    ASSERT_TRUE(Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
 }
 
 // Captures every printed line while it lives.
