@@ -1,7 +1,48 @@
 #include "platform/stage/LabelNode.h"
 
+#include "platform/base/Log.h"
+#include "platform/stage/Font.h"
+#include "platform/stage/PixelMath.h"
+
+#include <cmath>
+
 namespace dioravel {
 
-std::optional<Quad> LabelNode::quad() const { return std::nullopt; }
+std::optional<Quad> LabelNode::quad() const
+{
+    if (text.empty())
+        return std::nullopt;
+    if (m_drawn.text != text || m_drawn.fontSize != fontSize || m_drawn.fontColor != fontColor) {
+        m_drawn = { text, fontSize, fontColor, nullptr, {} };
+        // Whole pixels per em, rounded half away from zero.
+        auto raster = Font::draw(text, int(std::round(fontSize)));
+        if (!raster) {
+            Log::topic("stage", "label not drawn: " + raster.error().message);
+            return std::nullopt;
+        }
+        Pixel ink = fontColor.premultiplied();
+        Image image = Image::blank(raster->width, raster->height);
+        for (std::size_t i = 0; i < raster->coverage.size(); ++i) {
+            unsigned cover = raster->coverage[i];
+            std::uint8_t* out = image.pixels.data() + i * 4;
+            out[0] = std::uint8_t(PixelMath::div255(ink.r * cover));
+            out[1] = std::uint8_t(PixelMath::div255(ink.g * cover));
+            out[2] = std::uint8_t(PixelMath::div255(ink.b * cover));
+            out[3] = std::uint8_t(PixelMath::div255(ink.a * cover));
+        }
+        m_drawn.texture = Texture::make(std::move(image));
+        m_drawn.rect = { 0, double(raster->ascent - raster->height), double(raster->width), double(raster->height) };
+    }
+    if (!m_drawn.texture || m_drawn.texture->empty())
+        return std::nullopt;
+    Quad quad;
+    quad.rect = m_drawn.rect;
+    if (horizontalAlignmentMode == HorizontalAlignment::center)
+        quad.rect.x = -quad.rect.width / 2;
+    else if (horizontalAlignmentMode == HorizontalAlignment::right)
+        quad.rect.x = -quad.rect.width;
+    quad.texture = m_drawn.texture.get();
+    return quad;
+}
 
 }
