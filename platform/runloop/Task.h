@@ -1,0 +1,235 @@
+#pragma once
+
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/SourceHandle.h"
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Coroutines on a main queue: a Task<T> starts when it is awaited or detached, suspends at
+// co_await sleep(s), co_await nextFrame() and co_await anotherTask, and can be cancelled through
+// a TaskHandle. A cancelled task stops at its next suspension point (at once, when it is
+// suspended already): its frame is destroyed, and so are the frames of the tasks it awaits,
+// without running any more of their code. The task that awaited it resumes with no value, or
+// the detached task's completion hears of it. Exceptions are not used.
+namespace dioravel {
+
+// What awaiting a Task<T> gives: the value, or nothing when it was cancelled; for Task<void>,
+// whether it finished.
+template<typename T>
+using TaskResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+
+namespace detail {
+
+struct PromiseBase;
+
+struct CancelState {
+    bool cancelled = false;
+    PromiseBase* owner = nullptr; // null once the task's frame is gone
+};
+
+struct PromiseBase {
+    PromiseBase();
+    virtual ~PromiseBase();
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept { std::terminate(); }
+
+    // Cancelled itself, or through any task awaiting it.
+    bool cancelRequested() const;
+    // Called while suspended and cancelled: unwinds from the queue, outside any coroutine.
+    void stopAtSuspension();
+    // For a detached task: runs it, or unwinds it when cancelled before it began.
+    void start();
+
+    virtual void reportToDetacher() = 0;
+
+    MainQueue* queue = nullptr;
+    PromiseBase* awaitedBy = nullptr;
+    PromiseBase* awaiting = nullptr;
+    std::coroutine_handle<> self;
+    std::shared_ptr<CancelState> cancelState;
+    SourceHandle pendingWait; // the sleep or frame wait this task is suspended in
+    bool detached = false;
+    bool cancelled = false; // ended by cancellation
+    bool stopping = false;
+
+private:
+    void unwind();
+};
+
+template<typename T>
+struct ResultSlot {
+    std::optional<T> value;
+    void return_value(T result) { value.emplace(std::move(result)); }
+    TaskResult<T> take(bool cancelled) { return cancelled ? std::nullopt : std::move(value); }
+};
+
+template<>
+struct ResultSlot<void> {
+    void return_void() { }
+    bool take(bool cancelled) { return !cancelled; }
+};
+
+// Suspends the awaiting task in a queue wait (a timer or a frame) that cancellation can cut short.
+template<typename Wait>
+struct QueueWaitAwaiter {
+    Wait wait;
+    bool await_ready() const noexcept { return false; }
+    template<typename Promise>
+    void await_suspend(std::coroutine_handle<Promise> handle)
+    {
+        PromiseBase& promise = handle.promise();
+        if (promise.cancelRequested()) {
+            promise.stopAtSuspension();
+            return;
+        }
+        promise.pendingWait = wait(*promise.queue, [handle, &promise] {
+            promise.pendingWait = {};
+            handle.resume();
+        });
+    }
+    void await_resume() const noexcept { }
+};
+
+struct SleepWait {
+    double seconds;
+    SourceHandle operator()(MainQueue& queue, std::function<void()> resume) const { return queue.after(seconds, std::move(resume)); }
+};
+
+struct FrameWait {
+    SourceHandle operator()(MainQueue& queue, std::function<void()> resume) const { return queue.onNextFrame(std::move(resume)); }
+};
+
+}
+
+// Cancels a task from outside or inside it. Copies name the same task.
+class TaskHandle {
+public:
+    TaskHandle() = default;
+    void cancel();
+    bool cancelRequested() const { return m_state && m_state->cancelled; }
+    // Its frame exists: not yet ended, finished or unwound.
+    bool alive() const { return m_state && m_state->owner; }
+
+private:
+    template<typename>
+    friend class Task;
+    explicit TaskHandle(std::shared_ptr<detail::CancelState> state) : m_state(std::move(state)) { }
+    std::shared_ptr<detail::CancelState> m_state;
+};
+
+template<typename T = void>
+class [[nodiscard]] Task {
+public:
+    struct promise_type : detail::PromiseBase, detail::ResultSlot<T> {
+        std::function<void(TaskResult<T>)> onDone;
+
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+
+        struct FinalAwaiter {
+            promise_type& promise;
+            // A detached task reports and, not suspending, is destroyed at once; an awaited
+            // one hands over to the task awaiting it, which destroys it.
+            bool await_ready() noexcept
+            {
+                if (!promise.detached)
+                    return false;
+                promise.reportToDetacher();
+                promise.queue->release(promise.self);
+                return true;
+            }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type>) noexcept { return promise.awaitedBy->self; }
+            void await_resume() noexcept { }
+        };
+        FinalAwaiter final_suspend() noexcept { return { *this }; }
+
+        void reportToDetacher() override
+        {
+            if (onDone)
+                onDone(this->take(cancelled));
+        }
+    };
+
+    Task(Task&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) { }
+    Task& operator=(Task&& other) noexcept
+    {
+        if (this != &other) {
+            destroy();
+            m_handle = std::exchange(other.m_handle, {});
+        }
+        return *this;
+    }
+    ~Task() { destroy(); }
+
+    TaskHandle handle() const { return TaskHandle(m_handle.promise().cancelState); }
+
+    struct Awaiter {
+        std::coroutine_handle<promise_type> child;
+        bool await_ready() const noexcept { return false; }
+        template<typename Promise>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> parentHandle)
+        {
+            detail::PromiseBase& parent = parentHandle.promise();
+            promise_type& promise = child.promise();
+            promise.queue = parent.queue;
+            promise.awaitedBy = &parent;
+            parent.awaiting = &promise;
+            if (promise.cancelRequested()) {
+                promise.stopAtSuspension();
+                return std::noop_coroutine();
+            }
+            return child;
+        }
+        TaskResult<T> await_resume()
+        {
+            promise_type& promise = child.promise();
+            promise.awaitedBy->awaiting = nullptr;
+            return promise.take(promise.cancelled);
+        }
+    };
+    Awaiter operator co_await() && { return Awaiter { m_handle }; }
+    Awaiter operator co_await() & { return Awaiter { m_handle }; }
+
+    // Hands the task to the queue, which starts it on its next turn and owns it until it ends;
+    // onDone hears its result, or of its cancellation.
+    TaskHandle detach(MainQueue& queue, std::function<void(TaskResult<T>)> onDone = {}) &&
+    {
+        promise_type& promise = m_handle.promise();
+        promise.queue = &queue;
+        promise.detached = true;
+        promise.onDone = std::move(onDone);
+        queue.adopt(m_handle);
+        TaskHandle handle(promise.cancelState);
+        queue.post([state = promise.cancelState] {
+            if (state->owner)
+                state->owner->start();
+        });
+        m_handle = {};
+        return handle;
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> handle) : m_handle(handle) { m_handle.promise().self = handle; }
+    void destroy()
+    {
+        if (m_handle)
+            std::exchange(m_handle, {}).destroy();
+    }
+
+    std::coroutine_handle<promise_type> m_handle;
+};
+
+// co_await sleep(0.3): resumes after that many seconds of the queue's clock.
+inline detail::QueueWaitAwaiter<detail::SleepWait> sleep(double seconds) { return { { seconds } }; }
+// co_await nextFrame(): resumes at the next frame the queue is told of (MainQueue::notifyFrame).
+inline detail::QueueWaitAwaiter<detail::FrameWait> nextFrame() { return { {} }; }
+
+}

@@ -1,0 +1,191 @@
+#include "platform/runloop/Task.h"
+#include "platform/runloop/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+// Counts live coroutine frames through a local that each task holds.
+int liveFrames = 0;
+struct FrameCounter {
+    FrameCounter() { ++liveFrames; }
+    ~FrameCounter() { --liveFrames; }
+};
+
+struct Tasks : ::testing::Test {
+    VirtualClock clock;
+    MainQueue queue { clock };
+    std::vector<std::string> log;
+
+    void TearDown() override { EXPECT_EQ(liveFrames, 0); }
+
+    Task<int> wait(double seconds, int value)
+    {
+        FrameCounter counter;
+        co_await sleep(seconds);
+        log.push_back("waited " + std::to_string(value));
+        co_return value;
+    }
+
+    Task<> sequence()
+    {
+        FrameCounter counter;
+        log.push_back("start");
+        std::optional<int> a = co_await wait(0.5, 1);
+        std::optional<int> b = co_await wait(0.25, 2);
+        log.push_back("sum " + std::to_string(a.value_or(0) + b.value_or(0)));
+    }
+};
+
+}
+
+TEST_F(Tasks, RunOnTheVirtualClockAndReturnValues)
+{
+    std::optional<bool> finished;
+    sequence().detach(queue, [&](bool done) { finished = done; });
+    EXPECT_TRUE(log.empty()) << "a detached task starts on the queue's next turn";
+    queue.drain();
+    EXPECT_EQ(log, std::vector<std::string> { "start" });
+    queue.advance(0.5);
+    EXPECT_EQ(log.back(), "waited 1");
+    queue.advance(0.2);
+    EXPECT_FALSE(finished);
+    queue.advance(0.05);
+    EXPECT_EQ(log, (std::vector<std::string> { "start", "waited 1", "waited 2", "sum 3" }));
+    EXPECT_EQ(finished, true);
+}
+
+TEST_F(Tasks, DetachedValuesReachTheCompletion)
+{
+    std::optional<int> result;
+    wait(1, 42).detach(queue, [&](std::optional<int> value) { result = value; });
+    queue.advance(1);
+    EXPECT_EQ(result, 42);
+}
+
+TEST_F(Tasks, NextFrameResumesOnEachFrame)
+{
+    int frames = 0;
+    auto animate = [&]() -> Task<> {
+        FrameCounter counter;
+        for (int i = 0; i < 3; ++i) {
+            co_await nextFrame();
+            ++frames;
+        }
+    };
+    animate().detach(queue);
+    queue.drain();
+    queue.notifyFrame();
+    queue.notifyFrame();
+    EXPECT_EQ(frames, 2);
+    queue.advance(MainQueue::fallbackFrameInterval);
+    EXPECT_EQ(frames, 3) << "without a view, frames come every 1/30 s";
+}
+
+TEST_F(Tasks, CancellingStopsTheWholeChainAndTellsTheDetacher)
+{
+    std::optional<bool> finished;
+    TaskHandle handle = sequence().detach(queue, [&](bool done) { finished = done; });
+    queue.advance(0.6);
+    EXPECT_EQ(liveFrames, 2) << "sequence and its second wait";
+    handle.cancel();
+    EXPECT_TRUE(handle.cancelRequested());
+    queue.drain();
+    EXPECT_EQ(finished, false);
+    EXPECT_EQ(liveFrames, 0);
+    EXPECT_FALSE(handle.alive());
+    queue.advance(5);
+    EXPECT_EQ(log, (std::vector<std::string> { "start", "waited 1" }));
+}
+
+TEST_F(Tasks, ACancelledChildLeavesItsParentRunning)
+{
+    auto parent = [&]() -> Task<> {
+        FrameCounter counter;
+        Task<int> child = wait(1, 7);
+        TaskHandle childHandle = child.handle();
+        queue.after(0.5, [childHandle]() mutable { childHandle.cancel(); });
+        std::optional<int> value = co_await child;
+        log.push_back(value ? "got a value" : "child cancelled");
+        co_await sleep(1.0);
+        log.push_back("parent goes on");
+    };
+    std::optional<bool> finished;
+    parent().detach(queue, [&](bool done) { finished = done; });
+    queue.advance(3);
+    EXPECT_EQ(log, (std::vector<std::string> { "child cancelled", "parent goes on" }));
+    EXPECT_EQ(finished, true);
+}
+
+TEST_F(Tasks, CancelledTasksStopAtTheirNextSuspensionPoint)
+{
+    TaskHandle self;
+    auto task = [&]() -> Task<> {
+        FrameCounter counter;
+        self.cancel();
+        log.push_back("runs on to its next suspension point");
+        co_await sleep(0.0);
+        log.push_back("never");
+    };
+    Task<> made = task();
+    self = made.handle();
+    std::move(made).detach(queue);
+    queue.advance(1);
+    EXPECT_EQ(log, std::vector<std::string> { "runs on to its next suspension point" });
+}
+
+TEST_F(Tasks, CancelledBeforeStartingNeverRuns)
+{
+    std::optional<bool> finished;
+    TaskHandle handle = sequence().detach(queue, [&](bool done) { finished = done; });
+    handle.cancel();
+    queue.drain();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(finished, false);
+
+    auto parent = [&]() -> Task<> {
+        FrameCounter counter;
+        Task<int> child = wait(1, 1);
+        child.handle().cancel();
+        log.push_back((co_await child) ? "value" : "no value");
+    };
+    parent().detach(queue);
+    queue.advance(2);
+    EXPECT_EQ(log, std::vector<std::string> { "no value" });
+}
+
+TEST_F(Tasks, ManyTasksLeaveNothingBehind)
+{
+    std::vector<TaskHandle> handles;
+    int finished = 0;
+    for (int i = 0; i < 2000; ++i)
+        handles.push_back(wait(0.001 * (i % 50), i).detach(queue, [&](std::optional<int> value) { finished += value.has_value(); }));
+    for (std::size_t i = 0; i < handles.size(); i += 2)
+        handles[i].cancel();
+    queue.advance(1);
+    EXPECT_EQ(finished, 1000);
+    EXPECT_EQ(liveFrames, 0);
+}
+
+TEST(TaskLifetime, QueueDestroysTasksStillRunning)
+{
+    {
+        VirtualClock clock;
+        MainQueue queue(clock);
+        auto forever = []() -> Task<> {
+            FrameCounter counter;
+            for (;;)
+                co_await sleep(1.0);
+        };
+        forever().detach(queue);
+        forever().detach(queue);
+        queue.advance(3);
+        EXPECT_EQ(liveFrames, 2);
+    }
+    EXPECT_EQ(liveFrames, 0);
+}
