@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/display/Click.h"
+#include "platform/display/Screen.h"
+#include "platform/stage/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dioravel {
+
+class MainQueue;
+class Window;
+
+// The screens of the machine, their changes, the pointer and clicks on our windows, and the
+// windows themselves. One per process; main thread only.
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // The X server named by DISPLAY when it is set and answers, else headless screens from
+    // HAVRELLE_SCREENS. Events and frames run on `queue`, which must outlive the display.
+    static std::unique_ptr<Display> open(MainQueue& queue);
+
+    // Primary first, then the others from left to right.
+    virtual std::vector<Screen> screens() const = 0;
+    // Called on the main queue after the screen list changed (a monitor added, removed, moved,
+    // resized, or its visible frame changed).
+    virtual void onScreensChanged(std::function<void()> handler) = 0;
+
+    // The pointer in global points, y up.
+    virtual Point pointerLocation() const = 0;
+    virtual void onClick(std::function<void(const Click&)> handler) = 0;
+
+    // A borderless desktop-level window covering `screen`, not yet shown, with its view.
+    virtual std::unique_ptr<Window> makeWindow(const Screen& screen) = 0;
+};
+
+}

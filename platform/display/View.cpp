@@ -1,0 +1,97 @@
+#include "platform/display/View.h"
+
+#include "platform/base/Log.h"
+#include "platform/display/Surface.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/stage/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+View::View(Size size, double backingScaleFactor, MainQueue& queue)
+    : m_size(size)
+    , m_backingScaleFactor(backingScaleFactor)
+    , m_pixelWidth(int(std::lround(size.width * backingScaleFactor)))
+    , m_pixelHeight(int(std::lround(size.height * backingScaleFactor)))
+    , m_queue(queue)
+{
+}
+
+View::~View()
+{
+    m_timer.cancel();
+}
+
+void View::presentScene(std::shared_ptr<Scene> scene, int zoom)
+{
+    m_scene = std::move(scene);
+    m_zoom = zoom > 0 ? zoom : std::max(1, int(std::lround(m_backingScaleFactor)));
+    m_failureReported = false;
+    if (m_scene)
+        m_scene->didMove();
+    updateTimer();
+}
+
+void View::setPaused(bool paused)
+{
+    m_paused = paused;
+    updateTimer();
+}
+
+void View::setPreferredFramesPerSecond(int framesPerSecond)
+{
+    framesPerSecond = std::clamp(framesPerSecond, 1, maxFramesPerSecond);
+    if (framesPerSecond == m_framesPerSecond)
+        return;
+    m_framesPerSecond = framesPerSecond;
+    m_timer.cancel();
+    updateTimer();
+}
+
+void View::setSurface(Surface* surface)
+{
+    m_surface = surface;
+    updateTimer();
+}
+
+Result<Image> View::render(const std::optional<RenderFilter>& filter)
+{
+    if (!m_scene)
+        return Error { "the view shows no scene" };
+    return m_renderer.render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
+}
+
+// The timer runs only while there is something to show and somewhere to show it, so a paused
+// or hidden view costs nothing.
+void View::updateTimer()
+{
+    bool wanted = m_scene && m_surface && !m_paused;
+    if (!wanted) {
+        m_timer.cancel();
+        return;
+    }
+    if (!m_timer.active())
+        m_timer = m_queue.every(1.0 / m_framesPerSecond, [this] { frame(); });
+}
+
+void View::frame()
+{
+    std::optional<DeviceBuffer> target = m_surface->beginFrame();
+    if (!target)
+        return;
+    m_scene->step(m_queue.now());
+    Result<void> rendered = m_renderer.render(*m_scene, *target, m_zoom);
+    if (!rendered) {
+        if (!m_failureReported)
+            Log::topic("display", "frame not drawn: " + rendered.error().message);
+        m_failureReported = true;
+        return;
+    }
+    m_surface->endFrame();
+    ++m_frameCount;
+    m_queue.notifyFrame();
+}
+
+}

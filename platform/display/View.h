@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/runloop/SourceHandle.h"
+#include "platform/image/Image.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/RenderFilter.h"
+#include "platform/stage/Renderer.h"
+
+#include <memory>
+#include <optional>
+
+namespace dioravel {
+
+class MainQueue;
+class Scene;
+class Surface;
+
+// Presents one scene: each frame steps the scene to the queue's clock time, composites it at art
+// resolution, scales it up by the zoom and shows it on the surface. A view without a surface
+// (never put in a window) only renders on demand.
+class View {
+public:
+    static constexpr int maxFramesPerSecond = 30;
+
+    // `size` in points; the view's pixels are size times the scale.
+    View(Size size, double backingScaleFactor, MainQueue& queue);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    Size size() const { return m_size; }
+    double backingScaleFactor() const { return m_backingScaleFactor; }
+    int pixelWidth() const { return m_pixelWidth; }
+    int pixelHeight() const { return m_pixelHeight; }
+
+    // Replaces the scene (nothing when null). `zoom` is device pixels per scene unit; 0 takes the
+    // backing scale, so that a scene sized in points fills the view.
+    void presentScene(std::shared_ptr<Scene> scene, int zoom = 0);
+    const std::shared_ptr<Scene>& scene() const { return m_scene; }
+    int zoom() const { return m_zoom; }
+
+    // A paused view neither steps nor renders its scene.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+
+    // Between 1 and maxFramesPerSecond; other values are clamped.
+    int preferredFramesPerSecond() const { return m_framesPerSecond; }
+    void setPreferredFramesPerSecond(int framesPerSecond);
+
+    // The scene as the next frame would show it, at the view's pixel size, through the same
+    // renderer. Fails without a scene.
+    Result<Image> render(const std::optional<RenderFilter>& filter = std::nullopt);
+
+    // Where frames go; null stops them. Set by the window that holds the view.
+    void setSurface(Surface* surface);
+
+    // Frames shown so far.
+    std::uint64_t frameCount() const { return m_frameCount; }
+
+private:
+    void frame();
+    void updateTimer();
+
+    Size m_size;
+    double m_backingScaleFactor;
+    int m_pixelWidth;
+    int m_pixelHeight;
+    MainQueue& m_queue;
+    std::shared_ptr<Scene> m_scene;
+    int m_zoom = 1;
+    bool m_paused = false;
+    int m_framesPerSecond = maxFramesPerSecond;
+    Surface* m_surface = nullptr;
+    Renderer m_renderer;
+    SourceHandle m_timer;
+    // One line per scene when its frames cannot be drawn, not thirty a second.
+    bool m_failureReported = false;
+    std::uint64_t m_frameCount = 0;
+};
+
+}

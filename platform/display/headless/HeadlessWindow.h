@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/display/Surface.h"
+#include "platform/display/Window.h"
+
+namespace dioravel {
+
+// A window whose frames land in memory. It is visible while ordered front and not covered.
+class HeadlessWindow final : public Window, private Surface {
+public:
+    HeadlessWindow(const Screen& screen, MainQueue& queue, std::uint64_t number);
+    ~HeadlessWindow() override;
+
+    void orderFront() override { setShown(true); }
+    void orderOut() override { setShown(false); }
+    bool isVisible() const override { return m_shown && !m_covered; }
+    std::uint64_t number() const override { return m_number; }
+
+    // Stands for another window covering this one wholly.
+    void setCovered(bool covered);
+    // The device pixels of the last frame shown; empty before the first.
+    const Image& lastFrame() const { return m_shownFrame; }
+
+private:
+    std::optional<DeviceBuffer> beginFrame() override;
+    void endFrame() override;
+    void setShown(bool shown);
+    void updateVisibility(bool shown, bool covered);
+
+    std::uint64_t m_number;
+    bool m_shown = false;
+    bool m_covered = false;
+    Image m_frame;
+    Image m_shownFrame;
+};
+
+}

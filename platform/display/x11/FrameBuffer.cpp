@@ -1,0 +1,137 @@
+#include "platform/display/x11/FrameBuffer.h"
+
+#include "platform/display/x11/ErrorTrap.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace dioravel {
+
+namespace {
+
+constexpr int bitsPerPixel = 32;
+
+// The byte order of the visual's pixels in memory, when the renderer can write it.
+std::optional<PixelOrder> orderOf(const XVisualInfo& visual, int byteOrder)
+{
+    unsigned long red = visual.red_mask;
+    unsigned long blue = visual.blue_mask;
+    if (visual.green_mask != 0xFF00 || byteOrder != LSBFirst)
+        return std::nullopt;
+    if (red == 0xFF && blue == 0xFF0000)
+        return PixelOrder::rgba;
+    if (red == 0xFF0000 && blue == 0xFF)
+        return PixelOrder::bgra;
+    return std::nullopt;
+}
+
+// The segment is marked for removal as soon as the server has attached it, so the kernel frees
+// it when both sides let go, even if the program is killed.
+bool attachSegment(::Display* display, XShmSegmentInfo& segment, std::size_t bytes)
+{
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0)
+        return false;
+    void* address = shmat(segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        return false;
+    }
+    segment.shmaddr = static_cast<char*>(address);
+    segment.readOnly = False;
+    bool attached;
+    {
+        ErrorTrap trap(display);
+        attached = XShmAttach(display, &segment) && trap.sync() == Success;
+    }
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        shmdt(segment.shmaddr);
+        segment.shmaddr = nullptr;
+    }
+    return attached;
+}
+
+}
+
+int FrameBuffer::completionEvent(::Display* display)
+{
+    return XShmGetEventBase(display) + ShmCompletion;
+}
+
+FrameBuffer::FrameBuffer(::Display* display, PixelOrder order)
+    : m_display(display)
+    , m_order(order)
+{
+}
+
+Result<std::unique_ptr<FrameBuffer>> FrameBuffer::create(::Display* display, const XVisualInfo& visual,
+    int width, int height, bool useShm)
+{
+    if (width <= 0 || height <= 0 || width > Renderer::maxSide || height > Renderer::maxSide)
+        return Error { "no frame buffer of " + std::to_string(width) + "x" + std::to_string(height) };
+    auto order = visual.c_class == TrueColor ? orderOf(visual, ImageByteOrder(display)) : std::nullopt;
+    if (!order)
+        return Error { "the screen's visual is not 8-bit RGB in a 32-bit pixel" };
+
+    std::unique_ptr<FrameBuffer> buffer(new FrameBuffer(display, *order));
+    if (useShm && XShmQueryExtension(display)) {
+        XImage* image = XShmCreateImage(display, visual.visual, visual.depth, ZPixmap, nullptr, &buffer->m_segment,
+            width, height);
+        if (image && image->bits_per_pixel == bitsPerPixel
+            && attachSegment(display, buffer->m_segment, std::size_t(image->bytes_per_line) * height)) {
+            image->data = buffer->m_segment.shmaddr;
+            buffer->m_image = image;
+            return buffer;
+        }
+        if (image)
+            XDestroyImage(image);
+    }
+
+    XImage* image = XCreateImage(display, visual.visual, visual.depth, ZPixmap, 0, nullptr, width, height,
+        bitsPerPixel, 0);
+    if (!image)
+        return Error { "could not make an image of " + std::to_string(width) + "x" + std::to_string(height) };
+    buffer->m_image = image;
+    if (image->bits_per_pixel != bitsPerPixel)
+        return Error { "the screen does not use 32 bits a pixel" };
+    image->data = static_cast<char*>(std::calloc(std::size_t(image->bytes_per_line), height));
+    if (!image->data)
+        return Error { "out of memory for a frame buffer" };
+    return buffer;
+}
+
+FrameBuffer::~FrameBuffer()
+{
+    if (!m_image)
+        return;
+    if (sharesMemory()) {
+        // The segment is already marked for removal; the kernel frees it once the server lets go.
+        XShmDetach(m_display, &m_segment);
+        m_image->data = nullptr;
+        shmdt(m_segment.shmaddr);
+    }
+    XDestroyImage(m_image);
+}
+
+DeviceBuffer FrameBuffer::pixels() const
+{
+    return { reinterpret_cast<std::uint8_t*>(m_image->data), m_image->width, m_image->height,
+        std::size_t(m_image->bytes_per_line), m_order };
+}
+
+void FrameBuffer::put(::Window window, GC gc)
+{
+    if (!sharesMemory()) {
+        XPutImage(m_display, window, gc, m_image, 0, 0, 0, 0, width(), height());
+        return;
+    }
+    XShmPutImage(m_display, window, gc, m_image, 0, 0, 0, 0, width(), height(), True);
+    m_inFlight = true;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/stage/Renderer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <memory>
+
+namespace dioravel {
+
+// The pixels of one window in the server's format, shown through shared memory when the server
+// offers it (no copy through the socket), else through XPutImage.
+class FrameBuffer {
+public:
+    // `useShm` false skips shared memory; a failed attach falls back as well. The visual must
+    // hold 8-bit channels in RGBX or BGRX byte order, as every true-colour desktop does.
+    static Result<std::unique_ptr<FrameBuffer>> create(::Display* display, const XVisualInfo& visual,
+        int width, int height, bool useShm);
+    ~FrameBuffer();
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    int width() const { return m_image->width; }
+    int height() const { return m_image->height; }
+    bool sharesMemory() const { return m_segment.shmaddr != nullptr; }
+
+    // The server still reads the shared pixels of the last put; writing them now would tear.
+    bool busy() const { return m_inFlight; }
+    // To be called on the server's ShmCompletion for this buffer.
+    void completed() { m_inFlight = false; }
+    // The event type of ShmCompletion on this connection.
+    static int completionEvent(::Display* display);
+
+    // The pixels, for the renderer to draw into.
+    DeviceBuffer pixels() const;
+    // Shows the buffer in `window`, at the window's origin.
+    void put(::Window window, GC gc);
+
+private:
+    FrameBuffer(::Display* display, PixelOrder order);
+
+    ::Display* m_display;
+    PixelOrder m_order;
+    XImage* m_image = nullptr;
+    XShmSegmentInfo m_segment {};
+    bool m_inFlight = false;
+};
+
+}

@@ -1,0 +1,68 @@
+#include "platform/display/x11/ScreenLayout.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+std::optional<PixelRect> intersection(const PixelRect& a, const PixelRect& b)
+{
+    int left = std::max(a.x, b.x);
+    int top = std::max(a.y, b.y);
+    int right = std::min(a.x + a.width, b.x + b.width);
+    int bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return PixelRect { left, top, right - left, bottom - top };
+}
+
+}
+
+ScreenLayout::ScreenLayout(std::vector<Monitor> monitors, std::optional<PixelRect> workArea, double scale)
+    : m_scale(scale)
+{
+    assert(scale > 0);
+    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Monitor& monitor) { return monitor.primary; });
+    if (primary == monitors.end())
+        primary = monitors.begin();
+    if (primary == monitors.end())
+        return;
+    std::rotate(monitors.begin(), primary, primary + 1);
+    std::stable_sort(monitors.begin() + 1, monitors.end(), [](const Monitor& a, const Monitor& b) {
+        return a.area.x != b.area.x ? a.area.x < b.area.x : a.area.y < b.area.y;
+    });
+    m_originX = monitors.front().area.x;
+    m_originY = monitors.front().area.y + monitors.front().area.height;
+
+    for (const Monitor& monitor : monitors) {
+        Rect frame = points(monitor.area);
+        auto visible = workArea ? intersection(monitor.area, *workArea) : std::nullopt;
+        m_screens.push_back({ frame, visible ? points(*visible) : frame, scale, monitor.name });
+    }
+}
+
+Rect ScreenLayout::points(const PixelRect& area) const
+{
+    return { (area.x - m_originX) / m_scale, (m_originY - (area.y + area.height)) / m_scale,
+        area.width / m_scale, area.height / m_scale };
+}
+
+PixelRect ScreenLayout::pixels(const Rect& frame) const
+{
+    // Frames come from pixels, so the products are whole; rounding only absorbs float error.
+    int x = int(std::lround(frame.x * m_scale + m_originX));
+    int width = int(std::lround(frame.width * m_scale));
+    int height = int(std::lround(frame.height * m_scale));
+    int y = int(std::lround(m_originY - frame.y * m_scale)) - height;
+    return { x, y, width, height };
+}
+
+Point ScreenLayout::point(int x, int y) const
+{
+    return { (x - m_originX) / m_scale, (m_originY - (y + 1)) / m_scale };
+}
+
+}

@@ -1,0 +1,233 @@
+#include "platform/display/x11/X11Display.h"
+
+#include "platform/base/Log.h"
+#include "platform/display/x11/DpiScale.h"
+#include "platform/display/x11/ErrorTrap.h"
+#include "platform/display/x11/FrameBuffer.h"
+#include "platform/display/x11/X11Window.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <memory>
+
+namespace dioravel {
+
+namespace {
+
+// Monitors as their own objects came with RandR 1.5.
+constexpr int monitorsMajor = 1;
+constexpr int monitorsMinor = 5;
+
+constexpr int workAreaFields = 4;
+
+std::optional<Click::Button> buttonOf(unsigned button)
+{
+    switch (button) {
+    case Button1:
+        return Click::Button::Left;
+    case Button2:
+        return Click::Button::Middle;
+    case Button3:
+        return Click::Button::Right;
+    default:
+        // 4 to 7 are the wheel.
+        return std::nullopt;
+    }
+}
+
+std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMonitors)
+{
+    std::vector<Monitor> monitors;
+    if (hasMonitors) {
+        int count = 0;
+        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, infos[i].name);
+            monitors.push_back({ name ? name : "monitor-" + std::to_string(i),
+                { infos[i].x, infos[i].y, infos[i].width, infos[i].height }, infos[i].primary != 0 });
+            XFree(name);
+        }
+        XRRFreeMonitors(infos);
+    }
+    if (monitors.empty()) {
+        ::Window ignoredRoot;
+        int x, y;
+        unsigned width, height, border, depth;
+        XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth);
+        monitors.push_back({ "screen", { 0, 0, int(width), int(height) }, true });
+    }
+    return monitors;
+}
+
+// The first desktop's work area, which window managers keep equal on every desktop.
+std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom workArea)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, workArea, 0, workAreaFields, False, XA_CARDINAL, &type, &format, &count,
+            &remaining, &data) != Success)
+        return std::nullopt;
+    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (type != XA_CARDINAL || format != 32 || count < workAreaFields)
+        return std::nullopt;
+    // Format 32 properties arrive as longs.
+    const long* values = reinterpret_cast<const long*>(data);
+    return PixelRect { int(values[0]), int(values[1]), int(values[2]), int(values[3]) };
+}
+
+}
+
+Result<std::unique_ptr<X11Display>> X11Display::open(MainQueue& queue, const Options& options)
+{
+    ::Display* display = XOpenDisplay(options.name.empty() ? nullptr : options.name.c_str());
+    if (!display)
+        return Error { "cannot open the X display " + (options.name.empty() ? std::string("(DISPLAY)") : options.name) };
+    ErrorTrap::installHandler();
+    return std::unique_ptr<X11Display>(new X11Display(queue, display, options.useShm));
+}
+
+X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
+    : m_queue(queue)
+    , m_display(display)
+    , m_useShm(useShm)
+    , m_atoms(X11Atoms::intern(display))
+    , m_windowContext(XUniqueContext())
+    , m_layout({}, std::nullopt, 1)
+    , m_alive(std::make_shared<bool>(true))
+{
+    ::Window root = DefaultRootWindow(m_display);
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (XRRQueryExtension(m_display, &m_randrEventBase, &errorBase) && XRRQueryVersion(m_display, &major, &minor)) {
+        XRRSelectInput(m_display, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        m_hasMonitors = major > monitorsMajor || (major == monitorsMajor && minor >= monitorsMinor);
+    } else {
+        m_randrEventBase = -1;
+    }
+    if (XShmQueryExtension(m_display))
+        m_shmCompletion = FrameBuffer::completionEvent(m_display);
+    // Panels that change the work area change the screens' visible frames.
+    XSelectInput(m_display, root, PropertyChangeMask);
+    m_layout = readLayout();
+    m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
+}
+
+X11Display::~X11Display()
+{
+    *m_alive = false;
+    m_connectionWatch.cancel();
+    XCloseDisplay(m_display);
+}
+
+ScreenLayout X11Display::readLayout() const
+{
+    ::Window root = DefaultRootWindow(m_display);
+    const char* resources = XResourceManagerString(m_display);
+    return ScreenLayout(readMonitors(m_display, root, m_hasMonitors), readWorkArea(m_display, root, m_atoms.workArea),
+        DpiScale::fromResources(resources ? resources : ""));
+}
+
+Point X11Display::pointerLocation() const
+{
+    ::Window root = DefaultRootWindow(m_display);
+    ::Window ignoredRoot, child;
+    int x = 0, y = 0, windowX, windowY;
+    unsigned mask;
+    XQueryPointer(m_display, root, &ignoredRoot, &child, &x, &y, &windowX, &windowY, &mask);
+    dispatchQueuedSoon();
+    return m_layout.point(x, y);
+}
+
+std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
+{
+    auto window = X11Window::create(m_display, m_atoms, m_windowContext, screen, m_layout.pixels(screen.frame),
+        m_queue, m_useShm);
+    dispatchQueuedSoon();
+    if (!window) {
+        Log::topic("display", "no window on " + screen.name + ": " + window.error().message);
+        return nullptr;
+    }
+    return std::move(*window);
+}
+
+void X11Display::dispatch()
+{
+    m_dispatchPosted = false;
+    do {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            handle(event);
+        }
+        if (m_layoutStale) {
+            m_layoutStale = false;
+            ScreenLayout layout = readLayout();
+            bool changed = layout.screens() != m_layout.screens();
+            m_layout = std::move(layout);
+            if (changed && m_screensChanged)
+                m_screensChanged();
+        }
+    } while (XPending(m_display));
+}
+
+void X11Display::dispatchQueuedSoon() const
+{
+    if (m_dispatchPosted || XEventsQueued(m_display, QueuedAlready) == 0)
+        return;
+    m_dispatchPosted = true;
+    m_queue.post([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (auto flag = alive.lock(); flag && *flag)
+            const_cast<X11Display*>(this)->dispatch();
+    });
+}
+
+void X11Display::handle(XEvent& event)
+{
+    if (m_randrEventBase >= 0 && (event.type == m_randrEventBase + RRScreenChangeNotify
+            || event.type == m_randrEventBase + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        m_layoutStale = true;
+        return;
+    }
+    if (event.type == PropertyNotify) {
+        if (event.xproperty.atom == m_atoms.workArea)
+            m_layoutStale = true;
+        return;
+    }
+
+    XPointer found = nullptr;
+    if (XFindContext(m_display, event.xany.window, m_windowContext, &found) != 0)
+        return;
+    auto* window = reinterpret_cast<X11Window*>(found);
+    if (event.type == m_shmCompletion) {
+        window->frameCompleted();
+        return;
+    }
+    if (event.type == ButtonPress) {
+        click(event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root, event.xbutton.time);
+        return;
+    }
+    window->handle(event);
+}
+
+void X11Display::click(unsigned button, int rootX, int rootY, unsigned long time)
+{
+    auto which = buttonOf(button);
+    if (!which)
+        return;
+    // The server's clock is 32 bits wide; the cast keeps its wrap-around.
+    int count = m_clicks.press(button, rootX, rootY, std::uint32_t(time));
+    if (m_click)
+        m_click({ m_layout.point(rootX, rootY), *which, count });
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/display/Display.h"
+#include "platform/display/x11/ClickCounter.h"
+#include "platform/display/x11/ScreenLayout.h"
+#include "platform/display/x11/X11Atoms.h"
+#include "platform/display/x11/XTypes.h"
+#include "platform/runloop/SourceHandle.h"
+
+#include <string>
+
+namespace dioravel {
+
+class X11Window;
+
+// Screens, pointer, clicks and windows of an X server. The connection's socket is a source on the
+// main queue; events are handled there.
+class X11Display final : public Display {
+public:
+    struct Options {
+        // The server to open; DISPLAY when empty.
+        std::string name;
+        // Off: frames go through XPutImage even where shared memory works.
+        bool useShm = true;
+    };
+    static Result<std::unique_ptr<X11Display>> open(MainQueue& queue, const Options& options);
+    ~X11Display() override;
+
+    std::vector<Screen> screens() const override { return m_layout.screens(); }
+    void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
+    Point pointerLocation() const override;
+    void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
+    std::unique_ptr<Window> makeWindow(const Screen& screen) override;
+
+    // Handles every event that has arrived. The queue calls it when the socket is readable.
+    void dispatch();
+
+    XConnection* connection() const { return m_display; }
+
+private:
+    X11Display(MainQueue& queue, XConnection* display, bool useShm);
+
+    ScreenLayout readLayout() const;
+    void handle(XEventData& event);
+    void click(unsigned button, int rootX, int rootY, unsigned long time);
+    // Xlib reads events while it waits for a reply; those must be handled although the socket
+    // has nothing more to read.
+    void dispatchQueuedSoon() const;
+
+    MainQueue& m_queue;
+    XConnection* m_display;
+    bool m_useShm;
+    X11Atoms m_atoms;
+    int m_randrEventBase = -1;
+    bool m_hasMonitors = false;
+    int m_shmCompletion = -1;
+    // Xlib's context table that finds our window object from a window id.
+    int m_windowContext;
+    ScreenLayout m_layout;
+    bool m_layoutStale = false;
+    SourceHandle m_connectionWatch;
+    ClickCounter m_clicks;
+    std::function<void()> m_screensChanged;
+    std::function<void(const Click&)> m_click;
+    // A shared flag, so that a dispatch posted to the queue does nothing once the display is gone.
+    std::shared_ptr<bool> m_alive;
+    mutable bool m_dispatchPosted = false;
+};
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/display/Surface.h"
+#include "platform/display/Window.h"
+#include "platform/display/x11/ScreenLayout.h"
+#include "platform/display/x11/XTypes.h"
+
+namespace dioravel {
+
+class FrameBuffer;
+struct X11Atoms;
+
+// A desktop window on an X server: typed as the desktop for the window manager, on every
+// workspace, below other windows, left out of task bars and pagers, without decorations.
+// Frames go through a FrameBuffer.
+class X11Window final : public Window, private Surface {
+public:
+    // `area` is where the screen lies in root pixels.
+    // Events are routed to the window through `context`, which holds the window under its id.
+    static Result<std::unique_ptr<X11Window>> create(XConnection* display, const X11Atoms& atoms, int context,
+        const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm);
+    ~X11Window() override;
+
+    void orderFront() override;
+    void orderOut() override;
+    bool isVisible() const override { return m_mapped && !m_obscured; }
+    std::uint64_t number() const override { return m_window; }
+
+    XResourceId id() const { return m_window; }
+    bool sharesMemory() const;
+
+    // An event for this window from the connection.
+    void handle(const XEventData& event);
+    // The server is done reading the last frame.
+    void frameCompleted();
+
+private:
+    X11Window(const Screen& screen, MainQueue& queue, XConnection* display, int context, XResourceId window, _XGC* gc,
+        std::unique_ptr<FrameBuffer> buffer);
+
+    std::optional<DeviceBuffer> beginFrame() override;
+    void endFrame() override;
+    void setVisibility(bool mapped, bool obscured);
+
+    XConnection* m_display;
+    int m_context;
+    XResourceId m_window;
+    _XGC* m_gc;
+    std::unique_ptr<FrameBuffer> m_buffer;
+    bool m_mapped = false;
+    bool m_obscured = false;
+    // Whether the buffer holds a frame, to repaint exposed parts without rendering again.
+    bool m_hasFrame = false;
+};
+
+}

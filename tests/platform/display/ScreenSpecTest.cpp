@@ -1,0 +1,72 @@
+#include "platform/base/Log.h"
+#include "platform/display/headless/ScreenSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+Screen screen(Rect frame, double scale, std::string name)
+{
+    return { frame, frame, scale, std::move(name) };
+}
+
+}
+
+TEST(ScreenSpec, ReadsScreensLeftToRight)
+{
+    struct Case {
+        const char* text;
+        std::vector<Screen> screens;
+    };
+    const Case cases[] = {
+        { "1440x900@2", { screen({ 0, 0, 1440, 900 }, 2, "headless-0") } },
+        { "1440x900@2,1920x1080@1",
+            { screen({ 0, 0, 1440, 900 }, 2, "headless-0"), screen({ 1440, 0, 1920, 1080 }, 1, "headless-1") } },
+        { " 800x600 , 640x480@3 ",
+            { screen({ 0, 0, 800, 600 }, 1, "headless-0"), screen({ 800, 0, 640, 480 }, 3, "headless-1") } },
+        { "4096x4096@4", { screen({ 0, 0, 4096, 4096 }, 4, "headless-0") } },
+    };
+    for (const Case& c : cases) {
+        auto screens = ScreenSpec::parse(c.text);
+        ASSERT_TRUE(screens.ok()) << c.text << ": " << screens.error().message;
+        EXPECT_EQ(*screens, c.screens) << c.text;
+    }
+}
+
+TEST(ScreenSpec, RefusesMalformedText)
+{
+    for (const char* text : { "", ",", "1440x900@2,", "1440", "1440x", "x900", "1440x900@", "1440x900@0",
+             "1440x900@5", "1440x900@1.5", "0x900", "-1x900", "1440x900x2", "1440@2x900", "abcxdef",
+             "4097x900@4", "16385x10", "1440x900@2;1920x1080" }) {
+        auto screens = ScreenSpec::parse(text);
+        ASSERT_FALSE(screens.ok()) << '"' << text << '"';
+        EXPECT_FALSE(screens.error().message.empty());
+    }
+}
+
+TEST(ScreenSpec, EnvironmentFallsBackWithOneLine)
+{
+    std::vector<std::string> lines;
+    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    const std::vector<Screen> fallback { screen({ 0, 0, 1440, 900 }, 2, "headless-0") };
+
+    unsetenv(ScreenSpec::variable);
+    EXPECT_EQ(ScreenSpec::fromEnvironment(), fallback);
+    setenv(ScreenSpec::variable, "1920x1080@1", 1);
+    EXPECT_EQ(ScreenSpec::fromEnvironment(), (std::vector { screen({ 0, 0, 1920, 1080 }, 1, "headless-0") }));
+    EXPECT_TRUE(lines.empty());
+
+    setenv(ScreenSpec::variable, "big", 1);
+    EXPECT_EQ(ScreenSpec::fromEnvironment(), fallback);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "display: HAVRELLE_SCREENS: \"big\" is not WIDTHxHEIGHT@SCALE; using 1440x900@2");
+
+    unsetenv(ScreenSpec::variable);
+    Log::setSink({});
+}

@@ -1,0 +1,162 @@
+#include "TestScene.h"
+
+#include "platform/display/View.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/headless/HeadlessWindow.h"
+#include "platform/display/headless/ScreenSpec.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace dioravel;
+using dioravel::test::CountingScene;
+
+namespace {
+
+constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
+
+struct HeadlessFixture : ::testing::Test {
+    VirtualClock clock { 100 };
+    MainQueue queue { clock };
+    HeadlessDisplay display { queue, { Screen { { 0, 0, 40, 30 }, { 0, 0, 40, 30 }, 2, "headless-0" } } };
+    std::unique_ptr<Window> window = display.makeWindow(display.screens().front());
+    std::shared_ptr<CountingScene> scene = std::make_shared<CountingScene>(Size { 40, 30 });
+
+    HeadlessWindow& headless() { return static_cast<HeadlessWindow&>(*window); }
+};
+
+}
+
+TEST_F(HeadlessFixture, WindowShowsWhatTheRendererDraws)
+{
+    window->orderFront();
+    window->view().presentScene(scene);
+    EXPECT_TRUE(headless().lastFrame().empty());
+    queue.advance(frameInterval);
+
+    const Image& frame = headless().lastFrame();
+    ASSERT_EQ(frame.width, 80);
+    ASSERT_EQ(frame.height, 60);
+    EXPECT_EQ(scene->updates, 1);
+    EXPECT_DOUBLE_EQ(scene->lastTime, 100 + frameInterval);
+    auto rendered = window->view().render();
+    ASSERT_TRUE(rendered.ok()) << rendered.error().message;
+    EXPECT_EQ(frame, *rendered);
+    Renderer renderer;
+    EXPECT_EQ(frame, *renderer.render(*scene, 80, 60, 2));
+    // The background and the orange block, at the scale of the screen.
+    EXPECT_EQ(frame.pixel(0, 0)[0], 51);
+    EXPECT_EQ(frame.pixel(0, 30)[2], 153);
+    EXPECT_EQ(frame.pixel(10, 47)[0], 255);
+    EXPECT_EQ(frame.pixel(10, 47)[1], 128);
+    EXPECT_EQ(frame.pixel(9, 47)[0], 51);
+}
+
+TEST_F(HeadlessFixture, PausedViewRunsNothing)
+{
+    View& view = window->view();
+    window->orderFront();
+    view.setPaused(true);
+    view.presentScene(scene);
+    queue.advance(1);
+    EXPECT_EQ(scene->updates, 0);
+    EXPECT_EQ(scene->mover->position, (Point { 0, 0 }));
+    EXPECT_EQ(view.frameCount(), 0u);
+    EXPECT_TRUE(headless().lastFrame().empty());
+
+    view.setPaused(false);
+    queue.advance(1 + frameInterval / 2);
+    EXPECT_EQ(scene->updates, View::maxFramesPerSecond);
+    EXPECT_EQ(view.frameCount(), std::uint64_t(View::maxFramesPerSecond));
+    Point moved = scene->mover->position;
+    EXPECT_GT(moved.x, 8);
+
+    view.setPaused(true);
+    queue.advance(5);
+    EXPECT_EQ(scene->updates, View::maxFramesPerSecond);
+    EXPECT_EQ(scene->mover->position, moved);
+}
+
+TEST_F(HeadlessFixture, FrameRateIsClampedAndFollowed)
+{
+    View& view = window->view();
+    view.presentScene(scene);
+    struct Case {
+        int asked;
+        int kept;
+    };
+    for (Case c : { Case { 10, 10 }, Case { 0, 1 }, Case { 120, View::maxFramesPerSecond }, Case { 5, 5 } }) {
+        view.setPreferredFramesPerSecond(c.asked);
+        EXPECT_EQ(view.preferredFramesPerSecond(), c.kept);
+        int before = scene->updates;
+        queue.advance(2 + 0.5 / c.kept);
+        EXPECT_EQ(scene->updates - before, 2 * c.kept) << c.asked;
+    }
+}
+
+TEST_F(HeadlessFixture, NewSceneReplacesTheOld)
+{
+    View& view = window->view();
+    view.presentScene(scene);
+    queue.advance(frameInterval);
+    auto second = std::make_shared<CountingScene>(Size { 20, 15 });
+    second->backgroundColor = { 1, 0, 0, 1 };
+    view.presentScene(second, 4);
+    EXPECT_EQ(view.zoom(), 4);
+    queue.advance(3 * frameInterval + frameInterval / 2);
+    EXPECT_EQ(scene->updates, 1);
+    EXPECT_EQ(second->updates, 3);
+    EXPECT_EQ(headless().lastFrame().pixel(40, 30)[0], 255);
+
+    view.presentScene(nullptr);
+    queue.advance(1);
+    EXPECT_EQ(second->updates, 3);
+    EXPECT_FALSE(view.render().ok());
+}
+
+TEST_F(HeadlessFixture, ViewOutsideAWindowOnlyRendersOnDemand)
+{
+    View view({ 40, 30 }, 2, queue);
+    view.presentScene(scene);
+    queue.advance(1);
+    EXPECT_EQ(scene->updates, 0);
+    auto image = view.render();
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->width, 80);
+    EXPECT_EQ(image->height, 60);
+}
+
+TEST_F(HeadlessFixture, OcclusionFollowsShowingAndCovering)
+{
+    int changes = 0;
+    window->onOcclusionChanged([&] { ++changes; });
+    EXPECT_FALSE(window->isVisible());
+    window->orderFront();
+    EXPECT_TRUE(window->isVisible());
+    headless().setCovered(true);
+    EXPECT_FALSE(window->isVisible());
+    window->orderOut();
+    headless().setCovered(false);
+    EXPECT_FALSE(window->isVisible());
+    window->orderFront();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(HeadlessFixture, ScreenChangesAndClicksReachTheirHandlers)
+{
+    int changes = 0;
+    std::vector<Click> clicks;
+    display.onScreensChanged([&] { ++changes; });
+    display.onClick([&](const Click& click) { clicks.push_back(click); });
+    display.setScreens(display.screens());
+    EXPECT_EQ(changes, 0);
+    display.setScreens(*ScreenSpec::parse("800x600@1,1024x768@1"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(display.screens().size(), 2u);
+    display.click({ { 5, 6 }, Click::Button::Right, 2 });
+    EXPECT_EQ(clicks, (std::vector<Click> { { { 5, 6 }, Click::Button::Right, 2 } }));
+    display.setPointerLocation({ 7, 8 });
+    EXPECT_EQ(display.pointerLocation(), (Point { 7, 8 }));
+}

@@ -1,0 +1,350 @@
+#include "TestScene.h"
+#include "XvfbServer.h"
+
+#include "platform/display/View.h"
+#include "platform/display/Window.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/headless/HeadlessWindow.h"
+#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/x11/X11Display.h"
+#include "platform/display/x11/X11Window.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+// After the test framework, whose names Xlib's macros would change.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+// Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
+namespace dioravel {
+
+using test::CountingScene;
+using test::XvfbServer;
+
+namespace {
+
+constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
+
+// Each test runs against its own Xvfb, seen through a second connection (the "observer") that
+// plays the user, the window manager and the monitors.
+class X11Fixture : public ::testing::Test {
+protected:
+    void start(int width, int height)
+    {
+        if (!XvfbServer::available())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        server = std::make_unique<XvfbServer>(width, height);
+        ASSERT_TRUE(server->running()) << server->failure();
+        observer = XOpenDisplay(server->name().c_str());
+        ASSERT_NE(observer, nullptr);
+        root = DefaultRootWindow(observer);
+    }
+
+    void open(bool useShm = true)
+    {
+        auto opened = X11Display::open(queue, { server->name(), useShm });
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        display = std::move(*opened);
+    }
+
+    void TearDown() override
+    {
+        windows.clear();
+        display.reset();
+        if (observer)
+            XCloseDisplay(observer);
+    }
+
+    // Lets the server handle everything both connections asked for, then hands the display
+    // every event that this caused. The second round collects what the display's own answers
+    // caused, such as the completion of a frame repainted on exposure.
+    void settle()
+    {
+        XSync(observer, False);
+        for (int round = 0; round < 2; ++round) {
+            XSync(display->connection(), False);
+            display->dispatch();
+        }
+    }
+
+    X11Window& window(std::size_t index) { return static_cast<X11Window&>(*windows.at(index)); }
+
+    void showWindows()
+    {
+        for (const Screen& screen : display->screens()) {
+            windows.push_back(display->makeWindow(screen));
+            ASSERT_NE(windows.back(), nullptr);
+            windows.back()->orderFront();
+        }
+        settle();
+    }
+
+    // What the screen shows at the rectangle, as opaque RGBA.
+    Image screenshot(int x, int y, int width, int height)
+    {
+        XImage* shot = XGetImage(observer, root, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        Image image = Image::blank(width, height);
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                unsigned long pixel = XGetPixel(shot, column, row);
+                std::uint8_t* out = image.pixel(column, row);
+                out[0] = std::uint8_t((pixel & shot->red_mask) >> std::countr_zero(shot->red_mask));
+                out[1] = std::uint8_t((pixel & shot->green_mask) >> std::countr_zero(shot->green_mask));
+                out[2] = std::uint8_t((pixel & shot->blue_mask) >> std::countr_zero(shot->blue_mask));
+                out[3] = 255;
+            }
+        }
+        XDestroyImage(shot);
+        return image;
+    }
+
+    std::vector<unsigned long> property(::Window window, const char* name, Atom type)
+    {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(observer, window, XInternAtom(observer, name, False), 0, 64, False, type, &actual, &format,
+            &count, &remaining, &data);
+        std::vector<unsigned long> values;
+        // Format 32 arrives as longs, sign-extended.
+        if (data && format == 32) {
+            auto* longs = reinterpret_cast<unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(longs[i] & 0xFFFFFFFFul);
+        }
+        XFree(data);
+        return values;
+    }
+
+    Atom atom(const char* name) { return XInternAtom(observer, name, False); }
+
+    void setMonitor(const char* name, int x, int y, int width, int height, bool withOutput)
+    {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(observer, withOutput ? 1 : 0);
+        monitor->name = atom(name);
+        monitor->x = x;
+        monitor->y = y;
+        monitor->width = width;
+        monitor->height = height;
+        monitor->mwidth = width / 4;
+        monitor->mheight = height / 4;
+        if (withOutput) {
+            XRRScreenResources* resources = XRRGetScreenResources(observer, root);
+            monitor->outputs[0] = resources->outputs[0];
+            XRRFreeScreenResources(resources);
+        }
+        XRRSetMonitor(observer, root, monitor);
+        XRRFreeMonitors(monitor);
+        XSync(observer, False);
+    }
+
+    VirtualClock clock { 50 };
+    MainQueue queue { clock };
+    std::unique_ptr<XvfbServer> server;
+    ::Display* observer = nullptr;
+    ::Window root = 0;
+    std::unique_ptr<X11Display> display;
+    std::vector<std::unique_ptr<Window>> windows;
+};
+
+}
+
+TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
+{
+    start(1280, 800);
+    // Two monitors side by side: the one on the right takes over the output's own monitor.
+    setMonitor("LEFT", 0, 0, 640, 800, false);
+    setMonitor("RIGHT", 640, 0, 640, 800, true);
+    open();
+    std::vector<Screen> screens = display->screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].name, "LEFT");
+    EXPECT_EQ(screens[0].frame, (Rect { 0, 0, 640, 800 }));
+    EXPECT_EQ(screens[1].name, "RIGHT");
+    EXPECT_EQ(screens[1].frame, (Rect { 640, 0, 640, 800 }));
+    showWindows();
+
+    const std::vector<unsigned long> expectedState { atom("_NET_WM_STATE_BELOW"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
+        atom("_NET_WM_STATE_SKIP_PAGER"), atom("_NET_WM_STATE_STICKY") };
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        ::Window id = window(i).id();
+        EXPECT_EQ(property(id, "_NET_WM_WINDOW_TYPE", XA_ATOM),
+            std::vector<unsigned long> { atom("_NET_WM_WINDOW_TYPE_DESKTOP") });
+        EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XA_CARDINAL), std::vector<unsigned long> { 0xFFFFFFFF });
+        EXPECT_EQ(property(id, "_NET_WM_STATE", XA_ATOM), expectedState);
+        // Motif hints: only the decorations field is set, and it is empty.
+        std::vector<unsigned long> motif = property(id, "_MOTIF_WM_HINTS", atom("_MOTIF_WM_HINTS"));
+        ASSERT_EQ(motif.size(), 5u);
+        EXPECT_EQ(motif[0], 2u);
+        EXPECT_EQ(motif[2], 0u);
+
+        XWindowAttributes attributes;
+        XGetWindowAttributes(observer, id, &attributes);
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(observer, id, root, 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, int(screens[i].frame.x));
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(attributes.width, 640);
+        EXPECT_EQ(attributes.height, 800);
+        EXPECT_TRUE(windows[i]->isVisible());
+    }
+
+    // A window mapped later lies above ours.
+    ::Window other = XCreateSimpleWindow(observer, root, 10, 10, 50, 50, 0, 0, 0);
+    XMapWindow(observer, other);
+    XSync(observer, False);
+    ::Window ignored, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(observer, root, &ignored, &ignored, &children, &count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(children[2], other);
+    XFree(children);
+}
+
+TEST_F(X11Fixture, ScreenShowsWhatTheHeadlessRenderShows)
+{
+    for (bool useShm : { true, false }) {
+        SCOPED_TRACE(useShm ? "shared memory" : "XPutImage");
+        start(320, 240);
+        // A desktop set to 192 dpi: two pixels a point.
+        std::string resources = "Xft.dpi:\t192\n";
+        XChangeProperty(observer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        XSync(observer, False);
+        open(useShm);
+        ASSERT_EQ(display->screens().size(), 1u);
+        Screen screen = display->screens().front();
+        EXPECT_EQ(screen.frame, (Rect { 0, 0, 160, 120 }));
+        EXPECT_EQ(screen.backingScaleFactor, 2);
+        showWindows();
+        EXPECT_EQ(window(0).sharesMemory(), useShm);
+
+        auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
+        windows[0]->view().presentScene(scene);
+        queue.advance(frameInterval);
+        settle();
+        // A second frame shows that the first one was released by the server.
+        queue.advance(frameInterval);
+        settle();
+        EXPECT_EQ(windows[0]->view().frameCount(), 2u);
+
+        HeadlessDisplay headless(queue, *ScreenSpec::parse("160x120@2"));
+        auto offscreen = headless.makeWindow(headless.screens().front());
+        auto twin = std::make_shared<CountingScene>(Size { 160, 120 });
+        twin->step(50 + frameInterval);
+        twin->step(50 + 2 * frameInterval);
+        offscreen->view().presentScene(twin);
+        auto expected = offscreen->view().render();
+        ASSERT_TRUE(expected.ok());
+        EXPECT_TRUE(screenshot(0, 0, 320, 240) == *expected);
+
+        TearDown();
+        windows.clear();
+        observer = nullptr;
+    }
+}
+
+TEST_F(X11Fixture, OcclusionPausesTheView)
+{
+    start(320, 240);
+    open();
+    showWindows();
+    Window& wallpaper = *windows[0];
+    auto scene = std::make_shared<CountingScene>(Size { 320, 240 });
+    wallpaper.view().presentScene(scene);
+    // The rule the application keeps: a window nobody can see draws nothing.
+    wallpaper.onOcclusionChanged([&] { wallpaper.view().setPaused(!wallpaper.isVisible()); });
+    queue.advance(frameInterval);
+    EXPECT_EQ(scene->updates, 1);
+
+    ::Window cover = XCreateSimpleWindow(observer, root, 0, 0, 320, 240, 0, 0, 0);
+    XMapWindow(observer, cover);
+    settle();
+    EXPECT_FALSE(wallpaper.isVisible());
+    EXPECT_TRUE(wallpaper.view().isPaused());
+    queue.advance(1);
+    EXPECT_EQ(scene->updates, 1);
+
+    XResizeWindow(observer, cover, 100, 100);
+    settle();
+    EXPECT_TRUE(wallpaper.isVisible());
+    queue.advance(frameInterval);
+    EXPECT_EQ(scene->updates, 2);
+
+    XUnmapWindow(observer, cover);
+    wallpaper.orderOut();
+    settle();
+    EXPECT_FALSE(wallpaper.isVisible());
+    EXPECT_TRUE(wallpaper.view().isPaused());
+    wallpaper.orderFront();
+    settle();
+    EXPECT_TRUE(wallpaper.isVisible());
+    EXPECT_FALSE(wallpaper.view().isPaused());
+}
+
+TEST_F(X11Fixture, ScreenChangesReachTheCallback)
+{
+    start(640, 480);
+    open();
+    int changes = 0;
+    display->onScreensChanged([&] { ++changes; });
+    ASSERT_EQ(display->screens().size(), 1u);
+    EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 640, 480 }));
+
+    // A panel along the top shrinks the visible frame.
+    long workArea[4] { 0, 30, 640, 450 };
+    XChangeProperty(observer, root, atom("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(workArea), 4);
+    settle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(display->screens()[0].visibleFrame, (Rect { 0, 0, 640, 450 }));
+
+    // The monitor is switched off and the screen shrunk, as a resolution change does.
+    XRRScreenResources* resources = XRRGetScreenResources(observer, root);
+    XRRSetCrtcConfig(observer, resources, resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRFreeScreenResources(resources);
+    XRRSetScreenSize(observer, root, 400, 300, 100, 75);
+    settle();
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(display->screens().size(), 1u);
+    EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 400, 300 }));
+}
+
+TEST_F(X11Fixture, PointerAndClicksInGlobalPoints)
+{
+    start(320, 240);
+    open();
+    showWindows();
+    XWarpPointer(observer, None, root, 0, 0, 0, 0, 30, 200);
+    settle();
+    EXPECT_EQ(display->pointerLocation(), (Point { 30, 39 }));
+
+    std::vector<Click> clicks;
+    display->onClick([&](const Click& click) { clicks.push_back(click); });
+    auto press = [&](unsigned button, Time time) {
+        XEvent event {};
+        event.xbutton = { ButtonPress, 0, True, observer, window(0).id(), root, None, time, 30, 200, 30, 200, 0, button,
+            True };
+        XSendEvent(observer, window(0).id(), False, ButtonPressMask, &event);
+    };
+    press(Button1, 1000);
+    press(Button1, 1200);
+    press(Button4, 1300);
+    press(Button3, 5000);
+    settle();
+    EXPECT_EQ(clicks, (std::vector<Click> { { { 30, 39 }, Click::Button::Left, 1 }, { { 30, 39 }, Click::Button::Left, 2 },
+                          { { 30, 39 }, Click::Button::Right, 1 } }));
+}
+
+}
