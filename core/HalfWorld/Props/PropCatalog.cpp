@@ -112,17 +112,21 @@ const std::initializer_list<KindWords> table {
 };
 // clang-format on
 
+// A phrase is matched by its singular words, each with a space on either side.
+std::string phraseKey(std::string_view text)
+{
+    std::string key(1, ' ');
+    for (std::string_view piece : Text::split(text, " ")) {
+        key.append(singular(piece));
+        key.push_back(' ');
+    }
+    return key;
+}
+
 IndexEntry makeEntry(std::string_view text, double weight)
 {
-    IndexEntry entry { std::string(text), weight, text.find(' ') != std::string_view::npos, {} };
-    if (!entry.isPhrase) {
-        entry.key = singular(text);
-        return entry;
-    }
-    entry.key = " ";
-    for (std::string_view piece : Text::split(text, " "))
-        entry.key += singular(piece) + " ";
-    return entry;
+    bool isPhrase = text.find(' ') != std::string_view::npos;
+    return IndexEntry { std::string(text), weight, isPhrase, isPhrase ? phraseKey(text) : singular(text) };
 }
 
 struct Vocabulary {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace dioravel {
 
@@ -56,6 +57,7 @@ std::pair<int, int> Sculpt::footSpan(int rows) const
 
 void Sculpt::deposit(int x, int y, double height, Vec3 normal, int material)
 {
+    assert(material >= std::numeric_limits<std::int16_t>::min() && material <= std::numeric_limits<std::int16_t>::max());
     if (x < 0 || y < 0 || x >= w || y >= h)
         return;
     std::size_t i = index(x, y);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -179,8 +180,10 @@ void forEachFilled(const Sculpt& model, Visit visit)
     for (int y = 0; y < model.h; ++y) {
         for (int x = 0; x < model.w; ++x) {
             std::size_t i = std::size_t(y) * std::size_t(model.w) + std::size_t(x);
-            if (m[i] >= 0)
-                visit(x, y, i, model.mats()[std::size_t(m[i])]);
+            if (m[i] < 0)
+                continue;
+            assert(std::size_t(m[i]) < model.mats().size());
+            visit(x, y, i, model.mats()[std::size_t(m[i])]);
         }
     }
 }
