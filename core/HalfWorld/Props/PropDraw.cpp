@@ -17,7 +17,6 @@ namespace {
 constexpr int standInWidth = 24;
 constexpr int standInHeight = 28;
 constexpr std::size_t standInLetters = 5;
-constexpr std::string_view nounOfNothing = "thing";
 
 }
 

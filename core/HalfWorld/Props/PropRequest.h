@@ -5,8 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dioravel::PropLibrary {
+
+// The noun of a phrase without content words.
+inline constexpr std::string_view nounOfNothing = "thing";
 
 // What a phrase asks the library to draw; made by resolve().
 struct Request {

@@ -16,7 +16,6 @@ using ColourTable = std::unordered_map<std::string_view, RGBA>;
 // A statue's kind gives way to a second kind scoring at least this much.
 constexpr double heroStatueYieldScore = 3.0;
 constexpr std::size_t wordsForMaterialStatue = 2;
-constexpr std::string_view nounOfNothing = "thing";
 
 std::optional<RGBA> lookUp(const ColourTable& table, std::string_view word)
 {
