@@ -13,17 +13,19 @@ Result<std::string> string(const nlohmann::json& value)
     return value.get<std::string>();
 }
 
-Result<std::int64_t> integer(const nlohmann::json& value)
+Result<int> integer(const nlohmann::json& value)
 {
     if (value.is_number_unsigned()) {
-        auto number = value.get<std::uint64_t>();
-        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
             return Error { "integer out of range" };
-        return std::int64_t(number);
+        return int(value.get<std::uint64_t>());
     }
     if (!value.is_number_integer())
         return Error { "expected an integer" };
-    return value.get<std::int64_t>();
+    auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<int>::min())
+        return Error { "integer out of range" };
+    return int(number);
 }
 
 Result<std::uint64_t> unsignedInteger(const nlohmann::json& value)

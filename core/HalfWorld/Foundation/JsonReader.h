@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/HalfWorld/Foundation/RawValue.h"
 #include "platform/base/Result.h"
 
 #include <cstdint>
@@ -12,17 +13,28 @@
 
 namespace dioravel {
 
-// Strict readers of one JSON value each: integers must be JSON integers in range, reals any
+// Strict readers of one JSON value each: integers must be JSON integers within int, reals any
 // number, Booleans true or false, colours strings in RGBA::fromHex form.
 namespace JsonValue {
 
 Result<std::string> string(const nlohmann::json& value);
-Result<std::int64_t> integer(const nlohmann::json& value);
+Result<int> integer(const nlohmann::json& value);
 Result<std::uint64_t> unsignedInteger(const nlohmann::json& value);
 Result<double> real(const nlohmann::json& value);
 Result<bool> boolean(const nlohmann::json& value);
 // Fails with "bad colour " and the text as read.
 Result<RGBA> colour(const nlohmann::json& value);
+
+// A kind stored as one of its raw-value texts.
+template<typename Kind>
+Result<Kind> kind(const nlohmann::json& value)
+{
+    if (!value.is_string())
+        return Error { "expected a string" };
+    if (std::optional<Kind> read = fromRawValue<Kind>(value.get_ref<const std::string&>()))
+        return *read;
+    return Error { "unknown value " + value.dump() };
+}
 
 template<typename T>
 Result<std::vector<T>> array(const nlohmann::json& value, Result<T> (*element)(const nlohmann::json&))

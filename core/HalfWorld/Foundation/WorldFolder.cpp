@@ -1,0 +1,122 @@
+#include "core/HalfWorld/Foundation/WorldFolder.h"
+
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::string_view logTopic = "world library";
+
+// Nanoseconds since the epoch of the file's birth; where the file system keeps no birth time, its
+// last change, which for these atomically replaced files is the time of the last save.
+std::int64_t creationTime(const std::filesystem::path& file)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return std::numeric_limits<std::int64_t>::min();
+    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    return stamp.tv_sec * 1'000'000'000 + stamp.tv_nsec;
+}
+
+std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file)
+{
+    Result<std::string> bytes = Files::readWhole(file);
+    if (!bytes)
+        return std::nullopt;
+    nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    Result<WorldSpec> spec = WorldSpec::fromJson(json);
+    if (!spec || spec->layout != WorldSpec::Layout::generated)
+        return std::nullopt;
+    return std::move(spec).value();
+}
+
+}
+
+WorldFolder::WorldFolder(std::filesystem::path path)
+    : m_path(std::move(path))
+{
+}
+
+bool WorldFolder::isSafeId(std::string_view id)
+{
+    return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos;
+}
+
+std::string WorldFolder::encode(const WorldSpec& spec)
+{
+    // Objects keep their keys sorted; malformed UTF-8 in a text is replaced, never thrown over.
+    return spec.toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+const std::vector<WorldSpec>& WorldFolder::saved()
+{
+    if (m_cache)
+        return *m_cache;
+
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(m_path, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".json")
+            files.push_back(entry->path());
+    }
+    // Directory order is arbitrary here; name order makes ties between equal times repeatable.
+    std::sort(files.begin(), files.end());
+
+    struct Dated {
+        std::int64_t time;
+        WorldSpec spec;
+    };
+    std::vector<Dated> worlds;
+    for (const std::filesystem::path& file : files) {
+        if (std::optional<WorldSpec> spec = readGeneratedWorld(file))
+            worlds.push_back({ creationTime(file), std::move(*spec) });
+    }
+    std::stable_sort(worlds.begin(), worlds.end(), [](const Dated& a, const Dated& b) { return a.time < b.time; });
+
+    m_cache.emplace();
+    for (Dated& world : worlds)
+        m_cache->push_back(std::move(world.spec));
+    return *m_cache;
+}
+
+Result<void> WorldFolder::save(const WorldSpec& spec)
+{
+    if (!isSafeId(spec.id)) {
+        std::string message = "refused to save a world with the id \"" + spec.id + "\": it must name a file inside " + m_path.string();
+        Log::topic(logTopic, message);
+        return Error { message };
+    }
+    std::error_code error;
+    std::filesystem::create_directories(m_path, error);
+    if (error)
+        return Error { "cannot create " + m_path.string() + ": " + error.message() };
+    Result<void> written = Files::writeAtomically(m_path / (spec.id + ".json"), encode(spec));
+    if (!written)
+        return written;
+    m_cache.reset();
+    return {};
+}
+
+void WorldFolder::remove(std::string_view id)
+{
+    if (!isSafeId(id)) {
+        Log::topic(logTopic, "refused to delete a world with the id \"" + std::string(id) + "\": it must name a file inside " + m_path.string());
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove(m_path / (std::string(id) + ".json"), ignored);
+    }
+    m_cache.reset();
+}
+
+}

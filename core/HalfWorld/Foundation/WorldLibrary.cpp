@@ -1,0 +1,34 @@
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+
+#include "platform/files/Files.h"
+
+#include <cstdlib>
+
+namespace dioravel::WorldLibrary {
+
+namespace {
+
+WorldFolder& shared()
+{
+    static WorldFolder library = [] {
+        const char* chosen = std::getenv("HAVRELLE_WORLDS2D");
+        if (!chosen || !*chosen)
+            return WorldFolder(Files::home() / ".havrelle" / "worlds2d");
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(chosen, error);
+        return WorldFolder(error ? std::filesystem::path(chosen) : path);
+    }();
+    return library;
+}
+
+}
+
+const std::filesystem::path& folder() { return shared().path(); }
+
+const std::vector<WorldSpec>& saved() { return shared().saved(); }
+
+Result<void> save(const WorldSpec& spec) { return shared().save(spec); }
+
+void remove(std::string_view id) { shared().remove(id); }
+
+}

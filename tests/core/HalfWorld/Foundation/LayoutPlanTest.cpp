@@ -1,0 +1,175 @@
+#include "core/HalfWorld/Foundation/LayoutPlan.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace dioravel;
+
+namespace {
+
+LayoutPlan fullPlan()
+{
+    LayoutPlan plan;
+    for (int r = 0; r < LayoutPlan::rows; ++r)
+        plan.grid.push_back(std::string(23, '.') + char('A' + r));
+    return plan;
+}
+
+std::string rowAbove() { return std::string(12, '~') + std::string(12, '.'); }
+
+}
+
+TEST(LayoutPlan, CellClampsAndDefaults)
+{
+    LayoutPlan plan = fullPlan();
+    EXPECT_EQ(plan.cell(-3, 40), '.'); // column 0 of row 15
+    EXPECT_EQ(plan.cell(23, 0), 'A');
+    EXPECT_EQ(plan.cell(99, 15), 'P');
+    plan.grid.resize(10);
+    EXPECT_EQ(plan.cell(-3, 40), '.');
+    EXPECT_EQ(plan.cell(23, 9), 'J');
+    plan.grid[2] = "~~";
+    EXPECT_EQ(plan.cell(1, 2), '~');
+    EXPECT_EQ(plan.cell(2, 2), '.');
+    plan.grid[3] = "é~#";
+    EXPECT_EQ(plan.cell(0, 3), '?');
+    EXPECT_EQ(plan.cell(1, 3), '~');
+    EXPECT_EQ(plan.cell(2, 3), '#');
+}
+
+TEST(LayoutPlan, StripRow)
+{
+    struct Case {
+        const char* row;
+        const char* stripped;
+    };
+    const Case cases[] = {
+        { "07| ~~..TT..|", "~~..TT.." },
+        { "|....|", "...." },
+        { "row 7|...|", "row7|..." },
+        { "  12 |~ ~|  ", "~~" },
+        { "\t3|##\t", "##" },
+        { "3\t|##", "3\t|##" }, // a tab is not a blank
+        { "####", "####" },
+        { "", "" },
+        { "|", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayoutPlan::stripRow(c.row), c.stripped) << c.row;
+}
+
+TEST(LayoutPlan, NormalizeFitsTo24)
+{
+    struct Case {
+        std::string row;
+        std::optional<std::string> above;
+        std::string expected;
+    };
+    const std::string above = rowAbove();
+    const Case cases[] = {
+        { "tTbBR?9" + std::string(17, '.'), std::nullopt, "TTBBr.." + std::string(17, '.') },
+        // 26 characters: offsets 0, 1, 2 score 23, 23, 22 against the row above; the first best wins.
+        { std::string(12, '~') + "#" + std::string(13, '.'), above, std::string(12, '~') + "#" + std::string(11, '.') },
+        { "#" + above + "#", above, above },
+        { "~" + std::string(20, '.') + "#", std::nullopt, "~~" + std::string(20, '.') + "##" }, // 22: one each side
+        { "~" + std::string(18, '.') + "#", std::nullopt, "~~~" + std::string(18, '.') + "###" },
+        { std::string(22, '.') + "#", std::nullopt, std::string(22, '.') + "##" }, // 23: the extra one at the end
+        { "~" + std::string(21, '.') + "#", std::string(), "~" + std::string(21, '.') + "##" }, // empty above: k = 0
+        { "", std::nullopt, std::string(24, '.') },
+        { std::string(30, '#'), std::string(), std::string(24, '#') },
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string_view> aboveView;
+        if (c.above)
+            aboveView = *c.above;
+        std::string fitted = LayoutPlan::normalize(c.row, aboveView);
+        EXPECT_EQ(fitted, c.expected) << c.row;
+        EXPECT_EQ(fitted.size(), 24u);
+    }
+    // A 20-character row with no row above: 2 copies of the first in front, 2 of the last behind.
+    EXPECT_EQ(LayoutPlan::normalize("~" + std::string(18, '.') + "B", std::nullopt), "~~~" + std::string(18, '.') + "BBB");
+}
+
+TEST(LayoutPlan, WindowScoring)
+{
+    std::string above = std::string(12, '.') + std::string(12, '#');
+    std::string row = "~~" + std::string(12, '.') + std::string(12, '#'); // 26: offset 2 matches fully
+    EXPECT_EQ(LayoutPlan::normalize(row, std::string_view(above)), above);
+    EXPECT_EQ(LayoutPlan::normalize(row, std::nullopt), "~" + std::string(12, '.') + std::string(11, '#'));
+}
+
+TEST(LayoutPlan, CustomPropDerivedMembers)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        LayoutPlan::CustomProp::Size art;
+        int tiles, depth;
+    };
+    const Case cases[] = {
+        { "Giant Lighthouse", "large", { 56, 128 }, 6, 4 },
+        { "Pirate Ship", "medium", { 64, 48 }, 3, 2 },
+        { "Flagship", "medium", { 32, 70 }, 3, 2 },
+        { "Pirate Ship", "house", { 76, 78 }, 4, 3 },
+        { "Old Tower", "small", { 20, 40 }, 1, 1 },
+        { "Rowboat", "small", { 24, 30 }, 1, 1 },
+        { "Sunken Wreck", "large", { 128, 88 }, 6, 4 },
+        { "Fountain", "large", { 108, 120 }, 6, 4 },
+        { "Fountain", "Small", { 44, 54 }, 3, 2 },
+        { "DRAGON", "medium", { 64, 48 }, 3, 2 },
+    };
+    for (const Case& c : cases) {
+        LayoutPlan::CustomProp prop { c.name, "", 0, 0, c.size, std::nullopt };
+        EXPECT_EQ(prop.artSize(), c.art) << c.name << " " << c.size;
+        EXPECT_EQ(prop.footTiles(), c.tiles) << c.size;
+        EXPECT_EQ(prop.footDepth(), c.depth) << c.size;
+    }
+
+    struct KeyCase {
+        const char* name;
+        const char* key;
+    };
+    const KeyCase keys[] = {
+        { "Witch's Hut!", "witch-s-hut" },
+        { "Old  Mill", "old-mill" },
+        { "Dragon's Statue", "dragon-s-statue" },
+        { "?!...", "" },
+        { "Tower 2", "tower-2" },
+        { "Café Ünter", "café-ünter" },
+    };
+    for (const KeyCase& c : keys)
+        EXPECT_EQ((LayoutPlan::CustomProp { c.name, "", 0, 0, "small", std::nullopt }).key(), c.key) << c.name;
+}
+
+TEST(LayoutPlan, JsonRoundTripAndRequiredKeys)
+{
+    LayoutPlan plan = fullPlan();
+    plan.props = { { "old stone well", 12, 15 } };
+    plan.customs = { { "Bell", "a bronze bell", 5, 6, "small", std::nullopt } };
+    plan.biome = "eastTemple";
+    plan.decor = std::vector<LayoutPlan::CustomProp> { { "coral", "pink coral", 0, 0, "small", 8 } };
+    plan.forest = false;
+    nlohmann::json json = plan.toJson();
+    EXPECT_FALSE(json.contains("light"));
+    EXPECT_FALSE(json["customs"][0].contains("count"));
+    Result<LayoutPlan> read = LayoutPlan::fromJson(json);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(*read, plan);
+
+    nlohmann::json withoutDecor = json;
+    withoutDecor.erase("decor");
+    ASSERT_TRUE(LayoutPlan::fromJson(withoutDecor).ok());
+    EXPECT_FALSE(LayoutPlan::fromJson(withoutDecor)->decor);
+
+    for (const char* required : { "grid", "props", "customs" }) {
+        nlohmann::json missing = json;
+        missing.erase(required);
+        EXPECT_FALSE(LayoutPlan::fromJson(missing).ok()) << required;
+    }
+    nlohmann::json badProp = json;
+    badProp["props"][0].erase("r");
+    EXPECT_FALSE(LayoutPlan::fromJson(badProp).ok());
+    nlohmann::json badForest = json;
+    badForest["forest"] = 1;
+    EXPECT_FALSE(LayoutPlan::fromJson(badForest).ok());
+}

@@ -1,0 +1,220 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/WorldFolder.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace dioravel;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const std::string& name)
+{
+    fs::path folder = fs::temp_directory_path() / ("dioravel-worlds-" + std::to_string(::getpid())) / name;
+    fs::remove_all(folder);
+    return folder;
+}
+
+// The process-wide library reads HAVRELLE_WORLDS2D once; point it at a folder of this run first.
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ::setenv("HAVRELLE_WORLDS2D", freshFolder("library").c_str(), 1); }
+    void TearDown() override { fs::remove_all(freshFolder("").parent_path()); }
+};
+const auto* const libraryEnvironment = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+WorldSpec madeWorld(const std::string& id)
+{
+    WorldSpec spec = WorldSpec::village();
+    spec.id = id;
+    spec.name = "World " + id;
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = 12345678901234567890u;
+    return spec;
+}
+
+// File times come from a coarse clock: let it tick so saves are told apart.
+void letTimePass() { std::this_thread::sleep_for(std::chrono::milliseconds(15)); }
+
+std::vector<std::string> ids(const std::vector<WorldSpec>& specs)
+{
+    std::vector<std::string> list;
+    for (const WorldSpec& spec : specs)
+        list.push_back(spec.id);
+    return list;
+}
+
+bool keysSorted(const nlohmann::ordered_json& json)
+{
+    if (json.is_array())
+        return std::all_of(json.begin(), json.end(), keysSorted);
+    if (!json.is_object())
+        return true;
+    std::string previous;
+    for (auto& [key, value] : json.items()) {
+        if (key < previous || !keysSorted(value))
+            return false;
+        previous = key;
+    }
+    return true;
+}
+
+struct CapturedLog {
+    std::vector<std::string> lines;
+    CapturedLog() { Log::setSink([this](std::string_view line) { lines.emplace_back(line); }); }
+    ~CapturedLog() { Log::setSink({}); }
+};
+
+}
+
+TEST(WorldFolder, ListsGeneratedWorldsOldestFirst)
+{
+    WorldFolder folder(freshFolder("listing"));
+    EXPECT_TRUE(folder.saved().empty()); // no folder on disk yet
+
+    for (const char* id : { "zeta", "alpha", "mid" }) {
+        ASSERT_TRUE(folder.save(madeWorld(id)).ok());
+        letTimePass();
+    }
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "broken.json", "{ \"id\": ").ok());
+    WorldSpec village = madeWorld("old-village");
+    village.layout = WorldSpec::Layout::village;
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "old-village.json", WorldFolder::encode(village)).ok());
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "shouting.JSON", WorldFolder::encode(madeWorld("shouting"))).ok());
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "notes.txt", WorldFolder::encode(madeWorld("notes"))).ok());
+    fs::create_directories(folder.path() / "previews");
+
+    WorldFolder reread(folder.path());
+    EXPECT_EQ(ids(reread.saved()), (std::vector<std::string> { "zeta", "alpha", "mid" }));
+    EXPECT_EQ(reread.saved()[0], madeWorld("zeta"));
+}
+
+TEST(WorldFolder, CachesUntilSaveOrRemove)
+{
+    WorldFolder folder(freshFolder("cache"));
+    ASSERT_TRUE(folder.save(madeWorld("first")).ok());
+    EXPECT_EQ(folder.saved().size(), 1u);
+    // Files added behind the library's back are not seen while the cache holds.
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "sneaky.json", WorldFolder::encode(madeWorld("sneaky"))).ok());
+    EXPECT_EQ(folder.saved().size(), 1u);
+    letTimePass();
+    ASSERT_TRUE(folder.save(madeWorld("second")).ok());
+    EXPECT_EQ(ids(folder.saved()), (std::vector<std::string> { "first", "sneaky", "second" }));
+    folder.remove("no-such-world");
+    EXPECT_EQ(folder.saved().size(), 3u);
+    folder.remove("sneaky");
+    EXPECT_EQ(ids(folder.saved()), (std::vector<std::string> { "first", "second" }));
+}
+
+TEST(WorldFolder, SavedFileIsSortedPrettyJson)
+{
+    WorldFolder folder(freshFolder("format"));
+    WorldSpec spec = madeWorld("pretty");
+    LayoutPlan plan;
+    plan.grid = { std::string(24, '.') };
+    plan.customs = { { "Old Mill", "a mill", 3, 4, "large", std::nullopt } };
+    spec.plan = plan;
+    spec.name = "Bad \xFF byte";
+    ASSERT_TRUE(folder.save(spec).ok());
+    Result<std::string> text = Files::readWhole(folder.path() / "pretty.json");
+    ASSERT_TRUE(text.ok());
+    EXPECT_NE(text->find("\n  \"bushCount\": 4,\n"), std::string::npos);
+    EXPECT_NE(text->find("\"seed\": 12345678901234567890"), std::string::npos);
+    EXPECT_EQ(text->find("\"fog\""), std::string::npos);
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(*text);
+    EXPECT_TRUE(keysSorted(ordered));
+    Result<WorldSpec> read = WorldSpec::fromJson(nlohmann::json::parse(*text));
+    ASSERT_TRUE(read.ok());
+    spec.name = "Bad \xEF\xBF\xBD byte"; // malformed UTF-8 is replaced, not thrown over
+    EXPECT_EQ(*read, spec);
+}
+
+TEST(WorldFolder, RefusesIdsOutsideTheFolder)
+{
+    fs::path root = freshFolder("guard");
+    WorldFolder folder(root / "worlds");
+    fs::create_directories(root);
+    ASSERT_TRUE(Files::writeAtomically(root / "precious.json", "keep").ok());
+
+    CapturedLog log;
+    const std::vector<std::string> unsafeIds { "../precious", "a/b", ".hidden", "", "..", std::string("nul\0x", 5) };
+    for (const std::string& unsafe : unsafeIds) {
+        EXPECT_FALSE(WorldFolder::isSafeId(unsafe)) << unsafe;
+        EXPECT_FALSE(folder.save(madeWorld(unsafe)).ok()) << unsafe;
+        folder.remove(unsafe);
+    }
+    EXPECT_TRUE(fs::exists(root / "precious.json"));
+    EXPECT_FALSE(fs::exists(root / "worlds"));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.front().rfind("world library: refused to save", 0), 0u) << log.lines.front();
+    EXPECT_TRUE(WorldFolder::isSafeId("frost-harbour.v2"));
+}
+
+TEST(Theme, ListingAndLookup)
+{
+    EXPECT_EQ(WorldLibrary::folder(), fs::path(std::getenv("HAVRELLE_WORLDS2D")));
+    std::vector<Theme> initial = Theme::allCases();
+    ASSERT_EQ(initial.size(), 2u);
+    EXPECT_EQ(initial[0].id(), "village");
+    EXPECT_EQ(initial[1].id(), "arctic");
+
+    WorldSpec impostor = madeWorld("village");
+    impostor.name = "Not the village";
+    ASSERT_TRUE(WorldLibrary::save(impostor).ok());
+    letTimePass();
+    WorldSpec older = madeWorld("twin");
+    older.name = "Older twin";
+    ASSERT_TRUE(WorldLibrary::save(older).ok());
+    letTimePass();
+    WorldSpec younger = madeWorld("twin");
+    younger.name = "Younger twin";
+    ASSERT_TRUE(Files::writeAtomically(WorldLibrary::folder() / "twin-copy.json", WorldFolder::encode(younger)).ok());
+    WorldLibrary::remove("nothing"); // empties the cache
+
+    std::vector<Theme> all = Theme::allCases();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[2].spec.name, "Not the village");
+    EXPECT_EQ(Theme::fromRawValue("village")->spec.name, "Village");
+    EXPECT_EQ(Theme::fromRawValue("twin")->spec.name, "Older twin");
+    EXPECT_FALSE(Theme::fromRawValue("Village"));
+    EXPECT_EQ(Theme { older }, Theme { younger });
+    EXPECT_EQ(std::hash<Theme> {}(Theme { older }), std::hash<Theme> {}(Theme { younger }));
+
+    WorldLibrary::remove("village");
+    WorldLibrary::remove("twin");
+    fs::remove(WorldLibrary::folder() / "twin-copy.json");
+    WorldLibrary::remove("nothing");
+    EXPECT_EQ(Theme::allCases().size(), 2u);
+}
+
+TEST(Theme, SwitchingKeepsTheGlobalsInStep)
+{
+    EXPECT_EQ(Theme::current, Theme::village());
+    EXPECT_EQ(Pal::p, Palette::village);
+    EXPECT_FALSE(Pal::snow);
+    {
+        ThemeSwitch drawingArctic(Theme::arctic());
+        EXPECT_EQ(Theme::current.id(), "arctic");
+        EXPECT_EQ(Pal::p, Palette::arctic);
+        EXPECT_TRUE(Pal::snow);
+        {
+            ThemeSwitch nested(Theme::village());
+            EXPECT_FALSE(Pal::snow);
+        }
+        EXPECT_TRUE(Pal::snow);
+        EXPECT_EQ(Pal::p, Palette::arctic);
+    }
+    EXPECT_EQ(Theme::current.id(), "village");
+    EXPECT_EQ(Pal::p, Palette::village);
+    EXPECT_FALSE(Pal::snow);
+}
