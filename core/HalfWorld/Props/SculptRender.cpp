@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Props/ShadeDither.h"
 
 #include <algorithm>
 #include <array>
@@ -19,15 +20,12 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr int maxLevel = PropMat::shadeCount - 1;
 constexpr int flatLevel = 3;
 constexpr int creaseEntry = 0;
 constexpr double diffuseScale = 3.3;
 constexpr double ambientTone = 0.55;
 constexpr double groundDarkening = 0.22;
 constexpr int groundDarkeningRows = 2;
-constexpr double ditherAlways = 0.62;
-constexpr double ditherChecker = 0.42;
 constexpr double creaseStep = 3.2;
 constexpr double creaseStepSameMaterial = 6.0;
 constexpr double litOutlineMix = 0.35;
@@ -145,17 +143,6 @@ double textured(Tex tex, double tone, const Pixel& p, std::int64_t seed)
     return tone;
 }
 
-// The tone quantised to a ramp entry, with a checkerboard between neighbouring shades.
-int quantised(double tone, int x, int y)
-{
-    double whole = std::floor(tone);
-    double fraction = tone - whole;
-    int level = int(whole);
-    if (fraction > ditherAlways || (fraction > ditherChecker && (x + y) % 2 == 0))
-        ++level;
-    return std::clamp(level, 0, maxLevel);
-}
-
 bool usesAltRamp(const PropMat& material, int x, int y, std::int64_t seed)
 {
     if (!material.alt)
@@ -226,7 +213,7 @@ Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed) const
         if (rowsAboveGround <= groundDarkeningRows)
             tone -= groundDarkening * double(3 - rowsAboveGround);
         tone = textured(material.tex, tone, Pixel { x, y, normal, diffuse }, seed);
-        level[i] = std::int8_t(quantised(tone, x, y));
+        level[i] = std::int8_t(ShadeDither::level(tone, x, y));
     });
 
     forEachFilled(*this, [&](int x, int y, std::size_t i, const PropMat& material) {
