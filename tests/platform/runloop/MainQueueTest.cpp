@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -40,6 +41,16 @@ TEST_F(VirtualQueue, TimersFireByDueTimeThenByOrderOfMaking)
     queue.advance(1);
     EXPECT_EQ(events, (std::vector<std::string> { "posted@0.00", "now@0.00", "a@0.10", "b@0.20", "c@0.20" }));
     EXPECT_EQ(clock.now(), 101.15);
+}
+
+TEST_F(VirtualQueue, OddDelaysAreMadeSafe)
+{
+    queue.after(std::nan(""), note("not a number"));
+    int ticks = 0;
+    queue.every(0, [&] { ++ticks; });
+    queue.advance(0.0105);
+    EXPECT_EQ(events, std::vector<std::string> { "not a number@0.00" });
+    EXPECT_EQ(ticks, 10) << "intervals below a millisecond count as one";
 }
 
 TEST_F(VirtualQueue, TimersMadeByTimersAndCancelledTimers)

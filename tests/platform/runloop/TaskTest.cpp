@@ -68,6 +68,24 @@ TEST_F(Tasks, DetachedValuesReachTheCompletion)
     EXPECT_EQ(result, 42);
 }
 
+// Tasks that finish without suspending hand straight back to their caller, so a long run of
+// them neither waits for the queue nor grows the stack.
+TEST_F(Tasks, TasksThatNeverSuspendRunInline)
+{
+    auto immediate = [](int value) -> Task<int> { co_return value; };
+    auto sum = [&]() -> Task<long> {
+        FrameCounter counter;
+        long total = 0;
+        for (int i = 0; i < 200000; ++i)
+            total += *co_await immediate(i);
+        co_return total;
+    };
+    std::optional<long> result;
+    sum().detach(queue, [&](std::optional<long> value) { result = value; });
+    EXPECT_EQ(queue.drain(), 1u);
+    EXPECT_EQ(result, 19999900000L);
+}
+
 TEST_F(Tasks, NextFrameResumesOnEachFrame)
 {
     int frames = 0;

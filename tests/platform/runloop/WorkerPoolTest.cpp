@@ -1,3 +1,4 @@
+#include "platform/runloop/SerialQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -39,17 +40,17 @@ TEST(WorkerPool, ResultsArePostedBackToTheMainQueue)
         EXPECT_EQ(results[std::size_t(i)], i * i);
 }
 
-TEST(WorkerPool, OneThreadRunsJobsInOrderAndNoThreadsRunsThemAtOnce)
+TEST(WorkerPool, SerialQueueRunsJobsInOrderAndNoThreadsRunsThemAtOnce)
 {
     VirtualClock clock;
     MainQueue queue(clock);
     struct Case {
-        unsigned threads;
+        std::unique_ptr<WorkerPool> pool;
         bool ranBeforeWaiting;
     };
-    for (Case test : { Case { 1, false }, Case { 0, true } }) {
-        WorkerPool pool(queue, test.threads, "serial");
-        EXPECT_EQ(pool.threadCount(), test.threads);
+    Case cases[] = { { std::make_unique<SerialQueue>(queue, "library"), false }, { std::make_unique<WorkerPool>(queue, 0), true } };
+    for (Case& test : cases) {
+        WorkerPool& pool = *test.pool;
         std::vector<int> order;
         std::mutex lock;
         for (int i = 0; i < 20; ++i) {
