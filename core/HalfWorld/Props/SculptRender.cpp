@@ -109,7 +109,7 @@ Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed) const
         double tone = diffuseScale * diffuse + ambientTone;
         int rowsAboveGround = ground - y;
         if (rowsAboveGround <= groundDarkeningRows)
-            tone -= groundDarkening * double(3 - rowsAboveGround);
+            tone -= groundDarkening * double(groundDarkeningRows + 1 - rowsAboveGround);
         tone = PropTexture::shade(material.tex, tone, { x, y, normal, diffuse }, seed);
         level[i] = std::int8_t(ShadeDither::level(tone, x, y));
     });
