@@ -3,6 +3,7 @@
 #include "launcher/ExecutablePath.h"
 #include "platform/base/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,14 +27,10 @@ constexpr UsageText ownUsageTexts[] = {
 
 bool declaresAll(const std::vector<std::string_view>& keys)
 {
-    for (std::string_view key : keys) {
-        bool found = false;
-        for (const UsageText& usage : ownUsageTexts)
-            found = found || (usage.key == key && !usage.text.empty());
-        if (!found)
-            return false;
-    }
-    return true;
+    return std::all_of(keys.begin(), keys.end(), [](std::string_view key) {
+        return std::any_of(std::begin(ownUsageTexts), std::end(ownUsageTexts),
+            [key](const UsageText& usage) { return usage.key == key && !usage.text.empty(); });
+    });
 }
 
 bool isExecutableFile(const std::filesystem::path& path)
