@@ -16,7 +16,7 @@ namespace {
 // The recipes are not written yet: every prop is drawn as a plain lettered stone block.
 constexpr int standInWidth = 24;
 constexpr int standInHeight = 28;
-constexpr std::size_t standInLetters = 5;
+constexpr std::size_t standInLetters = 4;
 
 }
 
@@ -48,7 +48,7 @@ PropArt Draw::standIn(std::string_view label) const
 
     std::string letters(label.substr(0, std::min(label.size(), standInLetters)));
     RGBA ink = pal.stone.scaled(0.45);
-    Canvas canvas = model.render([&](Canvas& c) { TinyFont::draw(letters, c, 3, 13, ink); }, seed);
+    Canvas canvas = model.render([&](Canvas& c) { TinyFont::draw(letters, c, 4, 13, ink); }, seed);
     auto [left, right] = model.footSpan(4);
     int footX = (left + right) / 2;
     double span = double(right - left + 1);
