@@ -7,6 +7,7 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <initializer_list>
 #include <optional>
 #include <unordered_set>
@@ -140,8 +141,11 @@ const Vocabulary& vocabularyTable()
         Vocabulary built;
         for (const std::vector<IndexEntry>& entries : index()) {
             for (const IndexEntry& entry : entries) {
-                if (!entry.isPhrase && built.members.insert(entry.key).second)
-                    built.inOrder.push_back(entry.key);
+                if (entry.isPhrase || !built.members.insert(entry.key).second)
+                    continue;
+                // Correction compares a word's first character with a vocabulary word's first byte.
+                assert(Text::isAscii(entry.key));
+                built.inOrder.push_back(entry.key);
             }
         }
         return built;
