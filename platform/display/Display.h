@@ -29,8 +29,8 @@ public:
     // resized, or its visible frame changed).
     virtual void onScreensChanged(std::function<void()> handler) = 0;
 
-    // The pointer in global points, y up.
-    virtual Point pointerLocation() const = 0;
+    // The pointer in global points, y up; asks the server each time.
+    virtual Point pointerLocation() = 0;
     virtual void onClick(std::function<void(const Click&)> handler) = 0;
 
     // A borderless desktop-level window covering `screen`, not yet shown, with its view.

@@ -28,7 +28,7 @@ public:
     // Hides the window; it can be shown again.
     virtual void orderOut() = 0;
     // Shown and not wholly covered by other windows.
-    virtual bool isVisible() const = 0;
+    bool isVisible() const { return m_shown && !m_covered; }
     // Called when isVisible() changes.
     void onOcclusionChanged(std::function<void()> handler) { m_occlusionHandler = std::move(handler); }
 
@@ -41,9 +41,15 @@ protected:
         , m_view(std::move(view))
     {
     }
-    void occlusionChanged()
+    bool isShown() const { return m_shown; }
+    bool isCovered() const { return m_covered; }
+    // What the backend learnt; the handler runs when that changes isVisible().
+    void updateVisibility(bool shown, bool covered)
     {
-        if (m_occlusionHandler)
+        bool wasVisible = isVisible();
+        m_shown = shown;
+        m_covered = covered;
+        if (isVisible() != wasVisible && m_occlusionHandler)
             m_occlusionHandler();
     }
 
@@ -51,6 +57,8 @@ private:
     Screen m_screen;
     std::unique_ptr<View> m_view;
     std::function<void()> m_occlusionHandler;
+    bool m_shown = false;
+    bool m_covered = false;
 };
 
 }

@@ -13,7 +13,7 @@ public:
 
     std::vector<Screen> screens() const override { return m_screens; }
     void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
-    Point pointerLocation() const override { return m_pointer; }
+    Point pointerLocation() override { return m_pointer; }
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
 

@@ -14,25 +14,6 @@ HeadlessWindow::~HeadlessWindow()
     view().setSurface(nullptr);
 }
 
-void HeadlessWindow::setShown(bool shown)
-{
-    updateVisibility(shown, m_covered);
-}
-
-void HeadlessWindow::setCovered(bool covered)
-{
-    updateVisibility(m_shown, covered);
-}
-
-void HeadlessWindow::updateVisibility(bool shown, bool covered)
-{
-    bool wasVisible = isVisible();
-    m_shown = shown;
-    m_covered = covered;
-    if (isVisible() != wasVisible)
-        occlusionChanged();
-}
-
 std::optional<DeviceBuffer> HeadlessWindow::beginFrame()
 {
     if (m_frame.width != view().pixelWidth() || m_frame.height != view().pixelHeight())

@@ -11,25 +11,20 @@ public:
     HeadlessWindow(const Screen& screen, MainQueue& queue, std::uint64_t number);
     ~HeadlessWindow() override;
 
-    void orderFront() override { setShown(true); }
-    void orderOut() override { setShown(false); }
-    bool isVisible() const override { return m_shown && !m_covered; }
+    void orderFront() override { updateVisibility(true, isCovered()); }
+    void orderOut() override { updateVisibility(false, isCovered()); }
     std::uint64_t number() const override { return m_number; }
 
     // Stands for another window covering this one wholly.
-    void setCovered(bool covered);
+    void setCovered(bool covered) { updateVisibility(isShown(), covered); }
     // The device pixels of the last frame shown; empty before the first.
     const Image& lastFrame() const { return m_shownFrame; }
 
 private:
     std::optional<DeviceBuffer> beginFrame() override;
     void endFrame() override;
-    void setShown(bool shown);
-    void updateVisibility(bool shown, bool covered);
 
     std::uint64_t m_number;
-    bool m_shown = false;
-    bool m_covered = false;
     Image m_frame;
     Image m_shownFrame;
 };

@@ -26,11 +26,19 @@ int handleError(::Display* display, XErrorEvent* event)
     return 0;
 }
 
+// Xlib ends the process once this returns; the line says why in our log rather than on stderr.
+int handleLostConnection(::Display*)
+{
+    Log::topic("x11", "the connection to the X server is lost");
+    return 0;
+}
+
 }
 
 void ErrorTrap::installHandler()
 {
     XSetErrorHandler(handleError);
+    XSetIOErrorHandler(handleLostConnection);
 }
 
 ErrorTrap::ErrorTrap(::Display* display)

@@ -119,6 +119,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     XSelectInput(m_display, root, PropertyChangeMask);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
+    dispatchQueuedSoon();
 }
 
 X11Display::~X11Display()
@@ -136,7 +137,7 @@ ScreenLayout X11Display::readLayout() const
         DpiScale::fromResources(resources ? resources : ""));
 }
 
-Point X11Display::pointerLocation() const
+Point X11Display::pointerLocation()
 {
     ::Window root = DefaultRootWindow(m_display);
     ::Window ignoredRoot, child;
@@ -179,14 +180,14 @@ void X11Display::dispatch()
     } while (XPending(m_display));
 }
 
-void X11Display::dispatchQueuedSoon() const
+void X11Display::dispatchQueuedSoon()
 {
     if (m_dispatchPosted || XEventsQueued(m_display, QueuedAlready) == 0)
         return;
     m_dispatchPosted = true;
     m_queue.post([this, alive = std::weak_ptr<bool>(m_alive)] {
         if (auto flag = alive.lock(); flag && *flag)
-            const_cast<X11Display*>(this)->dispatch();
+            dispatch();
     });
 }
 

@@ -29,7 +29,7 @@ public:
 
     std::vector<Screen> screens() const override { return m_layout.screens(); }
     void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
-    Point pointerLocation() const override;
+    Point pointerLocation() override;
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
 
@@ -46,7 +46,7 @@ private:
     void click(unsigned button, int rootX, int rootY, unsigned long time);
     // Xlib reads events while it waits for a reply; those must be handled although the socket
     // has nothing more to read.
-    void dispatchQueuedSoon() const;
+    void dispatchQueuedSoon();
 
     MainQueue& m_queue;
     XConnection* m_display;
@@ -65,7 +65,7 @@ private:
     std::function<void(const Click&)> m_click;
     // A shared flag, so that a dispatch posted to the queue does nothing once the display is gone.
     std::shared_ptr<bool> m_alive;
-    mutable bool m_dispatchPosted = false;
+    bool m_dispatchPosted = false;
 };
 
 }

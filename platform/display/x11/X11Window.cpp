@@ -140,13 +140,13 @@ void X11Window::handle(const XEvent& event)
 {
     switch (event.type) {
     case MapNotify:
-        setVisibility(true, m_obscured);
+        updateVisibility(true, isCovered());
         break;
     case UnmapNotify:
-        setVisibility(false, m_obscured);
+        updateVisibility(false, isCovered());
         break;
     case VisibilityNotify:
-        setVisibility(m_mapped, event.xvisibility.state == VisibilityFullyObscured);
+        updateVisibility(isShown(), event.xvisibility.state == VisibilityFullyObscured);
         break;
     case Expose:
         // Repaint once per burst of exposures, from the frame already in the buffer.
@@ -158,15 +158,6 @@ void X11Window::handle(const XEvent& event)
     default:
         break;
     }
-}
-
-void X11Window::setVisibility(bool mapped, bool obscured)
-{
-    bool wasVisible = isVisible();
-    m_mapped = mapped;
-    m_obscured = obscured;
-    if (isVisible() != wasVisible)
-        occlusionChanged();
 }
 
 std::optional<DeviceBuffer> X11Window::beginFrame()

@@ -23,7 +23,6 @@ public:
 
     void orderFront() override;
     void orderOut() override;
-    bool isVisible() const override { return m_mapped && !m_obscured; }
     std::uint64_t number() const override { return m_window; }
 
     XResourceId id() const { return m_window; }
@@ -40,15 +39,12 @@ private:
 
     std::optional<DeviceBuffer> beginFrame() override;
     void endFrame() override;
-    void setVisibility(bool mapped, bool obscured);
 
     XConnection* m_display;
     int m_context;
     XResourceId m_window;
     _XGC* m_gc;
     std::unique_ptr<FrameBuffer> m_buffer;
-    bool m_mapped = false;
-    bool m_obscured = false;
     // Whether the buffer holds a frame, to repaint exposed parts without rendering again.
     bool m_hasFrame = false;
 };

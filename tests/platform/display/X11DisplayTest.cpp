@@ -212,48 +212,48 @@ TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
     XFree(children);
 }
 
-TEST_F(X11Fixture, ScreenShowsWhatTheHeadlessRenderShows)
+// Through shared memory and through XPutImage.
+class X11PresentTest : public X11Fixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
 {
-    for (bool useShm : { true, false }) {
-        SCOPED_TRACE(useShm ? "shared memory" : "XPutImage");
-        start(320, 240);
-        // A desktop set to 192 dpi: two pixels a point.
-        std::string resources = "Xft.dpi:\t192\n";
-        XChangeProperty(observer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
-        XSync(observer, False);
-        open(useShm);
-        ASSERT_EQ(display->screens().size(), 1u);
-        Screen screen = display->screens().front();
-        EXPECT_EQ(screen.frame, (Rect { 0, 0, 160, 120 }));
-        EXPECT_EQ(screen.backingScaleFactor, 2);
-        showWindows();
-        EXPECT_EQ(window(0).sharesMemory(), useShm);
+    bool useShm = GetParam();
+    start(320, 240);
+    // A desktop set to 192 dpi: two pixels a point.
+    std::string resources = "Xft.dpi:\t192\n";
+    XChangeProperty(observer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    XSync(observer, False);
+    open(useShm);
+    ASSERT_EQ(display->screens().size(), 1u);
+    Screen screen = display->screens().front();
+    EXPECT_EQ(screen.frame, (Rect { 0, 0, 160, 120 }));
+    EXPECT_EQ(screen.backingScaleFactor, 2);
+    showWindows();
+    EXPECT_EQ(window(0).sharesMemory(), useShm);
 
-        auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
-        windows[0]->view().presentScene(scene);
-        queue.advance(frameInterval);
-        settle();
-        // A second frame shows that the first one was released by the server.
-        queue.advance(frameInterval);
-        settle();
-        EXPECT_EQ(windows[0]->view().frameCount(), 2u);
+    auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
+    windows[0]->view().presentScene(scene);
+    queue.advance(frameInterval);
+    settle();
+    // A second frame shows that the server released the first.
+    queue.advance(frameInterval);
+    settle();
+    EXPECT_EQ(windows[0]->view().frameCount(), 2u);
 
-        HeadlessDisplay headless(queue, *ScreenSpec::parse("160x120@2"));
-        auto offscreen = headless.makeWindow(headless.screens().front());
-        auto twin = std::make_shared<CountingScene>(Size { 160, 120 });
-        twin->step(50 + frameInterval);
-        twin->step(50 + 2 * frameInterval);
-        offscreen->view().presentScene(twin);
-        auto expected = offscreen->view().render();
-        ASSERT_TRUE(expected.ok());
-        EXPECT_TRUE(screenshot(0, 0, 320, 240) == *expected);
-
-        TearDown();
-        windows.clear();
-        observer = nullptr;
-    }
+    HeadlessDisplay headless(queue, *ScreenSpec::parse("160x120@2"));
+    auto offscreen = headless.makeWindow(headless.screens().front());
+    auto twin = std::make_shared<CountingScene>(Size { 160, 120 });
+    twin->step(50 + frameInterval);
+    twin->step(50 + 2 * frameInterval);
+    offscreen->view().presentScene(twin);
+    auto expected = offscreen->view().render();
+    ASSERT_TRUE(expected.ok());
+    EXPECT_TRUE(screenshot(0, 0, 320, 240) == *expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presentation, X11PresentTest, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SharedMemory" : "PutImage"; });
 
 TEST_F(X11Fixture, OcclusionPausesTheView)
 {
