@@ -19,26 +19,53 @@ int firstCovered(double e) { return int(std::ceil(e - 0.5)); }
 int texelIndex(double position, int n) { return std::clamp(int(std::floor(position * n)), 0, n - 1); }
 
 template<BlendMode mode>
+inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Shade& shade, bool changes)
+{
+    if (texel[3] == 0)
+        return;
+    if constexpr (mode == BlendMode::alpha) {
+        if (texel[3] == 255 && !changes) {
+            std::memcpy(target, texel, 4);
+            return;
+        }
+    }
+    if (!changes) {
+        PixelMath::blend<mode>(texel, target);
+        return;
+    }
+    std::uint8_t shaded[4];
+    shade.apply(texel, shaded);
+    PixelMath::blend<mode>(shaded, target);
+}
+
+// Texels picked by column, for scaled or mirrored quads.
+template<BlendMode mode>
 void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
 {
     bool changes = shade.changesTexels();
-    for (int i = 0; i < count; ++i, target += 4) {
-        const std::uint8_t* texel = source + columns[i] * 4;
-        if (texel[3] == 0)
+    for (int i = 0; i < count; ++i, target += 4)
+        blendTexel<mode>(source + columns[i] * 4, target, shade, changes);
+}
+
+// Texels first ... first + count - 1 of a row onto as many pixels, a run at a time: clear runs
+// are skipped and opaque ones copied whole where nothing changes them.
+template<BlendMode mode>
+void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade)
+{
+    bool changes = shade.changesTexels();
+    const std::uint8_t* source = texture.row(row);
+    for (const Texture::Run& run : texture.runs(row)) {
+        int start = std::max(run.start, first);
+        int end = std::min(run.end, first + count);
+        if (start >= end || run.kind == Texture::Run::Kind::clear)
             continue;
-        if constexpr (mode == BlendMode::alpha) {
-            if (texel[3] == 255 && !changes) {
-                std::memcpy(target, texel, 4);
-                continue;
-            }
-        }
-        if (!changes) {
-            PixelMath::blend<mode>(texel, target);
+        std::uint8_t* out = target + (start - first) * 4;
+        if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
+            std::memcpy(out, source + start * 4, std::size_t(end - start) * 4);
             continue;
         }
-        std::uint8_t shaded[4];
-        shade.apply(texel, shaded);
-        PixelMath::blend<mode>(shaded, target);
+        for (int x = start; x < end; ++x, out += 4)
+            blendTexel<mode>(source + x * 4, out, shade, changes);
     }
 }
 
@@ -176,14 +203,14 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     }
 
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
-    bool copyRows = quad.blendMode == BlendMode::alpha && !shade.changesTexels() && texture->isOpaque() && contiguous(m_columns);
+    bool oneToOne = contiguous(m_columns);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (int row = top; row < bottom; ++row) {
-            const std::uint8_t* source = texture->row(texelIndex(1 - vAt(row), textureHeight));
-            if (copyRows)
-                std::memcpy(target.pixel(left, row), source + m_columns[0] * 4, std::size_t(count) * 4);
+            int textureRow = texelIndex(1 - vAt(row), textureHeight);
+            if (oneToOne)
+                blendRow<mode>(*texture, textureRow, m_columns[0], count, target.pixel(left, row), shade);
             else
-                blendTexels<mode>(source, m_columns.data(), count, target.pixel(left, row), shade);
+                blendTexels<mode>(texture->row(textureRow), m_columns.data(), count, target.pixel(left, row), shade);
         }
     });
 }

@@ -5,7 +5,9 @@
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <string>
@@ -45,7 +47,21 @@ private:
 class TextureSampler {
 public:
     TextureSampler(const Texture* texture, Pixel plain) : m_texture(texture), m_plain(plain) { }
-    Pixel sample(float u, float v) const;
+    // Inline: effects call it for every pixel they cover.
+    Pixel sample(float u, float v) const
+    {
+        if (!m_texture)
+            return m_plain;
+        int width = m_texture->width();
+        int height = m_texture->height();
+        if (width <= 0 || height <= 0)
+            return {};
+        // Truncation after flooring: the texel whose square holds (u, v); v counts up, rows down.
+        int x = std::clamp(int(std::floor(double(u) * width)), 0, width - 1);
+        int y = std::clamp(int(std::floor((1 - double(v)) * height)), 0, height - 1);
+        const std::uint8_t* texel = m_texture->row(y) + x * 4;
+        return { texel[0], texel[1], texel[2], texel[3] };
+    }
     int width() const { return m_texture ? m_texture->width() : 1; }
     int height() const { return m_texture ? m_texture->height() : 1; }
 

@@ -108,11 +108,11 @@ DeviceBuffer bufferOf(Image& image)
 Renderer::Renderer() : m_workspace(std::make_unique<Workspace>()) { }
 Renderer::~Renderer() = default;
 
-Result<void> Renderer::draw(const Node& root, const View& view, const std::optional<RenderFilter>& filter, const DeviceBuffer& target)
+Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width, int height)
 {
-    if (auto checked = checkTarget(target, view.zoom); !checked)
-        return checked;
-    ArtGrid grid = gridFor(view.left, view.top, target.width, target.height, view.zoom, view.onSceneGrid);
+    if (auto checked = checkView(width, height, view.zoom); !checked)
+        return checked.error();
+    ArtGrid grid = gridFor(view.left, view.top, width, height, view.zoom, view.onSceneGrid);
     m_art.width = grid.width;
     m_art.height = grid.height;
     m_art.pixels.resize(std::size_t(grid.width) * std::size_t(grid.height) * 4);
@@ -130,15 +130,14 @@ Result<void> Renderer::draw(const Node& root, const View& view, const std::optio
         m_post.width = m_art.width;
         m_post.height = m_art.height;
         m_post.pixels.resize(m_art.pixels.size());
-        double extentX = double(target.width) / view.zoom;
-        double extentY = double(target.height) / view.zoom;
+        double extentX = double(width) / view.zoom;
+        double extentY = double(height) / view.zoom;
         PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
             view.scene->postEffect->uniforms };
         view.scene->postEffect->function(context, m_art, m_post);
         std::swap(m_art, m_post);
     }
-    upscale(m_art, view.zoom, grid.shiftX, grid.shiftY, target);
-    return {};
+    return Shift { grid.shiftX, grid.shiftY };
 }
 
 Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, int zoom, const std::optional<RenderFilter>& filter)
@@ -154,7 +153,20 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
             centre = Affine::place(node->position, node->xScale, node->yScale, node->zRotation).apply(centre);
         origin = { centre.x - extentX / 2, centre.y - extentY / 2 };
     }
-    return draw(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target);
+    auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height);
+    if (!shift)
+        return shift.error();
+
+    const DeviceBuffer& last = m_lastTarget;
+    bool samePlace = target.holdsLastFrame && target.pixels == last.pixels && target.width == last.width
+        && target.height == last.height && target.stride == last.stride && target.order == last.order && zoom == m_lastZoom
+        && *shift == m_lastShift && m_last.width == m_art.width && m_last.height == m_art.height;
+    m_changed = upscale(m_art, zoom, shift->x, shift->y, target, samePlace ? &m_last : nullptr);
+    std::swap(m_art, m_last);
+    m_lastTarget = target;
+    m_lastZoom = zoom;
+    m_lastShift = *shift;
+    return {};
 }
 
 Result<Image> Renderer::render(const Scene& scene, int width, int height, int zoom, const std::optional<RenderFilter>& filter)
@@ -179,9 +191,11 @@ Result<Image> Renderer::image(const Node& node, const ImageOptions& options)
     int height = pixels(region.height);
     if (auto checked = checkView(width, height, options.scale); !checked)
         return checked.error();
+    auto shift = compose(node, { region.minX(), region.maxY(), options.scale, scene, !scene, false }, options.filter, width, height);
+    if (!shift)
+        return shift.error();
     Image image = Image::blank(width, height);
-    if (auto drawn = draw(node, { region.minX(), region.maxY(), options.scale, scene, !scene, false }, options.filter, bufferOf(image)); !drawn)
-        return drawn.error();
+    upscale(m_art, options.scale, shift->x, shift->y, bufferOf(image), nullptr);
     return image;
 }
 

@@ -28,6 +28,18 @@ struct DeviceBuffer {
     int height = 0;
     std::size_t stride = 0;
     PixelOrder order = PixelOrder::rgba;
+    // The caller's promise that the buffer still holds, untouched, what this renderer wrote into
+    // it last: device rows whose art did not change are then left as they are.
+    bool holdsLastFrame = false;
+};
+
+// Device rows [first, end).
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+
+    bool isEmpty() const { return first >= end; }
+    friend bool operator==(RowSpan, RowSpan) = default;
 };
 
 // Draws scene trees. Everything is composited at art resolution (one scene unit, one pixel):
@@ -65,7 +77,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // The art buffer of the last render, after the post effect.
-    const Image& art() const { return m_art; }
+    const Image& art() const { return m_last; }
+    // The device rows the last render wrote; a presenter need show no others.
+    RowSpan lastChangedRows() const { return m_changed; }
 
     // Larger views or images are refused.
     static constexpr int maxSide = 16384;
@@ -74,11 +88,24 @@ public:
 private:
     struct Workspace;
     struct View;
+    // Device pixels of the view's offset inside its first art pixel.
+    struct Shift {
+        int x = 0;
+        int y = 0;
+        friend bool operator==(Shift, Shift) = default;
+    };
 
-    Result<void> draw(const Node& root, const View& view, const std::optional<RenderFilter>& filter, const DeviceBuffer& target);
+    // Composites the art under a view of width x height device pixels into m_art.
+    Result<Shift> compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width, int height);
 
     Image m_art;
     Image m_post;
+    // The art of the last frame and where it went, to leave unchanged rows alone.
+    Image m_last;
+    DeviceBuffer m_lastTarget;
+    int m_lastZoom = 0;
+    Shift m_lastShift;
+    RowSpan m_changed;
     std::unique_ptr<Workspace> m_workspace;
 };
 

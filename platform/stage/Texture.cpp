@@ -9,16 +9,9 @@ namespace dioravel {
 
 namespace {
 
-bool allOpaque(const Texture& texture)
+Texture::Run::Kind kindOf(std::uint8_t alpha)
 {
-    for (int y = 0; y < texture.height(); ++y) {
-        const std::uint8_t* row = texture.row(y);
-        for (int x = 0; x < texture.width(); ++x) {
-            if (row[x * 4 + 3] != 255)
-                return false;
-        }
-    }
-    return true;
+    return alpha == 0 ? Texture::Run::Kind::clear : alpha == 255 ? Texture::Run::Kind::opaque : Texture::Run::Kind::mixed;
 }
 
 }
@@ -30,7 +23,21 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
     , m_width(width)
     , m_height(height)
 {
-    m_opaque = !empty() && allOpaque(*this);
+    m_rowStarts.reserve(std::size_t(std::max(0, m_height)) + 1);
+    m_rowStarts.push_back(0);
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint8_t* pixels = row(y);
+        for (int x = 0; x < m_width; ++x) {
+            Run::Kind kind = kindOf(pixels[x * 4 + 3]);
+            bool continues = m_runs.size() > m_rowStarts.back() && m_runs.back().kind == kind;
+            if (continues)
+                m_runs.back().end = x + 1;
+            else
+                m_runs.push_back({ x, x + 1, kind });
+        }
+        m_rowStarts.push_back(std::uint32_t(m_runs.size()));
+    }
+    m_opaque = !empty() && std::all_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.kind == Run::Kind::opaque; });
 }
 
 TexturePtr Texture::make(Image image)

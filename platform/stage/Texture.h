@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace dioravel {
 
@@ -34,6 +35,23 @@ public:
     // No pixel with alpha below 255.
     bool isOpaque() const { return m_opaque; }
 
+    // A stretch of one row whose pixels are all clear, all opaque, or mixed.
+    struct Run {
+        enum class Kind : std::uint8_t {
+            clear,
+            opaque,
+            mixed,
+        };
+        int start = 0;
+        int end = 0;
+        Kind kind = Kind::mixed;
+    };
+    // Row y from the top as its runs, left to right, covering the whole width.
+    std::span<const Run> runs(int y) const
+    {
+        return { m_runs.data() + m_rowStarts[std::size_t(y)], m_runs.data() + m_rowStarts[std::size_t(y) + 1] };
+    }
+
     // Row y from the top: width() pixels of 4 bytes.
     const std::uint8_t* row(int y) const { return m_image->pixel(m_x, m_y + y); }
     // The pixels as an image of their own.
@@ -49,6 +67,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_opaque = false;
+    std::vector<Run> m_runs;
+    std::vector<std::uint32_t> m_rowStarts;
 };
 
 }
