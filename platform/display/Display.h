@@ -14,7 +14,7 @@ class MainQueue;
 class Window;
 
 // The screens of the machine, their changes, the pointer and clicks on our windows, and the
-// windows themselves. One per process; main thread only.
+// windows themselves. One per process; main thread only. Its windows must go before it does.
 class Display {
 public:
     virtual ~Display() = default;

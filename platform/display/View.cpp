@@ -6,6 +6,7 @@
 #include "platform/stage/Scene.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace dioravel {
@@ -17,6 +18,7 @@ View::View(Size size, double backingScaleFactor, MainQueue& queue)
     , m_pixelHeight(int(std::lround(size.height * backingScaleFactor)))
     , m_queue(queue)
 {
+    assert(backingScaleFactor > 0 && size.width >= 0 && size.height >= 0);
 }
 
 View::~View()

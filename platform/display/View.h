@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/base/Result.h"
-#include "platform/runloop/SourceHandle.h"
 #include "platform/image/Image.h"
+#include "platform/runloop/SourceHandle.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/RenderFilter.h"
 #include "platform/stage/Renderer.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -23,7 +24,7 @@ class View {
 public:
     static constexpr int maxFramesPerSecond = 30;
 
-    // `size` in points; the view's pixels are size times the scale.
+    // `size` in points, not negative; the view's pixels are size times the scale, which is > 0.
     View(Size size, double backingScaleFactor, MainQueue& queue);
     ~View();
     View(const View&) = delete;

@@ -87,9 +87,10 @@ std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom wo
 
 Result<std::unique_ptr<X11Display>> X11Display::open(MainQueue& queue, const Options& options)
 {
-    ::Display* display = XOpenDisplay(options.name.empty() ? nullptr : options.name.c_str());
+    const char* name = options.name.empty() ? nullptr : options.name.c_str();
+    ::Display* display = XOpenDisplay(name);
     if (!display)
-        return Error { "cannot open the X display " + (options.name.empty() ? std::string("(DISPLAY)") : options.name) };
+        return Error { "cannot open the X display \"" + std::string(XDisplayName(name)) + "\"" };
     ErrorTrap::installHandler();
     return std::unique_ptr<X11Display>(new X11Display(queue, display, options.useShm));
 }
@@ -101,7 +102,6 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     , m_atoms(X11Atoms::intern(display))
     , m_windowContext(XUniqueContext())
     , m_layout({}, std::nullopt, 1)
-    , m_alive(std::make_shared<bool>(true))
 {
     ::Window root = DefaultRootWindow(m_display);
     int errorBase = 0;
@@ -124,8 +124,8 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
 
 X11Display::~X11Display()
 {
-    *m_alive = false;
     m_connectionWatch.cancel();
+    m_queuedDispatch.cancel();
     XCloseDisplay(m_display);
 }
 
@@ -162,7 +162,6 @@ std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
 
 void X11Display::dispatch()
 {
-    m_dispatchPosted = false;
     do {
         while (XPending(m_display)) {
             XEvent event;
@@ -182,13 +181,9 @@ void X11Display::dispatch()
 
 void X11Display::dispatchQueuedSoon()
 {
-    if (m_dispatchPosted || XEventsQueued(m_display, QueuedAlready) == 0)
+    if (m_queuedDispatch.active() || XEventsQueued(m_display, QueuedAlready) == 0)
         return;
-    m_dispatchPosted = true;
-    m_queue.post([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (auto flag = alive.lock(); flag && *flag)
-            dispatch();
-    });
+    m_queuedDispatch = m_queue.after(0, [this] { dispatch(); });
 }
 
 void X11Display::handle(XEvent& event)

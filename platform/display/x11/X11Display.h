@@ -63,9 +63,7 @@ private:
     ClickCounter m_clicks;
     std::function<void()> m_screensChanged;
     std::function<void(const Click&)> m_click;
-    // A shared flag, so that a dispatch posted to the queue does nothing once the display is gone.
-    std::shared_ptr<bool> m_alive;
-    bool m_dispatchPosted = false;
+    SourceHandle m_queuedDispatch;
 };
 
 }

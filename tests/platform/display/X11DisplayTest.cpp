@@ -20,6 +20,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <bit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,17 @@ protected:
             XSync(display->connection(), False);
             display->dispatch();
         }
+    }
+
+    // Runs the queue until `done` holds, as the program does: events come through the
+    // connection's socket. Waits only for the server, never for a fixed time.
+    bool runQueueUntil(const std::function<bool()>& done)
+    {
+        XSync(observer, False);
+        constexpr int maxTurns = 100;
+        for (int turn = 0; turn < maxTurns && !done(); ++turn)
+            queue.runOnce(0.1);
+        return done();
     }
 
     X11Window& window(std::size_t index) { return static_cast<X11Window&>(*windows.at(index)); }
@@ -160,17 +172,17 @@ protected:
 
 TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
 {
-    start(1280, 800);
+    start(640, 240);
     // Two monitors side by side: the one on the right takes over the output's own monitor.
-    setMonitor("LEFT", 0, 0, 640, 800, false);
-    setMonitor("RIGHT", 640, 0, 640, 800, true);
+    setMonitor("LEFT", 0, 0, 320, 240, false);
+    setMonitor("RIGHT", 320, 0, 320, 240, true);
     open();
     std::vector<Screen> screens = display->screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].name, "LEFT");
-    EXPECT_EQ(screens[0].frame, (Rect { 0, 0, 640, 800 }));
+    EXPECT_EQ(screens[0].frame, (Rect { 0, 0, 320, 240 }));
     EXPECT_EQ(screens[1].name, "RIGHT");
-    EXPECT_EQ(screens[1].frame, (Rect { 640, 0, 640, 800 }));
+    EXPECT_EQ(screens[1].frame, (Rect { 320, 0, 320, 240 }));
     showWindows();
 
     const std::vector<unsigned long> expectedState { atom("_NET_WM_STATE_BELOW"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
@@ -195,8 +207,8 @@ TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
         XTranslateCoordinates(observer, id, root, 0, 0, &x, &y, &child);
         EXPECT_EQ(x, int(screens[i].frame.x));
         EXPECT_EQ(y, 0);
-        EXPECT_EQ(attributes.width, 640);
-        EXPECT_EQ(attributes.height, 800);
+        EXPECT_EQ(attributes.width, 320);
+        EXPECT_EQ(attributes.height, 240);
         EXPECT_TRUE(windows[i]->isVisible());
     }
 
@@ -270,8 +282,7 @@ TEST_F(X11Fixture, OcclusionPausesTheView)
 
     ::Window cover = XCreateSimpleWindow(observer, root, 0, 0, 320, 240, 0, 0, 0);
     XMapWindow(observer, cover);
-    settle();
-    EXPECT_FALSE(wallpaper.isVisible());
+    EXPECT_TRUE(runQueueUntil([&] { return !wallpaper.isVisible(); }));
     EXPECT_TRUE(wallpaper.view().isPaused());
     queue.advance(1);
     EXPECT_EQ(scene->updates, 1);
@@ -315,8 +326,7 @@ TEST_F(X11Fixture, ScreenChangesReachTheCallback)
     XRRSetCrtcConfig(observer, resources, resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
     XRRFreeScreenResources(resources);
     XRRSetScreenSize(observer, root, 400, 300, 100, 75);
-    settle();
-    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(runQueueUntil([&] { return changes == 2; }));
     ASSERT_EQ(display->screens().size(), 1u);
     EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 400, 300 }));
 }
