@@ -63,6 +63,8 @@ TexturePtr Texture::fromStraight(int width, int height, std::span<const std::uin
 
 TexturePtr Texture::sub(const TexturePtr& parent, const Rect& unitRect)
 {
+    if (!parent)
+        return make(Image {});
     double width = parent->m_width;
     double height = parent->m_height;
     // Unit rectangles have their origin at the bottom-left; rows count from the top.

@@ -25,7 +25,7 @@ public:
     static TexturePtr fromStraight(int width, int height, std::span<const std::uint8_t> rgba);
     // The part of parent inside unitRect, given in parent's unit square with origin at the
     // bottom-left. Edges are rounded to whole pixels (halves away from zero) and clipped to the
-    // parent.
+    // parent; without a parent the texture is empty.
     static TexturePtr sub(const TexturePtr& parent, const Rect& unitRect);
 
     int width() const { return m_width; }
