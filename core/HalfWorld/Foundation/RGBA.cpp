@@ -2,7 +2,6 @@
 
 #include "platform/text/Text.h"
 
-#include <cmath>
 
 namespace dioravel {
 
@@ -19,14 +18,6 @@ int hexDigit(char c)
     return -1;
 }
 
-}
-
-std::uint8_t RGBA::channel(double value)
-{
-    double rounded = std::round(value); // half away from zero
-    if (!(rounded > 0))
-        return 0;
-    return rounded >= 255 ? 255 : std::uint8_t(rounded);
 }
 
 RGBA RGBA::mix(RGBA other, double t) const

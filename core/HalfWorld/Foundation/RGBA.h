@@ -16,7 +16,17 @@ struct RGBA {
     std::uint8_t a = 0;
 
     // The channel rule: rounded half away from zero, then clamped to 0...255. NaN gives 0.
-    static std::uint8_t channel(double value);
+    // Equal to clamping std::round(value); written without the library call because every
+    // translucent blend runs it three times.
+    static std::uint8_t channel(double value)
+    {
+        if (!(value > 0))
+            return 0;
+        if (value >= 254.5)
+            return 255;
+        int whole = int(value);
+        return std::uint8_t(whole + (value - whole >= 0.5)); // the fraction is exact below 256
+    }
 
     // The colour at fraction t from this one toward other, all four channels; t is not clamped.
     RGBA mix(RGBA other, double t) const;

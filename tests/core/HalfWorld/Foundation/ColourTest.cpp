@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace dioravel;
 
@@ -32,6 +34,21 @@ TEST(RGBA, MixAndScaleRoundHalfAwayAndClamp)
     EXPECT_EQ(RGBA::channel(300), 255);
     EXPECT_EQ(RGBA::channel(127.5), 128);
     EXPECT_EQ(RGBA::channel(std::nan("")), 0);
+}
+
+TEST(RGBA, ChannelRuleEqualsClampedRound)
+{
+    auto reference = [](double v) { return std::uint8_t(std::clamp(std::round(v), 0.0, 255.0)); };
+    for (int half = -20; half <= 540; ++half) {
+        double v = half / 2.0;
+        EXPECT_EQ(RGBA::channel(v), reference(v)) << v;
+        EXPECT_EQ(RGBA::channel(std::nextafter(v, -1e9)), reference(std::nextafter(v, -1e9))) << v;
+        EXPECT_EQ(RGBA::channel(std::nextafter(v, 1e9)), reference(std::nextafter(v, 1e9))) << v;
+    }
+    EXPECT_EQ(RGBA::channel(0.49999999999999994), 0);
+    EXPECT_EQ(RGBA::channel(1e300), 255);
+    EXPECT_EQ(RGBA::channel(-1e300), 0);
+    EXPECT_EQ(RGBA::channel(std::numeric_limits<double>::infinity()), 255);
 }
 
 TEST(RGBA, HexTextForm)
