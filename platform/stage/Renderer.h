@@ -43,17 +43,24 @@ struct RowSpan {
 };
 
 // Draws scene trees. Everything is composited at art resolution (one scene unit, one pixel):
-// a pixel is covered by a sprite when its centre lies inside the sprite, and samples the texel
-// under its centre. So an edge at e (in art pixels from the buffer's left or top) starts at
-// pixel ceil(e - 0.5): fractional positions snap to whole art pixels, a half going to the lower
-// index. Effects run on the art buffer, which is then scaled up by the
-// whole-number zoom; the view's offset below one art pixel shifts it by whole device pixels.
+// a pixel is covered by a quad when its centre lies inside it (left and top edges included) and
+// shows the texel under its centre. So an edge at e, in art pixels from the buffer's left or
+// top, starts at pixel ceil(e - 0.5): fractional positions snap to whole art pixels, a half
+// going to the lower index. Effects run on the art buffer, which is then scaled up by the
+// whole-number zoom.
+// A view keeps its art pixels on whole scene units and shifts the scaled-up picture by its offset
+// inside an art pixel, in whole device pixels (rounded half up); so a tree whose edges lie on
+// whole units looks exactly as if each device pixel were drawn by itself. Camera children are
+// snapped like everything else, so while the camera rests between art pixels they may stand up
+// to half an art pixel off their exact place on screen.
 // Nodes are drawn in the order of (global depth, place in a depth-first walk of the tree).
-// The renderer keeps its buffers between frames; one renderer serves one view at a time.
+// The renderer keeps its buffers between frames; one renderer serves one view.
 class Renderer {
 public:
     // The scene as a view of target's size shows it at zoom device pixels per scene unit:
-    // background colour, tree, post effect.
+    // background colour, tree, post effect. The view is target / zoom scene units wide and high;
+    // with a camera its centre is the camera's position, without one the scene's origin lies at
+    // anchorPoint of it.
     Result<void> render(const Scene& scene, const DeviceBuffer& target, int zoom,
         const std::optional<RenderFilter>& filter = std::nullopt);
     Result<Image> render(const Scene& scene, int width, int height, int zoom,
@@ -67,7 +74,8 @@ public:
         std::optional<RenderFilter> filter;
     };
     // The node and its subtree, placed in its parent's coordinates, on a clear background;
-    // a scene adds its background colour and post effect.
+    // a scene adds its background colour and post effect. Art pixels start at the region's
+    // left and top edges.
     Result<Image> image(const Node& node, const ImageOptions& options);
     Result<Image> image(const Node& node) { return image(node, ImageOptions {}); }
 
@@ -76,9 +84,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The art buffer of the last render, after the post effect.
+    // The art buffer of the last render of a scene, after the post effect.
     const Image& art() const { return m_last; }
-    // The device rows the last render wrote; a presenter need show no others.
+    // The device rows the last render of a scene wrote; a presenter need show no others.
     RowSpan lastChangedRows() const { return m_changed; }
 
     // Larger views or images are refused.
