@@ -25,6 +25,7 @@ ScreenLayout::ScreenLayout(std::vector<Monitor> monitors, std::optional<PixelRec
     : m_scale(scale)
 {
     assert(scale > 0);
+    std::erase_if(monitors, [](const Monitor& monitor) { return monitor.area.width <= 0 || monitor.area.height <= 0; });
     auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Monitor& monitor) { return monitor.primary; });
     if (primary == monitors.end())
         primary = monitors.begin();
@@ -34,6 +35,10 @@ ScreenLayout::ScreenLayout(std::vector<Monitor> monitors, std::optional<PixelRec
     std::stable_sort(monitors.begin() + 1, monitors.end(), [](const Monitor& a, const Monitor& b) {
         return a.area.x != b.area.x ? a.area.x < b.area.x : a.area.y < b.area.y;
     });
+    for (auto later = monitors.begin() + 1; later != monitors.end();) {
+        bool copy = std::any_of(monitors.begin(), later, [&](const Monitor& earlier) { return earlier.area == later->area; });
+        later = copy ? monitors.erase(later) : later + 1;
+    }
     m_originX = monitors.front().area.x;
     m_originY = monitors.front().area.y + monitors.front().area.height;
 

@@ -28,8 +28,9 @@ struct Monitor {
 // primary monitor, and one point is `scale` pixels on every monitor (X has one scale for all).
 class ScreenLayout {
 public:
-    // The primary is the monitor marked so, else the first. `workArea` is the desktop's area
-    // without panels, as one rectangle over all monitors.
+    // The primary is the monitor marked so, else the first. Monitors without area are left out,
+    // and so are copies of an earlier monitor's area (mirrored outputs show one screen).
+    // `workArea` is the desktop's area without panels, as one rectangle over all monitors.
     ScreenLayout(std::vector<Monitor> monitors, std::optional<PixelRect> workArea, double scale);
 
     // Primary first, the others by x, then y, of their frames.

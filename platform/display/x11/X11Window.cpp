@@ -68,10 +68,16 @@ void describe(::Display* display, ::Window window, const X11Atoms& atoms, const 
 Result<std::unique_ptr<X11Window>> X11Window::create(XConnection* display, const X11Atoms& atoms, int context,
     const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm)
 {
-    XVisualInfo visual {};
+    // The root's own visual and colormap, which every server's desktop uses.
     int screenNumber = DefaultScreen(display);
-    if (!XMatchVisualInfo(display, screenNumber, DefaultDepth(display, screenNumber), TrueColor, &visual))
-        return Error { "the screen has no true-colour visual" };
+    XVisualInfo wanted {};
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screenNumber));
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    if (!found)
+        return Error { "the screen's visual is unknown" };
+    XVisualInfo visual = *found;
+    XFree(found);
     auto buffer = FrameBuffer::create(display, visual, area.width, area.height, useShm);
     if (!buffer)
         return buffer.error();
