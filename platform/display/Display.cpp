@@ -2,7 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/headless/HeadlessScreens.h"
 #include "platform/display/x11/X11Display.h"
 
 #include <cstdlib>
@@ -18,7 +18,7 @@ std::unique_ptr<Display> Display::open(MainQueue& queue)
             return std::move(*display);
         Log::topic("display", display.error().message + "; drawing off screen");
     }
-    return std::make_unique<HeadlessDisplay>(queue, ScreenSpec::fromEnvironment());
+    return std::make_unique<HeadlessDisplay>(queue, HeadlessScreens::fromEnvironment());
 }
 
 }

@@ -3,7 +3,7 @@
 #include "platform/display/View.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessWindow.h"
-#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/headless/HeadlessScreens.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 
@@ -152,7 +152,7 @@ TEST_F(HeadlessFixture, ScreenChangesAndClicksReachTheirHandlers)
     display.onClick([&](const Click& click) { clicks.push_back(click); });
     display.setScreens(display.screens());
     EXPECT_EQ(changes, 0);
-    display.setScreens(*ScreenSpec::parse("800x600@1,1024x768@1"));
+    display.setScreens(*HeadlessScreens::parse("800x600@1,1024x768@1"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(display.screens().size(), 2u);
     display.click({ { 5, 6 }, Click::Button::Right, 2 });

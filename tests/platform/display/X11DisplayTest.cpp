@@ -5,7 +5,7 @@
 #include "platform/display/Window.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessWindow.h"
-#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/headless/HeadlessScreens.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
@@ -253,7 +253,7 @@ TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
     settle();
     EXPECT_EQ(windows[0]->view().frameCount(), 2u);
 
-    HeadlessDisplay headless(queue, *ScreenSpec::parse("160x120@2"));
+    HeadlessDisplay headless(queue, *HeadlessScreens::parse("160x120@2"));
     auto offscreen = headless.makeWindow(headless.screens().front());
     auto twin = std::make_shared<CountingScene>(Size { 160, 120 });
     twin->step(50 + frameInterval);

@@ -1,4 +1,4 @@
-#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/headless/HeadlessScreens.h"
 
 #include "platform/base/Log.h"
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace dioravel::ScreenSpec {
+namespace dioravel::HeadlessScreens {
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "platform/base/Log.h"
-#include "platform/display/headless/ScreenSpec.h"
+#include "platform/display/headless/HeadlessScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ Screen screen(Rect frame, double scale, std::string name)
 
 }
 
-TEST(ScreenSpec, ReadsScreensLeftToRight)
+TEST(HeadlessScreens, ReadsScreensLeftToRight)
 {
     struct Case {
         const char* text;
@@ -33,40 +33,40 @@ TEST(ScreenSpec, ReadsScreensLeftToRight)
         { "4096x4096@4", { screen({ 0, 0, 4096, 4096 }, 4, "headless-0") } },
     };
     for (const Case& c : cases) {
-        auto screens = ScreenSpec::parse(c.text);
+        auto screens = HeadlessScreens::parse(c.text);
         ASSERT_TRUE(screens.ok()) << c.text << ": " << screens.error().message;
         EXPECT_EQ(*screens, c.screens) << c.text;
     }
 }
 
-TEST(ScreenSpec, RefusesMalformedText)
+TEST(HeadlessScreens, RefusesMalformedText)
 {
     for (const char* text : { "", ",", "1440x900@2,", "1440", "1440x", "x900", "1440x900@", "1440x900@0",
              "1440x900@5", "1440x900@1.5", "0x900", "-1x900", "1440x900x2", "1440@2x900", "abcxdef",
              "4097x900@4", "16385x10", "1440x900@2;1920x1080" }) {
-        auto screens = ScreenSpec::parse(text);
+        auto screens = HeadlessScreens::parse(text);
         ASSERT_FALSE(screens.ok()) << '"' << text << '"';
         EXPECT_FALSE(screens.error().message.empty());
     }
 }
 
-TEST(ScreenSpec, EnvironmentFallsBackWithOneLine)
+TEST(HeadlessScreens, EnvironmentFallsBackWithOneLine)
 {
     std::vector<std::string> lines;
     Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
     const std::vector<Screen> fallback { screen({ 0, 0, 1440, 900 }, 2, "headless-0") };
 
-    unsetenv(ScreenSpec::variable);
-    EXPECT_EQ(ScreenSpec::fromEnvironment(), fallback);
-    setenv(ScreenSpec::variable, "1920x1080@1", 1);
-    EXPECT_EQ(ScreenSpec::fromEnvironment(), (std::vector { screen({ 0, 0, 1920, 1080 }, 1, "headless-0") }));
+    unsetenv(HeadlessScreens::variable);
+    EXPECT_EQ(HeadlessScreens::fromEnvironment(), fallback);
+    setenv(HeadlessScreens::variable, "1920x1080@1", 1);
+    EXPECT_EQ(HeadlessScreens::fromEnvironment(), (std::vector { screen({ 0, 0, 1920, 1080 }, 1, "headless-0") }));
     EXPECT_TRUE(lines.empty());
 
-    setenv(ScreenSpec::variable, "big", 1);
-    EXPECT_EQ(ScreenSpec::fromEnvironment(), fallback);
+    setenv(HeadlessScreens::variable, "big", 1);
+    EXPECT_EQ(HeadlessScreens::fromEnvironment(), fallback);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "display: HAVRELLE_SCREENS: \"big\" is not WIDTHxHEIGHT@SCALE; using 1440x900@2");
 
-    unsetenv(ScreenSpec::variable);
+    unsetenv(HeadlessScreens::variable);
     Log::setSink({});
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dioravel::ScreenSpec {
+namespace dioravel::HeadlessScreens {
 
 // The environment variable that describes the headless screens.
 inline constexpr const char* variable = "HAVRELLE_SCREENS";
