@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
 
+#include "core/HalfWorld/Foundation/Hasher.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -108,4 +109,34 @@ std::string LayoutPlan::normalize(std::string_view row, std::optional<std::strin
     return candidates[best];
 }
 
+}
+
+using dioravel::Hasher;
+using dioravel::LayoutPlan;
+
+std::size_t std::hash<LayoutPlan::PlannedProp>::operator()(const LayoutPlan::PlannedProp& prop) const noexcept
+{
+    return Hasher().add(prop.kind).add(prop.c).add(prop.r).value();
+}
+
+std::size_t std::hash<LayoutPlan::CustomProp>::operator()(const LayoutPlan::CustomProp& prop) const noexcept
+{
+    return Hasher().add(prop.name).add(prop.description).add(prop.c).add(prop.r).add(prop.size).add(prop.count).value();
+}
+
+std::size_t std::hash<LayoutPlan>::operator()(const LayoutPlan& plan) const noexcept
+{
+    return Hasher()
+        .add(plan.grid)
+        .add(plan.props)
+        .add(plan.customs)
+        .add(plan.biome)
+        .add(plan.light)
+        .add(plan.decor)
+        .add(plan.style)
+        .add(plan.styleNote)
+        .add(plan.buildings)
+        .add(plan.liquid)
+        .add(plan.forest)
+        .value();
 }

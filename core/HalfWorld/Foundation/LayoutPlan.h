@@ -89,3 +89,16 @@ struct LayoutPlan {
 };
 
 }
+
+template<>
+struct std::hash<dioravel::LayoutPlan::PlannedProp> {
+    std::size_t operator()(const dioravel::LayoutPlan::PlannedProp& prop) const noexcept;
+};
+template<>
+struct std::hash<dioravel::LayoutPlan::CustomProp> {
+    std::size_t operator()(const dioravel::LayoutPlan::CustomProp& prop) const noexcept;
+};
+template<>
+struct std::hash<dioravel::LayoutPlan> {
+    std::size_t operator()(const dioravel::LayoutPlan& plan) const noexcept;
+};

@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 
+#include "core/HalfWorld/Foundation/Hasher.h"
+
 #include <algorithm>
 
 namespace dioravel {
@@ -65,4 +67,53 @@ const WorldSpec& WorldSpec::arctic()
     return spec;
 }
 
+}
+
+using dioravel::Hasher;
+using dioravel::WorldSpec;
+
+std::size_t std::hash<WorldSpec::Feature>::operator()(const WorldSpec::Feature& feature) const noexcept
+{
+    return Hasher().add(feature.kind).add(feature.count).value();
+}
+
+std::size_t std::hash<WorldSpec>::operator()(const WorldSpec& spec) const noexcept
+{
+    return Hasher()
+        .add(spec.id)
+        .add(spec.name)
+        .add(spec.prompt)
+        .add(spec.seed)
+        .add(spec.layout)
+        .add(spec.palette)
+        .add(spec.snow)
+        .add(spec.sea)
+        .add(spec.frozenSea)
+        .add(spec.terraces)
+        .add(spec.terraceDepth)
+        .add(spec.paving)
+        .add(spec.iceSheets)
+        .add(spec.plaza)
+        .add(spec.windows)
+        .add(spec.trees)
+        .add(spec.treeCount)
+        .add(spec.bushes)
+        .add(spec.bushCount)
+        .add(spec.clutter)
+        .add(spec.ruins)
+        .add(spec.rocks)
+        .add(spec.flowers)
+        .add(spec.features)
+        .add(spec.walls)
+        .add(spec.wallHeight)
+        .add(spec.streets)
+        .add(spec.plan)
+        .add(spec.style)
+        .add(spec.skeleton)
+        .add(spec.keyProps)
+        .add(spec.liquid)
+        .add(spec.time)
+        .add(spec.fog)
+        .add(spec.ambience)
+        .value();
 }

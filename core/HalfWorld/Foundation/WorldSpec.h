@@ -114,3 +114,12 @@ struct RawValueNames<WorldSpec::Feature::Kind> {
 };
 
 }
+
+template<>
+struct std::hash<dioravel::WorldSpec::Feature> {
+    std::size_t operator()(const dioravel::WorldSpec::Feature& feature) const noexcept;
+};
+template<>
+struct std::hash<dioravel::WorldSpec> {
+    std::size_t operator()(const dioravel::WorldSpec& spec) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +188,17 @@ TEST(Canvas, DrawMirrorsAndSkipsTransparent)
     EXPECT_EQ(target.px, (std::vector<RGBA> { white, { 30, 0, 0, 255 }, white, { 10, 0, 0, 255 }, white }));
     target.draw(source, -2, 0, false);
     EXPECT_EQ(target.get(0, 0), (RGBA { 30, 0, 0, 255 }));
+}
+
+TEST(Canvas, ImageIsAPremultipliedCopy)
+{
+    Canvas canvas(2, 1);
+    canvas.px = { { 200, 100, 50, 255 }, { 200, 100, 50, 128 } };
+    Image image = canvas.image();
+    canvas.set(0, 0, { 1, 1, 1, 255 }); // later drawing leaves the image alone
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.end()),
+        (std::vector<std::uint8_t> { 200, 100, 50, 255, 100, 50, 25, 128 }));
+    EXPECT_TRUE(Canvas(0, 0).image().empty());
 }

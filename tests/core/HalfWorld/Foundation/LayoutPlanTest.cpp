@@ -155,6 +155,13 @@ TEST(LayoutPlan, JsonRoundTripAndRequiredKeys)
     Result<LayoutPlan> read = LayoutPlan::fromJson(json);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(*read, plan);
+    EXPECT_EQ(std::hash<LayoutPlan> {}(*read), std::hash<LayoutPlan> {}(plan));
+    LayoutPlan emptyDecor = plan;
+    emptyDecor.decor = std::vector<LayoutPlan::CustomProp> {};
+    LayoutPlan noDecor = plan;
+    noDecor.decor.reset();
+    EXPECT_NE(emptyDecor, noDecor);
+    EXPECT_NE(std::hash<LayoutPlan> {}(emptyDecor), std::hash<LayoutPlan> {}(noDecor));
 
     nlohmann::json withoutDecor = json;
     withoutDecor.erase("decor");

@@ -60,6 +60,8 @@ TEST(WorldSpec, BuiltInsAndDerivedValues)
     empty.features = std::vector<WorldSpec::Feature> {};
     EXPECT_EQ(empty.count(WorldSpec::Feature::Kind::palm), 0);
     EXPECT_NE(empty, spec);
+    EXPECT_NE(std::hash<WorldSpec> {}(empty), std::hash<WorldSpec> {}(spec));
+    EXPECT_EQ(std::hash<WorldSpec> {}(generatedWorld()), std::hash<WorldSpec> {}(generatedWorld()));
 
     struct FaceCase {
         std::optional<int> wallHeight;
