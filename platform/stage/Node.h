@@ -14,7 +14,6 @@
 namespace dioravel {
 
 class Scene;
-class ActionState;
 
 // One element of a scene tree. Nodes live in shared pointers; a parent owns its children in
 // order, a child knows its parent without owning it. Position, scales and rotation place the

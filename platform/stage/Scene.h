@@ -10,9 +10,10 @@
 
 namespace dioravel {
 
-// The root of a tree that a view shows. One scene unit is one art pixel. Without a camera the
-// scene's origin sits at anchorPoint of the view (in units of the view's size); with one, the
-// camera's position is the centre of the view.
+// The root of a tree that a view shows. One scene unit is one art pixel. A view shows its own
+// pixel size divided by its zoom, in scene units (normally the scene's size): without a camera
+// the scene's origin sits at anchorPoint of the view, in units of the view's size; with one,
+// the camera's position is the centre of the view.
 // A frame is step(time) and then a render; a paused view does neither.
 class Scene : public Node {
 public:

@@ -9,6 +9,8 @@ namespace dioravel {
 
 namespace {
 
+constexpr int maxRunsPerRowFloor = 8;
+
 Texture::Run::Kind kindOf(std::uint8_t alpha)
 {
     return alpha == 0 ? Texture::Run::Kind::clear : alpha == 255 ? Texture::Run::Kind::opaque : Texture::Run::Kind::mixed;
@@ -34,6 +36,13 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
                 m_runs.back().end = x + 1;
             else
                 m_runs.push_back({ x, x + 1, kind });
+        }
+        // A row that changes kind very often is kept as one mixed run: its pixels are blended
+        // one by one anyway, and the runs would outweigh the pixels.
+        std::size_t rowRuns = m_runs.size() - m_rowStarts.back();
+        if (rowRuns > std::size_t(std::max(maxRunsPerRowFloor, m_width / 8))) {
+            m_runs.resize(m_rowStarts.back());
+            m_runs.push_back({ 0, m_width, Run::Kind::mixed });
         }
         m_rowStarts.push_back(std::uint32_t(m_runs.size()));
     }

@@ -164,3 +164,31 @@ TEST(StageTexture, StraightCanvasesArePremultiplied)
     EXPECT_EQ(pixelAt(texture->image(), 1, 0), (Pixel { 10, 20, 30, 255 }));
     EXPECT_TRUE(Texture::fromStraight(2, 2, canvas)->empty());
 }
+
+TEST(StageTexture, RowsSplitIntoRunsByCoverage)
+{
+    auto texture = textureOf(4, 1, { clear, red, red, { 10, 0, 0, 128 } });
+    using Kind = Texture::Run::Kind;
+    auto runs = texture->runs(0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].kind, Kind::clear);
+    EXPECT_EQ(runs[1].kind, Kind::opaque);
+    EXPECT_EQ(runs[1].end, 3);
+    EXPECT_EQ(runs[2].kind, Kind::mixed);
+
+    // A row that flips every pixel is one mixed run, and still draws pixel by pixel.
+    std::vector<Pixel> comb;
+    for (int x = 0; x < 32; ++x)
+        comb.push_back(x % 2 ? red : clear);
+    auto combed = textureOf(32, 1, comb);
+    ASSERT_EQ(combed->runs(0).size(), 1u);
+    EXPECT_EQ(combed->runs(0)[0].kind, Kind::mixed);
+    auto scene = blackScene(32, 1);
+    auto sprite = std::make_shared<SpriteNode>(combed);
+    sprite->anchorPoint = { 0, 0 };
+    scene->addChild(sprite);
+    std::vector<Pixel> expected;
+    for (int x = 0; x < 32; ++x)
+        expected.push_back(x % 2 ? red : black);
+    EXPECT_EQ(rowOf(renderAt(*scene, 32, 1), 0), expected);
+}
