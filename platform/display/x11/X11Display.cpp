@@ -24,6 +24,8 @@ constexpr int monitorsMajor = 1;
 constexpr int monitorsMinor = 5;
 
 constexpr int workAreaFields = 4;
+// The resource string is read up to this many 32-bit units (256 KiB); Xft.dpi sits near its top.
+constexpr long resourceLongs = 65536;
 
 std::optional<Click::Button> buttonOf(unsigned button)
 {
@@ -64,23 +66,46 @@ std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMon
     return monitors;
 }
 
+// A property of the root window of the given type, or nothing.
+struct Property {
+    int format = 0;
+    unsigned long count = 0;
+    std::unique_ptr<unsigned char, int (*)(void*)> data { nullptr, XFree };
+};
+
+Property readProperty(::Display* display, ::Window root, Atom name, Atom type, long maxLongs)
+{
+    Property property;
+    Atom actualType = None;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, name, 0, maxLongs, False, type, &actualType, &property.format,
+            &property.count, &remaining, &data) != Success)
+        return {};
+    property.data.reset(data);
+    if (actualType != type)
+        return {};
+    return property;
+}
+
 // The first desktop's work area, which window managers keep equal on every desktop.
 std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom workArea)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, workArea, 0, workAreaFields, False, XA_CARDINAL, &type, &format, &count,
-            &remaining, &data) != Success)
-        return std::nullopt;
-    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-    if (type != XA_CARDINAL || format != 32 || count < workAreaFields)
+    Property property = readProperty(display, root, workArea, XA_CARDINAL, workAreaFields);
+    if (property.format != 32 || property.count < workAreaFields)
         return std::nullopt;
     // Format 32 properties arrive as longs.
-    const long* values = reinterpret_cast<const long*>(data);
+    const long* values = reinterpret_cast<const long*>(property.data.get());
     return PixelRect { int(values[0]), int(values[1]), int(values[2]), int(values[3]) };
+}
+
+// Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
+double readScale(::Display* display, ::Window root)
+{
+    Property property = readProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
+    if (property.format != 8)
+        return DpiScale::fromResources({});
+    return DpiScale::fromResources({ reinterpret_cast<const char*>(property.data.get()), property.count });
 }
 
 }
@@ -115,7 +140,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     }
     if (XShmQueryExtension(m_display))
         m_shmCompletion = FrameBuffer::completionEvent(m_display);
-    // Panels that change the work area change the screens' visible frames.
+    // Panels that change the work area change the screens' visible frames; Xft.dpi their scale.
     XSelectInput(m_display, root, PropertyChangeMask);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
@@ -132,9 +157,8 @@ X11Display::~X11Display()
 ScreenLayout X11Display::readLayout() const
 {
     ::Window root = DefaultRootWindow(m_display);
-    const char* resources = XResourceManagerString(m_display);
     return ScreenLayout(readMonitors(m_display, root, m_hasMonitors), readWorkArea(m_display, root, m_atoms.workArea),
-        DpiScale::fromResources(resources ? resources : ""));
+        readScale(m_display, root));
 }
 
 Point X11Display::pointerLocation()
@@ -195,7 +219,7 @@ void X11Display::handle(XEvent& event)
         return;
     }
     if (event.type == PropertyNotify) {
-        if (event.xproperty.atom == m_atoms.workArea)
+        if (event.xproperty.atom == m_atoms.workArea || event.xproperty.atom == XA_RESOURCE_MANAGER)
             m_layoutStale = true;
         return;
     }

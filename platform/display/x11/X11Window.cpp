@@ -140,6 +140,17 @@ bool X11Window::sharesMemory() const
 void X11Window::frameCompleted()
 {
     m_buffer->completed();
+    if (m_repaintPending)
+        repaint();
+}
+
+void X11Window::repaint()
+{
+    m_repaintPending = m_buffer->busy();
+    if (m_repaintPending)
+        return;
+    m_buffer->put(m_window, m_gc);
+    XFlush(m_display);
 }
 
 void X11Window::handle(const XEvent& event)
@@ -156,10 +167,8 @@ void X11Window::handle(const XEvent& event)
         break;
     case Expose:
         // Repaint once per burst of exposures, from the frame already in the buffer.
-        if (event.xexpose.count == 0 && m_hasFrame && !m_buffer->busy()) {
-            m_buffer->put(m_window, m_gc);
-            XFlush(m_display);
-        }
+        if (event.xexpose.count == 0 && m_hasFrame)
+            repaint();
         break;
     default:
         break;
@@ -176,8 +185,7 @@ std::optional<DeviceBuffer> X11Window::beginFrame()
 void X11Window::endFrame()
 {
     m_hasFrame = true;
-    m_buffer->put(m_window, m_gc);
-    XFlush(m_display);
+    repaint();
 }
 
 }

@@ -39,6 +39,8 @@ private:
 
     std::optional<DeviceBuffer> beginFrame() override;
     void endFrame() override;
+    // Shows the buffer now, or once the server has finished reading it.
+    void repaint();
 
     XConnection* m_display;
     int m_context;
@@ -47,6 +49,8 @@ private:
     std::unique_ptr<FrameBuffer> m_buffer;
     // Whether the buffer holds a frame, to repaint exposed parts without rendering again.
     bool m_hasFrame = false;
+    // Exposed while the server still read the buffer: repainted once it is done.
+    bool m_repaintPending = false;
 };
 
 }

@@ -22,6 +22,7 @@
 #include <bit>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
@@ -137,6 +138,13 @@ protected:
         return values;
     }
 
+    void setResources(std::string_view resources)
+    {
+        XChangeProperty(observer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        XSync(observer, False);
+    }
+
     Atom atom(const char* name) { return XInternAtom(observer, name, False); }
 
     void setMonitor(const char* name, int x, int y, int width, int height, bool withOutput)
@@ -232,10 +240,7 @@ TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
     bool useShm = GetParam();
     start(320, 240);
     // A desktop set to 192 dpi: two pixels a point.
-    std::string resources = "Xft.dpi:\t192\n";
-    XChangeProperty(observer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
-    XSync(observer, False);
+    setResources("Xft.dpi:\t192\n");
     open(useShm);
     ASSERT_EQ(display->screens().size(), 1u);
     Screen screen = display->screens().front();
@@ -266,6 +271,30 @@ TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
 
 INSTANTIATE_TEST_SUITE_P(Presentation, X11PresentTest, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SharedMemory" : "PutImage"; });
+
+TEST_F(X11Fixture, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
+{
+    start(64, 48);
+    open();
+    showWindows();
+    ASSERT_TRUE(window(0).sharesMemory());
+    View& view = windows[0]->view();
+    view.presentScene(std::make_shared<CountingScene>(Size { 64, 48 }));
+    queue.advance(frameInterval);
+    view.setPaused(true);
+    auto shown = view.render();
+    ASSERT_TRUE(shown.ok());
+
+    // The server has not reported the frame done when the window is exposed; then its
+    // contents are lost. A paused view draws no new frame, so only the repaint can restore them.
+    XEvent expose {};
+    expose.xexpose = { Expose, 0, True, observer, window(0).id(), 0, 0, 64, 48, 0 };
+    window(0).handle(expose);
+    XClearArea(observer, window(0).id(), 0, 0, 0, 0, False);
+    XSync(observer, False);
+    settle();
+    EXPECT_TRUE(screenshot(0, 0, 64, 48) == *shown);
+}
 
 TEST_F(X11Fixture, OcclusionPausesTheView)
 {
@@ -321,12 +350,22 @@ TEST_F(X11Fixture, ScreenChangesReachTheCallback)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(display->screens()[0].visibleFrame, (Rect { 0, 0, 640, 450 }));
 
+    // The desktop's scaling goes to 200 %.
+    setResources("Xft.dpi:\t192\n");
+    settle();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 320, 240 }));
+    EXPECT_EQ(display->screens()[0].backingScaleFactor, 2);
+    setResources("Xft.dpi:\t96\n");
+    settle();
+    EXPECT_EQ(changes, 3);
+
     // The monitor is switched off and the screen shrunk, as a resolution change does.
     XRRScreenResources* resources = XRRGetScreenResources(observer, root);
     XRRSetCrtcConfig(observer, resources, resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
     XRRFreeScreenResources(resources);
     XRRSetScreenSize(observer, root, 400, 300, 100, 75);
-    EXPECT_TRUE(runQueueUntil([&] { return changes == 2; }));
+    EXPECT_TRUE(runQueueUntil([&] { return changes == 4; }));
     ASSERT_EQ(display->screens().size(), 1u);
     EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 400, 300 }));
 }
