@@ -4,14 +4,12 @@
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
-#include <array>
 #include <system_error>
 
 namespace dioravel {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> moods { "calm", "happy", "sad", "icy" };
 constexpr int avatarSearchParents = 5;
 
 RunFlags& currentFlags()
@@ -85,23 +83,20 @@ void RunFlags::setCurrent(RunFlags flags)
     currentFlags() = std::move(flags);
 }
 
-std::string_view RunFlags::moodFrom(const Arguments& arguments)
+Mood RunFlags::moodFrom(const Arguments& arguments)
 {
     auto value = arguments.flagValue("--mood");
     if (!value)
-        return moods[0];
-    std::string wanted = Text::lowercased(*value);
-    for (std::string_view mood : moods) {
-        if (mood == wanted)
-            return mood;
-    }
+        return Mood::calm;
+    if (auto mood = moodNamed(Text::lowercased(*value)))
+        return *mood;
     Log::line("--mood needs calm, happy, sad, or icy. Using calm.");
-    return moods[0];
+    return Mood::calm;
 }
 
-std::string_view RunFlags::currentMood()
+Mood RunFlags::currentMood()
 {
-    static const std::string_view mood = moodFrom(Arguments::process());
+    static const Mood mood = moodFrom(Arguments::process());
     return mood;
 }
 

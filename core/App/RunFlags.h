@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/Arguments.h"
+#include "core/SideView/Mood.h"
 
 #include <filesystem>
 #include <functional>
@@ -48,14 +49,14 @@ struct RunFlags {
     // Makes `flags` the process's values and switches debug lines on or off with them.
     static void setCurrent(RunFlags flags);
 
-    // The side-view mood of --mood: "calm", "happy", "sad" or "icy". Read on first use; a value
-    // that is none of them prints a sentence then and gives calm.
-    static std::string_view currentMood();
+    // The side-view mood of --mood, read on first use; a value that names no mood prints a
+    // sentence then and gives calm.
+    static Mood currentMood();
     // The text after --clock, read on first use.
     static const std::optional<std::string>& fixedClock();
 
     // The rule behind currentMood(), for any command line.
-    static std::string_view moodFrom(const Arguments& arguments);
+    static Mood moodFrom(const Arguments& arguments);
 };
 
 // The folder "avatars/fox-01" whose manifest is found first looking from each start folder and

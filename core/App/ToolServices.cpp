@@ -1,5 +1,6 @@
 #include "core/App/ToolServices.h"
 
+#include "core/App/Export.h"
 #include "core/App/OtherWallpapers.h"
 #include "core/App/PrivacyGuard.h"
 
@@ -15,6 +16,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
     };
     services.otherWallpapers = [] { return OtherWallpapers::find(); };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
+    services.exportArt = Export::run;
+    services.exportRender = Export::renderWallpaper;
     return services;
 }
 

@@ -136,15 +136,15 @@ TEST(RunFlags, Mood)
     const char* sentence = "--mood needs calm, happy, sad, or icy. Using calm.";
     struct Case {
         Strings arguments;
-        std::string_view mood;
+        Mood mood;
         Strings lines;
     } cases[] = {
-        { { "core", "--mood", "ICY" }, "icy", {} },
-        { { "core", "--mood", "happy" }, "happy", {} },
-        { { "core", "--mood" }, "calm", {} },
-        { { "core" }, "calm", {} },
-        { { "core", "--mood", "stormy" }, "calm", { sentence } },
-        { { "core", "--mood", "sad", "--mood", "icy" }, "sad", {} },
+        { { "core", "--mood", "ICY" }, Mood::icy, {} },
+        { { "core", "--mood", "happy" }, Mood::happy, {} },
+        { { "core", "--mood" }, Mood::calm, {} },
+        { { "core" }, Mood::calm, {} },
+        { { "core", "--mood", "stormy" }, Mood::calm, { sentence } },
+        { { "core", "--mood", "sad", "--mood", "icy" }, Mood::sad, {} },
     };
     for (const Case& c : cases) {
         CapturedLog log;
