@@ -39,10 +39,15 @@ constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
 // plays the user, the window manager and the monitors.
 class X11Fixture : public ::testing::Test {
 protected:
-    void start(int width, int height)
+    void SetUp() override
     {
         if (!XvfbServer::available())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    }
+
+    // Helpers that assert: call them through ASSERT_NO_FATAL_FAILURE.
+    void start(int width, int height)
+    {
         server = std::make_unique<XvfbServer>(width, height);
         ASSERT_TRUE(server->running()) << server->failure();
         observer = XOpenDisplay(server->name().c_str());
@@ -180,18 +185,18 @@ protected:
 
 TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
 {
-    start(640, 240);
+    ASSERT_NO_FATAL_FAILURE(start(640, 240));
     // Two monitors side by side: the one on the right takes over the output's own monitor.
     setMonitor("LEFT", 0, 0, 320, 240, false);
     setMonitor("RIGHT", 320, 0, 320, 240, true);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     std::vector<Screen> screens = display->screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].name, "LEFT");
     EXPECT_EQ(screens[0].frame, (Rect { 0, 0, 320, 240 }));
     EXPECT_EQ(screens[1].name, "RIGHT");
     EXPECT_EQ(screens[1].frame, (Rect { 320, 0, 320, 240 }));
-    showWindows();
+    ASSERT_NO_FATAL_FAILURE(showWindows());
 
     const std::vector<unsigned long> expectedState { atom("_NET_WM_STATE_BELOW"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
         atom("_NET_WM_STATE_SKIP_PAGER"), atom("_NET_WM_STATE_STICKY") };
@@ -238,15 +243,15 @@ class X11PresentTest : public X11Fixture, public ::testing::WithParamInterface<b
 TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
 {
     bool useShm = GetParam();
-    start(320, 240);
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
     // A desktop set to 192 dpi: two pixels a point.
     setResources("Xft.dpi:\t192\n");
-    open(useShm);
+    ASSERT_NO_FATAL_FAILURE(open(useShm));
     ASSERT_EQ(display->screens().size(), 1u);
     Screen screen = display->screens().front();
     EXPECT_EQ(screen.frame, (Rect { 0, 0, 160, 120 }));
     EXPECT_EQ(screen.backingScaleFactor, 2);
-    showWindows();
+    ASSERT_NO_FATAL_FAILURE(showWindows());
     EXPECT_EQ(window(0).sharesMemory(), useShm);
 
     auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
@@ -274,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Presentation, X11PresentTest, ::testing::Values(true, f
 
 TEST_F(X11Fixture, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
 {
-    start(64, 48);
-    open();
-    showWindows();
+    ASSERT_NO_FATAL_FAILURE(start(64, 48));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
     ASSERT_TRUE(window(0).sharesMemory());
     View& view = windows[0]->view();
     view.presentScene(std::make_shared<CountingScene>(Size { 64, 48 }));
@@ -298,9 +303,9 @@ TEST_F(X11Fixture, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
 
 TEST_F(X11Fixture, OcclusionPausesTheView)
 {
-    start(320, 240);
-    open();
-    showWindows();
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
     Window& wallpaper = *windows[0];
     auto scene = std::make_shared<CountingScene>(Size { 320, 240 });
     wallpaper.view().presentScene(scene);
@@ -335,8 +340,8 @@ TEST_F(X11Fixture, OcclusionPausesTheView)
 
 TEST_F(X11Fixture, ScreenChangesReachTheCallback)
 {
-    start(640, 480);
-    open();
+    ASSERT_NO_FATAL_FAILURE(start(640, 480));
+    ASSERT_NO_FATAL_FAILURE(open());
     int changes = 0;
     display->onScreensChanged([&] { ++changes; });
     ASSERT_EQ(display->screens().size(), 1u);
@@ -372,9 +377,9 @@ TEST_F(X11Fixture, ScreenChangesReachTheCallback)
 
 TEST_F(X11Fixture, PointerAndClicksInGlobalPoints)
 {
-    start(320, 240);
-    open();
-    showWindows();
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
     XWarpPointer(observer, None, root, 0, 0, 0, 0, 30, 200);
     settle();
     EXPECT_EQ(display->pointerLocation(), (Point { 30, 39 }));
