@@ -68,7 +68,9 @@ TEST(LayoutPlan, NormalizeFitsTo24)
     const std::string above = rowAbove();
     const Case cases[] = {
         { "tTbBR?9" + std::string(17, '.'), std::nullopt, "TTBBr.." + std::string(17, '.') },
-        // 26 characters: offsets 0, 1, 2 score 23, 23, 22 against the row above; the first best wins.
+        // 26 characters: offsets 0, 1, 2 score 20, 22, 22 against the row above: offset 1.
+        { "..." + std::string(10, '~') + std::string(13, '.'), above, ".." + std::string(10, '~') + std::string(12, '.') },
+        // Offsets 0, 1, 2 score 23, 23, 22: the first best wins.
         { std::string(12, '~') + "#" + std::string(13, '.'), above, std::string(12, '~') + "#" + std::string(11, '.') },
         { "#" + above + "#", above, above },
         { "~" + std::string(20, '.') + "#", std::nullopt, "~~" + std::string(20, '.') + "##" }, // 22: one each side
