@@ -60,6 +60,8 @@ struct PromiseBase {
     bool detached = false;
     bool cancelled = false; // ended by cancellation
     bool stopping = false;
+    bool runningInline = false; // started from the awaiting task's await_suspend, not yet suspended
+    bool finishedInline = false;
 
 private:
     void unwind();
@@ -136,8 +138,9 @@ public:
 
         struct FinalAwaiter {
             promise_type& promise;
-            // A detached task reports and, not suspending, is destroyed at once; an awaited
-            // one hands over to the task awaiting it, which destroys it.
+            // A detached task reports and, not suspending, is destroyed at once. An awaited one
+            // returns to the awaiting task's await_suspend when it ran to its end from there,
+            // else hands over to the awaiting task; that task destroys it.
             bool await_ready() noexcept
             {
                 if (!promise.detached)
@@ -146,7 +149,14 @@ public:
                 promise.queue->release(promise.self);
                 return true;
             }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type>) noexcept { return promise.awaitedBy->self; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type>) noexcept
+            {
+                if (promise.runningInline) {
+                    promise.finishedInline = true;
+                    return std::noop_coroutine();
+                }
+                return promise.awaitedBy->self;
+            }
             void await_resume() noexcept { }
         };
         FinalAwaiter final_suspend() noexcept { return { *this }; }
@@ -174,8 +184,11 @@ public:
     struct Awaiter {
         std::coroutine_handle<promise_type> child;
         bool await_ready() const noexcept { return false; }
+        // Runs the child here rather than by symmetric transfer, which is only free of stack
+        // growth where the compiler makes tail calls: a child that finishes without
+        // suspending lets the awaiting task go on without suspending either.
         template<typename Promise>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> parentHandle)
+        bool await_suspend(std::coroutine_handle<Promise> parentHandle)
         {
             detail::PromiseBase& parent = parentHandle.promise();
             promise_type& promise = child.promise();
@@ -184,9 +197,12 @@ public:
             parent.awaiting = &promise;
             if (promise.cancelRequested()) {
                 promise.stopAtSuspension();
-                return std::noop_coroutine();
+                return true;
             }
-            return child;
+            promise.runningInline = true;
+            child.resume();
+            promise.runningInline = false;
+            return !promise.finishedInline;
         }
         TaskResult<T> await_resume()
         {
@@ -199,7 +215,8 @@ public:
     Awaiter operator co_await() & { return Awaiter { m_handle }; }
 
     // Hands the task to the queue, which starts it on its next turn and owns it until it ends;
-    // onDone hears its result, or of its cancellation.
+    // onDone hears its result, or of its cancellation. A queue destroyed first destroys the
+    // task without calling onDone.
     TaskHandle detach(MainQueue& queue, std::function<void(TaskResult<T>)> onDone = {}) &&
     {
         promise_type& promise = m_handle.promise();
