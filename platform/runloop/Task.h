@@ -2,13 +2,11 @@
 
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/SourceHandle.h"
+#include "platform/runloop/TaskHandle.h"
+#include "platform/runloop/TaskPromise.h"
 
 #include <coroutine>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <type_traits>
 #include <utility>
 
 // Coroutines on a main queue: a Task<T> starts when it is awaited or detached, suspends at
@@ -19,66 +17,7 @@
 // the detached task's completion hears of it. Exceptions are not used.
 namespace dioravel {
 
-// What awaiting a Task<T> gives: the value, or nothing when it was cancelled; for Task<void>,
-// whether it finished.
-template<typename T>
-using TaskResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
-
 namespace detail {
-
-struct PromiseBase;
-
-struct CancelState {
-    bool cancelled = false;
-    PromiseBase* owner = nullptr; // null once the task's frame is gone
-};
-
-struct PromiseBase {
-    PromiseBase();
-    virtual ~PromiseBase();
-    PromiseBase(const PromiseBase&) = delete;
-    PromiseBase& operator=(const PromiseBase&) = delete;
-
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    void unhandled_exception() noexcept { std::terminate(); }
-
-    // Cancelled itself, or through any task awaiting it.
-    bool cancelRequested() const;
-    // Called while suspended and cancelled: unwinds from the queue, outside any coroutine.
-    void stopAtSuspension();
-    // For a detached task: runs it, or unwinds it when cancelled before it began.
-    void start();
-
-    virtual void reportToDetacher() = 0;
-
-    MainQueue* queue = nullptr;
-    PromiseBase* awaitedBy = nullptr;
-    PromiseBase* awaiting = nullptr;
-    std::coroutine_handle<> self;
-    std::shared_ptr<CancelState> cancelState;
-    SourceHandle pendingWait; // the sleep or frame wait this task is suspended in
-    bool detached = false;
-    bool cancelled = false; // ended by cancellation
-    bool stopping = false;
-    bool runningInline = false; // started from the awaiting task's await_suspend, not yet suspended
-    bool finishedInline = false;
-
-private:
-    void unwind();
-};
-
-template<typename T>
-struct ResultSlot {
-    std::optional<T> value;
-    void return_value(T result) { value.emplace(std::move(result)); }
-    TaskResult<T> take(bool cancelled) { return cancelled ? std::nullopt : std::move(value); }
-};
-
-template<>
-struct ResultSlot<void> {
-    void return_void() { }
-    bool take(bool cancelled) { return !cancelled; }
-};
 
 // Suspends the awaiting task in a queue wait (a timer or a frame) that cancellation can cut short.
 template<typename Wait>
@@ -111,22 +50,6 @@ struct FrameWait {
 };
 
 }
-
-// Cancels a task from outside or inside it. Copies name the same task.
-class TaskHandle {
-public:
-    TaskHandle() = default;
-    void cancel();
-    bool cancelRequested() const { return m_state && m_state->cancelled; }
-    // Its frame exists: not yet ended, finished or unwound.
-    bool alive() const { return m_state && m_state->owner; }
-
-private:
-    template<typename>
-    friend class Task;
-    explicit TaskHandle(std::shared_ptr<detail::CancelState> state) : m_state(std::move(state)) { }
-    std::shared_ptr<detail::CancelState> m_state;
-};
 
 template<typename T = void>
 class [[nodiscard]] Task {

@@ -1,4 +1,4 @@
-#include "platform/runloop/Task.h"
+#include "platform/runloop/TaskPromise.h"
 
 namespace dioravel {
 
@@ -62,24 +62,6 @@ void PromiseBase::unwind()
     top->self.destroy();
 }
 
-}
-
-void TaskHandle::cancel()
-{
-    if (!m_state || m_state->cancelled)
-        return;
-    m_state->cancelled = true;
-    detail::PromiseBase* innermost = m_state->owner;
-    if (!innermost)
-        return;
-    while (innermost->awaiting)
-        innermost = innermost->awaiting;
-    // Suspended in a wait: cut it short. Otherwise the task is running, or not yet started,
-    // and stops when it next suspends or starts.
-    if (innermost->pendingWait.active()) {
-        innermost->pendingWait.cancel();
-        innermost->stopAtSuspension();
-    }
 }
 
 }
