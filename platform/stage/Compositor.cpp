@@ -18,6 +18,34 @@ int firstCovered(double e) { return int(std::ceil(e - 0.5)); }
 // Texel index of a position 0...1 across n texels, held inside.
 int texelIndex(double position, int n) { return std::clamp(int(std::floor(position * n)), 0, n - 1); }
 
+// The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n.
+LinearTap tapAt(double position, int n)
+{
+    double texel = position * n - 0.5;
+    double below = std::floor(texel);
+    // Rounded half away from zero (the offset is never negative).
+    auto weight = unsigned(std::round((texel - below) * 256));
+    auto first = int(below);
+    if (weight == 256) {
+        ++first;
+        weight = 0;
+    }
+    return { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
+}
+
+void sampleLinear(const Texture& texture, LinearTap x, LinearTap y, std::uint8_t* out)
+{
+    const std::uint8_t* top = texture.row(y.first);
+    const std::uint8_t* bottom = texture.row(y.second);
+    unsigned weights[4] = { (256 - x.weight) * (256 - y.weight), x.weight * (256 - y.weight), (256 - x.weight) * y.weight,
+        x.weight * y.weight };
+    for (int c = 0; c < 4; ++c) {
+        unsigned sum = top[x.first * 4 + c] * weights[0] + top[x.second * 4 + c] * weights[1]
+            + bottom[x.first * 4 + c] * weights[2] + bottom[x.second * 4 + c] * weights[3];
+        out[c] = std::uint8_t((sum + 32768) >> 16);
+    }
+}
+
 template<BlendMode mode>
 inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Shade& shade, bool changes)
 {
@@ -203,6 +231,24 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     }
 
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    if (texture->filtering() == Filtering::linear) {
+        m_taps.resize(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_taps[std::size_t(i)] = tapAt(((left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, textureWidth);
+        bool changes = shade.changesTexels();
+        withMode(quad.blendMode, [&]<BlendMode mode>() {
+            for (int row = top; row < bottom; ++row) {
+                LinearTap rowTap = tapAt(1 - vAt(row), textureHeight);
+                std::uint8_t* out = target.pixel(left, row);
+                for (int i = 0; i < count; ++i, out += 4) {
+                    std::uint8_t sampled[4];
+                    sampleLinear(*texture, m_taps[std::size_t(i)], rowTap, sampled);
+                    blendTexel<mode>(sampled, out, shade, changes);
+                }
+            }
+        });
+        return;
+    }
     bool oneToOne = contiguous(m_columns);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (int row = top; row < bottom; ++row) {
@@ -255,6 +301,10 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
                 } else if (!texture) {
                     std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
                     PixelMath::blend<mode>(source, pixel);
+                } else if (texture->filtering() == Filtering::linear) {
+                    std::uint8_t sampled[4];
+                    sampleLinear(*texture, tapAt(coord.u, texture->width()), tapAt(1 - coord.v, texture->height()), sampled);
+                    blendTexel<mode>(sampled, pixel, shade, shade.changesTexels());
                 } else {
                     const std::uint8_t* row = texture->row(texelIndex(1 - coord.v, texture->height()));
                     int columnIndex = texelIndex(coord.u, texture->width());

@@ -18,12 +18,13 @@ Texture::Run::Kind kindOf(std::uint8_t alpha)
 
 }
 
-Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height)
+Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height, Filtering filtering)
     : m_image(std::move(image))
     , m_x(x)
     , m_y(y)
     , m_width(width)
     , m_height(height)
+    , m_filtering(filtering)
 {
     m_rowStarts.reserve(std::size_t(std::max(0, m_height)) + 1);
     m_rowStarts.push_back(0);
@@ -49,7 +50,7 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
     m_opaque = !empty() && std::all_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.kind == Run::Kind::opaque; });
 }
 
-TexturePtr Texture::make(Image image)
+TexturePtr Texture::make(Image image, Filtering filtering)
 {
     if (!image.consistent()) {
         Log::topic("stage", "texture from an inconsistent image; using an empty one");
@@ -58,16 +59,16 @@ TexturePtr Texture::make(Image image)
     auto shared = std::make_shared<const Image>(std::move(image));
     int width = shared->width;
     int height = shared->height;
-    return std::make_shared<const Texture>(std::move(shared), 0, 0, width, height);
+    return std::make_shared<const Texture>(std::move(shared), 0, 0, width, height, filtering);
 }
 
-TexturePtr Texture::fromStraight(int width, int height, std::span<const std::uint8_t> rgba)
+TexturePtr Texture::fromStraight(int width, int height, std::span<const std::uint8_t> rgba, Filtering filtering)
 {
     if (width < 0 || height < 0 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) {
         Log::topic("stage", "texture from a canvas of the wrong size; using an empty one");
         return make(Image {});
     }
-    return make(ImageIO::fromStraight(width, height, rgba));
+    return make(ImageIO::fromStraight(width, height, rgba), filtering);
 }
 
 TexturePtr Texture::sub(const TexturePtr& parent, const Rect& unitRect)
@@ -82,7 +83,7 @@ TexturePtr Texture::sub(const TexturePtr& parent, const Rect& unitRect)
     auto top = int(std::clamp(std::round((1 - unitRect.maxY()) * height), 0.0, height));
     auto bottom = int(std::clamp(std::round((1 - unitRect.minY()) * height), 0.0, height));
     return std::make_shared<const Texture>(parent->m_image, parent->m_x + left, parent->m_y + top,
-        std::max(0, right - left), std::max(0, bottom - top));
+        std::max(0, right - left), std::max(0, bottom - top), parent->m_filtering);
 }
 
 Image Texture::image() const

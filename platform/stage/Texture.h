@@ -14,18 +14,27 @@ class Texture;
 // Textures are immutable and shared; two textures are the same when they are the same object.
 using TexturePtr = std::shared_ptr<const Texture>;
 
-// A rectangle of premultiplied pixels, sampled nearest. Sub-textures share their parent's pixels.
+// How a stretched texture is sampled. Nearest: the texel under the pixel centre. Linear: the
+// four texels around it (edges repeated), weighted by the centre's offsets quantised to 1/256
+// (rounded half away from zero), summed in premultiplied integers and rounded once.
+enum class Filtering {
+    nearest,
+    linear,
+};
+
+// A rectangle of premultiplied pixels. Sub-textures share their parent's pixels.
 class Texture {
 public:
     // A premultiplied image; an inconsistent image (pixel count not width * height * 4) gives an
     // empty texture.
-    static TexturePtr make(Image image);
+    static TexturePtr make(Image image, Filtering filtering = Filtering::nearest);
     // Straight-alpha RGBA rows, top-down, width * height * 4 bytes; the premultiplication rounds
     // to nearest.
-    static TexturePtr fromStraight(int width, int height, std::span<const std::uint8_t> rgba);
+    static TexturePtr fromStraight(int width, int height, std::span<const std::uint8_t> rgba,
+        Filtering filtering = Filtering::nearest);
     // The part of parent inside unitRect, given in parent's unit square with origin at the
-    // bottom-left. Edges are rounded to whole pixels (halves away from zero) and clipped to the
-    // parent; without a parent the texture is empty.
+    // bottom-left, sampled as the parent. Edges are rounded to whole pixels (halves away from
+    // zero) and clipped to the parent; without a parent the texture is empty.
     static TexturePtr sub(const TexturePtr& parent, const Rect& unitRect);
 
     int width() const { return m_width; }
@@ -34,6 +43,7 @@ public:
     bool empty() const { return m_width <= 0 || m_height <= 0; }
     // No pixel with alpha below 255.
     bool isOpaque() const { return m_opaque; }
+    Filtering filtering() const { return m_filtering; }
 
     // A stretch of one row whose pixels are all clear, all opaque, or mixed.
     struct Run {
@@ -58,7 +68,7 @@ public:
     Image image() const;
 
     // Not for callers: use make, fromStraight or sub.
-    Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height);
+    Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height, Filtering filtering);
 
 private:
     std::shared_ptr<const Image> m_image;
@@ -67,6 +77,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_opaque = false;
+    Filtering m_filtering = Filtering::nearest;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_rowStarts;
 };

@@ -192,3 +192,30 @@ TEST(StageTexture, RowsSplitIntoRunsByCoverage)
         expected.push_back(x % 2 ? red : black);
     EXPECT_EQ(rowOf(renderAt(*scene, 32, 1), 0), expected);
 }
+
+TEST(StageTexture, LinearFilteringWeighsTheFourNearestTexels)
+{
+    const Pixel white { 255, 255, 255, 255 };
+    auto grey = [](int v) { return Pixel { std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255 }; };
+    struct Case {
+        Filtering filtering;
+        std::vector<int> row;
+    };
+    // Pixel i samples at (i + 0.5) / 4 - 0.5 texels; the weight 256ths are 32, 96, 160, 224.
+    const Case cases[] = {
+        { Filtering::nearest, { 0, 0, 0, 0, 255, 255, 255, 255 } },
+        { Filtering::linear, { 0, 0, 32, 96, 159, 223, 255, 255 } },
+    };
+    for (const auto& c : cases) {
+        Image image = Image::blank(2, 1);
+        image.pixels = { 0, 0, 0, 255, white.r, white.g, white.b, white.a };
+        auto scene = blackScene(8, 1);
+        auto sprite = std::make_shared<SpriteNode>(Texture::make(image, c.filtering), Size { 8, 1 });
+        sprite->anchorPoint = { 0, 0 };
+        scene->addChild(sprite);
+        std::vector<Pixel> expected;
+        for (int v : c.row)
+            expected.push_back(grey(v));
+        EXPECT_EQ(rowOf(renderAt(*scene, 8, 1), 0), expected) << int(c.filtering);
+    }
+}
