@@ -1,12 +1,15 @@
 #include "platform/display/headless/HeadlessScreens.h"
 
 #include "platform/base/Log.h"
+#include "platform/stage/Renderer.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <string>
 
 namespace dioravel::HeadlessScreens {
+
+static_assert(maxPixels <= Renderer::maxSide, "a headless screen must fit the renderer");
 
 namespace {
 
