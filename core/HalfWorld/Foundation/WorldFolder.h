@@ -21,6 +21,7 @@ public:
 
     // The generated worlds of the folder, by creation time, oldest first. Files that cannot be
     // read or decoded, and worlds of other layouts, are skipped; a missing folder lists nothing.
+    // The list stays valid until the next save or removal.
     const std::vector<WorldSpec>& saved();
     Result<void> save(const WorldSpec& spec);
     // Removes the world's file, ignoring failure; previews and props stay.
