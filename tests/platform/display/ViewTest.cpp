@@ -2,8 +2,8 @@
 
 #include "platform/display/View.h"
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/display/headless/HeadlessWindow.h"
 #include "platform/display/headless/HeadlessScreens.h"
+#include "platform/display/headless/HeadlessWindow.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
 
-struct HeadlessFixture : ::testing::Test {
+struct HeadlessView : ::testing::Test {
     VirtualClock clock { 100 };
     MainQueue queue { clock };
     HeadlessDisplay display { queue, { Screen { { 0, 0, 40, 30 }, { 0, 0, 40, 30 }, 2, "headless-0" } } };
@@ -28,7 +28,7 @@ struct HeadlessFixture : ::testing::Test {
 
 }
 
-TEST_F(HeadlessFixture, WindowShowsWhatTheRendererDraws)
+TEST_F(HeadlessView, WindowShowsWhatTheRendererDraws)
 {
     window->orderFront();
     window->view().presentScene(scene);
@@ -53,7 +53,7 @@ TEST_F(HeadlessFixture, WindowShowsWhatTheRendererDraws)
     EXPECT_EQ(frame.pixel(9, 47)[0], 51);
 }
 
-TEST_F(HeadlessFixture, PausedViewRunsNothing)
+TEST_F(HeadlessView, PausedViewRunsNothing)
 {
     View& view = window->view();
     window->orderFront();
@@ -78,7 +78,7 @@ TEST_F(HeadlessFixture, PausedViewRunsNothing)
     EXPECT_EQ(scene->mover->position, moved);
 }
 
-TEST_F(HeadlessFixture, FrameRateIsClampedAndFollowed)
+TEST_F(HeadlessView, FrameRateIsClampedAndFollowed)
 {
     View& view = window->view();
     view.presentScene(scene);
@@ -95,7 +95,7 @@ TEST_F(HeadlessFixture, FrameRateIsClampedAndFollowed)
     }
 }
 
-TEST_F(HeadlessFixture, NewSceneReplacesTheOld)
+TEST_F(HeadlessView, NewSceneReplacesTheOld)
 {
     View& view = window->view();
     view.presentScene(scene);
@@ -115,7 +115,7 @@ TEST_F(HeadlessFixture, NewSceneReplacesTheOld)
     EXPECT_FALSE(view.render().ok());
 }
 
-TEST_F(HeadlessFixture, ViewOutsideAWindowOnlyRendersOnDemand)
+TEST_F(HeadlessView, ViewOutsideAWindowOnlyRendersOnDemand)
 {
     View view({ 40, 30 }, 2, queue);
     view.presentScene(scene);
@@ -127,7 +127,7 @@ TEST_F(HeadlessFixture, ViewOutsideAWindowOnlyRendersOnDemand)
     EXPECT_EQ(image->height, 60);
 }
 
-TEST_F(HeadlessFixture, OcclusionFollowsShowingAndCovering)
+TEST_F(HeadlessView, OcclusionFollowsShowingAndCovering)
 {
     int changes = 0;
     window->onOcclusionChanged([&] { ++changes; });
@@ -144,7 +144,7 @@ TEST_F(HeadlessFixture, OcclusionFollowsShowingAndCovering)
     EXPECT_EQ(changes, 3);
 }
 
-TEST_F(HeadlessFixture, ScreenChangesAndClicksReachTheirHandlers)
+TEST_F(HeadlessView, ScreenChangesAndClicksReachTheirHandlers)
 {
     int changes = 0;
     std::vector<Click> clicks;

@@ -4,8 +4,8 @@
 #include "platform/display/View.h"
 #include "platform/display/Window.h"
 #include "platform/display/headless/HeadlessDisplay.h"
-#include "platform/display/headless/HeadlessWindow.h"
 #include "platform/display/headless/HeadlessScreens.h"
+#include "platform/display/headless/HeadlessWindow.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
@@ -37,7 +37,7 @@ constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
 
 // Each test runs against its own Xvfb, seen through a second connection (the "observer") that
 // plays the user, the window manager and the monitors.
-class X11Fixture : public ::testing::Test {
+class X11Desktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -183,7 +183,7 @@ protected:
 
 }
 
-TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
+TEST_F(X11Desktop, OneDesktopWindowPerMonitor)
 {
     ASSERT_NO_FATAL_FAILURE(start(640, 240));
     // Two monitors side by side: the one on the right takes over the output's own monitor.
@@ -238,9 +238,9 @@ TEST_F(X11Fixture, OneDesktopWindowPerMonitor)
 }
 
 // Through shared memory and through XPutImage.
-class X11PresentTest : public X11Fixture, public ::testing::WithParamInterface<bool> { };
+class X11Presentation : public X11Desktop, public ::testing::WithParamInterface<bool> { };
 
-TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
+TEST_P(X11Presentation, ScreenShowsWhatTheHeadlessRenderShows)
 {
     bool useShm = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(320, 240));
@@ -274,10 +274,10 @@ TEST_P(X11PresentTest, ScreenShowsWhatTheHeadlessRenderShows)
     EXPECT_TRUE(screenshot(0, 0, 320, 240) == *expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presentation, X11PresentTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Presentation, X11Presentation, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SharedMemory" : "PutImage"; });
 
-TEST_F(X11Fixture, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
+TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
 {
     ASSERT_NO_FATAL_FAILURE(start(64, 48));
     ASSERT_NO_FATAL_FAILURE(open());
@@ -301,7 +301,7 @@ TEST_F(X11Fixture, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
     EXPECT_TRUE(screenshot(0, 0, 64, 48) == *shown);
 }
 
-TEST_F(X11Fixture, OcclusionPausesTheView)
+TEST_F(X11Desktop, OcclusionPausesTheView)
 {
     ASSERT_NO_FATAL_FAILURE(start(320, 240));
     ASSERT_NO_FATAL_FAILURE(open());
@@ -338,7 +338,7 @@ TEST_F(X11Fixture, OcclusionPausesTheView)
     EXPECT_FALSE(wallpaper.view().isPaused());
 }
 
-TEST_F(X11Fixture, ScreenChangesReachTheCallback)
+TEST_F(X11Desktop, ScreenChangesReachTheCallback)
 {
     ASSERT_NO_FATAL_FAILURE(start(640, 480));
     ASSERT_NO_FATAL_FAILURE(open());
@@ -375,7 +375,7 @@ TEST_F(X11Fixture, ScreenChangesReachTheCallback)
     EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 400, 300 }));
 }
 
-TEST_F(X11Fixture, PointerAndClicksInGlobalPoints)
+TEST_F(X11Desktop, PointerAndClicksInGlobalPoints)
 {
     ASSERT_NO_FATAL_FAILURE(start(320, 240));
     ASSERT_NO_FATAL_FAILURE(open());
