@@ -5,6 +5,7 @@
 #include "platform/stage/Texture.h"
 
 #include <string>
+#include <utility>
 
 namespace dioravel {
 

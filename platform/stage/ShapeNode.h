@@ -5,6 +5,7 @@
 #include "platform/stage/Texture.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dioravel {
