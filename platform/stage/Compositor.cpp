@@ -97,18 +97,13 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
     }
 }
 
+// An effect's colours, times the inherited alpha (the only shading an effect's output gets).
 template<BlendMode mode>
-void blendPixels(const Pixel* source, int count, std::uint8_t* target, std::uint8_t alpha)
+void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Shade& alphaOnly)
 {
-    for (int i = 0; i < count; ++i, target += 4) {
-        std::uint8_t pixel[4] = { source[i].r, source[i].g, source[i].b, source[i].a };
-        if (alpha < 255) {
-            for (auto& channel : pixel)
-                channel = std::uint8_t(PixelMath::div255(channel * unsigned(alpha)));
-        }
-        if (pixel[3] != 0)
-            PixelMath::blend<mode>(pixel, target);
-    }
+    bool changes = alphaOnly.changesTexels();
+    for (int i = 0; i < count; ++i, target += 4)
+        blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
 template<BlendMode mode>
@@ -204,6 +199,7 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     if (quad.effect) {
         Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
         EffectContext context { time, TextureSampler(texture, plain), quad.effect->uniforms, quad.attributes };
+        Shade alphaOnly(Color::white(), 0, item.alpha);
         m_coords.resize(std::size_t(count));
         m_shaded.resize(std::size_t(count));
         for (int row = top; row < bottom; ++row) {
@@ -212,7 +208,7 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
                 m_coords[std::size_t(i)] = { m_us[std::size_t(i)], v };
             quad.effect->function(context, m_coords, m_shaded);
             withMode(quad.blendMode, [&]<BlendMode mode>() {
-                blendPixels<mode>(m_shaded.data(), count, target.pixel(left, row), item.alpha);
+                blendPixels<mode>(m_shaded.data(), count, target.pixel(left, row), alphaOnly);
             });
         }
         return;
@@ -284,6 +280,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
     Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
     static const Uniforms none;
     EffectContext context { time, TextureSampler(texture, plain), quad.effect ? quad.effect->uniforms : none, quad.attributes };
+    Shade alphaOnly(Color::white(), 0, item.alpha);
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     Pixel filled = plainPixel(quad, item.alpha);
     for (int row = top; row < bottom; ++row) {
@@ -297,7 +294,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
                 if (quad.effect) {
                     Pixel out;
                     quad.effect->function(context, { &coord, 1 }, { &out, 1 });
-                    blendPixels<mode>(&out, 1, pixel, item.alpha);
+                    blendPixels<mode>(&out, 1, pixel, alphaOnly);
                 } else if (!texture) {
                     std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
                     PixelMath::blend<mode>(source, pixel);
