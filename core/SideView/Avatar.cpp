@@ -1,5 +1,6 @@
 #include "core/SideView/Avatar.h"
 
+#include "core/SideView/ArtMath.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 namespace dioravel {
 
 namespace {
+
+using ArtMath::column;
+using ArtMath::rounded;
 
 constexpr double speedScaleMin = 0.85;
 constexpr double speedScaleMax = 1.15;
@@ -21,15 +25,7 @@ constexpr double shadowFade = 48;       // height above the ground at which the 
 constexpr double shadowAlpha = 0.3;
 constexpr Color shadowColour { 42 / 255.0, 30 / 255.0, 26 / 255.0, 1 };
 
-int column(double x)
-{
-    return int(std::floor(x));
-}
 
-int rounded(double value)
-{
-    return int(std::round(value)); // halves away from zero
-}
 
 int sign(double value)
 {

@@ -1,5 +1,6 @@
 #include "core/SideView/AvatarMotion.h"
 
+#include "core/SideView/ArtMath.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace dioravel {
 
 namespace {
 
+using ArtMath::rounded;
+
 constexpr double glanceWaitMin = 3;
 constexpr double glanceWaitMax = 6;
 constexpr double glanceMin = 0.6;
@@ -19,10 +22,6 @@ constexpr double fidgetWaitMax = 20;
 constexpr double fidgetAfterIdle = 8;
 constexpr double shuffleLength = 0.4;
 
-int rounded(double value)
-{
-    return int(std::round(value)); // halves away from zero
-}
 
 }
 

@@ -1,6 +1,7 @@
 #include "core/SideView/Behaviour.h"
 
 #include "core/SideView/Avatar.h"
+#include "core/SideView/ArtMath.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 namespace dioravel {
 
 namespace {
+
+using ArtMath::column;
+using ArtMath::rounded;
 
 constexpr double idleMin = 3;
 constexpr double idleMax = 8;
@@ -31,10 +35,6 @@ constexpr double highestWallJump = 32;
 constexpr int sitHalfWidth = 8;
 constexpr int sitMaxRise = 2;
 
-int rounded(double value)
-{
-    return int(std::round(value)); // halves away from zero
-}
 
 }
 
@@ -139,7 +139,7 @@ void Behaviour::begin(State state, Avatar& avatar)
     if (state == State::sit) {
         const auto* surface = avatar.surface;
         bool possible = surface && (surface->isRaised || m_mood.sitsOnGround)
-            && surface->isFlat(int(std::floor(avatar.x)), sitHalfWidth, sitMaxRise);
+            && surface->isFlat(column(avatar.x), sitHalfWidth, sitMaxRise);
         if (!possible) {
             say("sit refused at x=" + std::to_string(rounded(avatar.x)) + ": not flat or too cold, idling instead");
             state = State::idle;

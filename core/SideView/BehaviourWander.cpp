@@ -1,5 +1,6 @@
 #include "core/SideView/Avatar.h"
 #include "core/SideView/Behaviour.h"
+#include "core/SideView/ArtMath.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 namespace dioravel {
 
 namespace {
+
+using ArtMath::column;
+using ArtMath::rounded;
 
 constexpr double turnBackMin = 80;
 constexpr double turnBackMax = 400;
@@ -31,15 +35,7 @@ constexpr int flatRedraws = 5;
 constexpr double endInSitOdds = 40;  // against 60 for ending a wander in idle, before the mood's factor
 constexpr double endInIdleOdds = 60;
 
-int column(double x)
-{
-    return int(std::floor(x));
-}
 
-int rounded(double value)
-{
-    return int(std::round(value)); // halves away from zero
-}
 
 // Columns between two spans; 0 when they overlap.
 int gapBetween(const GroundSurface& a, const GroundSurface& b)

@@ -1,5 +1,6 @@
 #include "core/SideView/Avatar.h"
 
+#include "AvatarFixtures.h"
 #include "GroundImages.h"
 
 #include "core/SideView/AvatarSource.h"
@@ -12,13 +13,8 @@
 namespace dioravel {
 namespace {
 
-constexpr double tick = 1.0 / 60;
-
-const AvatarSet& placeholderSet()
-{
-    static const AvatarSet set = AvatarSource::placeholder();
-    return set;
-}
+using test::placeholderSet;
+using test::tick;
 
 // An avatar on a ground drawn in code, its speed factor 1 and its idle motion quiet.
 struct AvatarOn {
@@ -36,15 +32,7 @@ struct AvatarOn {
     Avatar& operator*() { return *avatar; }
     Avatar* operator->() { return &*avatar; }
 
-    // Puts the feet on the highest surface under x at or below maxHeight.
-    void standAt(double x, int maxHeight = 512)
-    {
-        avatar->x = x;
-        auto hit = avatar->ground().surfaceBelow(int(std::floor(x)), maxHeight);
-        ASSERT_TRUE(hit);
-        avatar->surface = hit->surface;
-        avatar->y = hit->height;
-    }
+    void standAt(double x, int maxHeight = 512) { test::standAt(*avatar, x, maxHeight); }
 
     void steps(int count)
     {

@@ -1,5 +1,6 @@
 #include "core/SideView/Behaviour.h"
 
+#include "AvatarFixtures.h"
 #include "GroundImages.h"
 
 #include "core/SideView/Avatar.h"
@@ -13,13 +14,8 @@
 namespace dioravel {
 namespace {
 
-constexpr double tick = 1.0 / 60;
-
-const AvatarSet& placeholderSet()
-{
-    static const AvatarSet set = AvatarSource::placeholder();
-    return set;
-}
+using test::placeholderSet;
+using test::tick;
 
 // An avatar (speed factor 1) and its behaviour on a ground drawn in code, with scripted draws.
 struct Mind {
@@ -41,15 +37,7 @@ struct Mind {
     Behaviour& b() { return *behaviour; }
     const GroundSurface* surface(int index) { return &avatar->ground().surfaces()[std::size_t(index)]; }
 
-    void standAt(double x, int maxHeight = 512)
-    {
-        avatar->x = x;
-        auto hit = avatar->ground().surfaceBelow(int(std::floor(x)), maxHeight);
-        ASSERT_TRUE(hit);
-        avatar->surface = hit->surface;
-        avatar->y = hit->height;
-        avatar->vx = 0;
-    }
+    void standAt(double x, int maxHeight = 512) { test::standAt(*avatar, x, maxHeight); }
 
     // Behaviour then physics, as the scene runs them.
     void run(int steps)
