@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@ struct Image {
     // Transparent black.
     static Image blank(int width, int height)
     {
+        assert(width >= 0 && height >= 0);
         return Image { width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0) };
     }
     bool empty() const { return width <= 0 || height <= 0; }

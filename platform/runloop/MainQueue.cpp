@@ -74,6 +74,7 @@ MainQueue& MainQueue::shared()
 
 MainQueue::MainQueue(Clock& clock)
     : m_clock(clock)
+    , m_thread(std::this_thread::get_id())
 {
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (m_epoll < 0)
@@ -120,6 +121,11 @@ void MainQueue::post(std::function<void()> task)
         wake();
 }
 
+void MainQueue::assertOnOwnThread() const
+{
+    assert(std::this_thread::get_id() == m_thread && "main queue used off its own thread");
+}
+
 void MainQueue::wake()
 {
     std::uint64_t one = 1;
@@ -140,6 +146,7 @@ SourceHandle MainQueue::every(double seconds, std::function<void()> action)
 
 SourceHandle MainQueue::schedule(double seconds, double interval, std::function<void()> action)
 {
+    assertOnOwnThread();
     auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::timer, this, std::move(action) });
     source->interval = interval;
     source->key = { now() + seconds, m_nextId++ };
@@ -149,6 +156,7 @@ SourceHandle MainQueue::schedule(double seconds, double interval, std::function<
 
 SourceHandle MainQueue::watchFd(int fd, std::function<void()> onReadable)
 {
+    assertOnOwnThread();
     auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::fd, this, std::move(onReadable) });
     source->id = m_nextId++;
     source->fd = fd;
@@ -166,6 +174,7 @@ SourceHandle MainQueue::watchFd(int fd, std::function<void()> onReadable)
 
 SourceHandle MainQueue::onSignal(int signo, std::function<void()> handler)
 {
+    assertOnOwnThread();
     auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::signal, this, std::move(handler) });
     source->signo = signo;
     bool first = m_signals.find(signo) == m_signals.end();
@@ -215,6 +224,7 @@ void MainQueue::updateSignalMask(int signo, bool watched)
 
 void MainQueue::cancel(detail::Source& source)
 {
+    assertOnOwnThread();
     if (!source.live)
         return;
     source.live = false;
@@ -246,10 +256,15 @@ void MainQueue::cancel(detail::Source& source)
     }
 }
 
-void MainQueue::notifyFrame() { deliverFrame(); }
+void MainQueue::notifyFrame()
+{
+    assertOnOwnThread();
+    deliverFrame();
+}
 
 SourceHandle MainQueue::onNextFrame(std::function<void()> action)
 {
+    assertOnOwnThread();
     auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::frame, this, std::move(action) });
     source->id = m_nextId++;
     m_frameWaiters.emplace(source->id, source);
@@ -286,6 +301,7 @@ void MainQueue::quit()
 
 std::size_t MainQueue::runOnce(double waitSeconds)
 {
+    assertOnOwnThread();
     std::size_t ran = dispatchEvents(millisecondsUntilNextTimer(waitSeconds));
     ran += runPosted();
     ran += fireDueTimers();

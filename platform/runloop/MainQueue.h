@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace dioravel {
@@ -22,11 +23,11 @@ using TimerKey = std::pair<double, std::uint64_t>; // due time, then order of ma
 
 // The main thread's event loop: posted tasks, one-shot and repeating timers, readable file
 // descriptors, signals, and frame ticks. Everything but post() and quit() is called on the
-// thread that runs the queue. The loop sleeps in epoll until the next timer is due or an event
+// thread that made the queue. The loop sleeps in epoll until the next timer is due or an event
 // arrives; it never polls.
 class MainQueue {
 public:
-    // The process's queue, on the real clock, made on first use.
+    // The process's queue, on the real clock, made on first use, which must be on the main thread.
     static MainQueue& shared();
 
     // Tests give their own queue a VirtualClock.
@@ -92,8 +93,10 @@ private:
     std::size_t dispatchSignals();
     int millisecondsUntilNextTimer(double waitSeconds);
     void wake();
+    void assertOnOwnThread() const;
 
     Clock& m_clock;
+    std::thread::id m_thread; // the one that made the queue, which alone may use it beyond post and quit
     int m_epoll = -1;
     int m_wakeFd = -1;
     int m_signalFd = -1;
