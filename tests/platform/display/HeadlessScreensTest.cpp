@@ -1,9 +1,10 @@
-#include "platform/base/Log.h"
+#include "CapturedLog.h"
+#include "ScopedEnvironment.h"
+
 #include "platform/display/headless/HeadlessScreens.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,21 +53,18 @@ TEST(HeadlessScreens, RefusesMalformedText)
 
 TEST(HeadlessScreens, EnvironmentFallsBackWithOneLine)
 {
-    std::vector<std::string> lines;
-    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    test::CapturedLog log;
     const std::vector<Screen> fallback { screen({ 0, 0, 1440, 900 }, 2, "headless-0") };
 
-    unsetenv(HeadlessScreens::variable);
+    test::ScopedEnvironment variable(HeadlessScreens::variable);
+    variable.clear();
     EXPECT_EQ(HeadlessScreens::fromEnvironment(), fallback);
-    setenv(HeadlessScreens::variable, "1920x1080@1", 1);
+    variable.set("1920x1080@1");
     EXPECT_EQ(HeadlessScreens::fromEnvironment(), (std::vector { screen({ 0, 0, 1920, 1080 }, 1, "headless-0") }));
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.lines.empty());
 
-    setenv(HeadlessScreens::variable, "big", 1);
+    variable.set("big");
     EXPECT_EQ(HeadlessScreens::fromEnvironment(), fallback);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "display: HAVRELLE_SCREENS: \"big\" is not WIDTHxHEIGHT@SCALE; using 1440x900@2");
-
-    unsetenv(HeadlessScreens::variable);
-    Log::setSink({});
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "display: HAVRELLE_SCREENS: \"big\" is not WIDTHxHEIGHT@SCALE; using 1440x900@2");
 }
