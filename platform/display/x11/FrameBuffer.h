@@ -16,7 +16,7 @@ namespace dioravel {
 class FrameBuffer {
 public:
     // `useShm` false skips shared memory; a failed attach falls back as well. The visual must
-    // hold 8-bit channels in RGBX or BGRX byte order, as every true-colour desktop does.
+    // hold 8-bit channels in RGBX or BGRX byte order, as 24- and 32-bit desktops do.
     static Result<std::unique_ptr<FrameBuffer>> create(::Display* display, const XVisualInfo& visual,
         int width, int height, bool useShm);
     ~FrameBuffer();
