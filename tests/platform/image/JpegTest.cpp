@@ -28,8 +28,10 @@ int largestDifference(const Image& a, const Image& b)
     return largest;
 }
 
-// A one-channel file, which our encoder never writes.
-std::vector<std::uint8_t> greyJpeg(int width, int height)
+// Grey or CMYK files, which our encoder never writes; row y has every sample at y * 20.
+// Optionally progressive, with the scans given.
+std::vector<std::uint8_t> rawJpeg(int width, int height, J_COLOR_SPACE space, int components,
+    const std::vector<jpeg_scan_info>& scans = {})
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr error {};
@@ -40,12 +42,16 @@ std::vector<std::uint8_t> greyJpeg(int width, int height)
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(width), 0);
+    std::vector<std::uint8_t> row(std::size_t(width * components), 0);
     while (info.next_scanline < info.image_height) {
         std::fill(row.begin(), row.end(), std::uint8_t(info.next_scanline * 20));
         JSAMPROW rows[] = { row.data() };
@@ -100,7 +106,7 @@ TEST(Jpeg, TranslucentImagesAreWrittenOverBlack)
 
 TEST(Jpeg, GreyFilesBecomeOpaqueGreyPixels)
 {
-    Result<Image> decoded = ImageIO::decode(greyJpeg(16, 8));
+    Result<Image> decoded = ImageIO::decode(rawJpeg(16, 8, JCS_GRAYSCALE, 1));
     ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     for (int y = 0; y < 8; ++y) {
         const std::uint8_t* pixel = decoded->pixel(5, y);
@@ -109,6 +115,31 @@ TEST(Jpeg, GreyFilesBecomeOpaqueGreyPixels)
         EXPECT_NEAR(pixel[0], y * 20, 2);
         EXPECT_EQ(pixel[3], 255);
     }
+}
+
+TEST(Jpeg, RefusesCmykFiles)
+{
+    EXPECT_EQ(ImageIO::decode(rawJpeg(8, 8, JCS_CMYK, 4)).error().message,
+        "cannot decode JPEG: CMYK images are not supported");
+}
+
+// Each scan of a progressive file costs a pass; a small file can hold hundreds of them.
+TEST(Jpeg, RefusesProgressiveFilesWithTooManyScans)
+{
+    // Every AC coefficient in its own band, refined one bit at a time: 1 + 63 * 10 scans.
+    std::vector<jpeg_scan_info> scans { { 1, { 0 }, 0, 0, 0, 0 } };
+    for (int band = 1; band < 64; ++band) {
+        scans.push_back({ 1, { 0 }, band, band, 0, 9 });
+        for (int bit = 9; bit > 0; --bit)
+            scans.push_back({ 1, { 0 }, band, band, bit, bit - 1 });
+    }
+    std::vector<std::uint8_t> file = rawJpeg(8, 8, JCS_GRAYSCALE, 1, scans);
+    EXPECT_EQ(ImageIO::decode(file).error().message, "cannot decode JPEG: more than 500 scans");
+
+    scans.resize(1 + 63);
+    for (int band = 1; band < 64; ++band)
+        scans[std::size_t(band)] = { 1, { 0 }, band, band, 0, 0 };
+    EXPECT_TRUE(ImageIO::decode(rawJpeg(8, 8, JCS_GRAYSCALE, 1, scans)).ok());
 }
 
 TEST(Jpeg, RefusesOversizedImagesFromTheHeader)
