@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/HalfWorld/Props/PropMat.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// What every prop recipe shares: colours and materials in the palette's light, mirroring and
+// table picks by seed, the finishes that turn a rendered model into a PropArt, the masonry plinth
+// and the cone. Local generators draw with SeededRNG's below() (uniform Int), realThrough()
+// (uniform Double, closed range) and boolean() (coin); lattice values come from Noise::hash.
+namespace dioravel {
+
+class Canvas;
+class Sculpt;
+struct Palette;
+
+namespace PropLibrary {
+
+// The colour as the palette's light shows it: 5 % toward grassMid, then 4 % toward shadowInk.
+RGBA tint(const Palette& pal, RGBA c);
+
+// The material of colour c (used as given) with texture t: the palette ramp of c and an outline
+// that is c darkened and moved toward the palette's outline.
+PropMat standardMaterial(const Palette& pal, RGBA c, PropMat::Tex t);
+// Registers standardMaterial(pal, c, t) and returns its index.
+int standardMat(Sculpt& model, const Palette& pal, RGBA c, PropMat::Tex t);
+// Registers an unlit material of c alone and returns its index.
+int glowMat(Sculpt& model, RGBA c);
+
+// Positive odd seeds mirror; negative seeds never do.
+bool mirrorsBySeed(std::int64_t seed);
+// Sets the model's mirror by seed; call right after creating it.
+void mirrorBySeed(Sculpt& model, std::int64_t seed);
+// The seed's non-negative remainder modulo count, for picking from a table.
+std::size_t seedIndex(std::int64_t seed, std::size_t count);
+// The seed's two's-complement bit pattern, for seeding a local generator.
+inline std::uint64_t seedBits(std::int64_t seed) { return std::uint64_t(seed); }
+
+inline constexpr double standardBlocker = 0.75;
+
+// The prop standing on the model's lowest material row, centred on its foot span, with a ground
+// shadow and a blocker k times the foot span wide and 5 deep.
+PropArt standardFinish(const Sculpt& model, Canvas canvas, double k = standardBlocker);
+// As standardFinish, blocking nothing.
+PropArt zeroBlockerFinish(const Sculpt& model, Canvas canvas);
+// For props that float on water: a dot of shadow, blocking nothing.
+PropArt padFinish(const Sculpt& model, Canvas canvas);
+
+// Registers the masonry material of the statue plinths (palette stone) and returns its index.
+int plinthMat(Sculpt& model, const Palette& pal);
+// The masonry base of statues: a foot, a body whose top-left is (x0, y0), pw wide and hb tall,
+// and a cap ledge.
+void plinth(Sculpt& model, int material, double x0, double y0, double pw, double hb);
+
+// A cone with centre column cx, apex row a, base row b, base radius R, elliptic rim of half-height
+// e, lifted by z0; below the base row it continues as a short cylinder. Never mirrored.
+void cone(Sculpt& model, double cx, double a, double b, double R, double e, double z0, int material);
+
+}
+
+}
