@@ -1,13 +1,12 @@
 #include "core/SideView/AvatarSource.h"
 
-#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include "core/SideView/PlaceholderAvatar.h"
 #include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 namespace dioravel {
 namespace {
@@ -120,18 +119,7 @@ TEST_F(AvatarFolder, BodyPixelsNeedAlphaAbove128)
 
 TEST_F(AvatarFolder, OversizedSheetIsRefusedAsUnreadable)
 {
-    // A real PNG whose header claims 20000 x 20000 pixels.
-    auto png = ImageIO::encodePng(Image::blank(1, 1));
-    ASSERT_TRUE(png);
-    auto bytes = *png;
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
-    };
-    put32(16, 20000);
-    put32(20, 20000);
-    put32(29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
-    ASSERT_TRUE(Files::writeAtomically(folder / "sheet.png", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    test::writeOversizedPicture(folder / "sheet.png");
     EXPECT_EQ(failure(), "missing or unreadable " + (std::filesystem::absolute(folder) / "sheet.png").string());
 }
 

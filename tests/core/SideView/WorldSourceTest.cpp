@@ -1,6 +1,6 @@
 #include "core/SideView/WorldSource.h"
 
-#include "TempFolder.h"
+#include "TestFiles.h"
 
 #include "core/SideView/Placeholders.h"
 #include "platform/files/Files.h"
@@ -141,6 +141,19 @@ TEST_F(WorldFolder, FailureMessages)
     }
     std::filesystem::remove(folder / "manifest.json");
     EXPECT_EQ(WorldSource::loadFolder(folder).error().message, "missing " + (folderPath / "manifest.json").string());
+}
+
+TEST_F(WorldFolder, OversizedPicturesAreRefused)
+{
+    test::writeOversizedPicture(folder / "huge.png");
+    manifest["sway"] = { { "ground", "huge.png" } };
+    writeManifest(manifest.dump());
+    auto world = WorldSource::loadFolder(folder);
+    ASSERT_TRUE(world);
+    EXPECT_FALSE(world->swayGround);
+
+    manifest["planes"]["ground"] = "huge.png";
+    EXPECT_EQ(failure(manifest), "missing or unreadable " + (std::filesystem::absolute(folder) / "huge.png").string());
 }
 
 TEST_F(WorldFolder, NullOptionalKeysCountAsAbsent)

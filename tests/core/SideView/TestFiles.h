@@ -5,6 +5,7 @@
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +34,20 @@ inline void writePicture(const std::filesystem::path& path, const Image& image)
         known = encoded.insert(encoded.end(), { image, ImageIO::encodePng(image).value() });
     const auto& png = known->second;
     ASSERT_TRUE(Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+}
+
+// A real PNG file whose header claims 20000 x 20000 pixels, more than any picture may have.
+inline void writeOversizedPicture(const std::filesystem::path& path)
+{
+    auto bytes = ImageIO::encodePng(Image::blank(1, 1)).value();
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
+    };
+    put32(16, 20000); // IHDR width
+    put32(20, 20000); // IHDR height
+    put32(29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
+    ASSERT_TRUE(Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
 // Captures every printed line while it lives.
