@@ -325,6 +325,18 @@ TEST(Behaviour, HappyVillageVisitEndsWithAJump)
     EXPECT_FALSE(m.b().villageWander);
 }
 
+TEST(Behaviour, VillageFarOutsideTheArtIsSafelyIgnored)
+{
+    Mind m(flat(), Mood::happy, Point { 9e18, -9e18 });
+    m.standAt(100);
+    m.b().climbFirst = false;
+    m.scriptWanderStart();
+    m.random.uniformGives(0.3).uniformGives(0.5).uniformGives(150.0); // a village visit finds no surface: a random target
+    m.b().begin(Behaviour::State::wander, m.a());
+    EXPECT_FALSE(m.b().villageWander);
+    EXPECT_EQ(m.b().wanderTarget, 150);
+}
+
 TEST(Behaviour, WallsAreJumpedOrWaitedAtAndTurnedFrom)
 {
     Mind m(flat(20, 900));
