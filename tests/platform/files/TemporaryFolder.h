@@ -5,17 +5,26 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include <stdlib.h>
 
 namespace dioravel {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
+// A fresh folder, removed with everything in it at the end of the test. Made in memory where
+// the system offers it, so that the fsync of every atomic write costs nothing.
 struct TemporaryFolder {
     std::filesystem::path path;
     TemporaryFolder()
     {
-        char name[] = "/tmp/dioravel-test-XXXXXX";
-        path = ::mkdtemp(name);
+        for (std::string base : { "/dev/shm", "/tmp" }) {
+            std::string name = base + "/dioravel-test-XXXXXX";
+            if (::mkdtemp(name.data())) {
+                path = name;
+                return;
+            }
+        }
+        std::abort();
     }
     ~TemporaryFolder() { std::filesystem::remove_all(path); }
 
