@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +20,11 @@ public:
     virtual bool coin() = 0;
 
     // An index in [0, count); count must be > 0.
-    std::size_t index(std::size_t count) { return std::size_t(uniformInt(0, std::int64_t(count) - 1)); }
+    std::size_t index(std::size_t count)
+    {
+        assert(count > 0);
+        return std::size_t(uniformInt(0, std::int64_t(count) - 1));
+    }
 
     // The process-wide source: the system's entropy unless a test installed another.
     static RandomSource& shared();
