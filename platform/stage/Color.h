@@ -27,13 +27,19 @@ struct Color {
     static constexpr Color black() { return { 0, 0, 0, 1 }; }
     static constexpr Color clear() { return { 0, 0, 0, 0 }; }
 
-    // A component in 0...1 to 0...255: clamped, then rounded half away from zero.
-    static std::uint8_t toByte(double component) { return std::uint8_t(std::round(std::clamp(component, 0.0, 1.0) * 255)); }
+    // A component in 0...1 to 0...255: clamped (not a number gives 0), then rounded half away
+    // from zero.
+    static std::uint8_t toByte(double component)
+    {
+        if (!(component > 0))
+            return 0;
+        return std::uint8_t(std::round(std::min(component, 1.0) * 255));
+    }
 
     // Each of r, g, b is round(c * a * 255) with the components clamped to 0...1.
     Pixel premultiplied() const
     {
-        double a = std::clamp(alpha, 0.0, 1.0);
+        double a = alpha > 0 ? std::min(alpha, 1.0) : 0;
         return { toByte(red * a), toByte(green * a), toByte(blue * a), toByte(a) };
     }
 

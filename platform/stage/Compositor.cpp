@@ -12,19 +12,21 @@ namespace {
 
 using PixelMath::Shade;
 
-// The first pixel whose centre lies at or after the edge e.
-int firstCovered(double e) { return int(std::ceil(e - 0.5)); }
+// Far beyond any target, small enough to count in.
+constexpr int farPixel = 1 << 30;
 
-// Texel index of a position 0...1 across n texels, held inside.
-int texelIndex(double position, int n) { return std::clamp(int(std::floor(position * n)), 0, n - 1); }
+// The first pixel whose centre lies at or after the edge e.
+int firstCovered(double e) { return clampToInt(std::ceil(e - 0.5), -farPixel, farPixel); }
 
 // The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n.
 LinearTap tapAt(double position, int n)
 {
     double texel = position * n - 0.5;
-    double below = std::floor(texel);
+    if (!std::isfinite(texel))
+        return {};
+    double below = std::floor(std::clamp(texel, -1.0, double(n)));
     // Rounded half away from zero (the offset is never negative).
-    auto weight = unsigned(std::round((texel - below) * 256));
+    auto weight = unsigned(std::round((std::clamp(texel, -1.0, double(n)) - below) * 256));
     auto first = int(below);
     if (weight == 256) {
         ++first;

@@ -56,9 +56,9 @@ public:
         int height = m_texture->height();
         if (width <= 0 || height <= 0)
             return {};
-        // Truncation after flooring: the texel whose square holds (u, v); v counts up, rows down.
-        int x = std::clamp(int(std::floor(double(u) * width)), 0, width - 1);
-        int y = std::clamp(int(std::floor((1 - double(v)) * height)), 0, height - 1);
+        // The texel whose square holds (u, v); v counts up, rows down.
+        int x = texelIndex(u, width);
+        int y = texelIndex(1 - double(v), height);
         const std::uint8_t* texel = m_texture->row(y) + x * 4;
         return { texel[0], texel[1], texel[2], texel[3] };
     }

@@ -11,8 +11,6 @@ namespace dioravel::Font {
 
 namespace {
 
-constexpr int maxPixelSize = 512;
-
 struct Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -89,11 +87,13 @@ Result<TextRaster> draw(std::string_view text, int pixelSize)
         if (FT_Load_Char(face, point, FT_LOAD_DEFAULT) == 0)
             advance += face->glyph->advance.x;
     }
-    raster.width = ceilPixels(advance);
+    raster.width = std::min(ceilPixels(advance), maxWidth);
     raster.coverage.assign(std::size_t(raster.width) * std::size_t(raster.height), 0);
 
     FT_Pos pen = 0;
     for (char32_t point : points) {
+        if ((pen >> 6) > raster.width)
+            break;
         if (FT_Load_Char(face, point, FT_LOAD_RENDER) != 0)
             continue;
         const FT_GlyphSlot glyph = face->glyph;

@@ -21,6 +21,9 @@ struct TextRaster {
 namespace Font {
 
 inline constexpr std::string_view path = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+inline constexpr int maxPixelSize = 512;
+// Longer lines are cut at this width.
+inline constexpr int maxWidth = 16384;
 
 // The text (UTF-8) at pixelSize pixels per em, smoothed; its width is the advance of the line.
 Result<TextRaster> draw(std::string_view text, int pixelSize);

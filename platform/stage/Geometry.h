@@ -4,6 +4,17 @@
 
 namespace dioravel {
 
+// A whole number of pixels from a value that may be anything: clamped into [low, high] first
+// (not a number gives low), then truncated.
+inline int clampToInt(double value, int low, int high)
+{
+    if (!(value > low))
+        return low;
+    if (value >= high)
+        return high;
+    return int(value);
+}
+
 // Scene units, y up.
 struct Point {
     double x = 0;

@@ -14,8 +14,8 @@ std::optional<Quad> LabelNode::quad() const
         return std::nullopt;
     if (m_drawn.text != text || m_drawn.fontSize != fontSize || m_drawn.fontColor != fontColor) {
         m_drawn = { text, fontSize, fontColor, nullptr, {} };
-        // Whole pixels per em, rounded half away from zero.
-        auto raster = Font::draw(text, int(std::round(fontSize)));
+        // Whole pixels per em, rounded half away from zero; the font refuses sizes out of range.
+        auto raster = Font::draw(text, clampToInt(std::round(fontSize), 0, Font::maxPixelSize + 1));
         if (!raster) {
             Log::topic("stage", "label not drawn: " + raster.error().message);
             return std::nullopt;

@@ -153,6 +153,8 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
             centre = Affine::place(node->position, node->xScale, node->yScale, node->zRotation).apply(centre);
         origin = { centre.x - extentX / 2, centre.y - extentY / 2 };
     }
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
+        return Error { "the view's place in the scene is not a finite number" };
     auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height);
     if (!shift)
         return shift.error();
@@ -185,8 +187,10 @@ Result<Image> Renderer::image(const Node& node, const ImageOptions& options)
     Rect region = options.crop ? *options.crop : node.calculateAccumulatedFrame();
     if (region.isEmpty())
         return Error { "nothing to draw: the region is empty" };
-    // Rounded half away from zero, then clamped into range for the check below.
-    auto pixels = [&](double extent) { return int(std::clamp(std::round(extent * options.scale), 0.0, double(maxSide) + 1)); };
+    if (!std::isfinite(region.minX()) || !std::isfinite(region.maxY()))
+        return Error { "the region to draw is not a finite rectangle" };
+    // Rounded half away from zero, then held inside a range the check below refuses past.
+    auto pixels = [&](double extent) { return clampToInt(std::round(extent * options.scale), 0, maxSide + 1); };
     int width = pixels(region.width);
     int height = pixels(region.height);
     if (auto checked = checkView(width, height, options.scale); !checked)

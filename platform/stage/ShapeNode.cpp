@@ -1,16 +1,19 @@
 #include "platform/stage/ShapeNode.h"
 
+#include "platform/base/Log.h"
 #include "platform/stage/PixelMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace dioravel {
 
 namespace {
 
 constexpr int ellipseSegments = 64;
+constexpr int maxSide = 16384;
 // Samples sit this far right of and below each pixel centre, so that a line along a pixel edge
 // covers the pixels on one side only, as sprite edges do.
 constexpr double nudge = 1e-6;
@@ -126,13 +129,20 @@ std::optional<Quad> ShapeNode::quad() const
         Raster raster { std::floor(minX->x - reach), std::ceil(maxY->y + reach), {} };
         double right = std::ceil(maxX->x + reach);
         double bottom = std::floor(minY->y - reach);
-        raster.image = Image::blank(int(right - raster.left), int(raster.top - bottom));
+        double width = right - raster.left;
+        double height = raster.top - bottom;
+        m_drawn = { strokeColor, fillColor, lineWidth, Texture::make(Image {}), {} };
+        if (!(width <= double(maxSide) && height <= double(maxSide))) {
+            Log::topic("stage", "shape not drawn: its path is not finite or spans more than " + std::to_string(maxSide) + " units");
+            return std::nullopt;
+        }
+        raster.image = Image::blank(int(width), int(height));
         if (m_closed && fillColor.alpha > 0)
             fill(raster, m_points, fillColor.premultiplied());
         if (reach > 0 && strokeColor.alpha > 0)
             stroke(raster, m_points, m_closed, lineWidth, strokeColor.premultiplied());
-        m_drawn = { strokeColor, fillColor, lineWidth, Texture::make(std::move(raster.image)),
-            { raster.left, bottom, right - raster.left, raster.top - bottom } };
+        m_drawn.texture = Texture::make(std::move(raster.image));
+        m_drawn.rect = { raster.left, bottom, width, height };
     }
     if (m_drawn.texture->empty())
         return std::nullopt;

@@ -78,10 +78,10 @@ TexturePtr Texture::sub(const TexturePtr& parent, const Rect& unitRect)
     double width = parent->m_width;
     double height = parent->m_height;
     // Unit rectangles have their origin at the bottom-left; rows count from the top.
-    auto left = int(std::clamp(std::round(unitRect.minX() * width), 0.0, width));
-    auto right = int(std::clamp(std::round(unitRect.maxX() * width), 0.0, width));
-    auto top = int(std::clamp(std::round((1 - unitRect.maxY()) * height), 0.0, height));
-    auto bottom = int(std::clamp(std::round((1 - unitRect.minY()) * height), 0.0, height));
+    int left = clampToInt(std::round(unitRect.minX() * width), 0, parent->m_width);
+    int right = clampToInt(std::round(unitRect.maxX() * width), 0, parent->m_width);
+    int top = clampToInt(std::round((1 - unitRect.maxY()) * height), 0, parent->m_height);
+    int bottom = clampToInt(std::round((1 - unitRect.minY()) * height), 0, parent->m_height);
     return std::make_shared<const Texture>(parent->m_image, parent->m_x + left, parent->m_y + top,
         std::max(0, right - left), std::max(0, bottom - top), parent->m_filtering);
 }

@@ -3,6 +3,7 @@
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +22,9 @@ enum class Filtering {
     nearest,
     linear,
 };
+
+// The texel under a position 0...1 across n texels, held inside.
+inline int texelIndex(double position, int n) { return clampToInt(std::floor(position * n), 0, n - 1); }
 
 // A rectangle of premultiplied pixels. Sub-textures share their parent's pixels.
 class Texture {

@@ -1,0 +1,67 @@
+#include "StageFixture.h"
+
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/LabelNode.h"
+#include "platform/stage/ShapeNode.h"
+
+#include <limits>
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+}
+
+// Numbers that are not numbers, or far too large, draw nothing rather than anything undefined.
+TEST(StageBadInput, UnusableGeometryDrawsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SpriteNode&)> spoil;
+    };
+    const Case cases[] = {
+        { "position", [](SpriteNode& s) { s.position = { notANumber, 1 }; } },
+        { "scale", [](SpriteNode& s) { s.xScale = infinity; } },
+        { "zero scale", [](SpriteNode& s) { s.yScale = 0; } },
+        { "size", [](SpriteNode& s) { s.size = { notANumber, 2 }; } },
+        { "rotation", [](SpriteNode& s) { s.zRotation = notANumber; } },
+        { "anchor", [](SpriteNode& s) { s.anchorPoint = { infinity, 0 }; } },
+        { "alpha", [](SpriteNode& s) { s.alpha = notANumber; } },
+        { "huge and far", [](SpriteNode& s) { s.size = { 1e12, 1e12 }; s.position = { 1e15, 0 }; } },
+    };
+    for (const auto& c : cases) {
+        auto scene = blackScene(4, 4);
+        auto sprite = std::make_shared<SpriteNode>(textureOf(1, 1, { red }), Size { 2, 2 });
+        c.spoil(*sprite);
+        scene->addChild(sprite);
+        EXPECT_EQ(renderAt(*scene, 4, 4), renderAt(*blackScene(4, 4), 4, 4)) << c.name;
+    }
+}
+
+TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
+{
+    EXPECT_EQ((Color { notANumber, 2, -1, notANumber }).premultiplied(), Pixel {});
+    EXPECT_LE(Texture::sub(textureOf(2, 2, { red, red, red, red }), Rect { notANumber, 0, 1, 1 })->width(), 2);
+
+    auto scene = blackScene(4, 4);
+    auto label = std::make_shared<LabelNode>("A");
+    label->fontSize = notANumber;
+    scene->addChild(label);
+    auto shape = ShapeNode::polyline({ { 0, 0 }, { notANumber, 3 } });
+    scene->addChild(shape);
+    auto wide = ShapeNode::polyline({ { 0, 0 }, { 1e9, 0 } });
+    scene->addChild(wide);
+    EXPECT_EQ(renderAt(*scene, 4, 4), renderAt(*blackScene(4, 4), 4, 4));
+
+    auto camera = std::make_shared<CameraNode>();
+    camera->position = { notANumber, 0 };
+    scene->addChild(camera);
+    scene->camera = camera;
+    Renderer renderer;
+    EXPECT_FALSE(renderer.render(*scene, 4, 4, 1).ok());
+    EXPECT_FALSE(renderer.image(*scene, Renderer::ImageOptions { Rect { infinity, 0, 2, 2 }, 1, std::nullopt }).ok());
+}
