@@ -72,6 +72,7 @@ private:
 
 // What one sprite's effect sees while the sprite is drawn.
 struct EffectContext {
+    // The scene's elapsed time.
     double time = 0;
     TextureSampler texture;
     const Uniforms& uniforms;
@@ -101,6 +102,7 @@ struct Effect {
 // What the scene's post effect sees: the art buffer covers [left, left + width) x
 // (top - height, top] in scene units, one pixel per unit, and the view shows `visible` of it.
 struct PostEffectContext {
+    // The scene's elapsed time.
     double time = 0;
     double left = 0;
     double top = 0;

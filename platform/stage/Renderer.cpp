@@ -118,9 +118,8 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     m_art.pixels.resize(std::size_t(grid.width) * std::size_t(grid.height) * 4);
     fill(m_art, view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {});
 
-    double time = view.scene ? view.scene->currentTime() : 0;
-    if (Scene* home = root.scene(); home && !view.scene)
-        time = home->currentTime();
+    const Scene* home = view.scene ? view.scene : root.scene();
+    double time = home ? home->elapsedTime() : 0;
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
     collectDrawItems(root, view.placeRoot, toArt, filter ? &*filter : nullptr, m_workspace->items);
     for (const DrawItem& item : m_workspace->items)

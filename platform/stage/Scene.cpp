@@ -27,6 +27,8 @@ void collect(Node& node, double speed, std::vector<Pending>& pending)
 void Scene::step(double time)
 {
     double dt = m_stepped ? std::max(0.0, time - m_currentTime) : 0;
+    if (!m_stepped)
+        m_firstTime = time;
     m_stepped = true;
     m_currentTime = time;
     update(time);

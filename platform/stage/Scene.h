@@ -29,8 +29,11 @@ public:
     // One frame at time (seconds, from any fixed origin): update(time), then every action of
     // the tree advances by the time since the previous step (0 at the first, never negative).
     void step(double time);
-    // The time of the last step; effects see it as their time.
+    // The time of the last step.
     double currentTime() const { return m_currentTime; }
+    // Seconds from the first step to the last: the time effects see, small enough for the
+    // single-precision arithmetic they tend to use however long the program runs.
+    double elapsedTime() const { return m_currentTime - m_firstTime; }
 
     // Hooks for the scene's own kind.
     virtual void didMove() { }
@@ -46,6 +49,7 @@ private:
     void evaluateActions(double dt);
 
     double m_currentTime = 0;
+    double m_firstTime = 0;
     bool m_stepped = false;
     bool m_evaluating = false;
 };

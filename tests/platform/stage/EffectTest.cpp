@@ -66,7 +66,7 @@ TEST(StageEffect, ReplacesTheTintButKeepsAlphaAndBlending)
         (std::vector<Pixel> { { 100, 50, 0, 128 }, { 100, 50, 0, 128 }, clear, clear }));
 }
 
-TEST(StageEffect, EffectsTimeIsTheScenesTime)
+TEST(StageEffect, EffectsSeeTheTimeSinceTheFirstStep)
 {
     auto effect = std::make_shared<Effect>();
     effect->function = [](const EffectContext& context, std::span<const TexCoord>, std::span<Pixel> out) {
@@ -78,7 +78,8 @@ TEST(StageEffect, EffectsTimeIsTheScenesTime)
     sprite->effect = effect;
     sprite->position = { 0.5, 0.5 };
     scene->addChild(sprite);
-    scene->step(42);
+    scene->step(100000);
+    scene->step(100042);
     EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), (Pixel { 42, 0, 0, 255 }));
 }
 
