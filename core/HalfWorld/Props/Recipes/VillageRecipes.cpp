@@ -1,50 +1,77 @@
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
-#include "core/HalfWorld/Props/Sculpt.h"
-#include "core/HalfWorld/Props/TinyFont.h"
-#include "platform/base/Log.h"
 
-#include <memory>
-#include <string>
+#include <array>
+#include <cassert>
+#include <cstddef>
 
 namespace dioravel::PropLibrary {
 
 namespace {
 
-constexpr int firstVillageKind = 35;
-constexpr int lastVillageKind = 60;
+using Recipe = PropArt (*)(Draw&);
 
-// A kind whose recipe is not written yet: a plain stone block lettered with the kind's name.
-PropArt notWrittenYet(const Draw& draw, Kind kind)
+struct KindRecipe {
+    Kind kind;
+    Recipe recipe;
+};
+
+constexpr std::array<KindRecipe, 26> recipes { {
+    { Kind::barrels, barrels },
+    { Kind::crates, crates },
+    { Kind::sacks, sacks },
+    { Kind::appleCart, appleCart },
+    { Kind::flowerPots, flowerPots },
+    { Kind::banners, banners },
+    { Kind::well, well },
+    { Kind::fountain, fountain },
+    { Kind::signpost, signpost },
+    { Kind::bench, bench },
+    { Kind::campfire, campfire },
+    { Kind::tent, tent },
+    { Kind::wagon, wagon },
+    { Kind::haystack, haystack },
+    { Kind::fence, fence },
+    { Kind::scarecrow, scarecrow },
+    { Kind::windmill, windmill },
+    { Kind::rowboat, rowboat },
+    { Kind::dock, dock },
+    { Kind::bridge, bridge },
+    { Kind::chest, chest },
+    { Kind::pumpkins, pumpkins },
+    { Kind::torch, torch },
+    { Kind::beehive, beehive },
+    { Kind::snowman, snowman },
+    { Kind::totem, totem },
+} };
+
+constexpr std::size_t raw(Kind kind) { return static_cast<std::size_t>(kind); }
+
+// The table is indexed by the kind's distance from the first village kind.
+constexpr bool inCatalogOrder()
 {
-    constexpr int width = 24;
-    constexpr int height = 28;
-    std::string name(rawValue(kind));
-    Log::debug("props: the " + name + " recipe is not written yet, drawing a lettered block");
-    Sculpt model(width, height);
-    int stone = model.mat({ .ramp = PropMat::rampFor(draw.pal.stone, draw.pal), .tex = PropMat::Tex::stone, .outline = draw.pal.outline });
-    model.box(2, 8, width - 4, height - 10, 5, 0, stone);
-    RGBA ink = draw.pal.stone.scaled(0.45);
-    Canvas canvas = model.render([&](Canvas& c) { TinyFont::draw(name.substr(0, 4), c, 4, 13, ink); }, draw.seed);
-    auto [left, right] = model.footSpan(4);
-    double span = double(right - left + 1);
-    return PropArt(std::make_shared<Canvas>(std::move(canvas)), (left + right) / 2, model.bottom() - 1,
-        { 0.22 * span + 2, 0, 0.55 * span + 2, 2.5 }, { 0.75 * span, 5 });
+    for (std::size_t i = 0; i < recipes.size(); ++i) {
+        if (raw(recipes[i].kind) != raw(recipes.front().kind) + i)
+            return false;
+    }
+    return true;
 }
+static_assert(inCatalogOrder());
 
 }
 
 bool isVillageKind(Kind kind)
 {
-    int raw = ordinal(kind);
-    return raw >= firstVillageKind && raw <= lastVillageKind;
+    return raw(kind) >= raw(recipes.front().kind) && raw(kind) <= raw(recipes.back().kind);
 }
 
 PropArt drawVillageKind(Draw& draw, Kind kind)
 {
-    return notWrittenYet(draw, kind);
+    assert(isVillageKind(kind));
+    if (!isVillageKind(kind))
+        return draw.fallback();
+    return recipes[raw(kind) - raw(recipes.front().kind)].recipe(draw);
 }
 
 }
