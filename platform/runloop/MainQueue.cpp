@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace dioravel {
@@ -82,11 +80,13 @@ MainQueue::MainQueue(Clock& clock)
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
         fail("eventfd");
-    epoll_event event {};
-    event.events = EPOLLIN;
-    event.data.u64 = wakeTag;
-    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &event) != 0)
-        fail("epoll_ctl");
+    for (auto [fd, tag] : { std::pair { m_wakeFd, wakeTag }, std::pair { m_signalDescriptor.fd(), signalTag } }) {
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.u64 = tag;
+        if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0)
+            fail("epoll_ctl");
+    }
 }
 
 MainQueue::~MainQueue()
@@ -95,8 +95,6 @@ MainQueue::~MainQueue()
     for (void* root : m_roots)
         std::coroutine_handle<>::from_address(root).destroy();
     m_roots.clear();
-    if (m_signalFd >= 0)
-        ::close(m_signalFd);
     ::close(m_wakeFd);
     ::close(m_epoll);
 }
@@ -177,49 +175,10 @@ SourceHandle MainQueue::onSignal(int signo, std::function<void()> handler)
     assertOnOwnThread();
     auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::signal, this, std::move(handler) });
     source->signo = signo;
-    bool first = m_signals.find(signo) == m_signals.end();
+    if (m_signals.find(signo) == m_signals.end())
+        m_signalDescriptor.watch(signo);
     m_signals.emplace(signo, source);
-    if (first)
-        updateSignalMask(signo, true);
     return SourceHandle(source);
-}
-
-// The signal descriptor reads exactly the watched signals; each is blocked so that it waits
-// there instead of running its default action.
-void MainQueue::updateSignalMask(int signo, bool watched)
-{
-    sigset_t change;
-    sigemptyset(&change);
-    sigaddset(&change, signo);
-    if (watched) {
-        sigset_t current;
-        pthread_sigmask(SIG_BLOCK, nullptr, &current);
-        if (!sigismember(&current, signo)) {
-            pthread_sigmask(SIG_BLOCK, &change, nullptr);
-            m_signalsBlockedHere.insert(signo);
-        }
-    }
-
-    sigset_t watchedSet;
-    sigemptyset(&watchedSet);
-    for (const auto& entry : m_signals)
-        sigaddset(&watchedSet, entry.first);
-    if (!watched)
-        sigdelset(&watchedSet, signo);
-    bool creating = m_signalFd < 0;
-    m_signalFd = ::signalfd(m_signalFd, &watchedSet, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_signalFd < 0)
-        fail("signalfd");
-    if (creating) {
-        epoll_event event {};
-        event.events = EPOLLIN;
-        event.data.u64 = signalTag;
-        if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_signalFd, &event) != 0)
-            fail("epoll_ctl");
-    }
-
-    if (!watched && m_signalsBlockedHere.erase(signo))
-        pthread_sigmask(SIG_UNBLOCK, &change, nullptr);
 }
 
 void MainQueue::cancel(detail::Source& source)
@@ -250,7 +209,7 @@ void MainQueue::cancel(detail::Source& source)
             }
         }
         if (m_signals.find(signo) == m_signals.end())
-            updateSignalMask(signo, false);
+            m_signalDescriptor.unwatch(signo);
         break;
     }
     }
@@ -432,10 +391,9 @@ std::size_t MainQueue::dispatchEvents(int timeoutMilliseconds)
 std::size_t MainQueue::dispatchSignals()
 {
     std::size_t ran = 0;
-    signalfd_siginfo info {};
-    while (::read(m_signalFd, &info, sizeof info) == ssize_t(sizeof info)) {
+    m_signalDescriptor.readPending([&](int signo) {
         std::vector<std::shared_ptr<detail::Source>> handlers;
-        auto [first, last] = m_signals.equal_range(int(info.ssi_signo));
+        auto [first, last] = m_signals.equal_range(signo);
         for (auto it = first; it != last; ++it)
             handlers.push_back(it->second);
         for (auto& handler : handlers) {
@@ -444,7 +402,7 @@ std::size_t MainQueue::dispatchSignals()
             handler->action();
             ++ran;
         }
-    }
+    });
     return ran;
 }
 

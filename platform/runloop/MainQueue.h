@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runloop/Clock.h"
+#include "platform/runloop/SignalDescriptor.h"
 #include "platform/runloop/SourceHandle.h"
 
 #include <atomic>
@@ -86,7 +87,6 @@ private:
     SourceHandle schedule(double seconds, double interval, std::function<void()> action);
     void cancel(detail::Source& source);
     void deliverFrame();
-    void updateSignalMask(int signo, bool watched);
     std::size_t runPosted();
     std::size_t fireDueTimers();
     std::size_t dispatchEvents(int timeoutMilliseconds);
@@ -99,7 +99,6 @@ private:
     std::thread::id m_thread; // the one that made the queue, which alone may use it beyond post and quit
     int m_epoll = -1;
     int m_wakeFd = -1;
-    int m_signalFd = -1;
     std::uint64_t m_nextId = 2; // 0 and 1 tag the wake and signal descriptors in epoll
 
     std::mutex m_postedLock;
@@ -109,7 +108,7 @@ private:
     std::map<detail::TimerKey, std::shared_ptr<detail::Source>> m_timers;
     std::map<std::uint64_t, std::shared_ptr<detail::Source>> m_fds;
     std::multimap<int, std::shared_ptr<detail::Source>> m_signals;
-    std::set<int> m_signalsBlockedHere; // blocked by this queue, unblocked when no longer watched
+    SignalDescriptor m_signalDescriptor;
     std::map<std::uint64_t, std::shared_ptr<detail::Source>> m_frameWaiters;
     SourceHandle m_frameFallback;
     std::set<void*> m_roots;
