@@ -43,11 +43,16 @@ constexpr double minimumInterval = 0.001;
 
 [[noreturn]] void fail(const char* what)
 {
-    Log::line(std::string("main queue: ") + what + " failed: " + std::strerror(errno));
+    Log::topic("main queue", std::string(what) + " failed: " + std::strerror(errno));
     std::abort();
 }
 
 double sanitisedDelay(double seconds) { return seconds > 0 ? seconds : 0; }
+
+std::shared_ptr<detail::Source> makeSource(detail::Source::Kind kind, MainQueue* queue, std::function<void()> action)
+{
+    return std::make_shared<detail::Source>(detail::Source { kind, queue, std::move(action) });
+}
 
 }
 
@@ -145,7 +150,7 @@ SourceHandle MainQueue::every(double seconds, std::function<void()> action)
 SourceHandle MainQueue::schedule(double seconds, double interval, std::function<void()> action)
 {
     assertOnOwnThread();
-    auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::timer, this, std::move(action) });
+    auto source = makeSource(detail::Source::Kind::timer, this, std::move(action));
     source->interval = interval;
     source->key = { now() + seconds, m_nextId++ };
     m_timers.emplace(source->key, source);
@@ -155,14 +160,14 @@ SourceHandle MainQueue::schedule(double seconds, double interval, std::function<
 SourceHandle MainQueue::watchFd(int fd, std::function<void()> onReadable)
 {
     assertOnOwnThread();
-    auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::fd, this, std::move(onReadable) });
+    auto source = makeSource(detail::Source::Kind::fd, this, std::move(onReadable));
     source->id = m_nextId++;
     source->fd = fd;
     epoll_event event {};
     event.events = EPOLLIN;
     event.data.u64 = source->id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-        Log::line("main queue: cannot watch descriptor " + std::to_string(fd) + ": " + std::strerror(errno));
+        Log::topic("main queue", "cannot watch descriptor " + std::to_string(fd) + ": " + std::strerror(errno));
         source->live = false;
         return SourceHandle(source);
     }
@@ -173,7 +178,7 @@ SourceHandle MainQueue::watchFd(int fd, std::function<void()> onReadable)
 SourceHandle MainQueue::onSignal(int signo, std::function<void()> handler)
 {
     assertOnOwnThread();
-    auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::signal, this, std::move(handler) });
+    auto source = makeSource(detail::Source::Kind::signal, this, std::move(handler));
     source->signo = signo;
     if (m_signals.find(signo) == m_signals.end())
         m_signalDescriptor.watch(signo);
@@ -224,7 +229,7 @@ void MainQueue::notifyFrame()
 SourceHandle MainQueue::onNextFrame(std::function<void()> action)
 {
     assertOnOwnThread();
-    auto source = std::make_shared<detail::Source>(detail::Source { detail::Source::Kind::frame, this, std::move(action) });
+    auto source = makeSource(detail::Source::Kind::frame, this, std::move(action));
     source->id = m_nextId++;
     m_frameWaiters.emplace(source->id, source);
     if (!m_frameFallback.active())

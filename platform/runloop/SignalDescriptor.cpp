@@ -62,7 +62,7 @@ void SignalDescriptor::update()
 {
     m_fd = ::signalfd(m_fd, &m_watched, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_fd < 0) {
-        Log::line(std::string("main queue: signalfd failed: ") + std::strerror(errno));
+        Log::topic("main queue", std::string("signalfd failed: ") + std::strerror(errno));
         std::abort();
     }
 }

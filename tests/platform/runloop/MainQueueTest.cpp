@@ -1,3 +1,4 @@
+#include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RealClock.h"
 #include "platform/runloop/VirtualClock.h"
@@ -143,6 +144,16 @@ TEST_F(VirtualQueue, WatchedDescriptorsAreReadUntilCancelled)
     EXPECT_EQ(received, "hello");
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+TEST_F(VirtualQueue, WatchingABadDescriptorIsLoggedAndInactive)
+{
+    std::vector<std::string> lines;
+    Log::setSink([&](std::string_view text) { lines.emplace_back(text); });
+    SourceHandle watch = queue.watchFd(-1, [] { });
+    Log::setSink({});
+    EXPECT_FALSE(watch.active());
+    EXPECT_EQ(lines, std::vector<std::string> { "main queue: cannot watch descriptor -1: Bad file descriptor" });
 }
 
 TEST_F(VirtualQueue, SignalsArriveOnTheQueue)
