@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Props/Sculpt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +31,11 @@ constexpr double coneMinRadius = 0.3;
 constexpr double coneNormalSpread = 0.9;
 constexpr double coneNormalRise = -0.45;
 
+}
+
+Canvas Sculpted::render(std::int64_t seed) const
+{
+    return model->render(paint, seed);
 }
 
 RGBA tint(const Palette& pal, RGBA c)
@@ -80,6 +84,12 @@ std::size_t seedIndex(std::int64_t seed, std::size_t count)
 {
     auto n = std::int64_t(count);
     return std::size_t(((seed % n) + n) % n);
+}
+
+void storePixel(Canvas& canvas, int x, int y, RGBA colour)
+{
+    if (canvas.contains(x, y))
+        canvas.px[std::size_t(y) * std::size_t(canvas.width()) + std::size_t(x)] = colour;
 }
 
 PropArt standardFinish(const Sculpt& model, Canvas canvas, double k)

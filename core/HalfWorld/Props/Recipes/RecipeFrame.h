@@ -3,9 +3,11 @@
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Props/PropMat.h"
+#include "core/HalfWorld/Props/Sculpt.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // What every prop recipe shares: colours and materials in the palette's light, mirroring and
 // table picks by seed, the finishes that turn a rendered model into a PropArt, the masonry plinth
@@ -14,10 +16,18 @@
 namespace dioravel {
 
 class Canvas;
-class Sculpt;
 struct Palette;
 
 namespace PropLibrary {
+
+// A recipe's model and the paint step its render runs, before the recipe finishes it into a
+// PropArt; tests read the model's buffers here.
+struct Sculpted {
+    std::unique_ptr<Sculpt> model;
+    Sculpt::PaintStep paint;
+
+    Canvas render(std::int64_t seed) const;
+};
 
 // The colour as the palette's light shows it: 5 % toward grassMid, then 4 % toward shadowInk.
 RGBA tint(const Palette& pal, RGBA c);
@@ -38,6 +48,9 @@ void mirrorBySeed(Sculpt& model, std::int64_t seed);
 std::size_t seedIndex(std::int64_t seed, std::size_t count);
 // The seed's two's-complement bit pattern, for seeding a local generator.
 inline std::uint64_t seedBits(std::int64_t seed) { return std::uint64_t(seed); }
+
+// Replaces a canvas pixel without blending; points off the canvas are skipped.
+void storePixel(Canvas& canvas, int x, int y, RGBA colour);
 
 inline constexpr double standardBlocker = 0.75;
 

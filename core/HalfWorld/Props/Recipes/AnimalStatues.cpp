@@ -1,0 +1,79 @@
+#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/Props/PropDraw.h"
+#include "core/HalfWorld/Props/Recipes/Animals.h"
+#include "core/HalfWorld/Props/Recipes/Birds.h"
+#include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
+
+#include <algorithm>
+
+namespace dioravel::PropLibrary {
+
+namespace {
+
+constexpr double stoneTowardLight = 0.4;
+constexpr double wingShade = 0.85;
+constexpr double beakShade = 0.8;
+constexpr double legShade = 0.85;
+constexpr double darkShade = 0.8;
+constexpr double maneShade = 0.9;
+
+constexpr int minPlinthWidth = 18;
+constexpr double plinthShare = 0.7;
+constexpr int plinthRows = 14;
+constexpr int plinthSidePad = 6;
+constexpr double plinthBody = 11;
+
+RGBA statueColour(const Draw& draw)
+{
+    if (draw.req && draw.req->material)
+        return *draw.req->material;
+    return draw.pal.stone.mix(draw.pal.stoneLight, stoneTowardLight);
+}
+
+}
+
+PropArt animalStatue(Draw& draw, Kind kind)
+{
+    RGBA S = statueColour(draw);
+    if (isBird(kind)) {
+        Bird spec = birdSpec(kind);
+        spec.bodyColor = S;
+        spec.wingColor = S.scaled(wingShade);
+        spec.beakColor = S.scaled(beakShade);
+        spec.legColor = S.scaled(legShade);
+        spec.statue = true;
+        return onPlinth(draw, bird(draw, spec));
+    }
+    Quad spec = quadSpec(kind, std::nullopt);
+    spec.color = S;
+    spec.bellyColor = std::nullopt;
+    spec.darkColor = S.scaled(darkShade);
+    spec.tex = PropMat::Tex::stone;
+    spec.patternColor = std::nullopt;
+    spec.maneColor = spec.maneColor ? std::optional(S.scaled(maneShade)) : std::nullopt;
+    spec.statue = true;
+    return onPlinth(draw, quadruped(draw, spec));
+}
+
+Sculpted plinthModel(const Draw& draw, int w, int h)
+{
+    int p = std::max(minPlinthWidth, std::min(w - 2, int(plinthShare * w)));
+    int W = std::max(w, p + plinthSidePad);
+    Sculpted out { std::make_unique<Sculpt>(W, h + plinthRows), {} };
+    Sculpt& m = *out.model;
+    int masonry = plinthMat(m, draw.pal);
+    plinth(m, masonry, 0.5 * W - 0.5 * p, h - 1, p, plinthBody);
+    return out;
+}
+
+PropArt onPlinth(Draw& draw, const PropArt& art)
+{
+    const Canvas& subject = *art.canvas;
+    Sculpted sculpted = plinthModel(draw, subject.width(), subject.height());
+    // The subject goes on after the plinth's snow and outline, keeping its own.
+    Canvas canvas = sculpted.render(draw.seed);
+    canvas.draw(subject, (sculpted.model->w - subject.width()) / 2, 0);
+    return standardFinish(*sculpted.model, std::move(canvas));
+}
+
+}
