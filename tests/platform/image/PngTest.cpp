@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using namespace dioravel;
 
@@ -118,6 +119,17 @@ TEST(Png, DecodesEveryColourTypeDepthAndInterlacing)
         ASSERT_TRUE(decoded.ok()) << decoded.error().message;
         EXPECT_EQ(*decoded, ImageIO::fromStraight(width, height, straight));
     }
+}
+
+TEST(Png, SixteenBitSamplesRoundToTheNearestEightBitValue)
+{
+    std::vector<unsigned> samples(65536);
+    std::iota(samples.begin(), samples.end(), 0u);
+    std::vector<std::uint8_t> file = PngFixture::write({ 256, 256, PNG_COLOR_TYPE_GRAY, 16, false }, samples);
+    Result<Image> decoded = ImageIO::decode(file);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    for (unsigned value = 0; value < 65536; ++value)
+        ASSERT_EQ(decoded->pixels[value * 4], toEightBits(value, 16)) << value;
 }
 
 TEST(Png, EncodedImagesDecodeToTheSamePixels)
