@@ -32,10 +32,11 @@ struct QueueWaitAwaiter {
             promise.stopAtSuspension();
             return;
         }
-        promise.pendingWait = wait(*promise.queue, [handle, &promise] {
-            promise.pendingWait = {};
+        SourceHandle source = wait(*promise.queue, [handle, &promise] {
+            promise.cancelWait = {};
             handle.resume();
         });
+        promise.cancelWait = [source]() mutable { source.cancel(); };
     }
     void await_resume() const noexcept { }
 };

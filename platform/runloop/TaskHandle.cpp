@@ -1,5 +1,7 @@
 #include "platform/runloop/TaskHandle.h"
 
+#include <utility>
+
 namespace dioravel {
 
 void TaskHandle::cancel()
@@ -14,8 +16,8 @@ void TaskHandle::cancel()
         innermost = innermost->awaiting;
     // Suspended in a wait: cut it short. Otherwise the task is running, or not yet started,
     // and stops when it next suspends or starts.
-    if (innermost->pendingWait.active()) {
-        innermost->pendingWait.cancel();
+    if (innermost->cancelWait) {
+        std::exchange(innermost->cancelWait, {})();
         innermost->stopAtSuspension();
     }
 }

@@ -12,7 +12,8 @@ PromiseBase::PromiseBase()
 
 PromiseBase::~PromiseBase()
 {
-    pendingWait.cancel();
+    if (cancelWait)
+        cancelWait();
     cancelState->owner = nullptr;
 }
 

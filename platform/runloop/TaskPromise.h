@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/runloop/MainQueue.h"
-#include "platform/runloop/SourceHandle.h"
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -51,7 +51,9 @@ struct PromiseBase {
     PromiseBase* awaiting = nullptr;
     std::coroutine_handle<> self;
     std::shared_ptr<CancelState> cancelState;
-    SourceHandle pendingWait; // the sleep or frame wait this task is suspended in
+    // Set while the task is suspended in a wait that cancellation can cut short (a sleep, a
+    // frame, a callback): ends that wait without resuming the task.
+    std::function<void()> cancelWait;
     bool detached = false;
     bool cancelled = false; // ended by cancellation
     bool stopping = false;

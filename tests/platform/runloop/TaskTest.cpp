@@ -1,3 +1,4 @@
+#include "platform/runloop/AwaitCallback.h"
 #include "platform/runloop/Task.h"
 #include "platform/runloop/VirtualClock.h"
 
@@ -84,6 +85,45 @@ TEST_F(Tasks, TasksThatNeverSuspendRunInline)
     sum().detach(queue, [&](std::optional<long> value) { result = value; });
     EXPECT_EQ(queue.drain(), 1u);
     EXPECT_EQ(result, 19999900000L);
+}
+
+// A completion handler racing a timer, as when an answer may come late or never.
+TEST_F(Tasks, AwaitCallbackTakesTheFirstAnswer)
+{
+    std::function<void(std::string)> completion;
+    auto fetch = [&](double timeout) -> Task<std::string> {
+        FrameCounter counter;
+        co_return co_await awaitCallback<std::string>([&, timeout](std::function<void(std::string)> resume) {
+            completion = resume;
+            queue.after(timeout, [resume] { resume("timed out"); });
+        });
+    };
+    std::vector<std::string> results;
+    auto record = [&](std::optional<std::string> value) { results.push_back(value.value_or("cancelled")); };
+
+    fetch(0.3).detach(queue, record);
+    queue.advance(0.1);
+    completion("answer");
+    queue.advance(1);
+
+    fetch(0.3).detach(queue, record);
+    queue.advance(1);
+    completion("too late");
+
+    TaskHandle cancelled = fetch(0.3).detach(queue, record);
+    queue.advance(0.1);
+    cancelled.cancel();
+    queue.drain();
+    completion("after cancelling");
+    queue.advance(1);
+
+    auto immediate = [&]() -> Task<std::string> {
+        co_return co_await awaitCallback<std::string>([](std::function<void(std::string)> resume) { resume("at once"); });
+    };
+    immediate().detach(queue, record);
+    queue.drain();
+
+    EXPECT_EQ(results, (std::vector<std::string> { "answer", "timed out", "cancelled", "at once" }));
 }
 
 TEST_F(Tasks, NextFrameResumesOnEachFrame)
