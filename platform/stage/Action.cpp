@@ -13,8 +13,8 @@
 
 namespace dioravel {
 
-struct Action::Spec {
-    virtual ~Spec() = default;
+struct Action::Description {
+    virtual ~Description() = default;
     virtual std::unique_ptr<ActionState> start(TimingMode timing) const = 0;
 };
 
@@ -75,8 +75,8 @@ double between(double start, double end, double progress)
 }
 
 template<typename State, typename... Arguments>
-struct SpecOf final : Action::Spec {
-    explicit SpecOf(Arguments... arguments) : arguments(std::move(arguments)...) { }
+struct DescriptionOf final : Action::Description {
+    explicit DescriptionOf(Arguments... arguments) : arguments(std::move(arguments)...) { }
     std::unique_ptr<ActionState> start(TimingMode timing) const override
     {
         return std::apply([timing](const auto&... held) { return std::make_unique<State>(timing, held...); }, arguments);
@@ -315,45 +315,45 @@ private:
 };
 
 template<typename State, typename... Arguments>
-std::shared_ptr<const Action::Spec> spec(Arguments... arguments)
+std::shared_ptr<const Action::Description> describe(Arguments... arguments)
 {
-    return std::make_shared<const SpecOf<State, Arguments...>>(std::move(arguments)...);
+    return std::make_shared<const DescriptionOf<State, Arguments...>>(std::move(arguments)...);
 }
 
 }
 
-Action Action::sequence(std::vector<Action> actions) { return spec<SeriesState>(std::move(actions), std::optional<int>(1)); }
-Action Action::group(std::vector<Action> actions) { return spec<GroupState>(std::move(actions)); }
+Action Action::sequence(std::vector<Action> actions) { return describe<SeriesState>(std::move(actions), std::optional<int>(1)); }
+Action Action::group(std::vector<Action> actions) { return describe<GroupState>(std::move(actions)); }
 Action Action::repeat(Action action, int count)
 {
-    return spec<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>(std::max(0, count)));
+    return describe<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>(std::max(0, count)));
 }
 Action Action::repeatForever(Action action)
 {
-    return spec<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>());
+    return describe<SeriesState>(std::vector<Action> { std::move(action) }, std::optional<int>());
 }
 
-Action Action::wait(double duration) { return spec<WaitState>(duration, duration, static_cast<RandomSource*>(nullptr)); }
-Action Action::wait(double low, double high, RandomSource& random) { return spec<WaitState>(low, high, &random); }
+Action Action::wait(double duration) { return describe<WaitState>(duration, duration, static_cast<RandomSource*>(nullptr)); }
+Action Action::wait(double low, double high, RandomSource& random) { return describe<WaitState>(low, high, &random); }
 
-Action Action::fadeAlphaTo(double alpha, double duration) { return spec<FadeToState>(alpha, duration); }
-Action Action::fadeAlphaBy(double delta, double duration) { return spec<FadeByState>(delta, duration); }
+Action Action::fadeAlphaTo(double alpha, double duration) { return describe<FadeToState>(alpha, duration); }
+Action Action::fadeAlphaBy(double delta, double duration) { return describe<FadeByState>(delta, duration); }
 Action Action::fadeIn(double duration) { return fadeAlphaTo(1, duration); }
 Action Action::fadeOut(double duration) { return fadeAlphaTo(0, duration); }
-Action Action::moveBy(double dx, double dy, double duration) { return spec<MoveByState>(Point { dx, dy }, duration); }
-Action Action::moveTo(Point target, double duration) { return spec<MoveToState>(target, duration); }
-Action Action::scaleTo(double scale, double duration) { return spec<ScaleState>(scale, false, duration); }
-Action Action::scaleBy(double factor, double duration) { return spec<ScaleState>(factor, true, duration); }
+Action Action::moveBy(double dx, double dy, double duration) { return describe<MoveByState>(Point { dx, dy }, duration); }
+Action Action::moveTo(Point target, double duration) { return describe<MoveToState>(target, duration); }
+Action Action::scaleTo(double scale, double duration) { return describe<ScaleState>(scale, false, duration); }
+Action Action::scaleBy(double factor, double duration) { return describe<ScaleState>(factor, true, duration); }
 Action Action::animate(std::vector<TexturePtr> textures, double timePerFrame)
 {
-    return spec<AnimateState>(std::move(textures), timePerFrame);
+    return describe<AnimateState>(std::move(textures), timePerFrame);
 }
 Action Action::customAction(double duration, std::function<void(Node&, double)> block)
 {
-    return spec<CustomState>(duration, std::move(block));
+    return describe<CustomState>(duration, std::move(block));
 }
-Action Action::run(std::function<void()> block) { return spec<RunState>(std::move(block)); }
-Action Action::removeFromParent() { return spec<RemoveState>(); }
+Action Action::run(std::function<void()> block) { return describe<RunState>(std::move(block)); }
+Action Action::removeFromParent() { return describe<RemoveState>(); }
 
 Action Action::withTimingMode(TimingMode mode) const
 {
@@ -362,6 +362,6 @@ Action Action::withTimingMode(TimingMode mode) const
     return copy;
 }
 
-std::unique_ptr<ActionState> Action::start() const { return m_spec->start(m_timing); }
+std::unique_ptr<ActionState> Action::start() const { return m_description->start(m_timing); }
 
 }

@@ -61,12 +61,12 @@ public:
     // Not for callers: the state that runs on a node.
     std::unique_ptr<ActionState> start() const;
 
-    struct Spec;
+    struct Description;
 
 private:
-    Action(std::shared_ptr<const Spec> spec) : m_spec(std::move(spec)) { }
+    Action(std::shared_ptr<const Description> description) : m_description(std::move(description)) { }
 
-    std::shared_ptr<const Spec> m_spec;
+    std::shared_ptr<const Description> m_description;
     TimingMode m_timing = TimingMode::linear;
 };
 

@@ -9,8 +9,8 @@
 
 namespace dioravel {
 
-// One line of text in the monospace bold face (DejaVu Sans Mono Bold, standing in for
-// Menlo-Bold), fontSize units high per em, its baseline at the node's y.
+// One line of text in the labels' one face, the monospace DejaVu Sans Mono Bold, fontSize units
+// per em, its baseline at the node's y.
 class LabelNode : public Node {
 public:
     enum class HorizontalAlignment {
