@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <numbers>
 
@@ -52,10 +53,11 @@ void sail(Sculpt& model, double theta, int timber, int cloth)
 
 }
 
-PropArt wagon(Draw& draw)
+Sculpted wagonModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(56, 42);
+    Sculpted out { std::make_unique<Sculpt>(56, 42), {} };
+    Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int body = standardMat(model, pal, pal.wood, Tex::planks);
     int bedTop = standardMat(model, pal, pal.woodTop, Tex::wood);
@@ -67,13 +69,15 @@ PropArt wagon(Draw& draw)
         int hoop = standardMat(model, pal, pal.woodDark, Tex::smooth);
         model.limb(x, 9, 6, x, 21, 6, 0.6, 0.6, hoop);
     }
-    return standardFinish(model, model.render(WagonPaint { draw, model.mirror }, draw.seed));
+    out.paint = WagonPaint { draw, model.mirror };
+    return out;
 }
 
-PropArt haystack(Draw& draw)
+Sculpted haystackModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(38, 34);
+    Sculpted out { std::make_unique<Sculpt>(38, 34), {} };
+    Sculpt& model = *out.model;
     int straw = standardMat(model, pal, tint(pal, { 216, 176, 80, 255 }), Tex::hay);
     int crown = standardMat(model, pal, tint(pal, { 192, 154, 64, 255 }), Tex::hay);
     model.ball(19, 24, 0, 16, 9, 10, straw, -noRowLimit, 31);
@@ -82,20 +86,21 @@ PropArt haystack(Draw& draw)
     int handle = standardMat(model, pal, pal.wood, Tex::wood);
     model.limb(30, 4, 6, 26, 28, 8, 0.6, 0.6, handle);
     // The pitchfork's three tines, the middle one a row higher.
-    Canvas canvas = model.render([&](Canvas& c) {
+    out.paint = [hoop = pal.hoop](Canvas& c) {
         for (int a = 0; a < 3; ++a) {
             int top = a == 1 ? 1 : 2;
             for (int y = top; y < top + 3; ++y)
-                c.set(29 + a, y, pal.hoop);
+                c.set(29 + a, y, hoop);
         }
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt fence(Draw& draw)
+Sculpted fenceModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(50, 22);
+    Sculpted out { std::make_unique<Sculpt>(50, 22), {} };
+    Sculpt& model = *out.model;
     int post = standardMat(model, pal, pal.woodLight, Tex::wood);
     for (double x : fencePosts) {
         model.limb(x, 4, 0, x, 20, 0, 1.4, 1.5, post);
@@ -106,13 +111,14 @@ PropArt fence(Draw& draw)
         int rail = standardMat(model, pal, pal.wood, Tex::planks);
         model.box(3, y, 44, 2, 0, 2, rail);
     }
-    return standardFinish(model, model.render({}, draw.seed), 0.95);
+    return out;
 }
 
-PropArt scarecrow(Draw& draw)
+Sculpted scarecrowModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(32, 50);
+    Sculpted out { std::make_unique<Sculpt>(32, 50), {} };
+    Sculpt& model = *out.model;
     int pole = standardMat(model, pal, pal.wood, Tex::wood);
     int straw = standardMat(model, pal, tint(pal, { 224, 192, 96, 255 }), Tex::hay);
     int coat = standardMat(model, pal, pal.banner.mix({ 90, 106, 154, 255 }, 0.5), Tex::cloth);
@@ -130,21 +136,21 @@ PropArt scarecrow(Draw& draw)
     model.ball(16, 13, 3, 4.2, 4.6, 4, head);
     model.ball(16, 8.5, 5, 8, 2, 2, hat);
     cone(model, 16, 1, 8, 4.5, 1.8, 6, hat); // the hat's crown
-    Canvas canvas = model.render([&](Canvas& c) {
+    // Eyes, mouth and a patch on the coat.
+    out.paint = [patch = pal.emblem.mix(pal.banner, 0.5)](Canvas& c) {
         c.set(14, 12, { 42, 32, 32, 255 });
         c.set(18, 12, { 42, 32, 32, 255 });
         c.hline(14, 15, 5, { 90, 64, 48, 255 });
-        c.rect(12, 26, 3, 3, pal.emblem.mix(pal.banner, 0.5));
-    }, draw.seed);
-    PropArt art = standardFinish(model, std::move(canvas), 0.2);
-    art.sway = 0.6;
-    return art;
+        c.rect(12, 26, 3, 3, patch);
+    };
+    return out;
 }
 
-PropArt windmill(Draw& draw)
+Sculpted windmillModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(64, 92);
+    Sculpted out { std::make_unique<Sculpt>(64, 92), {} };
+    Sculpt& model = *out.model;
     int stone = standardMat(model, pal, pal.flower.mix(pal.stoneTop, 0.5), Tex::stone);
     int roof = standardMat(model, pal, pal.banner.mix(pal.woodDark, 0.45), Tex::planks);
     int timber = standardMat(model, pal, pal.wood, Tex::wood);
@@ -158,7 +164,8 @@ PropArt windmill(Draw& draw)
     for (int k = 0; k < sailCount; ++k)
         sail(model, k * std::numbers::pi * 0.5 + std::numbers::pi / 4 + turn, timber, cloth);
     model.ball(32, 34, 11, 2.6, 2.6, 2, timber);
-    return standardFinish(model, model.render(WindmillPaint { draw }, draw.seed), 0.6);
+    out.paint = WindmillPaint { draw };
+    return out;
 }
 
 }

@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace dioravel::PropLibrary {
@@ -93,18 +94,20 @@ struct FlowerSpot {
     double cx, cy, r;
     std::size_t index;
 };
+using FlowerSpots = std::array<FlowerSpot, pots.size()>;
+using FlowerColours = std::array<RGBA, 4>;
 
-std::array<RGBA, 4> flowerColours(const Palette& pal)
+FlowerColours flowerColours(const Palette& pal)
 {
     return { pal.flower, pal.banner.mix({ 240, 154, 176, 255 }, 0.4), RGBA { 232, 200, 74, 255 }, RGBA { 154, 122, 216, 255 } };
 }
 
 // Dots of colour on the foliage, a darker pixel right of each; a dot lands only on drawn pixels.
-void flowerDots(Canvas& canvas, const Draw& draw, const std::array<FlowerSpot, pots.size()>& spots)
+// Pot i takes colour (i + seed) mod 4.
+void flowerDots(Canvas& canvas, const FlowerSpots& spots, const FlowerColours& colours, std::int64_t seed)
 {
-    auto colours = flowerColours(draw.pal);
-    SeededRNG rng(seedBits(draw.seed) + flowerDotsSeedOffset);
-    std::size_t first = seedIndex(draw.seed, colours.size());
+    SeededRNG rng(seedBits(seed) + flowerDotsSeedOffset);
+    std::size_t first = seedIndex(seed, colours.size());
     for (const FlowerSpot& spot : spots) {
         RGBA colour = colours[(first + spot.index) % colours.size()];
         RGBA shade = colour.scaled(0.8);
@@ -127,56 +130,60 @@ constexpr std::array bannerEmblemColumns { 11, 27 };
 
 }
 
-PropArt barrels(Draw& draw)
+Sculpted barrelsModel(Draw& draw)
 {
-    Sculpt model(34, 30);
+    Sculpted out { std::make_unique<Sculpt>(34, 30), {} };
+    Sculpt& model = *out.model;
     barrel(model, draw.pal, { 11, 14, 6, 13, 0 });
     if (draw.rng.realUpTo(0, 1) < backPieceChance)
         barrel(model, draw.pal, { 23, 12, 6, 13, -6 });
     barrel(model, draw.pal, { 18, 18, 5, 11, 6 });
-    return standardFinish(model, model.render({}, draw.seed));
+    return out;
 }
 
-PropArt crates(Draw& draw)
+Sculpted cratesModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(36, 36);
+    Sculpted out { std::make_unique<Sculpt>(36, 36), {} };
+    Sculpt& model = *out.model;
     int body = standardMat(model, pal, pal.wood, Tex::planks);
     int lid = standardMat(model, pal, pal.crateTop, Tex::wood);
     for (std::size_t i = 0; i < frontCrates.size(); ++i)
         crate(model, frontCrates[i], frontCrateHeights[i], body, lid);
     if (draw.rng.realUpTo(0, 1) < backPieceChance)
         crate(model, backCrate, backCrateHeight, body, lid);
-    Canvas canvas = model.render([&](Canvas& c) {
+    out.paint = [ink = pal.woodDark](Canvas& c) {
         for (Crate front : frontCrates)
-            brace(c, front, pal.woodDark);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+            brace(c, front, ink);
+    };
+    return out;
 }
 
-PropArt sacks(Draw& draw)
+Sculpted sacksModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(34, 26);
+    Sculpted out { std::make_unique<Sculpt>(34, 26), {} };
+    Sculpt& model = *out.model;
     int cloth = standardMat(model, pal, pal.woodTop.mix({ 216, 196, 154, 255 }, 0.6), Tex::cloth);
     int rope = standardMat(model, pal, pal.wood, Tex::smooth);
     for (Sack k : sackPile)
         sack(model, k, cloth, rope);
     int grain = standardMat(model, pal, { 232, 216, 168, 255 }, Tex::hay);
     model.ball(29, 23, 4, 3, 1.2, 1, grain);
-    Canvas canvas = model.render([&](Canvas& c) {
-        RGBA patch = pal.banner.scaled(0.8);
+    // A patch on the front sack.
+    out.paint = [patch = pal.banner.scaled(0.8)](Canvas& c) {
         c.set(8, 18, patch);
         c.set(9, 18, patch);
         c.set(8, 19, patch);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt appleCart(Draw& draw)
+Sculpted appleCartModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(44, 34);
+    Sculpted out { std::make_unique<Sculpt>(44, 34), {} };
+    Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int body = standardMat(model, pal, pal.wood, Tex::planks);
     int rim = standardMat(model, pal, pal.woodTop, Tex::wood);
@@ -195,17 +202,19 @@ PropArt appleCart(Draw& draw)
         }
     }
     model.limb(9, 24, -1, 9, 30, -1, 1, 1, body);
-    return standardFinish(model, model.render(AppleCartPaint { draw, model.mirror }, draw.seed));
+    out.paint = AppleCartPaint { draw, model.mirror };
+    return out;
 }
 
-PropArt flowerPots(Draw& draw)
+Sculpted flowerPotsModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(34, 28);
+    Sculpted out { std::make_unique<Sculpt>(34, 28), {} };
+    Sculpt& model = *out.model;
     int pot = standardMat(model, pal, tint(pal, { 184, 100, 58, 255 }), Tex::smooth);
     int lip = standardMat(model, pal, tint(pal, { 204, 122, 74, 255 }), Tex::smooth);
     int foliage = standardMat(model, pal, pal.leaves[2], Tex::leaf);
-    std::array<FlowerSpot, pots.size()> spots;
+    FlowerSpots spots;
     for (std::size_t i = 0; i < pots.size(); ++i) {
         auto [cx, y, r] = pots[i];
         double z = 2.0 * double(i);
@@ -215,15 +224,15 @@ PropArt flowerPots(Draw& draw)
         model.ball(cx, y - 2.3 * r, z - 1, 1.15 * r, 0.95 * r, r, foliage);
         spots[i] = { cx, y - 2.3 * r, r, i };
     }
-    PropArt art = standardFinish(model, model.render([&](Canvas& c) { flowerDots(c, draw, spots); }, draw.seed));
-    art.sway = 0.5;
-    return art;
+    out.paint = [spots, colours = flowerColours(pal), seed = draw.seed](Canvas& c) { flowerDots(c, spots, colours, seed); };
+    return out;
 }
 
-PropArt banners(Draw& draw)
+Sculpted bannersModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(30, 52);
+    Sculpted out { std::make_unique<Sculpt>(30, 52), {} };
+    Sculpt& model = *out.model;
     int pole = standardMat(model, pal, pal.wood, Tex::wood);
     int firstCloth = standardMat(model, pal, pal.banner, Tex::cloth);
     int finial = standardMat(model, pal, pal.emblem, Tex::metal);
@@ -237,16 +246,15 @@ PropArt banners(Draw& draw)
         std::array<Sculpt::Point, 5> cloth { { { x + 1.5, 7 }, { x + 7.5, 8 }, { x + 7.5, 28 }, { x + 4.5, 25 }, { x + 1.5, 28 } } };
         model.poly(cloth, z + 1, 0.2, 0, 1, j == 0 ? firstCloth : secondCloth, 0);
     }
-    Canvas canvas = model.render([&](Canvas& c) {
+    // An emblem on each pennant: a block with a pixel above and below its middle.
+    out.paint = [emblem = pal.emblem](Canvas& c) {
         for (int b : bannerEmblemColumns) {
-            c.rect(b - 2, 14, 3, 3, pal.emblem);
-            c.set(b - 1, 13, pal.emblem);
-            c.set(b - 1, 17, pal.emblem);
+            c.rect(b - 2, 14, 3, 3, emblem);
+            c.set(b - 1, 13, emblem);
+            c.set(b - 1, 17, emblem);
         }
-    }, draw.seed);
-    PropArt art = standardFinish(model, std::move(canvas), 0.3);
-    art.sway = 0.45;
-    return art;
+    };
+    return out;
 }
 
 }

@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace dioravel::PropLibrary {
@@ -25,7 +26,6 @@ constexpr std::array pumpkinPatch { Pumpkin { 10, 13, 6.5 }, Pumpkin { 21, 14, 4
 
 constexpr std::array<Sculpt::Point, 6> outerFlame { { { 4, 8 }, { 5, 3 }, { 7, 5 }, { 8, 0 }, { 10, 4 }, { 10, 8 } } };
 constexpr std::array<Sculpt::Point, 4> innerFlame { { { 6, 8 }, { 7, 4 }, { 8, 6 }, { 9, 8 } } };
-constexpr PropArt::Point torchLight { 7, 5 };
 
 constexpr int hiveTiers = 5;
 constexpr std::array<PropArt::Point, 3> bees { { { 3, 6 }, { 18, 9 }, { 16, 3 } } };
@@ -59,10 +59,11 @@ void totemFace(Canvas& canvas, int segment, int eyeRow)
 
 }
 
-PropArt chest(Draw& draw)
+Sculpted chestModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(24, 22);
+    Sculpted out { std::make_unique<Sculpt>(24, 22), {} };
+    Sculpt& model = *out.model;
     int body = standardMat(model, pal, pal.banner.mix(pal.wood, 0.55), Tex::planks);
     int fittings = standardMat(model, pal, pal.emblem, Tex::metal);
     model.box(3, 10, 18, 9, 3, 0, body);
@@ -73,17 +74,18 @@ PropArt chest(Draw& draw)
     model.box(18, 5, 2, 14, 0, 1, fittings);
     model.box(10.5, 10, 3, 3, 0, 1.5, fittings);
     // The keyhole and a glint on the lock plate.
-    Canvas canvas = model.render([](Canvas& c) {
+    out.paint = [](Canvas& c) {
         c.set(11, 12, { 42, 32, 32, 255 });
         c.set(12, 11, { 255, 242, 192, 255 });
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt pumpkins(Draw& draw)
+Sculpted pumpkinsModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(30, 20);
+    Sculpted out { std::make_unique<Sculpt>(30, 20), {} };
+    Sculpt& model = *out.model;
     int flesh = standardMat(model, pal, tint(pal, { 224, 120, 42, 255 }), Tex::smooth);
     int stem = standardMat(model, pal, pal.leaves[1], Tex::smooth);
     int foliage = standardMat(model, pal, pal.leaves[2], Tex::leaf);
@@ -96,13 +98,14 @@ PropArt pumpkins(Draw& draw)
         double stemY = y - 0.7 * r;
         model.limb(x, stemY, y - 7, x + 1, stemY - 2, y - 7, 0.8, 0.6, stem);
     }
-    return standardFinish(model, model.render({}, draw.seed));
+    return out;
 }
 
-PropArt torch(Draw& draw)
+Sculpted torchModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(14, 36);
+    Sculpted out { std::make_unique<Sculpt>(14, 36), {} };
+    Sculpt& model = *out.model;
     int handle = standardMat(model, pal, pal.wood, Tex::wood);
     int head = standardMat(model, pal, pal.hoopDark, Tex::metal);
     int flame = glowMat(model, { 240, 138, 42, 255 });
@@ -112,15 +115,14 @@ PropArt torch(Draw& draw)
     model.cyl(7, 8, 11, 3.2, 1, head, headTop, squash, true);
     model.poly(outerFlame, 3, 0, 0, 1, flame, 0);
     model.poly(innerFlame, 4, 0, 0, 1, flameCore, 0);
-    PropArt art = standardFinish(model, model.render({}, draw.seed), 0.3);
-    art.glow = { torchLight };
-    return art;
+    return out;
 }
 
-PropArt beehive(Draw& draw)
+Sculpted beehiveModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(22, 30);
+    Sculpted out { std::make_unique<Sculpt>(22, 30), {} };
+    Sculpt& model = *out.model;
     int straw = standardMat(model, pal, tint(pal, { 216, 176, 96, 255 }), Tex::hay);
     int stand = standardMat(model, pal, pal.wood, Tex::wood);
     model.limb(5, 20, -2, 5, 28, -2, 1, 1, stand);
@@ -131,20 +133,21 @@ PropArt beehive(Draw& draw)
         model.ball(11, 16 - 2.6 * i, i, rx, 2, 0.8 * rx, straw);
     }
     model.ball(11, 3.5, 5, 2, 1.6, 1.5, straw);
-    Canvas canvas = model.render([](Canvas& c) {
+    out.paint = [](Canvas& c) {
         c.rect(9, 15, 3, 2, hiveDark);
         for (PropArt::Point bee : bees) {
             c.set(bee.x, bee.y, beeGold);
             c.set(bee.x + 1, bee.y, hiveDark);
         }
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt snowman(Draw& draw)
+Sculpted snowmanModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(24, 36);
+    Sculpted out { std::make_unique<Sculpt>(24, 36), {} };
+    Sculpt& model = *out.model;
     int snow = standardMat(model, pal, { 244, 246, 250, 255 }, Tex::smooth);
     int coal = standardMat(model, pal, { 42, 40, 48, 255 }, Tex::smooth);
     int scarf = standardMat(model, pal, pal.banner, Tex::cloth);
@@ -159,21 +162,22 @@ PropArt snowman(Draw& draw)
     model.ball(12, 5.5, 6, 5, 1.2, 1, coal);
     int carrot = standardMat(model, pal, { 232, 128, 58, 255 }, Tex::smooth);
     model.limb(11, 9.5, 9, 7, 10.5, 9, 0.8, 0.3, carrot);
-    Canvas canvas = model.render([](Canvas& c) {
+    out.paint = [](Canvas& c) {
         constexpr RGBA eye { 26, 26, 32, 255 };
         constexpr RGBA button { 42, 40, 48, 255 };
         c.set(10, 8, eye);
         c.set(14, 8, eye);
         for (int y : { 17, 20, 25 })
             c.set(12, y, button);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt totem(Draw& draw)
+Sculpted totemModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(34, 64);
+    Sculpted out { std::make_unique<Sculpt>(34, 64), {} };
+    Sculpt& model = *out.model;
     auto colours = totemColours(pal);
     for (int i = 0; i < totemSegments; ++i) {
         int segment = standardMat(model, pal, colours[std::size_t(i)], Tex::wood);
@@ -186,11 +190,11 @@ PropArt totem(Draw& draw)
     model.poly(rightWing, 1, 0.6, -0.5, 1, rightFeathers, 0);
     int ledge = standardMat(model, pal, colours[3], Tex::wood);
     model.box(9, 12, 16, 1, 3, 1, ledge);
-    Canvas canvas = model.render([](Canvas& c) {
+    out.paint = [](Canvas& c) {
         for (int a = 0; a < totemSegments; ++a)
             totemFace(c, a, 51 - 12 * a);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
 }

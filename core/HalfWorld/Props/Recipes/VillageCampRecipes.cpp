@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <numbers>
 
@@ -15,7 +16,6 @@ namespace {
 using Tex = PropMat::Tex;
 
 constexpr int fireStones = 9;
-constexpr PropArt::Point fireHeart { 17, 24 };
 
 constexpr int tentWidth = 52;
 constexpr int tentCloths = 3; // every third seed has the banner cloth
@@ -38,10 +38,11 @@ void tentDetails(Canvas& canvas, const Palette& pal, bool mirrored)
 
 }
 
-PropArt campfire(Draw& draw)
+Sculpted campfireModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(34, 36);
+    Sculpted out { std::make_unique<Sculpt>(34, 36), {} };
+    Sculpt& model = *out.model;
     int stone = standardMat(model, pal, pal.stone, Tex::stone);
     int log = standardMat(model, pal, pal.wood, Tex::bark);
     int iron = standardMat(model, pal, { 52, 50, 58, 255 }, Tex::metal);
@@ -66,19 +67,18 @@ PropArt campfire(Draw& draw)
     model.ball(17, 17, 5, 4.5, 3.6, 3.5, iron, 14);
     int stew = standardMat(model, pal, { 106, 138, 64, 255 }, Tex::smooth);
     model.cyl(17, 14, 15, 4, 6, iron, stew, 0.35, true);
-    Canvas canvas = model.render([](Canvas& c) {
+    out.paint = [](Canvas& c) {
         c.set(16, 13, { 232, 240, 192, 255 });
         c.set(18, 12, { 216, 232, 176, 255 });
-    }, draw.seed);
-    PropArt art = standardFinish(model, std::move(canvas));
-    art.glow = { fireHeart };
-    return art;
+    };
+    return out;
 }
 
-PropArt tent(Draw& draw)
+Sculpted tentModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(tentWidth, 40);
+    Sculpted out { std::make_unique<Sculpt>(tentWidth, 40), {} };
+    Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     RGBA cloth = draw.seed % tentCloths == 0 ? pal.banner.mix(pal.flower, 0.35) : pal.flower.mix({ 216, 200, 168, 255 }, 0.5);
     int front = standardMat(model, pal, cloth, Tex::cloth);
@@ -94,8 +94,8 @@ PropArt tent(Draw& draw)
     model.poly(door, 3, 0, 0, 1, doorway, 0);
     model.poly(flap, 4, -0.5, 0, 1, front, 0);
     model.limb(20, 2, 4, 20, 8, 4, 0.7, 0.7, pole);
-    Canvas canvas = model.render([&](Canvas& c) { tentDetails(c, pal, model.mirror); }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    out.paint = [pal, mirrored = model.mirror](Canvas& c) { tentDetails(c, pal, mirrored); };
+    return out;
 }
 
 }

@@ -1,49 +1,61 @@
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 
+#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
+#include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <optional>
 
 namespace dioravel::PropLibrary {
 
 namespace {
 
-using Recipe = PropArt (*)(Draw&);
+using Model = Sculpted (*)(Draw&);
+
+// How a rendered model becomes the kind's PropArt: the standard finish with its blocker factor
+// (none: blocks nothing), sway and light point.
+struct Finish {
+    std::optional<double> blocker = standardBlocker;
+    double sway = 0;
+    std::optional<PropArt::Point> glow;
+};
 
 struct KindRecipe {
     Kind kind;
-    Recipe recipe;
+    Model model;
+    Finish finish;
 };
 
 constexpr std::array<KindRecipe, 26> recipes { {
-    { Kind::barrels, barrels },
-    { Kind::crates, crates },
-    { Kind::sacks, sacks },
-    { Kind::appleCart, appleCart },
-    { Kind::flowerPots, flowerPots },
-    { Kind::banners, banners },
-    { Kind::well, well },
-    { Kind::fountain, fountain },
-    { Kind::signpost, signpost },
-    { Kind::bench, bench },
-    { Kind::campfire, campfire },
-    { Kind::tent, tent },
-    { Kind::wagon, wagon },
-    { Kind::haystack, haystack },
-    { Kind::fence, fence },
-    { Kind::scarecrow, scarecrow },
-    { Kind::windmill, windmill },
-    { Kind::rowboat, rowboat },
-    { Kind::dock, dock },
-    { Kind::bridge, bridge },
-    { Kind::chest, chest },
-    { Kind::pumpkins, pumpkins },
-    { Kind::torch, torch },
-    { Kind::beehive, beehive },
-    { Kind::snowman, snowman },
-    { Kind::totem, totem },
+    { Kind::barrels, barrelsModel, {} },
+    { Kind::crates, cratesModel, {} },
+    { Kind::sacks, sacksModel, {} },
+    { Kind::appleCart, appleCartModel, {} },
+    { Kind::flowerPots, flowerPotsModel, { .blocker = standardBlocker, .sway = 0.5, .glow = std::nullopt } },
+    { Kind::banners, bannersModel, { .blocker = 0.3, .sway = 0.45, .glow = std::nullopt } },
+    { Kind::well, wellModel, {} },
+    { Kind::fountain, fountainModel, {} },
+    { Kind::signpost, signpostModel, { .blocker = 0.3, .sway = 0, .glow = std::nullopt } },
+    { Kind::bench, benchModel, {} },
+    { Kind::campfire, campfireModel, { .blocker = standardBlocker, .sway = 0, .glow = PropArt::Point { 17, 24 } } },
+    { Kind::tent, tentModel, {} },
+    { Kind::wagon, wagonModel, {} },
+    { Kind::haystack, haystackModel, {} },
+    { Kind::fence, fenceModel, { .blocker = 0.95, .sway = 0, .glow = std::nullopt } },
+    { Kind::scarecrow, scarecrowModel, { .blocker = 0.2, .sway = 0.6, .glow = std::nullopt } },
+    { Kind::windmill, windmillModel, { .blocker = 0.6, .sway = 0, .glow = std::nullopt } },
+    { Kind::rowboat, rowboatModel, {} },
+    { Kind::dock, dockModel, { .blocker = std::nullopt, .sway = 0, .glow = std::nullopt } },
+    { Kind::bridge, bridgeModel, { .blocker = std::nullopt, .sway = 0, .glow = std::nullopt } },
+    { Kind::chest, chestModel, {} },
+    { Kind::pumpkins, pumpkinsModel, {} },
+    { Kind::torch, torchModel, { .blocker = 0.3, .sway = 0, .glow = PropArt::Point { 7, 5 } } },
+    { Kind::beehive, beehiveModel, {} },
+    { Kind::snowman, snowmanModel, {} },
+    { Kind::totem, totemModel, {} },
 } };
 
 constexpr std::size_t raw(Kind kind) { return static_cast<std::size_t>(kind); }
@@ -71,7 +83,16 @@ PropArt drawVillageKind(Draw& draw, Kind kind)
     assert(isVillageKind(kind));
     if (!isVillageKind(kind))
         return draw.fallback();
-    return recipes[raw(kind) - raw(recipes.front().kind)].recipe(draw);
+    const KindRecipe& recipe = recipes[raw(kind) - raw(recipes.front().kind)];
+    Sculpted sculpted = recipe.model(draw);
+    Canvas canvas = sculpted.render(draw.seed);
+    const Finish& finish = recipe.finish;
+    PropArt art = finish.blocker ? standardFinish(*sculpted.model, std::move(canvas), *finish.blocker)
+                                 : zeroBlockerFinish(*sculpted.model, std::move(canvas));
+    art.sway = finish.sway;
+    if (finish.glow)
+        art.glow = { *finish.glow };
+    return art;
 }
 
 }

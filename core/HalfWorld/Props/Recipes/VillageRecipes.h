@@ -2,6 +2,11 @@
 
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Props/PropKind.h"
+#include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace dioravel::PropLibrary {
 
@@ -13,43 +18,47 @@ bool isVillageKind(Kind kind);
 // Draws one of those kinds with its recipe; kind must satisfy isVillageKind.
 PropArt drawVillageKind(Draw& draw, Kind kind);
 
-// The recipes, one per kind. Each reads the context's seed and palette; barrels and crates also
-// take one draw from its generator.
+// The recipes' models, one per kind, each with the paint step its render runs. They read the
+// context's seed and palette; barrels and crates also take one draw from its generator. A paint
+// step may refer to the context, so render a model while its context lives.
 
 // Market.
-PropArt barrels(Draw& draw);
-PropArt crates(Draw& draw);
-PropArt sacks(Draw& draw);
-PropArt appleCart(Draw& draw);
-PropArt flowerPots(Draw& draw);
-PropArt banners(Draw& draw);
+Sculpted barrelsModel(Draw& draw);
+Sculpted cratesModel(Draw& draw);
+Sculpted sacksModel(Draw& draw);
+Sculpted appleCartModel(Draw& draw);
+Sculpted flowerPotsModel(Draw& draw);
+Sculpted bannersModel(Draw& draw);
 
 // Village.
-PropArt well(Draw& draw);
-PropArt fountain(Draw& draw);
-PropArt signpost(Draw& draw);
-PropArt bench(Draw& draw);
-PropArt campfire(Draw& draw);
-PropArt tent(Draw& draw);
+Sculpted wellModel(Draw& draw);
+Sculpted fountainModel(Draw& draw);
+Sculpted signpostModel(Draw& draw);
+Sculpted benchModel(Draw& draw);
+Sculpted campfireModel(Draw& draw);
+Sculpted tentModel(Draw& draw);
 
 // Farm.
-PropArt wagon(Draw& draw);
-PropArt haystack(Draw& draw);
-PropArt fence(Draw& draw);
-PropArt scarecrow(Draw& draw);
-PropArt windmill(Draw& draw);
+Sculpted wagonModel(Draw& draw);
+Sculpted haystackModel(Draw& draw);
+Sculpted fenceModel(Draw& draw);
+Sculpted scarecrowModel(Draw& draw);
+Sculpted windmillModel(Draw& draw);
 
 // Water side.
-PropArt rowboat(Draw& draw);
-PropArt dock(Draw& draw);
-PropArt bridge(Draw& draw);
+Sculpted rowboatModel(Draw& draw);
+Sculpted dockModel(Draw& draw);
+Sculpted bridgeModel(Draw& draw);
 
 // Small and seasonal.
-PropArt chest(Draw& draw);
-PropArt pumpkins(Draw& draw);
-PropArt torch(Draw& draw);
-PropArt beehive(Draw& draw);
-PropArt snowman(Draw& draw);
-PropArt totem(Draw& draw);
+Sculpted chestModel(Draw& draw);
+Sculpted pumpkinsModel(Draw& draw);
+Sculpted torchModel(Draw& draw);
+Sculpted beehiveModel(Draw& draw);
+Sculpted snowmanModel(Draw& draw);
+Sculpted totemModel(Draw& draw);
+
+// The two place names on the signpost, upper board first.
+std::pair<std::string_view, std::string_view> signpostWords(std::int64_t seed);
 
 }

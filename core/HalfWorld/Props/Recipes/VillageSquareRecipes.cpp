@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Props/TinyFont.h"
 
 #include <array>
+#include <memory>
 #include <string_view>
 
 namespace dioravel::PropLibrary {
@@ -20,10 +21,17 @@ constexpr std::size_t lowerBoardStep = 2;
 
 }
 
-PropArt signpost(Draw& draw)
+std::pair<std::string_view, std::string_view> signpostWords(std::int64_t seed)
+{
+    std::size_t upper = seedIndex(seed, placeNames.size());
+    return { placeNames[upper], placeNames[(upper + lowerBoardStep) % placeNames.size()] };
+}
+
+Sculpted signpostModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(30, 38);
+    Sculpted out { std::make_unique<Sculpt>(30, 38), {} };
+    Sculpt& model = *out.model;
     int post = standardMat(model, pal, pal.wood, Tex::wood);
     int board = standardMat(model, pal, pal.woodLight, Tex::planks);
     model.limb(15, 4, 0, 15, 36, 0, 1.6, 1.8, post);
@@ -32,20 +40,18 @@ PropArt signpost(Draw& draw)
     model.poly(upperBoard, 3, 0, 0.1, 1, board, 0);
     model.poly(lowerBoard, 2, 0, 0.1, 1, board, 0);
     model.ball(15, 3.5, 1, 2, 1.5, 1.5, post);
-
-    std::size_t upper = seedIndex(draw.seed, placeNames.size());
-    std::size_t lower = (upper + lowerBoardStep) % placeNames.size();
-    Canvas canvas = model.render([&](Canvas& c) {
-        TinyFont::draw(placeNames[upper], c, 6, 10, pal.woodDark);
-        TinyFont::draw(placeNames[lower], c, 12, 19, pal.woodDark);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas), 0.3);
+    out.paint = [words = signpostWords(draw.seed), ink = pal.woodDark](Canvas& c) {
+        TinyFont::draw(words.first, c, 6, 10, ink);
+        TinyFont::draw(words.second, c, 12, 19, ink);
+    };
+    return out;
 }
 
-PropArt bench(Draw& draw)
+Sculpted benchModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(36, 24);
+    Sculpted out { std::make_unique<Sculpt>(36, 24), {} };
+    Sculpt& model = *out.model;
     int slat = standardMat(model, pal, pal.woodLight, Tex::planks);
     int frame = standardMat(model, pal, pal.hoopDark, Tex::metal);
     model.limb(5, 14, -3, 5, 22, -3, 1, 1, frame);
@@ -55,7 +61,7 @@ PropArt bench(Draw& draw)
     model.box(2, 15, 32, 2, 4, 0, slat);
     model.limb(4, 16, 2, 4, 22, 2, 1, 1, frame);
     model.limb(32, 16, 2, 32, 22, 2, 1, 1, frame);
-    return standardFinish(model, model.render({}, draw.seed));
+    return out;
 }
 
 }

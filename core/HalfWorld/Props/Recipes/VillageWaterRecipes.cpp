@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -84,10 +85,11 @@ void fountainJets(Canvas& canvas, const Palette& pal)
 
 }
 
-PropArt well(Draw& draw)
+Sculpted wellModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(40, 48);
+    Sculpted out { std::make_unique<Sculpt>(40, 48), {} };
+    Sculpt& model = *out.model;
     int shaft = standardMat(model, pal, pal.stone, Tex::masonry);
     int rim = standardMat(model, pal, pal.stoneTop, Tex::stone);
     int post = standardMat(model, pal, pal.wood, Tex::wood);
@@ -105,13 +107,15 @@ PropArt well(Draw& draw)
     int bucket = standardMat(model, pal, pal.wood, Tex::planks);
     int bucketTop = standardMat(model, pal, pal.woodDark, Tex::smooth);
     model.cyl(20, 25, 28, 2.4, 3, bucket, bucketTop, 0.42, true);
-    return standardFinish(model, model.render([&](Canvas& c) { wellWater(c, pal); }, draw.seed));
+    out.paint = [pal](Canvas& c) { wellWater(c, pal); };
+    return out;
 }
 
-PropArt fountain(Draw& draw)
+Sculpted fountainModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(52, 50);
+    Sculpted out { std::make_unique<Sculpt>(52, 50), {} };
+    Sculpt& model = *out.model;
     int basin = standardMat(model, pal, pal.stone, Tex::masonry);
     int rim = standardMat(model, pal, pal.stoneTop, Tex::stone);
     int marble = standardMat(model, pal, pal.stoneLight, Tex::marble);
@@ -121,11 +125,11 @@ PropArt fountain(Draw& draw)
     model.ball(26, 20, 1, 9, 3, 3, marble, 20); // the bowl's underside only
     model.cyl(26, 9, 17, 1.8, 3, marble, std::nullopt, 0.42, true);
     model.ball(26, 8, 4, 2.6, 2.4, 2, marble);
-    Canvas canvas = model.render([&](Canvas& c) {
+    out.paint = [pal](Canvas& c) {
         fountainPool(c, pal);
         fountainJets(c, pal);
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
 }

@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <memory>
 
 namespace dioravel::PropLibrary {
 
@@ -38,10 +39,11 @@ double arch(double x) { return 16 - archRise(x); }
 
 }
 
-PropArt rowboat(Draw& draw)
+Sculpted rowboatModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(44, 22);
+    Sculpted out { std::make_unique<Sculpt>(44, 22), {} };
+    Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int hull = standardMat(model, pal, pal.banner.mix(pal.wood, 0.4), Tex::planks);
     int inside = standardMat(model, pal, pal.wood.mix(pal.woodDark, 0.4), Tex::planks);
@@ -54,19 +56,20 @@ PropArt rowboat(Draw& draw)
     model.limb(12, 6, 3, 34, 15, 3, 0.7, 0.7, fittings);
     model.poly(oarBlade, 3.5, 0, 0, 1, fittings, 0);
     // Ripples under the keel, wherever the hull reached row 18.
-    Canvas canvas = model.render([&](Canvas& c) {
+    out.paint = [ripple = pal.seaLight](Canvas& c) {
         for (int x = rippleStep; x <= 40; x += rippleStep) {
             if (c.get(x, 18).a != 0)
-                c.set(x, 19, pal.seaLight);
+                c.set(x, 19, ripple);
         }
-    }, draw.seed);
-    return standardFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt dock(Draw& draw)
+Sculpted dockModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(56, 34);
+    Sculpted out { std::make_unique<Sculpt>(56, 34), {} };
+    Sculpt& model = *out.model;
     int deckTop = standardMat(model, pal, pal.woodLight, Tex::planks);
     int timber = standardMat(model, pal, pal.wood, Tex::bark);
     int rope = standardMat(model, pal, { 200, 180, 138, 255 }, Tex::smooth);
@@ -80,21 +83,21 @@ PropArt dock(Draw& draw)
     model.limb(46, 5, 4, 46, 13, 4, 2, 2, timber);
     model.limb(6, 8, 7, 10, 8, 7, 0.8, 0.8, rope);
     // Glints on the water, the same columns for the same seed.
-    Canvas canvas = model.render([&](Canvas& c) {
-        RGBA glint = pal.seaLight.mix(white, 0.4);
+    out.paint = [glint = pal.seaLight.mix(white, 0.4), seed = draw.seed](Canvas& c) {
         for (int k = 1; k <= glintColumns; ++k) {
             int x = 3 * k;
-            if (Noise::hash(x, 0, draw.seed) < glintChance)
+            if (Noise::hash(x, 0, seed) < glintChance)
                 c.set(x, 26, glint);
         }
-    }, draw.seed);
-    return zeroBlockerFinish(model, std::move(canvas));
+    };
+    return out;
 }
 
-PropArt bridge(Draw& draw)
+Sculpted bridgeModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpt model(64, 36);
+    Sculpted out { std::make_unique<Sculpt>(64, 36), {} };
+    Sculpt& model = *out.model;
     int plankTop = standardMat(model, pal, pal.woodLight, Tex::planks);
     int plank = standardMat(model, pal, pal.wood, Tex::planks);
     int rail = standardMat(model, pal, pal.woodDark.mix(pal.wood, 0.5), Tex::wood);
@@ -108,7 +111,7 @@ PropArt bridge(Draw& draw)
         if (v + 1 < bridgePosts)
             model.limb(x, arch(x) - 5, 4, x + postSpacing, arch(x + postSpacing) - 5, 4, 0.7, 0.7, rail);
     }
-    return zeroBlockerFinish(model, model.render({}, draw.seed));
+    return out;
 }
 
 }
