@@ -92,8 +92,9 @@ struct Defaults::State {
         change(stored);
         if (stored == before)
             return;
-        // Objects keep their keys sorted, so the file comes out sorted.
-        std::string text = stored.dump(4) + "\n";
+        // Objects keep their keys sorted, so the file comes out sorted. Text that is not UTF-8
+        // is written with replacement characters rather than refused.
+        std::string text = stored.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         if (auto written = Files::writeAtomically(file, text); !written)
             Log::topic("defaults", written.error().message);
         stamp = FileStamp::of(file);

@@ -81,10 +81,15 @@ TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
     EXPECT_EQ(contents(defaults.file()), "{\n    \"alpha\": true,\n    \"mid\": 1.5,\n    \"zeta\": \"last\"\n}\n");
     EXPECT_EQ(folder.names(), std::vector<std::string> { "config" });
 
+    defaults.remove("mid");
+    defaults.setString("bytes", "caf\xc3\xa9 \xff");
+    EXPECT_EQ(contents(defaults.file()),
+        "{\n    \"alpha\": true,\n    \"bytes\": \"caf\xc3\xa9 \xef\xbf\xbd\",\n    \"zeta\": \"last\"\n}\n");
+
     CapturedLog log;
     defaults.setNumber("mid", std::nan(""));
     defaults.setNumber("mid", INFINITY);
-    EXPECT_EQ(defaults.number("mid"), 1.5);
+    EXPECT_EQ(defaults.value("mid"), std::nullopt);
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
