@@ -53,16 +53,26 @@ const NounSet& buildings()
     return set;
 }
 
+const NounSet& vehicles()
+{
+    static const NounSet set {
+        "car", "truck", "bus", "train", "tram", "bicycle", "bike", "motorcycle", "scooter",
+        "carriage", "sled", "sleigh", "tractor", "van", "taxi", "balloon", "airship", "rocket",
+    };
+    return set;
+}
+
 }
 
 bool isAnimal(std::string_view noun) { return animals().contains(noun); }
 bool isBird(std::string_view noun) { return birds().contains(noun); }
 bool isPlant(std::string_view noun) { return plants().contains(noun); }
 bool isBuilding(std::string_view noun) { return buildings().contains(noun); }
+bool isVehicle(std::string_view noun) { return vehicles().contains(noun); }
 
 bool isKnown(std::string_view noun)
 {
-    return isAnimal(noun) || isBird(noun) || isPlant(noun) || isBuilding(noun);
+    return isAnimal(noun) || isBird(noun) || isPlant(noun) || isBuilding(noun) || isVehicle(noun);
 }
 
 }

@@ -104,8 +104,8 @@ TEST(PropCatalog, TiedCorrectionsTakeTheFirstWordOfTheWalk)
 
 TEST(PropCatalog, RealWordsTheFallbackDrawsAreNotCorrected)
 {
-    // Building, animal, bird and plant nouns of the fallback drawing stay themselves.
-    for (const char* word : { "house", "otter", "eagle", "tulip", "hedge", "shrine", "finch", "robin" })
+    // Building, animal, bird, plant and vehicle nouns of the fallback drawing stay themselves.
+    for (const char* word : { "house", "otter", "eagle", "tulip", "hedge", "shrine", "finch", "robin", "truck" })
         EXPECT_EQ(corrected(word), word) << word;
     expectScores("house", {});
     expectScores("a red house", {});
