@@ -294,7 +294,6 @@ void MainQueue::advance(double seconds)
     drain();
 }
 
-// Negative waitSeconds: as long as it takes.
 int MainQueue::millisecondsUntilNextTimer(double waitSeconds)
 {
     if (waitSeconds == 0 || m_quit.load())

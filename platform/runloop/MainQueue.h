@@ -73,8 +73,8 @@ public:
     void run();
     void quit();
 
-    // One turn: waits up to waitSeconds (0: not at all) for something to do, then runs what
-    // is ready. Returns how many tasks, timers and handlers ran.
+    // One turn: waits up to waitSeconds (0: not at all; negative: as long as it takes) for
+    // something to do, then runs what is ready. Returns how many tasks, timers and handlers ran.
     std::size_t runOnce(double waitSeconds);
     // Runs everything ready now, again and again until nothing is left; never waits.
     std::size_t drain();
