@@ -144,6 +144,12 @@ Pixel plainPixel(const Quad& quad, std::uint8_t alpha)
     return { scale(pixel.r), scale(pixel.g), scale(pixel.b), scale(pixel.a) };
 }
 
+// An effect samples a sprite without texture as its plain colour.
+TextureSampler samplerOf(const Quad& quad)
+{
+    return TextureSampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
+}
+
 bool contiguous(const std::vector<int>& columns)
 {
     for (std::size_t i = 1; i < columns.size(); ++i) {
@@ -177,84 +183,100 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     double xB = map.a * rect.maxX() + map.tx;
     double yA = map.d * rect.minY() + map.ty;
     double yB = map.d * rect.maxY() + map.ty;
-    int left = std::max(0, firstCovered(std::min(xA, xB)));
-    int right = std::min(target.width, firstCovered(std::max(xA, xB)));
-    int top = std::max(0, firstCovered(std::min(yA, yB)));
-    int bottom = std::min(target.height, firstCovered(std::max(yA, yB)));
-    if (left >= right || top >= bottom)
+    Span span;
+    span.left = std::max(0, firstCovered(std::min(xA, xB)));
+    span.top = std::max(0, firstCovered(std::min(yA, yB)));
+    span.bottom = std::min(target.height, firstCovered(std::max(yA, yB)));
+    span.count = std::min(target.width, firstCovered(std::max(xA, xB))) - span.left;
+    if (span.count <= 0 || span.top >= span.bottom)
         return;
-    int count = right - left;
+    // Where each covered pixel's centre falls across the quad: u from its left edge (0) to its
+    // right (1), v from its bottom edge (0) to its top (1).
+    m_us.resize(std::size_t(span.count));
+    for (int i = 0; i < span.count; ++i)
+        m_us[std::size_t(i)] = ((span.left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
+    span.vAt = [&map, &rect](int row) { return ((row + 0.5 - map.ty) / map.d - rect.minY()) / rect.height; };
 
-    const Texture* texture = quad.texture;
-    int textureWidth = texture ? texture->width() : 1;
-    int textureHeight = texture ? texture->height() : 1;
-    // Where each covered pixel's centre falls across the quad, 0 at its left edge, 1 at its right.
-    m_us.resize(std::size_t(count));
-    m_columns.resize(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        double u = ((left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
-        m_us[std::size_t(i)] = float(u);
-        m_columns[std::size_t(i)] = texelIndex(u, textureWidth);
-    }
-    auto vAt = [&](int row) { return ((row + 0.5 - map.ty) / map.d - rect.minY()) / rect.height; };
+    if (quad.effect)
+        drawEffect(item, span, target, time);
+    else if (!quad.texture)
+        drawPlain(item, span, target);
+    else if (quad.texture->filtering() == Filtering::linear)
+        drawLinear(item, span, target);
+    else
+        drawNearest(item, span, target);
+}
 
-    if (quad.effect) {
-        Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
-        EffectContext context { time, TextureSampler(texture, plain), quad.effect->uniforms, quad.attributes };
-        Shade alphaOnly(Color::white(), 0, item.alpha);
-        m_coords.resize(std::size_t(count));
-        m_shaded.resize(std::size_t(count));
-        for (int row = top; row < bottom; ++row) {
-            auto v = float(vAt(row));
-            for (int i = 0; i < count; ++i)
-                m_coords[std::size_t(i)] = { m_us[std::size_t(i)], v };
+void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    EffectContext context { time, samplerOf(quad), quad.effect->uniforms, quad.attributes };
+    Shade alphaOnly(Color::white(), 0, item.alpha);
+    m_coords.resize(std::size_t(span.count));
+    m_shaded.resize(std::size_t(span.count));
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row) {
+            auto v = float(span.vAt(row));
+            for (std::size_t i = 0; i < m_coords.size(); ++i)
+                m_coords[i] = { float(m_us[i]), v };
             quad.effect->function(context, m_coords, m_shaded);
-            withMode(quad.blendMode, [&]<BlendMode mode>() {
-                blendPixels<mode>(m_shaded.data(), count, target.pixel(left, row), alphaOnly);
-            });
+            blendPixels<mode>(m_shaded.data(), span.count, target.pixel(span.left, row), alphaOnly);
         }
-        return;
-    }
+    });
+}
 
-    if (!texture) {
-        Pixel plain = plainPixel(quad, item.alpha);
-        if (plain.a == 0)
-            return;
-        std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
-        withMode(quad.blendMode, [&]<BlendMode mode>() {
-            for (int row = top; row < bottom; ++row)
-                fillRow<mode>(pixel, count, target.pixel(left, row));
-        });
+void Compositor::drawPlain(const DrawItem& item, const Span& span, Image& target)
+{
+    Pixel plain = plainPixel(item.quad, item.alpha);
+    if (plain.a == 0)
         return;
-    }
+    std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
+    withMode(item.quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row)
+            fillRow<mode>(pixel, span.count, target.pixel(span.left, row));
+    });
+}
 
+void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
-    if (texture->filtering() == Filtering::linear) {
-        m_taps.resize(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            m_taps[std::size_t(i)] = tapAt(((left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, textureWidth);
-        bool changes = shade.changesTexels();
-        withMode(quad.blendMode, [&]<BlendMode mode>() {
-            for (int row = top; row < bottom; ++row) {
-                LinearTap rowTap = tapAt(1 - vAt(row), textureHeight);
-                std::uint8_t* out = target.pixel(left, row);
-                for (int i = 0; i < count; ++i, out += 4) {
-                    std::uint8_t sampled[4];
-                    sampleLinear(*texture, m_taps[std::size_t(i)], rowTap, sampled);
-                    blendTexel<mode>(sampled, out, shade, changes);
-                }
+    bool changes = shade.changesTexels();
+    m_taps.resize(std::size_t(span.count));
+    for (std::size_t i = 0; i < m_taps.size(); ++i)
+        m_taps[i] = tapAt(m_us[i], texture.width());
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row) {
+            LinearTap rowTap = tapAt(1 - span.vAt(row), texture.height());
+            std::uint8_t* out = target.pixel(span.left, row);
+            for (const LinearTap& columnTap : m_taps) {
+                std::uint8_t sampled[4];
+                sampleLinear(texture, columnTap, rowTap, sampled);
+                blendTexel<mode>(sampled, out, shade, changes);
+                out += 4;
             }
-        });
-        return;
-    }
+        }
+    });
+}
+
+void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    m_columns.resize(std::size_t(span.count));
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        m_columns[i] = texelIndex(m_us[i], texture.width());
     bool oneToOne = contiguous(m_columns);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (int row = top; row < bottom; ++row) {
-            int textureRow = texelIndex(1 - vAt(row), textureHeight);
+        for (int row = span.top; row < span.bottom; ++row) {
+            int textureRow = texelIndex(1 - span.vAt(row), texture.height());
+            std::uint8_t* out = target.pixel(span.left, row);
             if (oneToOne)
-                blendRow<mode>(*texture, textureRow, m_columns[0], count, target.pixel(left, row), shade);
+                blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade);
             else
-                blendTexels<mode>(texture->row(textureRow), m_columns.data(), count, target.pixel(left, row), shade);
+                blendTexels<mode>(texture.row(textureRow), m_columns.data(), span.count, out, shade);
         }
     });
 }
@@ -279,9 +301,8 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
     int bottom = std::min(target.height, firstCovered(bounds.maxY()));
 
     const Texture* texture = quad.texture;
-    Pixel plain = texture ? Pixel {} : quad.color.premultiplied();
     static const Uniforms none;
-    EffectContext context { time, TextureSampler(texture, plain), quad.effect ? quad.effect->uniforms : none, quad.attributes };
+    EffectContext context { time, samplerOf(quad), quad.effect ? quad.effect->uniforms : none, quad.attributes };
     Shade alphaOnly(Color::white(), 0, item.alpha);
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     Pixel filled = plainPixel(quad, item.alpha);

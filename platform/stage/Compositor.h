@@ -4,6 +4,7 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 
+#include <functional>
 #include <vector>
 
 namespace dioravel {
@@ -24,12 +25,27 @@ public:
     void draw(const DrawItem& item, Image& target, double time);
 
 private:
+    // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top
+    // ... bottom - 1, and the v of a row's pixel centres.
+    struct Span {
+        int left = 0;
+        int count = 0;
+        int top = 0;
+        int bottom = 0;
+        std::function<double(int)> vAt;
+    };
+
     void drawAligned(const DrawItem& item, Image& target, double time);
+    void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
+    void drawPlain(const DrawItem& item, const Span& span, Image& target);
+    void drawLinear(const DrawItem& item, const Span& span, Image& target);
+    void drawNearest(const DrawItem& item, const Span& span, Image& target);
     void drawRotated(const DrawItem& item, Image& target, double time);
 
+    // The u of each covered column's pixel centres, and what they sample.
+    std::vector<double> m_us;
     std::vector<int> m_columns;
     std::vector<LinearTap> m_taps;
-    std::vector<float> m_us;
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
 };
