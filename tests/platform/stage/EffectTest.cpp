@@ -107,4 +107,10 @@ TEST(StagePostEffect, RunsOverTheWholeArtBufferAfterTheTree)
     EXPECT_EQ(pixelAt(*image, 7, 0), (Pixel { 255, 255, 255, 255 }));
     EXPECT_EQ(seen, (Rect { 0, 0, 4, 2 }));
     EXPECT_EQ(renderer.art().width, 4);
+
+    // An image of the scene has its background and post effect too.
+    auto snapshot = renderer.image(*scene, Renderer::ImageOptions { Rect { 0, 0, 4, 2 }, 1, std::nullopt });
+    ASSERT_TRUE(snapshot.ok());
+    EXPECT_EQ(pixelAt(*snapshot, 0, 1), (Pixel { 255, 0, 255, 255 }));
+    EXPECT_EQ(pixelAt(*snapshot, 3, 0), (Pixel { 255, 255, 255, 255 }));
 }

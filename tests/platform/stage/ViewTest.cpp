@@ -175,6 +175,11 @@ TEST(RendererImage, NodeTreesRenderTheirAccumulatedFrameOrACrop)
     holder->position = { 10, 10 };
     holder->addChild(plainSprite(greenColor, { 2, 1 }, { 0, 0 }));
     holder->addChild(plainSprite(redColor, { 1, 1 }, { 3, 2 }));
+    // What lies above the node does not reach its image.
+    auto above = std::make_shared<Node>();
+    above->alpha = 0.5;
+    above->setScale(2);
+    above->addChild(holder);
     Renderer renderer;
 
     auto whole = renderer.image(*holder);
