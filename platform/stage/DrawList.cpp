@@ -4,6 +4,7 @@
 #include "platform/stage/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dioravel {
 
@@ -25,8 +26,9 @@ struct Walk {
         std::size_t index = items.size();
         std::uint8_t alpha8 = Color::toByte(alpha);
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
+        // A depth that is not a number sorts as 0, so the order stays a strict one.
         if (quad)
-            items.push_back({ *quad, toTarget, alpha8, z });
+            items.push_back({ *quad, toTarget, alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
         for (const auto& child : node.children()) {
             Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);

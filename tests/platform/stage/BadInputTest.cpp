@@ -42,6 +42,20 @@ TEST(StageBadInput, UnusableGeometryDrawsNothing)
     }
 }
 
+TEST(StageBadInput, ADepthThatIsNotANumberSortsAsZero)
+{
+    for (double other : { -1.0, 1.0 }) {
+        auto scene = blackScene(1, 1);
+        auto odd = plainSprite({ 1, 0, 0, 1 }, { 1, 1 }, { 0, 0 });
+        odd->zPosition = notANumber;
+        auto even = plainSprite({ 0, 0, 1, 1 }, { 1, 1 }, { 0, 0 });
+        even->zPosition = other;
+        scene->addChild(even);
+        scene->addChild(odd);
+        EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), other > 0 ? blue : red) << other;
+    }
+}
+
 TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
 {
     EXPECT_EQ((Color { notANumber, 2, -1, notANumber }).premultiplied(), Pixel {});
