@@ -15,7 +15,7 @@
 namespace dioravel {
 
 // A rectangle of size (in its own units) filled by its texture, stretched to the size and
-// sampled nearest, or by its colour when it has no texture. The anchor point is the place of
+// sampled as the texture's filtering says, or by its colour when it has no texture. The anchor point is the place of
 // the position inside the rectangle, in units of the size (0, 0 lower-left).
 // With a texture, colorBlendFactor f tints it: rgb' = mix(rgb, color.rgb * a, f), a' = a.
 class SpriteNode : public Node {
