@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -71,6 +72,14 @@ constexpr bool inCatalogOrder()
 }
 static_assert(inCatalogOrder());
 
+// Out of range only when the caller broke the precondition; the clamp keeps the read in the table.
+const KindRecipe& recipeOf(Kind kind)
+{
+    assert(isVillageKind(kind));
+    std::size_t index = raw(kind) - raw(recipes.front().kind);
+    return recipes[std::min(index, recipes.size() - 1)];
+}
+
 }
 
 bool isVillageKind(Kind kind)
@@ -78,12 +87,14 @@ bool isVillageKind(Kind kind)
     return raw(kind) >= raw(recipes.front().kind) && raw(kind) <= raw(recipes.back().kind);
 }
 
+Sculpted villageModel(Draw& draw, Kind kind)
+{
+    return recipeOf(kind).model(draw);
+}
+
 PropArt drawVillageKind(Draw& draw, Kind kind)
 {
-    assert(isVillageKind(kind));
-    if (!isVillageKind(kind))
-        return draw.fallback();
-    const KindRecipe& recipe = recipes[raw(kind) - raw(recipes.front().kind)];
+    const KindRecipe& recipe = recipeOf(kind);
     Sculpted sculpted = recipe.model(draw);
     Canvas canvas = sculpted.render(draw.seed);
     const Finish& finish = recipe.finish;

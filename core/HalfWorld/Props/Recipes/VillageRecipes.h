@@ -17,6 +17,8 @@ bool isVillageKind(Kind kind);
 
 // Draws one of those kinds with its recipe; kind must satisfy isVillageKind.
 PropArt drawVillageKind(Draw& draw, Kind kind);
+// The kind's model and paint step before rendering; kind must satisfy isVillageKind.
+Sculpted villageModel(Draw& draw, Kind kind);
 
 // The recipes' models, one per kind, each with the paint step its render runs. They read the
 // context's seed and palette; barrels and crates also take one draw from its generator. A paint
