@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/SideView/PaletteColor.h"
+#include "platform/image/Image.h"
+
+#include <cstdint>
+#include <span>
+
+namespace dioravel {
+
+class Node;
+
+// The pictures of the sun, the moon and the star field, and where a body stands on its arc.
+namespace SkyBodies {
+
+struct Spot {
+    int x = 0;
+    int y = 0; // from the bottom
+};
+
+inline constexpr PaletteColor sunFill { 255, 229, 138 };
+inline constexpr PaletteColor sunRim { 245, 185, 66 };
+inline constexpr PaletteColor moonFill { 230, 232, 240 };
+inline constexpr PaletteColor moonRim { 196, 200, 216 };
+inline constexpr Spot moonSpots[] { { 3, 6 }, { 6, 3 }, { 6, 4 } };
+inline constexpr int starCount = 80;
+
+// An n x n disc: fill inside, a rim about 1.5 pixels wide, the spots in the rim colour.
+Image disc(int size, PaletteColor fill, PaletteColor rim, std::span<const Spot> spots = {});
+// 896 x 512 with the same 80 stars in every run, in the top 332 rows.
+Image stars();
+
+// Shows the body (anchor at its lower-left) on the arc at fraction f of its time, or hides it
+// when f lies outside 0...1 or is not a number.
+void place(Node& body, double fraction, int size);
+
+}
+
+// The star field's generator: SplitMix64 with draws below a bound by multiply-high rejection.
+class SplitMix64 {
+public:
+    explicit SplitMix64(std::uint64_t state) : m_state(state) { }
+    std::uint64_t next();
+    // 0 <= result < bound; bound > 0.
+    std::uint64_t below(std::uint64_t bound);
+
+private:
+    std::uint64_t m_state;
+};
+
+}

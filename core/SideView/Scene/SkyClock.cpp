@@ -1,0 +1,90 @@
+#include "core/SideView/Scene/SkyClock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <numbers>
+
+namespace dioravel {
+
+namespace {
+
+// Light eases over 40 minutes centred on sunrise and on sunset.
+constexpr double easeHalf = 1.0 / 3;
+
+double smoothstep(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+std::optional<double> hourFromEnvironment(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return std::nullopt;
+    char* end = nullptr;
+    double hour = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(hour))
+        return std::nullopt;
+    return hour;
+}
+
+std::tm localNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}
+
+double SkyClock::wrapHour(double hour)
+{
+    if (!std::isfinite(hour))
+        return 0;
+    double wrapped = std::fmod(hour, 24.0);
+    return wrapped < 0 ? wrapped + 24 : wrapped;
+}
+
+SkyLight SkyClock::light(double hour, SunTimes sun)
+{
+    double night = 0;
+    if (hour < sun.rise - easeHalf || hour > sun.set + easeHalf)
+        night = 1;
+    else if (hour < sun.rise + easeHalf)
+        night = 1 - smoothstep((hour - (sun.rise - easeHalf)) / (2 * easeHalf));
+    else if (hour > sun.set - easeHalf)
+        night = smoothstep((hour - (sun.set - easeHalf)) / (2 * easeHalf));
+    double nearest = std::min(std::abs(hour - sun.set), std::abs(hour - sun.rise));
+    double warm = std::max(0.0, 1 - nearest);
+    return { night, warm * warm };
+}
+
+SunTimes SkyClock::sunTimes(int dayOfYear)
+{
+    double half = (std::sin((dayOfYear - 80) * 2 * std::numbers::pi / 365.25) * 2.4 + 12) / 2;
+    return { 12.5 - half, 12.5 + half };
+}
+
+LocalSkyClock::LocalSkyClock(std::optional<double> fixedHour)
+    : m_fixedHour(fixedHour ? fixedHour : hourFromEnvironment("HAVRELLE_CLOCK_HOUR"))
+{
+}
+
+double LocalSkyClock::hourNow() const
+{
+    if (m_fixedHour)
+        return wrapHour(*m_fixedHour);
+    std::tm local = localNow();
+    return local.tm_hour + local.tm_min / 60.0 + local.tm_sec / 3600.0;
+}
+
+SunTimes LocalSkyClock::sunTimesToday() const
+{
+    return sunTimes(localNow().tm_yday + 1);
+}
+
+}

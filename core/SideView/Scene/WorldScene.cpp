@@ -1,0 +1,228 @@
+#include "core/SideView/Scene/WorldScene.h"
+
+#include "core/SideView/ArtMath.h"
+#include "core/SideView/Avatar.h"
+#include "core/SideView/MoodReaction.h"
+#include "core/SideView/Scene/WorldMotion.h"
+#include "platform/base/Log.h"
+#include "platform/runloop/RandomSource.h"
+#include "platform/stage/ShapeNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double walkInset = 32;
+constexpr Color connectorLine { 30 / 255.0, 58 / 255.0, 138 / 255.0, 1 };
+constexpr Color surfaceLine { 1, 59 / 255.0, 48 / 255.0, 1 };
+
+Color backgroundOf(PaletteColor top)
+{
+    return { top.r / 255.0, top.g / 255.0, top.b / 255.0, 1 };
+}
+
+Size sceneSizeFor(Size viewSize, double backing, int pixelScale)
+{
+    return { viewSize.width * backing / pixelScale, viewSize.height * backing / pixelScale };
+}
+
+}
+
+int WorldScene::pixelScaleFor(const ScreenGeometry& screen)
+{
+    double byHeight = std::ceil(screen.frame.height * screen.backing / artHeight);
+    double byWidth = std::ceil(screen.frame.width * screen.backing / artWidth);
+    return clampToInt(std::max(byHeight, byWidth), 1, 64);
+}
+
+std::shared_ptr<WorldScene> WorldScene::make(const ScreenGeometry& screen, Size viewSize, WorldPlanes world,
+    AvatarSet avatarSet, WorldSceneSettings settings)
+{
+    return std::make_shared<WorldScene>(screen, viewSize, std::move(world), std::move(avatarSet), std::move(settings));
+}
+
+WorldScene::WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes world, AvatarSet avatarSet,
+    WorldSceneSettings settings)
+    : Scene(sceneSizeFor(viewSize, screen.backing, pixelScaleFor(screen)))
+    , m_screen(screen)
+    , m_pixelScale(pixelScaleFor(screen))
+    , m_settings(std::move(settings))
+    , m_random(m_settings.random ? *m_settings.random : RandomSource::shared())
+    , m_clock(m_settings.clock ? m_settings.clock : std::make_shared<LocalSkyClock>())
+    , m_world(std::move(world))
+    , m_ground(*m_world.ground)
+    , m_art(std::make_shared<Node>())
+    , m_behaviour(m_ground, m_world.village, MoodReaction::of(m_settings.mood), m_random,
+          m_settings.debug ? Log::Sink(&Log::debug) : Log::Sink())
+    , m_avatarSet(std::move(avatarSet))
+{
+    anchorPoint = { 0.5, 0 };
+    backgroundColor = backgroundOf(m_world.skyTop);
+    buildWorld();
+}
+
+WorldScene::~WorldScene() = default;
+
+void WorldScene::say(std::string_view line) const
+{
+    if (m_settings.debug)
+        Log::debug(line);
+}
+
+double WorldScene::walkMinX() const
+{
+    double left = (m_screen.visibleFrame.minX() - m_screen.frame.midX()) * m_screen.backing / m_pixelScale;
+    return std::max(walkInset, left + artWidth / 2 + walkInset);
+}
+
+double WorldScene::walkMaxX() const
+{
+    double right = (m_screen.visibleFrame.maxX() - m_screen.frame.midX()) * m_screen.backing / m_pixelScale;
+    return std::min(artWidth - walkInset, right + artWidth / 2 - walkInset);
+}
+
+std::shared_ptr<SpriteNode> WorldScene::addPlane(const SharedImage& image, double z)
+{
+    auto sprite = std::make_shared<SpriteNode>(Texture::make(*image), Size { artWidth, artHeight });
+    sprite->anchorPoint = { 0, 0 };
+    sprite->zPosition = z;
+    m_art->addChild(sprite);
+    return sprite;
+}
+
+void WorldScene::buildWorld()
+{
+    m_art->position = { -artWidth / 2, 0 };
+    addChild(m_art);
+
+    auto sky = addPlane(m_world.sky, 0);
+    auto far = addPlane(m_world.far, 1);
+    auto groundPlane = addPlane(m_world.ground, 2);
+    auto front = addPlane(m_world.front, 5);
+    TexturePtr frontTexture = front->texture;
+    (void)sky;
+    (void)far;
+
+    attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);
+
+    m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
+        MoodReaction::of(m_settings.mood), m_random);
+    if (m_settings.debug) {
+        m_avatar->log = &Log::debug;
+        say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
+            + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
+    }
+    m_avatar->shadow->zPosition = 3;
+    m_avatar->node->zPosition = 4;
+    m_art->addChild(m_avatar->shadow);
+    m_art->addChild(m_avatar->node);
+
+    if (m_settings.debug)
+        addSurfaceLines();
+}
+
+void WorldScene::attachFoliageSway(SpriteNode&, SpriteNode&, bool)
+{
+}
+
+void WorldScene::addSurfaceLines()
+{
+    for (const auto& surface : m_ground.surfaces()) {
+        int k = surface.startX;
+        while (k <= surface.lastX()) {
+            bool connector = surface.isConnector(k);
+            int j = k;
+            while (j < surface.lastX() && surface.isConnector(j + 1) == connector)
+                ++j;
+            std::vector<Point> points { { double(k), double(surface.height(k)) } };
+            for (int c = k; c <= j; ++c) {
+                points.push_back({ double(c), double(surface.height(c)) });
+                points.push_back({ double(c + 1), double(surface.height(c)) });
+            }
+            auto line = ShapeNode::polyline(std::move(points));
+            line->strokeColor = connector ? connectorLine : surfaceLine;
+            line->lineWidth = 1;
+            line->zPosition = 6;
+            m_art->addChild(line);
+            k = j + 1;
+        }
+    }
+}
+
+CursorSample WorldScene::pollCursor(double dt)
+{
+    if (!m_settings.pointer) {
+        m_lastCursorArt.reset();
+        return {};
+    }
+    Point m = m_settings.pointer();
+    const Rect& frame = m_screen.frame;
+    bool inside = m.x >= frame.minX() && m.x < frame.maxX() && m.y >= frame.minY() && m.y < frame.maxY();
+    double x = (m.x - frame.midX()) * m_screen.backing / m_pixelScale + artWidth / 2;
+    double y = (m.y - frame.minY()) * m_screen.backing / m_pixelScale;
+    double speed = 0;
+    if (m_lastCursorArt && dt > 0)
+        speed = std::hypot(x - m_lastCursorArt->x, y - m_lastCursorArt->y) / dt;
+    if (inside)
+        m_lastCursorArt = Point { x, y };
+    else
+        m_lastCursorArt.reset();
+    bool low = (m.y - frame.minY()) / frame.height < 0.3;
+    return { inside, low, x, y, speed };
+}
+
+void WorldScene::update(double time)
+{
+    double dt = m_lastTime ? std::clamp(time - *m_lastTime, 0.0, maxFrameTime) : 0;
+    if (!(dt >= 0))
+        dt = 0;
+    m_lastTime = time;
+
+    if (m_errandActive)
+        return;
+
+    m_behaviour.observe(pollCursor(dt), *m_avatar, dt);
+    m_accumulator += dt;
+    while (m_accumulator >= fixedStep) {
+        m_behaviour.step(fixedStep, *m_avatar);
+        m_avatar->step(fixedStep);
+        m_accumulator -= fixedStep;
+    }
+    m_avatar->wind = 0;
+    m_avatar->apply(dt);
+}
+
+Point WorldScene::avatarScreenPoint() const
+{
+    double scale = artScale();
+    return { m_screen.frame.midX() + (ArtMath::rounded(m_avatar->x) - artWidth / 2) * scale,
+        m_screen.frame.minY() + ArtMath::rounded(m_avatar->y) * scale };
+}
+
+void WorldScene::beginErrand()
+{
+    m_errandActive = true;
+    m_accumulator = 0;
+    m_avatar->node->alpha = 0;
+    m_avatar->shadow->isHidden = true;
+}
+
+void WorldScene::endErrand()
+{
+    m_errandActive = false;
+    m_avatar->node->alpha = 1;
+    m_avatar->targetVX = 0;
+    m_behaviour.begin(Behaviour::State::idle, *m_avatar);
+    m_avatar->apply(0);
+}
+
+ErrandSnapshot WorldScene::snapshot(const Rect&) const
+{
+    return { nullptr, backgroundColor };
+}
+
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/SideView/AvatarSet.h"
+#include "core/SideView/Behaviour.h"
+#include "core/SideView/CursorSample.h"
+#include "core/SideView/GroundProfile.h"
+#include "core/SideView/Mood.h"
+#include "core/SideView/Scene/ErrandScene.h"
+#include "core/SideView/Scene/ScreenGeometry.h"
+#include "core/SideView/Scene/SkyClock.h"
+#include "core/SideView/WorldPlanes.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dioravel {
+
+class Avatar;
+class RandomSource;
+class WorldAmbience;
+class WorldMotion;
+
+// The process-wide values a side-view scene runs with; the shell fills them from its run flags.
+struct WorldSceneSettings {
+    Mood mood = Mood::calm;
+    bool debug = false;
+    // The "havrelle.skyEnabled" default: the shared sky's twinkles and shooting stars.
+    bool skyEnabled = true;
+    // The time of day; null takes the local clock.
+    std::shared_ptr<const SkyClock> clock;
+    // The pointer in global points, y up; null when the scene has none to watch.
+    std::function<Point()> pointer;
+    // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
+    RandomSource* random = nullptr;
+};
+
+// The side-view world on one screen: the four planes stacked in an 896 x 512 art space, world
+// motion, mood weather, foliage sway, ambience and the avatar. One scene unit is one art pixel;
+// the view shows it at zoom() device pixels per unit, the art centred horizontally and standing
+// on the view's bottom edge.
+class WorldScene final : public Scene, public ErrandScene {
+public:
+    static constexpr double artWidth = 896;
+    static constexpr double artHeight = 512;
+    static constexpr double maxFrameTime = 0.25;
+    static constexpr double fixedStep = 1.0 / 60;
+
+    // `viewSize` in points: the view that will present the scene, normally the screen's size.
+    static std::shared_ptr<WorldScene> make(const ScreenGeometry& screen, Size viewSize, WorldPlanes world,
+        AvatarSet avatarSet, WorldSceneSettings settings);
+
+    // Device pixels per art pixel: the least whole number with which the art covers the screen
+    // both ways (at least 1).
+    static int pixelScaleFor(const ScreenGeometry& screen);
+
+    ~WorldScene() override;
+
+    // The zoom to present the scene with.
+    int zoom() const { return m_pixelScale; }
+    int pixelScale() const { return m_pixelScale; }
+
+    void update(double time) override;
+
+    // ErrandScene
+    Rect screenRect() const override { return m_screen.frame; }
+    double artScale() const override { return m_pixelScale / m_screen.backing; }
+    Point avatarScreenPoint() const override;
+    void beginErrand() override;
+    void endErrand() override;
+    // Reading the windows below ours is not there yet: always the background colour.
+    ErrandSnapshot snapshot(const Rect& screenRect) const override;
+
+    // The cursor as the behaviour sees it this frame; also remembers it for the next speed.
+    CursorSample pollCursor(double dt);
+
+    const Node& art() const { return *m_art; }
+    const GroundProfile& ground() const { return m_ground; }
+    Avatar& avatar() { return *m_avatar; }
+    Behaviour& behaviour() { return m_behaviour; }
+    WorldMotion* motion() { return m_motion.get(); }
+    // Absent until the ambience of the world is built.
+    WorldAmbience* ambience() { return m_ambience.get(); }
+    const std::vector<std::shared_ptr<SpriteNode>>& swaySprites() const { return m_swaySprites; }
+    bool errandActive() const { return m_errandActive; }
+    double accumulator() const { return m_accumulator; }
+    // The avatar's walking range in art x.
+    double walkMinX() const;
+    double walkMaxX() const;
+
+    WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes world, AvatarSet avatarSet,
+        WorldSceneSettings settings);
+
+private:
+    void buildWorld();
+    std::shared_ptr<SpriteNode> addPlane(const SharedImage& image, double z);
+    void attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken);
+    void addSurfaceLines();
+    void say(std::string_view line) const;
+
+    ScreenGeometry m_screen;
+    int m_pixelScale = 1;
+    WorldSceneSettings m_settings;
+    RandomSource& m_random;
+    std::shared_ptr<const SkyClock> m_clock;
+    WorldPlanes m_world;
+    GroundProfile m_ground;
+    std::shared_ptr<Node> m_art;
+    std::unique_ptr<Avatar> m_avatar;
+    Behaviour m_behaviour;
+    std::unique_ptr<WorldMotion> m_motion;
+    // Held through a shared pointer so that the scene builds before the ambience's type is known.
+    std::shared_ptr<WorldAmbience> m_ambience;
+    std::optional<double> m_lastTime;
+    double m_accumulator = 0;
+    std::optional<Point> m_lastCursorArt;
+    AvatarSet m_avatarSet;
+    std::vector<std::shared_ptr<SpriteNode>> m_swaySprites;
+    bool m_errandActive = false;
+};
+
+}
