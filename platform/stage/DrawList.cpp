@@ -23,8 +23,11 @@ struct Walk {
         z += node.zPosition;
         if (auto own = node.contentLayer())
             layer = own;
-        std::size_t index = items.size();
         std::uint8_t alpha8 = Color::toByte(alpha);
+        // Nothing under a clear node shows; only a filter still wants to know what lies there.
+        if (alpha8 == 0 && !filter)
+            return false;
+        std::size_t index = items.size();
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
         // A depth that is not a number sorts as 0, so the order stays a strict one.
         if (quad)

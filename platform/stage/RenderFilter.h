@@ -18,7 +18,7 @@ struct FilterPlace {
 };
 
 // Narrows a render down: a node is drawn when `keep` holds for it or for any node under it that
-// is not hidden. Hidden nodes stay hidden.
+// is not hidden. Hidden nodes stay hidden; a filter without `keep` keeps everything.
 struct RenderFilter {
     std::function<bool(const Node&, const FilterPlace&)> keep;
 

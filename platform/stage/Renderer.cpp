@@ -121,7 +121,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     const Scene* home = view.scene ? view.scene : root.scene();
     double time = home ? home->elapsedTime() : 0;
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
-    collectDrawItems(root, view.placeRoot, toArt, filter ? &*filter : nullptr, m_workspace->items);
+    collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, m_workspace->items);
     for (const DrawItem& item : m_workspace->items)
         m_workspace->compositor.draw(item, m_art, time);
 
