@@ -195,7 +195,8 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     m_us.resize(std::size_t(span.count));
     for (int i = 0; i < span.count; ++i)
         m_us[std::size_t(i)] = ((span.left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
-    span.vAt = [&map, &rect](int row) { return ((row + 0.5 - map.ty) / map.d - rect.minY()) / rect.height; };
+    span.map = &map;
+    span.rect = &rect;
 
     if (quad.effect)
         drawEffect(item, span, target, time);

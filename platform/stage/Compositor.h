@@ -4,7 +4,6 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 
-#include <functional>
 #include <vector>
 
 namespace dioravel {
@@ -26,13 +25,17 @@ public:
 
 private:
     // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top
-    // ... bottom - 1, and the v of a row's pixel centres.
+    // ... bottom - 1.
     struct Span {
         int left = 0;
         int count = 0;
         int top = 0;
         int bottom = 0;
-        std::function<double(int)> vAt;
+        const Affine* map = nullptr;
+        const Rect* rect = nullptr;
+
+        // Where a row's pixel centres fall up the quad: 0 at its bottom edge, 1 at its top.
+        double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
 
     void drawAligned(const DrawItem& item, Image& target, double time);
