@@ -251,12 +251,14 @@ public:
     {
         if (m_actions.empty())
             return true;
+        // The time left when a round began in this call, if one did.
+        std::optional<double> roundStart;
         while (!m_count || m_round < *m_count) {
             if (!m_current) {
                 if (cancelled)
                     return true;
                 if (m_index == 0)
-                    m_roundStart = dt;
+                    roundStart = dt;
                 m_current = m_actions[m_index].start();
             }
             if (!m_current->step(node, dt, cancelled))
@@ -267,7 +269,7 @@ public:
             m_index = 0;
             ++m_round;
             // A round that takes no time runs once a frame rather than without end.
-            if (!m_count && dt == m_roundStart)
+            if (!m_count && roundStart == dt)
                 return false;
         }
         return true;
@@ -279,7 +281,6 @@ private:
     std::unique_ptr<ActionState> m_current;
     std::size_t m_index = 0;
     int m_round = 0;
-    double m_roundStart = 0;
 };
 
 class GroupState final : public ActionState {

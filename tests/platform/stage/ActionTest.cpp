@@ -78,6 +78,14 @@ TEST_F(Stage, RepeatsCountAndForever)
     EXPECT_TRUE(node->hasActions());
 }
 
+TEST_F(Stage, RoundsThatSpanFramesKeepEveryLeftover)
+{
+    int rounds = 0;
+    node->run(Action::repeatForever(Action::sequence({ Action::wait(1), Action::run([&rounds] { ++rounds; }) })));
+    stepAt({ 0, 1.25, 2.25, 3.0 });
+    EXPECT_EQ(rounds, 3);
+}
+
 TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
 {
     int runs = 0;
