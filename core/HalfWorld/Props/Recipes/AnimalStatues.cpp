@@ -10,7 +10,6 @@ namespace dioravel::PropLibrary {
 
 namespace {
 
-constexpr double stoneTowardLight = 0.4;
 constexpr double wingShade = 0.85;
 constexpr double beakShade = 0.8;
 constexpr double legShade = 0.85;
@@ -23,18 +22,11 @@ constexpr int plinthRows = 14;
 constexpr int plinthSidePad = 6;
 constexpr double plinthBody = 11;
 
-RGBA statueColour(const Draw& draw)
-{
-    if (draw.req && draw.req->material)
-        return *draw.req->material;
-    return draw.pal.stone.mix(draw.pal.stoneLight, stoneTowardLight);
-}
-
 }
 
 PropArt animalStatue(Draw& draw, Kind kind)
 {
-    RGBA S = statueColour(draw);
+    RGBA S = requestMaterial(draw).value_or(statueStone(draw.pal));
     if (isBird(kind)) {
         Bird spec = birdSpec(kind);
         spec.bodyColor = S;
@@ -59,7 +51,7 @@ Sculpted plinthModel(const Draw& draw, int w, int h)
 {
     int p = std::max(minPlinthWidth, std::min(w - 2, int(plinthShare * w)));
     int W = std::max(w, p + plinthSidePad);
-    Sculpted out { std::make_unique<Sculpt>(W, h + plinthRows), {} };
+    Sculpted out = sculpted(W, h + plinthRows);
     Sculpt& m = *out.model;
     int masonry = plinthMat(m, draw.pal);
     plinth(m, masonry, 0.5 * W - 0.5 * p, h - 1, p, plinthBody);

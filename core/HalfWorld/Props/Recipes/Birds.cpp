@@ -115,7 +115,7 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
     // Truncated sums, left to right in the grouping shown.
     auto W = int(2 * rx + bl + 2 * hr + margin + (spec.fanTail ? fanWidth : 0));
     auto H = int(2 * hr + (1.3 * N + (2 * ry + L)) + headroom + (spec.fanTail ? fanHeight : 0) + (spec.comb ? combHeight : 0));
-    Sculpted out { std::make_unique<Sculpt>(W, H), {} };
+    Sculpted out = sculpted(W, H);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
 
@@ -223,7 +223,7 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
 PropArt bird(const Draw& draw, const Bird& spec)
 {
     Sculpted sculpted = birdModel(draw, spec);
-    PropArt art = standardFinish(*sculpted.model, sculpted.render(draw.seed), blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, blockerFactor);
     if (spec.legLength > longLegs) {
         art.shadow.rx *= longLegShadow;
         art.shadow.ry *= longLegShadow;

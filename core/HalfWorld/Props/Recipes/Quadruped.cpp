@@ -28,18 +28,21 @@ constexpr double noseShade = 0.7;
 constexpr double hoofLegLength = 6;
 constexpr double blockerFactor = 0.6;
 
-// The materials a quadruped registers up front, and the roles its parts play.
+constexpr int absent = -1;
+
+// The materials a quadruped registers up front (mane and leg may be absent), and the roles its
+// parts play.
 struct Materials {
     int body;
     int shade;
     int dark;
-    std::optional<int> mane;
-    std::optional<int> leg;
+    int mane;
+    int leg;
 
-    int farLegs(bool wool) const { return leg ? *leg : (wool ? dark : shade); }
-    int nearLegs(bool wool) const { return leg ? *leg : (wool ? dark : body); }
+    int farLegs(bool wool) const { return leg != absent ? leg : (wool ? dark : shade); }
+    int nearLegs(bool wool) const { return leg != absent ? leg : (wool ? dark : body); }
     int headParts(bool wool) const { return wool ? dark : body; }
-    int maneParts() const { return mane ? *mane : dark; }
+    int maneParts() const { return mane != absent ? mane : dark; }
 };
 
 }
@@ -58,7 +61,7 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
     double c = spec.ears == Ears::antlers ? antlerHeight : 0;
     auto W = int(2 * Rx + (1 - rise) * nl + 2 * hr + sl + margin + a);
     auto H = int(b + (2 * Ry + spec.legLength + nl * rise * 1.4 + 2 * hr + headroom + c) + spec.hump);
-    Sculpted out { std::make_unique<Sculpt>(W, H), {} };
+    Sculpted out = sculpted(W, H);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     m.ground = H - 2;
@@ -82,8 +85,8 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
         .body = m.mat(bodyMaterial),
         .shade = standardMat(m, pal, bodyColour.scaled(shadeFactor), wool ? Tex::fur : (statue ? Tex::stone : Tex::fur)),
         .dark = material(spec.darkColor, statue ? Tex::stone : Tex::smooth),
-        .mane = spec.maneColor ? std::optional(material(*spec.maneColor, statue ? Tex::stone : Tex::fur)) : std::nullopt,
-        .leg = spec.legColor ? std::optional(material(*spec.legColor, Tex::fur)) : std::nullopt,
+        .mane = spec.maneColor ? material(*spec.maneColor, statue ? Tex::stone : Tex::fur) : absent,
+        .leg = spec.legColor ? material(*spec.legColor, Tex::fur) : absent,
     };
 
     if (!spec.crouching) {
@@ -146,11 +149,11 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
         }
     }
     m.limb(fX + 1, bY - 0.3 * Ry, 2, nX, nY, 4, 0.6 * Ry, 0.7 * hr, mats.headParts(wool));
-    if (mats.mane && !spec.trunk) {
+    if (mats.mane != absent && !spec.trunk) {
         if (spec.ears == Ears::round)
-            m.ball(hx + 1.5, hy + 0.5, 3, 1.9 * hr, 2 * hr, 1.4 * hr, *mats.mane);
+            m.ball(hx + 1.5, hy + 0.5, 3, 1.9 * hr, 2 * hr, 1.4 * hr, mats.mane);
         else
-            m.limb(fX + 2.5, bY - 0.9 * Ry, 1, nX + 1.6, nY - 0.6 * hr, 2.5, 1.6, 1.4, *mats.mane);
+            m.limb(fX + 2.5, bY - 0.9 * Ry, 1, nX + 1.6, nY - 0.6 * hr, 2.5, 1.6, 1.4, mats.mane);
     }
     m.ball(hx, hy, 6, hr, 0.92 * hr, 0.9 * hr, mats.headParts(wool));
     if (sl > 0) {
@@ -222,8 +225,7 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
 
 PropArt quadruped(const Draw& draw, const Quad& spec)
 {
-    Sculpted sculpted = quadrupedModel(draw, spec);
-    return standardFinish(*sculpted.model, sculpted.render(draw.seed), blockerFactor);
+    return finished(quadrupedModel(draw, spec), draw.seed, blockerFactor);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Props/PropDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@ namespace dioravel::PropLibrary {
 
 namespace {
 
+constexpr double stoneTowardLight = 0.4;
 constexpr double grassTint = 0.05;
 constexpr double inkTint = 0.04;
 constexpr double outlineShade = 0.28;
@@ -36,6 +38,26 @@ constexpr double coneNormalRise = -0.45;
 Canvas Sculpted::render(std::int64_t seed) const
 {
     return model->render(paint, seed);
+}
+
+Sculpted sculpted(int w, int h)
+{
+    return { std::make_unique<Sculpt>(w, h), {} };
+}
+
+std::optional<RGBA> requestColour(const Draw& draw)
+{
+    return draw.req ? draw.req->color : std::nullopt;
+}
+
+std::optional<RGBA> requestMaterial(const Draw& draw)
+{
+    return draw.req ? draw.req->material : std::nullopt;
+}
+
+RGBA statueStone(const Palette& pal)
+{
+    return pal.stone.mix(pal.stoneLight, stoneTowardLight);
 }
 
 RGBA tint(const Palette& pal, RGBA c)
@@ -92,6 +114,14 @@ void storePixel(Canvas& canvas, int x, int y, RGBA colour)
         canvas.px[std::size_t(y) * std::size_t(canvas.width()) + std::size_t(x)] = colour;
 }
 
+void storeBlock(Canvas& canvas, int x, int y, int w, int h, RGBA colour)
+{
+    for (int row = y; row < y + h; ++row) {
+        for (int column = x; column < x + w; ++column)
+            storePixel(canvas, column, row, colour);
+    }
+}
+
 PropArt standardFinish(const Sculpt& model, Canvas canvas, double k)
 {
     auto [left, right] = model.footSpan(footRows);
@@ -99,6 +129,11 @@ PropArt standardFinish(const Sculpt& model, Canvas canvas, double k)
     return PropArt(std::make_shared<Canvas>(std::move(canvas)), (left + right) / 2, model.bottom() - 1,
         { shadowReach * span + shadowPad, 0, shadowWidth * span + shadowPad, std::max(shadowDepth * span, shadowMinDepth) },
         { k * span, blockerDepth });
+}
+
+PropArt finished(const Sculpted& sculpted, std::int64_t seed, double k)
+{
+    return standardFinish(*sculpted.model, sculpted.render(seed), k);
 }
 
 PropArt zeroBlockerFinish(const Sculpt& model, Canvas canvas)

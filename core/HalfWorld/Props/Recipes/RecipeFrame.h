@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // What every prop recipe shares: colours and materials in the palette's light, mirroring and
 // table picks by seed, the finishes that turn a rendered model into a PropArt, the masonry plinth
@@ -20,6 +21,8 @@ struct Palette;
 
 namespace PropLibrary {
 
+struct Draw;
+
 // A recipe's model and the paint step its render runs, before the recipe finishes it into a
 // PropArt; tests read the model's buffers here.
 struct Sculpted {
@@ -28,6 +31,15 @@ struct Sculpted {
 
     Canvas render(std::int64_t seed) const;
 };
+
+// A blank model w x h without a paint step.
+Sculpted sculpted(int w, int h);
+
+// The colour or material word of the context's request, when it has one.
+std::optional<RGBA> requestColour(const Draw& draw);
+std::optional<RGBA> requestMaterial(const Draw& draw);
+// The stone statues are carved in: the palette's stone 40 % of the way to its light stone.
+RGBA statueStone(const Palette& pal);
 
 // The colour as the palette's light shows it: 5 % toward grassMid, then 4 % toward shadowInk.
 RGBA tint(const Palette& pal, RGBA c);
@@ -51,12 +63,16 @@ inline std::uint64_t seedBits(std::int64_t seed) { return std::uint64_t(seed); }
 
 // Replaces a canvas pixel without blending; points off the canvas are skipped.
 void storePixel(Canvas& canvas, int x, int y, RGBA colour);
+// storePixel over the w x h block whose top-left pixel is (x, y).
+void storeBlock(Canvas& canvas, int x, int y, int w, int h, RGBA colour);
 
 inline constexpr double standardBlocker = 0.75;
 
 // The prop standing on the model's lowest material row, centred on its foot span, with a ground
 // shadow and a blocker k times the foot span wide and 5 deep.
 PropArt standardFinish(const Sculpt& model, Canvas canvas, double k = standardBlocker);
+// The standard finish of the sculpted model rendered with the seed.
+PropArt finished(const Sculpted& sculpted, std::int64_t seed, double k = standardBlocker);
 // As standardFinish, blocking nothing.
 PropArt zeroBlockerFinish(const Sculpt& model, Canvas canvas);
 // For props that float on water: a dot of shadow, blocking nothing.

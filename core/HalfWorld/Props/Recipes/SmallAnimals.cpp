@@ -24,9 +24,9 @@ constexpr int turtleEyeY = 7;
 Sculpted frogModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(18, 14), {} };
+    Sculpted out = sculpted(18, 14);
     Sculpt& m = *out.model;
-    RGBA base = draw.req && draw.req->color ? *draw.req->color : frogGreen;
+    RGBA base = requestColour(draw).value_or(frogGreen);
     int body = standardMat(m, pal, tint(pal, base), Tex::smooth);
     int pad = standardMat(m, pal, tint(pal, pal.leaves[2].mix(padGreen, 0.5)), Tex::leaf);
 
@@ -55,7 +55,7 @@ PropArt frog(Draw& draw)
 Sculpted turtleModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(turtleWidth, 16), {} };
+    Sculpted out = sculpted(turtleWidth, 16);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int shellMat = standardMat(m, pal, tint(pal, shell), Tex::scales);
@@ -75,8 +75,7 @@ Sculpted turtleModel(const Draw& draw)
 
 PropArt turtle(Draw& draw)
 {
-    Sculpted sculpted = turtleModel(draw);
-    return standardFinish(*sculpted.model, sculpted.render(draw.seed));
+    return finished(turtleModel(draw), draw.seed);
 }
 
 }
