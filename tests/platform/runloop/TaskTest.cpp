@@ -1,6 +1,7 @@
 #include "platform/runloop/AwaitCallback.h"
 #include "platform/runloop/Task.h"
 #include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,24 @@ TEST_F(Tasks, AwaitCallbackTakesTheFirstAnswer)
     queue.drain();
 
     EXPECT_EQ(results, (std::vector<std::string> { "answer", "timed out", "cancelled", "at once" }));
+}
+
+TEST_F(Tasks, WorkerResultsResumeTasksOnTheMainQueue)
+{
+    WorkerPool pool(queue, 2);
+    auto build = [&](int size) -> Task<std::vector<int>> {
+        FrameCounter counter;
+        co_return co_await awaitCallback<std::vector<int>>([&pool, size](std::function<void(std::vector<int>)> resume) {
+            pool.submit([size] { return std::vector<int>(std::size_t(size), 7); }, resume);
+        });
+    };
+    std::optional<std::vector<int>> built;
+    build(3).detach(queue, [&](std::optional<std::vector<int>> value) { built = std::move(value); });
+    queue.drain();
+    pool.waitIdle();
+    EXPECT_FALSE(built) << "the result waits for the main queue";
+    queue.drain();
+    EXPECT_EQ(built, (std::vector<int> { 7, 7, 7 }));
 }
 
 TEST_F(Tasks, NextFrameResumesOnEachFrame)
