@@ -69,7 +69,8 @@ public:
     void adopt(std::coroutine_handle<> root);
     void release(std::coroutine_handle<> root);
 
-    // Runs until quit(); quit may come from any thread, before or during the run.
+    // Runs until quit(); quit may come from any thread, before or during the run. On a
+    // VirtualClock time stands still here: its timers come due only through advance().
     void run();
     void quit();
 
