@@ -325,6 +325,29 @@ TEST(Behaviour, HappyVillageVisitEndsWithAJump)
     EXPECT_FALSE(m.b().villageWander);
 }
 
+TEST(Behaviour, RoutesWithoutASurfaceOrFooting)
+{
+    {
+        Mind m(flat(), Mood::calm, std::nullopt, 50, 50); // no surface inside the walk bounds
+        m.standAt(50.5);
+        m.b().climbFirst = false;
+        m.scriptWanderStart();
+        m.b().begin(Behaviour::State::wander, m.a());
+        EXPECT_EQ(m.lines.back(), "wander target surface=-1 x=51 route=walk (no surface) (from surface 0 x=51)");
+    }
+    {
+        Mind m(flat());
+        m.standAt(50);
+        m.a().surface = nullptr;
+        m.a().y = 60;
+        m.b().climbFirst = false;
+        m.scriptWanderStart();
+        m.random.uniformGives(0.5).uniformGives(150.0);
+        m.b().begin(Behaviour::State::wander, m.a());
+        EXPECT_EQ(m.lines.back(), "wander target surface=0 x=150 route=unreachable (in the air) (from surface -1 x=50)");
+    }
+}
+
 TEST(Behaviour, VillageFarOutsideTheArtIsSafelyIgnored)
 {
     Mind m(flat(), Mood::happy, Point { 9e18, -9e18 });
