@@ -5,6 +5,7 @@
 #include "platform/stage/Scene.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace dioravel {
 
@@ -13,6 +14,8 @@ struct Node::RunningAction {
     std::unique_ptr<ActionState> state;
     bool cancelled = false;
     bool started = false;
+    // The evaluation of actions during which a block ran it; 0 when run outside one.
+    std::uint64_t runDuring = 0;
 };
 
 Node::~Node()
@@ -111,7 +114,8 @@ void Node::run(const Action& action, std::string_view key)
     // Run by another action's block, it began at this frame's time and takes the whole time of
     // the next frame; run anywhere else, it begins at the next evaluation of actions.
     Scene* home = scene();
-    running->started = home && home->m_evaluating;
+    running->runDuring = home ? home->m_evaluation : 0;
+    running->started = running->runDuring != 0;
     m_actions.push_back(std::move(running));
 }
 
@@ -147,6 +151,8 @@ void Node::stepActions(double dt)
             continue;
         if (scene() != home)
             return;
+        if (home && running->runDuring == home->m_evaluation)
+            continue;
         double time = running->started ? dt : 0;
         running->started = true;
         if (!running->state->step(*this, time, running->cancelled))

@@ -39,12 +39,12 @@ void Scene::evaluateActions(double dt)
 {
     std::vector<Pending> pending;
     collect(*this, 1, pending);
-    m_evaluating = true;
+    m_evaluation = ++m_evaluations;
     for (auto& [owner, node, speed] : pending) {
         if (node->scene() == this)
             node->stepActions(dt * speed);
     }
-    m_evaluating = false;
+    m_evaluation = 0;
 }
 
 }

@@ -6,6 +6,7 @@
 #include "platform/stage/KeyEvent.h"
 #include "platform/stage/Node.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace dioravel {
@@ -51,7 +52,9 @@ private:
     double m_currentTime = 0;
     double m_firstTime = 0;
     bool m_stepped = false;
-    bool m_evaluating = false;
+    // Counts evaluations of actions while one runs; 0 between them.
+    std::uint64_t m_evaluation = 0;
+    std::uint64_t m_evaluations = 0;
 };
 
 }

@@ -200,6 +200,25 @@ TEST_F(Stage, ABlockMayReplaceItsOwnRun)
     EXPECT_TRUE(node->hasAction("character"));
 }
 
+// Run by a block at time 1, a move begins then, whether its node comes before or after the
+// block's node in the tree.
+TEST_F(Stage, ARunStartedByABlockBeginsAtThatFrame)
+{
+    auto later = std::make_shared<Node>();
+    later->run(Action::wait(100));
+    scene->addChild(later);
+    node->run(Action::sequence({ Action::wait(1), Action::run([&] {
+        later->run(Action::moveBy(10, 0, 1));
+        node->run(Action::moveBy(0, 10, 1));
+    }) }));
+    stepAt({ 0, 1 });
+    EXPECT_EQ(later->position, (Point { 0, 0 }));
+    EXPECT_EQ(node->position, (Point { 0, 0 }));
+    stepAt({ 1.5 });
+    EXPECT_EQ(later->position, (Point { 5, 0 }));
+    EXPECT_EQ(node->position, (Point { 0, 5 }));
+}
+
 TEST_F(Stage, SpeedMultipliesDownTheTree)
 {
     auto parent = std::make_shared<Node>();
