@@ -151,6 +151,7 @@ void Node::stepActions(double dt)
             continue;
         if (scene() != home)
             return;
+        // Run by a block of this very evaluation: its time starts now.
         if (home && running->runDuring == home->m_evaluation)
             continue;
         double time = running->started ? dt : 0;
