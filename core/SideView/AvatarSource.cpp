@@ -1,5 +1,6 @@
 #include "core/SideView/AvatarSource.h"
 
+#include "core/SideView/AbsolutePath.h"
 #include "core/SideView/AvatarManifest.h"
 #include "core/SideView/PlaceholderAvatar.h"
 #include "platform/base/Log.h"
@@ -142,7 +143,7 @@ AvatarSet load(const std::optional<std::filesystem::path>& folder)
 
 Result<AvatarSet> loadFolder(const std::filesystem::path& folder)
 {
-    auto directory = std::filesystem::absolute(folder);
+    auto directory = absolutePath(folder);
     auto manifestPath = directory / "manifest.json";
     auto bytes = Files::readWhole(manifestPath);
     if (!bytes)

@@ -1,5 +1,6 @@
 #include "core/SideView/WorldSource.h"
 
+#include "core/SideView/AbsolutePath.h"
 #include "core/SideView/GroundProfile.h"
 #include "core/SideView/ImageScaling.h"
 #include "core/SideView/Placeholders.h"
@@ -87,7 +88,7 @@ WorldPlanes load(const std::optional<std::filesystem::path>& folder)
 
 Result<WorldPlanes> loadFolder(const std::filesystem::path& folderPath)
 {
-    auto folder = std::filesystem::absolute(folderPath);
+    auto folder = absolutePath(folderPath);
     auto manifestPath = folder / "manifest.json";
     auto bytes = Files::readWhole(manifestPath, maxManifestBytes);
     if (!bytes)
