@@ -3,7 +3,6 @@
 #include "platform/image/Image.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,8 @@ struct SwayCut {
     // What was found, for the log.
     std::string summary() const;
 
-    // None when nothing sways (`components` still counts what was found through `found`).
-    static std::optional<SwayCut> cut(const Image& front, std::int64_t* found = nullptr);
+    // Without pieces when nothing sways; then `erased` and `atlas` are empty.
+    static SwayCut cut(const Image& front);
 };
 
 }

@@ -128,6 +128,8 @@ private:
     std::shared_ptr<SpriteNode> m_stars;
     Mood m_mood;
     std::array<double, 4> m_moodAmounts {};
+    // Drawn before the weather is built.
+    double m_nextFlock = 0;
     MoodLayer m_moodLayer;
     double m_clockMinutes = 720;
     Avatar* m_avatar = nullptr;
@@ -141,7 +143,6 @@ private:
     double m_flockDir = 1;
     double m_flockY = 0;
     double m_flockTrail = 0;
-    double m_nextFlock = 0;
 };
 
 }

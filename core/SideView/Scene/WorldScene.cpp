@@ -3,6 +3,8 @@
 #include "core/SideView/ArtMath.h"
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
+#include "core/SideView/Scene/FoliageSway.h"
+#include "core/SideView/Scene/SharedSky.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
@@ -17,6 +19,9 @@ namespace dioravel {
 namespace {
 
 constexpr double walkInset = 32;
+// The upper 55 % of the art, where the shared sky may draw.
+constexpr Rect skyBand { 0, 230.4, 896, 281.6 };
+constexpr double swayAmplitude = 1;
 constexpr Color connectorLine { 30 / 255.0, 58 / 255.0, 138 / 255.0, 1 };
 constexpr Color surfaceLine { 1, 59 / 255.0, 48 / 255.0, 1 };
 
@@ -56,8 +61,7 @@ WorldScene::WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes 
     , m_world(std::move(world))
     , m_ground(*m_world.ground)
     , m_art(std::make_shared<Node>())
-    , m_behaviour(m_ground, m_world.village, MoodReaction::of(m_settings.mood), m_random,
-          m_settings.debug ? Log::Sink(&Log::debug) : Log::Sink())
+    , m_behaviour(m_ground, m_world.village, MoodReaction::of(m_settings.mood), m_random, debugLog())
     , m_avatarSet(std::move(avatarSet))
 {
     anchorPoint = { 0.5, 0 };
@@ -66,6 +70,11 @@ WorldScene::WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes 
 }
 
 WorldScene::~WorldScene() = default;
+
+Log::Sink WorldScene::debugLog() const
+{
+    return m_settings.debug ? Log::Sink(&Log::debug) : Log::Sink();
+}
 
 void WorldScene::say(std::string_view line) const
 {
@@ -104,15 +113,19 @@ void WorldScene::buildWorld()
     auto groundPlane = addPlane(m_world.ground, 2);
     auto front = addPlane(m_world.front, 5);
     TexturePtr frontTexture = front->texture;
-    (void)sky;
-    (void)far;
+
+    m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
+        m_ground, m_world.village, m_settings.mood, m_clock, m_random, debugLog());
+
+    if (m_settings.skyEnabled)
+        SharedSky::attach(*m_art, SharedSky::twinkles | SharedSky::shootingStars, 0.22, 0, skyBand);
 
     attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
         MoodReaction::of(m_settings.mood), m_random);
     if (m_settings.debug) {
-        m_avatar->log = &Log::debug;
+        m_avatar->log = debugLog();
         say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
             + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
     }
@@ -120,13 +133,24 @@ void WorldScene::buildWorld()
     m_avatar->node->zPosition = 4;
     m_art->addChild(m_avatar->shadow);
     m_art->addChild(m_avatar->node);
+    m_motion->setAvatar(m_avatar.get());
 
     if (m_settings.debug)
         addSurfaceLines();
 }
 
-void WorldScene::attachFoliageSway(SpriteNode&, SpriteNode&, bool)
+void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken)
 {
+    auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
+        Image mask = painted ? *painted : FoliageSway::autoMask(picture);
+        FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude);
+        m_swaySprites.push_back(std::static_pointer_cast<SpriteNode>(sprite.shared_from_this()));
+    };
+    swayOn(ground, m_world.swayGround, *m_world.ground);
+    if (frontTaken)
+        say("foliage sway: front plane already swayed by WorldMotion");
+    else
+        swayOn(front, m_world.swayFront, *m_world.front);
 }
 
 void WorldScene::addSurfaceLines()
@@ -182,6 +206,10 @@ void WorldScene::update(double time)
         dt = 0;
     m_lastTime = time;
 
+    m_motion->update(dt);
+    for (const auto& sprite : m_swaySprites)
+        FoliageSway::syncTint(*sprite);
+
     if (m_errandActive)
         return;
 
@@ -192,7 +220,7 @@ void WorldScene::update(double time)
         m_avatar->step(fixedStep);
         m_accumulator -= fixedStep;
     }
-    m_avatar->wind = 0;
+    m_avatar->wind = std::sin((m_avatar->y + m_avatarSet.bodyHeight * 0.5) * 0.15 + m_motion->time() * 1.2);
     m_avatar->apply(dt);
 }
 

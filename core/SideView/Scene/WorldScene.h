@@ -9,6 +9,7 @@
 #include "core/SideView/Scene/ScreenGeometry.h"
 #include "core/SideView/Scene/SkyClock.h"
 #include "core/SideView/WorldPlanes.h"
+#include "platform/base/Log.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -99,6 +100,7 @@ private:
     std::shared_ptr<SpriteNode> addPlane(const SharedImage& image, double z);
     void attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken);
     void addSurfaceLines();
+    Log::Sink debugLog() const;
     void say(std::string_view line) const;
 
     ScreenGeometry m_screen;

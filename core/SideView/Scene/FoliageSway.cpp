@@ -1,0 +1,329 @@
+#include "core/SideView/Scene/FoliageSway.h"
+
+#include "platform/stage/PixelMath.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace dioravel::FoliageSway {
+
+namespace {
+
+constexpr std::uint8_t solidAlpha = 128;
+constexpr float stillMask = 0.004f;
+constexpr float tintEpsilon = 0.0001f;
+constexpr int minRampSpan = 3;
+constexpr Vec2 defaultTexel { 1.0f / 896, 1.0f / 512 };
+// A grid finer than this many cells a side is not a picture's pixels.
+constexpr int maxGridSide = 16384;
+
+struct Patch {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    std::int64_t pixels = 0;
+};
+
+std::vector<bool> allowedPixels(int width, int height, std::optional<std::span<const Rect>> within)
+{
+    std::vector<bool> allowed(std::size_t(width) * std::size_t(height), !within);
+    if (!within)
+        return allowed;
+    for (const Rect& rect : *within) {
+        int x0 = std::max(0, clampToInt(rect.minX(), 0, width));
+        int x1 = std::min(width, clampToInt(std::ceil(rect.maxX()), 0, width));
+        int y0 = std::max(0, clampToInt(rect.minY(), 0, height));
+        int y1 = std::min(height, clampToInt(std::ceil(rect.maxY()), 0, height));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                allowed[std::size_t(y) * std::size_t(width) + std::size_t(x)] = true;
+        }
+    }
+    return allowed;
+}
+
+bool tooLarge(const Patch& patch, const CrownLimit& limit)
+{
+    double width = patch.right - patch.left + 1;
+    double height = patch.bottom - patch.top + 1;
+    return width > limit.maxWidth || height > limit.maxHeight || patch.pixels > limit.maxPixels
+        || width > height * limit.maxAspect;
+}
+
+// The 3 x 3 maximum: a horizontal pass, then a vertical one over its result.
+void spread(std::vector<std::uint8_t>& values, int width, int height)
+{
+    std::vector<std::uint8_t> across(values.size());
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = &values[std::size_t(y) * std::size_t(width)];
+        std::uint8_t* out = &across[std::size_t(y) * std::size_t(width)];
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t v = row[x];
+            if (x > 0)
+                v = std::max(v, row[x - 1]);
+            if (x < width - 1)
+                v = std::max(v, row[x + 1]);
+            out[x] = v;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            std::uint8_t v = across[i];
+            if (y > 0)
+                v = std::max(v, across[i - std::size_t(width)]);
+            if (y < height - 1)
+                v = std::max(v, across[i + std::size_t(width)]);
+            values[i] = v;
+        }
+    }
+}
+
+// Where a pixel (its centre, in pixels from the bottom-left) is in the wave across the picture.
+float phaseAt(float px, float py)
+{
+    return std::sin(px * 0.021f + py * 0.013f) * 2.2f + px * 0.006f + py * 0.004f;
+}
+
+float waveAt(float time, float phase)
+{
+    return std::sin(time * 1.05f + phase) * 0.75f + std::sin(time * 2.3f + phase * 1.7f) * 0.25f;
+}
+
+// What the effect needs of each cell of the texel grid, worked out once: the mask value and the
+// cell's phase across the picture.
+struct SwayTable {
+    int columns = 0;
+    int rows = 0;
+    Vec2 texel {};
+    std::vector<float> strength; // 0 where the cell never moves
+    std::vector<float> phase;
+
+    std::size_t cell(float u, float v) const
+    {
+        int cx = clampToInt(std::floor(u / texel[0]), 0, columns - 1);
+        int cy = clampToInt(std::floor(v / texel[1]), 0, rows - 1);
+        return std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
+    }
+};
+
+std::shared_ptr<const SwayTable> tableFor(const TexturePtr& mask, Vec2 texel)
+{
+    auto table = std::make_shared<SwayTable>();
+    table->texel = texel;
+    table->columns = clampToInt(std::ceil(1 / texel[0]), 1, maxGridSide);
+    table->rows = clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide);
+    std::size_t cells = std::size_t(table->columns) * std::size_t(table->rows);
+    table->strength.assign(cells, 0);
+    table->phase.assign(cells, 0);
+    TextureSampler sampler(mask.get(), {});
+    for (int cy = 0; cy < table->rows; ++cy) {
+        for (int cx = 0; cx < table->columns; ++cx) {
+            float px = float(cx) + 0.5f;
+            float py = float(cy) + 0.5f;
+            float s = float(sampler.sample(px * texel[0], py * texel[1]).r) / 255.0f;
+            if (!(s > stillMask))
+                continue;
+            std::size_t i = std::size_t(cy) * std::size_t(table->columns) + std::size_t(cx);
+            table->strength[i] = s;
+            table->phase[i] = phaseAt(px, py);
+        }
+    }
+    return table;
+}
+
+bool usableTexel(Vec2 texel)
+{
+    return std::isfinite(texel[0]) && std::isfinite(texel[1]) && texel[0] > 0 && texel[1] > 0 && texel[0] <= 1
+        && texel[1] <= 1;
+}
+
+}
+
+std::optional<Image> load(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return std::nullopt;
+    auto image = ImageIO::read(path);
+    if (!image)
+        return std::nullopt;
+    return std::move(image).value();
+}
+
+bool isFoliage(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    int mx = std::max({ red, green, blue });
+    int mn = std::min({ red, green, blue });
+    if (mx < 30 || mx == mn)
+        return false;
+    double range = mx - mn;
+    double sat = range / mx;
+    if (sat < 0.22 || sat > 0.97)
+        return false;
+    double hue;
+    if (mx == red)
+        hue = 60 * (green - blue) / range;
+    else if (mx == green)
+        hue = 60 * ((blue - red) / range + 2);
+    else
+        hue = 60 * ((red - green) / range + 4);
+    if (hue < 0)
+        hue += 360;
+    return (hue >= 60 && hue <= 170) || (hue < 60 && hue >= 12 && mx >= 70 && sat >= 0.42);
+}
+
+Image autoMask(const Image& image, std::optional<std::span<const Rect>> within, std::optional<CrownLimit> crownsOnly)
+{
+    if (image.empty() || !image.consistent())
+        return image;
+    int width = image.width;
+    int height = image.height;
+    std::size_t count = std::size_t(width) * std::size_t(height);
+    std::vector<bool> allowed = allowedPixels(width, height, within);
+    std::vector<bool> foliage(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = &image.pixels[i * 4];
+        foliage[i] = allowed[i] && p[3] >= solidAlpha && isFoliage(p[0], p[1], p[2]);
+    }
+
+    std::vector<std::uint32_t> label(count, 0); // 0 unlabelled, else patch number + 1
+    std::vector<Patch> patches;
+    std::vector<std::size_t> stack;
+    stack.reserve(4096);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (!foliage[start] || label[start] != 0)
+            continue;
+        auto id = std::uint32_t(patches.size() + 1);
+        int row = int(start / std::size_t(width));
+        int column = int(start % std::size_t(width));
+        Patch patch { row, row, column, column, 0 };
+        label[start] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            std::size_t i = stack.back();
+            stack.pop_back();
+            int x = int(i % std::size_t(width));
+            int y = int(i / std::size_t(width));
+            patch.top = std::min(patch.top, y);
+            patch.bottom = std::max(patch.bottom, y);
+            patch.left = std::min(patch.left, x);
+            patch.right = std::max(patch.right, x);
+            ++patch.pixels;
+            auto visit = [&](std::size_t next) {
+                if (foliage[next] && label[next] == 0) {
+                    label[next] = id;
+                    stack.push_back(next);
+                }
+            };
+            if (x > 0)
+                visit(i - 1);
+            if (x < width - 1)
+                visit(i + 1);
+            if (y > 0)
+                visit(i - std::size_t(width));
+            if (y < height - 1)
+                visit(i + std::size_t(width));
+        }
+        patches.push_back(patch);
+    }
+
+    std::vector<std::uint8_t> values(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (label[i] == 0)
+            continue;
+        const Patch& patch = patches[label[i] - 1];
+        int span = patch.bottom - patch.top;
+        if (span < minRampSpan || (crownsOnly && tooLarge(patch, *crownsOnly)))
+            continue;
+        int row = int(i / std::size_t(width));
+        double v = std::pow(double(patch.bottom - row) / span, 1.5);
+        values[i] = std::uint8_t(std::min(255.0, std::round(255 * v)));
+    }
+    spread(values, width, height);
+
+    Image mask = Image::blank(width, height);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = &mask.pixels[i * 4];
+        p[0] = p[1] = p[2] = values[i];
+        p[3] = 255;
+    }
+    return mask;
+}
+
+TexturePtr texture(const Image& mask)
+{
+    if (!mask.consistent())
+        return Texture::make(mask);
+    // The grey in red, whatever the mask's alpha: the effect reads only red.
+    Image opaque = mask;
+    for (std::size_t i = 3; i < opaque.pixels.size(); i += 4)
+        opaque.pixels[i] = 255;
+    return Texture::make(std::move(opaque));
+}
+
+int shift(double time, float px, float py, float s, float amp)
+{
+    return int(std::floor(waveAt(float(time), phaseAt(px, py)) * s * amp + 0.5f));
+}
+
+std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel)
+{
+    Vec2 cellSize = defaultTexel;
+    if (texel)
+        cellSize = { float(texel->width), float(texel->height) };
+    else if (sprite.texture && !sprite.texture->empty())
+        cellSize = { 1.0f / float(sprite.texture->width()), 1.0f / float(sprite.texture->height()) };
+    if (!usableTexel(cellSize))
+        cellSize = defaultTexel;
+
+    auto table = tableFor(mask, cellSize);
+    auto effect = std::make_shared<Effect>();
+    effect->uniforms.set("u_mask", mask);
+    effect->uniforms.set("u_amp", amp);
+    effect->uniforms.set("u_texel", cellSize);
+    effect->uniforms.set("u_tint", Vec4 { 0, 0, 0, 0 });
+    effect->function = [table](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        auto amplitude = context.uniforms.get<float>("u_amp");
+        auto tint = context.uniforms.get<Vec4>("u_tint");
+        PixelMath::Shade shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255);
+        auto time = float(context.time);
+        for (std::size_t i = 0; i < coords.size(); ++i) {
+            float u = coords[i].u;
+            float v = coords[i].v;
+            std::size_t cell = table->cell(u, v);
+            float s = table->strength[cell];
+            if (s > 0)
+                u -= std::floor(waveAt(time, table->phase[cell]) * s * amplitude + 0.5f) * table->texel[0];
+            Pixel texel = context.texture.sample(u, v);
+            shade.apply(&texel.r, &out[i].r);
+        }
+    };
+    sprite.effect = effect;
+    syncTint(sprite);
+    return effect;
+}
+
+void syncTint(SpriteNode& sprite)
+{
+    if (!sprite.effect)
+        return;
+    Uniforms& uniforms = sprite.effect->uniforms;
+    const UniformValue* held = uniforms.find("u_tint");
+    const Vec4* current = held ? std::get_if<Vec4>(held) : nullptr;
+    if (!current)
+        return;
+    auto factor = float(sprite.colorBlendFactor);
+    if (factor > tintEpsilon) {
+        Vec4 wanted { float(sprite.color.red), float(sprite.color.green), float(sprite.color.blue), factor };
+        if (wanted != *current)
+            uniforms.set("u_tint", wanted);
+    } else if ((*current)[3] != 0) {
+        uniforms.set("u_tint", Vec4 { 0, 0, 0, 0 });
+    }
+}
+
+}

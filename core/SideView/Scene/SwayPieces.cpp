@@ -1,0 +1,200 @@
+#include "core/SideView/Scene/SwayPieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::uint8_t takesPart = 129;
+constexpr int minSwayHeight = 7;
+constexpr double stemShare = 0.4;
+constexpr int phaseGroups = 8;
+
+struct Component {
+    int minRow = 0;
+    int maxRow = 0;
+    bool green = false;
+    int cutRow = -1;
+};
+
+struct Labels {
+    std::vector<std::int32_t> label;
+    std::vector<Component> components;
+};
+
+// 4-connected components of the pixels with alpha above 128, numbered in scan order.
+Labels label(const Image& image)
+{
+    int width = image.width;
+    int height = image.height;
+    Labels result { std::vector<std::int32_t>(std::size_t(width) * std::size_t(height), -1), {} };
+    std::vector<std::size_t> stack;
+    stack.reserve(4096);
+    auto opaque = [&](std::size_t index) { return image.pixels[index * 4 + 3] >= takesPart; };
+    for (std::size_t start = 0; start < result.label.size(); ++start) {
+        if (result.label[start] >= 0 || !opaque(start))
+            continue;
+        auto id = std::int32_t(result.components.size());
+        int row = int(start / std::size_t(width));
+        Component component { row, row };
+        std::int64_t pixels = 0;
+        std::int64_t greens = 0;
+        result.label[start] = id;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            std::size_t index = stack.back();
+            stack.pop_back();
+            int x = int(index % std::size_t(width));
+            int y = int(index / std::size_t(width));
+            component.minRow = std::min(component.minRow, y);
+            component.maxRow = std::max(component.maxRow, y);
+            ++pixels;
+            const std::uint8_t* p = &image.pixels[index * 4];
+            if (p[0] < p[1] && p[1] >= p[2])
+                ++greens;
+            auto visit = [&](std::size_t next) {
+                if (result.label[next] < 0 && opaque(next)) {
+                    result.label[next] = id;
+                    stack.push_back(next);
+                }
+            };
+            if (x > 0)
+                visit(index - 1);
+            if (x < width - 1)
+                visit(index + 1);
+            if (y > 0)
+                visit(index - std::size_t(width));
+            if (y < height - 1)
+                visit(index + std::size_t(width));
+        }
+        component.green = greens * 2 > pixels;
+        int h = component.maxRow - component.minRow + 1;
+        if (h >= minSwayHeight && component.green)
+            component.cutRow = component.maxRow - int(std::ceil(stemShare * h));
+        result.components.push_back(component);
+    }
+    return result;
+}
+
+struct Keyed {
+    std::int64_t key = 0;
+    std::int64_t group = 0;
+};
+
+Keyed keyOf(std::int32_t t, int row, SwayCut::Pass pass, std::int64_t componentCount)
+{
+    std::int64_t group = pass.grouped ? t % phaseGroups : t;
+    return { std::int64_t(row / pass.band) * (componentCount + 1) + group, group };
+}
+
+// Calls visit(index, x, row, label) for every swaying pixel in row-major order.
+template<typename Visit>
+void forEachSwaying(const Image& image, const Labels& labels, Visit visit)
+{
+    for (int row = 0; row < image.height; ++row) {
+        for (int x = 0; x < image.width; ++x) {
+            std::size_t index = std::size_t(row) * std::size_t(image.width) + std::size_t(x);
+            std::int32_t t = labels.label[index];
+            if (t >= 0 && labels.components[std::size_t(t)].cutRow >= row)
+                visit(index, x, row, t);
+        }
+    }
+}
+
+std::map<std::int64_t, SwayCut::Piece> piecesOf(const Image& image, const Labels& labels, SwayCut::Pass pass)
+{
+    std::map<std::int64_t, SwayCut::Piece> pieces;
+    auto count = std::int64_t(labels.components.size());
+    forEachSwaying(image, labels, [&](std::size_t, int x, int row, std::int32_t t) {
+        const Component& component = labels.components[std::size_t(t)];
+        double weight = double(component.maxRow - row) / std::max(component.maxRow - component.minRow, 1);
+        Keyed keyed = keyOf(t, row, pass, count);
+        auto [found, isNew] = pieces.try_emplace(keyed.key);
+        SwayCut::Piece& piece = found->second;
+        if (isNew) {
+            piece = { x, x, row, row, weight, 1, keyed.group };
+            return;
+        }
+        piece.minX = std::min(piece.minX, x);
+        piece.maxX = std::max(piece.maxX, x);
+        piece.minRow = std::min(piece.minRow, row);
+        piece.maxRow = std::max(piece.maxRow, row);
+        piece.weightSum += weight;
+        ++piece.pixels;
+    });
+    return pieces;
+}
+
+}
+
+double SwayCut::phase(const Piece& piece) const
+{
+    if (pass.grouped)
+        return double(piece.group) * 2 * std::numbers::pi * 0.125;
+    // Wrapping, so that any label gives a phase in 0...6.282.
+    return double((std::uint64_t(piece.group) * 2654435761u) % 6283) / 1000;
+}
+
+std::string SwayCut::summary() const
+{
+    return "sway: " + std::to_string(components) + " blobs, " + std::to_string(pieces.size()) + " nodes, "
+        + std::to_string(pass.band) + " px bands" + (pass.grouped ? ", grouped" : "");
+}
+
+SwayCut SwayCut::cut(const Image& front)
+{
+    SwayCut result;
+    if (front.empty() || !front.consistent())
+        return result;
+    Labels labels = label(front);
+    result.components = std::int64_t(labels.components.size());
+
+    std::map<std::int64_t, Piece> chosen;
+    for (Pass pass : passes) {
+        chosen = piecesOf(front, labels, pass);
+        result.pass = pass;
+        if (chosen.size() <= maxPieces)
+            break;
+    }
+    if (chosen.empty())
+        return result;
+
+    int widest = 0;
+    for (const auto& [key, piece] : chosen)
+        widest = std::max(widest, piece.width());
+    int atlasWidth = std::max(widest, minAtlasWidth);
+    int cursorX = 0;
+    int shelfY = 0;
+    int shelfHeight = 0;
+    for (auto& [key, piece] : chosen) {
+        if (cursorX + piece.width() > atlasWidth) {
+            shelfY += shelfHeight + 1;
+            cursorX = 0;
+            shelfHeight = 0;
+        }
+        piece.atlasX = cursorX;
+        piece.atlasY = shelfY;
+        cursorX += piece.width() + 1;
+        shelfHeight = std::max(shelfHeight, piece.height());
+    }
+
+    result.atlas = Image::blank(atlasWidth, shelfY + shelfHeight);
+    result.erased = front;
+    auto count = std::int64_t(labels.components.size());
+    forEachSwaying(front, labels, [&](std::size_t index, int x, int row, std::int32_t t) {
+        const Piece& piece = chosen.at(keyOf(t, row, result.pass, count).key);
+        std::uint8_t* pixel = &result.erased.pixels[index * 4];
+        std::copy_n(pixel, 4, result.atlas.pixel(piece.atlasX + x - piece.minX, piece.atlasY + row - piece.minRow));
+        std::fill_n(pixel, 4, std::uint8_t(0));
+    });
+    result.pieces.reserve(chosen.size());
+    for (const auto& [key, piece] : chosen)
+        result.pieces.push_back(piece);
+    return result;
+}
+
+}
