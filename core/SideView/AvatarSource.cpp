@@ -113,7 +113,6 @@ void cutOptional(const SheetCutter& cutter, const AvatarManifest& manifest, Avat
             continue;
         AvatarActionClip clip;
         clip.frames = optionalDirections(cutter, *entry);
-        std::erase_if(clip.frames, [](const auto& item) { return item.second.empty(); });
         if (!clip.frames.contains(AvatarDirection::east)) {
             Log::line("Avatar " + inQuotes(manifest.id) + ": " + inQuotes(name(action)) + " has no usable east row; left out");
             continue;
