@@ -24,6 +24,7 @@ class Behaviour {
 public:
     enum class State { idle, wander, sit, alert, chase };
 
+    // `ground` must be a copy of the avatar's profile: surfaces are compared by identity.
     Behaviour(GroundProfile ground, std::optional<Point> village, const MoodReaction& mood, RandomSource& random, Log::Sink log = {});
 
     // Once per frame with the frame's cursor sample; may start an alert.
