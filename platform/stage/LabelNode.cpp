@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/stage/Font.h"
 #include "platform/stage/PixelMath.h"
+#include "platform/stage/SameBits.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ std::optional<Quad> LabelNode::quad() const
 {
     if (text.empty())
         return std::nullopt;
-    if (m_drawn.text != text || m_drawn.fontSize != fontSize || m_drawn.fontColor != fontColor) {
+    if (m_drawn.text != text || !sameBits(m_drawn.fontSize, fontSize) || !sameBits(m_drawn.fontColor, fontColor)) {
         m_drawn = { text, fontSize, fontColor, nullptr, {} };
         // Whole pixels per em, rounded half away from zero; the font refuses sizes out of range.
         auto raster = Font::draw(text, clampToInt(std::round(fontSize), 0, Font::maxPixelSize + 1));

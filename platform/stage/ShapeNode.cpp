@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/stage/PixelMath.h"
+#include "platform/stage/SameBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,8 @@ std::optional<Quad> ShapeNode::quad() const
 {
     if (m_points.size() < 2)
         return std::nullopt;
-    if (!m_drawn.texture || m_drawn.strokeColor != strokeColor || m_drawn.fillColor != fillColor || m_drawn.lineWidth != lineWidth) {
+    if (!m_drawn.texture || !sameBits(m_drawn.strokeColor, strokeColor) || !sameBits(m_drawn.fillColor, fillColor)
+        || !sameBits(m_drawn.lineWidth, lineWidth)) {
         double reach = std::max(0.0, lineWidth) / 2;
         auto [minX, maxX] = std::minmax_element(m_points.begin(), m_points.end(), [](Point a, Point b) { return a.x < b.x; });
         auto [minY, maxY] = std::minmax_element(m_points.begin(), m_points.end(), [](Point a, Point b) { return a.y < b.y; });

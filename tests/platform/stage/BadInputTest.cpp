@@ -61,15 +61,22 @@ TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
     EXPECT_EQ((Color { notANumber, 2, -1, notANumber }).premultiplied(), Pixel {});
     EXPECT_LE(Texture::sub(textureOf(2, 2, { red, red, red, red }), Rect { notANumber, 0, 1, 1 })->width(), 2);
 
+    LoggedLines logged;
     auto scene = blackScene(4, 4);
     auto label = std::make_shared<LabelNode>("A");
     label->fontSize = notANumber;
     scene->addChild(label);
     auto shape = ShapeNode::polyline({ { 0, 0 }, { notANumber, 3 } });
+    shape->lineWidth = notANumber;
     scene->addChild(shape);
     auto wide = ShapeNode::polyline({ { 0, 0 }, { 1e9, 0 } });
     scene->addChild(wide);
     EXPECT_EQ(renderAt(*scene, 4, 4), renderAt(*blackScene(4, 4), 4, 4));
+    // Said once each, not every frame.
+    renderAt(*scene, 4, 4);
+    ASSERT_EQ(logged.lines.size(), 3u);
+    EXPECT_EQ(logged.lines[0], "stage: label not drawn: label size 0 is outside 1...512");
+    EXPECT_EQ(logged.lines[1], "stage: shape not drawn: its path is not finite or spans more than 16384 units");
 
     auto camera = std::make_shared<CameraNode>();
     camera->position = { notANumber, 0 };
