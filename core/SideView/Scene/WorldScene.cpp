@@ -1,5 +1,6 @@
 #include "core/SideView/Scene/WorldScene.h"
 
+#include "core/SideView/Ambience/WorldAmbience.h"
 #include "core/SideView/ArtMath.h"
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
@@ -120,6 +121,18 @@ void WorldScene::buildWorld()
     if (m_settings.skyEnabled)
         SharedSky::attach(*m_art, SharedSky::twinkles | SharedSky::shootingStars, 0.22, 0, skyBand);
 
+    if (m_world.ambience)
+        m_ambienceSpots = Ambience(*m_world.ambience);
+    else if (m_world.generated)
+        m_ambienceSpots = Ambience::detect(*m_world.ground, *m_world.front, m_world.description);
+    auto clock = m_clock;
+    WorldAmbience::Reading night = [clock] { return SkyClock::light(clock->hourNow(), clock->sunTimesToday()).night; };
+    WorldAmbience::Reading density = m_settings.ambienceDensity;
+    if (!density)
+        density = [] { return Ambience::density(); };
+    m_ambience = std::make_unique<WorldAmbience>(*m_art, far, m_ground, m_ambienceSpots, m_world.libraryRoot,
+        std::move(night), debugLog(), std::move(density));
+
     attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
@@ -143,6 +156,7 @@ void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool f
 {
     auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
         Image mask = painted ? *painted : FoliageSway::autoMask(picture);
+        mask = Ambience::addLowPlants(mask, picture, m_ambienceSpots.flowers);
         FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude);
         m_swaySprites.push_back(std::static_pointer_cast<SpriteNode>(sprite.shared_from_this()));
     };
@@ -207,6 +221,7 @@ void WorldScene::update(double time)
     m_lastTime = time;
 
     m_motion->update(dt);
+    m_ambience->update(dt);
     for (const auto& sprite : m_swaySprites)
         FoliageSway::syncTint(*sprite);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SideView/Ambience/Ambience.h"
 #include "core/SideView/AvatarSet.h"
 #include "core/SideView/Behaviour.h"
 #include "core/SideView/CursorSample.h"
@@ -37,6 +38,8 @@ struct WorldSceneSettings {
     std::function<Point()> pointer;
     // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
     RandomSource* random = nullptr;
+    // The ambience density 0...1, re-read every 2 s; null takes the user's setting.
+    std::function<double()> ambienceDensity;
 };
 
 // The side-view world on one screen: the four planes stacked in an 896 x 512 art space, world
@@ -83,8 +86,8 @@ public:
     Avatar& avatar() { return *m_avatar; }
     Behaviour& behaviour() { return m_behaviour; }
     WorldMotion* motion() { return m_motion.get(); }
-    // Absent until the ambience of the world is built.
-    WorldAmbience* ambience() { return m_ambience.get(); }
+    WorldAmbience& ambience() { return *m_ambience; }
+    const Ambience& ambienceSpots() const { return m_ambienceSpots; }
     const std::vector<std::shared_ptr<SpriteNode>>& swaySprites() const { return m_swaySprites; }
     bool errandActive() const { return m_errandActive; }
     double accumulator() const { return m_accumulator; }
@@ -114,8 +117,8 @@ private:
     std::unique_ptr<Avatar> m_avatar;
     Behaviour m_behaviour;
     std::unique_ptr<WorldMotion> m_motion;
-    // Held through a shared pointer so that the scene builds before the ambience's type is known.
-    std::shared_ptr<WorldAmbience> m_ambience;
+    std::unique_ptr<WorldAmbience> m_ambience;
+    Ambience m_ambienceSpots;
     std::optional<double> m_lastTime;
     double m_accumulator = 0;
     std::optional<Point> m_lastCursorArt;
