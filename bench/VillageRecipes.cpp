@@ -1,0 +1,54 @@
+#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Props/PropDraw.h"
+#include "core/HalfWorld/Props/PropLibraryArt.h"
+#include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
+
+#include <benchmark/benchmark.h>
+
+namespace dioravel::PropLibrary {
+namespace {
+
+constexpr int firstKind = 35;
+constexpr int kindCount = 26;
+
+PropArt drawOnce(Kind kind, std::int64_t seed)
+{
+    Draw draw = context(kind, seed, Palette::village);
+    return drawVillageKind(draw, kind);
+}
+
+// One village kind at a time, plain and under snow.
+void villageKind(benchmark::State& state)
+{
+    auto kind = Kind(firstKind + state.range(0));
+    state.SetLabel(std::string(rawValue(kind)));
+    Pal::snow = state.range(1) != 0;
+    std::int64_t seed = 0;
+    for (auto _ : state) {
+        PropArt art = drawOnce(kind, seed++);
+        benchmark::DoNotOptimize(art.canvas->px.data());
+    }
+    Pal::snow = false;
+}
+BENCHMARK(villageKind)->ArgsProduct({ benchmark::CreateDenseRange(0, kindCount - 1, 1), { 0, 1 } })->ArgNames({ "kind", "snow" })->Unit(benchmark::kMicrosecond);
+
+// All 26 kinds in catalog order, as a village's dressing draws them.
+void allVillageKinds(benchmark::State& state)
+{
+    Pal::snow = state.range(0) != 0;
+    std::int64_t seed = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < kindCount; ++k) {
+            PropArt art = drawOnce(Kind(firstKind + k), seed);
+            benchmark::DoNotOptimize(art.canvas->px.data());
+        }
+        ++seed;
+    }
+    Pal::snow = false;
+}
+BENCHMARK(allVillageKinds)->Arg(0)->Arg(1)->ArgName("snow")->Unit(benchmark::kMicrosecond);
+
+}
+}
