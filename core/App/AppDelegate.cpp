@@ -1,0 +1,196 @@
+#include "core/App/AppDelegate.h"
+
+#include "core/SideView/AvatarSource.h"
+#include "core/SideView/WorldSource.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
+#include "platform/image/Image.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/stage/Scene.h"
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::string_view autoSortKey = "havrelle.autoSort";
+constexpr std::string_view manualErrandsKey = "havrelle.manualErrands";
+
+void sayNotAvailable(std::string_view flag, std::string_view part)
+{
+    Log::line(std::string(flag) + " is not available yet: this build has no " + std::string(part) + ".");
+}
+
+std::optional<std::filesystem::path> asPath(const std::optional<std::string>& folder)
+{
+    return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
+}
+
+}
+
+AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
+    DelegateServices services, SceneRule::SideViewMaker sideView)
+    : m_display(display)
+    , m_queue(queue)
+    , m_defaults(defaults)
+    , m_options(std::move(options))
+    , m_services(std::move(services))
+    , m_sceneRule(defaults, std::move(sideView))
+    , m_self(std::make_shared<AppDelegate*>(this))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_display.onScreensChanged({});
+    m_voiceTest.cancel();
+    m_snapshot.cancel();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const RunFlags& flags = m_options.flags;
+    m_world = WorldSource::load(asPath(flags.startWorldFolder));
+    m_avatarSet = AvatarSource::load(asPath(flags.startAvatarFolder));
+    buildWindows();
+    startWallpaperSync();
+    setUpErrandsWhenWanted();
+    makeStudioHost();
+    if (m_options.voiceTest)
+        scheduleVoiceTest(*m_options.voiceTest);
+    m_display.onScreensChanged([this] { screensChanged(); });
+    Log::line(std::string("Dioravel running") + (flags.debugMode ? " (debug)" : "") + ". Ctrl+C to stop.");
+    if (m_options.snapshot)
+        snapshot(*m_options.snapshot);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_services.stopWallpaperSync)
+        m_services.stopWallpaperSync();
+}
+
+void AppDelegate::interrupt()
+{
+    finish(0);
+}
+
+void AppDelegate::finish(int status)
+{
+    applicationWillTerminate();
+    m_exitStatus = status;
+    m_queue.quit();
+}
+
+void AppDelegate::buildWindows()
+{
+    for (auto& window : m_windows)
+        window->close();
+    std::vector<std::unique_ptr<WallpaperWindow>> windows;
+    for (const Screen& screen : m_display.screens()) {
+        auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule, screen, *m_world,
+            *m_avatarSet, m_options.flags.debugMode);
+        window->window().onOcclusionChanged([this, shown = window.get()] { occlusionChanged(*shown); });
+        windows.push_back(std::move(window));
+    }
+    m_windows = std::move(windows);
+    if (m_services.rewireHelpers)
+        m_services.rewireHelpers(*this);
+}
+
+void AppDelegate::screensChanged()
+{
+    buildWindows();
+    if (m_services.writeAllSnapshots)
+        m_services.writeAllSnapshots("screens changed");
+}
+
+void AppDelegate::occlusionChanged(WallpaperWindow& window)
+{
+    window.updatePause();
+}
+
+void AppDelegate::startWallpaperSync()
+{
+    const RunFlags& flags = m_options.flags;
+    if (!m_services.startWallpaperSync) {
+        if (flags.syncWallpaperMode)
+            sayNotAvailable("--sync-wallpaper", "wallpaper sync");
+        return;
+    }
+    m_services.startWallpaperSync(flags.syncWallpaperMode, flags.debugMode,
+        [self = std::weak_ptr<AppDelegate*>(m_self)] {
+            std::vector<WallpaperWindow*> windows;
+            if (auto delegate = self.lock()) {
+                for (auto& window : (*delegate)->m_windows)
+                    windows.push_back(window.get());
+            }
+            return windows;
+        });
+}
+
+void AppDelegate::setUpErrandsWhenWanted()
+{
+    const RunFlags& flags = m_options.flags;
+    bool autoSortOn = !flags.autoSortOffThisRun && m_defaults.boolean(autoSortKey);
+    if (!flags.errandsMode && !autoSortOn && !m_defaults.boolean(manualErrandsKey))
+        return;
+    if (m_services.setUpErrands)
+        m_services.setUpErrands(*this);
+    else if (flags.errandsMode)
+        sayNotAvailable("--errands", "desktop errands");
+}
+
+void AppDelegate::makeStudioHost()
+{
+    bool studioMode = m_options.flags.studioMode;
+    if (m_services.makeStudioHost)
+        m_services.makeStudioHost(*this, studioMode);
+    else if (studioMode)
+        sayNotAvailable("--studio", "studio");
+}
+
+void AppDelegate::scheduleVoiceTest(std::string text)
+{
+    m_voiceTest = m_queue.after(voiceTestDelay, [this, text = std::move(text)] {
+        if (m_services.analyzeVoice)
+            m_services.analyzeVoice(text);
+        else
+            sayNotAvailable("--voice-test", "voice mood");
+    });
+}
+
+void AppDelegate::snapshot(std::filesystem::path path)
+{
+    m_snapshot = m_queue.after(snapshotDelay, [this, path = std::move(path)] {
+        if (auto written = writeSnapshot(path); !written) {
+            Log::line("snapshot failed");
+            finish(1);
+            return;
+        }
+        Log::line("wrote " + path.string());
+        finish(0);
+    });
+}
+
+Result<void> AppDelegate::writeSnapshot(const std::filesystem::path& path)
+{
+    if (m_windows.empty())
+        return Error { "no window" };
+    WallpaperWindow& first = *m_windows.front();
+    std::optional<RenderFilter> filter;
+    const SnapshotFilter& filters = m_options.snapshotFilter;
+    if (first.scene() && !filters.isEmpty()) {
+        first.scene()->backgroundColor = Color::clear();
+        SnapshotFilter::Selection selection = filters.select(*first.scene());
+        for (const auto& [kind, count] : selection.leftOut)
+            Log::line("hidden: " + std::to_string(count) + " x " + kind);
+        filter = std::move(selection.filter);
+    }
+    Result<Image> image = first.skView().render(filter);
+    if (!image)
+        return image.error();
+    return ImageIO::writePng(path, *image);
+}
+
+}

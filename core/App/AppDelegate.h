@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/App/DelegateServices.h"
+#include "core/App/LaunchOptions.h"
+#include "core/App/SceneRule.h"
+#include "core/App/WallpaperWindow.h"
+#include "core/SideView/AvatarSet.h"
+#include "core/SideView/WorldPlanes.h"
+#include "platform/base/Result.h"
+#include "platform/runloop/SourceHandle.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dioravel {
+
+class Defaults;
+class Display;
+class MainQueue;
+
+// Runs the wallpaper: loads the side-view world and avatar once, keeps one wallpaper window per
+// screen (rebuilt when the screens change), pauses hidden views, wires the later parts in, and
+// ends the run on Ctrl+C or after a --snapshot. Main thread only.
+class AppDelegate {
+public:
+    static constexpr double voiceTestDelay = 2.0;
+    static constexpr double snapshotDelay = 3.0;
+
+    // `display`, `queue` and `defaults` must outlive the delegate.
+    AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
+        DelegateServices services, SceneRule::SideViewMaker sideView);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The launch steps, in order, ending with the running banner; called once.
+    void applicationDidFinishLaunching();
+    // Stops the wallpaper sync, which puts the user's pictures back.
+    void applicationWillTerminate();
+    // Ctrl+C: the orderly end of the run with status 0.
+    void interrupt();
+
+    // Replaces every window by a new one for each current screen, in the display's order.
+    void buildWindows();
+    void screensChanged();
+    void occlusionChanged(WallpaperWindow& window);
+    // Renders the first window's scene into a PNG at `path` snapshotDelay from now and ends the
+    // run: status 0 when the whole file was written, else 1 after "snapshot failed".
+    void snapshot(std::filesystem::path path);
+
+    const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
+    const std::optional<WorldPlanes>& world() const { return m_world; }
+    const std::optional<AvatarSet>& avatarSet() const { return m_avatarSet; }
+    // Set once the run is over: the status the process ends with.
+    const std::optional<int>& exitStatus() const { return m_exitStatus; }
+
+private:
+    void startWallpaperSync();
+    void setUpErrandsWhenWanted();
+    void makeStudioHost();
+    void scheduleVoiceTest(std::string text);
+    Result<void> writeSnapshot(const std::filesystem::path& path);
+    void finish(int status);
+
+    Display& m_display;
+    MainQueue& m_queue;
+    const Defaults& m_defaults;
+    LaunchOptions m_options;
+    DelegateServices m_services;
+    SceneRule m_sceneRule;
+    std::vector<std::unique_ptr<WallpaperWindow>> m_windows;
+    std::optional<WorldPlanes> m_world;
+    std::optional<AvatarSet> m_avatarSet;
+    std::optional<int> m_exitStatus;
+    SourceHandle m_voiceTest;
+    SourceHandle m_snapshot;
+    // Closures handed to longer-lived parts hold this weakly, so they find no delegate once it is gone.
+    std::shared_ptr<AppDelegate*> m_self;
+};
+
+}

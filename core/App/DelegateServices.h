@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+class AppDelegate;
+class WallpaperWindow;
+
+// What the application delegate wires up but later parts of the program provide. An empty
+// function is a part this build does not have yet: the delegate says so where the user asked
+// for it, and otherwise goes on without it.
+struct DelegateServices {
+    using WindowList = std::function<std::vector<WallpaperWindow*>()>;
+
+    // The wallpaper sync, given the delegate's current windows; it does nothing unless enabled.
+    std::function<void(bool enabled, bool debug, WindowList windows)> startWallpaperSync;
+    // Writes every screen's picture anew ("screens changed").
+    std::function<void(std::string_view reason)> writeAllSnapshots;
+    // Ends the sync and puts the user's pictures back; runs on every orderly exit.
+    std::function<void()> stopWallpaperSync;
+
+    // Desktop errands and fishing: set up once; then, after every rebuild of the windows, the
+    // runners get the new scenes and overlay windows.
+    std::function<void(AppDelegate&)> setUpErrands;
+    std::function<void(AppDelegate&)> rewireHelpers;
+
+    // The studio host with its menu-bar item; with `show` the studio window opens at once.
+    std::function<void(AppDelegate&, bool show)> makeStudioHost;
+
+    // Scores one sentence as if it had been spoken.
+    std::function<void(const std::string& text)> analyzeVoice;
+};
+
+}

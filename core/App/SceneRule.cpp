@@ -1,0 +1,28 @@
+#include "core/App/SceneRule.h"
+
+#include "core/App/WallpaperWorld.h"
+#include "platform/base/Log.h"
+
+namespace dioravel {
+
+SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView)
+    : m_defaults(defaults)
+    , m_sideView(std::move(sideView))
+{
+}
+
+WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldPlanes& world,
+    const AvatarSet& avatarSet, bool debug)
+{
+    bool standIn = !world.generated;
+    if (standIn && !m_saidStandIn) {
+        Log::line("The " + WallpaperWorld::current(m_defaults).name()
+            + " world is not available yet; showing the side-view placeholder world.");
+        m_saidStandIn = true;
+    }
+    WallpaperScene made = m_sideView(screen, viewSize, world, avatarSet, debug);
+    made.label = standIn ? "side-view placeholder world" : "side-view world";
+    return made;
+}
+
+}

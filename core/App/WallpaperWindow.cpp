@@ -1,0 +1,60 @@
+#include "core/App/WallpaperWindow.h"
+
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <string>
+
+namespace dioravel {
+
+WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, const Screen& screen,
+    const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+    : m_queue(queue)
+    , m_rule(rule)
+    , m_window(display.makeWindow(screen))
+    , m_debug(debug)
+{
+    skView().setPreferredFramesPerSecond(View::maxFramesPerSecond);
+    present(world, avatarSet);
+    m_window->orderFront();
+    Log::debug("wallpaper window " + std::to_string(m_window->number()) + " on " + screen.name);
+}
+
+WallpaperWindow::~WallpaperWindow()
+{
+    m_pauseCheck.cancel();
+}
+
+void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+{
+    m_debug = debug;
+    present(world, avatarSet);
+}
+
+void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarSet)
+{
+    WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
+    m_scene = made.scene;
+    skView().presentScene(std::move(made.scene), made.zoom);
+    skView().setPaused(userPaused);
+    m_pauseCheck.cancel();
+    m_pauseCheck = m_queue.after(pauseCheckDelay, [this] { updatePause(); });
+}
+
+void WallpaperWindow::updatePause()
+{
+    bool paused = !(m_window->isVisible() || m_debug) || userPaused;
+    skView().setPaused(paused);
+}
+
+void WallpaperWindow::close()
+{
+    m_pauseCheck.cancel();
+    skView().setPaused(true);
+    skView().presentScene(nullptr);
+    m_scene.reset();
+    m_window->orderOut();
+}
+
+}

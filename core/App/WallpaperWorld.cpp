@@ -1,0 +1,98 @@
+#include "core/App/WallpaperWorld.h"
+
+#include "platform/files/Defaults.h"
+
+#include <algorithm>
+
+namespace dioravel {
+
+std::optional<WallpaperWorld> WallpaperWorld::fromId(std::string_view id)
+{
+    if (id == lakeId)
+        return lake();
+    if (id == kestrowMapId)
+        return kestrowMap();
+    if (auto theme = Theme::fromRawValue(id))
+        return half(std::move(*theme));
+    return std::nullopt;
+}
+
+Theme WallpaperWorld::wallpaperTheme(const Defaults& defaults)
+{
+    if (auto id = defaults.string(themeKey)) {
+        if (auto theme = Theme::fromRawValue(*id))
+            return std::move(*theme);
+    }
+    return Theme::village();
+}
+
+WallpaperWorld WallpaperWorld::current(const Defaults& defaults)
+{
+    if (auto id = defaults.string(worldKey)) {
+        if (auto world = fromId(*id))
+            return std::move(*world);
+    }
+    return half(wallpaperTheme(defaults));
+}
+
+void WallpaperWorld::setCurrent(Defaults& defaults, const WallpaperWorld& world)
+{
+    defaults.setString(worldKey, world.id());
+    if (const Theme* theme = world.theme())
+        defaults.setString(themeKey, theme->id());
+}
+
+std::vector<WallpaperWorld> WallpaperWorld::all(const Defaults& defaults, bool campusMapAvailable)
+{
+    WallpaperWorld chosen = current(defaults);
+    std::vector<WallpaperWorld> candidates;
+    for (Theme& theme : Theme::allCases())
+        candidates.push_back(half(std::move(theme)));
+    if (campusMapAvailable)
+        candidates.push_back(kestrowMap());
+    candidates.push_back(lake());
+
+    std::vector<WallpaperWorld> shown;
+    for (WallpaperWorld& world : candidates) {
+        bool listed = std::ranges::find(shownIDs, world.id()) != shownIDs.end();
+        if (listed || world == chosen)
+            shown.push_back(std::move(world));
+    }
+    return shown;
+}
+
+std::string WallpaperWorld::id() const
+{
+    switch (kind()) {
+    case Kind::half:
+        return theme()->id();
+    case Kind::lake:
+        return std::string(lakeId);
+    case Kind::kestrowMap:
+        return std::string(kestrowMapId);
+    }
+    return {};
+}
+
+std::string WallpaperWorld::name() const
+{
+    switch (kind()) {
+    case Kind::half:
+        return theme()->spec.name;
+    case Kind::lake:
+        return "Lake";
+    case Kind::kestrowMap:
+        return "Kestrow map";
+    }
+    return {};
+}
+
+}
+
+std::size_t std::hash<dioravel::WallpaperWorld>::operator()(const dioravel::WallpaperWorld& world) const noexcept
+{
+    std::size_t seed = std::size_t(world.kind());
+    if (const dioravel::Theme* theme = world.theme())
+        seed = seed * 31 + std::hash<std::string> {}(theme->id());
+    return seed;
+}

@@ -1,0 +1,149 @@
+#include "core/App/WallpaperWorld.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "platform/files/Defaults.h"
+#include "tests/launcher/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace dioravel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path worldsFolder()
+{
+    return fs::temp_directory_path() / ("dioravel-app-worlds-" + std::to_string(::getpid()));
+}
+
+// The library of made worlds is fixed on first use; this run's is a folder of its own.
+class WorldsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ::setenv("HAVRELLE_WORLDS2D", worldsFolder().c_str(), 1); }
+    void TearDown() override { fs::remove_all(worldsFolder()); }
+};
+const auto* const worldsEnvironment = ::testing::AddGlobalTestEnvironment(new WorldsEnvironment);
+
+using Ids = std::vector<std::string>;
+
+Ids ids(const std::vector<WallpaperWorld>& worlds)
+{
+    Ids list;
+    for (const auto& world : worlds)
+        list.push_back(world.id());
+    return list;
+}
+
+class WallpaperWorldChoice : public ::testing::Test {
+protected:
+    TempFolder folder;
+    Defaults defaults { folder / "defaults.json" };
+};
+
+TEST_F(WallpaperWorldChoice, IdsNameTheirWorldsExactly)
+{
+    struct Case {
+        const char* id;
+        std::optional<std::string> world;
+        const char* name;
+    } cases[] = {
+        { "lake", "lake", "Lake" },
+        { "kestrow-map", "kestrow-map", "Kestrow map" },
+        { "village", "village", "Village" },
+        { "arctic", "arctic", "Arctic" },
+        { "Lake", std::nullopt, "" },
+        { "", std::nullopt, "" },
+        { "no-such-world", std::nullopt, "" },
+    };
+    for (const Case& c : cases) {
+        auto world = WallpaperWorld::fromId(c.id);
+        ASSERT_EQ(world.has_value(), c.world.has_value()) << c.id;
+        if (world) {
+            EXPECT_EQ(world->id(), *c.world);
+            EXPECT_EQ(world->name(), c.name);
+        }
+    }
+}
+
+TEST_F(WallpaperWorldChoice, CurrentFallsBackToTheRememberedTheme)
+{
+    struct Case {
+        std::optional<std::string> stored;
+        std::optional<std::string> theme;
+        const char* current;
+    } cases[] = {
+        { {}, {}, "village" },
+        { "lake", {}, "lake" },
+        { "kestrow-map", "arctic", "kestrow-map" },
+        { "Lake", {}, "village" },
+        { "deleted-world", "arctic", "arctic" },
+        { {}, "deleted-theme", "village" },
+        { "arctic", "village", "arctic" },
+    };
+    for (const Case& c : cases) {
+        Defaults store(folder / (std::string(c.current) + std::to_string(&c - cases) + ".json"));
+        if (c.stored)
+            store.setString(WallpaperWorld::worldKey, *c.stored);
+        if (c.theme)
+            store.setString(WallpaperWorld::themeKey, *c.theme);
+        EXPECT_EQ(WallpaperWorld::current(store).id(), c.current) << c.stored.value_or("-");
+    }
+}
+
+TEST_F(WallpaperWorldChoice, WritingTheLakeKeepsTheRememberedTheme)
+{
+    WallpaperWorld::setCurrent(defaults, WallpaperWorld::half(Theme::arctic()));
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "arctic");
+    EXPECT_EQ(defaults.string(WallpaperWorld::themeKey), "arctic");
+
+    WallpaperWorld::setCurrent(defaults, WallpaperWorld::lake());
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "lake");
+    EXPECT_EQ(defaults.string(WallpaperWorld::themeKey), "arctic");
+
+    defaults.setString(WallpaperWorld::worldKey, "gone");
+    EXPECT_EQ(WallpaperWorld::current(defaults), WallpaperWorld::half(Theme::arctic()));
+}
+
+TEST_F(WallpaperWorldChoice, EqualityAndHashFollowTheThemeId)
+{
+    Theme renamed = Theme::village();
+    renamed.spec.name = "Another name";
+    renamed.spec.seed += 1;
+    std::hash<WallpaperWorld> hash;
+    EXPECT_EQ(WallpaperWorld::half(renamed), WallpaperWorld::half(Theme::village()));
+    EXPECT_EQ(hash(WallpaperWorld::half(renamed)), hash(WallpaperWorld::half(Theme::village())));
+    EXPECT_NE(WallpaperWorld::half(Theme::arctic()), WallpaperWorld::half(Theme::village()));
+    EXPECT_NE(WallpaperWorld::lake(), WallpaperWorld::kestrowMap());
+    EXPECT_EQ(WallpaperWorld::lake(), WallpaperWorld::lake());
+}
+
+TEST_F(WallpaperWorldChoice, AllListsTheShownWorldsAndTheCurrentOne)
+{
+    WorldSpec made = WorldSpec::village();
+    made.id = "dune-sea";
+    made.name = "Dune sea";
+    made.layout = WorldSpec::Layout::generated;
+    ASSERT_TRUE(WorldLibrary::save(made).ok());
+
+    struct Case {
+        std::optional<std::string> current;
+        bool campusMap;
+        Ids listed;
+    } cases[] = {
+        { {}, true, { "village", "arctic", "kestrow-map" } },
+        { {}, false, { "village", "arctic" } },
+        { "lake", true, { "arctic", "kestrow-map", "lake" } },
+        { "kestrow-map", false, { "arctic" } },
+        { "dune-sea", false, { "arctic", "dune-sea" } },
+    };
+    for (const Case& c : cases) {
+        Defaults store(folder / ("all" + std::to_string(&c - cases) + ".json"));
+        if (c.current)
+            store.setString(WallpaperWorld::worldKey, *c.current);
+        EXPECT_EQ(ids(WallpaperWorld::all(store, c.campusMap)), c.listed) << c.current.value_or("-");
+    }
+}
+
+}
+}
