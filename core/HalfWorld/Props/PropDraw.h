@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace dioravel {
 
@@ -33,9 +32,6 @@ struct Draw {
     // A spoked cart wheel of radius r around (cx, cy) in the palette's wood and hoop colours.
     // The flag changes nothing.
     void wheel(Canvas& canvas, int cx, int cy, int r, bool flag) const;
-
-private:
-    PropArt standIn(std::string_view label) const;
 };
 
 }

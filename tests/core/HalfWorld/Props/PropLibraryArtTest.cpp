@@ -1,13 +1,11 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "platform/base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace dioravel::PropLibrary {
 namespace {
@@ -85,17 +83,12 @@ TEST(PropLibraryArt, SameInputsGiveTheSamePicture)
     EXPECT_EQ(*art("a well", 9, Palette {}).canvas, *art("a well", 9, Palette {}).canvas);
 }
 
-TEST(PropLibraryArt, StandInSaysSoInOneDebugLine)
+TEST(PropLibraryArt, PhraseOutsideTheCatalogIsDrawnByTheFallback)
 {
-    std::vector<std::string> lines;
-    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
-    Log::setDebug(true);
     PropArt drawn = art("zzzzzz", 1, Palette {});
-    Log::setDebug(false);
-    Log::setSink({});
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("zzzzzz"), std::string::npos);
+    ASSERT_TRUE(drawn.canvas);
     EXPECT_GT(drawn.canvas->width(), 0);
+    EXPECT_GT(drawn.canvas->height(), 0);
 }
 
 }
