@@ -6,8 +6,8 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace dioravel::PropLibrary {

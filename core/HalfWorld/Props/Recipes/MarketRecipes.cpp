@@ -6,6 +6,8 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 

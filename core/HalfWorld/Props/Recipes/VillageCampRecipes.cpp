@@ -5,8 +5,8 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <array>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace dioravel::PropLibrary {
@@ -55,7 +55,7 @@ Sculpted campfireModel(Draw& draw)
     model.limb(17, 7, -1, 17, 14, -1, 0.35, 0.35, hook);
     // The ring of stones; the near ones stand higher.
     for (int k = 0; k < fireStones; ++k) {
-        double a = double(k) / fireStones * 2 * std::numbers::pi;
+        double a = double(k) / fireStones * (2 * std::numbers::pi);
         model.ball(17 + 10 * std::cos(a), 30 + 3.4 * std::sin(a), 4 * std::sin(a), 2.6, 2, 2, stone);
     }
     model.limb(10, 30, 1, 24, 27, 1, 1.6, 1.4, log);
