@@ -21,7 +21,7 @@ struct Walk {
             return false;
         alpha *= node.alpha;
         z += node.zPosition;
-        if (auto own = node.contentLayer())
+        if (auto own = filter ? node.contentLayer() : std::nullopt)
             layer = own;
         std::uint8_t alpha8 = Color::toByte(alpha);
         // Nothing under a clear node shows; only a filter still wants to know what lies there.
