@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace dioravel {
 namespace {
 
+// Tests run as separate processes side by side: each gets folders of its own.
 std::filesystem::path freshFolder(const std::string& name)
 {
-    auto folder = std::filesystem::path(::testing::TempDir()) / "dioravel-export" / name;
+    auto folder = std::filesystem::path(::testing::TempDir()) / ("dioravel-export-" + std::to_string(getpid())) / name;
     std::filesystem::remove_all(folder);
     return folder;
 }
@@ -32,6 +35,7 @@ struct ExportedSet : ::testing::Test {
         status = Export::run(folder);
         lines = log.lines;
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder.parent_path().parent_path()); }
 };
 
 TEST_F(ExportedSet, WritesThePlaceholderArtSet)
@@ -84,6 +88,7 @@ TEST(Export, FailedWriteNamesThePathAndFails)
     EXPECT_EQ(Export::run(folder), 1);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_TRUE(log.lines[0].starts_with("Could not write " + folder.string() + ": ")) << log.lines[0];
+    std::filesystem::remove_all(base.parent_path());
 }
 
 TEST(Export, WallpaperRenderIsNotAvailableYet)

@@ -15,7 +15,8 @@ using nlohmann::json;
 
 // An avatar folder on disk: a 512 x 480 sheet of 64 x 80 cells, each with a body block.
 struct AvatarFolder : ::testing::Test {
-    std::filesystem::path folder = test::freshFolder();
+    test::TestFolder temp;
+    std::filesystem::path folder = temp.path();
     test::CapturedLog log;
     json manifest;
 

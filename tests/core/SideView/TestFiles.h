@@ -14,16 +14,30 @@
 
 namespace dioravel::test {
 
-// A fresh folder for the running test, removed afterwards.
-inline std::filesystem::path freshFolder()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto folder = std::filesystem::path(::testing::TempDir()) / "dioravel-sideview"
-        / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+// A fresh folder for the running test, removed with this object.
+class TestFolder {
+public:
+    TestFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = std::filesystem::path(::testing::TempDir()) / "dioravel-sideview"
+            / (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~TestFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 // Writes a picture as PNG; encodings are remembered, as the same pictures recur in many tests.
 inline void writePicture(const std::filesystem::path& path, const Image& image)

@@ -52,7 +52,8 @@ TEST(WorldSource, PlaceholderWorld)
 
 // A world folder at <temp>/worlds/meadow with 896 x 512 planes.
 struct WorldFolder : ::testing::Test {
-    std::filesystem::path root = test::freshFolder();
+    test::TestFolder temp;
+    std::filesystem::path root = temp.path();
     std::filesystem::path folder = root / "worlds" / "meadow";
     test::CapturedLog log;
     json manifest = { { "id", "meadow" }, { "sky", { "#7ec8f0", "#d8f0ff" } },
