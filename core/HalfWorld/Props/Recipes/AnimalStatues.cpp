@@ -1,8 +1,6 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Animals.h"
-#include "core/HalfWorld/Props/Recipes/Birds.h"
-#include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
 
 #include <algorithm>
 
@@ -24,18 +22,19 @@ constexpr double plinthBody = 11;
 
 }
 
-PropArt animalStatue(Draw& draw, Kind kind)
+Bird statueBird(Kind kind, RGBA S)
 {
-    RGBA S = requestMaterial(draw).value_or(statueStone(draw.pal));
-    if (isBird(kind)) {
-        Bird spec = birdSpec(kind);
-        spec.bodyColor = S;
-        spec.wingColor = S.scaled(wingShade);
-        spec.beakColor = S.scaled(beakShade);
-        spec.legColor = S.scaled(legShade);
-        spec.statue = true;
-        return onPlinth(draw, bird(draw, spec));
-    }
+    Bird spec = birdSpec(kind);
+    spec.bodyColor = S;
+    spec.wingColor = S.scaled(wingShade);
+    spec.beakColor = S.scaled(beakShade);
+    spec.legColor = S.scaled(legShade);
+    spec.statue = true;
+    return spec;
+}
+
+Quad statueQuad(Kind kind, RGBA S)
+{
     Quad spec = quadSpec(kind, std::nullopt);
     spec.color = S;
     spec.bellyColor = std::nullopt;
@@ -44,7 +43,14 @@ PropArt animalStatue(Draw& draw, Kind kind)
     spec.patternColor = std::nullopt;
     spec.maneColor = spec.maneColor ? std::optional(S.scaled(maneShade)) : std::nullopt;
     spec.statue = true;
-    return onPlinth(draw, quadruped(draw, spec));
+    return spec;
+}
+
+PropArt animalStatue(Draw& draw, Kind kind)
+{
+    RGBA S = requestMaterial(draw).value_or(statueStone(draw.pal));
+    PropArt art = isBird(kind) ? bird(draw, statueBird(kind, S)) : quadruped(draw, statueQuad(kind, S));
+    return onPlinth(draw, art);
 }
 
 Sculpted plinthModel(const Draw& draw, int w, int h)
