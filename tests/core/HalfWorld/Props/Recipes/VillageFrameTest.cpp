@@ -95,6 +95,22 @@ TEST(VillageFrame, EveryKindIsFinishedFromItsModel)
     }
 }
 
+// The catalog's entry by kind reaches the same recipe and finish.
+TEST(VillageFrame, LibraryArtDrawsTheRecipe)
+{
+    for (const KindFinish& row : villageKinds()) {
+        SCOPED_TRACE(rawValue(row.kind));
+        PropArt viaLibrary = art(row.kind, 3, Palette::village);
+        Draw draw = context(row.kind, 3);
+        PropArt direct = drawVillageKind(draw, row.kind);
+        EXPECT_EQ(*viaLibrary.canvas, *direct.canvas);
+        EXPECT_EQ(viaLibrary.footX, direct.footX);
+        EXPECT_EQ(viaLibrary.footY, direct.footY);
+        EXPECT_EQ(viaLibrary.blocker.w, direct.blocker.w);
+        EXPECT_EQ(viaLibrary.glow, direct.glow);
+    }
+}
+
 // Only barrels and crates draw from the context's generator, one draw each.
 TEST(VillageFrame, GeneratorMovesOnlyForBarrelsAndCrates)
 {
