@@ -267,19 +267,13 @@ TEST(Fallback, NounsFindTheirSprites)
         EXPECT_EQ(widthOf(c.noun), c.width) << c.noun;
     installScenery(nullptr);
 
-    Draw sleigh = requested(std::nullopt, "sleigh", 2);
-    Draw rowboat = sleigh;
-    EXPECT_TRUE(samePicture(fallbackArt(sleigh, "sleigh"), drawVillageKind(rowboat, Kind::rowboat)));
-    Draw car = requested(std::nullopt, "car", 2);
-    Draw wagon = car;
-    EXPECT_TRUE(samePicture(fallbackArt(car, "car"), drawVillageKind(wagon, Kind::wagon)));
-    Draw rose = requested(std::nullopt, "rose", 2);
-    Draw pots = rose;
-    EXPECT_TRUE(samePicture(fallbackArt(rose, "rose"), drawVillageKind(pots, Kind::flowerPots)));
-    // Without the scenery installed, "palm" goes on to the plants.
-    Draw palm = requested(std::nullopt, "palm", 2);
-    Draw palmPots = palm;
-    EXPECT_TRUE(samePicture(fallbackArt(palm, "palm"), drawVillageKind(palmPots, Kind::flowerPots)));
+    // Vehicles and plants borrow village recipes; without the scenery installed, "palm" goes on
+    // to the plants.
+    for (auto [noun, kind] : { std::pair { "sleigh", Kind::rowboat }, { "sled", Kind::rowboat }, { "car", Kind::wagon }, { "rose", Kind::flowerPots }, { "palm", Kind::flowerPots } }) {
+        Draw draw = requested(std::nullopt, noun, 2);
+        Draw direct = draw;
+        EXPECT_TRUE(samePicture(fallbackArt(draw, noun), drawVillageKind(direct, kind))) << noun;
+    }
 }
 
 TEST(Plaque, LabelSizesTheStone)
