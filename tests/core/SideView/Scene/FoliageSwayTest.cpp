@@ -1,0 +1,169 @@
+#include "core/SideView/Scene/FoliageSway.h"
+
+#include "PictureFixtures.h"
+#include "platform/stage/Renderer.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <gtest/gtest.h>
+
+namespace dioravel {
+namespace {
+
+using test::paint;
+
+std::uint8_t maskAt(const Image& mask, int x, int row)
+{
+    return mask.pixel(x, row)[0];
+}
+
+TEST(FoliageSway, FoliageColours)
+{
+    struct Case {
+        std::uint8_t r, g, b;
+        bool foliage;
+    };
+    const Case cases[] = {
+        { 0, 200, 0, false },    // saturation 1 is above 0.97
+        { 40, 200, 60, true },   // green
+        { 230, 140, 40, true },  // bright autumn orange
+        { 60, 36, 10, false },   // the same hue too dark for autumn
+        { 25, 20, 5, false },    // nothing below 30 is foliage
+        { 120, 120, 120, false }, // grey
+        { 200, 40, 40, false },  // red, hue below 12
+        { 60, 60, 200, false },  // blue
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FoliageSway::isFoliage(c.r, c.g, c.b), c.foliage) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+}
+
+TEST(FoliageSway, ACrownRampsFromItsTopRowAndSpreads)
+{
+    Image picture = Image::blank(20, 20);
+    paint(picture, 5, 5, 6, 9, test::leafGreen); // rows 5...13
+    Image mask = FoliageSway::autoMask(picture);
+    ASSERT_EQ(mask.width, 20);
+    EXPECT_EQ(maskAt(mask, 7, 5), 255);
+    EXPECT_EQ(maskAt(mask, 7, 4), 255); // the spread reaches outside
+    EXPECT_EQ(maskAt(mask, 4, 4), 255); // diagonally too
+    EXPECT_EQ(maskAt(mask, 7, 6), 255); // next to the top row
+    // Row 9, four rows above the bottom of eight: round(255 * 0.5^1.5) before the spread, then
+    // the row above (row 8: 0.625^1.5) wins.
+    EXPECT_EQ(maskAt(mask, 7, 9), 126);
+    EXPECT_EQ(maskAt(mask, 7, 13), 11); // the bottom row takes its upper neighbour's value: 0.125^1.5
+    EXPECT_EQ(maskAt(mask, 7, 15), 0);
+    EXPECT_EQ(mask.pixel(7, 15)[3], 255);
+}
+
+TEST(FoliageSway, ShortPatchesGetNoRamp)
+{
+    Image picture = Image::blank(10, 10);
+    paint(picture, 2, 2, 4, 3, test::leafGreen); // bottommost - topmost = 2
+    Image mask = FoliageSway::autoMask(picture);
+    for (int row = 0; row < 10; ++row) {
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(maskAt(mask, x, row), 0);
+    }
+}
+
+TEST(FoliageSway, SearchRectanglesAndCrownLimits)
+{
+    Image picture = Image::blank(300, 20);
+    paint(picture, 2, 2, 6, 10, test::leafGreen);
+    paint(picture, 20, 2, 141, 10, test::leafGreen);
+
+    const Rect within[] { { -10, -10, 15, 40 }, { 30, 0, 0, 20 } };
+    Image clipped = FoliageSway::autoMask(picture, std::span<const Rect>(within));
+    EXPECT_EQ(maskAt(clipped, 3, 2), 255); // columns 0...4 of the first plant
+    EXPECT_EQ(maskAt(clipped, 7, 2), 0);
+    EXPECT_EQ(maskAt(clipped, 30, 2), 0);  // a rectangle of zero width marks nothing
+
+    Image crowns = FoliageSway::autoMask(picture, std::nullopt, FoliageSway::CrownLimit { 140, 100, 100000, 100 });
+    EXPECT_EQ(maskAt(crowns, 4, 2), 255);
+    EXPECT_EQ(maskAt(crowns, 80, 2), 0); // 141 wide
+}
+
+TEST(FoliageSway, ShiftIsWholePixelsWithinTheAmplitude)
+{
+    for (double time : { 0.0, 0.7, 3.3, 10.1 }) {
+        EXPECT_EQ(FoliageSway::shift(time, 100.5f, 50.5f, 0, 3), 0);
+        int full = FoliageSway::shift(time, 100.5f, 50.5f, 1, 3);
+        EXPECT_LE(std::abs(full), 3);
+    }
+}
+
+// Draws a 4 x 1 sprite through the renderer: the first pixel shows where the texture moved.
+Image drawn(SpriteNode& sprite, double time)
+{
+    Scene scene({ 4, 1 });
+    scene.addChild(sprite.shared_from_this());
+    scene.step(0);
+    scene.step(time);
+    Renderer renderer;
+    auto image = renderer.render(scene, 4, 1, 1);
+    EXPECT_TRUE(image.ok());
+    sprite.removeFromParent();
+    return image.ok() ? *image : Image {};
+}
+
+TEST(FoliageSway, EffectTintsLikeTheStage)
+{
+    Image picture = Image::blank(4, 1);
+    paint(picture, 0, 0, 4, 1, { 200, 100, 50, 255 });
+    auto texture = Texture::make(picture);
+    auto plain = std::make_shared<SpriteNode>(texture);
+    plain->anchorPoint = { 0, 0 };
+    plain->color = { 0.1, 0.14, 0.4, 1 };
+    plain->colorBlendFactor = 0.55;
+    auto swaying = std::make_shared<SpriteNode>(texture);
+    swaying->anchorPoint = { 0, 0 };
+    swaying->color = plain->color;
+    swaying->colorBlendFactor = plain->colorBlendFactor;
+    FoliageSway::attach(*swaying, FoliageSway::texture(Image::blank(4, 1)), 1);
+    EXPECT_EQ(drawn(*swaying, 1), drawn(*plain, 1));
+}
+
+TEST(FoliageSway, SyncTintFollowsTheSprite)
+{
+    SpriteNode sprite;
+    auto effect = FoliageSway::attach(sprite, FoliageSway::texture(Image::blank(2, 2)), 1);
+    EXPECT_EQ(effect->uniforms.get<Vec2>("u_texel"), (Vec2 { 1.0f / 896, 1.0f / 512 }));
+    EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0, 0, 0, 0 }));
+
+    sprite.color = { 0.5, 0.25, 1, 1 };
+    sprite.colorBlendFactor = 0.5;
+    FoliageSway::syncTint(sprite);
+    EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0.5f, 0.25f, 1, 0.5f }));
+
+    sprite.colorBlendFactor = 0;
+    FoliageSway::syncTint(sprite);
+    EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0, 0, 0, 0 }));
+
+    SpriteNode bare;
+    FoliageSway::syncTint(bare); // no effect: nothing happens
+    EXPECT_FALSE(bare.effect);
+}
+
+TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
+{
+    Image picture = Image::blank(4, 1);
+    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
+    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
+    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
+    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image full = Image::blank(4, 1);
+    paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
+    auto sprite = std::make_shared<SpriteNode>(Texture::make(picture));
+    sprite->anchorPoint = { 0, 0 };
+    FoliageSway::attach(*sprite, FoliageSway::texture(full), 1);
+    for (double time : { 0.5, 2.0, 4.0 }) {
+        int moved = FoliageSway::shift(time, 2.5f, 0.5f, 1, 1);
+        Image image = drawn(*sprite, time);
+        int source = std::clamp(2 - moved, 0, 3);
+        EXPECT_EQ(image.pixel(2, 0)[0], picture.pixel(source, 0)[0]) << time;
+        EXPECT_EQ(image.pixel(2, 0)[2], picture.pixel(source, 0)[2]) << time;
+    }
+}
+
+}
+}
