@@ -2,7 +2,7 @@
 
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Color.h"
-#include "platform/stage/Effect.h"
+#include "platform/stage/PostEffect.h"
 #include "platform/stage/KeyEvent.h"
 #include "platform/stage/Node.h"
 

@@ -1,6 +1,7 @@
 #include "StageFixture.h"
 
 #include "platform/stage/Effect.h"
+#include "platform/stage/PostEffect.h"
 
 #include <cmath>
 

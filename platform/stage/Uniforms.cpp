@@ -1,4 +1,4 @@
-#include "platform/stage/Effect.h"
+#include "platform/stage/Uniforms.h"
 
 namespace dioravel {
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/stage/Color.h"
+#include "platform/stage/Texture.h"
+
+#include <cstdint>
+
+namespace dioravel {
+
+// Nearest sampling of a sprite's texture in its own unit square (u right, v up), clamped to the
+// edge. A sprite without texture samples as its plain colour.
+class TextureSampler {
+public:
+    TextureSampler(const Texture* texture, Pixel plain) : m_texture(texture), m_plain(plain) { }
+    // Inline: effects call it for every pixel they cover.
+    Pixel sample(float u, float v) const
+    {
+        if (!m_texture)
+            return m_plain;
+        int width = m_texture->width();
+        int height = m_texture->height();
+        if (width <= 0 || height <= 0)
+            return {};
+        // The texel whose square holds (u, v); v counts up, rows down.
+        int x = texelIndex(u, width);
+        int y = texelIndex(1 - double(v), height);
+        const std::uint8_t* texel = m_texture->row(y) + x * 4;
+        return { texel[0], texel[1], texel[2], texel[3] };
+    }
+    int width() const { return m_texture ? m_texture->width() : 1; }
+    int height() const { return m_texture ? m_texture->height() : 1; }
+
+private:
+    const Texture* m_texture;
+    Pixel m_plain;
+};
+
+}

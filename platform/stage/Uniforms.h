@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/stage/Texture.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace dioravel {
+
+using Vec2 = std::array<float, 2>;
+using Vec3 = std::array<float, 3>;
+using Vec4 = std::array<float, 4>;
+using UniformValue = std::variant<float, Vec2, Vec3, Vec4, TexturePtr>;
+
+// Named values an effect reads, set by the scene between frames.
+class Uniforms {
+public:
+    void set(std::string_view name, UniformValue value);
+    // Absent when there is no such name.
+    const UniformValue* find(std::string_view name) const;
+    // The value when it holds a T; fallback otherwise.
+    template<typename T>
+    T get(std::string_view name, T fallback = {}) const
+    {
+        const UniformValue* value = find(name);
+        const T* held = value ? std::get_if<T>(value) : nullptr;
+        return held ? *held : fallback;
+    }
+
+private:
+    std::vector<std::pair<std::string, UniformValue>> m_values;
+};
+
+}
