@@ -33,11 +33,9 @@ struct Row {
     Look look;
 };
 
-constexpr Row otherBird {
-    Kind::barrels,
-    { 5, 3.6, 6, 4, 0, 2.2, 2, 0.3, 0 },
-    { { 240, 236, 224, 255 }, { 216, 212, 200, 255 }, { 232, 154, 58, 255 }, { 232, 154, 58, 255 }, false, false, false, false, none, none, none },
-};
+// Every kind that is no bird: a plain white one.
+constexpr Shape otherShape { 5, 3.6, 6, 4, 0, 2.2, 2, 0.3, 0 };
+constexpr Look otherLook { { 240, 236, 224, 255 }, { 216, 212, 200, 255 }, { 232, 154, 58, 255 }, { 232, 154, 58, 255 }, false, false, false, false, none, none, none };
 
 // In the order isBird() lists them.
 constexpr std::array rows {
@@ -96,8 +94,9 @@ bool isBird(Kind kind)
 
 Bird birdSpec(Kind kind)
 {
-    const Row* found = rowOf(kind);
-    const auto& [_, shape, look] = found ? *found : otherBird;
+    const Row* row = rowOf(kind);
+    const Shape& shape = row ? row->shape : otherShape;
+    const Look& look = row ? row->look : otherLook;
     return {
         shape.bodyRx, shape.bodyRy, shape.legLength, shape.neckLength, shape.neckCurve, shape.headRadius,
         shape.beakLength, shape.beakDroop, look.bodyColor, look.wingColor, look.beakColor, look.legColor,

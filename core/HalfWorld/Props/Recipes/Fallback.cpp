@@ -112,7 +112,7 @@ Quad fallbackQuad(const Draw& draw, std::string_view noun)
         colour = requestMaterial(draw).value_or(statueStone(draw.pal));
     else
         colour = fallbackTint(draw).value_or(animalColours[std::size_t(n) % animalColours.size()]);
-    Quad spec = quadSpec(Kind::barrels, std::nullopt);
+    Quad spec;
     spec.bodyRx = 6 + 5 * u1;
     spec.bodyRy = 4 + 2.5 * u1;
     spec.legLength = 4 + 6 * u2;
@@ -135,7 +135,7 @@ Bird fallbackBird(const Draw& draw, std::string_view noun)
 {
     std::size_t n = characterCount(noun);
     RGBA C = fallbackTint(draw).value_or(birdColours[n % birdColours.size()]);
-    Bird spec = birdSpec(Kind::barrels);
+    Bird spec;
     spec.bodyRx = 4.5 + double(n % 3);
     spec.bodyRy = 3.4 + double(n % 2);
     spec.legLength = 3 + 2 * double(n % 4);

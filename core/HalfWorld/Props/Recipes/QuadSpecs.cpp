@@ -37,11 +37,9 @@ struct Row {
     Look look;
 };
 
-constexpr Row defaultRow {
-    Kind::barrels,
-    { 9, 5.5, 8, 1.5, 5, 0.7, 3.4, 3, 1.7, Ears::pointed, Tail::hanging, 0 },
-    { { 138, 106, 74, 255 }, none, { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false },
-};
+// Every kind without a row of its own: a plain brown animal.
+constexpr Shape defaultShape { 9, 5.5, 8, 1.5, 5, 0.7, 3.4, 3, 1.7, Ears::pointed, Tail::hanging, 0 };
+constexpr Look defaultLook { { 138, 106, 74, 255 }, none, { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false };
 
 constexpr std::array rows {
     Row { Kind::deer, { 8, 5, 10, 1.1, 6, 0.8, 2.8, 3, 1.4, Ears::antlers, Tail::puff, 0 },
@@ -80,20 +78,22 @@ constexpr std::array rows {
         { { 200, 180, 154, 255 }, rgb(242, 234, 224), { 74, 58, 48, 255 }, Tex::fur, none, none, none, none, false, false, true } },
 };
 
-const Row& rowOf(Kind kind)
+const Row* rowOf(Kind kind)
 {
     for (const Row& row : rows) {
         if (row.kind == kind)
-            return row;
+            return &row;
     }
-    return defaultRow;
+    return nullptr;
 }
 
 }
 
 Quad quadSpec(Kind kind, std::optional<RGBA> color)
 {
-    const auto& [_, shape, look] = rowOf(kind);
+    const Row* row = rowOf(kind);
+    const Shape& shape = row ? row->shape : defaultShape;
+    const Look& look = row ? row->look : defaultLook;
     Quad spec {
         shape.bodyRx, shape.bodyRy, shape.legLength, shape.legRadius, shape.neckLength, shape.neckRise,
         shape.headRadius, shape.snoutLength, shape.snoutRadius, shape.ears, shape.tail, shape.hump,
