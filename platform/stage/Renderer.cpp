@@ -23,7 +23,7 @@ struct Renderer::View {
     double left = 0;
     double top = 0;
     int zoom = 1;
-    // A scene brings its background, post effect and time; a node subtree brings neither.
+    // A scene brings its background and post effect; a node subtree brings neither.
     const Scene* scene = nullptr;
     bool placeRoot = false;
     // A view keeps art pixels on whole scene units, so that what stands on them stays put as
