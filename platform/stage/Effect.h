@@ -22,7 +22,8 @@ struct EffectContext {
 };
 
 // Texture coordinates of covered pixels: u from the sprite's left edge (0) to its right (1),
-// v from its bottom edge (0) to its top (1), at the pixel centres.
+// v from its bottom edge (0) to its top (1), at the pixel centres, in the sprite's own
+// coordinates (a mirrored sprite shows u = 0 on its right).
 struct TexCoord {
     float u = 0;
     float v = 0;
