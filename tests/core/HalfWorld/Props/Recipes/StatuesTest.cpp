@@ -213,7 +213,11 @@ TEST(Obelisk, GlyphsFollowTheirOwnGenerator)
     EXPECT_EQ(goldObelisk.model->mats()[2].tex, PropMat::Tex::metal);
     EXPECT_FALSE(goldObelisk.model->mirror);
     // A negative seed draws its glyphs from the seed's bit pattern.
-    EXPECT_NO_FATAL_FAILURE(obelisk(*std::make_unique<Draw>(drawing(-5))));
+    std::vector<int> negative = glyphs(-5);
+    Canvas negativeGlyphs = paintAlone(obeliskModel(drawing(-5)));
+    RGBA negativeInk = Palette().stoneLight.scaled(0.55);
+    EXPECT_EQ(negativeGlyphs.get(10, 18) == negativeInk, negative[0] != 2); // a peak starts a row lower
+    EXPECT_EQ(negativeGlyphs.get(9, 19) == negativeInk, negative[0] == 2);
 }
 
 }
