@@ -1,22 +1,21 @@
 #include "core/App/WallpaperStart.h"
 
-#include "platform/base/Log.h"
+#include "core/App/AppDelegate.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <csignal>
-#include <string>
 
 namespace dioravel::WallpaperStart {
 
-int run(MainQueue& queue, bool debugMode)
+int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
+    SceneRule::SideViewMaker sideView, DelegateServices services)
 {
-    SourceHandle interrupt = queue.onSignal(SIGINT, [&queue] { queue.quit(); });
-    queue.post([debugMode] {
-        Log::line(std::string("Dioravel running") + (debugMode ? " (debug)" : "") + ". Ctrl+C to stop.");
-    });
+    AppDelegate delegate(display, queue, defaults, std::move(options), std::move(services), std::move(sideView));
+    SourceHandle interrupt = queue.onSignal(SIGINT, [&delegate] { delegate.interrupt(); });
+    queue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     queue.run();
     interrupt.cancel();
-    return 0;
+    return delegate.exitStatus().value_or(0);
 }
 
 }

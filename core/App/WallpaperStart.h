@@ -1,15 +1,21 @@
 #pragma once
 
+#include "core/App/DelegateServices.h"
+#include "core/App/LaunchOptions.h"
+#include "core/App/SceneRule.h"
+
 namespace dioravel {
+class Defaults;
+class Display;
 class MainQueue;
 }
 
-// The plain run of the main program: Ctrl+C is taken over by the main queue, and the wallpaper
-// runs until it comes.
+// The plain run of the main program: the application delegate puts the wallpaper on every screen
+// of `display`, and the queue runs until Ctrl+C or the end of a --snapshot.
 namespace dioravel::WallpaperStart {
 
-// Runs `queue` until SIGINT, printing the running banner once the queue runs. Returns the exit
-// status: 0 after Ctrl+C.
-int run(MainQueue& queue, bool debugMode);
+// Returns the exit status: 0 after Ctrl+C; the snapshot's status after --snapshot.
+int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
+    SceneRule::SideViewMaker sideView, DelegateServices services = {});
 
 }

@@ -1,10 +1,14 @@
 #include "core/App/AppPaths.h"
 #include "core/App/Arguments.h"
+#include "core/App/LaunchOptions.h"
 #include "core/App/RunFlags.h"
+#include "core/App/SideViewScenes.h"
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
 #include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 
 int main(int argc, char** argv)
@@ -26,5 +30,11 @@ int main(int argc, char** argv)
     if (auto status = ToolModes::runAfterFlags(arguments, RunFlags::current(), services))
         return *status;
 
-    return WallpaperStart::run(MainQueue::shared(), RunFlags::current().debugMode);
+    MainQueue& queue = MainQueue::shared();
+    std::unique_ptr<Display> display = Display::open(queue);
+    const Defaults& defaults = Defaults::shared();
+    auto sideView = SideViewScenes::maker(
+        SideViewScenes::settings(RunFlags::currentMood(), RunFlags::fixedClock(), defaults, display.get()));
+    return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, RunFlags::current()),
+        std::move(sideView));
 }

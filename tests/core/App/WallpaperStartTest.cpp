@@ -1,24 +1,27 @@
 #include "core/App/WallpaperStart.h"
-#include "platform/runloop/MainQueue.h"
-#include "platform/runloop/VirtualClock.h"
-#include "tests/core/App/CapturedLog.h"
-
-#include <gtest/gtest.h>
+#include "tests/core/App/WallpaperFixture.h"
 
 #include <csignal>
 
-using namespace dioravel;
-using dioravel::testing::CapturedLog;
+namespace dioravel::testing {
+namespace {
 
-TEST(WallpaperStart, RunsUntilInterruptedAndEndsWithZero)
+using WallpaperStartRun = WallpaperTest;
+
+TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedAndEndsWithZero)
 {
     for (bool debug : { false, true }) {
-        CapturedLog log;
-        VirtualClock clock;
-        MainQueue queue(clock);
+        log.lines.clear();
+        options.flags.debugMode = debug;
+        bool stopped = false;
+        DelegateServices parts;
+        parts.stopWallpaperSync = [&] { stopped = true; };
         queue.post([] { raise(SIGINT); });
-        EXPECT_EQ(WallpaperStart::run(queue, debug), 0);
-        EXPECT_EQ(log.lines, std::vector<std::string> { debug ? "Dioravel running (debug). Ctrl+C to stop."
-                                                               : "Dioravel running. Ctrl+C to stop." });
+        EXPECT_EQ(WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts), 0);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
     }
+}
+
+}
 }

@@ -1,0 +1,66 @@
+#include "core/App/SideViewScenes.h"
+
+#include "core/SideView/Scene/DayClock.h"
+#include "core/SideView/Scene/SkyClock.h"
+#include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace dioravel::SideViewScenes {
+
+namespace {
+
+constexpr const char* skyHourVariable = "HAVRELLE_SKY_HOUR";
+constexpr std::string_view skyEnabledKey = "havrelle.skyEnabled";
+
+std::optional<double> skyHourFromEnvironment()
+{
+    const char* text = std::getenv(skyHourVariable);
+    if (!text || !*text)
+        return std::nullopt;
+    char* end = nullptr;
+    double hour = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(hour))
+        return std::nullopt;
+    return hour;
+}
+
+}
+
+std::optional<double> fixedHour(const std::optional<std::string>& clockFlag)
+{
+    if (auto minutes = DayClock::fixedMinutes(clockFlag))
+        return *minutes / 60;
+    return skyHourFromEnvironment();
+}
+
+WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFlag, const Defaults& defaults,
+    Display* display)
+{
+    WorldSceneSettings settings;
+    settings.mood = mood;
+    settings.skyEnabled = !defaults.value(skyEnabledKey) || defaults.boolean(skyEnabledKey);
+    settings.clock = std::make_shared<LocalSkyClock>(fixedHour(clockFlag));
+    if (display)
+        settings.pointer = [display] { return display->pointerLocation(); };
+    return settings;
+}
+
+SceneRule::SideViewMaker maker(WorldSceneSettings settings)
+{
+    return [settings = std::move(settings)](const Screen& screen, Size viewSize, const WorldPlanes& world,
+               const AvatarSet& avatarSet, bool debug) {
+        WorldSceneSettings forScene = settings;
+        forScene.debug = debug;
+        ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+        auto scene = WorldScene::make(geometry, viewSize, world, avatarSet, std::move(forScene));
+        int zoom = scene->zoom();
+        return WallpaperScene { std::move(scene), zoom, {} };
+    };
+}
+
+}

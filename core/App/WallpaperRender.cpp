@@ -1,0 +1,61 @@
+#include "core/App/WallpaperRender.h"
+
+#include "core/App/RunFlags.h"
+#include "core/App/SideViewScenes.h"
+#include "core/SideView/AvatarSource.h"
+#include "core/SideView/WorldSource.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/display/View.h"
+#include "platform/files/Defaults.h"
+#include "platform/image/Image.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <string>
+
+namespace dioravel::WallpaperRender {
+
+int run(const std::vector<Screen>& screens, MainQueue& queue, SceneRule& rule, const std::filesystem::path& png,
+    const std::optional<std::filesystem::path>& worldFolder, const std::optional<std::filesystem::path>& avatarFolder)
+{
+    if (screens.empty()) {
+        Log::line("No screen to size the export for.");
+        return 1;
+    }
+    const Screen& screen = screens.front();
+    WorldPlanes world = WorldSource::load(worldFolder);
+    AvatarSet avatarSet = AvatarSource::load(avatarFolder);
+    View view({ screen.frame.width, screen.frame.height }, screen.backingScaleFactor, queue);
+    WallpaperScene made = rule.make(screen, view.size(), world, avatarSet, false);
+    view.presentScene(made.scene, made.zoom);
+
+    Result<Image> image = view.render();
+    if (!image) {
+        Log::line("Could not render the wallpaper scene.");
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::path output = std::filesystem::absolute(png, error);
+    if (error)
+        output = png;
+    if (auto written = ImageIO::writePng(output, *image); !written) {
+        Log::line("Could not write " + output.string() + ": " + written.error().message);
+        return 1;
+    }
+    Log::line("Exported " + made.label + " " + std::to_string(image->width) + "x" + std::to_string(image->height)
+        + " to " + output.string());
+    return 0;
+}
+
+int run(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
+    const std::optional<std::filesystem::path>& avatarFolder)
+{
+    MainQueue& queue = MainQueue::shared();
+    std::unique_ptr<Display> display = Display::open(queue);
+    const Defaults& defaults = Defaults::shared();
+    SceneRule rule(defaults,
+        SideViewScenes::maker(SideViewScenes::settings(RunFlags::currentMood(), RunFlags::fixedClock(), defaults, nullptr)));
+    return run(display->screens(), queue, rule, png, worldFolder, avatarFolder);
+}
+
+}

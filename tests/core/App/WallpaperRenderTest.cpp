@@ -1,0 +1,90 @@
+#include "core/App/SideViewScenes.h"
+#include "core/App/WallpaperRender.h"
+#include "core/SideView/AvatarSource.h"
+#include "core/SideView/WorldSource.h"
+#include "platform/image/Image.h"
+#include "tests/core/App/WallpaperFixture.h"
+
+namespace dioravel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class WallpaperRenderTest : public WallpaperTest {
+protected:
+    SceneRule rule { defaults, plainScenes([](Scene& scene) { scene.addChild(column({ 1, 0, 0, 1 }, 0, 4, 10)); }) };
+};
+
+TEST_F(WallpaperRenderTest, WritesTheMainScreensWallpaperAtItsPixelSize)
+{
+    fs::path output = folder / "new" / "folder" / "wall.png";
+    EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2,8x8@1"), queue, rule, output, {}, {}), 0);
+    auto image = ImageIO::read(output);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->width, 40);
+    EXPECT_EQ(image->height, 20);
+    EXPECT_EQ(image->pixel(0, 0)[0], 255);
+    EXPECT_EQ(image->pixel(10, 0)[2], 255);
+    EXPECT_EQ(log.lines.back(), "Exported side-view placeholder world 40x20 to " + output.string());
+}
+
+TEST_F(WallpaperRenderTest, FailuresSaySoAndEndWithOne)
+{
+    defaults.setBoolean("written", true);
+    struct Case {
+        const char* name;
+        std::vector<Screen> screens;
+        fs::path output;
+        std::string line;
+    } cases[] = {
+        { "no screen", {}, folder / "wall.png", "No screen to size the export for." },
+        { "a file for a folder", headlessScreens("20x10@1"), folder / "defaults.json" / "wall.png",
+            "Could not write " + (folder / "defaults.json" / "wall.png").string() + ":" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WallpaperRender::run(c.screens, queue, rule, c.output, {}, {}), 1);
+        EXPECT_TRUE(log.lines.back().starts_with(c.line)) << log.lines.back();
+        EXPECT_FALSE(fs::exists(c.output));
+    }
+}
+
+TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)
+{
+    struct Case {
+        std::optional<std::string> clock;
+        std::optional<std::string> skyHour;
+        std::optional<double> hour;
+    } cases[] = {
+        { "12:00", {}, 12.0 },
+        { "19:30", "3", 19.5 },
+        { {}, "7.5", 7.5 },
+        { {}, "late", std::nullopt },
+        { {}, {}, std::nullopt },
+    };
+    CapturedLog log;
+    for (const Case& c : cases) {
+        ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        EXPECT_EQ(SideViewScenes::fixedHour(c.clock), c.hour) << c.clock.value_or("-") << " " << c.skyHour.value_or("-");
+    }
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(SideViewScenes, MakesAWorldScenePresentedAtItsPixelScale)
+{
+    TempFolder folder;
+    Defaults defaults(folder / "defaults.json");
+    auto make = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, nullptr));
+    WorldPlanes world = WorldSource::placeholders();
+    AvatarSet avatar = AvatarSource::placeholder();
+    auto screens = headlessScreens("1440x900@2");
+    WallpaperScene made = make(screens[0], { 1440, 900 }, world, avatar, false);
+    auto* scene = dynamic_cast<WorldScene*>(made.scene.get());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(made.zoom, 4);
+    EXPECT_EQ(scene->pixelScale(), 4);
+}
+
+}
+}
