@@ -216,8 +216,20 @@ TEST(Obelisk, GlyphsFollowTheirOwnGenerator)
     std::vector<int> negative = glyphs(-5);
     Canvas negativeGlyphs = paintAlone(obeliskModel(drawing(-5)));
     RGBA negativeInk = Palette().stoneLight.scaled(0.55);
-    EXPECT_EQ(negativeGlyphs.get(10, 18) == negativeInk, negative[0] != 2); // a peak starts a row lower
-    EXPECT_EQ(negativeGlyphs.get(9, 19) == negativeInk, negative[0] == 2);
+    const std::vector<std::pair<int, int>> shapes[] = {
+        { { 0, 0 }, { 0, 1 }, { 0, 2 } },
+        { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 }, { 1, 2 } },
+        { { -1, 1 }, { 0, 1 }, { 1, 1 }, { 0, 0 } },
+        { { 0, 0 }, { 1, 1 }, { 0, 2 } },
+    };
+    int inked = 0;
+    for (int y = 18; y <= 20; ++y) {
+        for (int x = 9; x <= 11; ++x)
+            inked += negativeGlyphs.get(x, y) == negativeInk;
+    }
+    EXPECT_EQ(inked, int(shapes[negative[0]].size()));
+    for (auto [dx, dy] : shapes[negative[0]])
+        EXPECT_EQ(negativeGlyphs.get(10 + dx, 18 + dy), negativeInk);
 }
 
 }
