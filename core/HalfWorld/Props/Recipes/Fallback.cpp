@@ -43,12 +43,6 @@ constexpr std::string_view vehicleNouns[] = {
     "carriage", "sled", "sleigh", "tractor", "van", "taxi", "balloon", "airship", "rocket",
 };
 
-// Nouns the fallback matches whole, in the order it tries them.
-struct WordTest {
-    std::initializer_list<std::string_view> words;
-    Scenery scenery;
-};
-
 constexpr std::size_t labelLetters = 6;
 constexpr int plaqueRows = 58;
 constexpr int minPlaqueWidth = 20;
@@ -71,9 +65,24 @@ std::optional<RGBA> fallbackTint(const Draw& draw)
     return requestColour(draw) ? requestColour(draw) : requestMaterial(draw);
 }
 
-std::size_t characterCount(std::string_view noun)
+// The borrowed sprite a noun names outright, tried before the noun sets.
+std::optional<Scenery> sceneryWord(std::string_view noun)
 {
-    return Text::graphemeCount(noun);
+    if (isOneOf(noun, { "cactus", "succulent" }))
+        return Scenery::cactus;
+    if (noun == "palm")
+        return Scenery::palm;
+    if (noun == "pagoda")
+        return Scenery::pagoda;
+    if (noun == "torii")
+        return Scenery::torii;
+    if (isOneOf(noun, { "lantern", "lamp" }))
+        return Scenery::lantern;
+    if (isOneOf(noun, { "streetlamp", "streetlight", "lamppost" }))
+        return Scenery::streetlamp;
+    if (isOneOf(noun, { "stall", "booth", "kiosk", "stand" }))
+        return Scenery::stall;
+    return std::nullopt;
 }
 
 // FNV-1a 64 of the bytes: fixed, so a plaque looks the same on every launch.
@@ -102,7 +111,7 @@ void installScenery(ScenerySprite maker)
 
 Quad fallbackQuad(const Draw& draw, std::string_view noun)
 {
-    auto n = std::int64_t(characterCount(noun));
+    auto n = std::int64_t(Text::graphemeCount(noun));
     std::int64_t f = Text::firstScalar(noun);
     double u1 = Noise::hash(n, f, 77);
     double u2 = Noise::hash(n, 3, 9);
@@ -133,7 +142,7 @@ Quad fallbackQuad(const Draw& draw, std::string_view noun)
 
 Bird fallbackBird(const Draw& draw, std::string_view noun)
 {
-    std::size_t n = characterCount(noun);
+    std::size_t n = Text::graphemeCount(noun);
     RGBA C = fallbackTint(draw).value_or(birdColours[n % birdColours.size()]);
     Bird spec;
     spec.bodyRx = 4.5 + double(n % 3);
@@ -155,19 +164,9 @@ Bird fallbackBird(const Draw& draw, std::string_view noun)
 
 PropArt fallbackArt(Draw& draw, std::string_view noun)
 {
-    static const WordTest sceneryWords[] = {
-        { { "cactus", "succulent" }, Scenery::cactus },
-        { { "palm" }, Scenery::palm },
-        { { "pagoda" }, Scenery::pagoda },
-        { { "torii" }, Scenery::torii },
-        { { "lantern", "lamp" }, Scenery::lantern },
-        { { "streetlamp", "streetlight", "lamppost" }, Scenery::streetlamp },
-        { { "stall", "booth", "kiosk", "stand" }, Scenery::stall },
-    };
-    for (const WordTest& test : sceneryWords) {
-        if (!isOneOf(noun, test.words))
-            continue;
-        if (auto sprite = borrowed(test.scenery, draw.seed))
+    // A sprite that is not installed leaves the noun to the steps below.
+    if (auto scenery = sceneryWord(noun)) {
+        if (auto sprite = borrowed(*scenery, draw.seed))
             return *sprite;
     }
     if (isOneOf(noun, { "tree", "oak", "birch", "sapling" }))
