@@ -221,19 +221,17 @@ std::vector<Point> Ambience::findFlowers(std::span<const PixelBuffer> planes, bo
         const int height = plane.height;
         auto cells = std::size_t(width) * std::size_t(height);
         std::vector<std::uint8_t> flowerMask(cells, 0);
-        std::vector<std::uint8_t> leafMask(cells, 0);
         ToneReader read;
         for (std::size_t i = 0; i < cells; ++i) {
             const auto& tone = read(plane.data.data() + i * 4);
-            if (!tone.opaque)
-                continue;
-            flowerMask[i] = isFlower(tone, white);
-            leafMask[i] = tone.isLeafy();
+            flowerMask[i] = tone.opaque && isFlower(tone, white);
         }
+        // Leaves are looked for only around the few small blobs, not over the whole plane.
         auto hasLeafNear = [&](const Blob& blob) {
             for (int y = std::max(blob.minY - 3, 0); y <= std::min(blob.maxY + 3, height - 1); ++y) {
                 for (int x = std::max(blob.minX - 3, 0); x <= std::min(blob.maxX + 3, width - 1); ++x) {
-                    if (leafMask[std::size_t(y) * std::size_t(width) + std::size_t(x)])
+                    auto tone = PixelTone::of(plane.pixel(x, y));
+                    if (tone.opaque && tone.isLeafy())
                         return true;
                 }
             }
