@@ -1,7 +1,7 @@
 #include "core/SideView/AvatarSource.h"
 
-#include "core/SideView/AbsolutePath.h"
 #include "core/SideView/AvatarManifest.h"
+#include "core/SideView/FolderPaths.h"
 #include "core/SideView/PlaceholderAvatar.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
@@ -157,7 +157,7 @@ Result<AvatarSet> loadFolder(const std::filesystem::path& folder)
             message += (message.empty() ? "" : "; ") + problem;
         return Error { message };
     }
-    auto sheetPath = directory / manifest->sheet;
+    auto sheetPath = fileIn(directory, manifest->sheet);
     auto sheet = ImageIO::read(sheetPath);
     if (!sheet || sheet->empty())
         return Error { "missing or unreadable " + sheetPath.string() };

@@ -1,6 +1,6 @@
 #include "core/SideView/WorldSource.h"
 
-#include "core/SideView/AbsolutePath.h"
+#include "core/SideView/FolderPaths.h"
 #include "core/SideView/GroundProfile.h"
 #include "core/SideView/ImageScaling.h"
 #include "core/SideView/Placeholders.h"
@@ -40,7 +40,7 @@ SharedImage swayMask(const std::filesystem::path& folder, const std::optional<st
 {
     if (!name)
         return nullptr;
-    auto image = ImageIO::read(folder / *name);
+    auto image = ImageIO::read(fileIn(folder, *name));
     return image && !image->empty() ? share(std::move(image).value()) : nullptr;
 }
 
@@ -110,7 +110,7 @@ Result<WorldPlanes> loadFolder(const std::filesystem::path& folderPath)
     world.sky = share(Placeholders::sky(*top, *horizon));
     for (auto [name, into] : { std::pair { &manifest->planes.far, &world.far }, std::pair { &manifest->planes.ground, &world.ground },
              std::pair { &manifest->planes.front, &world.front } }) {
-        auto picture = plane(folder / *name);
+        auto picture = plane(fileIn(folder, *name));
         if (!picture)
             return picture.error();
         *into = std::move(picture).value();

@@ -93,6 +93,8 @@ TEST_F(AvatarFolder, FailureMessages)
         { "huge row", [](json& m) { m["anims"]["idle"]["row"] = 9000000000000000000ll; }, "\"idle\" row 9000000000000000000 is outside the 512x480 sheet" },
         { "north row outside", [](json& m) { m["anims"]["walk"]["rows"] = { { "north", 9 } }; }, "\"walk\" north row 9 is outside the sheet" },
         { "missing sheet", [](json& m) { m["sheet"] = "nope.png"; }, "missing or unreadable " + (std::filesystem::absolute(folder) / "nope.png").string() },
+        { "sheet named from the root stays in the folder", [](json& m) { m["sheet"] = "/nope.png"; },
+            "missing or unreadable " + (std::filesystem::absolute(folder) / "nope.png").string() },
     };
     for (const auto& c : cases) {
         auto m = manifest;

@@ -104,6 +104,12 @@ TEST_F(WorldFolder, LoadsEverythingTheManifestNames)
     EXPECT_EQ(world.libraryRoot, std::filesystem::absolute(root) / "library");
 }
 
+TEST_F(WorldFolder, NamedFilesStayInsideTheFolder)
+{
+    manifest["planes"]["far"] = "/far.png";
+    EXPECT_EQ(failure(manifest), "<loaded>");
+}
+
 TEST_F(WorldFolder, SkyEntriesAfterTheSecondAreIgnored)
 {
     manifest["sky"] = { " #7EC8F0\t", "d8f0ff", "anything" };
