@@ -51,6 +51,21 @@ TEST(Birds, CanvasFollowsTheSpec)
         EXPECT_EQ(isBird(kind), kind == Kind::flamingo || kind == Kind::chicken || kind == Kind::duck || kind == Kind::swan || kind == Kind::penguin || (ordinal(kind) >= ordinal(Kind::owl) && ordinal(kind) <= ordinal(Kind::heron))) << rawValue(kind);
 }
 
+TEST(Birds, MaterialsFollowTheSwitches)
+{
+    struct Case {
+        Kind kind;
+        std::size_t materials;
+    };
+    // Body, wing, legs and beak, then fan, belly, wing tip, head, face and comb where they apply.
+    const Case cases[] = {
+        { Kind::flamingo, 5 }, { Kind::chicken, 5 }, { Kind::duck, 5 }, { Kind::swan, 4 }, { Kind::penguin, 6 },
+        { Kind::owl, 5 }, { Kind::crow, 4 }, { Kind::parrot, 5 }, { Kind::peacock, 5 }, { Kind::heron, 4 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(birdModel(drawing(0), birdSpec(c.kind)).model->mats().size(), c.materials) << rawValue(c.kind);
+}
+
 TEST(Birds, OnlyPositiveOddSeedsMirror)
 {
     for (auto [seed, mirrored] : { std::pair { 3, true }, { 1, true }, { 2, false }, { 0, false }, { -3, false } }) {
@@ -145,6 +160,30 @@ TEST(Quadrupeds, CanvasFollowsTheSpec)
         EXPECT_EQ(animal.model->h, c.h) << rawValue(c.kind);
         EXPECT_EQ(animal.model->ground, c.h - 2);
     }
+}
+
+TEST(Quadrupeds, MaterialsFollowTheSpec)
+{
+    struct Case {
+        Kind kind;
+        std::size_t materials;
+    };
+    // Body, shade and dark, then mane, legs, puff, tail tip, belly, muzzle, tusk, antler and horn
+    // where they apply.
+    const Case cases[] = {
+        { Kind::deer, 7 }, { Kind::cat, 5 }, { Kind::dog, 5 }, { Kind::cow, 4 }, { Kind::sheep, 3 },
+        { Kind::horse, 4 }, { Kind::fox, 7 }, { Kind::bear, 3 }, { Kind::camel, 3 }, { Kind::pig, 3 },
+        { Kind::goat, 4 }, { Kind::wolf, 5 }, { Kind::lion, 4 }, { Kind::elephant, 4 }, { Kind::giraffe, 5 },
+        { Kind::zebra, 4 }, { Kind::rabbit, 6 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quadrupedModel(drawing(0), quadSpec(c.kind, std::nullopt)).model->mats().size(), c.materials) << rawValue(c.kind);
+
+    Sculpted rabbit = quadrupedModel(drawing(0), quadSpec(Kind::rabbit, std::nullopt));
+    EXPECT_EQ(rabbit.model->mats()[3].ramp[2], tint(Palette(), { 242, 234, 224, 255 })); // the puff
+    // The lion's mane ruff and the horse's crest use the mane material (index 3).
+    EXPECT_TRUE(usesMaterial(*quadrupedModel(drawing(0), quadSpec(Kind::lion, std::nullopt)).model, 3));
+    EXPECT_TRUE(usesMaterial(*quadrupedModel(drawing(0), quadSpec(Kind::horse, std::nullopt)).model, 3));
 }
 
 TEST(Quadrupeds, DeerFacePixelsMirrorWithTheSeed)
