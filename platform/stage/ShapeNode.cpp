@@ -134,7 +134,8 @@ std::optional<Quad> ShapeNode::quad() const
         double width = right - raster.left;
         double height = raster.top - bottom;
         m_drawn = { strokeColor, fillColor, lineWidth, Texture::make(Image {}), {} };
-        if (!(width <= double(maxSide) && height <= double(maxSide))) {
+        bool finite = std::all_of(m_points.begin(), m_points.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+        if (!finite || !(width <= double(maxSide) && height <= double(maxSide))) {
             Log::topic("stage", "shape not drawn: its path is not finite or spans more than " + std::to_string(maxSide) + " units");
             return std::nullopt;
         }

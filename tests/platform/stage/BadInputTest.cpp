@@ -66,8 +66,9 @@ TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
     auto label = std::make_shared<LabelNode>("A");
     label->fontSize = notANumber;
     scene->addChild(label);
-    auto shape = ShapeNode::polyline({ { 0, 0 }, { notANumber, 3 } });
+    auto shape = ShapeNode::rect({ 0, 0, 2, notANumber });
     shape->lineWidth = notANumber;
+    shape->fillColor = Color::white();
     scene->addChild(shape);
     auto wide = ShapeNode::polyline({ { 0, 0 }, { 1e9, 0 } });
     scene->addChild(wide);
