@@ -5,6 +5,7 @@
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/PlaceholderAvatar.h"
 #include "core/SideView/Placeholders.h"
+#include "core/SideView/WorldSource.h"
 #include "platform/files/Files.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,23 @@ TEST_F(ExportedSet, AvatarFolderLoadsBackAsThePlaceholder)
         for (std::size_t i = 0; i < placeholder.frames(anim).size(); ++i)
             EXPECT_EQ(loaded->frames(anim)[i]->image(), placeholder.frames(anim)[i]->image()) << name(anim) << i;
     }
+}
+
+TEST_F(ExportedSet, PlanesWithAManifestMakeAWorldFolder)
+{
+    auto world = freshFolder("world");
+    std::filesystem::create_directories(world);
+    for (const char* plane : { "2-far-background.png", "3-ground.png", "4-foreground.png" })
+        std::filesystem::copy_file(folder / plane, world / plane);
+    ASSERT_TRUE(Files::writeAtomically(world / "manifest.json",
+        R"({"sky": ["#7ec8f0", "#d8f0ff"], "planes": {"far": "2-far-background.png", "ground": "3-ground.png", "front": "4-foreground.png"}})"));
+    auto loaded = WorldSource::loadFolder(world);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    auto placeholders = WorldSource::placeholders();
+    EXPECT_TRUE(loaded->generated);
+    EXPECT_EQ(*loaded->ground, *placeholders.ground);
+    EXPECT_EQ(*loaded->front, *placeholders.front);
+    EXPECT_EQ(*loaded->sky, *placeholders.sky);
 }
 
 TEST(Export, FailedWriteNamesThePathAndFails)
