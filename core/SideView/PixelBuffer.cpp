@@ -10,7 +10,7 @@ std::optional<PixelBuffer> PixelBuffer::make(const Image& image, std::optional<i
 {
     int w = width.value_or(image.width);
     int h = height.value_or(image.height);
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || w > ImageIO::maxSide || h > ImageIO::maxSide || std::int64_t(w) * h > ImageIO::maxPixels)
         return std::nullopt;
     auto drawn = ImageScaling::stretchNearest(image, w, h);
     PixelBuffer buffer { w, h, std::move(drawn.pixels) };

@@ -16,7 +16,7 @@ struct PixelBuffer {
     std::vector<std::uint8_t> data; // width * height * 4
 
     // The image, stretched nearest to the given size (its own by default); none for a size of 0
-    // or less.
+    // or less, or beyond what any picture may have.
     static std::optional<PixelBuffer> make(const Image& image, std::optional<int> width = std::nullopt,
         std::optional<int> height = std::nullopt);
 

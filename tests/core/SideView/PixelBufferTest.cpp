@@ -55,6 +55,7 @@ TEST(PixelBuffer, SizesAreCheckedAndStretchedNearest)
 {
     EXPECT_FALSE(PixelBuffer::make(Image::blank(4, 4), 0, 4));
     EXPECT_FALSE(PixelBuffer::make(Image::blank(4, 4), 4, -1));
+    EXPECT_FALSE(PixelBuffer::make(Image::blank(4, 4), 1'000'000'000, 1'000'000'000));
 
     auto image = Image::blank(200, 100);
     for (int y = 0; y < 100; ++y) {
