@@ -1,0 +1,287 @@
+#include "core/SideView/Ambience/WorldAmbience.h"
+
+#include "platform/runloop/ScriptedRandom.h"
+#include "tests/core/SideView/Ambience/AmbienceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+namespace {
+
+constexpr int W = Ambience::planeWidth;
+constexpr int H = Ambience::planeHeight;
+
+// Ground solid from the bottom up to (not including) plane height `top`.
+Image groundBelow(int top)
+{
+    auto image = Image::blank(W, H);
+    if (top > 0)
+        test::fill(image, 0, H - top, W, top, test::grey);
+    return image;
+}
+
+Ambience spotsWith(std::vector<std::string> particles)
+{
+    Ambience spots;
+    spots.particles = std::move(particles);
+    return spots;
+}
+
+// A scene's part of the ambience: its art node, far plane and the readings it gives.
+struct World {
+    explicit World(Ambience spots, const Image& ground = Image::blank(W, H), double density = 1, double night = 0,
+        bool farPicture = true)
+        : density(density)
+        , night(night)
+    {
+        far = std::make_shared<SpriteNode>();
+        far->anchorPoint = { 0, 0 };
+        far->size = { W, H };
+        if (farPicture) {
+            auto picture = Image::blank(W, H);
+            test::fill(picture, 0, 0, 1, H, { 255, 0, 0 });
+            test::fill(picture, W - 1, 0, 1, H, { 0, 0, 255 });
+            far->texture = Texture::make(picture);
+        }
+        art->addChild(far);
+        ambience.emplace(*art, far, GroundProfile(ground), std::move(spots), std::nullopt,
+            [this] { return this->night; }, [this](std::string_view line) { lines.emplace_back(line); },
+            [this] { return this->density; });
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    std::shared_ptr<Node> art = std::make_shared<Node>();
+    std::shared_ptr<SpriteNode> far;
+    double density;
+    double night;
+    std::vector<std::string> lines;
+    std::optional<WorldAmbience> ambience;
+};
+
+template<typename Items>
+int shown(const Items& items)
+{
+    return int(std::count_if(items.begin(), items.end(), [](const auto& item) { return !item.node->isHidden; }));
+}
+
+int shownBirds(const WorldAmbience& ambience)
+{
+    const auto& birds = ambience.farBirds();
+    return int(std::count_if(birds.begin(), birds.end(), [](const auto& bird) { return !bird->isHidden; }));
+}
+
+int livePuffs(const WorldAmbience& ambience)
+{
+    int live = 0;
+    for (const auto& puffs : ambience.puffs())
+        live += int(std::count_if(puffs.begin(), puffs.end(), [](const auto& puff) { return puff.live; }));
+    return live;
+}
+
+TEST(WorldAmbienceParticles, OnlyTheFirstKindFalls)
+{
+    struct Case {
+        std::vector<std::string> kinds;
+        std::size_t count;
+        Size size;
+        double alpha;
+    };
+    const Case cases[] = {
+        { { "leaf" }, 24, { 3, 2 }, 1 },
+        { { "snow" }, 48, { 3, 3 }, 1 },
+        { { "petal", "leaf" }, 48, { 2, 2 }, 1 },
+        { { "dust", "leaf" }, 48, { 1, 1 }, 0.55 },
+        { {}, 0, {}, 1 },
+    };
+    test::FixedRandom random;
+    for (const auto& c : cases) {
+        World world(spotsWith(c.kinds));
+        const auto& particles = world.ambience->particles();
+        ASSERT_EQ(particles.size(), c.count);
+        for (const auto& particle : particles) {
+            EXPECT_EQ(particle.node->size, c.size);
+            EXPECT_EQ(particle.node->zPosition, 4.6);
+            EXPECT_EQ(particle.node->alpha, c.alpha);
+            EXPECT_EQ(particle.node->anchorPoint, (Point { 0, 0 }));
+        }
+    }
+}
+
+TEST(WorldAmbienceParticles, DensityDecidesHowManyAreShown)
+{
+    struct Case {
+        const char* kind;
+        double density;
+        int shown;
+    };
+    const Case cases[] = { { "leaf", 0.5, 12 }, { "snow", 0.5, 24 }, { "leaf", 0, 0 }, { "leaf", 1, 24 },
+        { "leaf", 0.02, 0 }, { "leaf", 0.03, 1 } };
+    test::FixedRandom random;
+    for (const auto& c : cases) {
+        World world(spotsWith({ c.kind }), Image::blank(W, H), c.density);
+        world.ambience->update(0.01);
+        EXPECT_EQ(shown(world.ambience->particles()), c.shown) << c.kind << " " << c.density;
+    }
+}
+
+TEST(WorldAmbienceParticles, RecycledWhenTheyLandOnGround)
+{
+    test::FixedRandom random; // places every particle at (448, 276), inside the ground below
+    World leaves(spotsWith({ "leaf" }), groundBelow(300));
+    leaves.ambience->update(0.01);
+    for (const auto& particle : leaves.ambience->particles())
+        EXPECT_EQ(particle.node->position, (Point { 448, 533 })) << "just above the top edge";
+
+    World dust(spotsWith({ "dust" }), groundBelow(300));
+    dust.ambience->update(0.01);
+    for (const auto& particle : dust.ambience->particles()) {
+        EXPECT_EQ(particle.node->position, (Point { -4, 125 })) << "in from the left edge";
+        EXPECT_EQ(particle.node->alpha, 0.55);
+    }
+
+    World free(spotsWith({ "leaf" }), groundBelow(100));
+    free.ambience->update(0.5);
+    for (const auto& particle : free.ambience->particles())
+        EXPECT_LT(particle.node->position.y, 276) << "falling, not recycled";
+}
+
+TEST(WorldAmbienceParticles, FramesTurnThreeTimesASecond)
+{
+    test::FixedRandom random;
+    World world(spotsWith({ "petal" }));
+    const auto& particle = world.ambience->particles().front();
+    auto first = particle.frames.at(0);
+    auto second = particle.frames.at(1);
+    // phase pi: truncate(3 t + pi) is odd at the start and even from t = (4 - pi) / 3.
+    world.ambience->update(0.01);
+    EXPECT_EQ(particle.node->texture, second);
+    world.ambience->update(0.3);
+    EXPECT_EQ(particle.node->texture, first);
+}
+
+TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
+{
+    test::FixedRandom random;
+    World world(Ambience {});
+    ASSERT_TRUE(world.far->texture);
+    auto padded = world.far->texture->image();
+    ASSERT_EQ(padded.width, 908);
+    for (int x : { 0, 5, 6 })
+        EXPECT_EQ(padded.pixel(x, 100)[0], 255) << x;
+    EXPECT_EQ(padded.pixel(7, 100)[3], 0);
+    for (int x : { 901, 902, 907 })
+        EXPECT_EQ(padded.pixel(x, 100)[2], 255) << x;
+    EXPECT_EQ(world.far->size, (Size { 908, 512 }));
+    EXPECT_EQ(world.far->position, (Point { -6, 0 }));
+
+    // Offset round(3 sin(2 pi t / 90) + 1.2 sin(2 pi t / 37 + 1)).
+    struct Step {
+        double dt;
+        int offset;
+    };
+    for (auto step : { Step { 0, 1 }, Step { 10, 2 }, Step { 12.5, 2 }, Step { 30, -2 }, Step { 7, -4 }, Step { 20, -1 } }) {
+        world.ambience->update(step.dt);
+        EXPECT_EQ(world.ambience->farOffset(), step.offset) << world.ambience->time();
+        EXPECT_EQ(world.far->position, (Point { step.offset - 6.0, 0 }));
+    }
+}
+
+TEST(WorldAmbienceFar, WithoutAPictureItStillDrifts)
+{
+    test::FixedRandom random;
+    World world(Ambience {}, Image::blank(W, H), 0, 0, false);
+    EXPECT_FALSE(world.far->texture);
+    EXPECT_EQ(world.far->size, (Size { W, H }));
+    world.ambience->update(0);
+    EXPECT_EQ(world.far->position, (Point { -5, 0 }));
+}
+
+TEST(WorldAmbienceAnchors, FlowersThenSurfacesElseADefaultRow)
+{
+    auto none = WorldAmbience::anchors(GroundProfile(Image::blank(W, H)), {});
+    ASSERT_EQ(none.size(), 10u);
+    EXPECT_EQ(none.front(), (Point { 60, 60 }));
+    EXPECT_EQ(none.back(), (Point { 780, 60 }));
+
+    // One surface of 100 columns from x 10 at height 50: points at 16 and 64 (112 > 10 + 100 - 7).
+    auto ledge = Image::blank(W, H);
+    test::fill(ledge, 10, H - 50, 100, 50, test::grey);
+    std::vector<Point> flowers { { 400, 30 } };
+    auto anchors = WorldAmbience::anchors(GroundProfile(ledge), flowers);
+    EXPECT_EQ(anchors, (std::vector<Point> { { 400, 30 }, { 16, 50 }, { 64, 50 } }));
+
+    auto narrow = Image::blank(W, H);
+    test::fill(narrow, 10, H - 50, 11, 50, test::grey);
+    EXPECT_EQ(WorldAmbience::anchors(GroundProfile(narrow), {}).size(), 10u) << "11 samples are too few";
+}
+
+TEST(WorldAmbienceReadings, DensityEveryTwoSecondsNightEveryThirty)
+{
+    test::FixedRandom random;
+    Ambience spots;
+    spots.water = { { 10, 10, 20, 5 } };
+    World world(spots, Image::blank(W, H), 1, 0);
+    auto nodes = world.art->children().size();
+    world.density = 0.01;
+    world.night = 1;
+    world.ambience->update(1.5);
+    EXPECT_EQ(world.ambience->density(), 1);
+    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden);
+    world.ambience->update(0.5);
+    EXPECT_EQ(world.ambience->density(), 0.01);
+    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_EQ(world.ambience->night(), 0);
+    world.ambience->update(27.5);
+    EXPECT_EQ(world.ambience->night(), 0);
+    world.ambience->update(0.5);
+    EXPECT_EQ(world.ambience->night(), 1);
+    world.density = 0.5;
+    world.ambience->update(2);
+    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_EQ(world.art->children().size(), nodes) << "density changes make no nodes";
+
+    world.density = std::nan("");
+    world.ambience->update(2);
+    EXPECT_EQ(world.ambience->density(), 0) << "a reading that is not a number counts as none";
+}
+
+TEST(WorldAmbienceReadings, DensityZeroShowsNothingButTheDrift)
+{
+    test::FixedRandom random;
+    Ambience spots;
+    spots.water = { { 10, 10, 20, 5 } };
+    spots.chimneys = { { 300, 200 } };
+    World world(spots, Image::blank(W, H), 0, 0.3);
+    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
+    for (int i = 0; i < 400; ++i) {
+        world.ambience->update(0.25);
+        ASSERT_EQ(shown(world.ambience->particles()), 0);
+        ASSERT_EQ(shown(world.ambience->butterflies()), 0);
+        ASSERT_EQ(shown(world.ambience->fireflies()), 0);
+        ASSERT_EQ(shownBirds(*world.ambience), 0);
+        ASSERT_EQ(livePuffs(*world.ambience), 0);
+    }
+    EXPECT_NE(world.far->position, (Point { -6, 0 }));
+}
+
+TEST(WorldAmbienceReadings, LogsOneSummaryLine)
+{
+    test::FixedRandom random;
+    Ambience spots;
+    spots.biome = "forest";
+    spots.particles = { "snow", "leaf" };
+    spots.chimneys = { { 1, 1 }, { 2, 2 } };
+    spots.water = { { 10, 10, 20, 5 } };
+    spots.flowers = { { 1, 1 }, { 5, 5 }, { 9, 9 } };
+    World world(spots, Image::blank(W, H), 0.6);
+    world.ambience->update(1);
+    EXPECT_EQ(world.lines, std::vector<std::string> { "ambience: biome forest, particles [\"snow\", \"leaf\"], 2 chimneys, "
+                                                      "1 water, 3 flowers, density 0.60" });
+}
+
+}
+}
