@@ -257,26 +257,33 @@ void Avatar::placeShadow()
 
 TexturePtr Avatar::pickFrame(double dt)
 {
-    AvatarAnim anim = AvatarAnim::jump;
-    std::optional<int> fixedFrame;
-    double rate = 0;
-    double speed = std::abs(vx);
-    if (crouchTimer > 0)
-        fixedFrame = 0;
-    else if (!surface)
-        fixedFrame = vy >= jumpRisingSpeed ? 1 : 2;
-    else if (landTimer > 0)
-        fixedFrame = 3;
-    else if (pose == AvatarPose::sit && speed < standingSpeed)
-        anim = AvatarAnim::sit;
-    else if (speed < standingSpeed)
-        anim = AvatarAnim::idle, rate = m_avatarSet.fps(anim);
-    else if (isClimbing())
-        anim = AvatarAnim::climb, rate = m_avatarSet.fps(anim) * speed / walkRateSpeed;
-    else if (speed > runningSpeed)
-        anim = AvatarAnim::run, rate = m_avatarSet.fps(anim) * speed / runRateSpeed;
-    else
-        anim = AvatarAnim::walk, rate = m_avatarSet.fps(anim) * speed / walkRateSpeed;
+    struct Choice {
+        AvatarAnim anim;
+        std::optional<int> fixedFrame;
+        double rate = 0;
+    };
+    auto [anim, fixedFrame, rate] = [&]() -> Choice {
+        double speed = std::abs(vx);
+        auto moving = [&](AvatarAnim moved, double fullRateSpeed) {
+            return Choice { moved, std::nullopt, m_avatarSet.fps(moved) * speed / fullRateSpeed };
+        };
+        if (crouchTimer > 0)
+            return { AvatarAnim::jump, 0 };
+        if (!surface)
+            return { AvatarAnim::jump, vy >= jumpRisingSpeed ? 1 : 2 };
+        if (landTimer > 0)
+            return { AvatarAnim::jump, 3 };
+        if (speed < standingSpeed) {
+            if (pose == AvatarPose::sit)
+                return { AvatarAnim::sit, std::nullopt, 0 };
+            return { AvatarAnim::idle, std::nullopt, m_avatarSet.fps(AvatarAnim::idle) };
+        }
+        if (isClimbing())
+            return moving(AvatarAnim::climb, walkRateSpeed);
+        if (speed > runningSpeed)
+            return moving(AvatarAnim::run, runRateSpeed);
+        return moving(AvatarAnim::walk, walkRateSpeed);
+    }();
 
     const auto& textures = m_avatarSet.frames(anim);
     if (textures.empty())
