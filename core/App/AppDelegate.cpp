@@ -75,8 +75,12 @@ void AppDelegate::interrupt()
     finish(0);
 }
 
+// The process ends as soon as the queue returns: no frame is drawn after this, so the screens
+// keep showing what a snapshot wrote.
 void AppDelegate::finish(int status)
 {
+    for (auto& window : m_windows)
+        window->skView().setPaused(true);
     applicationWillTerminate();
     m_exitStatus = status;
     m_queue.quit();

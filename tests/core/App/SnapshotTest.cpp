@@ -93,8 +93,11 @@ TEST_F(Snapshot, WritesTheFirstWindowAfterThreeSecondsAndEnds)
     queue.advance(0.01);
     EXPECT_EQ(app.exitStatus(), 0);
     EXPECT_EQ(log.lines.back(), "wrote " + output.string());
-    // What the screen shows.
+    // What the screen shows, and goes on showing: no frame follows the snapshot.
     EXPECT_EQ(written(), headless(0).lastFrame());
+    auto frames = app.windows()[0]->skView().frameCount();
+    queue.advance(1.0);
+    EXPECT_EQ(app.windows()[0]->skView().frameCount(), frames);
 }
 
 TEST_F(Snapshot, AFailedWriteOrNoWindowEndsWithStatusOne)

@@ -1,0 +1,136 @@
+#include "core/App/SideViewScenes.h"
+#include "core/SideView/GroundProfile.h"
+#include "core/SideView/Placeholders.h"
+#include "platform/display/x11/X11Display.h"
+#include "platform/image/Image.h"
+#include "tests/core/App/WallpaperFixture.h"
+#include "tests/platform/display/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+// After the test framework, whose names Xlib's macros would change.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <bit>
+
+// Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
+namespace dioravel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int monitorWidth = 448;
+constexpr int monitorHeight = 256;
+
+// A folder world drawn from the placeholder planes.
+void writeWorld(const fs::path& folder)
+{
+    Image ground = Placeholders::groundPlane();
+    GroundProfile profile(ground);
+    ASSERT_TRUE(ImageIO::writePng(folder / "far.png", Placeholders::farHills()).ok());
+    ASSERT_TRUE(ImageIO::writePng(folder / "ground.png", ground).ok());
+    ASSERT_TRUE(ImageIO::writePng(folder / "front.png", Placeholders::foreground(profile.surfaces())).ok());
+    writeFile(folder / "manifest.json",
+        R"({"id": "fixture", "sky": ["#7ec8f0", "#d8f0ff"],
+            "planes": {"far": "far.png", "ground": "ground.png", "front": "front.png"}})");
+}
+
+// The root window's pixels at the rectangle, as opaque RGBA.
+Image screenshot(::Display* connection, int x, int y, int width, int height)
+{
+    XImage* shot = XGetImage(connection, DefaultRootWindow(connection), x, y, unsigned(width), unsigned(height),
+        AllPlanes, ZPixmap);
+    Image image = Image::blank(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            unsigned long pixel = XGetPixel(shot, column, row);
+            std::uint8_t* out = image.pixel(column, row);
+            out[0] = std::uint8_t((pixel & shot->red_mask) >> std::countr_zero(shot->red_mask));
+            out[1] = std::uint8_t((pixel & shot->green_mask) >> std::countr_zero(shot->green_mask));
+            out[2] = std::uint8_t((pixel & shot->blue_mask) >> std::countr_zero(shot->blue_mask));
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+// With the output, the monitor takes the place of the one the server made for it.
+void addMonitor(::Display* connection, const char* name, int x, bool withOutput)
+{
+    ::Window root = DefaultRootWindow(connection);
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(connection, withOutput ? 1 : 0);
+    monitor->name = XInternAtom(connection, name, False);
+    monitor->x = x;
+    monitor->y = 0;
+    monitor->width = monitorWidth;
+    monitor->height = monitorHeight;
+    monitor->mwidth = monitorWidth / 4;
+    monitor->mheight = monitorHeight / 4;
+    if (withOutput) {
+        XRRScreenResources* resources = XRRGetScreenResources(connection, root);
+        monitor->outputs[0] = resources->outputs[0];
+        XRRFreeScreenResources(resources);
+    }
+    XRRSetMonitor(connection, root, monitor);
+    XRRFreeMonitors(monitor);
+    XSync(connection, False);
+}
+
+// The program's run on an X server of two monitors with a folder world, a fixed clock and a
+// snapshot: what the first monitor shows when the snapshot is written is the snapshot.
+TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
+{
+    if (!test::XvfbServer::available())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    test::XvfbServer server(2 * monitorWidth, monitorHeight);
+    ASSERT_TRUE(server.running()) << server.failure();
+    ::Display* observer = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(observer, nullptr);
+    addMonitor(observer, "LEFT", 0, false);
+    addMonitor(observer, "RIGHT", monitorWidth, true);
+
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));
+    Defaults defaults(folder / "defaults.json");
+    VirtualClock clock;
+    MainQueue queue(clock);
+    CapturedLog log;
+    {
+        auto opened = X11Display::open(queue, { server.name(), true });
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        std::unique_ptr<X11Display> display = std::move(*opened);
+        LaunchOptions options;
+        options.flags.startWorldFolder = (folder / "world").string();
+        options.snapshot = folder / "shot.png";
+        auto sideView = SideViewScenes::maker(
+            SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, display.get()));
+        AppDelegate app(*display, queue, defaults, options, {}, sideView);
+        app.applicationDidFinishLaunching();
+        ASSERT_EQ(app.windows().size(), 2u);
+        EXPECT_TRUE(app.world()->generated);
+
+        // Frames run on the virtual clock; the server answers between them.
+        for (int step = 0; step < 100 && !app.exitStatus(); ++step) {
+            queue.advance(1.0 / 30);
+            XSync(display->connection(), False);
+            display->dispatch();
+        }
+        ASSERT_EQ(app.exitStatus(), 0);
+        EXPECT_GT(app.windows()[0]->skView().frameCount(), 30u);
+        XSync(display->connection(), False);
+
+        auto snapshot = ImageIO::read(folder / "shot.png");
+        ASSERT_TRUE(snapshot.ok());
+        ASSERT_EQ(snapshot->width, monitorWidth);
+        ASSERT_EQ(snapshot->height, monitorHeight);
+        EXPECT_TRUE(*snapshot == screenshot(observer, 0, 0, monitorWidth, monitorHeight));
+    }
+    XCloseDisplay(observer);
+    EXPECT_EQ(log.lines.back(), "wrote " + (folder / "shot.png").string());
+}
+
+}
+}
