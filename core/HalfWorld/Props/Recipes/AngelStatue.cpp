@@ -39,7 +39,7 @@ int near(double v) { return int(std::round(v)); }
 Sculpted angelStatueModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(44, 66);
+    Sculpted out = emptyModel(44, 66);
     Sculpt& m = *out.model;
     RGBA S = figureStone(draw);
     int body = standardMat(m, pal, S, Tex::marble);

@@ -57,7 +57,7 @@ Sculpted plinthModel(const Draw& draw, int w, int h)
 {
     int p = std::max(minPlinthWidth, std::min(w - 2, int(plinthShare * w)));
     int W = std::max(w, p + plinthSidePad);
-    Sculpted out = sculpted(W, h + plinthRows);
+    Sculpted out = emptyModel(W, h + plinthRows);
     Sculpt& m = *out.model;
     int masonry = plinthMat(m, draw.pal);
     plinth(m, masonry, 0.5 * W - 0.5 * p, h - 1, p, plinthBody);

@@ -114,7 +114,7 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
     // Truncated sums, left to right in the grouping shown.
     auto W = int(2 * rx + bl + 2 * hr + margin + (spec.fanTail ? fanWidth : 0));
     auto H = int(2 * hr + (1.3 * N + (2 * ry + L)) + headroom + (spec.fanTail ? fanHeight : 0) + (spec.comb ? combHeight : 0));
-    Sculpted out = sculpted(W, H);
+    Sculpted out = emptyModel(W, H);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
 

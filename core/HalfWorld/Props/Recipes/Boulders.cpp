@@ -18,7 +18,7 @@ constexpr PropArt::Point cracks[] = {
 Sculpted bouldersModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(40, 28);
+    Sculpted out = emptyModel(40, 28);
     Sculpt& m = *out.model;
     int stone = standardMat(m, pal, pal.stone, Tex::stone);
     int moss = standardMat(m, pal, pal.moss.mix(pal.grassMid, 0.4), Tex::leaf);

@@ -23,7 +23,7 @@ constexpr PropArt::Point light { 15, 9 };
 Sculpted cauldronModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(30, 30);
+    Sculpted out = emptyModel(30, 30);
     Sculpt& m = *out.model;
     int ironMat = standardMat(m, pal, iron, Tex::metal);
     int brew = glowMat(m, requestColour(draw).value_or(greenBrew));

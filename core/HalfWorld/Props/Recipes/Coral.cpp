@@ -38,7 +38,7 @@ void branch(Sculpt& model, int material, double x, double y, double angle, doubl
 Sculpted coralModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(32, 28);
+    Sculpted out = emptyModel(32, 28);
     Sculpt& m = *out.model;
     int coralMat = standardMat(m, pal, tint(pal, coralRed), Tex::smooth);
     int sponge = standardMat(m, pal, tint(pal, spongePink), Tex::wool);

@@ -50,7 +50,7 @@ RGBA crystalColour(const Draw& draw)
 Sculpted crystalModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(34, 44);
+    Sculpted out = emptyModel(34, 44);
     Sculpt& m = *out.model;
     RGBA c = crystalColour(draw);
     int crystalMat = standardMat(m, pal, c, Tex::crystal);

@@ -25,7 +25,7 @@ constexpr ChainPoint crown[] = { { 26, 32, 0, 1.6 }, { 29, 18, 0, 1.2 }, { 27, 8
 Sculpted deadTreeModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(56, 76);
+    Sculpted out = emptyModel(56, 76);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int bark = standardMat(m, pal, pal.bark[2].mix(greyBrown, 0.6), PropMat::Tex::bark);

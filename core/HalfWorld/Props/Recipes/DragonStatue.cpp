@@ -56,7 +56,7 @@ int eyeColumn(bool mirrored)
 Sculpted dragonStatueModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(width, 64);
+    Sculpted out = emptyModel(width, 64);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     Look look = lookOf(draw);

@@ -213,7 +213,7 @@ Sculpted plaqueModel(const Draw& draw, std::string_view noun, std::optional<RGBA
     int textWidth = std::max(0, 4 * int(letters) - 1);
     int p = std::max(minPlaqueWidth, textWidth + 8);
     int W = p + 12;
-    Sculpted out = sculpted(W, plaqueRows);
+    Sculpted out = emptyModel(W, plaqueRows);
     Sculpt& m = *out.model;
 
     int sculpture;

@@ -40,7 +40,7 @@ Tex bodyTexture(const Draw& draw, RGBA S)
 Sculpted figureStatueModel(const Draw& draw, bool hero)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(40, 70);
+    Sculpted out = emptyModel(40, 70);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     RGBA S = figureStone(draw);

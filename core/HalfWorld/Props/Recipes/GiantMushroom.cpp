@@ -35,7 +35,7 @@ RGBA capColour(const Draw& draw)
 Sculpted giantMushroomModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(52, 58);
+    Sculpted out = emptyModel(52, 58);
     Sculpt& m = *out.model;
     PropMat capMaterial = standardMaterial(pal, capColour(draw), Tex::spots);
     capMaterial.alt = PropMat::rampFor(spot, pal);

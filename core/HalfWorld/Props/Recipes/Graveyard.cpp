@@ -35,7 +35,7 @@ bool isCross(std::int64_t seed)
 Sculpted gravestoneModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(24, 30);
+    Sculpted out = emptyModel(24, 30);
     Sculpt& m = *out.model;
     int stone = standardMat(m, pal, pal.stone.mix(slate, 0.3), Tex::stone);
     int earth = standardMat(m, pal, pal.grassDark.mix(earthBrown, 0.5), Tex::stone);
@@ -73,7 +73,7 @@ PropArt gravestone(Draw& draw)
 
 Sculpted skullPileModel(const Draw& draw)
 {
-    Sculpted out = sculpted(28, 22);
+    Sculpted out = emptyModel(28, 22);
     Sculpt& m = *out.model;
     int boneMat = standardMat(m, draw.pal, bone, Tex::smooth);
 

@@ -42,7 +42,7 @@ RGBA lionColour(const Draw& draw)
 Sculpted lionStatueModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(width, 58);
+    Sculpted out = emptyModel(width, 58);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     RGBA lion = lionColour(draw);

@@ -27,7 +27,7 @@ RGBA barkColour(const Palette& pal)
 Sculpted logModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(44, 20);
+    Sculpted out = emptyModel(44, 20);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int bark = standardMat(m, pal, barkColour(pal), Tex::bark);
@@ -51,7 +51,7 @@ PropArt log(Draw& draw)
 Sculpted stumpModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(26, 24);
+    Sculpted out = emptyModel(26, 24);
     Sculpt& m = *out.model;
     int bark = standardMat(m, pal, barkColour(pal), Tex::bark);
     int cutTop = standardMat(m, pal, pal.woodTop, Tex::wood);

@@ -45,7 +45,7 @@ std::array<Place, mushroomCount> places()
 Sculpted mushroomRingModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(50, 30);
+    Sculpted out = emptyModel(50, 30);
     Sculpt& m = *out.model;
     RGBA capColour = requestColour(draw).value_or((draw.seed & 1) ? violet : red);
     PropMat capMaterial = standardMaterial(pal, capColour, Tex::spots);

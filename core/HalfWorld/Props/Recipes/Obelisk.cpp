@@ -62,7 +62,7 @@ void glyph(Canvas& canvas, int shape, int x, int y, RGBA ink)
 Sculpted obeliskModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(26, 70);
+    Sculpted out = emptyModel(26, 70);
     Sculpt& m = *out.model;
     RGBA shaft = shaftColour(draw);
     int shaftMat = standardMat(m, pal, shaft, Tex::stone);

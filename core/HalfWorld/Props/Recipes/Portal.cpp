@@ -38,7 +38,7 @@ RGBA glowColour(const Draw& draw)
 Sculpted portalModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(56, 66);
+    Sculpted out = emptyModel(56, 66);
     Sculpt& m = *out.model;
     RGBA glow = glowColour(draw);
     int masonry = standardMat(m, pal, pal.stone, Tex::masonry);

@@ -61,7 +61,7 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
     double c = spec.ears == Ears::antlers ? antlerHeight : 0;
     auto W = int(2 * Rx + (1 - rise) * nl + 2 * hr + sl + margin + a);
     auto H = int(b + (2 * Ry + spec.legLength + nl * rise * 1.4 + 2 * hr + headroom + c) + spec.hump);
-    Sculpted out = sculpted(W, H);
+    Sculpted out = emptyModel(W, H);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     m.ground = H - 2;

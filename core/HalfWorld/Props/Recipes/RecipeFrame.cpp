@@ -40,7 +40,7 @@ Canvas Sculpted::render(std::int64_t seed) const
     return model->render(paint, seed);
 }
 
-Sculpted sculpted(int w, int h)
+Sculpted emptyModel(int w, int h)
 {
     return { std::make_unique<Sculpt>(w, h), {} };
 }

@@ -33,7 +33,7 @@ struct Sculpted {
 };
 
 // A blank model w x h without a paint step.
-Sculpted sculpted(int w, int h);
+Sculpted emptyModel(int w, int h);
 
 // The colour or material word of the context's request, when it has one.
 std::optional<RGBA> requestColour(const Draw& draw);

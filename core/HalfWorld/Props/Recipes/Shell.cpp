@@ -23,7 +23,7 @@ constexpr int ribs = 9;
 Sculpted shellModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(30, 24);
+    Sculpted out = emptyModel(30, 24);
     Sculpt& m = *out.model;
     int body = standardMat(m, pal, tint(pal, shellPink), Tex::smooth);
     int hinge = standardMat(m, pal, tint(pal, hingePink), Tex::smooth);

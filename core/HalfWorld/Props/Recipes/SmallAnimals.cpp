@@ -24,7 +24,7 @@ constexpr int turtleEyeY = 7;
 Sculpted frogModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(18, 14);
+    Sculpted out = emptyModel(18, 14);
     Sculpt& m = *out.model;
     RGBA base = requestColour(draw).value_or(frogGreen);
     int body = standardMat(m, pal, tint(pal, base), Tex::smooth);
@@ -55,7 +55,7 @@ PropArt frog(Draw& draw)
 Sculpted turtleModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(turtleWidth, 16);
+    Sculpted out = emptyModel(turtleWidth, 16);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int shellMat = standardMat(m, pal, tint(pal, shell), Tex::scales);

@@ -59,7 +59,7 @@ PropMat iceMaterial(const Palette& pal, RGBA colour, RGBA outline)
 Sculpted castleTowerModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(40, 96);
+    Sculpted out = emptyModel(40, 96);
     Sculpt& m = *out.model;
     int masonry = standardMat(m, pal, pal.stoneLight, Tex::masonry);
     int stone = standardMat(m, pal, pal.stoneTop, Tex::stone);
@@ -104,7 +104,7 @@ PropArt castleTower(Draw& draw)
 Sculpted iceSpireModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(56, 96);
+    Sculpted out = emptyModel(56, 96);
     Sculpt& m = *out.model;
     int ice = m.mat(iceMaterial(pal, pal.ice.mix(iceTint, 0.5), iceOutline));
     int deepIce = m.mat(iceMaterial(pal, pal.iceDeep.mix(deepIceTint, 0.5), deepIceOutline));

@@ -43,7 +43,7 @@ RGBA padColour(const Palette& pal)
 Sculpted lilyPadsModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(36, 18);
+    Sculpted out = emptyModel(36, 18);
     Sculpt& m = *out.model;
     int pad = standardMat(m, pal, padColour(pal), Tex::leaf);
     for (Pad p : pads)
@@ -69,7 +69,7 @@ PropArt lilyPads(Draw& draw)
 Sculpted lotusModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(26, 18);
+    Sculpted out = emptyModel(26, 18);
     Sculpt& m = *out.model;
     int leaf = standardMat(m, pal, padColour(pal), Tex::leaf);
     RGBA petalBase = requestColour(draw).value_or(petalPink);
@@ -99,7 +99,7 @@ PropArt lotus(Draw& draw)
 Sculpted reedsModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(28, 34);
+    Sculpted out = emptyModel(28, 34);
     Sculpt& m = *out.model;
     int stem = standardMat(m, pal, pal.leaves[1].mix(reedGreen, 0.4), Tex::smooth);
     int paleStem = standardMat(m, pal, pal.leaves[3], Tex::smooth);

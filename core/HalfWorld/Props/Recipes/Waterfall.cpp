@@ -29,7 +29,7 @@ constexpr int lowestStreakStart = 45;
 Sculpted waterfallModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(48, 56);
+    Sculpted out = emptyModel(48, 56);
     Sculpt& m = *out.model;
     int rock = standardMat(m, pal, pal.stoneDark.mix(pal.stone, rockTowardStone), Tex::stone);
     int moss = standardMat(m, pal, pal.moss, Tex::leaf);

@@ -37,7 +37,7 @@ int column(bool mirrored, int x)
 Sculpted witchHutModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = sculpted(width, 76);
+    Sculpted out = emptyModel(width, 76);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int planks = standardMat(m, pal, pal.wood.mix(plankGrey, 0.4), Tex::planks);
