@@ -14,6 +14,8 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <bit>
+#include <cstdio>
+#include <sys/wait.h>
 
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
 namespace dioravel::testing {
@@ -130,6 +132,39 @@ TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
     }
     XCloseDisplay(observer);
     EXPECT_EQ(log.lines.back(), "wrote " + (folder / "shot.png").string());
+}
+
+// The program itself: `dioravel-core --world <folder> --clock 12:00 --snapshot <png>` on a
+// display, in a home of its own.
+TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
+{
+    fs::path program = fs::path(DIORAVEL_BINARY_DIR) / "bin" / "dioravel-core";
+    if (!test::XvfbServer::available() || !fs::exists(program))
+        GTEST_SKIP() << "needs Xvfb and a built dioravel-core";
+    test::XvfbServer server(monitorWidth, monitorHeight);
+    ASSERT_TRUE(server.running()) << server.failure();
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));
+    fs::path shot = folder / "shot.png";
+    std::string home = folder.path().string();
+    std::string command = "env -i PATH=/usr/bin:/bin HAVRELLE_LAUNCHED=1 HOME=" + home + " XDG_CONFIG_HOME=" + home
+        + "/config DISPLAY=" + server.name() + " " + program.string() + " --world " + (folder / "world").string()
+        + " --clock 12:00 --snapshot " + shot.string() + " 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, child))
+        output += buffer;
+    int status = pclose(child);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nDioravel running. Ctrl+C to stop.\nwrote "
+            + shot.string() + "\n");
+    auto image = ImageIO::read(shot);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->width, monitorWidth);
+    EXPECT_EQ(image->height, monitorHeight);
 }
 
 }
