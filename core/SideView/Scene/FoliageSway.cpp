@@ -27,6 +27,15 @@ struct Patch {
     std::int64_t pixels = 0;
 };
 
+// Opaque black: nothing sways.
+Image blankMask(int width, int height)
+{
+    Image mask = Image::blank(width, height);
+    for (std::size_t i = 3; i < mask.pixels.size(); i += 4)
+        mask.pixels[i] = 255;
+    return mask;
+}
+
 std::vector<bool> allowedPixels(int width, int height, std::optional<std::span<const Rect>> within)
 {
     std::vector<bool> allowed(std::size_t(width) * std::size_t(height), !within);
@@ -94,13 +103,14 @@ float waveAt(float time, float phase)
 }
 
 // What the effect needs of each cell of the texel grid, worked out once: the mask value and the
-// cell's phase across the picture.
+// cell's phase across the picture. Phases are written and read only for cells that move, so the
+// still parts of a large picture cost no memory pages.
 struct SwayTable {
     int columns = 0;
     int rows = 0;
     Vec2 texel {};
-    std::vector<float> strength; // 0 where the cell never moves
-    std::vector<float> phase;
+    std::vector<std::uint8_t> strength; // the mask's byte; 0 where the cell never moves
+    std::unique_ptr<float[]> phase;
 
     std::size_t cell(float u, float v) const
     {
@@ -118,14 +128,14 @@ std::shared_ptr<const SwayTable> tableFor(const TexturePtr& mask, Vec2 texel)
     table->rows = clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide);
     std::size_t cells = std::size_t(table->columns) * std::size_t(table->rows);
     table->strength.assign(cells, 0);
-    table->phase.assign(cells, 0);
+    table->phase.reset(new float[cells]);
     TextureSampler sampler(mask.get(), {});
     for (int cy = 0; cy < table->rows; ++cy) {
         for (int cx = 0; cx < table->columns; ++cx) {
             float px = float(cx) + 0.5f;
             float py = float(cy) + 0.5f;
-            float s = float(sampler.sample(px * texel[0], py * texel[1]).r) / 255.0f;
-            if (!(s > stillMask))
+            std::uint8_t s = sampler.sample(px * texel[0], py * texel[1]).r;
+            if (!(float(s) / 255.0f > stillMask))
                 continue;
             std::size_t i = std::size_t(cy) * std::size_t(table->columns) + std::size_t(cx);
             table->strength[i] = s;
@@ -190,6 +200,9 @@ Image autoMask(const Image& image, std::optional<std::span<const Rect>> within, 
         foliage[i] = allowed[i] && p[3] >= solidAlpha && isFoliage(p[0], p[1], p[2]);
     }
 
+    if (std::find(foliage.begin(), foliage.end(), true) == foliage.end())
+        return blankMask(width, height);
+
     std::vector<std::uint32_t> label(count, 0); // 0 unlabelled, else patch number + 1
     std::vector<Patch> patches;
     std::vector<std::size_t> stack;
@@ -245,11 +258,10 @@ Image autoMask(const Image& image, std::optional<std::span<const Rect>> within, 
     }
     spread(values, width, height);
 
-    Image mask = Image::blank(width, height);
+    Image mask = blankMask(width, height);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t* p = &mask.pixels[i * 4];
         p[0] = p[1] = p[2] = values[i];
-        p[3] = 255;
     }
     return mask;
 }
@@ -295,9 +307,10 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             float u = coords[i].u;
             float v = coords[i].v;
             std::size_t cell = table->cell(u, v);
-            float s = table->strength[cell];
-            if (s > 0)
-                u -= std::floor(waveAt(time, table->phase[cell]) * s * amplitude + 0.5f) * table->texel[0];
+            if (std::uint8_t s = table->strength[cell]) {
+                float shift = std::floor(waveAt(time, table->phase[cell]) * (float(s) / 255.0f) * amplitude + 0.5f);
+                u -= shift * table->texel[0];
+            }
             Pixel texel = context.texture.sample(u, v);
             shade.apply(&texel.r, &out[i].r);
         }

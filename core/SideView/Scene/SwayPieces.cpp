@@ -150,6 +150,11 @@ SwayCut SwayCut::cut(const Image& front)
     SwayCut result;
     if (front.empty() || !front.consistent())
         return result;
+    bool anyOpaque = false;
+    for (std::size_t i = 3; i < front.pixels.size() && !anyOpaque; i += 4)
+        anyOpaque = front.pixels[i] >= takesPart;
+    if (!anyOpaque)
+        return result;
     Labels labels = label(front);
     result.components = std::int64_t(labels.components.size());
 

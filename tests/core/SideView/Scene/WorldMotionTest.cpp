@@ -24,9 +24,10 @@ public:
     SunTimes sunTimesToday() const override { return equinox; }
 };
 
+// Only the plane's tint matters here, so a one-pixel picture stands in for the plane.
 std::shared_ptr<SpriteNode> plane(double z)
 {
-    auto sprite = std::make_shared<SpriteNode>(Texture::make(Image::blank(896, 512)));
+    auto sprite = std::make_shared<SpriteNode>(Texture::make(Image::blank(1, 1)), Size { 896, 512 });
     sprite->anchorPoint = { 0, 0 };
     sprite->zPosition = z;
     return sprite;

@@ -1,0 +1,267 @@
+#include "core/SideView/Scene/WorldScene.h"
+
+#include "../AvatarFixtures.h"
+#include "../GroundImages.h"
+#include "PictureFixtures.h"
+#include "SceneFixtures.h"
+#include "core/SideView/Ambience/WorldAmbience.h"
+#include "core/SideView/Scene/SharedSky.h"
+#include "core/SideView/Scene/WorldMotion.h"
+#include "platform/base/Log.h"
+#include "platform/stage/ShapeNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+const ScreenGeometry laptop { { 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, 2 };
+
+WorldPlanes simpleWorld(Image front = Image::blank(896, 512))
+{
+    auto blank = std::make_shared<const Image>(Image::blank(896, 512));
+    WorldPlanes world;
+    world.sky = blank;
+    world.far = blank;
+    world.front = std::make_shared<const Image>(std::move(front));
+    world.ground = std::make_shared<const Image>(test::columnsImage(896, 512, [](int) { return 40; }));
+    world.skyTop = { 51, 102, 153 };
+    return world;
+}
+
+struct SceneRig {
+    explicit SceneRig(ScreenGeometry screen = laptop, WorldSceneSettings settings = {}, WorldPlanes world = simpleWorld())
+    {
+        settings.random = &random;
+        settings.clock = std::make_shared<FixedSkyClock>(hour);
+        settings.ambienceDensity = [] { return 1.0; };
+        settings.pointer = [this] { return pointer; };
+        scene = WorldScene::make(screen, screen.frame.width > 0 ? Size { screen.frame.width, screen.frame.height } : Size {},
+            std::move(world), test::placeholderSet(), std::move(settings));
+    }
+
+    test::EvenRandom random;
+    double hour = 12;
+    Point pointer { -5000, -5000 };
+    std::shared_ptr<WorldScene> scene;
+};
+
+TEST(WorldScene, PixelScaleCoversTheScreenWithWholeDevicePixels)
+{
+    struct Case {
+        double width, height, backing;
+        int pixelScale;
+    };
+    const Case cases[] = {
+        { 1440, 900, 2, 4 },
+        { 1920, 1080, 1, 3 },
+        { 2560, 1440, 1, 3 },
+        { 1280, 800, 1, 2 },
+        { 3840, 2160, 1, 5 },
+        { 896, 512, 1, 1 },
+        { 100, 100, 1, 1 },
+        { 0, 0, 1, 1 },
+    };
+    for (const auto& c : cases) {
+        ScreenGeometry screen { { 0, 0, c.width, c.height }, { 0, 0, c.width, c.height }, c.backing };
+        EXPECT_EQ(WorldScene::pixelScaleFor(screen), c.pixelScale) << c.width << "x" << c.height << "@" << c.backing;
+    }
+}
+
+TEST(WorldScene, ArtStandsOnTheBottomEdgeCentred)
+{
+    SceneRig rig;
+    auto& scene = *rig.scene;
+    EXPECT_EQ(scene.zoom(), 4);
+    EXPECT_DOUBLE_EQ(scene.artScale(), 2);
+    EXPECT_EQ(scene.size, (Size { 720, 450 })); // art x 88...808, y 0...450
+    EXPECT_EQ(scene.anchorPoint, (Point { 0.5, 0 }));
+    EXPECT_EQ(scene.art().position, (Point { -448, 0 }));
+    EXPECT_EQ(scene.backgroundColor, (Color { 0.2, 0.4, 0.6, 1 }));
+    EXPECT_EQ(scene.screenRect(), laptop.frame);
+}
+
+TEST(WorldScene, WalkRangeIsTheArtOverTheVisibleFrame)
+{
+    struct Case {
+        ScreenGeometry screen;
+        double minX, maxX;
+    };
+    const Case cases[] = {
+        { laptop, 120, 776 },
+        { { { 0, 0, 1440, 900 }, { 200, 0, 1240, 875 }, 2 }, 220, 776 },
+        { { { 0, 0, 896, 512 }, { 0, 0, 896, 512 }, 1 }, 32, 864 },
+        { { { 0, 0, 896, 512 }, { -300, 0, 1500, 512 }, 1 }, 32, 864 },
+    };
+    for (const auto& c : cases) {
+        SceneRig rig(c.screen);
+        EXPECT_DOUBLE_EQ(rig.scene->walkMinX(), c.minX);
+        EXPECT_DOUBLE_EQ(rig.scene->walkMaxX(), c.maxX);
+        EXPECT_DOUBLE_EQ(rig.scene->avatar().minX, c.minX);
+        EXPECT_DOUBLE_EQ(rig.scene->avatar().maxX, c.maxX);
+    }
+}
+
+TEST(WorldScene, FrameTimeIsClampedAndSpentInFixedSteps)
+{
+    SceneRig rig;
+    auto& scene = *rig.scene;
+    scene.update(100);
+    EXPECT_DOUBLE_EQ(scene.motion()->time(), 0);
+    EXPECT_DOUBLE_EQ(scene.accumulator(), 0);
+
+    scene.update(102); // 2 s later counts 0.25 s: fifteen steps, nothing left
+    EXPECT_DOUBLE_EQ(scene.motion()->time(), 0.25);
+    EXPECT_NEAR(scene.accumulator(), 0, 1e-12);
+
+    scene.update(101); // backwards: nothing
+    EXPECT_DOUBLE_EQ(scene.motion()->time(), 0.25);
+    scene.update(101.01);
+    EXPECT_NEAR(scene.accumulator(), 0.01, 1e-9);
+    EXPECT_NEAR(scene.ambience().time(), 0.26, 1e-9);
+
+    auto& avatar = scene.avatar();
+    double motionTime = scene.motion()->time();
+    EXPECT_DOUBLE_EQ(avatar.wind, std::sin((avatar.y + test::placeholderSet().bodyHeight * 0.5) * 0.15 + motionTime * 1.2));
+}
+
+TEST(WorldScene, SharedSkyOnlyWhenEnabled)
+{
+    auto skies = [](const WorldScene& scene) {
+        int count = 0;
+        for (const auto& child : scene.art().children()) {
+            if (child->zPosition == 0.22) {
+                ++count;
+                EXPECT_EQ(child->contentLayer(), "effects");
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(skies(*SceneRig().scene), 1);
+    WorldSceneSettings off;
+    off.skyEnabled = false;
+    EXPECT_EQ(skies(*SceneRig(laptop, off).scene), 0);
+}
+
+TEST(WorldScene, PlaceholderWorldUsesTheDefaultAmbience)
+{
+    SceneRig rig;
+    EXPECT_EQ(rig.scene->ambienceSpots().biome, "any");
+    EXPECT_EQ(rig.scene->ambienceSpots().particles, std::vector<std::string> { "leaf" });
+}
+
+TEST(WorldScene, CursorSamples)
+{
+    SceneRig rig;
+    auto& scene = *rig.scene;
+    rig.pointer = { 720, 100 }; // mid screen, low
+    CursorSample first = scene.pollCursor(0.1);
+    EXPECT_TRUE(first.inside);
+    EXPECT_TRUE(first.low);
+    EXPECT_DOUBLE_EQ(first.x, 448);
+    EXPECT_DOUBLE_EQ(first.y, 50);
+    EXPECT_DOUBLE_EQ(first.speed, 0);
+
+    rig.pointer = { 760, 500 }; // 20 art px right, 200 up
+    CursorSample moved = scene.pollCursor(0.5);
+    EXPECT_FALSE(moved.low);
+    EXPECT_DOUBLE_EQ(moved.speed, std::hypot(20, 200) / 0.5);
+
+    rig.pointer = { 2000, 500 }; // off this screen: still carries the last move's speed
+    CursorSample left = scene.pollCursor(0.5);
+    EXPECT_FALSE(left.inside);
+    EXPECT_DOUBLE_EQ(left.x, 448 + 640);
+    EXPECT_GT(left.speed, 0);
+    EXPECT_DOUBLE_EQ(scene.pollCursor(0.5).speed, 0);
+
+    rig.pointer = { 720, 100 };
+    CursorSample back = scene.pollCursor(0.5);
+    EXPECT_TRUE(back.inside);
+    EXPECT_DOUBLE_EQ(back.speed, 0);
+    EXPECT_DOUBLE_EQ(scene.pollCursor(0).speed, 0); // no time passed: no speed
+}
+
+TEST(WorldScene, ErrandHidesTheAvatarWhileTheWorldMovesOn)
+{
+    SceneRig rig;
+    auto& scene = *rig.scene;
+    scene.update(0);
+    scene.update(0.1);
+    auto& avatar = scene.avatar();
+    Point feet = scene.avatarScreenPoint();
+    EXPECT_DOUBLE_EQ(feet.x, 720 + (std::round(avatar.x) - 448) * 2);
+    EXPECT_DOUBLE_EQ(feet.y, std::round(avatar.y) * 2);
+
+    scene.beginErrand();
+    EXPECT_TRUE(scene.errandActive());
+    EXPECT_DOUBLE_EQ(avatar.node->alpha, 0);
+    EXPECT_TRUE(avatar.shadow->isHidden);
+    double x = avatar.x;
+    double motionTime = scene.motion()->time();
+    avatar.targetVX = 80;
+    scene.update(0.35);
+    scene.update(0.6);
+    EXPECT_DOUBLE_EQ(scene.motion()->time(), motionTime + 0.5);
+    EXPECT_DOUBLE_EQ(scene.accumulator(), 0);
+    EXPECT_DOUBLE_EQ(avatar.x, x);
+
+    scene.endErrand();
+    EXPECT_FALSE(scene.errandActive());
+    EXPECT_DOUBLE_EQ(avatar.node->alpha, 1);
+    EXPECT_DOUBLE_EQ(avatar.targetVX, 0);
+    EXPECT_FALSE(avatar.shadow->isHidden);
+    EXPECT_EQ(scene.behaviour().state(), Behaviour::State::idle);
+
+    ErrandSnapshot snapshot = scene.snapshot({ 0, 0, 10, 10 });
+    EXPECT_FALSE(snapshot.texture);
+    EXPECT_EQ(snapshot.fallback, scene.backgroundColor);
+}
+
+TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
+{
+    SceneRig plain;
+    ASSERT_EQ(plain.scene->swaySprites().size(), 2u);
+    for (const auto& sprite : plain.scene->swaySprites())
+        EXPECT_TRUE(sprite->effect);
+
+    Image front = Image::blank(896, 512);
+    test::paint(front, 100, 400, 3, 40, test::leafGreen);
+    std::vector<std::string> lines;
+    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    Log::setDebug(true);
+    WorldSceneSettings debug;
+    debug.debug = true;
+    SceneRig swayed(laptop, debug, simpleWorld(front));
+    Log::setDebug(false);
+    Log::setSink({});
+    ASSERT_EQ(swayed.scene->swaySprites().size(), 1u);
+    EXPECT_EQ(swayed.scene->swaySprites().front()->zPosition, 2);
+    auto has = [&](std::string_view text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    EXPECT_TRUE(has("[havrelle] foliage sway: front plane already swayed by WorldMotion"));
+    EXPECT_TRUE(has("[havrelle] 1 surfaces, spawn surface=0 x=" + std::to_string(swayed.scene->ground().spawnX())));
+    int surfaceLines = 0;
+    for (const auto& child : swayed.scene->art().children())
+        surfaceLines += dynamic_cast<const ShapeNode*>(child.get()) && child->zPosition == 6 ? 1 : 0;
+    EXPECT_EQ(surfaceLines, 1);
+}
+
+TEST(WorldScene, AvatarTakesTheGroundTint)
+{
+    WorldSceneSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(0);
+    test::EvenRandom random;
+    settings.random = &random;
+    settings.ambienceDensity = [] { return 1.0; };
+    auto scene = WorldScene::make(laptop, { 1440, 900 }, simpleWorld(), test::placeholderSet(), settings);
+    EXPECT_NEAR(scene->avatar().node->colorBlendFactor, 0.35, 1e-9);
+    EXPECT_EQ(scene->avatar().node->color, scene->motion()->planes().ground->color);
+}
+
+}
+}
