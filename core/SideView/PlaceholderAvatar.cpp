@@ -71,10 +71,13 @@ void drawArm(ArtPainter& painter, int x, int top, int reach, PaletteColor inside
 
 std::vector<Pose> poses(AvatarAnim anim)
 {
-    using Arms = std::pair<int, int>;
+    using Arms = std::optional<std::pair<int, int>>;
+    auto pose = [](int backX, int backLift, int frontX, int frontLift, int bob, int lean = 0, int squash = 0, Arms arms = {}) {
+        return Pose { backX, backLift, frontX, frontLift, bob, lean, squash, arms };
+    };
     switch (anim) {
     case AvatarAnim::idle:
-        return { Pose { 26, 0, 34, 0, 0 }, Pose { 26, 0, 34, 0, -1 } };
+        return { pose(26, 0, 34, 0, 0), pose(26, 0, 34, 0, -1) };
     case AvatarAnim::walk:
         return gaitPoses(walkGait);
     case AvatarAnim::run:
@@ -82,11 +85,10 @@ std::vector<Pose> poses(AvatarAnim anim)
     case AvatarAnim::sit:
         return {};
     case AvatarAnim::jump:
-        return { Pose { 26, 0, 34, 0, -3, 0, 3 }, Pose { 27, 5, 33, 5, 3, 0, -2 }, Pose { 26, 3, 34, 4, 2, 1, 0 },
-            Pose { 25, 0, 35, 0, -2, 0, 2 } };
+        return { pose(26, 0, 34, 0, -3, 0, 3), pose(27, 5, 33, 5, 3, 0, -2), pose(26, 3, 34, 4, 2, 1), pose(25, 0, 35, 0, -2, 0, 2) };
     case AvatarAnim::climb:
-        return { Pose { 25, 0, 35, 3, 0, 3, 0, Arms { 10, 2 } }, Pose { 28, 0, 32, 0, 1, 3, 0, Arms { 6, 6 } },
-            Pose { 35, 3, 25, 0, 0, 3, 0, Arms { 2, 10 } }, Pose { 32, 0, 28, 0, 1, 3, 0, Arms { 6, 6 } } };
+        return { pose(25, 0, 35, 3, 0, 3, 0, std::pair { 10, 2 }), pose(28, 0, 32, 0, 1, 3, 0, std::pair { 6, 6 }),
+            pose(35, 3, 25, 0, 0, 3, 0, std::pair { 2, 10 }), pose(32, 0, 28, 0, 1, 3, 0, std::pair { 6, 6 }) };
     }
     return {};
 }

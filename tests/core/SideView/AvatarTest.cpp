@@ -133,8 +133,9 @@ TEST(Avatar, DropsAndEndsOfSurfaces)
         a->targetVX = c.speed;
         a.steps(c.steps);
         EXPECT_EQ(a->isAirborne(), c.airborne) << c.name;
-        if (c.airborne)
+        if (c.airborne) {
             EXPECT_LT(a->vy, 0) << c.name; // vy was set to 0, then one step of gravity
+        }
         EXPECT_EQ(a.lines, c.lines) << c.name;
     }
 }
@@ -291,8 +292,9 @@ TEST(Avatar, FidgetHopOnlyOnFlatGroundWhileStanding)
         a->apply(0);
         EXPECT_FALSE(a->motion.hopRequested);
         EXPECT_EQ(a->crouchTimer > 0, !moving);
-        if (!moving)
+        if (!moving) {
             EXPECT_EQ(a->launchSpeed, Avatar::hopSpeed);
+        }
     }
 }
 

@@ -213,8 +213,9 @@ TEST(Behaviour, SitNeedsFlatGroundAndWarmthOrHeight)
         m.b().begin(Behaviour::State::sit, m.a());
         EXPECT_EQ(m.b().state(), c.sits ? Behaviour::State::sit : Behaviour::State::idle) << name(c.mood);
         EXPECT_EQ(m.a().pose == AvatarPose::sit, c.sits);
-        if (!c.sits)
+        if (!c.sits) {
             EXPECT_EQ(m.lines.front(), "sit refused at x=50: not flat or too cold, idling instead");
+        }
     }
 }
 
