@@ -77,15 +77,18 @@ std::shared_ptr<PostEffect> gradeEffect()
             double d = (x + 0.5) / source.width - 0.5;
             columns[std::size_t(x)] = std::uint16_t(256 - 120 * d * d);
         }
+        std::array<std::uint16_t, 256> rowTable {};
         for (int y = 0; y < source.height; ++y) {
             double d = (y + 0.5) / source.height - 0.5;
             auto rowFactor = unsigned(256 - 120 * d * d);
+            for (std::size_t i = 0; i < rowTable.size(); ++i)
+                rowTable[i] = std::uint16_t((table[i] * rowFactor) >> 8);
             const std::uint8_t* in = source.pixel(0, y);
             std::uint8_t* out = target.pixel(0, y);
             for (int x = 0; x < source.width; ++x, in += 4, out += 4) {
-                unsigned factor = columns[std::size_t(x)] * rowFactor;
+                unsigned column = columns[std::size_t(x)];
                 for (int c = 0; c < 3; ++c)
-                    out[c] = std::uint8_t(std::min(unsigned(in[3]), (table[in[c]] * factor) >> 16));
+                    out[c] = std::uint8_t(std::min(unsigned(in[3]), (rowTable[in[c]] * column) >> 8));
                 out[3] = in[3];
             }
         }

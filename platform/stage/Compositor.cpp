@@ -53,12 +53,6 @@ inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Sh
 {
     if (texel[3] == 0)
         return;
-    if constexpr (mode == BlendMode::alpha) {
-        if (texel[3] == 255 && !changes) {
-            std::memcpy(target, texel, 4);
-            return;
-        }
-    }
     if (!changes) {
         PixelMath::blend<mode>(texel, target);
         return;

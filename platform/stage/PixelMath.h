@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // The per-pixel arithmetic of the compositor, on premultiplied RGBA8 bytes. The formulas are
 // those of BlendMode.h.
@@ -18,6 +19,10 @@ inline void blend(const std::uint8_t* s, std::uint8_t* d)
 {
     unsigned sa = s[3];
     if constexpr (mode == BlendMode::alpha) {
+        if (sa == 255) {
+            std::memcpy(d, s, 4);
+            return;
+        }
         unsigned keep = 255 - sa;
         for (int i = 0; i < 4; ++i)
             d[i] = std::uint8_t(s[i] + div255(d[i] * keep));
