@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
+#include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Props/PropResolve.h"
 
 namespace dioravel::PropLibrary {
@@ -7,8 +8,6 @@ namespace dioravel::PropLibrary {
 namespace {
 
 constexpr std::uint64_t seedScale = 7919;
-constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
-constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
 constexpr std::uint64_t kindTermMask = 0xFFFF;
 
 Draw makeContext(std::optional<Kind> kind, std::int64_t seed, const Palette& palette, std::optional<Request> request)
@@ -27,12 +26,7 @@ Draw makeContext(std::optional<Kind> kind, std::int64_t seed, const Palette& pal
 
 std::uint64_t kindTerm(Kind kind)
 {
-    std::uint64_t hash = fnvOffsetBasis;
-    for (char c : rawValue(kind)) {
-        hash ^= std::uint64_t(static_cast<unsigned char>(c));
-        hash *= fnvPrime;
-    }
-    return hash & kindTermMask;
+    return fnv1a64(rawValue(kind)) & kindTermMask;
 }
 
 std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind)

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
 
+#include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/FallbackNouns.h"
@@ -38,18 +39,11 @@ constexpr std::array<RGBA, 4> birdColours { {
 constexpr RGBA birdBeak { 224, 160, 64, 255 };
 constexpr RGBA birdLegs { 200, 144, 64, 255 };
 
-constexpr std::string_view vehicleNouns[] = {
-    "car", "truck", "bus", "train", "tram", "bicycle", "bike", "motorcycle", "scooter",
-    "carriage", "sled", "sleigh", "tractor", "van", "taxi", "balloon", "airship", "rocket",
-};
-
 constexpr std::size_t labelLetters = 6;
 constexpr int plaqueRows = 58;
 constexpr int minPlaqueWidth = 20;
 constexpr int sculptureStones = 4;
 constexpr std::uint64_t sculptureSeedOffset = 11;
-constexpr std::uint64_t fnvOffsetBasis = 0xcbf29ce484222325ull;
-constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
 
 bool isOneOf(std::string_view noun, std::initializer_list<std::string_view> words)
 {
@@ -83,17 +77,6 @@ std::optional<Scenery> sceneryWord(std::string_view noun)
     if (isOneOf(noun, { "stall", "booth", "kiosk", "stand" }))
         return Scenery::stall;
     return std::nullopt;
-}
-
-// FNV-1a 64 of the bytes: fixed, so a plaque looks the same on every launch.
-std::uint64_t nounHash(std::string_view noun)
-{
-    std::uint64_t hash = fnvOffsetBasis;
-    for (char c : noun) {
-        hash ^= std::uint64_t(static_cast<unsigned char>(c));
-        hash *= fnvPrime;
-    }
-    return hash;
 }
 
 std::optional<PropArt> borrowed(Scenery scenery, std::int64_t seed)
@@ -191,7 +174,7 @@ PropArt fallbackArt(Draw& draw, std::string_view noun)
         if (auto sprite = borrowed(Scenery::cottage, draw.seed))
             return *sprite;
     }
-    if (std::ranges::find(vehicleNouns, noun) != std::end(vehicleNouns))
+    if (FallbackNouns::isVehicle(noun))
         return drawVillageKind(draw, noun == "sled" || noun == "sleigh" ? Kind::rowboat : Kind::wagon);
     return plaque(draw, noun, fallbackTint(draw));
 }
@@ -225,7 +208,8 @@ Sculpted plaqueModel(const Draw& draw, std::string_view noun, std::optional<RGBA
     int masonry = plinthMat(m, pal);
     plinth(m, masonry, 0.5 * W - 0.5 * p, 40, p, 11);
 
-    SeededRNG rng((nounHash(noun) & 0xFFFF) + sculptureSeedOffset);
+    // A fixed hash, so a plaque looks the same on every launch.
+    SeededRNG rng((fnv1a64(noun) & 0xFFFF) + sculptureSeedOffset);
     double size = 0.3 * p;
     double base = 39;
     for (int i = 0; i < sculptureStones; ++i) {
