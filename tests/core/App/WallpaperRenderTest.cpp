@@ -11,12 +11,12 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class WallpaperRenderTest : public WallpaperTest {
+class WallpaperRenderWithRule : public WallpaperTest {
 protected:
     SceneRule rule { defaults, plainScenes([](Scene& scene) { scene.addChild(column({ 1, 0, 0, 1 }, 0, 4, 10)); }) };
 };
 
-TEST_F(WallpaperRenderTest, WritesTheMainScreensWallpaperAtItsPixelSize)
+TEST_F(WallpaperRenderWithRule, WritesTheMainScreensWallpaperAtItsPixelSize)
 {
     fs::path output = folder / "new" / "folder" / "wall.png";
     EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2,8x8@1"), queue, rule, output, {}, {}), 0);
@@ -29,7 +29,7 @@ TEST_F(WallpaperRenderTest, WritesTheMainScreensWallpaperAtItsPixelSize)
     EXPECT_EQ(log.lines.back(), "Exported side-view placeholder world 40x20 to " + output.string());
 }
 
-TEST_F(WallpaperRenderTest, FailuresSaySoAndEndWithOne)
+TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)
 {
     defaults.setBoolean("written", true);
     struct Case {
@@ -48,6 +48,23 @@ TEST_F(WallpaperRenderTest, FailuresSaySoAndEndWithOne)
         EXPECT_TRUE(log.lines.back().starts_with(c.line)) << log.lines.back();
         EXPECT_FALSE(fs::exists(c.output));
     }
+}
+
+TEST(WallpaperRender, RendersTheSideViewOfThisMachinesMainScreen)
+{
+    TempFolder folder;
+    ScopedEnv display("DISPLAY", std::nullopt);
+    ScopedEnv screens("HAVRELLE_SCREENS", "448x256@2,100x100@1");
+    ScopedEnv defaultsFile("HAVRELLE_DEFAULTS_FILE", (folder / "defaults.json").string());
+    CapturedLog log;
+    fs::path output = folder / "wall.PNG";
+    EXPECT_EQ(WallpaperRender::run(output, std::nullopt, std::nullopt), 0);
+    auto image = ImageIO::read(output);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->width, 896);
+    EXPECT_EQ(image->height, 512);
+    EXPECT_EQ(log.lines, (Lines { "The Village world is not available yet; showing the side-view placeholder world.",
+                             "Exported side-view placeholder world 896x512 to " + output.string() }));
 }
 
 TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)
