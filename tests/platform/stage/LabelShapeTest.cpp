@@ -125,3 +125,22 @@ TEST(StageShape, ClosedShapesFillInsideTheStroke)
     EXPECT_EQ(image2->width, 22); // -10.5 ... 10.5 widened to whole units
     EXPECT_EQ(pixelAt(*image2, 10, 4), clear);
 }
+
+// The face is monospace, so the width counts characters: UTF-8 sequences are one character each
+// and a broken byte is one replacement character.
+TEST(StageLabel, WidthCountsCharactersOfUtf8Text)
+{
+    Renderer renderer;
+    auto widthOf = [&](const char* text) {
+        LabelNode label(text);
+        label.fontSize = 12;
+        auto image = renderer.image(label);
+        return image.ok() ? image->width : -1;
+    };
+    int two = widthOf("ab");
+    ASSERT_GT(two, 0);
+    EXPECT_EQ(widthOf("\xC3\xA9\xC3\xA9"), two); // two e-acute
+    EXPECT_EQ(widthOf("\xE2\x9C\x93z"), two); // a check mark and z
+    EXPECT_EQ(widthOf("a\xFF"), two); // a broken byte
+    EXPECT_EQ(widthOf("abcd"), 2 * two);
+}
