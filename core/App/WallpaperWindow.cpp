@@ -50,6 +50,7 @@ void WallpaperWindow::updatePause()
 
 void WallpaperWindow::close()
 {
+    m_window->onOcclusionChanged({});
     m_pauseCheck.cancel();
     skView().setPaused(true);
     skView().presentScene(nullptr);
