@@ -37,6 +37,12 @@ std::size_t wrapped(int index, std::size_t count)
 
 }
 
+Sprite drawn(std::vector<TexturePtr> frames)
+{
+    Size size = frames.front()->size();
+    return { std::move(frames), size };
+}
+
 std::optional<Sprite> sprite(std::span<const std::string_view>, std::string_view, const std::optional<std::filesystem::path>&)
 {
     return std::nullopt;

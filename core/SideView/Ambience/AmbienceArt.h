@@ -23,6 +23,9 @@ struct Sprite {
     Size size;                      // display size in plane pixels
 };
 
+// Drawn frames (at least one) shown at the size of the first.
+Sprite drawn(std::vector<TexturePtr> frames);
+
 // The library sprite that best fits the tags (lower-case) in the world's biome, from the world's
 // own library folder or the shared one. The asset library is not built yet, so there are no
 // library sprites: this always gives nothing and every caller draws its picture instead.

@@ -121,18 +121,13 @@ Point WorldAmbience::randomAnchor() const
 
 AmbienceArt::Sprite WorldAmbience::look(std::span<const std::string_view> tags, std::vector<TexturePtr> drawn) const
 {
-    if (auto library = AmbienceArt::sprite(tags, m_ambience.biome, m_libraryRoot))
-        return *library;
-    Size size = drawn.empty() ? Size {} : drawn.front()->size();
-    return { std::move(drawn), size };
+    auto library = AmbienceArt::sprite(tags, m_ambience.biome, m_libraryRoot);
+    return library ? *library : AmbienceArt::drawn(std::move(drawn));
 }
 
 std::shared_ptr<SpriteNode> WorldAmbience::makeSprite(Node& art, const AmbienceArt::Sprite& look, double z)
 {
-    auto sprite = std::make_shared<SpriteNode>();
-    if (!look.frames.empty())
-        sprite->texture = look.frames.front();
-    sprite->size = look.size;
+    auto sprite = std::make_shared<SpriteNode>(look.frames.front(), look.size);
     sprite->anchorPoint = { 0, 0 };
     sprite->zPosition = z;
     art.addChild(sprite);
@@ -205,13 +200,8 @@ void WorldAmbience::buildParticles(Node& art)
     int count = kind == "leaf" ? 24 : 48;
     auto library = libraryParticle(kind, m_ambience.biome, m_libraryRoot);
     for (int i = 0; i < count; ++i) {
-        AmbienceArt::Sprite look;
-        if (library) {
-            look = *library;
-        } else {
-            look.frames = placeholderParticle(kind); // drawn anew, so drawn leaves differ in colour
-            look.size = look.frames.empty() ? Size {} : look.frames.front()->size();
-        }
+        // Drawn anew for each, so drawn leaves differ in colour.
+        auto look = library ? *library : AmbienceArt::drawn(placeholderParticle(kind));
         Particle particle;
         particle.node = makeSprite(art, look, particleZ);
         particle.frames = std::move(look.frames);

@@ -2,6 +2,7 @@
 
 #include "platform/runloop/RandomSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,13 +54,7 @@ void WorldAmbience::buildButterflies(Node& art)
     auto library = AmbienceArt::sprite(tags, m_ambience.biome, m_libraryRoot);
     auto& random = RandomSource::shared();
     for (int i = 0; i < butterflyCount; ++i) {
-        AmbienceArt::Sprite wings;
-        if (library) {
-            wings = *library;
-        } else {
-            wings.frames = AmbienceArt::butterfly(i);
-            wings.size = wings.frames.front()->size();
-        }
+        auto wings = library ? *library : AmbienceArt::drawn(AmbienceArt::butterfly(i));
         Flyer flyer;
         flyer.node = makeSprite(art, wings, butterflyZ);
         flyer.frames = std::move(wings.frames);
@@ -92,8 +87,6 @@ void WorldAmbience::buildFireflies(Node& art)
 
 void WorldAmbience::updateFarBirds(double dt)
 {
-    if (m_farBirds.empty())
-        return;
     auto& random = RandomSource::shared();
     if (!m_flock.active) {
         m_nextFlock -= dt;
@@ -122,8 +115,7 @@ void WorldAmbience::updateFarBirds(double dt)
         bird.isHidden = false;
         bird.position = { std::round(m_flock.x - birdSpacing * i * m_flock.dir),
             std::round(m_flock.y + spread + 2 * std::sin(i + 0.8 * m_time)) };
-        if (!m_farBirdFrames.empty())
-            bird.texture = m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))];
+        bird.texture = m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))];
     }
     double tail = m_flock.x - birdSpacing * m_flock.count * m_flock.dir;
     if (m_flock.dir > 0 ? tail > 904 : tail < -8) {
@@ -155,8 +147,7 @@ void WorldAmbience::updateFlyers(double dt)
         double x = flyer.homeX + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t);
         double y = flyer.homeY + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t));
         flyer.node->position = { std::round(x), std::round(y) };
-        if (!flyer.frames.empty())
-            showFrame(flyer, cycled(8 * t, flyer.frames.size()));
+        showFrame(flyer, cycled(8 * t, flyer.frames.size()));
     }
 
     auto fireflies = m_night > 0.05 ? std::size_t(std::round(fireflyCount * m_density)) : 0;

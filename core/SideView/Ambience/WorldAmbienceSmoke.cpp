@@ -2,6 +2,7 @@
 
 #include "platform/runloop/RandomSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,7 +23,7 @@ void WorldAmbience::buildSmoke(Node& art)
 {
     constexpr std::array<std::string_view, 2> tags { "smoke", "puff" };
     auto puff = look(tags, AmbienceArt::smokePuff());
-    puff.frames.resize(std::min<std::size_t>(puff.frames.size(), 1));
+    puff.frames.resize(1);
     auto& random = RandomSource::shared();
     for (std::size_t c = 0; c < m_ambience.chimneys.size(); ++c) {
         std::vector<Puff> puffs;
