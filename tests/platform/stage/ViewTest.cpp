@@ -72,6 +72,16 @@ TEST(RendererView, CameraCentresTheViewAndCarriesItsChildren)
     image = renderAt(*scene, 8, 8);
     EXPECT_EQ(pixelAt(image, 0, 0), red);
     EXPECT_EQ(pixelAt(image, 3, 3), black);
+
+    // A camera inside a moved node is where the node puts it.
+    auto holder = std::make_shared<Node>();
+    holder->position = { 10, 0 };
+    scene->addChild(holder);
+    holder->addChild(camera);
+    camera->position = { 10, 20 };
+    image = renderAt(*scene, 8, 8);
+    EXPECT_EQ(pixelAt(image, 3, 3), green);
+    EXPECT_EQ(pixelAt(image, 0, 0), red);
 }
 
 TEST(RendererView, CameraChildrenTakePartInTheDepthOrder)
