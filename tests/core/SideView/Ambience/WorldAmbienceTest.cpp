@@ -79,6 +79,31 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLandOnGround)
         EXPECT_LT(particle.node->position.y, 276) << "falling, not recycled";
 }
 
+TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
+{
+    struct Case {
+        const char* name;
+        double fraction; // of every draw's range
+        const char* kind;
+        double topY;     // where the draws put a recycled particle
+    };
+    // Near the right edge drifting right; near the left edge drifting left, well above the ground.
+    const Case cases[] = { { "right", 0.999, "leaf", 551.962 }, { "left", 0.001, "snow", 514.038 } };
+    for (const auto& c : cases) {
+        FixedRandom random(c.fraction);
+        World world(spotsWith({ c.kind }));
+        bool recycled = false;
+        for (int i = 0; i < 40 && !recycled; ++i) {
+            world.ambience->update(0.1);
+            const auto& particle = world.ambience->particles().front();
+            recycled = particle.node->position.y == std::round(c.topY);
+            if (!recycled)
+                ASSERT_TRUE(particle.x <= 904 && particle.x >= -8 && particle.y > 0) << c.name;
+        }
+        EXPECT_TRUE(recycled) << c.name;
+    }
+}
+
 TEST(WorldAmbienceParticles, FramesTurnThreeTimesASecond)
 {
     test::FixedRandom random;
