@@ -18,6 +18,8 @@ constexpr int minRampSpan = 3;
 constexpr Vec2 defaultTexel { 1.0f / 896, 1.0f / 512 };
 // A grid finer than this many cells a side is not a picture's pixels.
 constexpr int maxGridSide = 16384;
+// The sprite's own picture, kept in step by syncTint, so that the effect can read whole rows.
+constexpr std::string_view pictureUniform = "u_picture";
 
 struct Patch {
     int top = 0;
@@ -298,19 +300,39 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->uniforms.set("u_amp", amp);
     effect->uniforms.set("u_texel", cellSize);
     effect->uniforms.set("u_tint", Vec4 { 0, 0, 0, 0 });
+    effect->uniforms.set(pictureUniform, sprite.texture);
     effect->function = [table](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        if (coords.empty())
+            return;
         auto amplitude = context.uniforms.get<float>("u_amp");
         auto tint = context.uniforms.get<Vec4>("u_tint");
         PixelMath::Shade shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255);
         auto time = float(context.time);
+        auto shiftAt = [&](std::size_t cell) {
+            std::uint8_t s = table->strength[cell];
+            return s ? std::floor(waveAt(time, table->phase[cell]) * (float(s) / 255.0f) * amplitude + 0.5f) : 0.0f;
+        };
+        // Drawn one picture pixel per device pixel, the common case: whole texel indices along the row.
+        auto picture = context.uniforms.get<TexturePtr>(pictureUniform);
+        std::size_t first = table->cell(coords.front().u, coords.front().v);
+        std::size_t last = table->cell(coords.back().u, coords.back().v);
+        if (picture && picture->width() == table->columns && picture->height() == table->rows
+            && picture->width() == context.texture.width() && picture->height() == context.texture.height()
+            && last - first + 1 == coords.size() && first / std::size_t(table->columns) == last / std::size_t(table->columns)) {
+            int columns = table->columns;
+            int cx = int(first % std::size_t(columns));
+            int cy = int(first / std::size_t(columns));
+            const std::uint8_t* row = picture->row(table->rows - 1 - cy);
+            for (std::size_t i = 0; i < coords.size(); ++i, ++cx) {
+                int source = std::clamp(cx - int(shiftAt(first + i)), 0, columns - 1);
+                shade.apply(row + source * 4, &out[i].r);
+            }
+            return;
+        }
         for (std::size_t i = 0; i < coords.size(); ++i) {
             float u = coords[i].u;
             float v = coords[i].v;
-            std::size_t cell = table->cell(u, v);
-            if (std::uint8_t s = table->strength[cell]) {
-                float shift = std::floor(waveAt(time, table->phase[cell]) * (float(s) / 255.0f) * amplitude + 0.5f);
-                u -= shift * table->texel[0];
-            }
+            u -= shiftAt(table->cell(u, v)) * table->texel[0];
             Pixel texel = context.texture.sample(u, v);
             shade.apply(&texel.r, &out[i].r);
         }
@@ -325,6 +347,8 @@ void syncTint(SpriteNode& sprite)
     if (!sprite.effect)
         return;
     Uniforms& uniforms = sprite.effect->uniforms;
+    if (uniforms.find(pictureUniform) && uniforms.get<TexturePtr>(pictureUniform) != sprite.texture)
+        uniforms.set(pictureUniform, sprite.texture);
     const UniformValue* held = uniforms.find("u_tint");
     const Vec4* current = held ? std::get_if<Vec4>(held) : nullptr;
     if (!current)

@@ -46,8 +46,8 @@ TexturePtr texture(const Image& mask);
 // one over the texture's size (1/896, 1/512 without a texture).
 std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel = std::nullopt);
 
-// Copies the sprite's colour and blend factor into its effect's tint; call after changing either
-// on a swaying sprite. Writes only when the value changes.
+// Copies the sprite's colour and blend factor into its effect's tint; call after changing either,
+// or the texture, of a swaying sprite. Writes only when a value changes.
 void syncTint(SpriteNode& sprite);
 
 // How many whole pixels a picture pixel at (px, py) (its centre, in pixels) moves left at time t

@@ -97,6 +97,13 @@ void WorldMotion::setAvatar(Avatar* avatar)
         m_groundTint.apply(*m_avatar->node);
 }
 
+void WorldMotion::bakeStillPlanes()
+{
+    m_bakedSky.emplace(m_planes.sky);
+    m_bakedFar.emplace(m_planes.far);
+    applyTints();
+}
+
 void WorldMotion::update(double dt)
 {
     m_time += dt;
@@ -347,9 +354,15 @@ void WorldMotion::applyTints()
     Tint mood = Tint::cold(0.35 * amount(Mood::icy)).over(Tint::gloom(0.3 * sad).over(Tint::neutral()));
     auto planeTint = [&](double nightFactor) { return mood.over(Tint::at(m, nightFactor, sun)); };
 
-    Tint sky = planeTint(0.55);
-    sky.apply(*m_planes.sky);
-    planeTint(0.45).apply(*m_planes.far);
+    auto tintStill = [](std::optional<BakedTint>& baked, SpriteNode& plane, const Tint& tint) {
+        if (baked)
+            baked->apply(tint);
+        else
+            tint.apply(plane);
+    };
+    m_skyTint = planeTint(0.55);
+    tintStill(m_bakedSky, *m_planes.sky, m_skyTint);
+    tintStill(m_bakedFar, *m_planes.far, planeTint(0.45));
 
     m_groundTint = planeTint(0.35);
     m_groundTint.apply(*m_planes.ground);
@@ -363,7 +376,7 @@ void WorldMotion::applyTints()
     for (const SwayPiece& piece : m_sway)
         front.apply(*piece.node);
 
-    Tint clouds = Tint::gloom(0.5 * sad).over(sky);
+    Tint clouds = Tint::gloom(0.5 * sad).over(m_skyTint);
     for (const Cloud& cloud : m_clouds)
         clouds.apply(*cloud.node);
 }

@@ -2,6 +2,7 @@
 
 #include "core/SideView/GroundProfile.h"
 #include "core/SideView/Mood.h"
+#include "core/SideView/Scene/BakedTint.h"
 #include "core/SideView/Scene/MoodLayer.h"
 #include "core/SideView/Scene/SkyClock.h"
 #include "core/SideView/Scene/Tint.h"
@@ -69,6 +70,10 @@ public:
 
     void update(double dt);
 
+    // From now on the sky and far planes get their tints drawn into their pictures, once per
+    // change, rather than blended every frame. Call once the planes' pictures are final.
+    void bakeStillPlanes();
+
     // The avatar tinted with the ground from now on; it gets the current ground tint at once.
     void setAvatar(Avatar* avatar);
 
@@ -83,6 +88,7 @@ public:
     const std::array<double, 4>& moodAmounts() const { return m_moodAmounts; }
     double clockMinutes() const { return m_clockMinutes; }
     const Tint& groundTint() const { return m_groundTint; }
+    const Tint& skyTint() const { return m_skyTint; }
     double time() const { return m_time; }
     double nightAmount() const { return m_nightAmount; }
     bool flockActive() const { return m_flockActive; }
@@ -113,6 +119,8 @@ private:
     double amount(Mood mood) const { return m_moodAmounts[std::size_t(mood)]; }
 
     Planes m_planes;
+    std::optional<BakedTint> m_bakedSky;
+    std::optional<BakedTint> m_bakedFar;
     RandomSource& m_random;
     std::shared_ptr<const SkyClock> m_clock;
     Log::Sink m_log;
@@ -134,6 +142,7 @@ private:
     double m_clockMinutes = 720;
     Avatar* m_avatar = nullptr;
     Tint m_groundTint;
+    Tint m_skyTint;
     double m_time = 0;
     double m_clockTimer = 0;
     double m_nightAmount = 0;

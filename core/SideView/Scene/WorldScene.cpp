@@ -132,6 +132,7 @@ void WorldScene::buildWorld()
         density = [] { return Ambience::density(); };
     m_ambience = std::make_unique<WorldAmbience>(*m_art, far, m_ground, m_ambienceSpots, m_world.libraryRoot,
         std::move(night), debugLog(), std::move(density));
+    m_motion->bakeStillPlanes();
 
     attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);
 
