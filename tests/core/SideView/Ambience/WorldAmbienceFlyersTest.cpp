@@ -223,5 +223,15 @@ TEST(WorldAmbienceWater, GlintsCycleOnEachRectangle)
     EXPECT_EQ(small.node->texture, small.frames[0]);
 }
 
+TEST(WorldAmbienceWater, NoLargerThanThePlanesWhateverItIsGiven)
+{
+    FixedRandom random;
+    Ambience spots = bare();
+    spots.water = { { 0, 0, 1e12, 1e12 }, { 5, 5, std::nan(""), -3 } };
+    World world(spots);
+    EXPECT_EQ(world.ambience->shimmers()[0].node->size, (Size { W, H }));
+    EXPECT_EQ(world.ambience->shimmers()[1].node->size, (Size { 4, 2 }));
+}
+
 }
 }
