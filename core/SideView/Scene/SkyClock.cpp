@@ -69,9 +69,13 @@ SunTimes SkyClock::sunTimes(int dayOfYear)
     return { 12.5 - half, 12.5 + half };
 }
 
-LocalSkyClock::LocalSkyClock(std::optional<double> fixedHour)
-    : m_fixedHour(fixedHour ? fixedHour : hourFromEnvironment("HAVRELLE_CLOCK_HOUR"))
+LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour)
 {
+    m_fixedHour = hourFromEnvironment("HAVRELLE_SKY_HOUR");
+    if (!m_fixedHour)
+        m_fixedHour = clockFlagHour;
+    if (!m_fixedHour)
+        m_fixedHour = hourFromEnvironment("HAVRELLE_CLOCK_HOUR");
 }
 
 double LocalSkyClock::hourNow() const

@@ -33,11 +33,11 @@ public:
     static double wrapHour(double hour);
 };
 
-// The local clock, unless a fixed hour pins it (the sky's debug hour: HAVRELLE_SKY_HOUR or the
-// --clock time) or HAVRELLE_CLOCK_HOUR gives one.
+// The local clock, unless an hour pins it: first HAVRELLE_SKY_HOUR, then the --clock hour given
+// here, then HAVRELLE_CLOCK_HOUR.
 class LocalSkyClock final : public SkyClock {
 public:
-    explicit LocalSkyClock(std::optional<double> fixedHour = std::nullopt);
+    explicit LocalSkyClock(std::optional<double> clockFlagHour = std::nullopt);
 
     double hourNow() const override;
     SunTimes sunTimesToday() const override;

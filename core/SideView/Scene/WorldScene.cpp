@@ -31,6 +31,16 @@ Color backgroundOf(PaletteColor top)
     return { top.r / 255.0, top.g / 255.0, top.b / 255.0, 1 };
 }
 
+// A plane that is missing or broken shows as clear art rather than ending the program.
+WorldPlanes completed(WorldPlanes world)
+{
+    for (SharedImage* plane : { &world.sky, &world.far, &world.ground, &world.front }) {
+        if (!*plane || !(*plane)->consistent() || (*plane)->empty())
+            *plane = std::make_shared<const Image>(Image::blank(int(WorldScene::artWidth), int(WorldScene::artHeight)));
+    }
+    return world;
+}
+
 Size sceneSizeFor(Size viewSize, double backing, int pixelScale)
 {
     return { viewSize.width * backing / pixelScale, viewSize.height * backing / pixelScale };
@@ -59,7 +69,7 @@ WorldScene::WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes 
     , m_settings(std::move(settings))
     , m_random(m_settings.random ? *m_settings.random : RandomSource::shared())
     , m_clock(m_settings.clock ? m_settings.clock : std::make_shared<LocalSkyClock>())
-    , m_world(std::move(world))
+    , m_world(completed(std::move(world)))
     , m_ground(*m_world.ground)
     , m_art(std::make_shared<Node>())
     , m_behaviour(m_ground, m_world.village, MoodReaction::of(m_settings.mood), m_random, debugLog())

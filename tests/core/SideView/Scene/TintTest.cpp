@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace dioravel {
 namespace {
@@ -77,6 +79,35 @@ TEST(Tint, LayingOneOverAnother)
     expectTint(top.over(bottom), { 2.0 / 3, 0, 1.0 / 3, 0.75 });
     // A combined factor of 0.0001 or less is neutral, with no division by it.
     expectTint(Tint { 0, 0, 0, 0.00004 }.over({ 0, 0, 0, 0.00004 }), Tint::neutral());
+}
+
+TEST(SkyLight, PinnedHoursComeInOrder)
+{
+    struct Case {
+        const char* skyHour;
+        std::optional<double> flagHour;
+        const char* clockHour;
+        double hour;
+    };
+    const Case cases[] = {
+        { "25", 19.5, "3", 1 },
+        { nullptr, 19.5, "3", 19.5 },
+        { nullptr, std::nullopt, "-3", 21 },
+        { "not an hour", 19.5, nullptr, 19.5 },
+    };
+    for (const auto& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("HAVRELLE_SKY_HOUR", c.skyHour);
+        set("HAVRELLE_CLOCK_HOUR", c.clockHour);
+        EXPECT_DOUBLE_EQ(LocalSkyClock(c.flagHour).hourNow(), c.hour);
+    }
+    unsetenv("HAVRELLE_SKY_HOUR");
+    unsetenv("HAVRELLE_CLOCK_HOUR");
 }
 
 }

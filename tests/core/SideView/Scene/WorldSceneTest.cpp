@@ -263,5 +263,17 @@ TEST(WorldScene, AvatarTakesTheGroundTint)
     EXPECT_EQ(scene->avatar().node->color, scene->motion()->planes().ground->color);
 }
 
+TEST(WorldScene, MissingOrBrokenPlanesShowAsClearArt)
+{
+    WorldPlanes world = simpleWorld();
+    world.front = nullptr;
+    world.ground = std::make_shared<const Image>(Image { 896, 512, {} });
+    SceneRig rig(laptop, {}, world);
+    EXPECT_TRUE(rig.scene->ground().surfaces().empty());
+    rig.scene->update(0);
+    rig.scene->update(0.1);
+    EXPECT_EQ(rig.scene->ground().index(rig.scene->ground().spawnSurface()), -1);
+}
+
 }
 }
