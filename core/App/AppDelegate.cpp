@@ -92,8 +92,8 @@ void AppDelegate::buildWindows()
         window->close();
     std::vector<std::unique_ptr<WallpaperWindow>> windows;
     for (const Screen& screen : m_display.screens()) {
-        auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule, screen, *m_world,
-            *m_avatarSet, m_options.flags.debugMode);
+        auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule,
+            m_services.writeAllSnapshots, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
         window->window().onOcclusionChanged([this, shown = window.get()] { occlusionChanged(*shown); });
         windows.push_back(std::move(window));
     }

@@ -18,7 +18,7 @@ struct DelegateServices {
 
     // The wallpaper sync, given the delegate's current windows; it does nothing unless enabled.
     std::function<void(bool enabled, bool debug, WindowList windows)> startWallpaperSync;
-    // Writes every screen's picture anew ("screens changed").
+    // Writes every screen's picture anew, for a reason: "screens changed", "scene swap".
     std::function<void(std::string_view reason)> writeAllSnapshots;
     // Ends the sync and puts the user's pictures back; runs on every orderly exit.
     std::function<void()> stopWallpaperSync;

@@ -8,10 +8,11 @@
 
 namespace dioravel {
 
-WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, const Screen& screen,
-    const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
+    const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
     : m_queue(queue)
     , m_rule(rule)
+    , m_snapshotPass(std::move(snapshotPass))
     , m_window(display.makeWindow(screen))
     , m_debug(debug)
 {
@@ -24,12 +25,15 @@ WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& 
 WallpaperWindow::~WallpaperWindow()
 {
     m_pauseCheck.cancel();
+    m_snapshotPassTimer.cancel();
 }
 
 void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
 {
     m_debug = debug;
     present(world, avatarSet);
+    if (m_snapshotPass)
+        m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
 }
 
 void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarSet)
@@ -52,6 +56,7 @@ void WallpaperWindow::close()
 {
     m_window->onOcclusionChanged({});
     m_pauseCheck.cancel();
+    m_snapshotPassTimer.cancel();
     skView().setPaused(true);
     skView().presentScene(nullptr);
     m_scene.reset();

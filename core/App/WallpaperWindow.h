@@ -4,7 +4,9 @@
 #include "platform/display/Window.h"
 #include "platform/runloop/SourceHandle.h"
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace dioravel {
 
@@ -18,14 +20,19 @@ class WallpaperWindow {
 public:
     // After creation and after a reload the pause follows userPaused alone until this much later.
     static constexpr double pauseCheckDelay = 0.3;
+    // A reload asks the wallpaper sync to write every screen anew this much later.
+    static constexpr double snapshotPassDelay = 0.5;
+
+    // The wallpaper sync's pass over every screen, given its reason; empty without a sync.
+    using SnapshotPass = std::function<void(std::string_view reason)>;
 
     // The Pause state of every window.
     static inline bool userPaused = false;
 
     // Makes the window, its view and its first scene by `rule`, and shows it. `rule` and `queue`
     // must outlive the window.
-    WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, const Screen& screen,
-        const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+    WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
+        const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
     ~WallpaperWindow();
     WallpaperWindow(const WallpaperWindow&) = delete;
     WallpaperWindow& operator=(const WallpaperWindow&) = delete;
@@ -36,7 +43,8 @@ public:
     const Screen& targetScreen() const { return m_window->screen(); }
     Window& window() { return *m_window; }
 
-    // Replaces the scene by the rule's new choice, for the same screen and view.
+    // Replaces the scene by the rule's new choice, for the same screen and view, and has the
+    // sync write the new scene a moment later.
     void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
     // paused = not (visible or debug) or userPaused.
     void updatePause();
@@ -48,10 +56,12 @@ private:
 
     MainQueue& m_queue;
     SceneRule& m_rule;
+    SnapshotPass m_snapshotPass;
     std::unique_ptr<Window> m_window;
     std::shared_ptr<Scene> m_scene;
     bool m_debug;
     SourceHandle m_pauseCheck;
+    SourceHandle m_snapshotPassTimer;
 };
 
 }

@@ -106,6 +106,12 @@ TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
     EXPECT_EQ(calls, (Lines { "rewire 2", "sync on", "errands", "studio", "voice what a day", "rewire 1",
                          "write screens changed" }));
 
+    app.windows()[0]->reload(*app.world(), *app.avatarSet(), false);
+    queue.advance(WallpaperWindow::snapshotPassDelay - 0.01);
+    EXPECT_EQ(calls.back(), "write screens changed");
+    queue.advance(0.01);
+    EXPECT_EQ(calls.back(), "write scene swap");
+
     app.interrupt();
     EXPECT_EQ(calls.back(), "stop");
     EXPECT_EQ(app.exitStatus(), 0);
