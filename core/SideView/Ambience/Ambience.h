@@ -3,8 +3,8 @@
 #include "platform/stage/Geometry.h"
 
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -40,7 +40,7 @@ std::string summary(const Ambience& ambience, double density)
 }
 
 WorldAmbience::WorldAmbience(Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
-    std::optional<std::filesystem::path> libraryRoot, Reading night, Log log, Reading density)
+    std::optional<std::filesystem::path> libraryRoot, Reading night, LogFunction log, Reading density)
     : m_ambience(std::move(ambience))
     , m_ground(std::move(ground))
     , m_far(std::move(far))

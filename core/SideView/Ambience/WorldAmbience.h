@@ -10,12 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace dioravel {
-
-class Node;
 
 // The life of a side-view world beyond its avatar: falling particles, a far plane drifting a few
 // pixels to and fro, far bird flocks, butterflies by day and fireflies by night, chimney smoke and
@@ -24,7 +23,7 @@ class Node;
 // follows the density (0...1) and the night amount (0 day ... 1 night).
 class WorldAmbience {
 public:
-    using Log = std::function<void(std::string_view)>;
+    using LogFunction = std::function<void(std::string_view)>;
     // A value 0...1 read now.
     using Reading = std::function<double()>;
 
@@ -77,7 +76,7 @@ public:
     // amount (re-read every 30 s; without it, it is always day), density the ambience density
     // (re-read every 2 s). log takes the one summary line.
     WorldAmbience(Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
-        std::optional<std::filesystem::path> libraryRoot, Reading night, Log log = {},
+        std::optional<std::filesystem::path> libraryRoot, Reading night, LogFunction log = {},
         Reading density = [] { return Ambience::density(); });
 
     // The frame step; the scene holds dt inside 0...0.25 s.
