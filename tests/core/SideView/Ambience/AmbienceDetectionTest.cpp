@@ -155,6 +155,7 @@ TEST(AmbienceChimneys, NeedsARoofOfTwelveToTwoHundred)
     fill(low, 105, 45, 1, 5, test::grey);
     EXPECT_TRUE(Ambience::findChimneys(test::bufferOf(low)).empty());
     EXPECT_TRUE(Ambience::findChimneys(test::bufferOf(Image::blank(2, 64))).empty());
+    EXPECT_TRUE(Ambience::findChimneys(PixelBuffer { 400, 64, {} }).empty()) << "bytes missing";
 }
 
 TEST(AmbienceDetect, ChimneysMakeAVillage)
@@ -189,6 +190,9 @@ TEST(AmbienceFlowers, NearbyBlobsMakeOneFlower)
     // The same flower in a second plane is found once.
     std::array twice { flowerBed({ { 10, 39 } }), flowerBed({ { 11, 39 } }) };
     EXPECT_EQ(Ambience::findFlowers(twice, true).size(), 1u);
+    // A buffer short of its bytes is passed over.
+    std::array broken { PixelBuffer { 64, 64, std::vector<std::uint8_t>(100) }, flowerBed({ { 10, 39 } }) };
+    EXPECT_EQ(Ambience::findFlowers(broken, true).size(), 1u);
 }
 
 TEST(AmbienceFlowers, SmallColouredBlobsBesideLeaves)
