@@ -141,13 +141,20 @@ void WorldAmbience::padFar()
         return;
     const int width = Ambience::planeWidth;
     const int height = Ambience::planeHeight;
-    auto source = ImageScaling::stretchNearest(m_far->texture->image(), width, height);
-    auto padded = Image::blank(width + 2 * farPadding, height);
+    const auto& texture = *m_far->texture;
+    std::optional<Image> stretched;
+    if (texture.width() != width || texture.height() != height)
+        stretched = ImageScaling::stretchNearest(texture.image(), width, height);
+    Image padded { width + 2 * farPadding, height, {} };
+    padded.pixels.reserve(std::size_t(padded.width) * std::size_t(height) * 4);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < padded.width; ++x) {
-            const auto* from = source.pixel(std::clamp(x - farPadding, 0, width - 1), y);
-            std::copy(from, from + 4, padded.pixel(x, y));
-        }
+        const std::uint8_t* row = stretched ? stretched->pixel(0, y) : texture.row(y);
+        const std::uint8_t* last = row + (width - 1) * 4;
+        for (int i = 0; i < farPadding; ++i)
+            padded.pixels.insert(padded.pixels.end(), row, row + 4);
+        padded.pixels.insert(padded.pixels.end(), row, last + 4);
+        for (int i = 0; i < farPadding; ++i)
+            padded.pixels.insert(padded.pixels.end(), last, last + 4);
     }
     m_far->texture = Texture::make(std::move(padded));
     m_far->size = { double(width + 2 * farPadding), double(height) };

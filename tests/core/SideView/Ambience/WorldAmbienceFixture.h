@@ -30,9 +30,28 @@ inline Ambience spotsWith(std::vector<std::string> particles)
     return spots;
 }
 
+// Pictures shared by every world of the tests; textures are immutable.
+inline const Image& blankPlane()
+{
+    static const Image plane = Image::blank(W, H);
+    return plane;
+}
+
+// Red in its first column, blue in its last.
+inline const TexturePtr& farPicture()
+{
+    static const TexturePtr picture = [] {
+        auto image = Image::blank(W, H);
+        fill(image, 0, 0, 1, H, { 255, 0, 0 });
+        fill(image, W - 1, 0, 1, H, { 0, 0, 255 });
+        return Texture::make(std::move(image));
+    }();
+    return picture;
+}
+
 // A scene's part of the ambience: its art node, far plane and the readings it gives.
 struct World {
-    explicit World(Ambience spots, const Image& ground = Image::blank(W, H), double density = 1, double night = 0,
+    explicit World(Ambience spots, const Image& ground = blankPlane(), double density = 1, double night = 0,
         bool farPicture = true)
         : density(density)
         , night(night)
@@ -40,12 +59,8 @@ struct World {
         far = std::make_shared<SpriteNode>();
         far->anchorPoint = { 0, 0 };
         far->size = { W, H };
-        if (farPicture) {
-            auto picture = Image::blank(W, H);
-            fill(picture, 0, 0, 1, H, { 255, 0, 0 });
-            fill(picture, W - 1, 0, 1, H, { 0, 0, 255 });
-            far->texture = Texture::make(picture);
-        }
+        if (farPicture)
+            far->texture = test::farPicture();
         art->addChild(far);
         ambience.emplace(*art, far, GroundProfile(ground), std::move(spots), std::nullopt,
             [this] { return this->night; }, [this](std::string_view line) { lines.emplace_back(line); },

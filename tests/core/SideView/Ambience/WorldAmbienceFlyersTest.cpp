@@ -23,7 +23,7 @@ TEST(WorldAmbienceFlock, CrossesAndEndsPastTheFarEdge)
     std::optional<World> world;
     {
         FixedRandom random; // the first flock is due in 8 s
-        world.emplace(bare(), Image::blank(W, H), 0.06); // density 0.06: flocks, but no butterflies
+        world.emplace(bare(), blankPlane(), 0.06); // density 0.06: flocks, but no butterflies
     }
     ScriptedRandom script;
     script.uniformGives(30).coinGives(true).uniformGives(350).uniformIntGives(3);
@@ -71,7 +71,7 @@ TEST(WorldAmbienceFlock, NoneAtNightOrAtLowDensity)
     };
     FixedRandom random; // flock due at 8 s; the next 42.5 s later, divided by max(0.2, density)
     for (auto c : { Case { 1, 0.6, 42.5 }, Case { 0.05, 0, 212.5 }, Case { 0, 0, 212.5 } }) {
-        World world(bare(), Image::blank(W, H), c.density, c.night);
+        World world(bare(), blankPlane(), c.density, c.night);
         world.ambience->update(8);
         EXPECT_FALSE(world.ambience->flock().active);
         EXPECT_EQ(world.ambience->nextFlock(), c.nextFlock);
@@ -97,7 +97,7 @@ TEST(WorldAmbienceFlyers, ButterfliesByDayFirefliesAtDuskAndNight)
     };
     FixedRandom random;
     for (const auto& c : cases) {
-        World world(bare(), Image::blank(W, H), c.density, c.night);
+        World world(bare(), blankPlane(), c.density, c.night);
         EXPECT_EQ(shown(world.ambience->butterflies()), 6) << "shown until the first frame step";
         EXPECT_EQ(shown(world.ambience->fireflies()), 0);
         world.ambience->update(0.5);
@@ -151,7 +151,7 @@ TEST(WorldAmbienceSmoke, PuffsByDensity)
     for (auto c : { Case { 1, 5, 6 }, Case { 0.1, 0, 1 }, Case { 0.02, 0, 0 } }) {
         Ambience spots = bare();
         spots.chimneys = { { 300, 200 } };
-        World world(spots, Image::blank(W, H), c.density);
+        World world(spots, blankPlane(), c.density);
         ASSERT_EQ(world.ambience->puffs().size(), 1u);
         ASSERT_EQ(world.ambience->puffs().front().size(), 7u);
         int least = 7;
@@ -199,7 +199,7 @@ TEST(WorldAmbienceWater, GlintsCycleOnEachRectangle)
     FixedRandom random;
     Ambience spots = bare();
     spots.water = { { 100, 50, 3, 1 }, { 400, 80, 3.9, 1.5 }, { 10, 10, 60, 6 } };
-    World world(spots, Image::blank(W, H), 0.5, 1);
+    World world(spots, blankPlane(), 0.5, 1);
     const auto& shimmers = world.ambience->shimmers();
     ASSERT_EQ(shimmers.size(), 3u);
     const auto& small = shimmers[0];

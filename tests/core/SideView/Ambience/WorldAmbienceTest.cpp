@@ -52,7 +52,7 @@ TEST(WorldAmbienceParticles, DensityDecidesHowManyAreShown)
         { "leaf", 0.02, 0 }, { "leaf", 0.03, 1 } };
     test::FixedRandom random;
     for (const auto& c : cases) {
-        World world(spotsWith({ c.kind }), Image::blank(W, H), c.density);
+        World world(spotsWith({ c.kind }), blankPlane(), c.density);
         world.ambience->update(0.01);
         EXPECT_EQ(shown(world.ambience->particles()), c.shown) << c.kind << " " << c.density;
     }
@@ -145,10 +145,28 @@ TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
     }
 }
 
+TEST(WorldAmbienceFar, APictureOfAnotherSizeIsStretchedFirst)
+{
+    FixedRandom random;
+    World world(Ambience {});
+    auto halves = Image::blank(2, 1);
+    fill(halves, 0, 0, 1, 1, { 255, 0, 0 });
+    fill(halves, 1, 0, 1, 1, { 0, 0, 255 });
+    world.far->texture = Texture::make(halves);
+    WorldAmbience again(*world.art, world.far, GroundProfile(blankPlane()), Ambience {}, std::nullopt, {});
+    auto padded = world.far->texture->image();
+    ASSERT_EQ(padded.width, 908);
+    ASSERT_EQ(padded.height, 512);
+    EXPECT_EQ(padded.pixel(0, 511)[0], 255);
+    EXPECT_EQ(padded.pixel(453, 0)[0], 255);
+    EXPECT_EQ(padded.pixel(454, 0)[2], 255);
+    EXPECT_EQ(padded.pixel(907, 300)[2], 255);
+}
+
 TEST(WorldAmbienceFar, WithoutAPictureItStillDrifts)
 {
     test::FixedRandom random;
-    World world(Ambience {}, Image::blank(W, H), 0, 0, false);
+    World world(Ambience {}, blankPlane(), 0, 0, false);
     EXPECT_FALSE(world.far->texture);
     EXPECT_EQ(world.far->size, (Size { W, H }));
     world.ambience->update(0);
@@ -157,7 +175,7 @@ TEST(WorldAmbienceFar, WithoutAPictureItStillDrifts)
 
 TEST(WorldAmbienceAnchors, FlowersThenSurfacesElseADefaultRow)
 {
-    auto none = WorldAmbience::anchors(GroundProfile(Image::blank(W, H)), {});
+    auto none = WorldAmbience::anchors(GroundProfile(blankPlane()), {});
     ASSERT_EQ(none.size(), 10u);
     EXPECT_EQ(none.front(), (Point { 60, 60 }));
     EXPECT_EQ(none.back(), (Point { 780, 60 }));
@@ -179,7 +197,7 @@ TEST(WorldAmbienceReadings, DensityEveryTwoSecondsNightEveryThirty)
     test::FixedRandom random;
     Ambience spots;
     spots.water = { { 10, 10, 20, 5 } };
-    World world(spots, Image::blank(W, H), 1, 0);
+    World world(spots, blankPlane(), 1, 0);
     auto nodes = world.art->children().size();
     world.density = 0.01;
     world.night = 1;
@@ -210,7 +228,7 @@ TEST(WorldAmbienceReadings, DensityZeroShowsNothingButTheDrift)
     Ambience spots;
     spots.water = { { 10, 10, 20, 5 } };
     spots.chimneys = { { 300, 200 } };
-    World world(spots, Image::blank(W, H), 0, 0.3);
+    World world(spots, blankPlane(), 0, 0.3);
     EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
     for (int i = 0; i < 400; ++i) {
         world.ambience->update(0.25);
@@ -232,7 +250,7 @@ TEST(WorldAmbienceReadings, LogsOneSummaryLine)
     spots.chimneys = { { 1, 1 }, { 2, 2 } };
     spots.water = { { 10, 10, 20, 5 } };
     spots.flowers = { { 1, 1 }, { 5, 5 }, { 9, 9 } };
-    World world(spots, Image::blank(W, H), 0.6);
+    World world(spots, blankPlane(), 0.6);
     world.ambience->update(1);
     EXPECT_EQ(world.lines, std::vector<std::string> { "ambience: biome forest, particles [\"snow\", \"leaf\"], 2 chimneys, "
                                                       "1 water, 3 flowers, density 0.60" });
