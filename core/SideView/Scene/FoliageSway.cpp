@@ -1,5 +1,6 @@
 #include "core/SideView/Scene/FoliageSway.h"
 
+#include "core/SideView/Scene/Regions.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -20,14 +21,6 @@ constexpr Vec2 defaultTexel { 1.0f / 896, 1.0f / 512 };
 constexpr int maxGridSide = 16384;
 // The sprite's own picture, kept in step by syncTint, so that the effect can read whole rows.
 constexpr std::string_view pictureUniform = "u_picture";
-
-struct Patch {
-    int top = 0;
-    int bottom = 0;
-    int left = 0;
-    int right = 0;
-    std::int64_t pixels = 0;
-};
 
 // Opaque black: nothing sways.
 Image blankMask(int width, int height)
@@ -56,11 +49,11 @@ std::vector<bool> allowedPixels(int width, int height, std::optional<std::span<c
     return allowed;
 }
 
-bool tooLarge(const Patch& patch, const CrownLimit& limit)
+bool tooLarge(const Regions::Region& patch, const CrownLimit& limit)
 {
-    double width = patch.right - patch.left + 1;
-    double height = patch.bottom - patch.top + 1;
-    return width > limit.maxWidth || height > limit.maxHeight || patch.pixels > limit.maxPixels
+    double width = patch.width();
+    double height = patch.height();
+    return width > limit.maxWidth || height > limit.maxHeight || patch.cells > limit.maxPixels
         || width > height * limit.maxAspect;
 }
 
@@ -196,61 +189,20 @@ Image autoMask(const Image& image, std::optional<std::span<const Rect>> within, 
     int height = image.height;
     std::size_t count = std::size_t(width) * std::size_t(height);
     std::vector<bool> allowed = allowedPixels(width, height, within);
-    std::vector<bool> foliage(count, false);
+    std::vector<std::uint8_t> foliage(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &image.pixels[i * 4];
         foliage[i] = allowed[i] && p[3] >= solidAlpha && isFoliage(p[0], p[1], p[2]);
     }
-
-    if (std::find(foliage.begin(), foliage.end(), true) == foliage.end())
+    if (std::find(foliage.begin(), foliage.end(), 1) == foliage.end())
         return blankMask(width, height);
-
-    std::vector<std::uint32_t> label(count, 0); // 0 unlabelled, else patch number + 1
-    std::vector<Patch> patches;
-    std::vector<std::size_t> stack;
-    stack.reserve(4096);
-    for (std::size_t start = 0; start < count; ++start) {
-        if (!foliage[start] || label[start] != 0)
-            continue;
-        auto id = std::uint32_t(patches.size() + 1);
-        int row = int(start / std::size_t(width));
-        int column = int(start % std::size_t(width));
-        Patch patch { row, row, column, column, 0 };
-        label[start] = id;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            std::size_t i = stack.back();
-            stack.pop_back();
-            int x = int(i % std::size_t(width));
-            int y = int(i / std::size_t(width));
-            patch.top = std::min(patch.top, y);
-            patch.bottom = std::max(patch.bottom, y);
-            patch.left = std::min(patch.left, x);
-            patch.right = std::max(patch.right, x);
-            ++patch.pixels;
-            auto visit = [&](std::size_t next) {
-                if (foliage[next] && label[next] == 0) {
-                    label[next] = id;
-                    stack.push_back(next);
-                }
-            };
-            if (x > 0)
-                visit(i - 1);
-            if (x < width - 1)
-                visit(i + 1);
-            if (y > 0)
-                visit(i - std::size_t(width));
-            if (y < height - 1)
-                visit(i + std::size_t(width));
-        }
-        patches.push_back(patch);
-    }
+    Regions patches = Regions::find(foliage, width, height);
 
     std::vector<std::uint8_t> values(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        if (label[i] == 0)
+        if (patches.label[i] == Regions::none)
             continue;
-        const Patch& patch = patches[label[i] - 1];
+        const Regions::Region& patch = patches.regions[std::size_t(patches.label[i])];
         int span = patch.bottom - patch.top;
         if (span < minRampSpan || (crownsOnly && tooLarge(patch, *crownsOnly)))
             continue;

@@ -64,12 +64,6 @@ TexturePtr swatch(PaletteColor colour)
     return Texture::make(std::move(painter).image());
 }
 
-void show(Node& node, bool shown)
-{
-    if (node.isHidden == shown)
-        node.isHidden = !shown;
-}
-
 int activeCount(double amount, int total)
 {
     return std::clamp(ArtMath::rounded(amount * total), 0, total);
@@ -178,7 +172,7 @@ void MoodLayer::updateRain(double dt, double amount)
     for (int i = 0; i < dropCount; ++i) {
         Drop& drop = m_drops[std::size_t(i)];
         if (i >= active) {
-            show(*drop.node, false);
+            drop.node->isHidden = true;
             continue;
         }
         if (drop.node->isHidden) {
@@ -241,7 +235,7 @@ void MoodLayer::updateSnow(double dt, double time, double amount)
     for (int i = 0; i < flakeCount; ++i) {
         Flake& flake = m_flakes[std::size_t(i)];
         if (i >= active) {
-            show(*flake.node, false);
+            flake.node->isHidden = true;
             continue;
         }
         if (flake.node->isHidden) {
@@ -336,7 +330,7 @@ void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional
 void MoodLayer::updateParty(double dt, double time, double amount, double night)
 {
     if (amount <= 0) {
-        show(*m_party, false);
+        m_party->isHidden = true;
         return;
     }
     m_party->isHidden = false;
@@ -353,7 +347,7 @@ void MoodLayer::updateParty(double dt, double time, double amount, double night)
     for (Lantern& lantern : m_lanterns) {
         double s = std::sin(lantern.phase + 1.2 * time);
         lantern.halo->alpha = night;
-        show(*lantern.halo, night > 0);
+        lantern.halo->isHidden = !(night > 0);
         int raised = s > 0 ? 1 : 0;
         if (raised != lantern.bob) {
             lantern.bob = raised;
@@ -366,7 +360,7 @@ void MoodLayer::updateParty(double dt, double time, double amount, double night)
     for (int i = 0; i < confettiCount; ++i) {
         Confetti& piece = m_confetti[std::size_t(i)];
         if (i >= active) {
-            show(*piece.node, false);
+            piece.node->isHidden = true;
             continue;
         }
         piece.node->isHidden = false;

@@ -40,8 +40,6 @@ public:
     const std::uint32_t parts;
     const Rect band;
     const std::shared_ptr<Node> overlay = std::make_shared<Node>();
-    // Always false until the shared sky draws.
-    static constexpr bool draws = false;
 };
 
 }

@@ -1,5 +1,7 @@
 #include "core/SideView/Scene/SwayPieces.h"
 
+#include "core/SideView/Scene/Regions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -17,7 +19,6 @@ constexpr int phaseGroups = 8;
 struct Component {
     int minRow = 0;
     int maxRow = 0;
-    bool green = false;
     int cutRow = -1;
 };
 
@@ -26,54 +27,29 @@ struct Labels {
     std::vector<Component> components;
 };
 
-// 4-connected components of the pixels with alpha above 128, numbered in scan order.
+// 4-connected components of the pixels with alpha above 128, numbered in scan order, with the
+// rows where the tall green ones are cut.
 Labels label(const Image& image)
 {
-    int width = image.width;
-    int height = image.height;
-    Labels result { std::vector<std::int32_t>(std::size_t(width) * std::size_t(height), -1), {} };
-    std::vector<std::size_t> stack;
-    stack.reserve(4096);
-    auto opaque = [&](std::size_t index) { return image.pixels[index * 4 + 3] >= takesPart; };
-    for (std::size_t start = 0; start < result.label.size(); ++start) {
-        if (result.label[start] >= 0 || !opaque(start))
-            continue;
-        auto id = std::int32_t(result.components.size());
-        int row = int(start / std::size_t(width));
-        Component component { row, row };
-        std::int64_t pixels = 0;
-        std::int64_t greens = 0;
-        result.label[start] = id;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            std::size_t index = stack.back();
-            stack.pop_back();
-            int x = int(index % std::size_t(width));
-            int y = int(index / std::size_t(width));
-            component.minRow = std::min(component.minRow, y);
-            component.maxRow = std::max(component.maxRow, y);
-            ++pixels;
-            const std::uint8_t* p = &image.pixels[index * 4];
-            if (p[0] < p[1] && p[1] >= p[2])
-                ++greens;
-            auto visit = [&](std::size_t next) {
-                if (result.label[next] < 0 && opaque(next)) {
-                    result.label[next] = id;
-                    stack.push_back(next);
-                }
-            };
-            if (x > 0)
-                visit(index - 1);
-            if (x < width - 1)
-                visit(index + 1);
-            if (y > 0)
-                visit(index - std::size_t(width));
-            if (y < height - 1)
-                visit(index + std::size_t(width));
-        }
-        component.green = greens * 2 > pixels;
-        int h = component.maxRow - component.minRow + 1;
-        if (h >= minSwayHeight && component.green)
+    std::size_t count = std::size_t(image.width) * std::size_t(image.height);
+    std::vector<std::uint8_t> takingPart(count);
+    for (std::size_t i = 0; i < count; ++i)
+        takingPart[i] = image.pixels[i * 4 + 3] >= takesPart;
+    Regions found = Regions::find(takingPart, image.width, image.height);
+
+    std::vector<std::int64_t> greens(found.regions.size(), 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = &image.pixels[i * 4];
+        if (found.label[i] != Regions::none && p[0] < p[1] && p[1] >= p[2])
+            ++greens[std::size_t(found.label[i])];
+    }
+    Labels result { std::move(found.label), {} };
+    result.components.reserve(found.regions.size());
+    for (std::size_t t = 0; t < found.regions.size(); ++t) {
+        const Regions::Region& region = found.regions[t];
+        Component component { region.top, region.bottom };
+        int h = region.height();
+        if (h >= minSwayHeight && greens[t] * 2 > region.cells)
             component.cutRow = component.maxRow - int(std::ceil(stemShare * h));
         result.components.push_back(component);
     }

@@ -52,12 +52,6 @@ Image birdImage(std::initializer_list<SkyBodies::Spot> pixels)
     return std::move(painter).image();
 }
 
-void show(Node& node, bool shown)
-{
-    if (node.isHidden == shown)
-        node.isHidden = !shown;
-}
-
 }
 
 WorldMotion::WorldMotion(Node& art, Planes planes, const Image& frontImage, const GroundProfile& ground,
@@ -122,7 +116,7 @@ void WorldMotion::update(double dt)
     m_moodLayer.updateRain(dt, sad);
     m_moodLayer.updateSnow(dt, m_time, icy);
     SpriteNode& frost = m_moodLayer.frost();
-    show(frost, icy > 0);
+    frost.isHidden = !(icy > 0);
     frost.alpha = icy;
     m_moodLayer.updateParty(dt, m_time, happy, m_nightAmount);
 }
@@ -231,7 +225,7 @@ void WorldMotion::updateClouds(double dt)
     for (Cloud& cloud : m_clouds) {
         if (cloud.extra) {
             if (sad <= 0) {
-                show(*cloud.node, false);
+                cloud.node->isHidden = true;
                 continue;
             }
             cloud.node->isHidden = false;
