@@ -12,6 +12,7 @@ namespace dioravel {
 struct Effect;
 
 // What a node draws: a rectangle of its own coordinates filled by a texture (or a plain colour).
+// It points into the node, so it is used at once, while the node stays as it is.
 struct Quad {
     Rect rect;
     const Texture* texture = nullptr;
