@@ -27,7 +27,7 @@ TEST(WorldAmbienceFlock, CrossesAndEndsPastTheFarEdge)
     }
     ScriptedRandom script;
     script.uniformGives(30).coinGives(true).uniformGives(350).uniformIntGives(3);
-    RandomSource::setShared(&script);
+    InstalledRandom installed(script);
     auto& ambience = *world->ambience;
     EXPECT_EQ(ambience.farBirds().size(), 5u);
     for (int i = 0; i < 31; ++i)
@@ -59,7 +59,6 @@ TEST(WorldAmbienceFlock, CrossesAndEndsPastTheFarEdge)
     EXPECT_GT(ambience.flock().x, 934);
     EXPECT_EQ(shownBirds(ambience), 0);
     EXPECT_EQ(ambience.nextFlock(), 150) << "the timer waits during the flight";
-    RandomSource::setShared(nullptr);
 }
 
 TEST(WorldAmbienceFlock, NoneAtNightOrAtLowDensity)
