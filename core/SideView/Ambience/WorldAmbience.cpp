@@ -266,7 +266,7 @@ void WorldAmbience::updateParticles(double dt)
             || m_ground.isSolid(int(particle.x), int(particle.y)))
             respawn(particle, kind, false);
         if (particle.frames.size() > 1) {
-            int index = int(std::fmod(std::trunc(m_time * 3 + particle.phase), double(particle.frames.size())));
+            int index = cycled(m_time * 3 + particle.phase, particle.frames.size());
             if (index != particle.frame) {
                 particle.frame = index;
                 node.texture = particle.frames[std::size_t(index)];

@@ -6,6 +6,7 @@
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -127,6 +128,8 @@ private:
     // The library sprite for the tags, else the drawn frames at their own size.
     AmbienceArt::Sprite look(std::span<const std::string_view> tags, std::vector<TexturePtr> drawn) const;
     static std::shared_ptr<SpriteNode> makeSprite(Node& art, const AmbienceArt::Sprite& look, double z);
+    // The frame a non-negative clock shows: its whole part (truncated) modulo the count.
+    static int cycled(double clock, std::size_t count) { return int(std::fmod(std::trunc(clock), double(count))); }
 
     Ambience m_ambience;
     GroundProfile m_ground;

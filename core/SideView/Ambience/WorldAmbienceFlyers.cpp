@@ -28,11 +28,6 @@ void showFrame(WorldAmbience::Flyer& flyer, int index)
     flyer.node->texture = flyer.frames[std::size_t(index)];
 }
 
-int cycled(double clock, std::size_t count)
-{
-    return int(std::fmod(std::trunc(clock), double(count)));
-}
-
 }
 
 void WorldAmbience::buildFarBirds(Node& art)
