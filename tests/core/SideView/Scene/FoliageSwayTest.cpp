@@ -163,6 +163,20 @@ TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
         EXPECT_EQ(image.pixel(2, 0)[0], picture.pixel(source, 0)[0]) << time;
         EXPECT_EQ(image.pixel(2, 0)[2], picture.pixel(source, 0)[2]) << time;
     }
+
+    // Stretched to twice its width, each picture pixel covers two drawn pixels that move together.
+    sprite->size = { 8, 1 };
+    Scene scene({ 8, 1 });
+    scene.addChild(sprite);
+    scene.step(0);
+    scene.step(0.5);
+    Renderer renderer;
+    auto image = renderer.render(scene, 8, 1, 1);
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(FoliageSway::shift(0.5, 2.5f, 0.5f, 1, 1), 1);
+    int source = 1;
+    for (int x : { 4, 5 })
+        EXPECT_EQ(image->pixel(x, 0)[2], picture.pixel(source, 0)[2]) << x;
 }
 
 }
