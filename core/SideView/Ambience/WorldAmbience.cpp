@@ -265,13 +265,8 @@ void WorldAmbience::updateParticles(double dt)
         if (particle.x > 904 || particle.y < 0 || particle.x < -8
             || m_ground.isSolid(int(particle.x), int(particle.y)))
             respawn(particle, kind, false);
-        if (particle.frames.size() > 1) {
-            int index = cycled(m_time * 3 + particle.phase, particle.frames.size());
-            if (index != particle.frame) {
-                particle.frame = index;
-                node.texture = particle.frames[std::size_t(index)];
-            }
-        }
+        if (particle.frames.size() > 1)
+            showFrame(particle, cycled(m_time * 3 + particle.phase, particle.frames.size()));
         node.position = { std::round(particle.x), std::round(particle.y) };
     }
 }

@@ -128,6 +128,15 @@ private:
     // The library sprite for the tags, else the drawn frames at their own size.
     AmbienceArt::Sprite look(std::span<const std::string_view> tags, std::vector<TexturePtr> drawn) const;
     static std::shared_ptr<SpriteNode> makeSprite(Node& art, const AmbienceArt::Sprite& look, double z);
+    // Shows the frame of a particle or flyer when it is not shown already.
+    template<typename Animated>
+    static void showFrame(Animated& item, int index)
+    {
+        if (index == item.frame)
+            return;
+        item.frame = index;
+        item.node->texture = item.frames[std::size_t(index)];
+    }
     // The frame a non-negative clock shows: its whole part (truncated) modulo the count.
     static int cycled(double clock, std::size_t count) { return int(std::fmod(std::trunc(clock), double(count))); }
 

@@ -19,15 +19,6 @@ constexpr double fireflyZ = 4.8;
 constexpr double flockSpeed = 11;
 constexpr double birdSpacing = 6;
 
-// Shows the frame when it is not shown already.
-void showFrame(WorldAmbience::Flyer& flyer, int index)
-{
-    if (index == flyer.frame)
-        return;
-    flyer.frame = index;
-    flyer.node->texture = flyer.frames[std::size_t(index)];
-}
-
 }
 
 void WorldAmbience::buildFarBirds(Node& art)
