@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace dioravel {
 
@@ -166,13 +167,12 @@ void Compositor::draw(const DrawItem& item, Image& target, double time)
         drawRotated(item, target, time);
 }
 
-void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
+std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const Image& target)
 {
-    const Quad& quad = item.quad;
     const Affine& map = item.toTarget;
-    const Rect& rect = quad.rect;
-    if (map.a == 0 || map.d == 0)
-        return;
+    const Rect& rect = item.quad.rect;
+    if (!map.isAxisAligned() || map.a == 0 || map.d == 0 || rect.isEmpty())
+        return std::nullopt;
     double xA = map.a * rect.minX() + map.tx;
     double xB = map.a * rect.maxX() + map.tx;
     double yA = map.d * rect.minY() + map.ty;
@@ -182,15 +182,37 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
     span.top = std::max(0, firstCovered(std::min(yA, yB)));
     span.bottom = std::min(target.height, firstCovered(std::max(yA, yB)));
     span.count = std::min(target.width, firstCovered(std::max(xA, xB))) - span.left;
+    span.map = &map;
+    span.rect = &rect;
     if (span.count <= 0 || span.top >= span.bottom)
+        return std::nullopt;
+    return span;
+}
+
+bool Compositor::coversOpaquely(const DrawItem& item, const Image& target)
+{
+    const Quad& quad = item.quad;
+    bool opaque = quad.texture ? quad.texture->isOpaque() : Color::toByte(quad.color.alpha) == 255;
+    if (!opaque || quad.effect || quad.blendMode != BlendMode::alpha || item.alpha != 255)
+        return false;
+    auto span = spanOf(item, target);
+    return span && span->left == 0 && span->count == target.width && span->top == 0 && span->bottom == target.height;
+}
+
+void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    auto covered = spanOf(item, target);
+    if (!covered)
         return;
+    const Span& span = *covered;
     // Where each covered pixel's centre falls across the quad: u from its left edge (0) to its
     // right (1), v from its bottom edge (0) to its top (1).
     m_us.resize(std::size_t(span.count));
     for (int i = 0; i < span.count; ++i)
         m_us[std::size_t(i)] = ((span.left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
-    span.map = &map;
-    span.rect = &rect;
 
     if (quad.effect)
         drawEffect(item, span, target, time);

@@ -4,6 +4,7 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 
+#include <optional>
 #include <vector>
 
 namespace dioravel {
@@ -22,6 +23,8 @@ struct LinearTap {
 class Compositor {
 public:
     void draw(const DrawItem& item, Image& target, double time);
+    // Whether drawing the item leaves nothing of the target showing through.
+    bool coversOpaquely(const DrawItem& item, const Image& target);
 
 private:
     // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top
@@ -38,6 +41,7 @@ private:
         double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
 
+    static std::optional<Span> spanOf(const DrawItem& item, const Image& target);
     void drawAligned(const DrawItem& item, Image& target, double time);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     void drawPlain(const DrawItem& item, const Span& span, Image& target);

@@ -116,14 +116,18 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     m_art.width = grid.width;
     m_art.height = grid.height;
     m_art.pixels.resize(std::size_t(grid.width) * std::size_t(grid.height) * 4);
-    fill(m_art, view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {});
 
     const Scene* home = view.scene ? view.scene : root.scene();
     double time = home ? home->elapsedTime() : 0;
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
-    collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, m_workspace->items);
-    for (const DrawItem& item : m_workspace->items)
-        m_workspace->compositor.draw(item, m_art, time);
+    auto& items = m_workspace->items;
+    Compositor& compositor = m_workspace->compositor;
+    collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
+    // A backdrop that hides the whole buffer makes the background fill pointless.
+    if (items.empty() || !compositor.coversOpaquely(items.front(), m_art))
+        fill(m_art, view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {});
+    for (const DrawItem& item : items)
+        compositor.draw(item, m_art, time);
 
     if (view.scene && view.scene->postEffect && view.scene->postEffect->function) {
         m_post.width = m_art.width;

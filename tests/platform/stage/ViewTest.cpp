@@ -166,6 +166,35 @@ TEST(RendererView, LeavesUnchangedRowsOfAKeptBufferAlone)
     EXPECT_NE(device, first);
 }
 
+// Frames reuse their art buffer; what the last frame drew there must never show through.
+TEST(RendererView, EveryFrameStartsFromTheBackgroundUnlessABackdropHidesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SpriteNode&)> change;
+    };
+    const Case cases[] = {
+        { "moved off one column", [](SpriteNode& s) { s.position = { 1, 0 }; } },
+        { "translucent", [](SpriteNode& s) { s.alpha = 0.5; } },
+        { "added", [](SpriteNode& s) { s.blendMode = BlendMode::add; } },
+        { "tinted stays a backdrop", [](SpriteNode& s) { s.colorBlendFactor = 1; s.color = { 0, 1, 0, 1 }; } },
+    };
+    for (const auto& c : cases) {
+        auto scene = blackScene(4, 2);
+        auto backdrop = std::make_shared<SpriteNode>(textureOf(1, 1, { red }), Size { 4, 2 });
+        backdrop->anchorPoint = { 0, 0 };
+        scene->addChild(backdrop);
+        Renderer renderer;
+        ASSERT_TRUE(renderer.render(*scene, 4, 2, 1).ok());
+        c.change(*backdrop);
+        // Two frames, so the second draws into the buffer of the first.
+        ASSERT_TRUE(renderer.render(*scene, 4, 2, 1).ok());
+        auto again = renderer.render(*scene, 4, 2, 1);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(*again, renderAt(*scene, 4, 2)) << c.name;
+    }
+}
+
 TEST(RendererView, RefusesImpossibleViews)
 {
     auto scene = blackScene(2, 2);
