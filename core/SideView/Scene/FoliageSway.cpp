@@ -276,8 +276,15 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             int cy = int(first / std::size_t(columns));
             const std::uint8_t* row = picture->row(table->rows - 1 - cy);
             for (std::size_t i = 0; i < coords.size(); ++i, ++cx) {
-                int source = std::clamp(cx - int(shiftAt(first + i)), 0, columns - 1);
-                shade.apply(row + source * 4, &out[i].r);
+                int source = table->strength[first + i] ? std::clamp(cx - int(shiftAt(first + i)), 0, columns - 1) : cx;
+                const std::uint8_t* texel = row + source * 4;
+                // Most of a plane is clear sky or still ground: no arithmetic for those.
+                if (texel[3] == 0)
+                    out[i] = {};
+                else if (!shade.tinted)
+                    out[i] = { texel[0], texel[1], texel[2], texel[3] };
+                else
+                    shade.apply(texel, &out[i].r);
             }
             return;
         }
