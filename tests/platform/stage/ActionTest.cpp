@@ -117,18 +117,19 @@ TEST_F(Stage, TimedChanges)
         double expected;
     };
     const Case cases[] = {
-        { "fade by", Action::fadeAlphaBy(-0.5, 1), 1, [](const SpriteNode& n) { return n.alpha; }, 0.5 },
-        { "fade in from 0.2", Action::fadeIn(2), 1, [](const SpriteNode& n) { return n.alpha; }, 0.6 },
+        { "fade by", Action::fadeAlphaBy(-0.5, 1), 1, [](const SpriteNode& n) { return n.alpha; }, 0.3 },
+        { "fade in, half way", Action::fadeIn(2), 1, [](const SpriteNode& n) { return n.alpha; }, 0.9 },
         { "move to", Action::moveTo({ 10, 20 }, 2), 1, [](const SpriteNode& n) { return n.position.y; }, 11 },
         { "move by, ease out", Action::moveBy(10, 0, 1).withTimingMode(TimingMode::easeOut), 0.5,
             [](const SpriteNode& n) { return n.position.x; }, 7.5 },
         { "scale to", Action::scaleTo(2, 1), 0.5, [](const SpriteNode& n) { return n.yScale; }, 1.5 },
         { "scale by keeps the mirror", Action::scaleBy(2, 1), 1, [](const SpriteNode& n) { return n.xScale; }, -2 },
     };
+    // Every run starts from alpha 0.8, position (0, 2) and a mirrored x scale.
     for (const auto& c : cases) {
         auto scene = blackScene(1, 1);
         auto node = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
-        node->alpha = std::string_view(c.name) == "fade in from 0.2" ? 0.2 : 1;
+        node->alpha = 0.8;
         node->position = { 0, 2 };
         node->xScale = -1;
         scene->addChild(node);
