@@ -19,6 +19,7 @@ constexpr int minRampSpan = 3;
 constexpr Vec2 defaultTexel { 1.0f / 896, 1.0f / 512 };
 // A grid finer than this many cells a side is not a picture's pixels.
 constexpr int maxGridSide = 16384;
+constexpr float maxAmplitude = 256;
 // The sprite's own picture, kept in step by syncTint, so that the effect can read whole rows.
 constexpr std::string_view pictureUniform = "u_picture";
 
@@ -257,6 +258,8 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         if (coords.empty())
             return;
         auto amplitude = context.uniforms.get<float>("u_amp");
+        // Bounded, so that every shift is a whole number an int holds.
+        amplitude = std::isfinite(amplitude) ? std::clamp(amplitude, -maxAmplitude, maxAmplitude) : 0.0f;
         auto tint = context.uniforms.get<Vec4>("u_tint");
         PixelMath::Shade shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255);
         auto time = float(context.time);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace dioravel {
 namespace {
 
@@ -142,6 +145,26 @@ TEST(FoliageSway, SyncTintFollowsTheSprite)
     SpriteNode bare;
     FoliageSway::syncTint(bare); // no effect: nothing happens
     EXPECT_FALSE(bare.effect);
+
+    SpriteNode odd;
+    auto unusable = FoliageSway::attach(odd, FoliageSway::texture(Image::blank(2, 2)), 1, Size { 0, std::nan("") });
+    EXPECT_EQ(unusable->uniforms.get<Vec2>("u_texel"), (Vec2 { 1.0f / 896, 1.0f / 512 }));
+}
+
+TEST(FoliageSway, AmplitudesThatAreNotNumbersOrHugeStayHarmless)
+{
+    Image picture = Image::blank(4, 1);
+    test::paint(picture, 0, 0, 4, 1, { 10, 20, 30, 255 });
+    Image full = Image::blank(4, 1);
+    test::paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
+    for (float amp : { std::nanf(""), 1e30f, -1e30f, std::numeric_limits<float>::infinity() }) {
+        auto sprite = std::make_shared<SpriteNode>(Texture::make(picture));
+        sprite->anchorPoint = { 0, 0 };
+        FoliageSway::attach(*sprite, FoliageSway::texture(full), amp);
+        Image image = drawn(*sprite, 0.5);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(image.pixel(x, 0)[2], 30) << amp;
+    }
 }
 
 TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
