@@ -3,7 +3,6 @@
 #include "core/SideView/PaletteColor.h"
 #include "platform/image/Image.h"
 
-#include <cstdint>
 #include <span>
 
 namespace dioravel {
@@ -35,17 +34,5 @@ Image stars();
 void place(Node& body, double fraction, int size);
 
 }
-
-// The star field's generator: SplitMix64 with draws below a bound by multiply-high rejection.
-class SplitMix64 {
-public:
-    explicit SplitMix64(std::uint64_t state) : m_state(state) { }
-    std::uint64_t next();
-    // 0 <= result < bound; bound > 0.
-    std::uint64_t below(std::uint64_t bound);
-
-private:
-    std::uint64_t m_state;
-};
 
 }

@@ -1,6 +1,7 @@
 #include "core/SideView/Scene/WorldMotion.h"
 
 #include "core/SideView/Scene/SkyBodies.h"
+#include "core/SideView/Scene/SplitMix64.h"
 
 #include "../GroundImages.h"
 #include "PictureFixtures.h"
