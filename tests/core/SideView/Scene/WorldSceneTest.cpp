@@ -8,6 +8,7 @@
 #include "core/SideView/Scene/SharedSky.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "platform/base/Log.h"
+#include "platform/stage/Renderer.h"
 #include "platform/stage/ShapeNode.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(WorldScene, MissingOrBrokenPlanesShowAsClearArt)
     rig.scene->update(0);
     rig.scene->update(0.1);
     EXPECT_EQ(rig.scene->ground().index(rig.scene->ground().spawnSurface()), -1);
+}
+
+TEST(WorldScene, RendersTheSunWhereTheClockPutsIt)
+{
+    WorldSceneSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(12.5);
+    test::EvenRandom random;
+    settings.random = &random;
+    settings.ambienceDensity = [] { return 0.0; };
+    auto scene = WorldScene::make(laptop, { 1440, 900 }, simpleWorld(), test::placeholderSet(), settings);
+    scene->step(0);
+    Renderer renderer;
+    auto image = renderer.render(*scene, 2880, 1800, scene->zoom());
+    ASSERT_TRUE(image.ok());
+    // The small sun covers art (442...453, 434...445); art x 448 is the screen's middle and art
+    // y 0 its bottom edge, four device pixels an art pixel.
+    auto deviceX = [](double artX) { return int((artX - 448) * 4 + 1440); };
+    auto deviceY = [](double artY) { return int(1800 - artY * 4) - 1; };
+    const std::uint8_t* centre = image->pixel(deviceX(448), deviceY(440));
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 229);
+    EXPECT_EQ(centre[2], 138);
+    const std::uint8_t* beside = image->pixel(deviceX(420), deviceY(440));
+    EXPECT_EQ(beside[0], 51); // the clear sky plane shows the background colour
+    EXPECT_EQ(beside[2], 153);
 }
 
 }
