@@ -226,10 +226,12 @@ CursorSample WorldScene::pollCursor(double dt)
 
 void WorldScene::update(double time)
 {
-    double dt = m_lastTime ? std::clamp(time - *m_lastTime, 0.0, maxFrameTime) : 0;
-    if (!(dt >= 0))
-        dt = 0;
-    m_lastTime = time;
+    double dt = 0;
+    if (std::isfinite(time)) {
+        if (m_lastTime)
+            dt = std::clamp(time - *m_lastTime, 0.0, maxFrameTime);
+        m_lastTime = time;
+    }
 
     m_motion->update(dt);
     m_ambience->update(dt);

@@ -121,6 +121,7 @@ TEST(WorldScene, FrameTimeIsClampedAndSpentInFixedSteps)
 
     scene.update(101); // backwards: nothing
     EXPECT_DOUBLE_EQ(scene.motion()->time(), 0.25);
+    scene.update(std::nan("")); // a broken time counts nothing and is forgotten
     scene.update(101.01);
     EXPECT_NEAR(scene.accumulator(), 0.01, 1e-9);
     EXPECT_NEAR(scene.ambience().time(), 0.26, 1e-9);
