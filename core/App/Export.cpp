@@ -1,5 +1,6 @@
 #include "core/App/Export.h"
 
+#include "core/App/WallpaperRender.h"
 #include "core/SideView/ArtPainter.h"
 #include "core/SideView/AvatarManifest.h"
 #include "core/SideView/GroundProfile.h"
@@ -107,11 +108,10 @@ int run(const std::filesystem::path& folder)
     return 0;
 }
 
-int renderWallpaper(const std::filesystem::path& png, const std::optional<std::filesystem::path>&,
-    const std::optional<std::filesystem::path>&)
+int renderWallpaper(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
+    const std::optional<std::filesystem::path>& avatarFolder)
 {
-    Log::line("Rendering the wallpaper to " + png.string() + " is not available yet.");
-    return 1;
+    return WallpaperRender::run(png, worldFolder, avatarFolder);
 }
 
 }

@@ -109,12 +109,5 @@ TEST(Export, FailedWriteNamesThePathAndFails)
     std::filesystem::remove_all(base.parent_path());
 }
 
-TEST(Export, WallpaperRenderIsNotAvailableYet)
-{
-    testing::CapturedLog log;
-    EXPECT_EQ(Export::renderWallpaper("out.png", std::nullopt, std::nullopt), 1);
-    EXPECT_EQ(log.lines, (std::vector<std::string> { "Rendering the wallpaper to out.png is not available yet." }));
-}
-
 }
 }

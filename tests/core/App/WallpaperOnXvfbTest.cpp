@@ -147,7 +147,8 @@ TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
     ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));
     fs::path shot = folder / "shot.png";
     std::string home = folder.path().string();
-    std::string command = "env -i PATH=/usr/bin:/bin HAVRELLE_LAUNCHED=1 HOME=" + home + " XDG_CONFIG_HOME=" + home
+    // A program that never writes its snapshot must fail the test, not hang it.
+    std::string command = "timeout 30 env -i PATH=/usr/bin:/bin HAVRELLE_LAUNCHED=1 HOME=" + home + " XDG_CONFIG_HOME=" + home
         + "/config DISPLAY=" + server.name() + " " + program.string() + " --world " + (folder / "world").string()
         + " --clock 12:00 --snapshot " + shot.string() + " 2>&1";
     FILE* child = popen(command.c_str(), "r");

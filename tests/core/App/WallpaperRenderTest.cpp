@@ -1,3 +1,4 @@
+#include "core/App/Export.h"
 #include "core/App/SideViewScenes.h"
 #include "core/App/WallpaperRender.h"
 #include "core/SideView/AvatarSource.h"
@@ -50,7 +51,7 @@ TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)
     }
 }
 
-TEST(WallpaperRender, RendersTheSideViewOfThisMachinesMainScreen)
+TEST(WallpaperRender, ExportRendersTheSideViewOfThisMachinesMainScreen)
 {
     TempFolder folder;
     ScopedEnv display("DISPLAY", std::nullopt);
@@ -58,7 +59,7 @@ TEST(WallpaperRender, RendersTheSideViewOfThisMachinesMainScreen)
     ScopedEnv defaultsFile("HAVRELLE_DEFAULTS_FILE", (folder / "defaults.json").string());
     CapturedLog log;
     fs::path output = folder / "wall.PNG";
-    EXPECT_EQ(WallpaperRender::run(output, std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(Export::renderWallpaper(output, std::nullopt, std::nullopt), 0);
     auto image = ImageIO::read(output);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, 896);
