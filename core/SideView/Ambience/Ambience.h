@@ -20,19 +20,6 @@ struct PixelBuffer;
 // falls, and where its chimneys, water and flowers are. Positions are pixels of the 896 x 512
 // planes, origin at the bottom-left, y up; water rectangles have their origin at the bottom-left.
 struct Ambience {
-    // One 4-connected region of a mask; bounds inclusive, rows counted from the top.
-    struct Blob {
-        int minX = 0;
-        int maxX = 0;
-        int minY = 0;
-        int maxY = 0;
-        int area = 0;
-
-        int width() const { return maxX - minX + 1; }
-        int height() const { return maxY - minY + 1; }
-        friend bool operator==(const Blob&, const Blob&) = default;
-    };
-
     static constexpr int planeWidth = 896;
     static constexpr int planeHeight = 512;
 
@@ -59,8 +46,6 @@ struct Ambience {
     static std::vector<Point> findChimneys(const PixelBuffer& ground);
     // Centres of at most 40 small flower blobs beside foliage, over the buffers in order.
     static std::vector<Point> findFlowers(std::span<const PixelBuffer> planes, bool white);
-    // Row-major cells, row 0 at the top, non-zero set; blobs in the order of their first cell.
-    static std::vector<Blob> blobs(std::span<const std::uint8_t> mask, int width, int height);
     // The sway mask with the low plants under each flower made to sway, where the plane is
     // opaque; the mask unchanged when there is nothing to add or the pictures do not fit.
     static Image addLowPlants(const Image& mask, const Image& plane, std::span<const Point> flowers);

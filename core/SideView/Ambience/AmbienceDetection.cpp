@@ -1,7 +1,8 @@
 #include "core/SideView/Ambience/Ambience.h"
 
-#include "core/SideView/Ambience/PixelTone.h"
+#include "core/SideView/PixelTone.h"
 #include "core/SideView/PixelBuffer.h"
+#include "core/SideView/Regions.h"
 
 #include <algorithm>
 #include <array>
@@ -71,13 +72,13 @@ GroundScan scanGround(const PixelBuffer& ground)
 }
 
 // Wide, flat water blobs, the largest first.
-std::vector<Ambience::Blob> waterBlobs(std::span<const std::uint8_t> mask, int width, int height)
+std::vector<Regions::Region> waterBlobs(std::span<const std::uint8_t> mask, int width, int height)
 {
-    auto blobs = Ambience::blobs(mask, width, height);
-    std::erase_if(blobs, [](const Ambience::Blob& blob) {
-        return blob.width() < 16 || blob.width() < 2 * blob.height() || blob.area < 40;
+    auto blobs = Regions::find(mask, width, height).regions;
+    std::erase_if(blobs, [](const Regions::Region& blob) {
+        return blob.width() < 16 || blob.width() < 2 * blob.height() || blob.cells < 40;
     });
-    std::stable_sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.area > b.area; });
+    std::stable_sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.cells > b.cells; });
     if (blobs.size() > maxWaterRects)
         blobs.resize(maxWaterRects);
     return blobs;
@@ -112,8 +113,8 @@ Ambience Ambience::detect(const Image& ground, const Image& front, std::string_v
     Ambience found;
     int waterArea = 0;
     for (const auto& blob : waterBlobs(scan.water, planeWidth, planeHeight)) {
-        waterArea += blob.area;
-        found.water.push_back({ double(blob.minX), double(planeHeight - 1 - blob.maxY), double(blob.width()),
+        waterArea += blob.cells;
+        found.water.push_back({ double(blob.left), double(planeHeight - 1 - blob.bottom), double(blob.width()),
             double(blob.height()) });
     }
     found.chimneys = findChimneys(*groundBuffer);
@@ -227,9 +228,9 @@ std::vector<Point> Ambience::findFlowers(std::span<const PixelBuffer> planes, bo
             flowerMask[i] = tone.opaque && isFlower(tone, white);
         }
         // Leaves are looked for only around the few small blobs, not over the whole plane.
-        auto hasLeafNear = [&](const Blob& blob) {
-            for (int y = std::max(blob.minY - 3, 0); y <= std::min(blob.maxY + 3, height - 1); ++y) {
-                for (int x = std::max(blob.minX - 3, 0); x <= std::min(blob.maxX + 3, width - 1); ++x) {
+        auto hasLeafNear = [&](const Regions::Region& blob) {
+            for (int y = std::max(blob.top - 3, 0); y <= std::min(blob.bottom + 3, height - 1); ++y) {
+                for (int x = std::max(blob.left - 3, 0); x <= std::min(blob.right + 3, width - 1); ++x) {
                     auto tone = PixelTone::of(plane.pixel(x, y));
                     if (tone.opaque && tone.isLeafy())
                         return true;
@@ -237,11 +238,11 @@ std::vector<Point> Ambience::findFlowers(std::span<const PixelBuffer> planes, bo
             }
             return false;
         };
-        for (const auto& blob : blobs(flowerMask, width, height)) {
-            if (blob.area > 24 || blob.width() > 6 || blob.height() > 6 || !hasLeafNear(blob))
+        for (const auto& blob : Regions::find(flowerMask, width, height).regions) {
+            if (blob.cells > 24 || blob.width() > 6 || blob.height() > 6 || !hasLeafNear(blob))
                 continue;
-            int x = (blob.minX + blob.maxX) / 2;
-            int y = (height - 1) - (blob.minY + blob.maxY) / 2;
+            int x = (blob.left + blob.right) / 2;
+            int y = (height - 1) - (blob.top + blob.bottom) / 2;
             if (isTaken(x, y))
                 continue;
             taken.insert(key(x, y));

@@ -1,6 +1,7 @@
 #include "core/SideView/Scene/FoliageSway.h"
 
-#include "core/SideView/Scene/Regions.h"
+#include "core/SideView/PixelTone.h"
+#include "core/SideView/Regions.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -162,24 +163,8 @@ std::optional<Image> load(const std::filesystem::path& path)
 
 bool isFoliage(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    int mx = std::max({ red, green, blue });
-    int mn = std::min({ red, green, blue });
-    if (mx < 30 || mx == mn)
-        return false;
-    double range = mx - mn;
-    double sat = range / mx;
-    if (sat < 0.22 || sat > 0.97)
-        return false;
-    double hue;
-    if (mx == red)
-        hue = 60 * (green - blue) / range;
-    else if (mx == green)
-        hue = 60 * ((blue - red) / range + 2);
-    else
-        hue = 60 * ((red - green) / range + 4);
-    if (hue < 0)
-        hue += 360;
-    return (hue >= 60 && hue <= 170) || (hue < 60 && hue >= 12 && mx >= 70 && sat >= 0.42);
+    const std::uint8_t rgba[4] = { red, green, blue, 255 };
+    return PixelTone::of(rgba).isLeafy();
 }
 
 Image autoMask(const Image& image, std::optional<std::span<const Rect>> within, std::optional<CrownLimit> crownsOnly)

@@ -1,6 +1,6 @@
 #include "core/SideView/Scene/SwayPieces.h"
 
-#include "core/SideView/Scene/Regions.h"
+#include "core/SideView/Regions.h"
 
 #include <algorithm>
 #include <cmath>

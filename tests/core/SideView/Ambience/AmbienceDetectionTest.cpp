@@ -14,30 +14,6 @@ constexpr int H = Ambience::planeHeight;
 
 Image plane() { return Image::blank(W, H); }
 
-TEST(AmbienceBlobs, FloodsFourNeighboursInScanOrder)
-{
-    // clang-format off
-    const std::vector<std::uint8_t> mask {
-        0, 1, 1, 0, 1,
-        0, 0, 1, 0, 0,
-        1, 0, 0, 1, 0,
-        1, 1, 0, 0, 1,
-    };
-    // clang-format on
-    auto blobs = Ambience::blobs(mask, 5, 4);
-    std::vector<Ambience::Blob> expected {
-        { 1, 2, 0, 1, 3 },
-        { 4, 4, 0, 0, 1 },
-        { 0, 1, 2, 3, 3 },
-        { 3, 3, 2, 2, 1 }, // touches the blob below-right only at a corner
-        { 4, 4, 3, 3, 1 },
-    };
-    EXPECT_EQ(blobs, expected);
-    EXPECT_TRUE(Ambience::blobs({}, 0, 0).empty());
-    EXPECT_TRUE(Ambience::blobs(std::vector<std::uint8_t>(20, 0), 5, 4).empty());
-    EXPECT_TRUE(Ambience::blobs(mask, 6, 4).empty()) << "a mask shorter than its size is refused";
-}
-
 TEST(AmbienceDetect, EmptyPicturesGiveTheDefault)
 {
     EXPECT_EQ(Ambience::detect(Image {}, plane(), "a snowy lake"), Ambience {});

@@ -5,7 +5,7 @@
 
 namespace dioravel {
 
-// The colour terms the ambience tests pixels by, from straight-alpha RGBA bytes. Hue (degrees)
+// The colour terms the side view tests pixels by, from straight-alpha RGBA bytes. Hue (degrees)
 // and saturation are only meaningful when chroma > 0.
 struct PixelTone {
     int max = 0;

@@ -1,4 +1,4 @@
-#include "core/SideView/Scene/Regions.h"
+#include "core/SideView/Regions.h"
 
 #include <algorithm>
 
