@@ -1,3 +1,12 @@
+# Helpers shared by the tests of every module, built once from tests/support/.
+if(DIORAVEL_TESTS)
+  find_package(X11 REQUIRED)
+  file(GLOB dioravel_test_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(dioravel_test_support STATIC ${dioravel_test_support_sources})
+  target_include_directories(dioravel_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image GTest::gtest PRIVATE X11::X11)
+endif()
+
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the
 # folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests.
 function(dioravel_module name)
@@ -22,7 +31,7 @@ function(dioravel_module name)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${rel}/*.cpp)
   if(tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${name} dioravel_test_support GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       DIORAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")

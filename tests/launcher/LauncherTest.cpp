@@ -1,6 +1,8 @@
 #include "launcher/ExecutablePath.h"
 #include "launcher/Launcher.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,8 @@
 #include <unistd.h>
 
 using namespace dioravel;
-using dioravel::testing::ScopedEnv;
-using dioravel::testing::TempFolder;
+using dioravel::test::ScopedEnv;
+using dioravel::test::TempFolder;
 using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
 using dioravel::testing::writeScript;

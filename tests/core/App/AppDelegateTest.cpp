@@ -1,5 +1,6 @@
 #include "tests/core/App/WallpaperFixture.h"
 
+#include "platform/base/Log.h"
 #include "platform/image/Image.h"
 
 #include <string>

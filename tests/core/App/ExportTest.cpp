@@ -1,42 +1,36 @@
 #include "core/App/Export.h"
 
-#include "CapturedLog.h"
-
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/PlaceholderAvatar.h"
 #include "core/SideView/Placeholders.h"
 #include "core/SideView/WorldSource.h"
 #include "platform/files/Files.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <optional>
 
 namespace dioravel {
 namespace {
 
-// Tests run as separate processes side by side: each gets folders of its own.
-std::filesystem::path freshFolder(const std::string& name)
-{
-    auto folder = std::filesystem::path(::testing::TempDir()) / ("dioravel-export-" + std::to_string(getpid())) / name;
-    std::filesystem::remove_all(folder);
-    return folder;
-}
-
 // One export into a folder that does not exist yet, read by the tests of the suite.
 struct ExportedSet : ::testing::Test {
+    static inline std::optional<test::TempFolder> temporary;
     static inline std::filesystem::path folder;
     static inline int status = -1;
     static inline std::vector<std::string> lines;
 
     static void SetUpTestSuite()
     {
-        testing::CapturedLog log;
-        folder = freshFolder("set") / "nested";
+        test::CapturedLog log;
+        temporary.emplace();
+        folder = *temporary / "set" / "nested";
         status = Export::run(folder);
         lines = log.lines;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder.parent_path().parent_path()); }
+    static void TearDownTestSuite() { temporary.reset(); }
 };
 
 TEST_F(ExportedSet, WritesThePlaceholderArtSet)
@@ -82,7 +76,8 @@ TEST_F(ExportedSet, AvatarFolderLoadsBackAsThePlaceholder)
 
 TEST_F(ExportedSet, PlanesWithAManifestMakeAWorldFolder)
 {
-    auto world = freshFolder("world");
+    test::TempFolder temporaryWorld;
+    auto world = temporaryWorld / "world";
     std::filesystem::create_directories(world);
     for (const char* plane : { "2-far-background.png", "3-ground.png", "4-foreground.png" })
         std::filesystem::copy_file(folder / plane, world / plane);
@@ -99,14 +94,13 @@ TEST_F(ExportedSet, PlanesWithAManifestMakeAWorldFolder)
 
 TEST(Export, FailedWriteNamesThePathAndFails)
 {
-    testing::CapturedLog log;
-    auto base = freshFolder("blocked");
+    test::CapturedLog log;
+    test::TempFolder base;
     ASSERT_TRUE(Files::writeAtomically(base / "file", "not a folder"));
     auto folder = base / "file" / "out";
     EXPECT_EQ(Export::run(folder), 1);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_TRUE(log.lines[0].starts_with("Could not write " + folder.string() + ": ")) << log.lines[0];
-    std::filesystem::remove_all(base.parent_path());
 }
 
 }

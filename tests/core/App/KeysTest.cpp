@@ -2,12 +2,14 @@
 #include "core/App/Keys.h"
 #include "core/App/VoiceMood.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using dioravel::testing::ScopedEnv;
-using dioravel::testing::TempFolder;
+using dioravel::test::ScopedEnv;
+using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
 
 namespace fs = std::filesystem;

@@ -1,10 +1,11 @@
 #include "core/App/OtherWallpapers.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using dioravel::testing::TempFolder;
+using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
 
 namespace {

@@ -1,6 +1,8 @@
 #include "core/App/PrivacyGuard.h"
-#include "tests/core/App/CapturedLog.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,8 @@
 #include <unistd.h>
 
 using namespace dioravel;
-using dioravel::testing::ScopedEnv;
-using dioravel::testing::TempFolder;
+using dioravel::test::ScopedEnv;
+using dioravel::test::TempFolder;
 using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
 using dioravel::testing::writeScript;
@@ -127,10 +129,12 @@ TEST(PrivacyGuard, RespawnChainPassesTheChildsStatusOn)
 
         ASSERT_TRUE(status) << c.name;
         EXPECT_EQ(*status, c.status) << c.name;
-        if (!c.env.empty())
+        if (!c.env.empty()) {
             EXPECT_EQ(readFile(folder / "env"), c.env) << c.name;
-        if (c.withLauncher)
+        }
+        if (c.withLauncher) {
             EXPECT_EQ(readFile(folder / "dioravel.argv"), (folder / "dioravel").string() + "\n" + own + "\n--debug\n");
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 #include "core/App/RunFlags.h"
-#include "tests/core/App/CapturedLog.h"
+#include "platform/base/Log.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using dioravel::testing::CapturedLog;
-using dioravel::testing::TempFolder;
+using dioravel::test::CapturedLog;
+using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
 
 namespace {

@@ -1,12 +1,13 @@
 #include "core/App/ToolModes.h"
-#include "tests/core/App/CapturedLog.h"
 #include "tests/launcher/TestProcess.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using dioravel::testing::CapturedLog;
-using dioravel::testing::TempFolder;
+using dioravel::test::CapturedLog;
+using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
 
 namespace fs = std::filesystem;
@@ -152,8 +153,9 @@ TEST(ToolModes, SoundtrackRenderArguments)
         ModeRun run = before(c.arguments, services);
         EXPECT_EQ(run.status, c.renders ? 0 : 1) << c.arguments[2] << " " << c.arguments.size();
         EXPECT_EQ(requests.size(), c.renders ? 1u : 0u);
-        if (!c.renders)
+        if (!c.renders) {
             EXPECT_EQ(run.lines, Strings { usage });
+        }
     }
 }
 

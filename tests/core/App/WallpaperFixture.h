@@ -9,8 +9,8 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/stage/SpriteNode.h"
-#include "tests/core/App/CapturedLog.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +79,12 @@ protected:
         return dynamic_cast<HeadlessWindow&>(delegate->windows().at(index)->window());
     }
 
-    TempFolder folder;
+    test::TempFolder folder;
     Defaults defaults { folder / "defaults.json" };
     VirtualClock clock;
     MainQueue queue { clock };
     HeadlessDisplay display { queue, headlessScreens("32x20@1,16x10@2") };
-    CapturedLog log;
+    test::CapturedLog log;
     LaunchOptions options;
     DelegateServices services;
     SceneContent content;

@@ -4,16 +4,17 @@
 #include "platform/display/x11/X11Display.h"
 #include "platform/image/Image.h"
 #include "tests/core/App/WallpaperFixture.h"
-#include "tests/platform/display/XvfbServer.h"
+#include "tests/launcher/TestProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/X11Screenshot.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 // After the test framework, whose names Xlib's macros would change.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <bit>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -37,26 +38,6 @@ void writeWorld(const fs::path& folder)
     writeFile(folder / "manifest.json",
         R"({"id": "fixture", "sky": ["#7ec8f0", "#d8f0ff"],
             "planes": {"far": "far.png", "ground": "ground.png", "front": "front.png"}})");
-}
-
-// The root window's pixels at the rectangle, as opaque RGBA.
-Image screenshot(::Display* connection, int x, int y, int width, int height)
-{
-    XImage* shot = XGetImage(connection, DefaultRootWindow(connection), x, y, unsigned(width), unsigned(height),
-        AllPlanes, ZPixmap);
-    Image image = Image::blank(width, height);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            unsigned long pixel = XGetPixel(shot, column, row);
-            std::uint8_t* out = image.pixel(column, row);
-            out[0] = std::uint8_t((pixel & shot->red_mask) >> std::countr_zero(shot->red_mask));
-            out[1] = std::uint8_t((pixel & shot->green_mask) >> std::countr_zero(shot->green_mask));
-            out[2] = std::uint8_t((pixel & shot->blue_mask) >> std::countr_zero(shot->blue_mask));
-            out[3] = 255;
-        }
-    }
-    XDestroyImage(shot);
-    return image;
 }
 
 // With the output, the monitor takes the place of the one the server made for it.
@@ -94,12 +75,12 @@ TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
     addMonitor(observer, "LEFT", 0, false);
     addMonitor(observer, "RIGHT", monitorWidth, true);
 
-    TempFolder folder;
+    test::TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));
     Defaults defaults(folder / "defaults.json");
     VirtualClock clock;
     MainQueue queue(clock);
-    CapturedLog log;
+    test::CapturedLog log;
     {
         auto opened = X11Display::open(queue, { server.name(), true });
         ASSERT_TRUE(opened.ok()) << opened.error().message;
@@ -128,7 +109,7 @@ TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
         ASSERT_TRUE(snapshot.ok());
         ASSERT_EQ(snapshot->width, monitorWidth);
         ASSERT_EQ(snapshot->height, monitorHeight);
-        EXPECT_TRUE(*snapshot == screenshot(observer, 0, 0, monitorWidth, monitorHeight));
+        EXPECT_TRUE(*snapshot == test::screenshot(observer, 0, 0, monitorWidth, monitorHeight));
     }
     XCloseDisplay(observer);
     EXPECT_EQ(log.lines.back(), "wrote " + (folder / "shot.png").string());
@@ -143,7 +124,7 @@ TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
         GTEST_SKIP() << "needs Xvfb and a built dioravel-core";
     test::XvfbServer server(monitorWidth, monitorHeight);
     ASSERT_TRUE(server.running()) << server.failure();
-    TempFolder folder;
+    test::TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));
     fs::path shot = folder / "shot.png";
     std::string home = folder.path().string();

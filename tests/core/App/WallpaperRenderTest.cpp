@@ -5,6 +5,8 @@
 #include "core/SideView/WorldSource.h"
 #include "platform/image/Image.h"
 #include "tests/core/App/WallpaperFixture.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace dioravel::testing {
 namespace {
@@ -53,11 +55,11 @@ TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)
 
 TEST(WallpaperRender, ExportRendersTheSideViewOfThisMachinesMainScreen)
 {
-    TempFolder folder;
-    ScopedEnv display("DISPLAY", std::nullopt);
-    ScopedEnv screens("HAVRELLE_SCREENS", "448x256@2,100x100@1");
-    ScopedEnv defaultsFile("HAVRELLE_DEFAULTS_FILE", (folder / "defaults.json").string());
-    CapturedLog log;
+    test::TempFolder folder;
+    test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv screens("HAVRELLE_SCREENS", "448x256@2,100x100@1");
+    test::ScopedEnv defaultsFile("HAVRELLE_DEFAULTS_FILE", (folder / "defaults.json").string());
+    test::CapturedLog log;
     fs::path output = folder / "wall.PNG";
     EXPECT_EQ(Export::renderWallpaper(output, std::nullopt, std::nullopt), 0);
     auto image = ImageIO::read(output);
@@ -81,9 +83,9 @@ TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)
         { {}, "late", std::nullopt },
         { {}, {}, std::nullopt },
     };
-    CapturedLog log;
+    test::CapturedLog log;
     for (const Case& c : cases) {
-        ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
         EXPECT_EQ(SideViewScenes::fixedHour(c.clock), c.hour) << c.clock.value_or("-") << " " << c.skyHour.value_or("-");
     }
     EXPECT_TRUE(log.lines.empty());
@@ -91,7 +93,7 @@ TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)
 
 TEST(SideViewScenes, MakesAWorldScenePresentedAtItsPixelScale)
 {
-    TempFolder folder;
+    test::TempFolder folder;
     Defaults defaults(folder / "defaults.json");
     auto make = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, nullptr));
     WorldPlanes world = WorldSource::placeholders();

@@ -1,29 +1,16 @@
 #include "core/App/WallpaperWorld.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "platform/files/Defaults.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TempFolderEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace dioravel::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path worldsFolder()
-{
-    return fs::temp_directory_path() / ("dioravel-app-worlds-" + std::to_string(::getpid()));
-}
-
 // The library of made worlds is fixed on first use; this run's is a folder of its own.
-class WorldsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ::setenv("HAVRELLE_WORLDS2D", worldsFolder().c_str(), 1); }
-    void TearDown() override { fs::remove_all(worldsFolder()); }
-};
-const auto* const worldsEnvironment = ::testing::AddGlobalTestEnvironment(new WorldsEnvironment);
+const auto* const worldsEnvironment = ::testing::AddGlobalTestEnvironment(new test::TempFolderEnvironment("HAVRELLE_WORLDS2D"));
 
 using Ids = std::vector<std::string>;
 
@@ -37,7 +24,7 @@ Ids ids(const std::vector<WallpaperWorld>& worlds)
 
 class WallpaperWorldChoice : public ::testing::Test {
 protected:
-    TempFolder folder;
+    test::TempFolder folder;
     Defaults defaults { folder / "defaults.json" };
 };
 

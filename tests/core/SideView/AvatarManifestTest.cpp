@@ -116,7 +116,7 @@ TEST(AvatarManifest, EncodesOnlyPresentFieldsAndRoundTrips)
     EXPECT_EQ(encoded["anims"]["walk"]["frames"], 8);
     EXPECT_EQ(encoded["anims"]["run"]["fps"], 14.0);
 
-    AvatarManifest bare { "a", "s.png", { 16, 16 }, { 0, 0 }, { { "idle", { 3, 2 } } } };
+    AvatarManifest bare { "a", "s.png", { 16, 16 }, { 0, 0 }, { { "idle", { 3, 2, std::nullopt, std::nullopt, std::nullopt } } } };
     auto bareJson = json::parse(bare.encode());
     EXPECT_EQ(bareJson["anims"]["idle"], (json { { "frames", 2 }, { "row", 3 } }));
 

@@ -4,6 +4,8 @@
 
 #include "core/SideView/PlaceholderAvatar.h"
 #include "platform/files/Files.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,7 +17,7 @@ using nlohmann::json;
 
 // An avatar folder on disk: a 512 x 480 sheet of 64 x 80 cells, each with a body block.
 struct AvatarFolder : ::testing::Test {
-    test::TestFolder temp;
+    test::TempFolder temp;
     std::filesystem::path folder = temp.path();
     test::CapturedLog log;
     json manifest;

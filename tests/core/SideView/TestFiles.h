@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
 
@@ -13,31 +12,6 @@
 #include <vector>
 
 namespace dioravel::test {
-
-// A fresh folder for the running test, removed with this object.
-class TestFolder {
-public:
-    TestFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::path(::testing::TempDir()) / "dioravel-sideview"
-            / (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TestFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Writes a picture as PNG; encodings are remembered, as the same pictures recur in many tests.
 inline void writePicture(const std::filesystem::path& path, const Image& image)
@@ -63,19 +37,5 @@ inline void writeOversizedPicture(const std::filesystem::path& path)
     put32(29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
     ASSERT_TRUE(Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
-
-// Captures every printed line while it lives.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        Log::setSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~CapturedLog() { Log::setSink({}); }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    std::vector<std::string> lines;
-};
 
 }

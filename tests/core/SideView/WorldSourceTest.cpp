@@ -4,6 +4,8 @@
 
 #include "core/SideView/Placeholders.h"
 #include "platform/files/Files.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,7 +54,7 @@ TEST(WorldSource, PlaceholderWorld)
 
 // A world folder at <temp>/worlds/meadow with 896 x 512 planes.
 struct WorldFolder : ::testing::Test {
-    test::TestFolder temp;
+    test::TempFolder temp;
     std::filesystem::path root = temp.path();
     std::filesystem::path folder = root / "worlds" / "meadow";
     test::CapturedLog log;

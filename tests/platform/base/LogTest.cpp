@@ -1,5 +1,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/Result.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,9 @@
 
 using namespace dioravel;
 
-namespace {
-
-struct CapturedLines {
-    std::vector<std::string> lines;
-    CapturedLines() { Log::setSink([this](std::string_view text) { lines.emplace_back(text); }); }
-    ~CapturedLines() { Log::setSink({}); Log::setDebug(false); }
-};
-
-}
-
 TEST(Log, PrefixesAndDebugGate)
 {
-    CapturedLines captured;
+    test::CapturedLog captured;
     Log::line("Dioravel running. Ctrl+C to stop.");
     Log::topic("errand", "walking");
     Log::havrelle("loaded");

@@ -1,7 +1,6 @@
-#include "CapturedLog.h"
-#include "ScopedEnvironment.h"
-
 #include "platform/display/headless/HeadlessScreens.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +55,7 @@ TEST(HeadlessScreens, EnvironmentFallsBackWithOneLine)
     test::CapturedLog log;
     const std::vector<Screen> fallback { screen({ 0, 0, 1440, 900 }, 2, "headless-0") };
 
-    test::ScopedEnvironment variable(HeadlessScreens::variable);
-    variable.clear();
+    test::ScopedEnv variable(HeadlessScreens::variable, std::nullopt);
     EXPECT_EQ(HeadlessScreens::fromEnvironment(), fallback);
     variable.set("1920x1080@1");
     EXPECT_EQ(HeadlessScreens::fromEnvironment(), (std::vector { screen({ 0, 0, 1920, 1080 }, 1, "headless-0") }));

@@ -1,5 +1,4 @@
 #include "TestScene.h"
-#include "XvfbServer.h"
 
 #include "platform/display/View.h"
 #include "platform/display/Window.h"
@@ -10,16 +9,16 @@
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "tests/support/X11Screenshot.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 // After the test framework, whose names Xlib's macros would change.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <bit>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -103,25 +102,6 @@ protected:
             windows.back()->orderFront();
         }
         settle();
-    }
-
-    // What the screen shows at the rectangle, as opaque RGBA.
-    Image screenshot(int x, int y, int width, int height)
-    {
-        XImage* shot = XGetImage(observer, root, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        Image image = Image::blank(width, height);
-        for (int row = 0; row < height; ++row) {
-            for (int column = 0; column < width; ++column) {
-                unsigned long pixel = XGetPixel(shot, column, row);
-                std::uint8_t* out = image.pixel(column, row);
-                out[0] = std::uint8_t((pixel & shot->red_mask) >> std::countr_zero(shot->red_mask));
-                out[1] = std::uint8_t((pixel & shot->green_mask) >> std::countr_zero(shot->green_mask));
-                out[2] = std::uint8_t((pixel & shot->blue_mask) >> std::countr_zero(shot->blue_mask));
-                out[3] = 255;
-            }
-        }
-        XDestroyImage(shot);
-        return image;
     }
 
     std::vector<unsigned long> property(::Window window, const char* name, Atom type)
@@ -271,7 +251,7 @@ TEST_P(X11Presentation, ScreenShowsWhatTheHeadlessRenderShows)
     offscreen->view().presentScene(twin);
     auto expected = offscreen->view().render();
     ASSERT_TRUE(expected.ok());
-    EXPECT_TRUE(screenshot(0, 0, 320, 240) == *expected);
+    EXPECT_TRUE(test::screenshot(observer, 0, 0, 320, 240) == *expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Presentation, ::testing::Values(true, false),
@@ -298,7 +278,7 @@ TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
     XClearArea(observer, window(0).id(), 0, 0, 0, 0, False);
     XSync(observer, False);
     settle();
-    EXPECT_TRUE(screenshot(0, 0, 64, 48) == *shown);
+    EXPECT_TRUE(test::screenshot(observer, 0, 0, 64, 48) == *shown);
 }
 
 TEST_F(X11Desktop, OcclusionPausesTheView)

@@ -1,8 +1,8 @@
-#include "TemporaryFolder.h"
-
-#include "platform/base/Log.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/Files.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,14 +12,10 @@
 #include <thread>
 
 using namespace dioravel;
+using dioravel::test::CapturedLog;
+using dioravel::test::TempFolder;
 
 namespace {
-
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() { Log::setSink([this](std::string_view text) { lines.emplace_back(text); }); }
-    ~CapturedLog() { Log::setSink({}); }
-};
 
 std::string contents(const std::filesystem::path& path) { return *Files::readWhole(path); }
 
@@ -27,8 +23,8 @@ std::string contents(const std::filesystem::path& path) { return *Files::readWho
 
 TEST(Defaults, TypedValuesWithRegisteredFallbacks)
 {
-    TemporaryFolder folder;
-    Defaults defaults(folder.path / "defaults.json");
+    TempFolder folder;
+    Defaults defaults(folder.path() / "defaults.json");
     defaults.registerDefaults({ { "havrelle.autoSort", true }, { "havrelle.soundtrack.volume", 0.6 }, { "wallpaperWorld", "village" } });
     EXPECT_TRUE(defaults.boolean("havrelle.autoSort"));
     EXPECT_EQ(defaults.number("havrelle.soundtrack.volume"), 0.6);
@@ -73,8 +69,8 @@ TEST(Defaults, TypedValuesWithRegisteredFallbacks)
 
 TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
 {
-    TemporaryFolder folder;
-    Defaults defaults(folder.path / "config" / "defaults.json");
+    TempFolder folder;
+    Defaults defaults(folder.path() / "config" / "defaults.json");
     defaults.setString("zeta", "last");
     defaults.setBoolean("alpha", true);
     defaults.setNumber("mid", 1.5);
@@ -95,8 +91,8 @@ TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
 
 TEST(Defaults, ChangesFromAnotherStoreOnTheSameFileAreSeen)
 {
-    TemporaryFolder folder;
-    std::filesystem::path file = folder.path / "defaults.json";
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "defaults.json";
     Defaults first(file);
     Defaults second(file);
     EXPECT_EQ(second.string("wallpaperWorld"), std::nullopt);
@@ -121,8 +117,8 @@ TEST(Defaults, CorruptFileReadsEmptyAndIsKeptUntilTheNextSet)
 {
     for (const char* text : { "{ \"wallpaperWorld\": ", "[1, 2]", "\"text\"", "" }) {
         SCOPED_TRACE(text);
-        TemporaryFolder folder;
-        std::filesystem::path file = folder.path / "defaults.json";
+        TempFolder folder;
+        std::filesystem::path file = folder.path() / "defaults.json";
         std::ofstream(file) << text;
         Defaults defaults(file);
         defaults.registerDefaults({ { "wallpaperWorld", "village" } });
@@ -142,8 +138,8 @@ TEST(Defaults, CorruptFileReadsEmptyAndIsKeptUntilTheNextSet)
 
 TEST(Defaults, ConcurrentWritersLoseNothing)
 {
-    TemporaryFolder folder;
-    Defaults defaults(folder.path / "defaults.json");
+    TempFolder folder;
+    Defaults defaults(folder.path() / "defaults.json");
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([&, t] {
@@ -159,9 +155,8 @@ TEST(Defaults, ConcurrentWritersLoseNothing)
 
 TEST(Defaults, SharedStoreFollowsTheEnvironment)
 {
-    TemporaryFolder folder;
-    std::filesystem::path file = folder.path / "shared.json";
-    ::setenv("HAVRELLE_DEFAULTS_FILE", file.c_str(), 1);
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "shared.json";
+    test::ScopedEnv variable("HAVRELLE_DEFAULTS_FILE", file.string());
     EXPECT_EQ(Defaults::shared().file(), file);
-    ::unsetenv("HAVRELLE_DEFAULTS_FILE");
 }

@@ -1,11 +1,12 @@
 #include "platform/image/Image.h"
-#include "tests/platform/files/TemporaryFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 using namespace dioravel;
+using dioravel::test::TempFolder;
 
 namespace {
 
@@ -23,13 +24,13 @@ Image sample()
 
 TEST(ImageFiles, WritesWholeFilesAndReadsThemBack)
 {
-    TemporaryFolder folder;
-    std::filesystem::path png = folder.path / "made" / "on" / "demand.png";
+    TempFolder folder;
+    std::filesystem::path png = folder.path() / "made" / "on" / "demand.png";
     ASSERT_TRUE(ImageIO::writePng(png, sample()).ok());
     ASSERT_TRUE(ImageIO::writePng(png, sample()).ok());
     EXPECT_EQ(*ImageIO::read(png), sample());
 
-    std::filesystem::path jpeg = folder.path / "photo.jpg";
+    std::filesystem::path jpeg = folder.path() / "photo.jpg";
     ASSERT_TRUE(ImageIO::writeJpeg(jpeg, sample(), 90).ok());
     Result<Image> photo = ImageIO::read(jpeg);
     ASSERT_TRUE(photo.ok()) << photo.error().message;
@@ -41,13 +42,13 @@ TEST(ImageFiles, WritesWholeFilesAndReadsThemBack)
 
 TEST(ImageFiles, FailuresNameTheFile)
 {
-    TemporaryFolder folder;
-    std::filesystem::path text = folder.path / "notes.png";
+    TempFolder folder;
+    std::filesystem::path text = folder.path() / "notes.png";
     std::ofstream(text) << "not an image";
     EXPECT_EQ(ImageIO::read(text).error().message, text.string() + ": not a PNG or JPEG image");
-    EXPECT_EQ(ImageIO::read(folder.path / "missing.png").error().message,
-        "cannot open " + (folder.path / "missing.png").string() + ": No such file or directory");
-    EXPECT_EQ(ImageIO::writePng(folder.path / "empty.png", Image {}).error().message,
-        (folder.path / "empty.png").string() + ": image has no pixels (0x0)");
-    EXPECT_FALSE(std::filesystem::exists(folder.path / "empty.png"));
+    EXPECT_EQ(ImageIO::read(folder.path() / "missing.png").error().message,
+        "cannot open " + (folder.path() / "missing.png").string() + ": No such file or directory");
+    EXPECT_EQ(ImageIO::writePng(folder.path() / "empty.png", Image {}).error().message,
+        (folder.path() / "empty.png").string() + ": image has no pixels (0x0)");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "empty.png"));
 }

@@ -167,8 +167,9 @@ TEST(Jpeg, TruncatedFilesAreErrorsAndDamagedOnesNeverCrash)
         std::vector<std::uint8_t> altered = file;
         altered[index] ^= 0x5A;
         Result<Image> decoded = ImageIO::decode(altered);
-        if (decoded.ok())
+        if (decoded.ok()) {
             ASSERT_TRUE(decoded->consistent() && !decoded->empty()) << "byte " << index;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
-#include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RealClock.h"
 #include "platform/runloop/VirtualClock.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +148,10 @@ TEST_F(VirtualQueue, WatchedDescriptorsAreReadUntilCancelled)
 
 TEST_F(VirtualQueue, WatchingABadDescriptorIsLoggedAndInactive)
 {
-    std::vector<std::string> lines;
-    Log::setSink([&](std::string_view text) { lines.emplace_back(text); });
+    test::CapturedLog log;
     SourceHandle watch = queue.watchFd(-1, [] { });
-    Log::setSink({});
     EXPECT_FALSE(watch.active());
-    EXPECT_EQ(lines, std::vector<std::string> { "main queue: cannot watch descriptor -1: Bad file descriptor" });
+    EXPECT_EQ(log.lines, std::vector<std::string> { "main queue: cannot watch descriptor -1: Bad file descriptor" });
 }
 
 TEST_F(VirtualQueue, SignalsArriveOnTheQueue)

@@ -59,8 +59,9 @@ TEST(WorkerPool, SerialQueueRunsJobsInOrderAndNoThreadsRunsThemAtOnce)
                 order.push_back(i);
             });
         }
-        if (test.ranBeforeWaiting)
+        if (test.ranBeforeWaiting) {
             EXPECT_EQ(order.size(), 20u);
+        }
         pool.waitIdle();
         std::vector<int> expected(20);
         std::iota(expected.begin(), expected.end(), 0);

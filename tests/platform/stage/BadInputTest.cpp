@@ -3,6 +3,7 @@
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/LabelNode.h"
 #include "platform/stage/ShapeNode.h"
+#include "tests/support/CapturedLog.h"
 
 #include <limits>
 
@@ -61,7 +62,7 @@ TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
     EXPECT_EQ((Color { notANumber, 2, -1, notANumber }).premultiplied(), Pixel {});
     EXPECT_LE(Texture::sub(textureOf(2, 2, { red, red, red, red }), Rect { notANumber, 0, 1, 1 })->width(), 2);
 
-    LoggedLines logged;
+    test::CapturedLog logged;
     auto scene = blackScene(4, 4);
     auto label = std::make_shared<LabelNode>("A");
     label->fontSize = notANumber;

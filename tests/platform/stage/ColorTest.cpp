@@ -1,5 +1,7 @@
 #include "StageFixture.h"
 
+#include "tests/support/CapturedLog.h"
+
 using namespace dioravel;
 using namespace dioravel::testing;
 
@@ -162,7 +164,7 @@ TEST(StageTexture, StraightCanvasesArePremultiplied)
     EXPECT_FALSE(texture->isOpaque());
     EXPECT_EQ(pixelAt(texture->image(), 0, 0), (Pixel { 128, 64, 0, 128 }));
     EXPECT_EQ(pixelAt(texture->image(), 1, 0), (Pixel { 10, 20, 30, 255 }));
-    LoggedLines logged;
+    test::CapturedLog logged;
     EXPECT_TRUE(Texture::fromStraight(2, 2, canvas)->empty());
     EXPECT_EQ(logged.lines, std::vector<std::string> { "stage: texture from a canvas of the wrong size; using an empty one" });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
@@ -62,16 +61,6 @@ inline std::shared_ptr<SpriteNode> plainSprite(Color color, Size size, Point pos
     sprite->anchorPoint = anchor;
     return sprite;
 }
-
-// Collects what is logged while it lives.
-struct LoggedLines {
-    std::vector<std::string> lines;
-    LoggedLines()
-    {
-        Log::setSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LoggedLines() { Log::setSink({}); }
-};
 
 inline Image renderAt(const Scene& scene, int width, int height, int zoom = 1)
 {

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "tests/core/HalfWorld/Foundation/ColourCount.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 using namespace dioravel;
+using dioravel::test::countColour;
 
 namespace {
 
@@ -26,11 +28,6 @@ struct DrawingWith {
         Pal::snow = keptSnow;
     }
 };
-
-int countColour(const Canvas& canvas, RGBA colour)
-{
-    return int(std::count(canvas.px.begin(), canvas.px.end(), colour));
-}
 
 struct Drawer {
     std::string name;

@@ -2,8 +2,10 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TempFolderEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,20 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshFolder(const std::string& name)
-{
-    fs::path folder = fs::temp_directory_path() / ("dioravel-worlds-" + std::to_string(::getpid())) / name;
-    fs::remove_all(folder);
-    return folder;
-}
-
 // The process-wide library reads HAVRELLE_WORLDS2D once; point it at a folder of this run first.
-class LibraryEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ::setenv("HAVRELLE_WORLDS2D", freshFolder("library").c_str(), 1); }
-    void TearDown() override { fs::remove_all(freshFolder("").parent_path()); }
-};
-const auto* const libraryEnvironment = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+const auto* const libraryEnvironment = ::testing::AddGlobalTestEnvironment(new test::TempFolderEnvironment("HAVRELLE_WORLDS2D"));
 
 WorldSpec madeWorld(const std::string& id)
 {
@@ -69,17 +59,12 @@ bool keysSorted(const nlohmann::ordered_json& json)
     return true;
 }
 
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() { Log::setSink([this](std::string_view line) { lines.emplace_back(line); }); }
-    ~CapturedLog() { Log::setSink({}); }
-};
-
 }
 
 TEST(WorldFolder, ListsGeneratedWorldsOldestFirst)
 {
-    WorldFolder folder(freshFolder("listing"));
+    test::TempFolder temporary;
+    WorldFolder folder(temporary / "listing");
     EXPECT_TRUE(folder.saved().empty()); // no folder on disk yet
 
     for (const char* id : { "zeta", "alpha", "mid" }) {
@@ -101,7 +86,8 @@ TEST(WorldFolder, ListsGeneratedWorldsOldestFirst)
 
 TEST(WorldFolder, CachesUntilSaveOrRemove)
 {
-    WorldFolder folder(freshFolder("cache"));
+    test::TempFolder temporary;
+    WorldFolder folder(temporary / "cache");
     ASSERT_TRUE(folder.save(madeWorld("first")).ok());
     EXPECT_EQ(folder.saved().size(), 1u);
     // Files added behind the library's back are not seen while the cache holds.
@@ -118,7 +104,8 @@ TEST(WorldFolder, CachesUntilSaveOrRemove)
 
 TEST(WorldFolder, SavedFileIsSortedPrettyJson)
 {
-    WorldFolder folder(freshFolder("format"));
+    test::TempFolder temporary;
+    WorldFolder folder(temporary / "format");
     WorldSpec spec = madeWorld("pretty");
     LayoutPlan plan;
     plan.grid = { std::string(24, '.') };
@@ -141,12 +128,13 @@ TEST(WorldFolder, SavedFileIsSortedPrettyJson)
 
 TEST(WorldFolder, RefusesIdsOutsideTheFolder)
 {
-    fs::path root = freshFolder("guard");
+    test::TempFolder temporary;
+    fs::path root = temporary / "guard";
     WorldFolder folder(root / "worlds");
     fs::create_directories(root);
     ASSERT_TRUE(Files::writeAtomically(root / "precious.json", "keep").ok());
 
-    CapturedLog log;
+    test::CapturedLog log;
     const std::vector<std::string> unsafeIds { "../precious", "a/b", ".hidden", "", "..", std::string("nul\0x", 5) };
     for (const std::string& unsafe : unsafeIds) {
         EXPECT_FALSE(WorldFolder::isSafeId(unsafe)) << unsafe;

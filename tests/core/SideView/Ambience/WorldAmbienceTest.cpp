@@ -97,8 +97,9 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
             world.ambience->update(0.1);
             const auto& particle = world.ambience->particles().front();
             recycled = particle.node->position.y == std::round(c.topY);
-            if (!recycled)
+            if (!recycled) {
                 ASSERT_TRUE(particle.x <= 904 && particle.x >= -8 && particle.y > 0) << c.name;
+            }
         }
         EXPECT_TRUE(recycled) << c.name;
     }

@@ -1,6 +1,6 @@
 #include "core/SideView/Scene/DayClock.h"
 
-#include "platform/base/Log.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +42,13 @@ TEST(DayClock, ParsesHoursAndMinutes)
 
 TEST(DayClock, BadFlagSaysSoAndFallsBackToTheRealClock)
 {
-    std::vector<std::string> lines;
-    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    test::CapturedLog log;
     EXPECT_EQ(DayClock::fixedMinutes(std::string("19:30")), 1170);
     EXPECT_EQ(DayClock::fixedMinutes(std::nullopt), std::nullopt);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(DayClock::fixedMinutes(std::string("half past seven")), std::nullopt);
-    Log::setSink({});
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "--clock needs a time like 19:30. Using the real clock.");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "--clock needs a time like 19:30. Using the real clock.");
 }
 
 }

@@ -48,8 +48,9 @@ TEST(SwayPieces, OnlyTallGreenPlantsSwayAboveTheirStem)
         paint(front, 10, 41 - c.plantHeight, 1, c.plantHeight, c.colour);
         SwayCut cut = SwayCut::cut(front);
         EXPECT_EQ(cut.pieces.empty(), c.swayingRows.empty()) << c.what;
-        if (!cut.pieces.empty())
+        if (!cut.pieces.empty()) {
             EXPECT_EQ(erasedRows(cut, front, 10), c.swayingRows) << c.what;
+        }
     }
 }
 

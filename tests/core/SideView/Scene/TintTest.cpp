@@ -1,10 +1,10 @@
 #include "core/SideView/Scene/SkyClock.h"
 #include "core/SideView/Scene/Tint.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace dioravel {
@@ -96,18 +96,10 @@ TEST(SkyLight, PinnedHoursComeInOrder)
         { "not an hour", 19.5, nullptr, 19.5 },
     };
     for (const auto& c : cases) {
-        auto set = [](const char* name, const char* value) {
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        };
-        set("HAVRELLE_SKY_HOUR", c.skyHour);
-        set("HAVRELLE_CLOCK_HOUR", c.clockHour);
+        test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
         EXPECT_DOUBLE_EQ(LocalSkyClock(c.flagHour).hourNow(), c.hour);
     }
-    unsetenv("HAVRELLE_SKY_HOUR");
-    unsetenv("HAVRELLE_CLOCK_HOUR");
 }
 
 }

@@ -10,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/ShapeNode.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -232,14 +233,13 @@ TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
 
     Image front = Image::blank(896, 512);
     test::paint(front, 100, 400, 3, 40, test::leafGreen);
-    std::vector<std::string> lines;
-    Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    test::CapturedLog log;
     Log::setDebug(true);
     WorldSceneSettings debug;
     debug.debug = true;
     SceneRig swayed(laptop, debug, simpleWorld(front));
     Log::setDebug(false);
-    Log::setSink({});
+    const std::vector<std::string>& lines = log.lines;
     ASSERT_EQ(swayed.scene->swaySprites().size(), 1u);
     EXPECT_EQ(swayed.scene->swaySprites().front()->zPosition, 2);
     auto has = [&](std::string_view text) {

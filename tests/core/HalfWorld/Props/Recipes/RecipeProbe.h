@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "tests/core/HalfWorld/Foundation/ColourCount.h"
 
 #include <algorithm>
 #include <string_view>
@@ -37,9 +38,6 @@ inline bool usesMaterial(const Sculpt& model, int index)
     return std::ranges::find(model.m(), std::int16_t(index)) != model.m().end();
 }
 
-inline int countColour(const Canvas& canvas, RGBA colour)
-{
-    return int(std::ranges::count(canvas.px, colour));
-}
+using test::countColour;
 
 }

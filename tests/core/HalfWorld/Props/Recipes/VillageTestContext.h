@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "tests/core/HalfWorld/Props/Recipes/RecipeProbe.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,10 +39,7 @@ inline int countPixels(const Canvas& canvas, const std::function<bool(int x, int
     return count;
 }
 
-inline int countColour(const Canvas& canvas, RGBA colour)
-{
-    return countPixels(canvas, [colour](int, int, RGBA c) { return c == colour; });
-}
+using RecipeProbe::countColour;
 
 // The wheel hub's top-left pixel, lighter than the rest of the hub.
 inline RGBA hubShine(const Palette& pal)

@@ -1,2 +1,0 @@
-// The display tests' private X server, shared rather than copied.
-#include "tests/platform/display/XvfbServer.cpp"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Canvas.h"
+
+#include <algorithm>
+
+namespace dioravel::test {
+
+// How many pixels of the canvas are exactly the colour.
+inline int countColour(const Canvas& canvas, RGBA colour)
+{
+    return int(std::ranges::count(canvas.px, colour));
+}
+
+}
