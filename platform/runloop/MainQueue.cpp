@@ -21,12 +21,12 @@ namespace dioravel {
 namespace detail {
 
 struct Source {
-    enum class Kind { timer, fd, signal, frame };
+    enum class Kind { timer, fd, signal, frame, beforeWait };
     Kind kind;
     MainQueue* queue;
     std::function<void()> action;
     bool live = true;
-    std::uint64_t id = 0; // fd watches and frame waits
+    std::uint64_t id = 0; // fd watches, frame waits and before-wait checks
     TimerKey key {}; // timers
     double interval = 0; // repeating timers; 0 for one-shot
     int fd = -1;
@@ -204,6 +204,9 @@ void MainQueue::cancel(detail::Source& source)
     case Kind::frame:
         m_frameWaiters.erase(source.id);
         break;
+    case Kind::beforeWait:
+        m_beforeWait.erase(source.id);
+        break;
     case Kind::signal: {
         int signo = source.signo;
         auto [first, last] = m_signals.equal_range(signo);
@@ -237,6 +240,25 @@ SourceHandle MainQueue::onNextFrame(std::function<void()> action)
     return SourceHandle(source);
 }
 
+SourceHandle MainQueue::beforeWait(std::function<void()> check)
+{
+    assertOnOwnThread();
+    auto source = makeSource(detail::Source::Kind::beforeWait, this, std::move(check));
+    source->id = m_nextId++;
+    m_beforeWait.emplace(source->id, source);
+    return SourceHandle(source);
+}
+
+void MainQueue::runBeforeWait()
+{
+    // A copy, so a check may cancel itself or others.
+    auto checks = m_beforeWait;
+    for (auto& [id, source] : checks) {
+        if (source->live)
+            source->action();
+    }
+}
+
 // Runs the waits that began before this frame; waits begun by them are for the next one.
 void MainQueue::deliverFrame()
 {
@@ -266,6 +288,7 @@ void MainQueue::quit()
 std::size_t MainQueue::runOnce(double waitSeconds)
 {
     assertOnOwnThread();
+    runBeforeWait();
     std::size_t ran = dispatchEvents(millisecondsUntilNextTimer(waitSeconds));
     ran += runPosted();
     ran += fireDueTimers();

@@ -59,6 +59,11 @@ public:
     // arrives during exit cannot end the process with its default action.
     SourceHandle onSignal(int signo, std::function<void()> handler);
 
+    // Runs the check before every wait for events, until cancelled: for a connection library
+    // that may read events off its socket into a queue of its own during other calls, where a
+    // readable-descriptor watch would never see them. Not counted as work done.
+    SourceHandle beforeWait(std::function<void()> check);
+
     // Frames: a view calls notifyFrame after each frame it shows; whoever waits for the next
     // frame runs then. With no view notifying, waits end 1/30 s after they began.
     static constexpr double fallbackFrameInterval = 1.0 / 30.0;
@@ -88,6 +93,7 @@ private:
     SourceHandle schedule(double seconds, double interval, std::function<void()> action);
     void cancel(detail::Source& source);
     void deliverFrame();
+    void runBeforeWait();
     std::size_t runPosted();
     std::size_t fireDueTimers();
     std::size_t dispatchEvents(int timeoutMilliseconds);
@@ -112,6 +118,7 @@ private:
     SignalDescriptor m_signalDescriptor;
     std::map<std::uint64_t, std::shared_ptr<detail::Source>> m_frameWaiters;
     SourceHandle m_frameFallback;
+    std::map<std::uint64_t, std::shared_ptr<detail::Source>> m_beforeWait;
     std::set<void*> m_roots;
     bool m_destroying = false;
 };

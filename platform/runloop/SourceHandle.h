@@ -9,8 +9,8 @@ namespace detail {
 struct Source;
 }
 
-// Names a timer, fd watch, signal handler or frame wait of a main queue so that it can be
-// cancelled. Dropping a handle cancels nothing; a handle outliving its source or its queue is
+// Names a timer, fd watch, signal handler, frame wait or before-wait check of a main queue so
+// that it can be cancelled. Dropping a handle cancels nothing; a handle outliving its source or its queue is
 // inert. Used on the main thread.
 class SourceHandle {
 public:

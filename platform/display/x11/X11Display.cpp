@@ -144,13 +144,20 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     XSelectInput(m_display, root, PropertyChangeMask);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
-    dispatchQueuedSoon();
+    // Round trips anywhere (a pointer query, a window's attributes) read events into Xlib's own
+    // queue, where the socket watch never sees them: look there, and send what is buffered,
+    // before the loop sleeps.
+    m_beforeWait = m_queue.beforeWait([this] {
+        if (XEventsQueued(m_display, QueuedAlready) > 0)
+            dispatch();
+        XFlush(m_display);
+    });
 }
 
 X11Display::~X11Display()
 {
     m_connectionWatch.cancel();
-    m_queuedDispatch.cancel();
+    m_beforeWait.cancel();
     XCloseDisplay(m_display);
 }
 
@@ -168,7 +175,6 @@ Point X11Display::pointerLocation()
     int x = 0, y = 0, windowX, windowY;
     unsigned mask;
     XQueryPointer(m_display, root, &ignoredRoot, &child, &x, &y, &windowX, &windowY, &mask);
-    dispatchQueuedSoon();
     return m_layout.point(x, y);
 }
 
@@ -176,7 +182,6 @@ std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
 {
     auto window = X11Window::create(m_display, m_atoms, m_windowContext, screen, m_layout.pixels(screen.frame),
         m_queue, m_useShm);
-    dispatchQueuedSoon();
     if (!window) {
         Log::topic("display", "no window on " + screen.name + ": " + window.error().message);
         return nullptr;
@@ -201,13 +206,6 @@ void X11Display::dispatch()
                 m_screensChanged();
         }
     } while (XPending(m_display));
-}
-
-void X11Display::dispatchQueuedSoon()
-{
-    if (m_queuedDispatch.active() || XEventsQueued(m_display, QueuedAlready) == 0)
-        return;
-    m_queuedDispatch = m_queue.after(0, [this] { dispatch(); });
 }
 
 void X11Display::handle(XEvent& event)

@@ -46,7 +46,6 @@ private:
     void click(unsigned button, int rootX, int rootY, unsigned long time);
     // Xlib reads events while it waits for a reply; those must be handled although the socket
     // has nothing more to read.
-    void dispatchQueuedSoon();
 
     MainQueue& m_queue;
     XConnection* m_display;
@@ -63,7 +62,7 @@ private:
     ClickCounter m_clicks;
     std::function<void()> m_screensChanged;
     std::function<void(const Click&)> m_click;
-    SourceHandle m_queuedDispatch;
+    SourceHandle m_beforeWait;
 };
 
 }

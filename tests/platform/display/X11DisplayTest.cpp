@@ -281,6 +281,24 @@ TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
     EXPECT_TRUE(test::screenshot(observer, 0, 0, 64, 48) == *shown);
 }
 
+TEST_F(X11Desktop, FramesGoOnWhenARoundTripReadsTheirCompletion)
+{
+    ASSERT_NO_FATAL_FAILURE(start(64, 48));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ASSERT_TRUE(window(0).sharesMemory());
+    View& view = windows[0]->view();
+    view.presentScene(std::make_shared<CountingScene>(Size { 64, 48 }));
+    for (std::size_t frame = 1; frame <= 3; ++frame) {
+        queue.advance(frameInterval);
+        ASSERT_EQ(view.frameCount(), frame);
+        // A round trip, like the scene's pointer poll, takes the frame's completion off the
+        // socket into Xlib's own queue, where no socket watch sees it.
+        XSync(display->connection(), False);
+        display->pointerLocation();
+    }
+}
+
 TEST_F(X11Desktop, OcclusionPausesTheView)
 {
     ASSERT_NO_FATAL_FAILURE(start(320, 240));

@@ -146,6 +146,22 @@ TEST_F(VirtualQueue, WatchedDescriptorsAreReadUntilCancelled)
     ::close(pipeEnds[1]);
 }
 
+TEST_F(VirtualQueue, BeforeWaitChecksRunEveryTurnUntilCancelled)
+{
+    int checks = 0;
+    SourceHandle check = queue.beforeWait([&] { ++checks; });
+    EXPECT_EQ(queue.runOnce(0), 0u) << "a check is not work done, so drain ends";
+    EXPECT_EQ(checks, 1);
+    queue.after(0.5, [] { });
+    queue.advance(1);
+    EXPECT_GE(checks, 3);
+    int seen = checks;
+    check.cancel();
+    EXPECT_FALSE(check.active());
+    queue.drain();
+    EXPECT_EQ(checks, seen);
+}
+
 TEST_F(VirtualQueue, WatchingABadDescriptorIsLoggedAndInactive)
 {
     test::CapturedLog log;
