@@ -265,13 +265,21 @@ TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
     ASSERT_TRUE(window(0).sharesMemory());
     View& view = windows[0]->view();
     view.presentScene(std::make_shared<CountingScene>(Size { 64, 48 }));
+    // The grab holds the frame at the server while the queue turns, so the queue cannot learn
+    // that it is done, however fast the server is.
+    XGrabServer(observer);
+    XSync(observer, False);
     queue.advance(frameInterval);
     view.setPaused(true);
     auto shown = view.render();
     ASSERT_TRUE(shown.ok());
+    XUngrabServer(observer);
+    XSync(observer, False);
+    // Now the frame is on the screen and its completion waits, unread, in Xlib's queue.
+    XSync(display->connection(), False);
 
-    // The server has not reported the frame done when the window is exposed; then its
-    // contents are lost. A paused view draws no new frame, so only the repaint can restore them.
+    // The window is exposed before the frame is known to be done; its contents are lost. A
+    // paused view draws no new frame, so only the repaint can restore them.
     XEvent expose {};
     expose.xexpose = { Expose, 0, True, observer, window(0).id(), 0, 0, 64, 48, 0 };
     window(0).handle(expose);
