@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -130,15 +131,20 @@ TEST_F(Tasks, AwaitCallbackTakesTheFirstAnswer)
 TEST_F(Tasks, WorkerResultsResumeTasksOnTheMainQueue)
 {
     WorkerPool pool(queue, 2);
+    // The job waits for the gate, so the first drain surely ends before the job does.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
     auto build = [&](int size) -> Task<std::vector<int>> {
         FrameCounter counter;
-        co_return co_await awaitCallback<std::vector<int>>([&pool, size](std::function<void(std::vector<int>)> resume) {
-            pool.submit([size] { return std::vector<int>(std::size_t(size), 7); }, resume);
+        co_return co_await awaitCallback<std::vector<int>>([&pool, size, opened](std::function<void(std::vector<int>)> resume) {
+            pool.submit([size, opened] { opened.wait(); return std::vector<int>(std::size_t(size), 7); }, resume);
         });
     };
     std::optional<std::vector<int>> built;
     build(3).detach(queue, [&](std::optional<std::vector<int>> value) { built = std::move(value); });
     queue.drain();
+    EXPECT_FALSE(built);
+    gate.set_value();
     pool.waitIdle();
     EXPECT_FALSE(built) << "the result waits for the main queue";
     queue.drain();
