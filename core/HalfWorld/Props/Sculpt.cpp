@@ -7,16 +7,47 @@
 
 namespace dioravel {
 
+namespace {
+
+// Models come and go by the dozen while a world is dressed. Handing each new model the buffers
+// of the last one spares the page faults of fresh allocations of a few hundred kilobytes, which
+// cost several times the modelling itself.
+struct SpareBuffers {
+    std::vector<double> z;
+    std::vector<Vec3> n;
+    std::vector<std::int16_t> m;
+};
+thread_local SpareBuffers spare;
+
+template<typename T>
+void keepLarger(std::vector<T>& kept, std::vector<T>& released)
+{
+    if (released.capacity() > kept.capacity())
+        kept = std::move(released);
+}
+
+}
+
 Sculpt::Sculpt(int width, int height)
     : w(width)
     , h(height)
     , ground(height - 2)
+    , m_z(std::move(spare.z))
+    , m_n(std::move(spare.n))
+    , m_m(std::move(spare.m))
 {
     assert(width >= 0 && height >= 0);
     std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     m_z.assign(count, emptyHeight);
     m_n.assign(count, Vec3 { 0, 0, 1 });
     m_m.assign(count, emptyMaterial);
+}
+
+Sculpt::~Sculpt()
+{
+    keepLarger(spare.z, m_z);
+    keepLarger(spare.n, m_n);
+    keepLarger(spare.m, m_m);
 }
 
 int Sculpt::mat(const PropMat& material)

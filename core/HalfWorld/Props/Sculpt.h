@@ -37,6 +37,7 @@ public:
     using PaintStep = std::function<void(Canvas&)>;
 
     Sculpt(int w, int h);
+    ~Sculpt();
     Sculpt(const Sculpt&) = delete;
     Sculpt& operator=(const Sculpt&) = delete;
 
