@@ -6,6 +6,7 @@
 #include "tests/core/App/WallpaperFixture.h"
 #include "tests/launcher/TestProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/X11Monitor.h"
 #include "tests/support/X11Screenshot.h"
 #include "tests/support/XvfbServer.h"
 
@@ -13,7 +14,6 @@
 
 // After the test framework, whose names Xlib's macros would change.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -40,28 +40,6 @@ void writeWorld(const fs::path& folder)
             "planes": {"far": "far.png", "ground": "ground.png", "front": "front.png"}})");
 }
 
-// With the output, the monitor takes the place of the one the server made for it.
-void addMonitor(::Display* connection, const char* name, int x, bool withOutput)
-{
-    ::Window root = DefaultRootWindow(connection);
-    XRRMonitorInfo* monitor = XRRAllocateMonitor(connection, withOutput ? 1 : 0);
-    monitor->name = XInternAtom(connection, name, False);
-    monitor->x = x;
-    monitor->y = 0;
-    monitor->width = monitorWidth;
-    monitor->height = monitorHeight;
-    monitor->mwidth = monitorWidth / 4;
-    monitor->mheight = monitorHeight / 4;
-    if (withOutput) {
-        XRRScreenResources* resources = XRRGetScreenResources(connection, root);
-        monitor->outputs[0] = resources->outputs[0];
-        XRRFreeScreenResources(resources);
-    }
-    XRRSetMonitor(connection, root, monitor);
-    XRRFreeMonitors(monitor);
-    XSync(connection, False);
-}
-
 // The program's run on an X server of two monitors with a folder world, a fixed clock and a
 // snapshot: what the first monitor shows when the snapshot is written is the snapshot.
 TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
@@ -72,8 +50,8 @@ TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
     ASSERT_TRUE(server.running()) << server.failure();
     ::Display* observer = XOpenDisplay(server.name().c_str());
     ASSERT_NE(observer, nullptr);
-    addMonitor(observer, "LEFT", 0, false);
-    addMonitor(observer, "RIGHT", monitorWidth, true);
+    test::setMonitor(observer, "LEFT", 0, 0, monitorWidth, monitorHeight, false);
+    test::setMonitor(observer, "RIGHT", monitorWidth, 0, monitorWidth, monitorHeight, true);
 
     test::TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(writeWorld(folder / "world"));

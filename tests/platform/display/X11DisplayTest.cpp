@@ -9,6 +9,7 @@
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "tests/support/X11Monitor.h"
 #include "tests/support/X11Screenshot.h"
 #include "tests/support/XvfbServer.h"
 
@@ -132,26 +133,6 @@ protected:
 
     Atom atom(const char* name) { return XInternAtom(observer, name, False); }
 
-    void setMonitor(const char* name, int x, int y, int width, int height, bool withOutput)
-    {
-        XRRMonitorInfo* monitor = XRRAllocateMonitor(observer, withOutput ? 1 : 0);
-        monitor->name = atom(name);
-        monitor->x = x;
-        monitor->y = y;
-        monitor->width = width;
-        monitor->height = height;
-        monitor->mwidth = width / 4;
-        monitor->mheight = height / 4;
-        if (withOutput) {
-            XRRScreenResources* resources = XRRGetScreenResources(observer, root);
-            monitor->outputs[0] = resources->outputs[0];
-            XRRFreeScreenResources(resources);
-        }
-        XRRSetMonitor(observer, root, monitor);
-        XRRFreeMonitors(monitor);
-        XSync(observer, False);
-    }
-
     VirtualClock clock { 50 };
     MainQueue queue { clock };
     std::unique_ptr<XvfbServer> server;
@@ -167,8 +148,8 @@ TEST_F(X11Desktop, OneDesktopWindowPerMonitor)
 {
     ASSERT_NO_FATAL_FAILURE(start(640, 240));
     // Two monitors side by side: the one on the right takes over the output's own monitor.
-    setMonitor("LEFT", 0, 0, 320, 240, false);
-    setMonitor("RIGHT", 320, 0, 320, 240, true);
+    test::setMonitor(observer, "LEFT", 0, 0, 320, 240, false);
+    test::setMonitor(observer, "RIGHT", 320, 0, 320, 240, true);
     ASSERT_NO_FATAL_FAILURE(open());
     std::vector<Screen> screens = display->screens();
     ASSERT_EQ(screens.size(), 2u);
