@@ -119,10 +119,15 @@ void Builder::road(std::initializer_list<TilePoint> points, double w, bool ragge
 template<typename Effect>
 void Builder::ellipse(const NoisyEllipse& e, Effect effect)
 {
+    // The radius factor stays below 1 + amplitude (noise is below 1), so tiles beyond that need
+    // no trigonometry; the outline is the same.
+    const double reach = (1 + e.amplitude) * (1 + e.amplitude);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             double dx = (c + 0.5 - e.cx) / e.rx;
             double dy = (r + 0.5 - e.cy) / e.ry;
+            if (dx * dx + dy * dy >= reach)
+                continue;
             double theta = std::atan2(dy, dx);
             double n = Noise::value(std::cos(theta) * 2 + e.offset, std::sin(theta) * 2 + e.offset, e.seed);
             double k = 1 + (n - 0.5) * 2 * e.amplitude;
