@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/MapGen/Roll.h"
-#include "core/HalfWorld/MapGen/Skeletons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +15,6 @@ constexpr std::uint64_t templateSeedOffset = 4242;
 constexpr int roadSamplesPerTile = 3;
 constexpr double raggedRim = 0.6;
 constexpr double raggedChance = 0.45;
-constexpr double rimPaving = 0.45;
-constexpr double nearRimPaving = 0.8;
-constexpr double innerPaving = 0.95;
 constexpr double shoreSpacing = 3.5;
 constexpr double waterSpacing = 3.0;
 constexpr double pathSpacing = 4.0;
@@ -38,20 +34,7 @@ int tileOf(int pixels, int tile)
 void build(Kind kind, WorldMap& map, std::uint64_t seed)
 {
     Builder builder(std::move(map), seed);
-    switch (kind) {
-    case Kind::lagoon: builder.lagoon(); break;
-    case Kind::oasis: builder.oasis(); break;
-    case Kind::mountainPass: builder.mountainPass(); break;
-    case Kind::templeStairs: builder.templeStairs(); break;
-    case Kind::riverTown: builder.riverTown(); break;
-    case Kind::harbour: builder.harbour(); break;
-    case Kind::island: builder.island(); break;
-    case Kind::canyon: builder.canyon(); break;
-    case Kind::forestClearing: builder.forestClearing(); break;
-    case Kind::plazaGrid: builder.plazaGrid(); break;
-    case Kind::castleHill: builder.castleHill(); break;
-    case Kind::swampIslands: builder.swampIslands(); break;
-    }
+    builder.run(kind);
     builder.finish();
     map = std::move(builder.map);
 }
@@ -60,6 +43,24 @@ Builder::Builder(WorldMap map, std::uint64_t seed)
     : map(std::move(map))
     , rng(seed + templateSeedOffset) // wrapping
 {
+}
+
+void Builder::run(Kind kind)
+{
+    switch (kind) {
+    case Kind::lagoon: lagoon(); break;
+    case Kind::oasis: oasis(); break;
+    case Kind::mountainPass: mountainPass(); break;
+    case Kind::templeStairs: templeStairs(); break;
+    case Kind::riverTown: riverTown(); break;
+    case Kind::harbour: harbour(); break;
+    case Kind::island: island(); break;
+    case Kind::canyon: canyon(); break;
+    case Kind::forestClearing: forestClearing(); break;
+    case Kind::plazaGrid: plazaGrid(); break;
+    case Kind::castleHill: castleHill(); break;
+    case Kind::swampIslands: swampIslands(); break;
+    }
 }
 
 int Builder::roll(int lo, int hi)
@@ -155,16 +156,7 @@ void Builder::raise(const NoisyEllipse& e)
 
 void Builder::ringPaving(int r0, int r1, int c0, int c1)
 {
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            if (!map.isLandAt(c, r))
-                continue;
-            int e = std::min({ c - c0, c1 - c, r - r0, r1 - r });
-            double chance = e == 0 ? rimPaving : e == 1 ? nearRimPaving : innerPaving;
-            if (U() < chance)
-                pave(c, r);
-        }
-    }
+    map.paveRagged(c0, r0, c1 - c0 + 1, r1 - r0 + 1, rng);
 }
 
 void Builder::addSlot(PropSlot::Role role, double fx, double fy, std::optional<std::string> suggest)

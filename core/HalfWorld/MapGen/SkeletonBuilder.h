@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
 #include <optional>
@@ -39,6 +40,9 @@ public:
     WorldMap map;
     SeededRNG rng;
 
+    // The template of a kind, without the slot clean-up.
+    void run(Kind kind);
+
     void lagoon();
     void oasis();
     void mountainPass();
@@ -67,7 +71,7 @@ public:
     void pool(const NoisyEllipse& e);
     // Water tiles inside become lower.
     void raise(const NoisyEllipse& e);
-    // Paves land of the block rows r0 ... r1, columns c0 ... c1: solid in the middle, frayed rim.
+    // Ragged paving of the block rows r0 ... r1, columns c0 ... c1.
     void ringPaving(int r0, int r1, int c0, int c1);
 
     // A two-tile-wide walkway of bridge tiles over the water between two points; land is kept.

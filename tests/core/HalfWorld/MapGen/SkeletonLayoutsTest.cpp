@@ -41,20 +41,7 @@ WorldMap built(Kind kind, std::uint64_t seed)
 Builder templateOnly(Kind kind, std::uint64_t seed)
 {
     Builder b(fresh(), seed);
-    switch (kind) {
-    case Kind::lagoon: b.lagoon(); break;
-    case Kind::oasis: b.oasis(); break;
-    case Kind::mountainPass: b.mountainPass(); break;
-    case Kind::templeStairs: b.templeStairs(); break;
-    case Kind::riverTown: b.riverTown(); break;
-    case Kind::harbour: b.harbour(); break;
-    case Kind::island: b.island(); break;
-    case Kind::canyon: b.canyon(); break;
-    case Kind::forestClearing: b.forestClearing(); break;
-    case Kind::plazaGrid: b.plazaGrid(); break;
-    case Kind::castleHill: b.castleHill(); break;
-    case Kind::swampIslands: b.swampIslands(); break;
-    }
+    b.run(kind);
     return b;
 }
 
