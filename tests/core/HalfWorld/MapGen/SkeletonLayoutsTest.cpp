@@ -63,7 +63,7 @@ TEST(SkeletonLayouts, EveryKindKeepsTheSlotRulesOverASeedSweep)
 {
     using Role = PropSlot::Role;
     for (Kind kind : allCases<Kind>()) {
-        for (std::uint64_t seed = 0; seed < 60; ++seed) {
+        for (std::uint64_t seed = 0; seed < 200; ++seed) {
             SCOPED_TRACE(std::string(rawValue(kind)) + " seed " + std::to_string(seed));
             WorldMap map = built(kind, seed);
             ASSERT_EQ(map.cols, W);
