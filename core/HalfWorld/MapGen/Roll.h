@@ -15,7 +15,7 @@ inline int roll(SeededRNG& rng, int lo, int hi)
 }
 
 // next(upperBound:) of a small positive count.
-inline int draw(SeededRNG& rng, int upperBound)
+inline int nextBelow(SeededRNG& rng, int upperBound)
 {
     return int(rng.below(std::uint64_t(upperBound)));
 }

@@ -70,7 +70,7 @@ int Builder::roll(int lo, int hi)
 
 int Builder::N(int k)
 {
-    return draw(rng, k);
+    return nextBelow(rng, k);
 }
 
 double Builder::U()

@@ -5,7 +5,6 @@
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
