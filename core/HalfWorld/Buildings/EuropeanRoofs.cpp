@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 
+#include "core/HalfWorld/Buildings/WallTextures.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 
@@ -209,20 +210,7 @@ int sideRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, bool hip,
 std::optional<PropArt::Point> dormer(Canvas& c, int cx, int base, const Ramp& roof, bool slate, const Ramp& timber, const Ramp& plaster,
     bool lit, const WindowLook& look, std::int64_t seed)
 {
-    for (int row = base - 9; row < base; ++row) {
-        for (int col = cx - 6; col <= cx + 6; ++col) {
-            const double v = Noise::value(col / 5.0, row * 0.25, seed);
-            int s = v > 0.72 ? 2 : v < 0.22 ? 4 : 3;
-            const double speck = Noise::hash(col, row, seed + 1);
-            if (speck < 0.07)
-                --s;
-            if (speck > 0.97)
-                ++s;
-            if (row >= base - 2)
-                --s;
-            c.set(col, row, plaster[std::size_t(std::clamp(s, 0, int(plaster.size()) - 1))]);
-        }
-    }
+    Houses::plaster(c, plaster, cx - 6, cx + 7, base - 9, base, seed);
     c.vline(cx - 6, base - 9, 9, timber[3]);
     c.vline(cx + 6, base - 9, 9, timber[1]);
 
