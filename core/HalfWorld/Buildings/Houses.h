@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+
+#include <cstdint>
+
+// The house painters of the generated worlds. Each paints a fresh canvas from its seed and the
+// drawing globals (Pal::p, Pal::snow and the light mood of Theme::current), and keeps nothing.
+// Seeds are non-negative.
+namespace dioravel::Houses {
+
+// A plastered or half-timbered house under tiles or slate; a townhouse is narrow with its gable
+// to the street.
+PropArt european(std::int64_t seed, bool townhouse);
+// A flat-roofed adobe block with a roof terrace and beam ends; a townhouse has two storeys.
+PropArt desert(std::int64_t seed, bool townhouse);
+// A plastered house on a stone plinth under curved tiled roofs; a townhouse has two storeys.
+PropArt asian(std::int64_t seed, bool townhouse);
+// A modern block of 2-4 storeys, or a tower of 6-9 when tall.
+PropArt city(std::int64_t seed, bool tall);
+// A wooden market booth under a striped awning; its lanterns follow the building culture.
+PropArt stall(std::int64_t seed);
+// A pagoda of 3-5 tiers.
+PropArt pagoda(std::int64_t seed);
+// A temple hall of seven door bays.
+PropArt hall(std::int64_t seed);
+
+}
