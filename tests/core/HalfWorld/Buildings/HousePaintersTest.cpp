@@ -1,0 +1,220 @@
+#include "core/HalfWorld/Buildings/Cottage.h"
+#include "core/HalfWorld/Buildings/Houses.h"
+
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "DrawingWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace dioravel;
+using PostFX::Mood;
+
+namespace {
+
+constexpr int seedCount = 1000;
+
+struct Size {
+    int w, h;
+};
+
+bool inside(const PropArt& art, PropArt::Point p)
+{
+    return p.x >= 0 && p.y >= 0 && p.x < art.canvas->width() && p.y < art.canvas->height();
+}
+
+// What holds for every house of every seed, by day and by night.
+void expectCommon(const PropArt& art, std::int64_t seed, Mood mood, std::size_t glowCap)
+{
+    for (PropArt::Point p : art.glow)
+        EXPECT_TRUE(inside(art, p)) << seed;
+    for (PropArt::Point p : art.smoke)
+        EXPECT_TRUE(inside(art, p)) << seed;
+    EXPECT_LE(art.glow.size(), glowCap) << seed;
+    if (mood == Mood::day)
+        EXPECT_TRUE(art.glow.empty()) << seed;
+    EXPECT_EQ(art.sway, 0);
+    EXPECT_FALSE(art.natural);
+}
+
+bool even(int v) { return v % 2 == 0; }
+
+class HousePainters : public testing::TestWithParam<Mood> { };
+
+}
+
+TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
+{
+    ThemeSwitch world(test::worldIn(GetParam()));
+    for (std::int64_t seed = 0; seed < seedCount; ++seed) {
+        PropArt town = Houses::european(seed, true);
+        const int bw = town.canvas->width() - 26;
+        EXPECT_TRUE(even(bw) && bw >= 52 && bw <= 62) << seed;
+        bool heightFits = false;
+        for (int storeys = 2; storeys <= 4; ++storeys) {
+            const int rise = town.canvas->height() - 33 - (22 + 19 * (storeys - 1));
+            heightFits |= rise >= bw / 2 + 2 && rise <= bw / 2 + 8;
+        }
+        EXPECT_TRUE(heightFits) << seed;
+        EXPECT_EQ(town.footX, town.canvas->width() / 2);
+        EXPECT_EQ(town.footY, town.canvas->height() - 5);
+        EXPECT_EQ(town.blocker.w, bw - 4);
+        EXPECT_LE(town.smoke.size(), 1u);
+        expectCommon(town, seed, GetParam(), 5);
+
+        PropArt cottage = Houses::european(seed, false);
+        const int cw = cottage.canvas->width() - 26;
+        EXPECT_TRUE(even(cw) && cw >= 68 && cw <= 82) << seed;
+        EXPECT_EQ(cottage.footY, cottage.canvas->height() - 5);
+        EXPECT_EQ(cottage.shadow.rx, 0.62 * cw);
+        EXPECT_LE(cottage.smoke.size(), 1u);
+        expectCommon(cottage, seed, GetParam(), 6);
+    }
+}
+
+TEST_P(HousePainters, DesertSizesFeetAndGlowOverSeeds)
+{
+    ThemeSwitch world(test::worldIn(GetParam()));
+    for (std::int64_t seed = 0; seed < seedCount; ++seed) {
+        for (bool townhouse : { false, true }) {
+            PropArt art = Houses::desert(seed, townhouse);
+            const int W = art.canvas->width() - 24;
+            const int H = art.canvas->height();
+            if (townhouse) {
+                EXPECT_TRUE(even(W) && W >= 50 && W <= 60) << seed;
+                EXPECT_EQ(H, 77) << seed;
+            } else {
+                EXPECT_TRUE(even(W) && W >= 60 && W <= 74) << seed;
+                EXPECT_TRUE(H == 57 || H == 77) << seed;
+            }
+            EXPECT_EQ(art.footX, (W + 24) / 2);
+            EXPECT_EQ(art.footY, H - 37 + 32);
+            EXPECT_EQ(art.blocker.w, W - 4);
+            EXPECT_TRUE(art.smoke.empty());
+            expectCommon(art, seed, GetParam(), 3);
+        }
+    }
+}
+
+TEST_P(HousePainters, AsianSizesFeetAndGlowOverSeeds)
+{
+    ThemeSwitch world(test::worldIn(GetParam()));
+    for (std::int64_t seed = 0; seed < seedCount; ++seed) {
+        for (bool townhouse : { false, true }) {
+            PropArt art = Houses::asian(seed, townhouse);
+            const int W = art.canvas->width() - 46;
+            const int H = art.canvas->height();
+            if (townhouse) {
+                EXPECT_TRUE(even(W) && W >= 48 && W <= 56) << seed;
+                EXPECT_EQ(H, 87) << seed;
+            } else {
+                EXPECT_TRUE(even(W) && W >= 64 && W <= 76) << seed;
+                EXPECT_TRUE(H == 61 || H == 87) << seed;
+            }
+            EXPECT_EQ(art.footX, W / 2 + 23);
+            EXPECT_EQ(art.footY, H - 5);
+            EXPECT_EQ(art.blocker.w, W - 2);
+            // Ground windows stop at 3 points, upper ones at 4; the door and two lanterns always add.
+            expectCommon(art, seed, GetParam(), 7);
+        }
+    }
+}
+
+TEST_P(HousePainters, CitySizesFeetAndGlowOverSeeds)
+{
+    ThemeSwitch world(test::worldIn(GetParam()));
+    for (std::int64_t seed = 0; seed < seedCount; ++seed) {
+        for (bool tall : { false, true }) {
+            PropArt art = Houses::city(seed, tall);
+            const int W = art.canvas->width() - 20;
+            const int H = art.canvas->height();
+            const int floors = (H - 32) / 13;
+            EXPECT_EQ(H, 13 * floors + 32) << seed;
+            if (tall) {
+                EXPECT_TRUE(even(W) && W >= 48 && W <= 60) << seed;
+                EXPECT_TRUE(floors >= 6 && floors <= 9) << seed;
+            } else {
+                EXPECT_TRUE(even(W) && W >= 42 && W <= 52) << seed;
+                EXPECT_TRUE(floors >= 2 && floors <= 4) << seed;
+            }
+            EXPECT_EQ(art.footX, (W + 20) / 2);
+            EXPECT_EQ(art.footY, H - 4);
+            expectCommon(art, seed, GetParam(), 6);
+        }
+    }
+}
+
+TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
+{
+    ThemeSwitch world(test::worldIn(GetParam()));
+    std::set<int> pagodaHeights;
+    for (std::int64_t seed = 0; seed < seedCount; ++seed) {
+        PropArt pagoda = Houses::pagoda(seed);
+        const int H = pagoda.canvas->height();
+        pagodaHeights.insert(H);
+        EXPECT_EQ(pagoda.canvas->width(), 82);
+        EXPECT_EQ(pagoda.footX, 41);
+        EXPECT_EQ(pagoda.footY, H - 4);
+        const std::size_t tiers = std::size_t(H - 32) / 22;
+        // One window point a tier, always; lantern points only while the list holds fewer than 6.
+        expectCommon(pagoda, seed, GetParam(), tiers + 6);
+        for (std::size_t i = 0; i < pagoda.glow.size(); ++i)
+            if (pagoda.glow[i].x != 41)
+                EXPECT_LT(i, 6u) << seed;
+
+        PropArt hall = Houses::hall(seed);
+        EXPECT_EQ(hall.canvas->width(), 120);
+        EXPECT_EQ(hall.canvas->height(), 79);
+        EXPECT_EQ(hall.footX, 60);
+        EXPECT_EQ(hall.footY, 75);
+        expectCommon(hall, seed, GetParam(), 5);
+        if (GetParam() == Mood::night) {
+            ASSERT_GE(hall.glow.size(), 2u);
+            EXPECT_EQ(hall.glow[hall.glow.size() - 2], (PropArt::Point { 22, 49 }));
+            EXPECT_EQ(hall.glow.back(), (PropArt::Point { 97, 49 }));
+            for (std::size_t i = 0; i + 2 < hall.glow.size(); ++i)
+                EXPECT_EQ(((hall.glow[i].x - 22) / 12) % 2, 1) << seed; // only odd bays
+        }
+
+        PropArt stall = Houses::stall(seed);
+        EXPECT_EQ(stall.canvas->width(), 44);
+        EXPECT_EQ(stall.canvas->height(), 40);
+        EXPECT_EQ(stall.footX, 22);
+        EXPECT_EQ(stall.footY, 37);
+        expectCommon(stall, seed, GetParam(), 2);
+    }
+    EXPECT_EQ(pagodaHeights, (std::set<int> { 98, 120, 142 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, testing::Values(Mood::day, Mood::night));
+
+TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
+{
+    const std::function<PropArt(std::int64_t)> painters[] = {
+        [](std::int64_t s) { return Houses::european(s, false); },
+        [](std::int64_t s) { return Houses::european(s, true); },
+        [](std::int64_t s) { return Houses::desert(s, false); },
+        [](std::int64_t s) { return Houses::asian(s, true); },
+        [](std::int64_t s) { return Houses::city(s, true); },
+        [](std::int64_t s) { return Houses::stall(s); },
+        [](std::int64_t s) { return Houses::pagoda(s); },
+        [](std::int64_t s) { return Houses::hall(s); },
+        [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }); },
+    };
+    for (Mood mood : test::allMoods) {
+        for (bool snow : { false, true }) {
+            ThemeSwitch world(test::worldIn(mood, snow));
+            for (const auto& paint : painters) {
+                for (std::int64_t seed : { 0, 7, 12345 }) {
+                    PropArt first = paint(seed);
+                    PropArt second = paint(seed);
+                    EXPECT_EQ(*first.canvas, *second.canvas);
+                    EXPECT_EQ(first.glow, second.glow);
+                    EXPECT_EQ(first.smoke, second.smoke);
+                }
+            }
+        }
+    }
+}

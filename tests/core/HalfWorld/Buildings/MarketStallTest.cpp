@@ -1,0 +1,101 @@
+#include "core/HalfWorld/Buildings/Houses.h"
+
+#include "core/HalfWorld/Buildings/HouseCulture.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "DrawingWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace dioravel;
+using PostFX::Mood;
+
+namespace {
+
+constexpr RGBA goodsColours[] = { { 200, 48, 42, 255 }, { 232, 160, 48, 255 }, { 138, 184, 58, 255 }, { 200, 138, 74, 255 },
+    { 122, 58, 138, 255 }, { 232, 208, 112, 255 } };
+
+// Lanterns hang at the awning's ends (paper) or its middle (iron), with their outline.
+bool nearLantern(int x, int y)
+{
+    const bool paper = (x <= 6 || x >= 37) && y >= 10 && y <= 22;
+    const bool iron = x >= 20 && x <= 24 && y >= 10 && y <= 18;
+    return paper || iron;
+}
+
+struct StallWorld {
+    const char* what;
+    Mood mood;
+    std::optional<std::string> style;
+    std::vector<PropArt::Point> glow;
+    bool paperLanterns;
+};
+
+const StallWorld stallWorlds[] = {
+    { "european by day", Mood::day, "medieval", {}, false },
+    { "european at night", Mood::night, "medieval", { { 22, 15 } }, false },
+    { "desert at dusk", Mood::dusk, "adobe", { { 22, 15 } }, false },
+    { "asian by day", Mood::day, "eastasian", {}, true },
+    { "asian at night", Mood::night, "eastasian", { { 3, 17 }, { 40, 17 } }, true },
+    { "modern city at night", Mood::night, "modern", { { 22, 15 } }, false },
+    { "eastern city in gloom", Mood::gloom, std::nullopt, { { 3, 17 }, { 40, 17 } }, true },
+    { "stall in snow light", Mood::snow, "medieval", { { 22, 15 } }, false },
+};
+
+}
+
+TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
+{
+    ThemeSwitch reference(test::worldIn(Mood::day, false, "medieval"));
+    const std::int64_t seeds[] = { 0, 1, 99, 4242 };
+    for (std::int64_t seed : seeds) {
+        const Canvas base = *Houses::stall(seed).canvas;
+        for (const StallWorld& w : stallWorlds) {
+            Theme theme = test::worldIn(w.mood, false, w.style);
+            if (!w.style)
+                theme.spec.prompt = *theme.spec.prompt + " in neon tokyo"; // a city culture, eastern
+            ThemeSwitch world(theme);
+            PropArt art = Houses::stall(seed);
+            EXPECT_EQ(art.glow, w.glow) << w.what;
+            EXPECT_EQ(art.canvas->get(3, 21) == (RGBA { 224, 176, 64, 255 }), w.paperLanterns) << w.what; // a tassel
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 44; ++x)
+                    if (!nearLantern(x, y))
+                        ASSERT_EQ(art.canvas->get(x, y), base.get(x, y)) << w.what << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
+{
+    ThemeSwitch world(test::worldIn(Mood::day));
+    for (std::int64_t seed = 0; seed < 200; ++seed) {
+        SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
+        rng.below(5); // awning
+        for (int pile = 0; pile < 4; ++pile) {
+            rng.below(6);
+            rng.below(3);
+        }
+        RGBA hanging = goodsColours[rng.below(6)];
+        for (int item = 1; item < 4; ++item)
+            rng.below(6);
+        RGBA basket = goodsColours[rng.below(6)];
+        PropArt art = Houses::stall(seed);
+        EXPECT_EQ(art.canvas->get(8, 17), Houses::ramp(hanging, 5)[2]) << seed; // below the awning's shade
+        EXPECT_EQ(art.canvas->get(7, 32), Houses::ramp(basket, 5)[3]) << seed;
+    }
+}
+
+TEST(MarketStall, SnowCapsOnlyTheAwning)
+{
+    ThemeSwitch world(test::worldIn(Mood::snow, true));
+    PropArt snowy = Houses::stall(5);
+    ThemeSwitch bare(test::worldIn(Mood::snow, false));
+    PropArt plain = Houses::stall(5);
+    for (int x = 0; x < 44; ++x)
+        EXPECT_EQ(snowy.canvas->get(x, 2), Pal::p.grassTip) << x;
+    // Below the awning and its shade (which tints toward the cold shadow in snow) nothing changes.
+    for (int y = 17; y < 40; ++y)
+        for (int x = 0; x < 44; ++x)
+            ASSERT_EQ(snowy.canvas->get(x, y), plain.canvas->get(x, y)) << x << "," << y;
+}
