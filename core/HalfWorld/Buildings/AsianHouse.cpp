@@ -14,9 +14,6 @@ namespace {
 constexpr std::array<RGBA, 4> roofColours { { { 70, 82, 94, 255 }, { 62, 74, 86, 255 }, { 78, 90, 72, 255 }, { 106, 74, 58, 255 } } };
 constexpr std::array<RGBA, 3> timberColours { { { 74, 46, 34, 255 }, { 58, 42, 36, 255 }, { 90, 54, 36, 255 } } };
 constexpr std::array<RGBA, 3> curtainColours { { { 46, 62, 106, 255 }, { 106, 42, 42, 255 }, { 46, 74, 58, 255 } } };
-constexpr RGBA lanternRed { 200, 56, 44, 255 };
-constexpr std::array<RGBA, 2> paperPanes { { { 232, 224, 204, 255 }, { 244, 238, 222, 255 } } };
-constexpr std::array<RGBA, 2> litPanes { { { 242, 184, 80, 255 }, { 255, 220, 134, 255 } } };
 constexpr RGBA openDoorLit { 201, 130, 46, 255 };
 constexpr RGBA openDoorDark { 30, 26, 30, 255 };
 constexpr RGBA crest { 240, 236, 224, 255 };

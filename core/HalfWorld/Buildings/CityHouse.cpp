@@ -38,7 +38,6 @@ constexpr RGBA lettersUnlit { 232, 228, 220, 255 };
 constexpr RGBA shelf { 192, 122, 58, 255 };
 constexpr RGBA doorGlassLit { 255, 244, 204, 255 };
 constexpr RGBA doorGlassUnlit { 40, 54, 70, 255 };
-constexpr RGBA lanternRed { 200, 56, 44, 255 };
 constexpr RGBA bladeCase { 30, 26, 34, 255 };
 constexpr RGBA bladeFaceLit { 42, 26, 42, 255 };
 constexpr RGBA bracket { 42, 42, 42, 255 };

@@ -4,10 +4,16 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 
+#include <array>
 #include <cstdint>
 
 // The East-Asian parts several painters share.
 namespace dioravel::Houses {
+
+// Paper panes of lattice windows and doors, two shades each, and the red of paper lanterns.
+inline constexpr std::array<RGBA, 2> paperPanes { { { 232, 224, 204, 255 }, { 244, 238, 222, 255 } } };
+inline constexpr std::array<RGBA, 2> litPanes { { { 242, 184, 80, 255 }, { 255, 220, 134, 255 } } };
+inline constexpr RGBA lanternRed { 200, 56, 44, 255 };
 
 // A sweeping tiled roof over wall columns x0 ..< x1, overhanging by ov: a flat middle falling to
 // both ends, eave corners lifted by curl, a tiled ridge with upturned ends and hip lines. Its eave

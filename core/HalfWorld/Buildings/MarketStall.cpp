@@ -16,7 +16,6 @@ namespace {
 constexpr std::array<RGBA, 6> goodsColours { { { 200, 48, 42, 255 }, { 232, 160, 48, 255 }, { 138, 184, 58, 255 }, { 200, 138, 74, 255 },
     { 122, 58, 138, 255 }, { 232, 208, 112, 255 } } };
 constexpr RGBA lightStripe { 242, 236, 222, 255 };
-constexpr RGBA lanternRed { 200, 56, 44, 255 };
 constexpr RGBA outlineColour { 34, 26, 24, 255 };
 constexpr RGBA white { 255, 255, 255, 255 };
 

@@ -12,9 +12,6 @@ namespace dioravel::Houses {
 
 namespace {
 
-constexpr std::array<RGBA, 2> litPanes { { { 242, 184, 80, 255 }, { 255, 220, 134, 255 } } };
-constexpr std::array<RGBA, 2> paperPanes { { { 232, 224, 204, 255 }, { 244, 238, 222, 255 } } };
-constexpr RGBA lanternRed { 200, 56, 44, 255 };
 constexpr RGBA outlineColour { 24, 20, 26, 255 };
 constexpr RGBA plaqueField { 36, 48, 58, 255 };
 constexpr RGBA white { 255, 255, 255, 255 };

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
+#include "core/HalfWorld/Buildings/CurvedRoof.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
@@ -11,7 +12,6 @@ using PostFX::Mood;
 
 namespace {
 
-constexpr RGBA litPanes[] = { { 242, 184, 80, 255 }, { 255, 220, 134, 255 } };
 constexpr RGBA openDoorLit { 201, 130, 46, 255 };
 
 bool litNear(const Canvas& c, PropArt::Point p)
@@ -19,7 +19,7 @@ bool litNear(const Canvas& c, PropArt::Point p)
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             RGBA colour = c.get(p.x + dx, p.y + dy);
-            if (colour == litPanes[0] || colour == litPanes[1] || colour == openDoorLit)
+            if (colour == Houses::litPanes[0] || colour == Houses::litPanes[1] || colour == openDoorLit)
                 return true;
         }
     return false;
