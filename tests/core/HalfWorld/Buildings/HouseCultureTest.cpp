@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "DrawingWorld.h"
@@ -81,15 +80,17 @@ TEST(HouseCulture, RampsGradeFromDarkVioletToWarmLight)
 
 TEST(HouseCulture, SnowRampReadsThePaletteOfTheMoment)
 {
-    ThemeSwitch world(test::worldIn(PostFX::Mood::day));
-    Pal::p.snowShade = { 100, 110, 120, 255 };
-    Pal::p.cap = { 1, 2, 3, 255 };
-    Pal::p.capTop = { 4, 5, 6, 255 };
-    Pal::p.grassTip = { 7, 8, 9, 255 };
+    Theme theme = test::worldIn(PostFX::Mood::day);
+    theme.spec.palette.snowShade = { 100, 110, 120, 255 };
+    theme.spec.palette.cap = { 1, 2, 3, 255 };
+    theme.spec.palette.capTop = { 4, 5, 6, 255 };
+    theme.spec.palette.grassTip = { 7, 8, 9, 255 };
+    ThemeSwitch world(theme);
     EXPECT_EQ(Houses::snowRamp(),
         (Houses::Ramp { { 72, 79, 86, 255 }, { 100, 110, 120, 255 }, { 1, 2, 3, 255 }, { 4, 5, 6, 255 }, { 7, 8, 9, 255 },
             { 255, 255, 255, 255 }, { 255, 255, 255, 255 } }));
-    Pal::p.cap = { 10, 20, 30, 255 };
+    theme.spec.palette.cap = { 10, 20, 30, 255 };
+    ThemeSwitch changed(theme);
     EXPECT_EQ(Houses::snowRamp()[2], (RGBA { 10, 20, 30, 255 }));
 }
 

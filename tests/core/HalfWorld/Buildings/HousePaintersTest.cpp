@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "DrawingWorld.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 #include "core/HalfWorld/Buildings/CurvedRoof.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "DrawingWorld.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +119,9 @@ TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
     const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }).canvas;
     EXPECT_EQ(boxed.get(50, 177), Buildings::plank[4]);
     EXPECT_NE(red.get(50, 177), Buildings::plank[4]);
-    Pal::p = Palette::arctic;
+    Theme arctic = test::worldIn(Mood::night);
+    arctic.spec.palette = Palette::arctic;
+    ThemeSwitch otherPalette(arctic);
     EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt).canvas, red);
 }
 
