@@ -32,8 +32,9 @@ void expectCommon(const PropArt& art, std::int64_t seed, Mood mood, std::size_t 
     for (PropArt::Point p : art.smoke)
         EXPECT_TRUE(inside(art, p)) << seed;
     EXPECT_LE(art.glow.size(), glowCap) << seed;
-    if (mood == Mood::day)
+    if (mood == Mood::day) {
         EXPECT_TRUE(art.glow.empty()) << seed;
+    }
     EXPECT_EQ(art.sway, 0);
     EXPECT_FALSE(art.natural);
 }
@@ -160,8 +161,9 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
         // One window point a tier, always; lantern points only while the list holds fewer than 6.
         expectCommon(pagoda, seed, GetParam(), tiers + 6);
         for (std::size_t i = 0; i < pagoda.glow.size(); ++i)
-            if (pagoda.glow[i].x != 41)
+            if (pagoda.glow[i].x != 41) {
                 EXPECT_LT(i, 6u) << seed;
+            }
 
         PropArt hall = Houses::hall(seed);
         EXPECT_EQ(hall.canvas->width(), 120);

@@ -40,8 +40,9 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
         ++twoStoreyHouses;
         const int lanternGlowRow = 26 * s + 17;
         for (PropArt::Point p : art.glow)
-            if (p.y != lanternGlowRow)
+            if (p.y != lanternGlowRow) {
                 EXPECT_TRUE(litNear(*art.canvas, p)) << seed << " at " << p.x << "," << p.y;
+            }
     }
     EXPECT_GT(twoStoreyHouses, 500);
 }
@@ -133,7 +134,8 @@ TEST(VillageCottage, SnowOnlyChangesTheEaveShade)
     const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }).canvas;
     for (int y = 0; y < 214; ++y)
         for (int x = 0; x < 188; ++x)
-            if (y < 132 || y > 141)
+            if (y < 132 || y > 141) {
                 ASSERT_EQ(plain.get(x, y), snow.get(x, y)) << x << "," << y;
+            }
     EXPECT_NE(plain.get(60, 133), snow.get(60, 133));
 }

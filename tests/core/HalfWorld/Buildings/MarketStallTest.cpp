@@ -60,8 +60,9 @@ TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
             EXPECT_EQ(art.canvas->get(3, 21) == (RGBA { 224, 176, 64, 255 }), w.paperLanterns) << w.what; // a tassel
             for (int y = 0; y < 40; ++y)
                 for (int x = 0; x < 44; ++x)
-                    if (!nearLantern(x, y))
+                    if (!nearLantern(x, y)) {
                         ASSERT_EQ(art.canvas->get(x, y), base.get(x, y)) << w.what << " at " << x << "," << y;
+                    }
         }
     }
 }
