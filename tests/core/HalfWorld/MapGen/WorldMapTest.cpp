@@ -285,21 +285,21 @@ TEST(WorldMap, PlanWithoutItsExpansionGetsTheMapOfItsOtherFields)
 
 TEST(WorldMap, NightLightsOnlyForGeneratedWorldsInANightMood)
 {
-    ThemeSwitch village(Theme::village());
-    EXPECT_FALSE(Pal::nightLights()) << "no mood source yet";
-    setLightMoodSource([](const WorldSpec&) { return LightMood::dusk; });
-    EXPECT_FALSE(Pal::nightLights()) << "the built-in village at any time";
-    {
-        ThemeSwitch world(generated());
-        EXPECT_TRUE(Pal::nightLights());
-        for (LightMood mood : { LightMood::day, LightMood::gloom, LightMood::snow, LightMood::arid, LightMood::tropical }) {
-            setLightMoodSource([mood](const WorldSpec&) { return mood; });
-            EXPECT_FALSE(Pal::nightLights()) << int(mood);
+    struct Case {
+        const char* prompt;
+        bool lit;
+    };
+    const Case cases[] = { { "a market town", false }, { "a town at night", true }, { "a foggy bog", false }, { "a winter town", false },
+        { "a desert town", false }, { "a tropical lagoon", false }, { "a town at dusk", true }, { "a town at dawn", true } };
+    for (const Case& c : cases) {
+        Theme world = generated();
+        world.spec.prompt = c.prompt;
+        {
+            ThemeSwitch drawing(world);
+            EXPECT_EQ(Pal::nightLights(), c.lit) << c.prompt;
         }
-        for (LightMood mood : { LightMood::night, LightMood::dawn }) {
-            setLightMoodSource([mood](const WorldSpec&) { return mood; });
-            EXPECT_TRUE(Pal::nightLights()) << int(mood);
-        }
+        world.spec.layout = WorldSpec::Layout::village;
+        ThemeSwitch village(world);
+        EXPECT_FALSE(Pal::nightLights()) << "a built-in world at any time: " << c.prompt;
     }
-    setLightMoodSource(nullptr);
 }
