@@ -189,7 +189,8 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
     EXPECT_EQ(pagodaHeights, (std::set<int> { 98, 120, 142 }));
 }
 
-INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, testing::Values(Mood::day, Mood::night));
+INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, testing::Values(Mood::day, Mood::night),
+    [](const testing::TestParamInfo<Mood>& info) { return info.param == Mood::day ? "day" : "night"; });
 
 TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
 {
