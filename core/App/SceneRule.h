@@ -2,8 +2,8 @@
 
 #include "core/SideView/AvatarSet.h"
 #include "core/SideView/WorldPlanes.h"
+#include "core/World/WallpaperScene.h"
 #include "platform/display/Screen.h"
-#include "platform/stage/Scene.h"
 
 #include <functional>
 #include <memory>
@@ -12,13 +12,6 @@
 namespace dioravel {
 
 class Defaults;
-
-// A scene ready to present, the zoom to present it with, and what it shows for the export's line.
-struct WallpaperScene {
-    std::shared_ptr<Scene> scene;
-    int zoom = 0;
-    std::string label;
-};
 
 // Picks what a screen shows, for the windows and the export alike: a loaded folder world as a
 // side-view scene; otherwise the world "wallpaperWorld" chooses. The top-down, lake and campus

@@ -5,7 +5,7 @@
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
 #include "core/SideView/Scene/FoliageSway.h"
-#include "core/SideView/Scene/SharedSky.h"
+#include "core/World/SharedSky.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
