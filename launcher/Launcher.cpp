@@ -1,6 +1,6 @@
 #include "launcher/Launcher.h"
 
-#include "launcher/ExecutablePath.h"
+#include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
 #include <cstring>

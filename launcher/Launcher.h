@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/Responsibility.h"
+#include "platform/process/Responsibility.h"
 
 #include <cstdio>
 #include <string>

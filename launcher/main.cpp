@@ -1,4 +1,4 @@
-#include "launcher/ExecutablePath.h"
+#include "platform/process/ExecutablePath.h"
 #include "launcher/Launcher.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/App/Arguments.h"
 
-#include "launcher/ExecutablePath.h"
+#include "platform/process/ExecutablePath.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "core/App/PrivacyGuard.h"
 
-#include "launcher/ExecutablePath.h"
+#include "platform/process/ExecutablePath.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>

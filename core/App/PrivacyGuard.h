@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/App/Arguments.h"
-#include "launcher/Responsibility.h"
+#include "platform/process/Responsibility.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "launcher/ExecutablePath.h"
+#include "platform/process/ExecutablePath.h"
 #include "launcher/Launcher.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

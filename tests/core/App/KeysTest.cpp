@@ -1,7 +1,7 @@
 #include "core/App/EnvFile.h"
 #include "core/App/Keys.h"
 #include "core/App/VoiceMood.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

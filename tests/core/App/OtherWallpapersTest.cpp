@@ -1,5 +1,5 @@
 #include "core/App/OtherWallpapers.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

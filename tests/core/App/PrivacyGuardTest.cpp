@@ -1,5 +1,5 @@
 #include "core/App/PrivacyGuard.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -1,6 +1,6 @@
 #include "core/App/RunFlags.h"
 #include "platform/base/Log.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 #include "core/App/ToolModes.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
 

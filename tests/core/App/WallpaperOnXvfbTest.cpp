@@ -4,7 +4,7 @@
 #include "platform/display/x11/X11Display.h"
 #include "platform/image/Image.h"
 #include "tests/core/App/WallpaperFixture.h"
-#include "tests/launcher/TestProcess.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11Monitor.h"
 #include "tests/support/X11Screenshot.h"

@@ -1,4 +1,4 @@
-#include "launcher/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "launcher/Responsibility.h"
+#include "platform/process/Responsibility.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small file helpers shared by the process tests of the launcher and the main program: a text
+// Small file helpers shared by the process tests of the launcher, the process module and the main program: a text
 // file written and read whole, and an executable shell script written into a folder.
 
 #include <filesystem>
