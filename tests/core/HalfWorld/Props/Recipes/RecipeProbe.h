@@ -4,7 +4,7 @@
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
-#include "tests/core/HalfWorld/Foundation/ColourCount.h"
+#include "tests/support/ColourCount.h"
 
 #include <algorithm>
 #include <string_view>
