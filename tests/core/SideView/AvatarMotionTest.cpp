@@ -1,6 +1,6 @@
 #include "core/SideView/AvatarMotion.h"
 
-#include "platform/runloop/ScriptedRandom.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 

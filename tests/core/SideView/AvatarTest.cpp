@@ -4,7 +4,7 @@
 #include "GroundImages.h"
 
 #include "core/SideView/AvatarSource.h"
-#include "platform/runloop/ScriptedRandom.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 

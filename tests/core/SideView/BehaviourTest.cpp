@@ -5,7 +5,7 @@
 
 #include "core/SideView/Avatar.h"
 #include "core/SideView/AvatarSource.h"
-#include "platform/runloop/ScriptedRandom.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
-#include "platform/runloop/ScriptedRandom.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,31 +1,12 @@
 #include "StageFixture.h"
 
-#include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
-
-#include <deque>
+#include "tests/support/ScriptedRandom.h"
 
 using namespace dioravel;
 using namespace dioravel::testing;
 
 namespace {
-
-// Replays the given draws of uniform(); the other draws are not used by actions.
-class ScriptedRandom final : public RandomSource {
-public:
-    explicit ScriptedRandom(std::deque<double> draws) : m_draws(std::move(draws)) { }
-    double uniform(double, double) override
-    {
-        double next = m_draws.front();
-        m_draws.pop_front();
-        return next;
-    }
-    std::int64_t uniformInt(std::int64_t low, std::int64_t) override { return low; }
-    bool coin() override { return false; }
-
-private:
-    std::deque<double> m_draws;
-};
 
 struct Stage : ::testing::Test {
     std::shared_ptr<Scene> scene = blackScene(8, 8);
@@ -96,14 +77,15 @@ TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
 
 TEST_F(Stage, RandomWaitsDrawEachTimeTheyStart)
 {
-    ScriptedRandom random({ 2.5, 0.5 });
+    ScriptedRandom random;
+    random.uniformGives(2.5).uniformGives(1.5);
     int ends = 0;
     node->run(Action::repeat(Action::sequence({ Action::wait(1, 3, random), Action::run([&ends] { ++ends; }) }), 2));
     stepAt({ 0, 2.4 });
     EXPECT_EQ(ends, 0);
-    stepAt({ 2.5 });
+    stepAt({ 2.5, 3.9 });
     EXPECT_EQ(ends, 1);
-    stepAt({ 3.0 });
+    stepAt({ 4.0 });
     EXPECT_EQ(ends, 2);
 }
 

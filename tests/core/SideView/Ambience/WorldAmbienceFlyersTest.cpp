@@ -1,6 +1,6 @@
 #include "core/SideView/Ambience/WorldAmbience.h"
 
-#include "platform/runloop/ScriptedRandom.h"
+#include "tests/support/ScriptedRandom.h"
 #include "tests/core/SideView/Ambience/WorldAmbienceFixture.h"
 
 #include <gtest/gtest.h>
