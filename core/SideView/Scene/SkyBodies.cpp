@@ -1,7 +1,6 @@
 #include "core/SideView/Scene/SkyBodies.h"
 
-#include "core/SideView/Scene/SplitMix64.h"
-
+#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/SideView/ArtMath.h"
 #include "core/SideView/ArtPainter.h"
 #include "platform/stage/Node.h"
@@ -48,7 +47,7 @@ Image disc(int size, PaletteColor fill, PaletteColor rim, std::span<const Spot> 
 Image stars()
 {
     ArtPainter painter(starFieldWidth, starFieldHeight);
-    SplitMix64 generator(starSeed);
+    SeededRNG generator = SeededRNG::fromState(starSeed);
     for (int k = 0; k < starCount; ++k) {
         int x = int(generator.below(starFieldWidth));
         int y = starBandBottom + int(generator.below(starBandHeight));

@@ -1,7 +1,6 @@
 #include "core/SideView/Scene/WorldMotion.h"
 
 #include "core/SideView/Scene/SkyBodies.h"
-#include "core/SideView/Scene/SplitMix64.h"
 
 #include "../GroundImages.h"
 #include "PictureFixtures.h"
@@ -119,18 +118,6 @@ TEST(SkyBodies, DiscHasARimAndSpots)
     EXPECT_EQ(moon.pixel(5, 5)[0], SkyBodies::moonFill.r);               // centre
     EXPECT_EQ(moon.pixel(0, 5)[0], SkyBodies::moonRim.r);                // edge
     EXPECT_EQ(moon.pixel(3, 9 - 6)[0], SkyBodies::moonRim.r);            // spot (3, 6) from the bottom
-}
-
-TEST(SplitMix64, DrawsBelowABound)
-{
-    SplitMix64 first(42);
-    SplitMix64 second(42);
-    for (int i = 0; i < 100; ++i) {
-        std::uint64_t value = first.below(896);
-        EXPECT_LT(value, 896u);
-        EXPECT_EQ(value, second.below(896));
-    }
-    EXPECT_EQ(SplitMix64(0).next(), 0xE220A8397B1DCDAFull);
 }
 
 TEST(WorldMotion, TintsAtFullNight)
