@@ -9,8 +9,7 @@ namespace {
 
 void drawAll(benchmark::State& state, bool snow)
 {
-    Pal::p = snow ? Palette::arctic : Palette::village;
-    Pal::snow = snow;
+    DrawingScope drawing(snow ? Palette::arctic : Palette::village, snow);
     std::int64_t seed = 0;
     for (auto _ : state) {
         ++seed;
@@ -27,8 +26,6 @@ void drawAll(benchmark::State& state, bool snow)
         benchmark::DoNotOptimize(Props::tree(seed, 1));
         benchmark::DoNotOptimize(Props::pine(seed, 1));
     }
-    Pal::p = Palette::village;
-    Pal::snow = false;
 }
 
 void allFlatProps(benchmark::State& state) { drawAll(state, false); }

@@ -20,7 +20,7 @@ bool isThisSubsystems(Kind kind)
 // Every kind the statue, animal, fantasy and nature recipes draw, once each at one seed.
 void allKinds(benchmark::State& state)
 {
-    Pal::snow = state.range(0) != 0;
+    DrawingScope drawing(Pal::p, state.range(0) != 0);
     Palette pal;
     for (auto _ : state) {
         for (Kind kind : allCases()) {
@@ -31,7 +31,6 @@ void allKinds(benchmark::State& state)
             benchmark::DoNotOptimize(art.canvas->px.data());
         }
     }
-    Pal::snow = false;
 }
 BENCHMARK(allKinds)->Arg(0)->Arg(1)->ArgName("snow")->Unit(benchmark::kMillisecond);
 

@@ -28,7 +28,7 @@ void buildMill(Sculpt& model, const Palette& pal)
 
 void sculptRender(benchmark::State& state)
 {
-    Pal::snow = state.range(0) != 0;
+    DrawingScope drawing(Pal::p, state.range(0) != 0);
     Palette pal;
     Sculpt model(64, 92);
     buildMill(model, pal);
@@ -37,7 +37,6 @@ void sculptRender(benchmark::State& state)
         Canvas canvas = model.render({}, seed);
         benchmark::DoNotOptimize(canvas.px.data());
     }
-    Pal::snow = false;
 }
 BENCHMARK(sculptRender)->Arg(0)->Arg(1)->ArgName("snow")->Unit(benchmark::kMicrosecond);
 

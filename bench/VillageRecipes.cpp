@@ -24,20 +24,19 @@ void villageKind(benchmark::State& state)
 {
     auto kind = Kind(firstKind + state.range(0));
     state.SetLabel(std::string(rawValue(kind)));
-    Pal::snow = state.range(1) != 0;
+    DrawingScope drawing(Pal::p, state.range(1) != 0);
     std::int64_t seed = 0;
     for (auto _ : state) {
         PropArt art = drawOnce(kind, seed++);
         benchmark::DoNotOptimize(art.canvas->px.data());
     }
-    Pal::snow = false;
 }
 BENCHMARK(villageKind)->ArgsProduct({ benchmark::CreateDenseRange(0, kindCount - 1, 1), { 0, 1 } })->ArgNames({ "kind", "snow" })->Unit(benchmark::kMicrosecond);
 
 // All 26 kinds in catalog order, as a village's dressing draws them.
 void allVillageKinds(benchmark::State& state)
 {
-    Pal::snow = state.range(0) != 0;
+    DrawingScope drawing(Pal::p, state.range(0) != 0);
     std::int64_t seed = 0;
     for (auto _ : state) {
         for (int k = 0; k < kindCount; ++k) {
@@ -46,7 +45,6 @@ void allVillageKinds(benchmark::State& state)
         }
         ++seed;
     }
-    Pal::snow = false;
 }
 BENCHMARK(allVillageKinds)->Arg(0)->Arg(1)->ArgName("snow")->Unit(benchmark::kMicrosecond);
 

@@ -21,15 +21,11 @@ struct PlacedArt {
 
 Canvas ContactSheet::render() const
 {
-    const Palette keptPalette = Pal::p;
-    const bool keptSnow = Pal::snow;
-
     std::vector<std::vector<PlacedArt>> rows;
     int width = gap;
     int bandHeight = 0;
     for (const Band& band : bands) {
-        Pal::p = band.palette;
-        Pal::snow = band.snow;
+        DrawingScope drawing(band.palette, band.snow);
         std::vector<PlacedArt> row;
         int x = gap;
         for (const Drawer& drawer : drawers) {
@@ -44,8 +40,7 @@ Canvas ContactSheet::render() const
 
     Canvas sheet(width, bandHeight * int(bands.size()));
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        Pal::p = bands[b].palette;
-        Pal::snow = bands[b].snow;
+        DrawingScope drawing(bands[b].palette, bands[b].snow);
         int top = bandHeight * int(b);
         sheet.rect(0, top, width, bandHeight, bands[b].palette.background);
         int footRow = top + bandHeight - gap;
@@ -59,8 +54,6 @@ Canvas ContactSheet::render() const
             sheet.draw(*art.canvas, placed.x, footRow - art.footY);
         }
     }
-    Pal::p = keptPalette;
-    Pal::snow = keptSnow;
     return sheet;
 }
 

@@ -34,12 +34,11 @@ void drawBlock(Canvas& sheet, PropLibrary::Kind kind, int left, int top, const P
     int groundRow = top + labelHeight + cellHeight - 4;
     sheet.rect(left, groundRow, variants * cellWidth, 1, palette.grassDark);
     for (int v = 0; v < variants; ++v) {
-        Pal::snow = v >= int(seeds.size());
+        DrawingScope drawing(Pal::p, v >= int(seeds.size()));
         PropArt art = PropLibrary::art(kind, seeds[std::size_t(v) % seeds.size()], palette);
         int footX = left + v * cellWidth + cellWidth / 2;
         sheet.draw(*art.canvas, footX - art.footX, groundRow - art.footY);
     }
-    Pal::snow = false;
 }
 
 }

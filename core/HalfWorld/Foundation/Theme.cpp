@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 
 
@@ -16,7 +15,7 @@ Theme::BakedThemes& bakedThemes()
 
 }
 
-Theme Theme::current { WorldSpec::village() };
+thread_local Theme Theme::current { WorldSpec::village() };
 
 const Theme& Theme::village()
 {
@@ -67,28 +66,6 @@ std::optional<Theme> Theme::fromRawValue(std::string_view id)
             return Theme { spec };
     }
     return std::nullopt;
-}
-
-void Theme::makeCurrent(const Theme& theme)
-{
-    current = theme;
-    Pal::p = theme.spec.palette;
-    Pal::snow = theme.spec.snow;
-}
-
-ThemeSwitch::ThemeSwitch(const Theme& theme)
-    : m_keptTheme(Theme::current)
-    , m_keptPalette(Pal::p)
-    , m_keptSnow(Pal::snow)
-{
-    Theme::makeCurrent(theme);
-}
-
-ThemeSwitch::~ThemeSwitch()
-{
-    Theme::current = std::move(m_keptTheme);
-    Pal::p = m_keptPalette;
-    Pal::snow = m_keptSnow;
 }
 
 }

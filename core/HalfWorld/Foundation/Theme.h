@@ -31,26 +31,9 @@ struct Theme {
     using BakedThemes = std::function<std::vector<Theme>()>;
     static void setBakedThemes(BakedThemes source);
 
-    // The world being drawn. Switch it only through makeCurrent or ThemeSwitch, which keep Pal::p
-    // and Pal::snow in step.
-    static Theme current;
-    // Current theme first, then its palette, then its snow flag.
-    static void makeCurrent(const Theme& theme);
-};
-
-// Draws another world for a moment: switches to it and, when it goes out of scope, switches back
-// to the theme, palette and snow flag that were current.
-class ThemeSwitch {
-public:
-    explicit ThemeSwitch(const Theme& theme);
-    ~ThemeSwitch();
-    ThemeSwitch(const ThemeSwitch&) = delete;
-    ThemeSwitch& operator=(const ThemeSwitch&) = delete;
-
-private:
-    Theme m_keptTheme;
-    Palette m_keptPalette;
-    bool m_keptSnow;
+    // The world this thread draws. Switch it only through a DrawingScope (DrawingGlobals.h), which
+    // keeps Pal::p and Pal::snow in step.
+    static thread_local Theme current;
 };
 
 }

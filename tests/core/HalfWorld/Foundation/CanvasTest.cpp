@@ -145,14 +145,12 @@ TEST(Canvas, DarkenScalesOrColdShades)
     canvas.darken(1, 0, 0.25);
     EXPECT_EQ(canvas.get(1, 0), (RGBA { 75, 113, 150, 90 })); // 112.5 -> 113
 
-    bool wasSnow = Pal::snow;
-    Pal::snow = true;
+    DrawingScope snowing(Pal::p, true);
     Canvas snowy(1, 1, { 100, 150, 200, 0 });
     snowy.darken(0, 0, 0.5);
     RGBA cold = Pal::p.coldShadow;
     RGBA expected = RGBA { 100, 150, 200, 0 }.mix(cold, 0.55);
     EXPECT_EQ(snowy.get(0, 0), (RGBA { expected.r, expected.g, expected.b, 0 }));
-    Pal::snow = wasSnow;
 }
 
 TEST(Canvas, OutlineRingsOnlyStrongPixels)

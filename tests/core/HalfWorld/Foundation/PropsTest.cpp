@@ -13,22 +13,6 @@ using dioravel::test::countColour;
 
 namespace {
 
-// Draws with a palette and snow flag, restoring the globals afterwards.
-struct DrawingWith {
-    Palette keptPalette = Pal::p;
-    bool keptSnow = Pal::snow;
-    DrawingWith(const Palette& palette, bool snow)
-    {
-        Pal::p = palette;
-        Pal::snow = snow;
-    }
-    ~DrawingWith()
-    {
-        Pal::p = keptPalette;
-        Pal::snow = keptSnow;
-    }
-};
-
 struct Drawer {
     std::string name;
     std::function<PropArt()> draw;
@@ -64,7 +48,7 @@ const std::vector<Drawer>& drawers()
 TEST(Props, RecordsOfEveryDrawer)
 {
     for (bool snow : { false, true }) {
-        DrawingWith globals(snow ? Palette::arctic : Palette::village, snow);
+        DrawingScope globals(snow ? Palette::arctic : Palette::village, snow);
         for (const Drawer& drawer : drawers()) {
             SCOPED_TRACE(drawer.name + (snow ? " in snow" : ""));
             PropArt art = drawer.draw();
@@ -92,13 +76,13 @@ TEST(Props, RecordsOfEveryDrawer)
 TEST(Props, SnowOnlyWhileSnowy)
 {
     const Palette& village = Palette::village;
-    DrawingWith globals(village, false);
+    DrawingScope globals(village, false);
     for (const Drawer& drawer : drawers()) {
         PropArt art = drawer.draw();
         EXPECT_EQ(countColour(*art.canvas, village.capTop), 0) << drawer.name;
         EXPECT_EQ(countColour(*art.canvas, village.grassTip), 0) << drawer.name;
     }
-    Pal::snow = true;
+    DrawingScope snowing(village, true);
     for (const Drawer& drawer : drawers()) {
         if (drawer.name.starts_with("bush") || drawer.name.starts_with("tree"))
             continue; // never snowy
@@ -115,12 +99,12 @@ TEST(Props, SnowCapRules)
     column.rect(0, 2, 1, 6, { 50, 50, 50, 255 });
     column.set(0, 1, { 50, 50, 50, 100 }); // too faint to carry snow
     {
-        DrawingWith globals(p, false);
+        DrawingScope globals(p, false);
         Canvas untouched = column;
         Props::snowCap(untouched, 3);
         EXPECT_EQ(untouched, column);
     }
-    DrawingWith globals(p, true);
+    DrawingScope globals(p, true);
     for (int depth : { 1, 2, 3, 5 }) {
         Canvas capped = column;
         Props::snowCap(capped, depth);
@@ -142,7 +126,7 @@ TEST(Props, SnowCapRules)
 
 TEST(Props, ShadowSprite)
 {
-    DrawingWith globals(Palette::village, false);
+    DrawingScope globals(Palette::village, false);
     const RGBA ink = Palette::village.shadowInk;
     Canvas shadow = Props::shadow(4, 2);
     ASSERT_EQ(shadow.width(), 10);
@@ -159,7 +143,7 @@ TEST(Props, ShadowSprite)
 
 TEST(Props, PineTrunkAndTiers)
 {
-    DrawingWith globals(Palette::village, false);
+    DrawingScope globals(Palette::village, false);
     const Palette& p = Palette::village;
     PropArt pine = Props::pine(11, 1);
     // Trunk rows 70...79 in columns 23...28; the lowest trunk row is below every tier.

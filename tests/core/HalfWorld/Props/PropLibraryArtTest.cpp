@@ -73,7 +73,7 @@ TEST(PropLibraryArt, KindDoorHasNoRequest)
 
 TEST(PropLibraryArt, SameInputsGiveTheSamePicture)
 {
-    Pal::snow = false;
+    DrawingScope noSnow(Pal::p, false);
     PropArt first = art(Kind::torch, 3, Palette {});
     PropArt second = art(Kind::torch, 3, Palette {});
     EXPECT_EQ(*first.canvas, *second.canvas);

@@ -48,8 +48,8 @@ Canvas renderBlock(const PropMat& m, int width, int height, int rows, Vec3 norma
     return model.render({}, seed);
 }
 
-struct SnowOff {
-    SnowOff() { Pal::snow = false; }
+struct SnowOff : DrawingScope {
+    SnowOff() : DrawingScope(Pal::p, false) { }
 };
 
 TEST(SculptRender, EmptyModelsGiveClearCanvases)
@@ -244,11 +244,12 @@ TEST(SculptRender, SnowNeverMovesTheOutline)
 {
     Sculpt model(12, 16);
     fill(model, 2, 3, 8, 10, model.mat(material(PropMat::Tex::stone)));
-    Pal::snow = false;
-    Canvas bare = model.render({}, 4);
-    Pal::snow = true;
-    Canvas snowy = model.render({}, 4);
-    Pal::snow = false;
+    auto renderWith = [&](bool snow) {
+        DrawingScope drawing(Pal::p, snow);
+        return model.render({}, 4);
+    };
+    Canvas bare = renderWith(false);
+    Canvas snowy = renderWith(true);
     EXPECT_NE(bare, snowy);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 12; ++x) {

@@ -151,14 +151,12 @@ TEST(VillageFrame, ExtremeSeedsDrawEveryKind)
 TEST(VillageFrame, SnowCapsPaintedPixels)
 {
     constexpr RGBA beeGold { 240, 192, 48, 255 };
-    bool savedSnow = Pal::snow;
     for (bool snow : { false, true }) {
-        Pal::snow = snow;
+        DrawingScope drawing(Pal::p, snow);
         Draw draw = context(Kind::beehive);
         PropArt art = drawVillageKind(draw, Kind::beehive);
         EXPECT_EQ(art.canvas->get(16, 3), snow ? Pal::p.grassTip : beeGold);
     }
-    Pal::snow = savedSnow;
 }
 
 }

@@ -1,0 +1,88 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Props.h"
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+// A prop set whose pixels depend on the palette and the snow flag of the painting thread.
+std::vector<Canvas> paintProps(const Theme& theme)
+{
+    DrawingScope drawing(theme);
+    std::vector<Canvas> painted;
+    for (std::int64_t seed = 1; seed <= 3; ++seed) {
+        painted.push_back(*Props::tree(seed, 1).canvas);
+        painted.push_back(*Props::pine(seed, 1).canvas);
+        painted.push_back(*Props::berryBush(seed).canvas);
+        painted.push_back(*Props::rock(seed % 2 == 0).canvas);
+        painted.push_back(*Props::barrel().canvas);
+        painted.push_back(*Props::signpost().canvas);
+    }
+    return painted;
+}
+
+}
+
+TEST(DrawingScope, RestoresExactlyWhatItFound)
+{
+    Palette odd = Palette::village;
+    odd.outline = { 1, 2, 3, 255 };
+    DrawingScope outer(odd, true);
+    {
+        DrawingScope arctic(Theme::arctic());
+        EXPECT_EQ(Theme::current.id(), "arctic");
+        EXPECT_EQ(Pal::p, Palette::arctic);
+        {
+            DrawingScope paletteOnly(Palette::village, false);
+            EXPECT_EQ(Theme::current.id(), "arctic") << "a palette scope keeps the theme";
+            EXPECT_FALSE(Pal::snow);
+        }
+        EXPECT_TRUE(Pal::snow);
+    }
+    EXPECT_EQ(Theme::current.id(), "village");
+    EXPECT_EQ(Pal::p, odd);
+    EXPECT_TRUE(Pal::snow);
+}
+
+TEST(DrawingScope, EachThreadDrawsWithItsOwnState)
+{
+    DrawingScope mainThread(Theme::arctic());
+    std::thread other([] {
+        EXPECT_EQ(Theme::current.id(), "village") << "a new thread starts from the village";
+        EXPECT_EQ(Pal::p, Palette::village);
+        EXPECT_FALSE(Pal::snow);
+    });
+    other.join();
+    EXPECT_EQ(Pal::p, Palette::arctic);
+}
+
+TEST(DrawingScope, TwoThreadsPaintTheSamePixelsAsOneAfterTheOther)
+{
+    const std::vector<Canvas> village = paintProps(Theme::village());
+    const std::vector<Canvas> arctic = paintProps(Theme::arctic());
+    ASSERT_NE(village, arctic) << "the two palettes must give different pixels for the test to mean anything";
+
+    constexpr int rounds = 8;
+    std::latch start(2);
+    auto painter = [&start](const Theme& theme, std::vector<std::vector<Canvas>>& out) {
+        start.arrive_and_wait();
+        for (int round = 0; round < rounds; ++round)
+            out.push_back(paintProps(theme));
+    };
+    std::vector<std::vector<Canvas>> villageRuns, arcticRuns;
+    std::thread first(painter, std::cref(Theme::village()), std::ref(villageRuns));
+    std::thread second(painter, std::cref(Theme::arctic()), std::ref(arcticRuns));
+    first.join();
+    second.join();
+
+    for (int round = 0; round < rounds; ++round) {
+        EXPECT_EQ(villageRuns[std::size_t(round)], village) << "round " << round;
+        EXPECT_EQ(arcticRuns[std::size_t(round)], arctic) << "round " << round;
+    }
+}
