@@ -5,7 +5,7 @@
 
 namespace dioravel {
 
-void ArtPainter::fill(int x, int y, int width, int height, PaletteColor color)
+void ArtPainter::fill(int x, int y, int width, int height, RGBA color)
 {
     int left = std::max(x, 0);
     int right = std::min<long long>(std::int64_t(x) + width, m_image.width);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 
 namespace dioravel {
@@ -15,7 +15,7 @@ public:
     }
 
     // A rectangle of width or height 0 or less paints nothing.
-    void fill(int x, int y, int width, int height, PaletteColor color);
+    void fill(int x, int y, int width, int height, RGBA color);
     // Copies an image's pixels with its bottom-left corner at (left, bottom).
     void place(const Image& image, int left, int bottom);
 

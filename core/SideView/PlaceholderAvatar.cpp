@@ -9,10 +9,10 @@ namespace dioravel::PlaceholderAvatar {
 
 namespace {
 
-constexpr PaletteColor outline { 42, 30, 26 };
-constexpr PaletteColor shade { 184, 106, 36 };
-constexpr PaletteColor body { 240, 160, 64 };
-constexpr PaletteColor glint { 255, 255, 255 };
+constexpr RGBA outline { 42, 30, 26, 255 };
+constexpr RGBA shade { 184, 106, 36, 255 };
+constexpr RGBA body { 240, 160, 64, 255 };
+constexpr RGBA glint { 255, 255, 255, 255 };
 
 struct Gait {
     double stride;
@@ -43,7 +43,7 @@ std::vector<Pose> gaitPoses(const Gait& gait)
     return result;
 }
 
-void drawLeg(ArtPainter& painter, int x, int lift, int bottom, PaletteColor inside)
+void drawLeg(ArtPainter& painter, int x, int lift, int bottom, RGBA inside)
 {
     painter.fill(x, lift + 4, 4, bottom - lift - 3, outline);
     painter.fill(x + 1, lift + 5, 2, bottom - lift - 4, inside);
@@ -51,7 +51,7 @@ void drawLeg(ArtPainter& painter, int x, int lift, int bottom, PaletteColor insi
 }
 
 // Rows of a filled disc: for every dy within the radius, the widest k with k * k + dy * dy <= limit.
-void drawDisc(ArtPainter& painter, int cx, int cy, int reach, int limit, PaletteColor colour)
+void drawDisc(ArtPainter& painter, int cx, int cy, int reach, int limit, RGBA colour)
 {
     for (int dy = -reach; dy <= reach; ++dy) {
         int k = 0;
@@ -61,7 +61,7 @@ void drawDisc(ArtPainter& painter, int cx, int cy, int reach, int limit, Palette
     }
 }
 
-void drawArm(ArtPainter& painter, int x, int top, int reach, PaletteColor inside)
+void drawArm(ArtPainter& painter, int x, int top, int reach, RGBA inside)
 {
     painter.fill(x, top - 4, 4, reach + 4, outline);
     painter.fill(x + 1, top - 3, 2, reach + 2, inside);

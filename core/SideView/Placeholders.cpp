@@ -11,19 +11,19 @@ namespace dioravel::Placeholders {
 
 namespace {
 
-constexpr PaletteColor dirt { 138, 90, 59 };
-constexpr PaletteColor pebble { 94, 59, 39 };
-constexpr PaletteColor darkGrass { 90, 154, 47 };
-constexpr PaletteColor lightGrass { 155, 209, 74 };
-constexpr PaletteColor deepGrass { 59, 107, 36 };
-constexpr PaletteColor outline { 42, 30, 26 };
-constexpr PaletteColor stone { 125, 117, 112 };
-constexpr PaletteColor paleStone { 176, 168, 160 };
-constexpr PaletteColor stoneShadow { 79, 74, 71 };
-constexpr PaletteColor darkPlank { 142, 122, 43 };
-constexpr PaletteColor lightPlank { 201, 180, 88 };
-constexpr PaletteColor farHillColour { 169, 207, 208 };
-constexpr PaletteColor nearHillColour { 122, 168, 154 };
+constexpr RGBA dirt { 138, 90, 59, 255 };
+constexpr RGBA pebble { 94, 59, 39, 255 };
+constexpr RGBA darkGrass { 90, 154, 47, 255 };
+constexpr RGBA lightGrass { 155, 209, 74, 255 };
+constexpr RGBA deepGrass { 59, 107, 36, 255 };
+constexpr RGBA outline { 42, 30, 26, 255 };
+constexpr RGBA stone { 125, 117, 112, 255 };
+constexpr RGBA paleStone { 176, 168, 160, 255 };
+constexpr RGBA stoneShadow { 79, 74, 71, 255 };
+constexpr RGBA darkPlank { 142, 122, 43, 255 };
+constexpr RGBA lightPlank { 201, 180, 88, 255 };
+constexpr RGBA farHillColour { 169, 207, 208, 255 };
+constexpr RGBA nearHillColour { 122, 168, 154, 255 };
 
 constexpr std::uint64_t foregroundState = 7;
 
@@ -46,7 +46,7 @@ void dirtColumn(ArtPainter& painter, int x, int from, int to)
     }
 }
 
-void drawHills(ArtPainter& painter, std::span<const Bump> bumps, PaletteColor colour)
+void drawHills(ArtPainter& painter, std::span<const Bump> bumps, RGBA colour)
 {
     for (int x = 0; x < width; ++x) {
         double u = x + 0.5;
@@ -149,14 +149,14 @@ int islandUnderside(const Island& island, int x)
     return int(std::round(std::sqrt(std::max(0.0, 1 - e * e)) * island.depth));
 }
 
-Image sky(PaletteColor top, PaletteColor horizon)
+Image sky(RGBA top, RGBA horizon)
 {
     ArtPainter painter(width, height);
     auto channel = [](std::uint8_t t, std::uint8_t h, int band) {
         return std::uint8_t(std::round(h + (double(t) - h) * band / 7));
     };
     for (int band = 0; band < 8; ++band) {
-        PaletteColor colour { channel(top.r, horizon.r, band), channel(top.g, horizon.g, band), channel(top.b, horizon.b, band) };
+        RGBA colour { channel(top.r, horizon.r, band), channel(top.g, horizon.g, band), channel(top.b, horizon.b, band), 255 };
         painter.fill(0, 64 * band, width, 64, colour);
     }
     return std::move(painter).image();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 
 #include <array>
@@ -40,7 +40,7 @@ inline constexpr std::array<Island, 3> islands { { { 560, 121, 232, 30 }, { 740,
 inline constexpr std::array<Bridge, 2> bridges { { { 128, 299, 61, 200 }, { 460, 559, 200, 232 } } };
 
 // Eight bands of 64 rows from the horizon colour at the bottom to the top colour.
-Image sky(PaletteColor top, PaletteColor horizon);
+Image sky(RGBA top, RGBA horizon);
 Image farHills();
 Image groundPlane();
 // Grass tufts along the surfaces (only their startX and heights are read), a boulder, bridge

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SideView/AmbienceManifest.h"
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 
@@ -21,7 +21,7 @@ struct WorldPlanes {
     SharedImage far;
     SharedImage ground; // its opaque pixels are the walkable ground
     SharedImage front;
-    PaletteColor skyTop;
+    RGBA skyTop;
     std::optional<Point> village;
     bool generated = false; // loaded from a folder, not the drawn placeholder world
     SharedImage swayGround; // may be null

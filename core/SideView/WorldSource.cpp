@@ -55,7 +55,7 @@ std::filesystem::path libraryRootOf(const std::filesystem::path& folder)
 
 }
 
-std::optional<PaletteColor> color(std::string_view hex)
+std::optional<RGBA> color(std::string_view hex)
 {
     auto first = hex.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -70,7 +70,7 @@ std::optional<PaletteColor> color(std::string_view hex)
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
-    return PaletteColor { std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value) };
+    return RGBA { std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value), 255 };
 }
 
 WorldPlanes load(const std::optional<std::filesystem::path>& folder)
@@ -97,8 +97,8 @@ Result<WorldPlanes> loadFolder(const std::filesystem::path& folderPath)
     if (!manifest)
         return Error { "manifest.json is not valid (" + manifest.error().message + ")" };
 
-    std::optional<PaletteColor> top;
-    std::optional<PaletteColor> horizon;
+    std::optional<RGBA> top;
+    std::optional<RGBA> horizon;
     if (manifest->sky.size() >= 2) {
         top = color(manifest->sky[0]);
         horizon = color(manifest->sky[1]);

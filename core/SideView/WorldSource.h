@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/SideView/WorldPlanes.h"
 #include "platform/base/Result.h"
 
@@ -13,8 +13,8 @@ namespace dioravel::WorldSource {
 
 inline constexpr int planeWidth = 896;
 inline constexpr int planeHeight = 512;
-inline constexpr PaletteColor placeholderSkyTop { 126, 200, 240 };
-inline constexpr PaletteColor placeholderHorizon { 216, 240, 255 };
+inline constexpr RGBA placeholderSkyTop { 126, 200, 240, 255 };
+inline constexpr RGBA placeholderHorizon { 216, 240, 255, 255 };
 
 // Never fails: without a folder the placeholder world, silently; a folder that cannot be loaded
 // gives the placeholder world after a line that says why.
@@ -24,6 +24,6 @@ Result<WorldPlanes> loadFolder(const std::filesystem::path& folder);
 // The drawn placeholder world.
 WorldPlanes placeholders();
 // "#rrggbb" or "rrggbb", spaces and tabs around it ignored.
-std::optional<PaletteColor> color(std::string_view hex);
+std::optional<RGBA> color(std::string_view hex);
 
 }

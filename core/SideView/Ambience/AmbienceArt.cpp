@@ -8,25 +8,25 @@ namespace dioravel::AmbienceArt {
 namespace {
 
 using Rows = std::initializer_list<std::string_view>;
-using Entry = std::pair<char, PaletteColor>;
+using Entry = std::pair<char, RGBA>;
 
 TexturePtr draw(Rows rows, std::initializer_list<Entry> palette)
 {
     return texture({ rows.begin(), rows.size() }, { palette.begin(), palette.size() });
 }
 
-constexpr std::array<PaletteColor, wingColourCount> wingColours { {
-    { 242, 193, 78 },
-    { 247, 143, 179 },
-    { 154, 208, 245 },
-    { 255, 255, 255 },
+constexpr std::array<RGBA, wingColourCount> wingColours { {
+    { 242, 193, 78, 255 },
+    { 247, 143, 179, 255 },
+    { 154, 208, 245, 255 },
+    { 255, 255, 255, 255 },
 } };
 
-constexpr std::array<PaletteColor, leafColourCount> leafColours { {
-    { 217, 130, 43 },
-    { 200, 85, 61 },
-    { 227, 178, 60 },
-    { 141, 178, 85 },
+constexpr std::array<RGBA, leafColourCount> leafColours { {
+    { 217, 130, 43, 255 },
+    { 200, 85, 61, 255 },
+    { 227, 178, 60, 255 },
+    { 141, 178, 85, 255 },
 } };
 
 std::size_t wrapped(int index, std::size_t count)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
@@ -32,7 +32,7 @@ Sprite drawn(std::vector<TexturePtr> frames);
 std::optional<Sprite> sprite(std::span<const std::string_view> tags, std::string_view biome,
     const std::optional<std::filesystem::path>& root);
 
-using Palette = std::span<const std::pair<char, PaletteColor>>;
+using Palette = std::span<const std::pair<char, RGBA>>;
 
 // Rows top to bottom, one character a pixel; characters the palette lacks are transparent.
 // Nothing when no row has a character.

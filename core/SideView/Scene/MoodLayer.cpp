@@ -16,17 +16,17 @@ constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double fallFloor = -4;
 constexpr double layerZ = 4.5;
 
-constexpr PaletteColor dropColour { 154, 168, 188 };
-constexpr PaletteColor splashColour { 200, 210, 224 };
-constexpr PaletteColor flakeColour { 244, 248, 255 };
-constexpr PaletteColor frostColour { 255, 255, 255 };
-constexpr PaletteColor stringColour { 42, 30, 26 };
-constexpr PaletteColor lanternBody { 255, 212, 90 };
-constexpr PaletteColor lanternCap { 184, 106, 36 };
-constexpr PaletteColor haloColour { 255, 242, 184 };
-constexpr PaletteColor skin { 242, 201, 160 };
-constexpr PaletteColor cloths[] { { 192, 80, 77 }, { 79, 129, 189 }, { 155, 187, 89 } };
-constexpr PaletteColor confettiColours[] { { 255, 90, 90 }, { 255, 210, 63 }, { 77, 214, 160 }, { 90, 169, 255 } };
+constexpr RGBA dropColour { 154, 168, 188, 255 };
+constexpr RGBA splashColour { 200, 210, 224, 255 };
+constexpr RGBA flakeColour { 244, 248, 255, 255 };
+constexpr RGBA frostColour { 255, 255, 255, 255 };
+constexpr RGBA stringColour { 42, 30, 26, 255 };
+constexpr RGBA lanternBody { 255, 212, 90, 255 };
+constexpr RGBA lanternCap { 184, 106, 36, 255 };
+constexpr RGBA haloColour { 255, 242, 184, 255 };
+constexpr RGBA skin { 242, 201, 160, 255 };
+constexpr RGBA cloths[] { { 192, 80, 77, 255 }, { 79, 129, 189, 255 }, { 155, 187, 89, 255 } };
+constexpr RGBA confettiColours[] { { 255, 90, 90, 255 }, { 255, 210, 63, 255 }, { 77, 214, 160, 255 }, { 90, 169, 255, 255 } };
 
 constexpr double dropAlpha = 0.75;
 constexpr double dropDrift = 30;
@@ -36,12 +36,12 @@ constexpr double splashLife = 0.12;
 constexpr double flakeSpeed = 25;
 constexpr double confettiSpeed = 14;
 
-Color colourOf(PaletteColor c)
+Color colourOf(RGBA c)
 {
     return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 };
 }
 
-std::shared_ptr<SpriteNode> plainSprite(PaletteColor colour, Size size, double z)
+std::shared_ptr<SpriteNode> plainSprite(RGBA colour, Size size, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(colourOf(colour), size);
     sprite->zPosition = z;
@@ -57,7 +57,7 @@ std::shared_ptr<SpriteNode> pictureSprite(Image image, double z)
 }
 
 // A one-pixel picture of the colour, so that a tint blends with it as with any texture.
-TexturePtr swatch(PaletteColor colour)
+TexturePtr swatch(RGBA colour)
 {
     ArtPainter painter(1, 1);
     painter.fill(0, 0, 1, 1, colour);
@@ -99,7 +99,7 @@ Image haloImage()
     return std::move(painter).image();
 }
 
-Image villagerImage(PaletteColor cloth, int lift)
+Image villagerImage(RGBA cloth, int lift)
 {
     ArtPainter painter(8, 17);
     painter.fill(1, lift, 2, 2, cloth);

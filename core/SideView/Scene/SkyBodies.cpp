@@ -18,8 +18,8 @@ constexpr int starFieldWidth = 896;
 constexpr int starFieldHeight = 512;
 constexpr int starBandBottom = 180;
 constexpr int starBandHeight = 332;
-constexpr PaletteColor brightStar { 255, 255, 255 };
-constexpr PaletteColor paleStar { 200, 208, 240 };
+constexpr RGBA brightStar { 255, 255, 255, 255 };
+constexpr RGBA paleStar { 200, 208, 240, 255 };
 constexpr std::uint64_t starSeed = 42;
 
 constexpr double arcLeftY = 60;
@@ -27,7 +27,7 @@ constexpr double arcRise = 380;
 
 }
 
-Image disc(int size, PaletteColor fill, PaletteColor rim, std::span<const Spot> spots)
+Image disc(int size, RGBA fill, RGBA rim, std::span<const Spot> spots)
 {
     ArtPainter painter(size, size);
     double centre = (size - 1) / 2.0;

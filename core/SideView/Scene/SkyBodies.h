@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/PaletteColor.h"
+#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 
 #include <span>
@@ -17,15 +17,15 @@ struct Spot {
     int y = 0; // from the bottom
 };
 
-inline constexpr PaletteColor sunFill { 255, 229, 138 };
-inline constexpr PaletteColor sunRim { 245, 185, 66 };
-inline constexpr PaletteColor moonFill { 230, 232, 240 };
-inline constexpr PaletteColor moonRim { 196, 200, 216 };
+inline constexpr RGBA sunFill { 255, 229, 138, 255 };
+inline constexpr RGBA sunRim { 245, 185, 66, 255 };
+inline constexpr RGBA moonFill { 230, 232, 240, 255 };
+inline constexpr RGBA moonRim { 196, 200, 216, 255 };
 inline constexpr Spot moonSpots[] { { 3, 6 }, { 6, 3 }, { 6, 4 } };
 inline constexpr int starCount = 80;
 
 // An n x n disc: fill inside, a rim about 1.5 pixels wide, the spots in the rim colour.
-Image disc(int size, PaletteColor fill, PaletteColor rim, std::span<const Spot> spots = {});
+Image disc(int size, RGBA fill, RGBA rim, std::span<const Spot> spots = {});
 // 896 x 512 with the same 80 stars in every run, in the top 332 rows.
 Image stars();
 

@@ -21,9 +21,9 @@ constexpr double bodiesZ = 0.25;
 constexpr double cloudsZ = 0.5;
 constexpr double birdsZ = 0.75;
 
-constexpr PaletteColor cloudShade { 200, 216, 232 };
-constexpr PaletteColor cloudLight { 244, 248, 252 };
-constexpr PaletteColor birdColour { 42, 30, 26 };
+constexpr RGBA cloudShade { 200, 216, 232, 255 };
+constexpr RGBA cloudLight { 244, 248, 252, 255 };
+constexpr RGBA birdColour { 42, 30, 26, 255 };
 
 constexpr double flockSpeed = 30;
 constexpr double flockLeft = -10;

@@ -26,7 +26,7 @@ constexpr double swayAmplitude = 1;
 constexpr Color connectorLine { 30 / 255.0, 58 / 255.0, 138 / 255.0, 1 };
 constexpr Color surfaceLine { 1, 59 / 255.0, 48 / 255.0, 1 };
 
-Color backgroundOf(PaletteColor top)
+Color backgroundOf(RGBA top)
 {
     return { top.r / 255.0, top.g / 255.0, top.b / 255.0, 1 };
 }

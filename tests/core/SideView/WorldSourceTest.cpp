@@ -19,13 +19,13 @@ TEST(WorldSource, SkyColours)
 {
     struct Case {
         const char* text;
-        std::optional<PaletteColor> colour;
+        std::optional<RGBA> colour;
     };
     const std::vector<Case> cases {
-        { "#7ec8f0", PaletteColor { 126, 200, 240 } },
-        { " #7EC8F0\t", PaletteColor { 126, 200, 240 } },
-        { "d8f0ff", PaletteColor { 216, 240, 255 } },
-        { "+0f0f0", PaletteColor { 0, 240, 240 } }, // the sign counts among the six characters
+        { "#7ec8f0", RGBA { 126, 200, 240, 255 } },
+        { " #7EC8F0\t", RGBA { 126, 200, 240, 255 } },
+        { "d8f0ff", RGBA { 216, 240, 255, 255 } },
+        { "+0f0f0", RGBA { 0, 240, 240, 255 } }, // the sign counts among the six characters
         { "##7ec8f0", std::nullopt },
         { "#7ec8f", std::nullopt },
         { "#7ec8f0a", std::nullopt },
@@ -44,7 +44,7 @@ TEST(WorldSource, PlaceholderWorld)
     auto world = WorldSource::load(std::nullopt);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_FALSE(world.generated);
-    EXPECT_EQ(world.skyTop, (PaletteColor { 126, 200, 240 }));
+    EXPECT_EQ(world.skyTop, (RGBA { 126, 200, 240, 255 }));
     EXPECT_EQ(*world.sky, Placeholders::sky({ 126, 200, 240 }, { 216, 240, 255 }));
     EXPECT_EQ(*world.ground, Placeholders::groundPlane());
     EXPECT_EQ(world.front->width, 896);
@@ -118,7 +118,7 @@ TEST_F(WorldFolder, SkyEntriesAfterTheSecondAreIgnored)
     writeManifest(manifest.dump());
     auto world = WorldSource::loadFolder(folder);
     ASSERT_TRUE(world);
-    EXPECT_EQ(world->skyTop, (PaletteColor { 126, 200, 240 }));
+    EXPECT_EQ(world->skyTop, (RGBA { 126, 200, 240, 255 }));
     EXPECT_EQ(*world->sky, Placeholders::sky({ 126, 200, 240 }, { 216, 240, 255 }));
 }
 

@@ -25,7 +25,7 @@ Pixels opaquePixels(const Image& image)
 
 TEST(AmbienceArtImage, RowsOfCharactersBecomePixels)
 {
-    const std::pair<char, PaletteColor> palette[] = { { 'a', { 10, 20, 30 } }, { 'c', { 200, 100, 0 } } };
+    const std::pair<char, RGBA> palette[] = { { 'a', { 10, 20, 30, 255 } }, { 'c', { 200, 100, 0, 255 } } };
     const std::string_view rows[] = { "ab", "c" };
     auto image = AmbienceArt::image(rows, palette);
     ASSERT_TRUE(image);

@@ -31,7 +31,7 @@ WorldPlanes simpleWorld(Image front = Image::blank(896, 512))
     world.far = blank;
     world.front = std::make_shared<const Image>(std::move(front));
     world.ground = std::make_shared<const Image>(test::columnsImage(896, 512, [](int) { return 40; }));
-    world.skyTop = { 51, 102, 153 };
+    world.skyTop = { 51, 102, 153, 255 };
     return world;
 }
 
