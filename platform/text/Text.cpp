@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <cassert>
 #include <memory>
 
 namespace dioravel::Text {
@@ -250,6 +251,32 @@ std::vector<std::string_view> split(std::string_view text, CharacterTest isSepar
 std::vector<std::string_view> split(std::string_view text, std::string_view separator)
 {
     return splitWhere(text, [separator](std::string_view character) { return character == separator; });
+}
+
+WordEnding::WordEnding(std::string_view word)
+    : m_word(word)
+    , m_characters(graphemes(word))
+{
+}
+
+bool WordEnding::endsWith(std::string_view asciiSuffix) const
+{
+    if (m_characters.size() < asciiSuffix.size())
+        return false;
+    std::size_t start = m_characters.size() - asciiSuffix.size();
+    for (std::size_t i = 0; i < asciiSuffix.size(); ++i) {
+        if (m_characters[start + i] != asciiSuffix.substr(i, 1))
+            return false;
+    }
+    return true;
+}
+
+std::string WordEnding::dropping(std::size_t count) const
+{
+    assert(count <= m_characters.size());
+    if (count == 0)
+        return std::string(m_word);
+    return std::string(m_word.substr(0, std::size_t(m_characters[m_characters.size() - count].data() - m_word.data())));
 }
 
 std::vector<std::string> letterWords(std::string_view text)

@@ -49,6 +49,23 @@ std::vector<std::string_view> split(std::string_view text, CharacterTest isSepar
 // Split at one separator character, such as " " or "|"; empty pieces dropped.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 
+// A word seen as its characters, for suffix rules such as plurals. Views into the word, which
+// must outlive it.
+class WordEnding {
+public:
+    explicit WordEnding(std::string_view word);
+
+    std::size_t length() const { return m_characters.size(); }
+    // Whether the last characters are exactly those of an ASCII suffix, one character per letter.
+    bool endsWith(std::string_view asciiSuffix) const;
+    // The word without its last `count` characters (count <= length()).
+    std::string dropping(std::size_t count) const;
+
+private:
+    std::string_view m_word;
+    std::vector<std::string_view> m_characters;
+};
+
 // The maximal runs of letters of the lower-cased text: how every subsystem cuts prose into words.
 std::vector<std::string> letterWords(std::string_view text);
 

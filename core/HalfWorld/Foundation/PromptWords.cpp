@@ -4,30 +4,6 @@
 
 namespace dioravel::PromptWords {
 
-namespace {
-
-// Whether the last characters are exactly the ASCII suffix, one character per letter.
-bool endsWith(const std::vector<std::string_view>& characters, std::string_view suffix)
-{
-    if (characters.size() < suffix.size())
-        return false;
-    std::size_t start = characters.size() - suffix.size();
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (characters[start + i] != suffix.substr(i, 1))
-            return false;
-    }
-    return true;
-}
-
-// The word without its last n characters.
-std::string dropLast(std::string_view word, const std::vector<std::string_view>& characters, std::size_t n)
-{
-    const std::string_view& firstDropped = characters[characters.size() - n];
-    return std::string(word.substr(0, std::size_t(firstDropped.data() - word.data())));
-}
-
-}
-
 std::vector<std::string> words(std::string_view text)
 {
     return Text::letterWords(text);
@@ -35,15 +11,14 @@ std::vector<std::string> words(std::string_view text)
 
 std::string singular(std::string_view word)
 {
-    std::vector<std::string_view> characters = Text::graphemes(word);
-    const std::size_t length = characters.size();
-    if (endsWith(characters, "ies") && length > 4)
-        return dropLast(word, characters, 3) + "y";
-    if (endsWith(characters, "ches") || endsWith(characters, "shes") || endsWith(characters, "xes"))
-        return dropLast(word, characters, 2);
-    if (!endsWith(characters, "s") || endsWith(characters, "ss") || endsWith(characters, "us") || endsWith(characters, "is") || length < 4)
+    const Text::WordEnding ending(word);
+    if (ending.endsWith("ies") && ending.length() > 4)
+        return ending.dropping(3) + "y";
+    if (ending.endsWith("ches") || ending.endsWith("shes") || ending.endsWith("xes"))
+        return ending.dropping(2);
+    if (!ending.endsWith("s") || ending.endsWith("ss") || ending.endsWith("us") || ending.endsWith("is") || ending.length() < 4)
         return std::string(word);
-    return dropLast(word, characters, 1);
+    return ending.dropping(1);
 }
 
 const std::unordered_set<std::string_view>& filler()

@@ -44,26 +44,6 @@ const std::unordered_map<std::string_view, std::string_view>& irregularPlurals()
     return table;
 }
 
-// Whether the last characters of a word are exactly those of an ASCII suffix.
-bool endsWith(const std::vector<std::string_view>& characters, std::string_view suffix)
-{
-    if (characters.size() < suffix.size())
-        return false;
-    std::size_t start = characters.size() - suffix.size();
-    for (std::size_t k = 0; k < suffix.size(); ++k) {
-        if (characters[start + k] != suffix.substr(k, 1))
-            return false;
-    }
-    return true;
-}
-
-// The word without its last `count` characters.
-std::string_view dropLast(std::string_view word, const std::vector<std::string_view>& characters,
-    std::size_t count)
-{
-    return word.substr(0, std::size_t(characters[characters.size() - count].data() - word.data()));
-}
-
 }
 
 bool isStopWord(std::string_view word)
@@ -77,19 +57,18 @@ std::string singular(std::string_view word)
     if (auto found = irregular.find(word); found != irregular.end())
         return std::string(found->second);
 
-    std::vector<std::string_view> characters = Text::graphemes(word);
-    std::size_t n = characters.size();
-    if (n >= 5 && endsWith(characters, "ies"))
-        return std::string(dropLast(word, characters, 3)) + "y";
+    const Text::WordEnding ending(word);
+    std::size_t n = ending.length();
+    if (n >= 5 && ending.endsWith("ies"))
+        return ending.dropping(3) + "y";
     if (n >= 5) {
         for (std::string_view suffix : { "ches", "shes", "xes", "sses" }) {
-            if (endsWith(characters, suffix))
-                return std::string(dropLast(word, characters, 2));
+            if (ending.endsWith(suffix))
+                return ending.dropping(2);
         }
     }
-    if (n >= 4 && endsWith(characters, "s") && !endsWith(characters, "ss")
-        && !endsWith(characters, "us") && !endsWith(characters, "is"))
-        return std::string(dropLast(word, characters, 1));
+    if (n >= 4 && ending.endsWith("s") && !ending.endsWith("ss") && !ending.endsWith("us") && !ending.endsWith("is"))
+        return ending.dropping(1);
     return std::string(word);
 }
 

@@ -100,6 +100,22 @@ TEST(Text, SplittingAndWords)
     EXPECT_TRUE(Text::letterWords(",,, 123").empty());
 }
 
+TEST(Text, WordEndingsCountWholeCharacters)
+{
+    const Text::WordEnding plain("boxes");
+    EXPECT_EQ(plain.length(), 5u);
+    EXPECT_TRUE(plain.endsWith("xes"));
+    EXPECT_FALSE(plain.endsWith("ches"));
+    EXPECT_EQ(plain.dropping(2), "box");
+    EXPECT_EQ(plain.dropping(0), "boxes");
+    // "s" with a combining mark is one character that is not the letter s.
+    const Text::WordEnding marked("cafeÌsÌ");
+    EXPECT_EQ(marked.length(), 5u);
+    EXPECT_FALSE(marked.endsWith("s"));
+    EXPECT_EQ(marked.dropping(1), "cafeÌ");
+    EXPECT_FALSE(Text::WordEnding("es").endsWith("ies"));
+}
+
 TEST(Text, Utf8RoundTrip)
 {
     const std::u32string scalars = U"aé漢😀";
