@@ -56,7 +56,7 @@ void sail(Sculpt& model, double theta, int timber, int cloth)
 Sculpted wagonModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(56, 42), {} };
+    Sculpted out = emptyModel(56, 42);
     Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int body = standardMat(model, pal, pal.wood, Tex::planks);
@@ -76,7 +76,7 @@ Sculpted wagonModel(Draw& draw)
 Sculpted haystackModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(38, 34), {} };
+    Sculpted out = emptyModel(38, 34);
     Sculpt& model = *out.model;
     int straw = standardMat(model, pal, tint(pal, { 216, 176, 80, 255 }), Tex::hay);
     int crown = standardMat(model, pal, tint(pal, { 192, 154, 64, 255 }), Tex::hay);
@@ -99,7 +99,7 @@ Sculpted haystackModel(Draw& draw)
 Sculpted fenceModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(50, 22), {} };
+    Sculpted out = emptyModel(50, 22);
     Sculpt& model = *out.model;
     int post = standardMat(model, pal, pal.woodLight, Tex::wood);
     for (double x : fencePosts) {
@@ -117,7 +117,7 @@ Sculpted fenceModel(Draw& draw)
 Sculpted scarecrowModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(32, 50), {} };
+    Sculpted out = emptyModel(32, 50);
     Sculpt& model = *out.model;
     int pole = standardMat(model, pal, pal.wood, Tex::wood);
     int straw = standardMat(model, pal, tint(pal, { 224, 192, 96, 255 }), Tex::hay);
@@ -149,7 +149,7 @@ Sculpted scarecrowModel(Draw& draw)
 Sculpted windmillModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(64, 92), {} };
+    Sculpted out = emptyModel(64, 92);
     Sculpt& model = *out.model;
     int stone = standardMat(model, pal, pal.flower.mix(pal.stoneTop, 0.5), Tex::stone);
     int roof = standardMat(model, pal, pal.banner.mix(pal.woodDark, 0.45), Tex::planks);

@@ -134,7 +134,7 @@ constexpr std::array bannerEmblemColumns { 11, 27 };
 
 Sculpted barrelsModel(Draw& draw)
 {
-    Sculpted out { std::make_unique<Sculpt>(34, 30), {} };
+    Sculpted out = emptyModel(34, 30);
     Sculpt& model = *out.model;
     barrel(model, draw.pal, { 11, 14, 6, 13, 0 });
     if (draw.rng.realUpTo(0, 1) < backPieceChance)
@@ -146,7 +146,7 @@ Sculpted barrelsModel(Draw& draw)
 Sculpted cratesModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(36, 36), {} };
+    Sculpted out = emptyModel(36, 36);
     Sculpt& model = *out.model;
     int body = standardMat(model, pal, pal.wood, Tex::planks);
     int lid = standardMat(model, pal, pal.crateTop, Tex::wood);
@@ -164,7 +164,7 @@ Sculpted cratesModel(Draw& draw)
 Sculpted sacksModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(34, 26), {} };
+    Sculpted out = emptyModel(34, 26);
     Sculpt& model = *out.model;
     int cloth = standardMat(model, pal, pal.woodTop.mix({ 216, 196, 154, 255 }, 0.6), Tex::cloth);
     int rope = standardMat(model, pal, pal.wood, Tex::smooth);
@@ -184,7 +184,7 @@ Sculpted sacksModel(Draw& draw)
 Sculpted appleCartModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(44, 34), {} };
+    Sculpted out = emptyModel(44, 34);
     Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int body = standardMat(model, pal, pal.wood, Tex::planks);
@@ -211,7 +211,7 @@ Sculpted appleCartModel(Draw& draw)
 Sculpted flowerPotsModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(34, 28), {} };
+    Sculpted out = emptyModel(34, 28);
     Sculpt& model = *out.model;
     int pot = standardMat(model, pal, tint(pal, { 184, 100, 58, 255 }), Tex::smooth);
     int lip = standardMat(model, pal, tint(pal, { 204, 122, 74, 255 }), Tex::smooth);
@@ -233,7 +233,7 @@ Sculpted flowerPotsModel(Draw& draw)
 Sculpted bannersModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(30, 52), {} };
+    Sculpted out = emptyModel(30, 52);
     Sculpt& model = *out.model;
     int pole = standardMat(model, pal, pal.wood, Tex::wood);
     int firstCloth = standardMat(model, pal, pal.banner, Tex::cloth);

@@ -62,7 +62,7 @@ void totemFace(Canvas& canvas, int segment, int eyeRow)
 Sculpted chestModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(24, 22), {} };
+    Sculpted out = emptyModel(24, 22);
     Sculpt& model = *out.model;
     int body = standardMat(model, pal, pal.banner.mix(pal.wood, 0.55), Tex::planks);
     int fittings = standardMat(model, pal, pal.emblem, Tex::metal);
@@ -84,7 +84,7 @@ Sculpted chestModel(Draw& draw)
 Sculpted pumpkinsModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(30, 20), {} };
+    Sculpted out = emptyModel(30, 20);
     Sculpt& model = *out.model;
     int flesh = standardMat(model, pal, tint(pal, { 224, 120, 42, 255 }), Tex::smooth);
     int stem = standardMat(model, pal, pal.leaves[1], Tex::smooth);
@@ -104,7 +104,7 @@ Sculpted pumpkinsModel(Draw& draw)
 Sculpted torchModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(14, 36), {} };
+    Sculpted out = emptyModel(14, 36);
     Sculpt& model = *out.model;
     int handle = standardMat(model, pal, pal.wood, Tex::wood);
     int head = standardMat(model, pal, pal.hoopDark, Tex::metal);
@@ -121,7 +121,7 @@ Sculpted torchModel(Draw& draw)
 Sculpted beehiveModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(22, 30), {} };
+    Sculpted out = emptyModel(22, 30);
     Sculpt& model = *out.model;
     int straw = standardMat(model, pal, tint(pal, { 216, 176, 96, 255 }), Tex::hay);
     int stand = standardMat(model, pal, pal.wood, Tex::wood);
@@ -146,7 +146,7 @@ Sculpted beehiveModel(Draw& draw)
 Sculpted snowmanModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(24, 36), {} };
+    Sculpted out = emptyModel(24, 36);
     Sculpt& model = *out.model;
     int snow = standardMat(model, pal, { 244, 246, 250, 255 }, Tex::smooth);
     int coal = standardMat(model, pal, { 42, 40, 48, 255 }, Tex::smooth);
@@ -176,7 +176,7 @@ Sculpted snowmanModel(Draw& draw)
 Sculpted totemModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(34, 64), {} };
+    Sculpted out = emptyModel(34, 64);
     Sculpt& model = *out.model;
     auto colours = totemColours(pal);
     for (int i = 0; i < totemSegments; ++i) {

@@ -41,7 +41,7 @@ void tentDetails(Canvas& canvas, const Palette& pal, bool mirrored)
 Sculpted campfireModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(34, 36), {} };
+    Sculpted out = emptyModel(34, 36);
     Sculpt& model = *out.model;
     int stone = standardMat(model, pal, pal.stone, Tex::stone);
     int log = standardMat(model, pal, pal.wood, Tex::bark);
@@ -77,7 +77,7 @@ Sculpted campfireModel(Draw& draw)
 Sculpted tentModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(tentWidth, 40), {} };
+    Sculpted out = emptyModel(tentWidth, 40);
     Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     RGBA cloth = draw.seed % tentCloths == 0 ? pal.banner.mix(pal.flower, 0.35) : pal.flower.mix({ 216, 200, 168, 255 }, 0.5);

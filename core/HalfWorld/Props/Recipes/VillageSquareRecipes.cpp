@@ -30,7 +30,7 @@ std::pair<std::string_view, std::string_view> signpostWords(std::int64_t seed)
 Sculpted signpostModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(30, 38), {} };
+    Sculpted out = emptyModel(30, 38);
     Sculpt& model = *out.model;
     int post = standardMat(model, pal, pal.wood, Tex::wood);
     int board = standardMat(model, pal, pal.woodLight, Tex::planks);
@@ -50,7 +50,7 @@ Sculpted signpostModel(Draw& draw)
 Sculpted benchModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(36, 24), {} };
+    Sculpted out = emptyModel(36, 24);
     Sculpt& model = *out.model;
     int slat = standardMat(model, pal, pal.woodLight, Tex::planks);
     int frame = standardMat(model, pal, pal.hoopDark, Tex::metal);

@@ -88,7 +88,7 @@ void fountainJets(Canvas& canvas, const Palette& pal)
 Sculpted wellModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(40, 48), {} };
+    Sculpted out = emptyModel(40, 48);
     Sculpt& model = *out.model;
     int shaft = standardMat(model, pal, pal.stone, Tex::masonry);
     int rim = standardMat(model, pal, pal.stoneTop, Tex::stone);
@@ -114,7 +114,7 @@ Sculpted wellModel(Draw& draw)
 Sculpted fountainModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(52, 50), {} };
+    Sculpted out = emptyModel(52, 50);
     Sculpt& model = *out.model;
     int basin = standardMat(model, pal, pal.stone, Tex::masonry);
     int rim = standardMat(model, pal, pal.stoneTop, Tex::stone);

@@ -42,7 +42,7 @@ double arch(double x) { return 16 - archRise(x); }
 Sculpted rowboatModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(44, 22), {} };
+    Sculpted out = emptyModel(44, 22);
     Sculpt& model = *out.model;
     mirrorBySeed(model, draw.seed);
     int hull = standardMat(model, pal, pal.banner.mix(pal.wood, 0.4), Tex::planks);
@@ -68,7 +68,7 @@ Sculpted rowboatModel(Draw& draw)
 Sculpted dockModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(56, 34), {} };
+    Sculpted out = emptyModel(56, 34);
     Sculpt& model = *out.model;
     int deckTop = standardMat(model, pal, pal.woodLight, Tex::planks);
     int timber = standardMat(model, pal, pal.wood, Tex::bark);
@@ -96,7 +96,7 @@ Sculpted dockModel(Draw& draw)
 Sculpted bridgeModel(Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out { std::make_unique<Sculpt>(64, 36), {} };
+    Sculpted out = emptyModel(64, 36);
     Sculpt& model = *out.model;
     int plankTop = standardMat(model, pal, pal.woodLight, Tex::planks);
     int plank = standardMat(model, pal, pal.wood, Tex::planks);
