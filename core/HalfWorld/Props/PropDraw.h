@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Props/PropKind.h"
 #include "core/HalfWorld/Props/PropRequest.h"
@@ -23,11 +22,6 @@ struct Draw {
     std::optional<Request> req;
     SeededRNG rng;
     bool statueMode = false;
-
-    // Draws the context's kind; without a kind, the same as fallback().
-    PropArt make();
-    // Draws a phrase outside the catalog from the request's noun ("thing" without a request).
-    PropArt fallback();
 
     // A spoked cart wheel of radius r around (cx, cy) in the palette's wood and hoop colours.
     // The flag changes nothing.

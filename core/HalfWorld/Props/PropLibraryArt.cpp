@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Props/PropResolve.h"
+#include "core/HalfWorld/Props/Recipes/RecipeDispatch.h"
 
 namespace dioravel::PropLibrary {
 
@@ -52,12 +53,13 @@ Draw context(Kind kind, std::int64_t seed, const Palette& palette)
 PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
 {
     Draw draw = context(phrase, seed, palette);
-    return draw.kind ? draw.make() : draw.fallback();
+    return draw.kind ? makeRecipe(draw) : fallbackRecipe(draw);
 }
 
 PropArt art(Kind kind, std::int64_t seed, const Palette& palette)
 {
-    return context(kind, seed, palette).make();
+    Draw draw = context(kind, seed, palette);
+    return makeRecipe(draw);
 }
 
 }

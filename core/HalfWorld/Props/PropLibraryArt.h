@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+// The doors to the prop library: they build a drawing context and hand it to the recipes'
+// dispatch. The recipes see only the context (PropDraw.h), never these doors.
 namespace dioravel::PropLibrary {
 
 // The kind's share of a prop's random stream: the low 16 bits of the 64-bit FNV-1a hash of its
