@@ -1,5 +1,6 @@
 #include "core/App/SideViewScenes.h"
 
+#include "core/App/AppLog.h"
 #include "core/SideView/Scene/DayClock.h"
 #include "core/SideView/Scene/SkyClock.h"
 #include "platform/display/Display.h"
@@ -55,7 +56,8 @@ SceneRule::SideViewMaker maker(WorldSceneSettings settings)
     return [settings = std::move(settings)](const Screen& screen, Size viewSize, const WorldPlanes& world,
                const AvatarSet& avatarSet, bool debug) {
         WorldSceneSettings forScene = settings;
-        forScene.debug = debug;
+        if (debug)
+            forScene.debugLog = &AppLog::debug;
         ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
         auto scene = WorldScene::make(geometry, viewSize, world, avatarSet, std::move(forScene));
         int zoom = scene->zoom();

@@ -1,6 +1,6 @@
 #include "core/App/WallpaperWindow.h"
 
-#include "platform/base/Log.h"
+#include "core/App/AppLog.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -19,7 +19,7 @@ WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& 
     skView().setPreferredFramesPerSecond(View::maxFramesPerSecond);
     present(world, avatarSet);
     m_window->orderFront();
-    Log::debug("wallpaper window " + std::to_string(m_window->number()) + " on " + screen.name);
+    AppLog::debug("wallpaper window " + std::to_string(m_window->number()) + " on " + screen.name);
 }
 
 WallpaperWindow::~WallpaperWindow()

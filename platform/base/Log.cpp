@@ -50,15 +50,13 @@ void topic(std::string_view topic, std::string_view message)
     write(prefix, message);
 }
 
-void havrelle(std::string_view message) { write("[havrelle] ", message); }
-
-void debug(std::string_view message)
+void tagged(std::string_view tag, std::string_view message)
 {
-    if (debugOn.load(std::memory_order_relaxed))
-        write("[havrelle] ", message);
+    std::string prefix;
+    prefix.reserve(tag.size() + 3);
+    prefix.append("[").append(tag).append("] ");
+    write(prefix, message);
 }
-
-void voice(std::string_view message) { write("[voice] ", message); }
 
 void setDebug(bool on) { debugOn.store(on, std::memory_order_relaxed); }
 bool debugEnabled() { return debugOn.load(std::memory_order_relaxed); }

@@ -16,15 +16,10 @@ void line(std::string_view text);
 // "<topic>: <message>", e.g. topic "errand" or "plan check".
 void topic(std::string_view topic, std::string_view message);
 
-// "[havrelle] <message>": the log function the application delegate hands its helpers.
-void havrelle(std::string_view message);
+// "[<tag>] <message>"; the tags are the application's.
+void tagged(std::string_view tag, std::string_view message);
 
-// "[havrelle] <message>", only while debug mode is on.
-void debug(std::string_view message);
-
-// "[voice] <message>".
-void voice(std::string_view message);
-
+// Debug mode: whether the application's debug lines are printed.
 void setDebug(bool on);
 bool debugEnabled();
 

@@ -84,13 +84,13 @@ WorldScene::~WorldScene() = default;
 
 Log::Sink WorldScene::debugLog() const
 {
-    return m_settings.debug ? Log::Sink(&Log::debug) : Log::Sink();
+    return m_settings.debugLog;
 }
 
 void WorldScene::say(std::string_view line) const
 {
-    if (m_settings.debug)
-        Log::debug(line);
+    if (m_settings.debugLog)
+        m_settings.debugLog(line);
 }
 
 double WorldScene::walkMinX() const
@@ -148,7 +148,7 @@ void WorldScene::buildWorld()
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
         MoodReaction::of(m_settings.mood), m_random);
-    if (m_settings.debug) {
+    if (m_settings.debugLog) {
         m_avatar->log = debugLog();
         say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
             + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
@@ -159,7 +159,7 @@ void WorldScene::buildWorld()
     m_art->addChild(m_avatar->node);
     m_motion->setAvatar(m_avatar.get());
 
-    if (m_settings.debug)
+    if (m_settings.debugLog)
         addSurfaceLines();
 }
 

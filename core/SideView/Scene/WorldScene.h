@@ -29,7 +29,9 @@ class WorldMotion;
 // The process-wide values a side-view scene runs with; the shell fills them from its run flags.
 struct WorldSceneSettings {
     Mood mood = Mood::calm;
-    bool debug = false;
+    // Where the scene's debug lines go: the debug run's log; empty prints none and draws no
+    // surface lines.
+    Log::Sink debugLog;
     // The "havrelle.skyEnabled" default: the shared sky's twinkles and shooting stars.
     bool skyEnabled = true;
     // The time of day; null takes the local clock.

@@ -9,19 +9,17 @@
 
 using namespace dioravel;
 
-TEST(Log, PrefixesAndDebugGate)
+TEST(Log, PrefixesAndDebugMode)
 {
     test::CapturedLog captured;
     Log::line("Dioravel running. Ctrl+C to stop.");
     Log::topic("errand", "walking");
-    Log::havrelle("loaded");
-    Log::debug("hidden while debug is off");
+    Log::tagged("voice", "heard");
+    EXPECT_FALSE(Log::debugEnabled());
     Log::setDebug(true);
-    Log::debug("shown");
-    Log::voice("heard");
+    EXPECT_TRUE(Log::debugEnabled());
     EXPECT_EQ(captured.lines, (std::vector<std::string> {
-        "Dioravel running. Ctrl+C to stop.", "errand: walking", "[havrelle] loaded",
-        "[havrelle] shown", "[voice] heard" }));
+        "Dioravel running. Ctrl+C to stop.", "errand: walking", "[voice] heard" }));
 }
 
 TEST(Result, CarriesValueOrError)

@@ -10,7 +10,6 @@
 #include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/ShapeNode.h"
-#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -233,20 +232,17 @@ TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
 
     Image front = Image::blank(896, 512);
     test::paint(front, 100, 400, 3, 40, test::leafGreen);
-    test::CapturedLog log;
-    Log::setDebug(true);
+    std::vector<std::string> lines;
     WorldSceneSettings debug;
-    debug.debug = true;
+    debug.debugLog = [&lines](std::string_view line) { lines.emplace_back(line); };
     SceneRig swayed(laptop, debug, simpleWorld(front));
-    Log::setDebug(false);
-    const std::vector<std::string>& lines = log.lines;
     ASSERT_EQ(swayed.scene->swaySprites().size(), 1u);
     EXPECT_EQ(swayed.scene->swaySprites().front()->zPosition, 2);
     auto has = [&](std::string_view text) {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     };
-    EXPECT_TRUE(has("[havrelle] foliage sway: front plane already swayed by WorldMotion"));
-    EXPECT_TRUE(has("[havrelle] 1 surfaces, spawn surface=0 x=" + std::to_string(swayed.scene->ground().spawnX())));
+    EXPECT_TRUE(has("foliage sway: front plane already swayed by WorldMotion"));
+    EXPECT_TRUE(has("1 surfaces, spawn surface=0 x=" + std::to_string(swayed.scene->ground().spawnX())));
     int surfaceLines = 0;
     for (const auto& child : swayed.scene->art().children())
         surfaceLines += dynamic_cast<const ShapeNode*>(child.get()) && child->zPosition == 6 ? 1 : 0;
