@@ -1,7 +1,7 @@
 #include "core/App/AppPaths.h"
 
-#include "core/App/Arguments.h"
 #include "platform/files/Files.h"
+#include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -79,7 +79,7 @@ void enter(const fs::path& root, const fs::path& resources)
 
 const std::optional<fs::path>& bundledResources()
 {
-    static const std::optional<fs::path> resources = resourcesFor(Arguments::process().ownExecutable());
+    static const std::optional<fs::path> resources = resourcesFor(ExecutablePath::own(std::string()));
     return resources;
 }
 

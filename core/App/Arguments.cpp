@@ -6,16 +6,6 @@
 
 namespace dioravel {
 
-namespace {
-
-Arguments& processArguments()
-{
-    static Arguments arguments;
-    return arguments;
-}
-
-}
-
 std::optional<std::size_t> Arguments::indexOf(std::string_view flag) const
 {
     auto found = std::find(m_list.begin(), m_list.end(), flag);
@@ -36,9 +26,5 @@ std::string Arguments::ownExecutable() const
 {
     return ExecutablePath::own(m_list.empty() ? std::string() : m_list.front());
 }
-
-const Arguments& Arguments::process() { return processArguments(); }
-
-void Arguments::setProcess(Arguments arguments) { processArguments() = std::move(arguments); }
 
 }

@@ -28,10 +28,6 @@ public:
     // This program's executable file, links resolved; argument 0 when the system cannot tell.
     std::string ownExecutable() const;
 
-    // The arguments of this process, recorded once by main.
-    static const Arguments& process();
-    static void setProcess(Arguments arguments);
-
 private:
     std::vector<std::string> m_list;
 };

@@ -108,10 +108,9 @@ int run(const std::filesystem::path& folder)
     return 0;
 }
 
-int renderWallpaper(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
-    const std::optional<std::filesystem::path>& avatarFolder)
+int renderWallpaper(const std::filesystem::path& png, const RunFlags& flags)
 {
-    return WallpaperRender::run(png, worldFolder, avatarFolder);
+    return WallpaperRender::run(png, flags);
 }
 
 }

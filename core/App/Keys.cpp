@@ -1,7 +1,7 @@
 #include "core/App/Keys.h"
 
 #include "core/App/AppPaths.h"
-#include "core/App/Arguments.h"
+#include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -50,7 +50,7 @@ const fs::path& root()
             return *AppPaths::shippedRoot();
         std::error_code error;
         fs::path here = fs::current_path(error);
-        fs::path program = Arguments::process().ownExecutable();
+        fs::path program = ExecutablePath::own(std::string());
         return findRoot({ program.parent_path(), here }).value_or(here);
     }();
     return folder;

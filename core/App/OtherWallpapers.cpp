@@ -1,7 +1,5 @@
 #include "core/App/OtherWallpapers.h"
 
-#include "core/App/Arguments.h"
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -66,10 +64,9 @@ std::vector<pid_t> find(const fs::path& processTable, std::string_view name, pid
     return found;
 }
 
-std::vector<pid_t> find()
+std::vector<pid_t> find(const fs::path& program)
 {
-    const Arguments& arguments = Arguments::process();
-    std::string name = arguments.size() ? fs::path(arguments[0]).filename().string() : std::string();
+    std::string name = program.filename().string();
     if (name.empty())
         return {};
     return find("/proc", name, getpid(), getppid());

@@ -8,9 +8,9 @@
 // The other running copies of the main program.
 namespace dioravel::OtherWallpapers {
 
-// The processes named like this program's argument 0, without this process, its parent and its
-// children, in process-id order.
-std::vector<pid_t> find();
+// The processes named like `program` (this program's argument 0), without this process, its
+// parent and its children, in process-id order.
+std::vector<pid_t> find(const std::filesystem::path& program);
 
 // The same over a process table laid out like /proc (<pid>/comm and <pid>/stat). Process names
 // are compared as the kernel keeps them: cut to 15 bytes.

@@ -12,24 +12,18 @@ namespace {
 
 constexpr int avatarSearchParents = 5;
 
-RunFlags& currentFlags()
-{
-    static RunFlags flags;
-    return flags;
 }
 
-}
-
-RunFlagSources RunFlagSources::system()
+RunFlagSources RunFlagSources::system(const std::string& ownExecutable)
 {
     RunFlagSources sources;
     sources.isShippedApp = AppPaths::isShippedApp();
     // The studio, which saves the selection, is not part of the program yet: nothing was saved.
     sources.loadSelection = [] { return std::optional<SavedSelection>(); };
-    sources.defaultAvatarFolder = []() -> std::optional<std::string> {
+    sources.defaultAvatarFolder = [ownExecutable]() -> std::optional<std::string> {
         std::error_code error;
         std::filesystem::path here = std::filesystem::current_path(error);
-        std::filesystem::path program = Arguments::process().ownExecutable();
+        std::filesystem::path program = ownExecutable;
         auto found = findDefaultAvatarFolder({ here, program.parent_path() });
         if (!found)
             return std::nullopt;
@@ -72,15 +66,9 @@ RunFlags RunFlags::read(const Arguments& arguments, const RunFlagSources& source
         flags.startAvatarFolder = flags.savedSelection->avatar;
     else
         flags.startAvatarFolder = sources.defaultAvatarFolder();
+    flags.mood = moodFrom(arguments);
+    flags.clock = arguments.flagValue("--clock");
     return flags;
-}
-
-const RunFlags& RunFlags::current() { return currentFlags(); }
-
-void RunFlags::setCurrent(RunFlags flags)
-{
-    Log::setDebug(flags.debugMode);
-    currentFlags() = std::move(flags);
 }
 
 Mood RunFlags::moodFrom(const Arguments& arguments)
@@ -92,18 +80,6 @@ Mood RunFlags::moodFrom(const Arguments& arguments)
         return *mood;
     Log::line("--mood needs calm, happy, sad, or icy. Using calm.");
     return Mood::calm;
-}
-
-Mood RunFlags::currentMood()
-{
-    static const Mood mood = moodFrom(Arguments::process());
-    return mood;
-}
-
-const std::optional<std::string>& RunFlags::fixedClock()
-{
-    static const std::optional<std::string> clock = Arguments::process().flagValue("--clock");
-    return clock;
 }
 
 std::optional<std::filesystem::path> findDefaultAvatarFolder(std::initializer_list<std::filesystem::path> startFolders)

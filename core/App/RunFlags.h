@@ -23,12 +23,12 @@ struct RunFlagSources {
     std::function<std::optional<SavedSelection>()> loadSelection;
     std::function<std::optional<std::string>()> defaultAvatarFolder;
 
-    // The running program's own sources.
-    static RunFlagSources system();
+    // The running program's own sources; `ownExecutable` is the program's file.
+    static RunFlagSources system(const std::string& ownExecutable);
 };
 
 // The values one run is configured with. main reads them once, after the tool modes and the
-// consent step; the rest of the program only reads them.
+// consent step, and hands them to what needs them.
 struct RunFlags {
     bool debugMode = false;
     bool errandsMode = false;
@@ -40,22 +40,16 @@ struct RunFlags {
     std::optional<SavedSelection> savedSelection;
     std::optional<std::string> startWorldFolder;
     std::optional<std::string> startAvatarFolder;
+    // The side-view mood of --mood; a value that names no mood gives calm.
+    Mood mood = Mood::calm;
+    // The text after --clock.
+    std::optional<std::string> clock;
 
-    // Reads the flags in their fixed order, printing the sentences for --no-sort and for a
-    // --world or --avatar without a folder.
+    // Reads the flags in their fixed order, printing the sentences for --no-sort, for a --world
+    // or --avatar without a folder and for a --mood that names no mood.
     static RunFlags read(const Arguments& arguments, const RunFlagSources& sources);
 
-    static const RunFlags& current();
-    // Makes `flags` the process's values and switches debug lines on or off with them.
-    static void setCurrent(RunFlags flags);
-
-    // The side-view mood of --mood, read on first use; a value that names no mood prints a
-    // sentence then and gives calm.
-    static Mood currentMood();
-    // The text after --clock, read on first use.
-    static const std::optional<std::string>& fixedClock();
-
-    // The rule behind currentMood(), for any command line.
+    // The rule behind `mood`, for any command line; a value that names no mood prints a sentence.
     static Mood moodFrom(const Arguments& arguments);
 };
 

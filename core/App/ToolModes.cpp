@@ -194,12 +194,8 @@ std::optional<int> runAfterFlags(const Arguments& arguments, const RunFlags& fla
         return std::nullopt;
     if (!services.exportArt || !services.exportRender)
         return notAvailable("--export", "export of renders");
-    if (Text::lowercased(*output).ends_with(".png")) {
-        auto asPath = [](const std::optional<std::string>& folder) {
-            return folder ? std::optional<fs::path>(*folder) : std::nullopt;
-        };
-        return services.exportRender(*output, asPath(flags.startWorldFolder), asPath(flags.startAvatarFolder));
-    }
+    if (Text::lowercased(*output).ends_with(".png"))
+        return services.exportRender(*output, flags);
     return services.exportArt(*output);
 }
 

@@ -14,7 +14,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
     services.becomeResponsible = [arguments] {
         return PrivacyGuard::becomeResponsible(Responsibility::lookUp(), arguments.ownExecutable(), arguments);
     };
-    services.otherWallpapers = [] { return OtherWallpapers::find(); };
+    std::string program = arguments.size() ? arguments[0] : std::string();
+    services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
     services.exportArt = Export::run;
     services.exportRender = Export::renderWallpaper;

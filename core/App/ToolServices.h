@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/Arguments.h"
+#include "core/App/RunFlags.h"
 #include "platform/base/Result.h"
 
 #include <filesystem>
@@ -48,11 +49,9 @@ struct ToolServices {
 
     std::function<void(const std::optional<std::string>& avatarFolder)> errandProbe;
 
-    // The export modes' exit statuses.
+    // The export modes' exit statuses; the render shows the run's start folders, mood and clock.
     std::function<int(const std::filesystem::path& folder)> exportArt;
-    std::function<int(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
-        const std::optional<std::filesystem::path>& avatarFolder)>
-        exportRender;
+    std::function<int(const std::filesystem::path& png, const RunFlags& flags)> exportRender;
 
     // The services of the running program.
     static ToolServices system(const Arguments& arguments);

@@ -47,15 +47,16 @@ int run(const std::vector<Screen>& screens, MainQueue& queue, SceneRule& rule, c
     return 0;
 }
 
-int run(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
-    const std::optional<std::filesystem::path>& avatarFolder)
+int run(const std::filesystem::path& png, const RunFlags& flags)
 {
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
-    SceneRule rule(defaults,
-        SideViewScenes::maker(SideViewScenes::settings(RunFlags::currentMood(), RunFlags::fixedClock(), defaults, nullptr)));
-    return run(display->screens(), queue, rule, png, worldFolder, avatarFolder);
+    SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clock, defaults, nullptr)));
+    auto asPath = [](const std::optional<std::string>& folder) {
+        return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
+    };
+    return run(display->screens(), queue, rule, png, asPath(flags.startWorldFolder), asPath(flags.startAvatarFolder));
 }
 
 }

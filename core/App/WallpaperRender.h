@@ -9,6 +9,7 @@
 namespace dioravel {
 
 class MainQueue;
+struct RunFlags;
 
 // The wallpaper of the main screen as a PNG: the scene the window would show, rendered off
 // screen through the same rule and renderer.
@@ -19,9 +20,8 @@ namespace WallpaperRender {
 int run(const std::vector<Screen>& screens, MainQueue& queue, SceneRule& rule, const std::filesystem::path& png,
     const std::optional<std::filesystem::path>& worldFolder, const std::optional<std::filesystem::path>& avatarFolder);
 
-// The same with this machine's screens and the run's settings.
-int run(const std::filesystem::path& png, const std::optional<std::filesystem::path>& worldFolder,
-    const std::optional<std::filesystem::path>& avatarFolder);
+// The same with this machine's screens and the run's start folders, mood and clock.
+int run(const std::filesystem::path& png, const RunFlags& flags);
 
 }
 

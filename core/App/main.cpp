@@ -15,8 +15,7 @@ int main(int argc, char** argv)
 {
     using namespace dioravel;
     Log::setLineBuffered();
-    Arguments::setProcess(Arguments(argc, argv));
-    const Arguments& arguments = Arguments::process();
+    const Arguments arguments(argc, argv);
     AppPaths::bootstrap();
 
     ToolServices services = ToolServices::system(arguments);
@@ -26,15 +25,16 @@ int main(int argc, char** argv)
         if (auto status = services.becomeResponsible())
             return *status;
     }
-    RunFlags::setCurrent(RunFlags::read(arguments, RunFlagSources::system()));
-    if (auto status = ToolModes::runAfterFlags(arguments, RunFlags::current(), services))
+    const RunFlags flags = RunFlags::read(arguments, RunFlagSources::system(arguments.ownExecutable()));
+    Log::setDebug(flags.debugMode);
+    if (auto status = ToolModes::runAfterFlags(arguments, flags, services))
         return *status;
 
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
     auto sideView = SideViewScenes::maker(
-        SideViewScenes::settings(RunFlags::currentMood(), RunFlags::fixedClock(), defaults, display.get()));
-    return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, RunFlags::current()),
+        SideViewScenes::settings(flags.mood, flags.clock, defaults, display.get()));
+    return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, flags),
         std::move(sideView));
 }

@@ -121,18 +121,6 @@ TEST(RunFlags, StudioMode)
     }
 }
 
-TEST(RunFlags, DebugModeSwitchesDebugLines)
-{
-    CapturedLog log;
-    RunFlags flags;
-    flags.debugMode = true;
-    RunFlags::setCurrent(flags);
-    EXPECT_TRUE(RunFlags::current().debugMode);
-    EXPECT_TRUE(Log::debugEnabled());
-    RunFlags::setCurrent(RunFlags());
-    EXPECT_FALSE(Log::debugEnabled());
-}
-
 TEST(RunFlags, Mood)
 {
     const char* sentence = "--mood needs calm, happy, sad, or icy. Using calm.";

@@ -233,8 +233,9 @@ TEST(ToolModes, ExportAndProbeUseTheStartFolders)
     Strings calls;
     ToolServices services;
     services.exportArt = [&](const fs::path& folder) { calls.push_back("art " + folder.string()); return 0; };
-    services.exportRender = [&](const fs::path& png, const std::optional<fs::path>& world, const std::optional<fs::path>& avatar) {
-        calls.push_back("render " + png.string() + " " + world.value_or("-").string() + " " + avatar.value_or("-").string());
+    services.exportRender = [&](const fs::path& png, const RunFlags& given) {
+        calls.push_back("render " + png.string() + " " + given.startWorldFolder.value_or("-") + " "
+            + given.startAvatarFolder.value_or("-"));
         return 3;
     };
     services.errandProbe = [&](const std::optional<std::string>& avatar) { calls.push_back("probe " + avatar.value_or("-")); };

@@ -1,4 +1,5 @@
 #include "core/App/Export.h"
+#include "core/App/RunFlags.h"
 #include "core/App/SideViewScenes.h"
 #include "core/App/WallpaperRender.h"
 #include "core/SideView/AvatarSource.h"
@@ -61,7 +62,7 @@ TEST(WallpaperRender, ExportRendersTheSideViewOfThisMachinesMainScreen)
     test::ScopedEnv defaultsFile("HAVRELLE_DEFAULTS_FILE", (folder / "defaults.json").string());
     test::CapturedLog log;
     fs::path output = folder / "wall.PNG";
-    EXPECT_EQ(Export::renderWallpaper(output, std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(Export::renderWallpaper(output, RunFlags()), 0);
     auto image = ImageIO::read(output);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, 896);
