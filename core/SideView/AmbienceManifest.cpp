@@ -1,33 +1,39 @@
 #include "core/SideView/AmbienceManifest.h"
 
-#include "core/SideView/JsonDecode.h"
-
-#include <nlohmann/json.hpp>
+#include "core/HalfWorld/Foundation/JsonReader.h"
 
 namespace dioravel {
 
-AmbienceManifest AmbienceManifest::read(const nlohmann::json& value, std::string_view path)
+namespace {
+
+Result<std::vector<std::string>> strings(const nlohmann::json& value)
 {
-    using namespace JsonDecode;
-    const auto& block = object(value, path);
+    return JsonValue::array(value, JsonValue::string, "an array of strings");
+}
+
+Result<std::vector<double>> numbers(const nlohmann::json& value)
+{
+    return JsonValue::array(value, JsonValue::real, "an array of number arrays");
+}
+
+Result<std::vector<std::vector<double>>> numberLists(const nlohmann::json& value)
+{
+    return JsonValue::array(value, numbers, "an array of number arrays");
+}
+
+}
+
+AmbienceManifest AmbienceManifest::read(JsonReader& block)
+{
     AmbienceManifest manifest;
-    if (const auto* biome = field(block, "biome", path, false))
-        manifest.biome = string(*biome, join(path, "biome"));
-    if (const auto* particles = field(block, "particles", path, false))
-        manifest.particles = strings(*particles, join(path, "particles"));
-    if (const auto* library = field(block, "library", path, false))
-        manifest.library = strings(*library, join(path, "library"));
-    if (const auto* spots = field(block, "spots", path, false)) {
-        auto spotsPath = join(path, "spots");
-        const auto& spotsObject = object(*spots, spotsPath);
-        auto& read = manifest.spots.emplace();
-        auto list = [&](std::string_view key, std::vector<std::vector<double>>& into) {
-            if (const auto* entries = field(spotsObject, key, spotsPath, false))
-                into = numberLists(*entries, join(spotsPath, key));
-        };
-        list("chimneys", read.chimneys);
-        list("water", read.water);
-        list("flowers", read.flowers);
+    manifest.biome = block.readOptional("biome", JsonValue::string);
+    manifest.particles = block.readOptional("particles", strings);
+    manifest.library = block.readOptional("library", strings);
+    if (std::optional<JsonReader> spots = block.optionalObject("spots")) {
+        Spots& read = manifest.spots.emplace();
+        read.chimneys = spots->readOptional("chimneys", numberLists).value_or(std::vector<std::vector<double>>());
+        read.water = spots->readOptional("water", numberLists).value_or(std::vector<std::vector<double>>());
+        read.flowers = spots->readOptional("flowers", numberLists).value_or(std::vector<std::vector<double>>());
     }
     return manifest;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dioravel {
+
+class JsonReader;
 
 // The "ambience" block of a world manifest, as written; every key is optional. What it means for
 // the world (defaults, known particle kinds) is decided where the ambience is built from it.
@@ -25,8 +25,8 @@ struct AmbienceManifest {
     std::optional<Spots> spots;
     std::optional<std::vector<std::string>> library; // accepted, not used
 
-    // Throws JsonDecode::Failure naming the key of a wrong type.
-    static AmbienceManifest read(const nlohmann::json& value, std::string_view path);
+    // Reads the block; a key of a wrong type fails in `block`.
+    static AmbienceManifest read(JsonReader& block);
 
     friend bool operator==(const AmbienceManifest&, const AmbienceManifest&) = default;
 };

@@ -1,6 +1,6 @@
 #include "core/SideView/AvatarManifest.h"
 
-#include "core/SideView/JsonDecode.h"
+#include "core/HalfWorld/Foundation/JsonReader.h"
 #include "core/SideView/PlaceholderAvatar.h"
 
 #include <nlohmann/json.hpp>
@@ -40,38 +40,25 @@ std::string numberText(double value)
     return buffer;
 }
 
-AvatarManifest::Anim readAnim(const json& value, const std::string& path)
+Result<std::vector<std::int64_t>> integers(const nlohmann::json& value)
 {
-    using namespace JsonDecode;
-    const auto& entry = object(value, path);
-    AvatarManifest::Anim anim;
-    anim.frames = integer(*field(entry, "frames", path, true), join(path, "frames"));
-    if (const auto* row = field(entry, "row", path, false))
-        anim.row = integer(*row, join(path, "row"));
-    if (const auto* fps = field(entry, "fps", path, false))
-        anim.fps = number(*fps, join(path, "fps"));
-    if (const auto* contact = field(entry, "contact", path, false))
-        anim.contact = integer(*contact, join(path, "contact"));
-    if (const auto* rows = field(entry, "rows", path, false)) {
-        auto rowsPath = join(path, "rows");
-        auto& byDirection = anim.rows.emplace();
-        for (const auto& [direction, row] : object(*rows, rowsPath).items())
-            byDirection[direction] = integer(row, join(rowsPath, direction));
-    }
-    return anim;
+    return JsonValue::array(value, JsonValue::integer64, "an array of integers");
 }
 
-AvatarManifest readManifest(const json& root)
+AvatarManifest::Anim readAnim(JsonReader& entry)
 {
-    using namespace JsonDecode;
-    AvatarManifest manifest;
-    manifest.id = string(*field(root, "id", "", true), "id");
-    manifest.sheet = string(*field(root, "sheet", "", true), "sheet");
-    manifest.cell = integers(*field(root, "cell", "", true), "cell");
-    manifest.feet = integers(*field(root, "feet", "", true), "feet");
-    for (const auto& [name, entry] : object(*field(root, "anims", "", true), "anims").items())
-        manifest.anims[name] = readAnim(entry, join("anims", name));
-    return manifest;
+    AvatarManifest::Anim anim;
+    anim.frames = entry.read("frames", JsonValue::integer64);
+    anim.row = entry.readOptional("row", JsonValue::integer64);
+    anim.fps = entry.readOptional("fps", JsonValue::real);
+    anim.contact = entry.readOptional("contact", JsonValue::integer64);
+    if (std::optional<JsonReader> rows = entry.optionalObject("rows")) {
+        auto& byDirection = anim.rows.emplace();
+        rows->forEachMember([&](const std::string& direction, const json& row) {
+            byDirection[direction] = rows->take(direction, JsonValue::integer64(row));
+        });
+    }
+    return anim;
 }
 
 }
@@ -95,7 +82,21 @@ std::optional<std::int64_t> AvatarManifest::Anim::rowFor(AvatarDirection directi
 
 Result<AvatarManifest> AvatarManifest::decode(std::string_view text)
 {
-    return JsonDecode::decode<AvatarManifest>(text, readManifest);
+    Result<json> root = parseJsonObject(text);
+    if (!root)
+        return root.error();
+    JsonReader reader = JsonReader::withPath(*root, "");
+    AvatarManifest manifest;
+    manifest.id = reader.read("id", JsonValue::string);
+    manifest.sheet = reader.read("sheet", JsonValue::string);
+    manifest.cell = reader.read("cell", integers);
+    manifest.feet = reader.read("feet", integers);
+    JsonReader anims = reader.object("anims");
+    anims.forEachMember([&](const std::string& name, const json& value) {
+        JsonReader entry = anims.object(name, value);
+        manifest.anims[name] = readAnim(entry);
+    });
+    return reader.finish(std::move(manifest));
 }
 
 std::string AvatarManifest::encode() const

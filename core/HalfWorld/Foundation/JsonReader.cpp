@@ -28,6 +28,15 @@ Result<int> integer(const nlohmann::json& value)
     return int(number);
 }
 
+Result<std::int64_t> integer64(const nlohmann::json& value)
+{
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return Error { "expected an integer in range" };
+    if (!value.is_number_integer())
+        return Error { "expected an integer" };
+    return value.get<std::int64_t>();
+}
+
 Result<std::uint64_t> unsignedInteger(const nlohmann::json& value)
 {
     if (!value.is_number_unsigned())
@@ -61,6 +70,25 @@ Result<RGBA> colour(const nlohmann::json& value)
 
 }
 
+namespace {
+
+constexpr std::string_view expectedPrefix = "expected ";
+
+}
+
+Result<nlohmann::json> parseJsonObject(std::string_view text)
+{
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return Error { error.what() };
+    }
+    if (!root.is_object())
+        return Error { "the top level is not an object" };
+    return root;
+}
+
 JsonReader::JsonReader(const nlohmann::json& object)
     : m_object(object)
 {
@@ -68,10 +96,80 @@ JsonReader::JsonReader(const nlohmann::json& object)
         fail("expected an object");
 }
 
+JsonReader::JsonReader(const nlohmann::json& object, std::optional<std::string> path, JsonReader* parent)
+    : m_object(object)
+    , m_path(std::move(path))
+    , m_parent(parent)
+{
+}
+
+JsonReader JsonReader::withPath(const nlohmann::json& object, std::string path)
+{
+    JsonReader reader(object, std::move(path), nullptr);
+    if (!object.is_object())
+        reader.fail("\"" + *reader.m_path + "\" is not an object");
+    return reader;
+}
+
+JsonReader JsonReader::object(std::string_view key)
+{
+    if (const nlohmann::json* member = find(key))
+        return object(key, *member);
+    failMissing(key);
+    static const nlohmann::json nothing = nlohmann::json::object();
+    return JsonReader(nothing, std::nullopt, this);
+}
+
+std::optional<JsonReader> JsonReader::optionalObject(std::string_view key)
+{
+    if (const nlohmann::json* member = find(key))
+        return object(key, *member);
+    return std::nullopt;
+}
+
+JsonReader JsonReader::object(std::string_view key, const nlohmann::json& value)
+{
+    if (!value.is_object())
+        fail(describe(key, std::string(expectedPrefix) + "an object"));
+    std::optional<std::string> path;
+    if (m_path)
+        path = pathOf(key);
+    return JsonReader(value, std::move(path), this);
+}
+
 void JsonReader::fail(std::string message)
 {
+    if (m_parent) {
+        m_parent->fail(std::move(message));
+        return;
+    }
     if (!m_failure)
         m_failure = Error { std::move(message) };
+}
+
+void JsonReader::failMissing(std::string_view key)
+{
+    if (m_path)
+        fail("\"" + pathOf(key) + "\" is missing");
+    else
+        fail(std::string("missing key \"").append(key) + "\"");
+}
+
+std::string JsonReader::describe(std::string_view key, const std::string& message) const
+{
+    if (!m_path)
+        return message + " at \"" + std::string(key) + "\"";
+    std::string named = "\"" + pathOf(key) + "\"";
+    if (message.starts_with(expectedPrefix))
+        return named + " is not " + message.substr(expectedPrefix.size());
+    return named + ": " + message;
+}
+
+std::string JsonReader::pathOf(std::string_view key) const
+{
+    if (!m_path || m_path->empty())
+        return std::string(key);
+    return *m_path + "." + std::string(key);
 }
 
 const nlohmann::json* JsonReader::find(std::string_view key) const

@@ -13,12 +13,14 @@
 
 namespace dioravel {
 
-// Strict readers of one JSON value each: integers must be JSON integers within int, reals any
-// number, Booleans true or false, colours strings in RGBA::fromHex form.
+// Strict readers of one JSON value each: integers must be JSON integers within int (integer64:
+// within int64), reals any number, Booleans true or false, colours strings in RGBA::fromHex form.
+// A failure says what was expected: "expected <what>".
 namespace JsonValue {
 
 Result<std::string> string(const nlohmann::json& value);
 Result<int> integer(const nlohmann::json& value);
+Result<std::int64_t> integer64(const nlohmann::json& value);
 Result<std::uint64_t> unsignedInteger(const nlohmann::json& value);
 Result<double> real(const nlohmann::json& value);
 Result<bool> boolean(const nlohmann::json& value);
@@ -36,11 +38,13 @@ Result<Kind> kind(const nlohmann::json& value)
     return Error { "unknown value " + value.dump() };
 }
 
+// `expected` names the whole list in the failure of a value that is no array.
 template<typename T>
-Result<std::vector<T>> array(const nlohmann::json& value, Result<T> (*element)(const nlohmann::json&))
+Result<std::vector<T>> array(const nlohmann::json& value, Result<T> (*element)(const nlohmann::json&),
+    std::string_view expected = "an array")
 {
     if (!value.is_array())
-        return Error { "expected an array" };
+        return Error { "expected " + std::string(expected) };
     std::vector<T> items;
     items.reserve(value.size());
     for (const nlohmann::json& item : value) {
@@ -54,11 +58,48 @@ Result<std::vector<T>> array(const nlohmann::json& value, Result<T> (*element)(c
 
 }
 
+// Parses a whole text that must hold one JSON object; the failure is the parser's message or
+// "the top level is not an object".
+Result<nlohmann::json> parseJsonObject(std::string_view text);
+
 // Reads the members of one JSON object, keeping the first failure; a caller reads every field
 // and then asks finish() for the value or the failure.
+//
+// Failures name the key alone ("missing key \"k\"", "expected a string at \"k\""), or, for a
+// reader made with a path, the dotted path of the value from the document's root ("\"a.k\" is
+// missing", "\"a.k\" is not a string"). Readers of nested objects report into their parent.
 class JsonReader {
 public:
     explicit JsonReader(const nlohmann::json& object);
+    // Names failures by path; `path` is the object's own ("" for the document's root).
+    static JsonReader withPath(const nlohmann::json& object, std::string path);
+
+    // The object under `key`, read by a reader that reports here: a missing or null key fails.
+    JsonReader object(std::string_view key);
+    // The same; absent for a missing or null key.
+    std::optional<JsonReader> optionalObject(std::string_view key);
+    // A member value met while walking the object (see forEachMember), read as an object.
+    JsonReader object(std::string_view key, const nlohmann::json& value);
+
+    // Calls visit(key, value) for every member, null ones included, in key order.
+    template<typename Visit>
+    void forEachMember(Visit visit) const
+    {
+        if (m_object.is_object()) {
+            for (const auto& [key, value] : m_object.items())
+                visit(key, value);
+        }
+    }
+
+    // A value read elsewhere, such as a member met while walking; its failure is named by `key`.
+    template<typename T>
+    T take(std::string_view key, Result<T> read)
+    {
+        if (read)
+            return std::move(read).value();
+        fail(describe(key, read.error().message));
+        return T {};
+    }
 
     // A missing or null key fails.
     template<typename T>
@@ -66,7 +107,7 @@ public:
     {
         const nlohmann::json* member = find(key);
         if (!member) {
-            fail(std::string("missing key \"").append(key) + "\"");
+            failMissing(key);
             return T {};
         }
         return take(key, decode(*member));
@@ -87,7 +128,7 @@ public:
     {
         const nlohmann::json* member = find(key);
         if (!member) {
-            fail(std::string("missing key \"").append(key) + "\"");
+            failMissing(key);
             return {};
         }
         return take(key, JsonValue::array(*member, element));
@@ -103,29 +144,29 @@ public:
     }
 
     void fail(std::string message);
-    bool ok() const { return !m_failure; }
+    bool ok() const { return !failure(); }
 
     template<typename T>
     Result<T> finish(T value) const
     {
-        if (m_failure)
-            return *m_failure;
+        if (failure())
+            return *failure();
         return value;
     }
 
 private:
-    const nlohmann::json* find(std::string_view key) const;
+    JsonReader(const nlohmann::json& object, std::optional<std::string> path, JsonReader* parent);
 
-    template<typename T>
-    T take(std::string_view key, Result<T> read)
-    {
-        if (read)
-            return std::move(read).value();
-        fail(read.error().message + " at \"" + std::string(key) + "\"");
-        return T {};
-    }
+    const nlohmann::json* find(std::string_view key) const;
+    const std::optional<Error>& failure() const { return m_parent ? m_parent->failure() : m_failure; }
+    void failMissing(std::string_view key);
+    // The failure of the value under `key`, worded for this reader.
+    std::string describe(std::string_view key, const std::string& message) const;
+    std::string pathOf(std::string_view key) const;
 
     const nlohmann::json& m_object;
+    std::optional<std::string> m_path; // set for readers that name failures by path
+    JsonReader* m_parent = nullptr; // where failures go; null for a document's reader
     std::optional<Error> m_failure;
 };
 

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Foundation/JsonReader.h"
 #include "core/SideView/Ambience/Ambience.h"
 
 #include "core/SideView/AmbienceManifest.h"
@@ -54,7 +55,9 @@ TEST(AmbienceFromManifest, ReadsSpotsFromTheDecodedBlock)
 {
     auto block = nlohmann::json::parse(R"({"spots": {"chimneys": [[120], [120, 300, 5]],
         "water": [[10, 20, 30], [10, 20, 30, 4.5]], "flowers": [[1.5, 2.5]]}})");
-    Ambience ambience { AmbienceManifest::read(block, "ambience") };
+    JsonReader reader = JsonReader::withPath(block, "ambience");
+    Ambience ambience { AmbienceManifest::read(reader) };
+    ASSERT_TRUE(reader.ok());
     EXPECT_EQ(ambience.chimneys, (std::vector<Point> { { 120, 300 } }));
     EXPECT_EQ(ambience.water, (std::vector<Rect> { { 10, 20, 30, 4.5 } }));
     EXPECT_EQ(ambience.flowers, (std::vector<Point> { { 1.5, 2.5 } }));
