@@ -109,10 +109,10 @@ TEST(Text, WordEndingsCountWholeCharacters)
     EXPECT_EQ(plain.dropping(2), "box");
     EXPECT_EQ(plain.dropping(0), "boxes");
     // "s" with a combining mark is one character that is not the letter s.
-    const Text::WordEnding marked("cafeÌsÌ");
+    const Text::WordEnding marked("cafe\xCC\x81" "s\xCC\x81");
     EXPECT_EQ(marked.length(), 5u);
     EXPECT_FALSE(marked.endsWith("s"));
-    EXPECT_EQ(marked.dropping(1), "cafeÌ");
+    EXPECT_EQ(marked.dropping(1), "cafe\xCC\x81");
     EXPECT_FALSE(Text::WordEnding("es").endsWith("ies"));
 }
 
