@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 void drawAll(benchmark::State& state, bool snow)
 {
-    DrawingScope drawing(snow ? Palette::arctic : Palette::village, snow);
+    ThemeSwitch drawing(snow ? Palette::arctic : Palette::village, snow);
     std::int64_t seed = 0;
     for (auto _ : state) {
         ++seed;

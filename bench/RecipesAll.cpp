@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/Birds.h"
 #include "core/HalfWorld/Props/Recipes/RecipeDispatch.h"
@@ -20,7 +21,7 @@ bool isThisSubsystems(Kind kind)
 // Every kind the statue, animal, fantasy and nature recipes draw, once each at one seed.
 void allKinds(benchmark::State& state)
 {
-    DrawingScope drawing(Pal::p, state.range(0) != 0);
+    ThemeSwitch drawing(Pal::p, state.range(0) != 0);
     Palette pal;
     for (auto _ : state) {
         for (Kind kind : allCases()) {

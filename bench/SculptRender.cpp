@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ void buildMill(Sculpt& model, const Palette& pal)
 
 void sculptRender(benchmark::State& state)
 {
-    DrawingScope drawing(Pal::p, state.range(0) != 0);
+    ThemeSwitch drawing(Pal::p, state.range(0) != 0);
     Palette pal;
     Sculpt model(64, 92);
     buildMill(model, pal);

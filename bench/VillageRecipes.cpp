@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
@@ -24,7 +25,7 @@ void villageKind(benchmark::State& state)
 {
     auto kind = Kind(firstKind + state.range(0));
     state.SetLabel(std::string(rawValue(kind)));
-    DrawingScope drawing(Pal::p, state.range(1) != 0);
+    ThemeSwitch drawing(Pal::p, state.range(1) != 0);
     std::int64_t seed = 0;
     for (auto _ : state) {
         PropArt art = drawOnce(kind, seed++);
@@ -36,7 +37,7 @@ BENCHMARK(villageKind)->ArgsProduct({ benchmark::CreateDenseRange(0, kindCount -
 // All 26 kinds in catalog order, as a village's dressing draws them.
 void allVillageKinds(benchmark::State& state)
 {
-    DrawingScope drawing(Pal::p, state.range(0) != 0);
+    ThemeSwitch drawing(Pal::p, state.range(0) != 0);
     std::int64_t seed = 0;
     for (auto _ : state) {
         for (int k = 0; k < kindCount; ++k) {

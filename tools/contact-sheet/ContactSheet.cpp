@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ Canvas ContactSheet::render() const
     int width = gap;
     int bandHeight = 0;
     for (const Band& band : bands) {
-        DrawingScope drawing(band.palette, band.snow);
+        ThemeSwitch drawing(band.palette, band.snow);
         std::vector<PlacedArt> row;
         int x = gap;
         for (const Drawer& drawer : drawers) {
@@ -40,7 +41,7 @@ Canvas ContactSheet::render() const
 
     Canvas sheet(width, bandHeight * int(bands.size()));
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        DrawingScope drawing(bands[b].palette, bands[b].snow);
+        ThemeSwitch drawing(bands[b].palette, bands[b].snow);
         int top = bandHeight * int(b);
         sheet.rect(0, top, width, bandHeight, bands[b].palette.background);
         int footRow = top + bandHeight - gap;

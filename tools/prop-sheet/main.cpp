@@ -4,6 +4,7 @@
 
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "platform/base/Log.h"
@@ -34,7 +35,7 @@ void drawBlock(Canvas& sheet, PropLibrary::Kind kind, int left, int top, const P
     int groundRow = top + labelHeight + cellHeight - 4;
     sheet.rect(left, groundRow, variants * cellWidth, 1, palette.grassDark);
     for (int v = 0; v < variants; ++v) {
-        DrawingScope drawing(Pal::p, v >= int(seeds.size()));
+        ThemeSwitch drawing(Pal::p, v >= int(seeds.size()));
         PropArt art = PropLibrary::art(kind, seeds[std::size_t(v) % seeds.size()], palette);
         int footX = left + v * cellWidth + cellWidth / 2;
         sheet.draw(*art.canvas, footX - art.footX, groundRow - art.footY);

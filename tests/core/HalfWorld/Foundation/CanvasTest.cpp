@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST(Canvas, DarkenScalesOrColdShades)
     canvas.darken(1, 0, 0.25);
     EXPECT_EQ(canvas.get(1, 0), (RGBA { 75, 113, 150, 90 })); // 112.5 -> 113
 
-    DrawingScope snowing(Pal::p, true);
+    ThemeSwitch snowing(Pal::p, true);
     Canvas snowy(1, 1, { 100, 150, 200, 0 });
     snowy.darken(0, 0, 0.5);
     RGBA cold = Pal::p.coldShadow;

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "tests/support/ColourCount.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ const std::vector<Drawer>& drawers()
 TEST(Props, RecordsOfEveryDrawer)
 {
     for (bool snow : { false, true }) {
-        DrawingScope globals(snow ? Palette::arctic : Palette::village, snow);
+        ThemeSwitch globals(snow ? Palette::arctic : Palette::village, snow);
         for (const Drawer& drawer : drawers()) {
             SCOPED_TRACE(drawer.name + (snow ? " in snow" : ""));
             PropArt art = drawer.draw();
@@ -76,13 +77,13 @@ TEST(Props, RecordsOfEveryDrawer)
 TEST(Props, SnowOnlyWhileSnowy)
 {
     const Palette& village = Palette::village;
-    DrawingScope globals(village, false);
+    ThemeSwitch globals(village, false);
     for (const Drawer& drawer : drawers()) {
         PropArt art = drawer.draw();
         EXPECT_EQ(countColour(*art.canvas, village.capTop), 0) << drawer.name;
         EXPECT_EQ(countColour(*art.canvas, village.grassTip), 0) << drawer.name;
     }
-    DrawingScope snowing(village, true);
+    ThemeSwitch snowing(village, true);
     for (const Drawer& drawer : drawers()) {
         if (drawer.name.starts_with("bush") || drawer.name.starts_with("tree"))
             continue; // never snowy
@@ -99,12 +100,12 @@ TEST(Props, SnowCapRules)
     column.rect(0, 2, 1, 6, { 50, 50, 50, 255 });
     column.set(0, 1, { 50, 50, 50, 100 }); // too faint to carry snow
     {
-        DrawingScope globals(p, false);
+        ThemeSwitch globals(p, false);
         Canvas untouched = column;
         Props::snowCap(untouched, 3);
         EXPECT_EQ(untouched, column);
     }
-    DrawingScope globals(p, true);
+    ThemeSwitch globals(p, true);
     for (int depth : { 1, 2, 3, 5 }) {
         Canvas capped = column;
         Props::snowCap(capped, depth);
@@ -126,7 +127,7 @@ TEST(Props, SnowCapRules)
 
 TEST(Props, ShadowSprite)
 {
-    DrawingScope globals(Palette::village, false);
+    ThemeSwitch globals(Palette::village, false);
     const RGBA ink = Palette::village.shadowInk;
     Canvas shadow = Props::shadow(4, 2);
     ASSERT_EQ(shadow.width(), 10);
@@ -143,7 +144,7 @@ TEST(Props, ShadowSprite)
 
 TEST(Props, PineTrunkAndTiers)
 {
-    DrawingScope globals(Palette::village, false);
+    ThemeSwitch globals(Palette::village, false);
     const Palette& p = Palette::village;
     PropArt pine = Props::pine(11, 1);
     // Trunk rows 70...79 in columns 23...28; the lowest trunk row is below every tier.

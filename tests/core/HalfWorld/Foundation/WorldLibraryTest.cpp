@@ -191,12 +191,12 @@ TEST(Theme, SwitchingKeepsTheGlobalsInStep)
     EXPECT_EQ(Pal::p, Palette::village);
     EXPECT_FALSE(Pal::snow);
     {
-        DrawingScope drawingArctic(Theme::arctic());
+        ThemeSwitch drawingArctic(Theme::arctic());
         EXPECT_EQ(Theme::current.id(), "arctic");
         EXPECT_EQ(Pal::p, Palette::arctic);
         EXPECT_TRUE(Pal::snow);
         {
-            DrawingScope nested(Theme::village());
+            ThemeSwitch nested(Theme::village());
             EXPECT_FALSE(Pal::snow);
         }
         EXPECT_TRUE(Pal::snow);

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(PropLibraryArt, KindDoorHasNoRequest)
 
 TEST(PropLibraryArt, SameInputsGiveTheSamePicture)
 {
-    DrawingScope noSnow(Pal::p, false);
+    ThemeSwitch noSnow(Pal::p, false);
     PropArt first = art(Kind::torch, 3, Palette {});
     PropArt second = art(Kind::torch, 3, Palette {});
     EXPECT_EQ(*first.canvas, *second.canvas);

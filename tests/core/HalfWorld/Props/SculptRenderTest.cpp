@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ Canvas renderBlock(const PropMat& m, int width, int height, int rows, Vec3 norma
     return model.render({}, seed);
 }
 
-struct SnowOff : DrawingScope {
-    SnowOff() : DrawingScope(Pal::p, false) { }
+struct SnowOff : ThemeSwitch {
+    SnowOff() : ThemeSwitch(Pal::p, false) { }
 };
 
 TEST(SculptRender, EmptyModelsGiveClearCanvases)
@@ -245,7 +246,7 @@ TEST(SculptRender, SnowNeverMovesTheOutline)
     Sculpt model(12, 16);
     fill(model, 2, 3, 8, 10, model.mat(material(PropMat::Tex::stone)));
     auto renderWith = [&](bool snow) {
-        DrawingScope drawing(Pal::p, snow);
+        ThemeSwitch drawing(Pal::p, snow);
         return model.render({}, 4);
     };
     Canvas bare = renderWith(false);

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/HalfWorld/Props/Sculpt.h"
@@ -152,7 +153,7 @@ TEST(VillageFrame, SnowCapsPaintedPixels)
 {
     constexpr RGBA beeGold { 240, 192, 48, 255 };
     for (bool snow : { false, true }) {
-        DrawingScope drawing(Pal::p, snow);
+        ThemeSwitch drawing(Pal::p, snow);
         Draw draw = context(Kind::beehive);
         PropArt art = drawVillageKind(draw, Kind::beehive);
         EXPECT_EQ(art.canvas->get(16, 3), snow ? Pal::p.grassTip : beeGold);

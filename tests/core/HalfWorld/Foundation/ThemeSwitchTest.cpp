@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 // A prop set whose pixels depend on the palette and the snow flag of the painting thread.
 std::vector<Canvas> paintProps(const Theme& theme)
 {
-    DrawingScope drawing(theme);
+    ThemeSwitch drawing(theme);
     std::vector<Canvas> painted;
     for (std::int64_t seed = 1; seed <= 3; ++seed) {
         painted.push_back(*Props::tree(seed, 1).canvas);
@@ -29,17 +30,17 @@ std::vector<Canvas> paintProps(const Theme& theme)
 
 }
 
-TEST(DrawingScope, RestoresExactlyWhatItFound)
+TEST(ThemeSwitch, RestoresExactlyWhatItFound)
 {
     Palette odd = Palette::village;
     odd.outline = { 1, 2, 3, 255 };
-    DrawingScope outer(odd, true);
+    ThemeSwitch outer(odd, true);
     {
-        DrawingScope arctic(Theme::arctic());
+        ThemeSwitch arctic(Theme::arctic());
         EXPECT_EQ(Theme::current.id(), "arctic");
         EXPECT_EQ(Pal::p, Palette::arctic);
         {
-            DrawingScope paletteOnly(Palette::village, false);
+            ThemeSwitch paletteOnly(Palette::village, false);
             EXPECT_EQ(Theme::current.id(), "arctic") << "a palette scope keeps the theme";
             EXPECT_FALSE(Pal::snow);
         }
@@ -50,9 +51,9 @@ TEST(DrawingScope, RestoresExactlyWhatItFound)
     EXPECT_TRUE(Pal::snow);
 }
 
-TEST(DrawingScope, EachThreadDrawsWithItsOwnState)
+TEST(ThemeSwitch, EachThreadDrawsWithItsOwnState)
 {
-    DrawingScope mainThread(Theme::arctic());
+    ThemeSwitch mainThread(Theme::arctic());
     std::thread other([] {
         EXPECT_EQ(Theme::current.id(), "village") << "a new thread starts from the village";
         EXPECT_EQ(Pal::p, Palette::village);
@@ -62,7 +63,7 @@ TEST(DrawingScope, EachThreadDrawsWithItsOwnState)
     EXPECT_EQ(Pal::p, Palette::arctic);
 }
 
-TEST(DrawingScope, TwoThreadsPaintTheSamePixelsAsOneAfterTheOther)
+TEST(ThemeSwitch, TwoThreadsPaintTheSamePixelsAsOneAfterTheOther)
 {
     const std::vector<Canvas> village = paintProps(Theme::village());
     const std::vector<Canvas> arctic = paintProps(Theme::arctic());
