@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/HalfWorld/Foundation/Palette.h"
+
+#include <cstdint>
+#include <string_view>
+
+// What the ground painters share: the lattice hash under its short name, the seeds the world seed
+// reaches, and the plain grass colour.
+namespace dioravel::GroundPaint {
+
+inline double hash(std::int64_t x, std::int64_t y, std::int64_t seed)
+{
+    return Noise::hash(x, y, seed);
+}
+
+// The world seed folded below 9973 plus a pass's offset: worlds whose seeds differ by a multiple
+// of 9973 share their rock.
+inline std::int64_t foldedSeed(std::uint64_t worldSeed, std::int64_t offset)
+{
+    return std::int64_t(worldSeed % 9973u) + offset;
+}
+
+// The grass of world pixel (x, y) before speckles: two octaves of value noise in three bands.
+RGBA grassBase(const Palette& palette, int x, int y);
+
+// The one debug line of a pass that is not painted yet.
+void notPaintedYet(std::string_view pass);
+
+}

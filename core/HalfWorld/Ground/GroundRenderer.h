@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "platform/base/Result.h"
+
+#include <memory>
+
+namespace dioravel {
+
+// Paints the whole ground of one top-down map into one canvas of cols x tile by rows x tile
+// pixels, one canvas pixel per world pixel, in a fixed order of passes. It reads the drawing
+// globals (Pal::p, Pal::snow), which the caller sets to the world being painted; the snowy look
+// of the painters follows the map's own spec. Every painter paints in place and clips.
+struct GroundRenderer {
+    WorldMap map;
+
+    // A baked world shows its own picture, so the renderer keeps none.
+    explicit GroundRenderer(WorldMap map);
+
+    // The painted ground, read-only: a caller that draws over it draws on a copy. The village's
+    // ground comes from its own painter and is the same canvas for every village map. Fails for a
+    // map whose masks do not match its size, whose canvas would be too large, or for the village
+    // while its painter is not registered.
+    Result<std::shared_ptr<const Canvas>> render() const;
+
+    // Painters of one tile (column c, row r).
+    void grass(Canvas& canvas, int c, int r) const;
+    void face(Canvas& canvas, int c, int r) const;
+    void stairs(Canvas& canvas, int c, int r) const;
+    void water(Canvas& canvas, int c, int r) const;
+    void deck(Canvas& canvas, int c, int r) const;
+    void iceSheet(Canvas& canvas, int c, int r) const;
+    void cobble(Canvas& canvas, int c, int r) const;
+    void cliff(Canvas& canvas, int c, int r) const;
+    void edges(Canvas& canvas, int c, int r) const;
+    // One tile-high quay lip whose outer column is x, rows y ... y + tile - 1; facing is -1 when
+    // the water lies left of x and +1 when it lies right. The lip grows away from the water.
+    void shoreLip(Canvas& canvas, int x, int y, int facing) const;
+
+    // Whole-canvas passes.
+    void hdElevation(Canvas& canvas) const;
+
+    // The passes painted by the ground's second share; until it lands each says so in one debug
+    // line and paints nothing.
+    void sand(Canvas& canvas, int c, int r) const;
+    void hdTexture(Canvas& canvas) const;
+    void hdCobbles(Canvas& canvas) const;
+    void hdWalls(Canvas& canvas) const;
+    void hdLiquids(Canvas& canvas) const;
+    void planEdges(Canvas& canvas) const;
+    void generatedDetails(Canvas& canvas) const;
+    void arcticDetails(Canvas& canvas) const;
+
+    // The largest canvas side the renderer makes, in pixels.
+    static constexpr int maxSide = 16384;
+
+private:
+    bool generated() const { return map.theme.spec.layout == WorldSpec::Layout::generated; }
+    bool snowy() const { return map.theme.spec.snow; }
+    Tile at(int c, int r) const { return map.tiles[std::size_t(r)][std::size_t(c)]; }
+    bool isAt(int c, int r, Tile kind) const { return map.contains(c, r) && at(c, r) == kind; }
+    bool sandNear(int c, int r) const;
+    void basePass(Canvas& canvas) const;
+    void paintTile(Canvas& canvas, int c, int r) const;
+    void brickFace(Canvas& canvas, int c, int r) const;
+};
+
+}

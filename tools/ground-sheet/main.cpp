@@ -1,0 +1,135 @@
+// Development tool: paints the ground of a map and writes it as a PNG, one pixel per world pixel,
+// so that the painters can be looked at.
+//   ground-sheet <arctic|procedural|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--out file.png]
+//   ground-sheet all <folder> [--seed N] [--snow] [--cliff] [--frozen]
+// --snow paints a snowy world in the arctic palette, --cliff gives rock walls, --frozen a frozen sea.
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/MapGen/Skeletons.h"
+#include "platform/base/Log.h"
+#include "platform/image/Image.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+struct Options {
+    std::uint64_t seed = 1;
+    bool snow = false;
+    bool cliff = false;
+    bool frozen = false;
+    std::filesystem::path out;
+};
+
+std::optional<Theme> themeNamed(const std::string& name, const Options& options)
+{
+    if (name == "arctic")
+        return Theme::arctic();
+    WorldSpec spec;
+    spec.id = "ground-sheet";
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = options.seed;
+    spec.snow = options.snow;
+    spec.frozenSea = options.frozen;
+    if (options.snow)
+        spec.palette = Palette::arctic;
+    if (options.cliff)
+        spec.walls = WorldSpec::Walls::cliff;
+    if (name == "procedural") {
+        spec.terraces = 3;
+        spec.terraceDepth = 9;
+        spec.paving = 0.5;
+        spec.iceSheets = 2;
+        spec.sea = WorldSpec::SeaSide::west;
+    } else if (fromRawValue<Skeletons::Kind>(name)) {
+        spec.skeleton = name;
+    } else {
+        return std::nullopt;
+    }
+    return Theme { spec };
+}
+
+bool writeGround(const Theme& theme, const std::filesystem::path& out)
+{
+    ThemeSwitch drawing(theme);
+    auto ground = GroundRenderer(WorldMap(theme)).render();
+    if (!ground) {
+        Log::line("ground-sheet: " + ground.error().message);
+        return false;
+    }
+    if (auto written = ImageIO::writePng(out, (*ground)->image()); !written) {
+        Log::line("ground-sheet: " + written.error().message);
+        return false;
+    }
+    Log::line("ground-sheet: wrote " + out.string());
+    return true;
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args)
+{
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (arg == "--snow") {
+            options.snow = true;
+        } else if (arg == "--cliff") {
+            options.cliff = true;
+        } else if (arg == "--frozen") {
+            options.frozen = true;
+        } else if (arg == "--out" && hasValue) {
+            options.out = args[++i];
+        } else if (arg == "--seed" && hasValue) {
+            const std::string& text = args[++i];
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), options.seed);
+            if (error != std::errc() || end != text.data() + text.size())
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const std::string usage = "usage: ground-sheet <arctic|procedural|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--out file.png]"
+                              " | ground-sheet all <folder> [options]";
+    if (argc < 2) {
+        Log::line(usage);
+        return 2;
+    }
+    std::string name = argv[1];
+    bool all = name == "all";
+    std::vector<std::string> rest(argv + (all ? 3 : 2), argv + std::max(argc, all ? 3 : 2));
+    auto options = parse(rest);
+    if (!options || (all && argc < 3)) {
+        Log::line(usage);
+        return 2;
+    }
+    if (all) {
+        std::filesystem::path folder = argv[2];
+        std::vector<std::string> names { "arctic", "procedural" };
+        for (Skeletons::Kind kind : allCases<Skeletons::Kind>())
+            names.emplace_back(rawValue(kind));
+        for (const std::string& each : names) {
+            if (!writeGround(*themeNamed(each, *options), folder / (each + ".png")))
+                return 1;
+        }
+        return 0;
+    }
+    auto theme = themeNamed(name, *options);
+    if (!theme) {
+        Log::line("ground-sheet: no map named " + name);
+        return 2;
+    }
+    return writeGround(*theme, options->out.empty() ? std::filesystem::path(name + ".png") : options->out) ? 0 : 1;
+}
