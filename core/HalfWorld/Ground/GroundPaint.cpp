@@ -6,14 +6,12 @@
 
 namespace dioravel::GroundPaint {
 
-RGBA grassBase(const Palette& palette, int x, int y)
+RGBA GrassBands::at(int x, int y) const
 {
     double n = 0.7 * Noise::value(x / 22.0, y / 22.0, 3) + 0.3 * Noise::value(x / 7.0, y / 7.0, 4);
     if (n < 0.38)
-        return palette.grass;
-    if (n < 0.62)
-        return palette.grassMid;
-    return palette.grass.mix(palette.grassLight, 0.6);
+        return low;
+    return n < 0.62 ? middle : high;
 }
 
 void notPaintedYet(std::string_view pass)

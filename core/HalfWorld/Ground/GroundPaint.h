@@ -22,8 +22,22 @@ inline std::int64_t foldedSeed(std::uint64_t worldSeed, std::int64_t offset)
     return std::int64_t(worldSeed % 9973u) + offset;
 }
 
-// The grass of world pixel (x, y) before speckles: two octaves of value noise in three bands.
-RGBA grassBase(const Palette& palette, int x, int y);
+// The three bands of plain grass of a palette, mixed once per painter rather than per pixel.
+struct GrassBands {
+    RGBA low;
+    RGBA middle;
+    RGBA high;
+
+    explicit GrassBands(const Palette& palette)
+        : low(palette.grass)
+        , middle(palette.grassMid)
+        , high(palette.grass.mix(palette.grassLight, 0.6))
+    {
+    }
+
+    // The grass of world pixel (x, y) before speckles: two octaves of value noise in three bands.
+    RGBA at(int x, int y) const;
+};
 
 // The one debug line of a pass that is not painted yet.
 void notPaintedYet(std::string_view pass);

@@ -137,12 +137,13 @@ bool GroundRenderer::sandNear(int c, int r) const
 void GroundRenderer::grass(Canvas& canvas, int c, int r) const
 {
     const Palette& palette = Pal::p;
-    RGBA tip = snowy() ? palette.grassTip : palette.grassLight;
+    const GroundPaint::GrassBands bands(palette);
+    const RGBA tip = snowy() ? palette.grassTip : palette.grassLight;
     int x0 = c * map.tile;
     int y0 = r * map.tile;
     for (int y = y0; y < y0 + map.tile; ++y) {
         for (int x = x0; x < x0 + map.tile; ++x) {
-            RGBA colour = GroundPaint::grassBase(palette, x, y);
+            RGBA colour = bands.at(x, y);
             double speckle = GroundPaint::hash(x, y, 11);
             if (speckle < 0.025)
                 colour = palette.grassDark;

@@ -138,6 +138,7 @@ void GroundRenderer::water(Canvas& canvas, int c, int r) const
             continue;
         double centreX = (dx < 0 ? x0 : x1) - 12.0 * dx;
         double centreY = (dy < 0 ? y0 : y1) - 12.0 * dy;
+        const GroundPaint::GrassBands grass(palette);
         RGBA band = dy < 0 ? palette.stone : palette.seaLight.mix(palette.iceShine, 0.4);
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
@@ -147,7 +148,7 @@ void GroundRenderer::water(Canvas& canvas, int c, int r) const
                     continue;
                 double d = std::sqrt(ox * ox + oy * oy); // correctly rounded everywhere, unlike hypot
                 if (d > 13)
-                    canvas.set(x, y, GroundPaint::grassBase(palette, x, y));
+                    canvas.set(x, y, grass.at(x, y));
                 else if (d > 12)
                     canvas.set(x, y, palette.edge);
                 else if (d > 10.5)

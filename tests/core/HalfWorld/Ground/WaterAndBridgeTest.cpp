@@ -104,7 +104,7 @@ TEST(Water, GeneratedWaterfallsGetRoundedGrassCorners)
     const Palette& p = field.palette();
     // Grass left and above: the top-left corner is rounded off (centre (28, 28)): grass beyond 13
     // pixels, the edge ring, a band of stone. The other corners have water beside them.
-    EXPECT_EQ(canvas.get(16, 16), GroundPaint::grassBase(p, 16, 16));
+    EXPECT_EQ(canvas.get(16, 16), GroundPaint::GrassBands(p).at(16, 16));
     EXPECT_EQ(canvas.get(19, 19), p.edge); // 12.02 from the centre
     EXPECT_EQ(canvas.get(20, 20), p.stone); // 10.61
     for (auto [x, y] : { std::pair { 31, 31 }, { 16, 31 }, { 31, 16 } })
