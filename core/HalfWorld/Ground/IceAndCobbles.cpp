@@ -102,19 +102,23 @@ void GroundRenderer::cobble(Canvas& canvas, int c, int r) const
     const StoneShape stone { f < 0.07, f > 0.8, tileSeed };
     const bool cracked = f > 0.55 && f < 0.7;
 
-    for (int j = 0; j < stoneSize; ++j) {
-        for (int k = 0; k < stoneSize; ++k) {
-            if (!stone.contains(k, j))
-                continue;
-            int x = x0 + k;
-            int y = y0 + j;
-            RGBA colour = stone.litEdge(k, j) ? palette.stoneTop
-                : stone.darkEdge(k, j)        ? palette.stoneDark
-                : hash(x, y, 23) < 0.08       ? palette.stoneLight
-                                              : palette.stone;
-            canvas.set(x, y, colour.scaled(shade));
+    // Visits the stone's pixels row by row: local (k, j), world (x, y).
+    auto eachPixel = [&](auto visit) {
+        for (int j = 0; j < stoneSize; ++j) {
+            for (int k = 0; k < stoneSize; ++k) {
+                if (stone.contains(k, j))
+                    visit(k, j, x0 + k, y0 + j);
+            }
         }
-    }
+    };
+
+    eachPixel([&](int k, int j, int x, int y) {
+        RGBA colour = stone.litEdge(k, j) ? palette.stoneTop
+            : stone.darkEdge(k, j)        ? palette.stoneDark
+            : hash(x, y, 23) < 0.08       ? palette.stoneLight
+                                          : palette.stone;
+        canvas.set(x, y, colour.scaled(shade));
+    });
     if (cracked) {
         const RGBA crack = palette.stoneDark.scaled(0.85);
         int x = x0 + int(20 * f) % 6 + 3;
@@ -126,27 +130,18 @@ void GroundRenderer::cobble(Canvas& canvas, int c, int r) const
     }
     if (!snowy())
         return;
-    for (int j = 0; j < stoneSize; ++j) {
-        for (int k = 0; k < stoneSize; ++k) {
-            if (!stone.contains(k, j))
-                continue;
-            int x = x0 + k;
-            int y = y0 + j;
-            if (stone.topEdge(k, j)) {
-                canvas.set(x, y, palette.grassLight);
-                continue;
-            }
-            if (!stone.contains(k, j - 2) && hash(x, y, 62) < 0.5) {
-                canvas.set(x, y, palette.grassLight);
-                continue;
-            }
-            double n = Noise::value(x / 9.0, y / 7.0, 61);
-            if (n > 0.86)
-                canvas.set(x, y, palette.grassLight);
-            else if (n > 0.8)
-                canvas.set(x, y, palette.grass);
+    eachPixel([&](int k, int j, int x, int y) {
+        // Snow on the top edge, often on the row under it, and in drifts elsewhere.
+        if (stone.topEdge(k, j) || (!stone.contains(k, j - 2) && hash(x, y, 62) < 0.5)) {
+            canvas.set(x, y, palette.grassLight);
+            return;
         }
-    }
+        double n = Noise::value(x / 9.0, y / 7.0, 61);
+        if (n > 0.86)
+            canvas.set(x, y, palette.grassLight);
+        else if (n > 0.8)
+            canvas.set(x, y, palette.grass);
+    });
 }
 
 }
