@@ -109,9 +109,9 @@ int main(int argc, char** argv)
     }
     std::string name = argv[1];
     bool all = name == "all";
-    std::vector<std::string> rest(argv + (all ? 3 : 2), argv + std::max(argc, all ? 3 : 2));
-    auto options = parse(rest);
-    if (!options || (all && argc < 3)) {
+    int firstOption = all ? 3 : 2;
+    auto options = argc >= firstOption ? parse({ argv + firstOption, argv + argc }) : std::nullopt;
+    if (!options) {
         Log::line(usage);
         return 2;
     }
