@@ -34,18 +34,19 @@ RGBA brickColour(const Palette& palette, int x, int y)
     return colour;
 }
 
-RGBA capColour(const Palette& palette, int row, bool seam)
-{
-    switch (row) {
-    case 0: return palette.capTop;
-    case 1: return seam ? palette.cap : palette.capTop;
-    case 2:
-    case 3:
-    case 4: return seam ? palette.stoneDark : palette.cap;
-    case 5: return palette.edge;
-    default: return palette.brickMortar;
+constexpr int capRows = 7;
+
+// The capstone's rows from the top, at a seam between stones or between seams.
+struct CapRows {
+    RGBA plain[capRows];
+    RGBA seam[capRows];
+
+    explicit CapRows(const Palette& palette)
+        : plain { palette.capTop, palette.capTop, palette.cap, palette.cap, palette.cap, palette.edge, palette.brickMortar }
+        , seam { palette.capTop, palette.cap, palette.stoneDark, palette.stoneDark, palette.stoneDark, palette.edge, palette.brickMortar }
+    {
     }
-}
+};
 
 }
 
@@ -72,10 +73,11 @@ void GroundRenderer::brickFace(Canvas& canvas, int c, int r) const
             canvas.set(x, y, brickColour(palette, x, y));
     }
     if (wallTop) {
-        constexpr int capRows = 7;
+        const CapRows cap(palette);
         for (int x = x0; x < x1; ++x) {
+            const RGBA* rows = x % capSeam == 0 ? cap.seam : cap.plain;
             for (int i = 0; i < capRows; ++i)
-                canvas.set(x, y0 + i, capColour(palette, i, x % capSeam == 0));
+                canvas.set(x, y0 + i, rows[i]);
         }
     }
     if (wallTop && snowy()) {
