@@ -21,12 +21,6 @@ constexpr MapPoint arcticFocus { 432, 176 };
 constexpr MapPoint villageSpawn { 1008, 704 };
 constexpr MapPoint villageFocus { 992, 576 };
 
-WorldMap::PlanExpansion& planExpansion()
-{
-    static WorldMap::PlanExpansion registered;
-    return registered;
-}
-
 // A tile size of 0 or less would divide by zero.
 bool usable(const BakedWorld* world)
 {
@@ -46,11 +40,6 @@ WorldMap fresh(const Theme& theme, std::shared_ptr<const BakedWorld> baked)
     return WorldMap(theme, WorldMap::fieldTile, WorldMap::fieldCols, WorldMap::fieldRows);
 }
 
-}
-
-void WorldMap::setPlanExpansion(PlanExpansion expansion)
-{
-    planExpansion() = std::move(expansion);
 }
 
 WorldMap::WorldMap(Theme theme, int tile, int cols, int rows, std::shared_ptr<const BakedWorld> baked)
@@ -76,8 +65,8 @@ WorldMap::WorldMap(const Theme& theme)
         focus = arcticFocus;
         break;
     case WorldSpec::Layout::generated:
-        if (spec.plan && planExpansion())
-            planExpansion()(*this, *spec.plan, spec);
+        if (spec.plan)
+            generate(*spec.plan, spec);
         else
             generate(spec);
         break;

@@ -2,11 +2,11 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/MapPoint.h"
+#include "core/HalfWorld/MapGen/PlanCell.h"
 #include "core/HalfWorld/MapGen/PropSlot.h"
 #include "core/HalfWorld/MapGen/Tile.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,10 +92,27 @@ struct WorldMap {
     void buildArctic();
     void generate(const WorldSpec& spec);
 
-    // Expanding a layout plan into a map is registered by its module; until it is, a spec with a
-    // plan gets the map its other fields describe.
-    using PlanExpansion = std::function<void(WorldMap&, const LayoutPlan&, const WorldSpec&)>;
-    static void setPlanExpansion(PlanExpansion expansion);
+    // Expands a repaired layout plan into this fresh generated map: water, plateaus and their
+    // faces, bridges, paving and sand, spawn and focus, stairs that join what can be joined,
+    // the plaza centre and the sand blur. A pure function of the plan, seed, snow and wall height.
+    void generate(const LayoutPlan& plan, const WorldSpec& spec);
+    // The plan cell of tile (x, y).
+    PlanCell exactCell(int x, int y) const;
+
+    // Tile indices are y * cols + x. A region is a 4-connected list of tiles, in the order a
+    // depth-first fill from its first tile in reading order takes them.
+    using Region = std::vector<int>;
+    using TileTest = bool (*)(Tile);
+    std::vector<Region> regions(TileTest test) const;
+    // The first of the largest regions; empty when no tile passes.
+    Region biggestRegion(TileTest test) const;
+    // Every tile the avatar can walk to from (x, y), as a mask by tile index: steps stay on one
+    // level except onto or off stairs. The start is always in it.
+    std::vector<bool> reachable(int x, int y) const;
+    // Cuts one flight of stairs two tiles wide through a face near column `near` (shifts up to
+    // `maxShift`, +1 before -1) whose top step lies in minRow...maxRow and whose top edge, when
+    // `region` is given, belongs to it; records the cut. Whether it cut one.
+    bool cutStairs(int near, int maxShift, int minRow, int maxRow, const std::vector<bool>* region = nullptr);
 
     static constexpr int villageTile = 32;
     static constexpr int villageCols = 66;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -262,25 +263,16 @@ TEST(WorldMap, BakedWorldWithoutATileSizeIsNotUsed)
     EXPECT_EQ(map.cols, 46);
 }
 
-TEST(WorldMap, PlanWithoutItsExpansionGetsTheMapOfItsOtherFields)
+TEST(WorldMap, SpecWithAPlanIsExpandedFromThePlan)
 {
     WorldSpec spec = generated(77).spec;
-    WorldMap without { Theme { spec } };
     spec.plan = LayoutPlan {};
-    WorldMap with { Theme { spec } };
-    EXPECT_EQ(with.tiles, without.tiles);
-    EXPECT_EQ(with.stairCuts, without.stairCuts);
-
-    int calls = 0;
-    WorldMap::setPlanExpansion([&](WorldMap& map, const LayoutPlan&, const WorldSpec&) {
-        ++calls;
-        map.fill(0, 0, map.cols, map.rows, Tile::water);
-    });
-    WorldMap expanded { Theme { spec } };
-    WorldMap::setPlanExpansion(nullptr);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(expanded.tiles[5][5], Tile::water);
-    EXPECT_TRUE(expanded.stairCuts.empty());
+    spec.plan->grid.assign(16, std::string(24, '~'));
+    WorldMap map { Theme { spec } };
+    for (const auto& row : map.tiles)
+        EXPECT_EQ(std::count(row.begin(), row.end(), Tile::water), map.cols);
+    EXPECT_TRUE(map.stairCuts.empty());
+    EXPECT_EQ(map.sandBlur.size(), std::size_t(map.rows));
 }
 
 TEST(WorldMap, NightLightsOnlyForGeneratedWorldsInANightMood)
