@@ -1,16 +1,22 @@
 // Development tool: builds a map and shows it as text, one character per tile kind, and as a
-// small PNG with its paving, ice, slots and spawn, so that a layout can be looked at.
-//   map-sheet <village|arctic|procedural|KIND> [seed] [out.png]
-//   map-sheet all <folder> [seed]      every built-in and template map, and a procedural one
+// small PNG with its paving, ice, slots and spawn, so that a layout can be looked at. A map built
+// from a layout plan is shown next to its repaired plan.
+//   map-sheet <village|arctic|procedural|KIND|PLAN> [seed] [out.png]
+//   map-sheet plan <file> [seed] [out.png]   a plan file: optional "biome: WORD" line, then rows
+//   map-sheet all <folder> [seed]      every built-in, template and sample plan map, and a procedural one
 
 #include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/text/Text.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 using namespace dioravel;
@@ -62,8 +68,105 @@ RGBA slotColour(PropSlot::Role role)
     }
 }
 
+RGBA planColour(char cell)
+{
+    switch (cell) {
+    case '~': return { 40, 80, 170, 255 };
+    case 'r': return { 70, 130, 210, 255 };
+    case ':': return { 210, 190, 120, 255 };
+    case '#': return { 130, 110, 90, 255 };
+    case '=': return { 180, 170, 150, 255 };
+    case '+': return { 220, 220, 210, 255 };
+    case 'B': return { 190, 60, 50, 255 };
+    case 'T': return { 30, 100, 40, 255 };
+    case '*': return { 255, 0, 255, 255 };
+    default: return { 96, 150, 70, 255 };
+    }
+}
+
+// Hand-drawn plans as a planner might write them: ragged rows, a straight coast, a river that
+// stops, a bridge custom, a plateau with a road up.
+struct SamplePlan {
+    std::string biome;
+    std::vector<std::string> grid;
+    std::vector<LayoutPlan::CustomProp> customs;
+};
+
+const std::map<std::string, SamplePlan>& samplePlans()
+{
+    static const std::map<std::string, SamplePlan> plans {
+        { "plan-harbour",
+            { "beach",
+                { "........................", "....TT..........#####...", "...TTT.........######...", "...........=...######...",
+                    "...........=............", "....BB.....=.....BB.....", "....BB=====+=====BB.....", "...........+.............",
+                    "...........=...*........", "...........=............", "........................", "...........=.........",
+                    "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~" },
+                { { "Old Lighthouse", "a white tower", 20, 11, "large", std::nullopt } } } },
+        { "plan-river-town",
+            { "town",
+                { "..........rr............", "..........rr............", "...........rr...........", "...........rr...........",
+                    "....B.......rr.....B....", "....B=======rr=====B....", "............rr..........", "...........rr...........",
+                    "....TT.....rr...........", "...TTTT....rr.....+++....", "....TT.....r......+++....", "........................",
+                    "........................", "...........#############", "...........#############", "...........#############" },
+                { { "stone bridge", "an arched bridge", 6, 9, "medium", std::nullopt } } } },
+        { "plan-plateau",
+            { "meadow",
+                { "........................", "...######.......######..", "...######.......######..", "...###=##.......######..",
+                    "...###=##.......######..", "...###=##........#####..", "......=.................", "......=========.........",
+                    "..............=.........", "......r.......=.........", ".....rr.......+.........", "....rr...................",
+                    "........................", "..................TT.....", ".................TTTT....", "........................" },
+                {} } },
+        { "plan-city",
+            { "city",
+                { "........................", "........................", "........................", "........................",
+                    "........................", "........................", "........................", "........++++............",
+                    "........++++............", "........++++............", "~~~~~~..................", "~~~~~~~.................",
+                    "~~~~~~..................", "........................", "........................", "........................" },
+                {} } },
+    };
+    return plans;
+}
+
+LayoutPlan planOf(const SamplePlan& sample)
+{
+    LayoutPlan plan;
+    plan.grid = sample.grid;
+    plan.biome = sample.biome;
+    plan.customs = sample.customs;
+    return plan;
+}
+
+// "biome: WORD" on the first line, then the plan rows; blank lines are skipped.
+std::optional<LayoutPlan> readPlan(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    LayoutPlan plan;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("biome:", 0) == 0)
+            plan.biome = std::string(Text::trimmingWhitespace(line.substr(6)));
+        else if (!line.empty())
+            plan.grid.push_back(LayoutPlan::stripRow(line));
+    }
+    return plan;
+}
+
+WorldMap mapOfPlan(const LayoutPlan& plan, std::uint64_t seed)
+{
+    WorldSpec spec;
+    spec.id = "map-sheet";
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = seed;
+    spec.plan = PlanRepair::repaired(plan);
+    return WorldMap(Theme { spec });
+}
+
 std::optional<WorldMap> mapNamed(const std::string& name, std::uint64_t seed)
 {
+    if (auto sample = samplePlans().find(name); sample != samplePlans().end())
+        return mapOfPlan(planOf(sample->second), seed);
     if (name == "village")
         return WorldMap(Theme::village());
     if (name == "arctic")
@@ -91,10 +194,17 @@ void print(const std::string& name, const WorldMap& map)
 {
     std::printf("%s: %d x %d tiles of %d px, spawn (%g, %g), focus (%g, %g), %zu slots\n", name.c_str(), map.cols, map.rows,
         map.tile, map.spawn.x, map.spawn.y, map.focus.x, map.focus.y, map.slots.size());
+    const LayoutPlan* plan = map.theme.spec.plan ? &*map.theme.spec.plan : nullptr;
     for (int r = 0; r < map.rows; ++r) {
         std::string line;
         for (int c = 0; c < map.cols; ++c)
             line += symbol(map.tiles[std::size_t(r)][std::size_t(c)], map.cobble[std::size_t(r)][std::size_t(c)], map.ice[std::size_t(r)][std::size_t(c)]);
+        // The plan row of this map row, once per plan row.
+        if (plan && map.rows > 0 && (r == 0 || r * LayoutPlan::rows / map.rows != (r - 1) * LayoutPlan::rows / map.rows)) {
+            line += "   ";
+            for (int c = 0; c < LayoutPlan::columns; ++c)
+                line += plan->cell(c, r * LayoutPlan::rows / map.rows);
+        }
         std::printf("%s\n", line.c_str());
     }
     for (const PropSlot& slot : map.slots)
@@ -104,12 +214,25 @@ void print(const std::string& name, const WorldMap& map)
 
 bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
 {
-    Canvas sheet(map.cols * pixelsPerTile, map.rows * pixelsPerTile);
+    // A map built from a plan gets its plan drawn to its left, cell for cell over the same area.
+    const LayoutPlan* plan = map.theme.spec.plan ? &*map.theme.spec.plan : nullptr;
+    const int left = plan ? map.cols * pixelsPerTile + pixelsPerTile : 0;
+    Canvas sheet(left + map.cols * pixelsPerTile, map.rows * pixelsPerTile);
+    if (plan) {
+        for (int y = 0; y < map.rows * pixelsPerTile; ++y) {
+            for (int x = 0; x < map.cols * pixelsPerTile; ++x) {
+                PlanCell cell = map.exactCell(x / pixelsPerTile, y / pixelsPerTile);
+                sheet.set(x, y, planColour(plan->cell(cell.c, cell.r)));
+            }
+        }
+    }
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
-            int x = c * pixelsPerTile;
+            int x = left + c * pixelsPerTile;
             int y = r * pixelsPerTile;
             sheet.rect(x, y, pixelsPerTile, pixelsPerTile, colour(map.tiles[std::size_t(r)][std::size_t(c)]));
+            if (!map.sand.empty() && map.sand[std::size_t(r)][std::size_t(c)])
+                sheet.rect(x + 1, y + 1, pixelsPerTile - 2, pixelsPerTile - 2, { 215, 195, 130, 255 });
             if (map.cobble[std::size_t(r)][std::size_t(c)])
                 sheet.rect(x + 1, y + 1, pixelsPerTile - 2, pixelsPerTile - 2, { 170, 160, 150, 255 });
             if (map.ice[std::size_t(r)][std::size_t(c)])
@@ -118,9 +241,11 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
     }
     double scale = double(pixelsPerTile) / map.tile;
     for (const PropSlot& slot : map.slots)
-        sheet.rect(int(slot.x * scale) - 2, int(slot.y * scale) - 2, 4, 4, slotColour(slot.role));
-    sheet.rect(int(map.spawn.x * scale) - 3, int(map.spawn.y * scale) - 3, 6, 6, { 255, 255, 255, 255 });
-    sheet.rect(int(map.spawn.x * scale) - 1, int(map.spawn.y * scale) - 1, 2, 2, { 0, 0, 0, 255 });
+        sheet.rect(left + int(slot.x * scale) - 2, int(slot.y * scale) - 2, 4, 4, slotColour(slot.role));
+    sheet.rect(left + int(map.spawn.x * scale) - 3, int(map.spawn.y * scale) - 3, 6, 6, { 255, 255, 255, 255 });
+    sheet.rect(left + int(map.spawn.x * scale) - 1, int(map.spawn.y * scale) - 1, 2, 2, { 0, 0, 0, 255 });
+    for (StairCut cut : map.stairCuts)
+        sheet.rect(left + cut.c * pixelsPerTile, cut.r * pixelsPerTile - 2, cut.w * pixelsPerTile, 2, { 255, 255, 255, 255 });
     if (auto written = ImageIO::writePng(out, sheet.image()); !written) {
         Log::line("map-sheet: " + written.error().message);
         return false;
@@ -134,16 +259,33 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        Log::line("usage: map-sheet <village|arctic|procedural|KIND> [seed] [out.png] | map-sheet all <folder> [seed]");
+        Log::line("usage: map-sheet <village|arctic|procedural|KIND|PLAN> [seed] [out.png] | map-sheet plan <file> [seed] [out.png] | "
+                  "map-sheet all <folder> [seed]");
         return 2;
     }
     std::string name = argv[1];
+    if (name == "plan") {
+        if (argc < 3) {
+            Log::line("map-sheet: plan needs a file");
+            return 2;
+        }
+        std::optional<LayoutPlan> plan = readPlan(argv[2]);
+        if (!plan) {
+            Log::line(std::string("map-sheet: cannot read ") + argv[2]);
+            return 1;
+        }
+        WorldMap map = mapOfPlan(*plan, argc > 3 ? std::stoull(argv[3]) : 1);
+        print(argv[2], map);
+        return writeSheet(map, argc > 4 ? argv[4] : "plan.png") ? 0 : 1;
+    }
     if (name == "all") {
         std::filesystem::path folder = argc > 2 ? argv[2] : ".";
         std::uint64_t seed = argc > 3 ? std::stoull(argv[3]) : 1;
         std::vector<std::string> names { "village", "arctic", "procedural" };
         for (Skeletons::Kind kind : allCases<Skeletons::Kind>())
             names.emplace_back(rawValue(kind));
+        for (const auto& [sample, plan] : samplePlans())
+            names.push_back(sample);
         for (const std::string& each : names) {
             WorldMap map = *mapNamed(each, seed);
             print(each, map);
