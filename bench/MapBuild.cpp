@@ -1,3 +1,4 @@
+#include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
@@ -57,5 +58,42 @@ void buildBuiltIn(benchmark::State& state)
     }
 }
 BENCHMARK(buildBuiltIn)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// A plan as a planner writes it: a straight coast, a town on a street, a river that stops, a
+// plateau with a road up, a bridge custom.
+LayoutPlan plannerPlan()
+{
+    LayoutPlan plan;
+    plan.grid = { "........................", "...######.......rr......", "...######.......rr......", "...###=##........rr.....",
+        "...###=##.........r.....", "......=.................", "....BB=========BB.......", "....BB....+....BB.......",
+        "..........+.....*.......", "..........=.............", "....TT....=.............", "...TTTT...=.............",
+        "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~" };
+    plan.biome = "town";
+    plan.customs = { { "old bridge", "a stone bridge", 14, 3, "medium", std::nullopt } };
+    return plan;
+}
+
+void repairPlan(benchmark::State& state)
+{
+    LayoutPlan plan = plannerPlan();
+    for (auto _ : state) {
+        LayoutPlan repaired = PlanRepair::repaired(plan);
+        benchmark::DoNotOptimize(repaired.grid.data());
+    }
+}
+BENCHMARK(repairPlan)->Unit(benchmark::kMicrosecond);
+
+// The map of a plan-built world, as the scene asks for it.
+void expandPlan(benchmark::State& state)
+{
+    WorldSpec spec = generatedTheme(std::nullopt).spec;
+    spec.plan = PlanRepair::repaired(plannerPlan());
+    Theme theme { spec };
+    for (auto _ : state) {
+        WorldMap map(theme);
+        benchmark::DoNotOptimize(map.tiles.data());
+    }
+}
+BENCHMARK(expandPlan)->Unit(benchmark::kMicrosecond);
 
 }

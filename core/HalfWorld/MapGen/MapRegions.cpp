@@ -111,7 +111,7 @@ bool WorldMap::cutStairs(int near, int maxShift, int minRow, int maxRow, const s
         shifts.push_back(s);
         shifts.push_back(-s);
     }
-    auto is = [&](int c, int r, Tile kind) { return tileAt(c, r) == kind; };
+    auto is = [&](int c, int r, Tile kind) { return contains(c, r) && tiles[std::size_t(r)][std::size_t(c)] == kind; };
     int lo = std::max(minRow, 1);
     int hi = std::min(maxRow, rows - 2);
     for (int shift : shifts) {

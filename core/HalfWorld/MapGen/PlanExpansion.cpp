@@ -131,8 +131,10 @@ CellGrid<bool> crossingCells(const PlanChars& plan)
     return crossing;
 }
 
-// A cell value interpolated at a tile centre, roughened by two octaves of value noise.
-double field(int x, int y, int cols, int rows, std::int64_t seed, const CellGrid<double>& value)
+// Whether a cell value interpolated at a tile centre and roughened by two octaves of value noise
+// exceeds one half. The noise moves it by less than 0.33, so where the four cells around agree
+// the noise is not looked up.
+bool field(int x, int y, int cols, int rows, std::int64_t seed, const CellGrid<double>& value)
 {
     double fx = 24 * ((x + 0.5) / cols) - 0.5;
     double fy = 16 * ((y + 0.5) / rows) - 0.5;
@@ -147,9 +149,11 @@ double field(int x, int y, int cols, int rows, std::int64_t seed, const CellGrid
     double top = value[r0][c0] * (1 - tx) + value[r0][c1] * tx;
     double bottom = value[r1][c0] * (1 - tx) + value[r1][c1] * tx;
     double base = top * (1 - ty) + bottom * ty;
+    if (base == 0 || base == 1)
+        return base == 1;
     double coarse = Noise::value(x / 4.5, y / 4.5, seed);
     double fine = Noise::value(x / 1.7, y / 1.7, seed + 1);
-    return base + 0.5 * (coarse - 0.5) + 0.16 * (fine - 0.5);
+    return base + 0.5 * (coarse - 0.5) + 0.16 * (fine - 0.5) > 0.5;
 }
 
 // One majority pass over the 3 x 3 squares, edges clamped; tiles whose `keep` is set stay.
@@ -205,7 +209,7 @@ void WorldMap::generate(const LayoutPlan& plan, const WorldSpec& spec)
     auto centreTile = [&](int c, int r) {
         return PlanCell { (c * cols / planCols + (c + 1) * cols / planCols) / 2, (r * rows / planRows + (r + 1) * rows / planRows) / 2 };
     };
-    auto is = [&](int x, int y, Tile kind) { return tileAt(x, y) == kind; };
+    auto is = [&](int x, int y, Tile kind) { return contains(x, y) && tiles[std::size_t(y)][std::size_t(x)] == kind; };
     auto setTile = [&](int x, int y, Tile kind) { tiles[std::size_t(y)][std::size_t(x)] = kind; };
     auto grid = [&](auto value) { return TileGrid<decltype(value)>(std::size_t(rows), std::vector<decltype(value)>(std::size_t(cols), value)); };
 
@@ -232,11 +236,11 @@ void WorldMap::generate(const LayoutPlan& plan, const WorldSpec& spec)
             PlanCell cell = exactCell(x, y);
             char ch = chars(cell.c, cell.r);
             bool dryCell = oneOf(ch, "=+B*");
-            water[std::size_t(y)][std::size_t(x)] = (field(x, y, cols, rows, noiseSeed, wetValue) > 0.5 || ch == 'r') && !dryCell;
+            water[std::size_t(y)][std::size_t(x)] = (field(x, y, cols, rows, noiseSeed, wetValue) || ch == 'r') && !dryCell;
             bridged[std::size_t(y)][std::size_t(x)] = ch == '=' && crossing[std::size_t(cell.r)][std::size_t(cell.c)];
             raised[std::size_t(y)][std::size_t(x)] = oneOf(ch, "B*+")
                 ? plateau[std::size_t(cell.r)][std::size_t(cell.c)]
-                : field(x, y, cols, rows, noiseSeed + plateauNoise, plateauValue) > 0.5;
+                : field(x, y, cols, rows, noiseSeed + plateauNoise, plateauValue);
             keepWater[std::size_t(y)][std::size_t(x)] = dryCell || ch == 'r';
         }
     }
