@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
+using dioravel::testing::expectGrids;
+using dioravel::testing::GridCase;
 using dioravel::testing::planRows;
 using dioravel::testing::planText;
 
@@ -22,12 +24,6 @@ Drawn defaultCity()
         city[std::size_t(r)] = street;
     return city;
 }
-
-struct GridCase {
-    const char* name;
-    Drawn before;
-    Drawn after;
-};
 
 TEST(PlanCoasts, CityGrid)
 {
@@ -64,11 +60,7 @@ TEST(PlanCoasts, CityGrid)
         { "one street row is not enough; its cells stay street", oneRow, oneRowCity },
         { "rows 2, 3, 4, 6 thin to 2, 6; the band below row 6 gets an alley", crowded, crowdedCity },
     };
-    for (const GridCase& each : cases) {
-        PlanRows cells = planRows(each.before);
-        PlanRepair::cityGrid(cells);
-        EXPECT_EQ(planText(cells), planText(each.after)) << each.name;
-    }
+    expectGrids(cases, PlanRepair::cityGrid);
 }
 
 TEST(PlanCoasts, OrganicCoasts)

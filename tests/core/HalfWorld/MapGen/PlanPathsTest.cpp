@@ -4,18 +4,14 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
+using dioravel::testing::expectGrids;
+using dioravel::testing::GridCase;
 using dioravel::testing::planRows;
 using dioravel::testing::planText;
 
 namespace {
 
 using Drawn = std::vector<std::string>;
-
-struct GridCase {
-    const char* name;
-    Drawn before;
-    Drawn after;
-};
 
 TEST(PlanPaths, ConnectPaths)
 {
@@ -68,11 +64,7 @@ TEST(PlanPaths, ConnectPaths)
         { "an edge of trees only gets no edge link", wooded, wooded },
         { "without anchors nothing changes, strays included", { "", "", "..=" }, { "", "", "..=" } },
     };
-    for (const GridCase& each : cases) {
-        PlanRows cells = planRows(each.before);
-        PlanRepair::connectPaths(cells);
-        EXPECT_EQ(planText(cells), planText(each.after)) << each.name;
-    }
+    expectGrids(cases, PlanRepair::connectPaths);
 }
 
 TEST(PlanPaths, RoutesPreferLandAndCrossBlocksOnlyWhenTheyMust)

@@ -2,6 +2,8 @@
 
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,23 @@ inline std::string planText(const PlanRows& cells)
 inline std::string planText(const std::vector<std::string>& drawn)
 {
     return planText(planRows(drawn));
+}
+
+// A grid before and after one repair step.
+struct GridCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+template<std::size_t N, typename Step>
+void expectGrids(const GridCase (&cases)[N], Step step)
+{
+    for (const GridCase& each : cases) {
+        PlanRows cells = planRows(each.before);
+        step(cells);
+        EXPECT_EQ(planText(cells), planText(each.after)) << each.name;
+    }
 }
 
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
+using dioravel::testing::expectGrids;
+using dioravel::testing::GridCase;
 using dioravel::testing::planRows;
 using dioravel::testing::planText;
 
@@ -75,19 +77,6 @@ TEST(PlanWater, StreamZigzagsWithinColumnsTwoToTwentyOne)
     }
 }
 
-struct GridCase {
-    const char* name;
-    Drawn before;
-    Drawn after;
-};
-
-void expectStep(void (*step)(PlanRows&), const GridCase& each)
-{
-    PlanRows cells = planRows(each.before);
-    step(cells);
-    EXPECT_EQ(planText(cells), planText(each.after)) << each.name;
-}
-
 TEST(PlanWater, RiversRunOnFromTheirOpenEnds)
 {
     const GridCase cases[] = {
@@ -102,8 +91,7 @@ TEST(PlanWater, RiversRunOnFromTheirOpenEnds)
         { "a plaza, a landmark or a block stops it", { "", "", "", "", "", "rrrr..+", "", "", "", "", "rrrr..*" },
             { "", "", "", "", "", "rrrrrr+", "", "", "", "", "rrrrrr*" } },
     };
-    for (const GridCase& each : cases)
-        expectStep(PlanRepair::continueRivers, each);
+    expectGrids(cases, PlanRepair::continueRivers);
 }
 
 TEST(PlanWater, FordsOfUpToThreeCellsAreClosed)
@@ -122,8 +110,7 @@ TEST(PlanWater, FordsOfUpToThreeCellsAreClosed)
         { "three water cells down a column", downward, downClosed },
         { "a path that ends at the water stays", { "", "", "", "", "", "==~~.." }, { "", "", "", "", "", "==~~.." } },
     };
-    for (const GridCase& each : cases)
-        expectStep(PlanRepair::closeFords, each);
+    expectGrids(cases, PlanRepair::closeFords);
 }
 
 }
