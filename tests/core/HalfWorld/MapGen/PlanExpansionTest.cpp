@@ -121,10 +121,12 @@ TEST(PlanExpansion, InvariantsOverSeededPlans)
             for (int x = 0; x < cols; ++x) {
                 char ch = planCharAt(map, plan, x, y);
                 Tile tile = map.tiles[y][x];
-                if (ch == 'r')
+                if (ch == 'r') {
                     ASSERT_EQ(tile, Tile::water) << x << ", " << y;
-                if (std::string_view("=+B*").find(ch) != std::string_view::npos)
+                }
+                if (std::string_view("=+B*").find(ch) != std::string_view::npos) {
                     ASSERT_NE(tile, Tile::water) << x << ", " << y;
+                }
                 ASSERT_NE(tile, Tile::cliff);
                 ASSERT_NE(tile, Tile::waterfall);
                 if (tile == Tile::stairs) {
