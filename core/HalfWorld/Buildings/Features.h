@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
+
+#include <cstdint>
+
+// The feature sprites that maps ask for by kind, and the small flat sprites of skeleton slots and
+// fallback art. Each paints a fresh canvas in the colours of the world being drawn (Pal::p, with
+// snow while Pal::snow is set) and keeps nothing. Seeds are non-negative.
+namespace dioravel::Features {
+
+enum class BuildingStyle { cottage, townhouse, highrise };
+
+// The sprite of one feature kind: houses take the building culture of Theme::current.
+PropArt art(WorldSpec::Feature::Kind kind, std::int64_t seed);
+
+// A column cactus with one or two arms.
+PropArt cactus(std::int64_t seed);
+// A pad cactus of four pads with fruit.
+PropArt pricklyPear(std::int64_t seed);
+// A leaning palm of seven fronds.
+PropArt palm(std::int64_t seed);
+// A rock outcrop of two or three peaks, snow-topped in snowy worlds.
+PropArt crag(std::int64_t seed);
+
+// Fixed sprites: the same palette and snow flag give the same pixels.
+PropArt torii();
+PropArt lantern();
+PropArt streetlamp();
+
+// A flat pagoda of 3-5 tiers.
+PropArt pagoda(std::int64_t seed);
+// A striped market stall.
+PropArt stall(std::int64_t seed);
+// A flat-fronted cottage, townhouse or highrise.
+PropArt building(std::int64_t seed, BuildingStyle style);
+
+}
