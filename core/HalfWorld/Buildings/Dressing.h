@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+struct WorldMap;
+}
+
+// Set dressing: small props (sacks, crates, barrels, pots, flower tubs) on free ground beside the
+// large built items of a generated world, in the colours of the world being drawn.
+namespace dioravel::Dressing {
+
+// A placed item: its art and the world pixel (y down) its foot stands on.
+struct Placed {
+    PropArt art;
+    double x;
+    double y;
+};
+
+// The items unchanged and in order, followed by the dressing props placed beside the wide items
+// that are neither custom nor natural. Reads the map's tiles and its theme's spec; the props
+// block no walker.
+std::vector<Placed> dress(const std::vector<Placed>& items, const WorldMap& map);
+
+// How many of a planned kind to place: plants keep their count, anything else at most 3.
+int cap(std::string_view kind, int count);
+
+PropArt sack(std::int64_t seed);
+PropArt crateStack(std::int64_t seed);
+PropArt pot(std::int64_t seed, bool plant);
+PropArt flowerTub(std::int64_t seed);
+
+}
