@@ -1,0 +1,134 @@
+#include "core/HalfWorld/Sway/Sway.h"
+
+#include "platform/stage/Renderer.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/SpriteNode.h"
+#include "platform/stage/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace dioravel;
+
+namespace {
+
+constexpr int textureWidth = 8;
+constexpr int textureHeight = 10;
+
+// Each texel's red is its column + 1 and green its row + 1, so a moved texel shows where it came from.
+TexturePtr labelledTexture()
+{
+    Image image = Image::blank(textureWidth, textureHeight);
+    for (int y = 0; y < textureHeight; ++y) {
+        for (int x = 0; x < textureWidth; ++x) {
+            std::uint8_t* p = image.pixels.data() + (std::size_t(y) * textureWidth + std::size_t(x)) * 4;
+            p[0] = std::uint8_t(x + 1);
+            p[1] = std::uint8_t(y + 1);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    return Texture::make(std::move(image));
+}
+
+}
+
+TEST(SwayShift, BaseLineAndRounding)
+{
+    for (double time : { 0.0, 0.7, 3.1, 12.9 }) {
+        for (double v : { 0.0, 0.3, 0.5, 0.99, 1.0 }) {
+            EXPECT_EQ(Sway::shift(time, v, 1.0, 0.4, 50), 0) << "a base of 1 keeps the sprite still";
+            EXPECT_EQ(Sway::shift(time, v, 1.5, 0.4, 50), 0);
+        }
+        for (double v : { 0.0, 0.2, 0.45 })
+            EXPECT_EQ(Sway::shift(time, v, 0.45, 1.3, 6), 0) << "nothing at or below the base line moves";
+        EXPECT_EQ(Sway::shift(time, 1.0, 0.0, 0.0, 0.49), 0) << "an offset below half a texel moves nothing";
+    }
+    // The top row follows the wave: rounded with halves upward.
+    for (double time : { 0.0, 0.5, 1.5, 2.0, 4.0 }) {
+        const double wave = std::sin(time * 1.05 + 0.8) * 0.75 + std::sin(time * 2.3 + 0.8 * 1.7) * 0.25;
+        EXPECT_EQ(Sway::shift(time, 1.0, 0.45, 0.8, 2.2), int(std::floor(wave * 2.2 + 0.5)));
+        const double k = (0.8 - 0.45) / 0.55;
+        EXPECT_EQ(Sway::shift(time, 0.8, 0.45, 0.8, 2.2), int(std::floor(wave * 2.2 * k * k + 0.5)));
+    }
+    EXPECT_EQ(Sway::shift(1.0, 1.0, 0.0, 0.0, std::nan("")), 0);
+}
+
+TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
+{
+    constexpr double base = 0.3;
+    constexpr double phase = 0.9;
+    constexpr double amp = 3;
+    auto scene = std::make_shared<Scene>(Size { textureWidth, textureHeight });
+    scene->backgroundColor = Color::clear();
+    auto sprite = std::make_shared<SpriteNode>(labelledTexture());
+    sprite->anchorPoint = { 0, 0 };
+    sprite->effect = Sway::effect();
+    sprite->setValue(float(base), "a_base");
+    sprite->setValue(float(phase), "a_phase");
+    sprite->setValue(float(amp), "a_amp");
+    sprite->setValue(float(textureWidth), "a_width");
+    scene->addChild(sprite);
+    EXPECT_EQ(sprite->effect, Sway::effect()) << "one effect for every swaying sprite";
+
+    int movedRows = 0;
+    for (double time : { 0.0, 0.8, 1.9, 3.3 }) {
+        scene->step(1000);
+        scene->step(1000 + time);
+        Renderer renderer;
+        auto rendered = renderer.render(*scene, textureWidth, textureHeight, 1);
+        ASSERT_TRUE(rendered.ok());
+        const Image& image = rendered.value();
+        for (int row = 0; row < textureHeight; ++row) {
+            const double v = (textureHeight - row - 0.5) / textureHeight;
+            const int shift = Sway::shift(time, v, base, phase, amp);
+            movedRows += shift != 0;
+            if (v <= base)
+                EXPECT_EQ(shift, 0);
+            for (int x = 0; x < textureWidth; ++x) {
+                const std::uint8_t* p = image.pixel(x, row);
+                const int source = x - shift;
+                if (source < 0 || source >= textureWidth) {
+                    EXPECT_EQ(p[3], 0) << "slid in from beyond the edge: clear, row " << row << " x " << x;
+                } else {
+                    EXPECT_EQ(p[0], source + 1) << "row " << row << " x " << x << " time " << time;
+                    EXPECT_EQ(p[1], row + 1);
+                }
+            }
+        }
+    }
+    EXPECT_GT(movedRows, 0);
+}
+
+TEST(SwayBase, NamesGiveTheirBaseLine)
+{
+    struct Case {
+        const char* name;
+        double base;
+    };
+    const Case cases[] {
+        { "stone tree", 0 },
+        { "Treehouse", 0 },
+        { "signpost", 0 },
+        { "pear tree", 0.45 },
+        { "apple-tree", 0.45 },
+        { "peartree", 0.45 },
+        { "flower pot", 0.5 },
+        { "potted fern", 0.3 },
+        { "herbs in a basket", 0.5 },
+        { "Flowerpots", 0.5 },
+        { "Bushes", 0.3 },
+        { "grasses", 0.3 },
+        { "red banner", 0.45 },
+        { "branches", 0 },
+        { "glass", 0 },
+        { "gas", 0 },
+        { "", 0 },
+        { "1234 !!", 0 },
+        { "Palms", 0.45 },
+        { "ice willow", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Sway::base(c.name), c.base) << c.name;
+}
