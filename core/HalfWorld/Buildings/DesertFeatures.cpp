@@ -16,6 +16,30 @@ namespace {
 constexpr RGBA warmLight { 255, 246, 204, 255 };
 constexpr RGBA spine { 244, 238, 216, 255 };
 
+// The stub of a cactus arm: columns from ... to, four rows from the joint down, its top row lit.
+struct Stub {
+    int from, to;
+    std::size_t shade, topShade;
+};
+
+// One arm: the stub out of the trunk, then an upright four columns wide from its top row down to
+// the stub's last row, lit on its left.
+void arm(Canvas& c, const std::array<RGBA, 4>& shade, Stub stub, int joint, int top, int left)
+{
+    for (int x = stub.from; x <= stub.to; ++x) {
+        c.vline(x, joint, 4, shade[stub.shade]);
+        c.set(x, joint, shade[stub.topShade]);
+    }
+    c.set(left + 1, top, shade[1]);
+    c.set(left + 2, top, shade[1]);
+    for (int y = top + 1; y <= joint + 3; ++y) {
+        c.set(left, y, shade[3]);
+        c.set(left + 1, y, shade[1]);
+        c.set(left + 2, y, shade[1]);
+        c.set(left + 3, y, shade[0]);
+    }
+}
+
 }
 
 PropArt cactus(std::int64_t seed)
@@ -38,35 +62,10 @@ PropArt cactus(std::int64_t seed)
     }
 
     const int a = int(rng.intThrough(h / 3, h / 2));
-    for (int x = 2; x <= 7; ++x) {
-        c.vline(x, a, 4, shade[2]);
-        c.set(x, a, shade[3]);
-    }
-    int top = a - int(rng.below(5)) - 6;
-    c.set(3, top, shade[1]);
-    c.set(4, top, shade[1]);
-    for (int y = top + 1; y <= a + 3; ++y) {
-        c.set(2, y, shade[3]);
-        c.set(3, y, shade[1]);
-        c.set(4, y, shade[1]);
-        c.set(5, y, shade[0]);
-    }
-
+    arm(c, shade, { 2, 7, 2, 3 }, a, a - int(rng.below(5)) - 6, 2);
     if (rng.boolean()) {
         const int b = int(rng.intThrough(h / 4, h / 2));
-        for (int x = 14; x <= 15; ++x) {
-            c.vline(x, b, 4, shade[1]);
-            c.set(x, b, shade[2]);
-        }
-        top = b - int(rng.below(5)) - 5;
-        c.set(17, top, shade[1]);
-        c.set(18, top, shade[1]);
-        for (int y = top + 1; y <= b + 3; ++y) {
-            c.set(16, y, shade[3]);
-            c.set(17, y, shade[1]);
-            c.set(18, y, shade[1]);
-            c.set(19, y, shade[0]);
-        }
+        arm(c, shade, { 14, 15, 1, 2 }, b, b - int(rng.below(5)) - 5, 16);
     }
 
     for (int i = 0; i < 10; ++i) {

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 
+#include "CanvasMask.h"
 #include "DrawingWorld.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,7 @@
 
 using namespace dioravel;
 using PostFX::Mood;
-
-namespace {
-
-std::vector<bool> opaqueMask(const Canvas& c)
-{
-    std::vector<bool> mask;
-    for (RGBA p : c.px)
-        mask.push_back(p.a > 0);
-    return mask;
-}
-
-}
+using test::opaqueMask;
 
 TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
 {

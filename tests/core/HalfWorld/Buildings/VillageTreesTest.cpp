@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Buildings/Trees.h"
 #include "core/HalfWorld/Buildings/WaterWheel.h"
 
+#include "CanvasMask.h"
 #include "DrawingWorld.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,9 @@
 
 using namespace dioravel;
 using PostFX::Mood;
+using test::opaqueMask;
 
 namespace {
-
-std::vector<bool> opaqueMask(const Canvas& c)
-{
-    std::vector<bool> mask;
-    for (RGBA p : c.px)
-        mask.push_back(p.a > 0);
-    return mask;
-}
 
 // The first and last columns of a row that are painted but not outlined.
 std::pair<int, int> span(const Canvas& c, int y, RGBA outline)
