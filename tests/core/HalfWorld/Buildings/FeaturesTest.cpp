@@ -172,11 +172,13 @@ TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
                 for (int y = 0; y < c.height(); ++y) {
                     const RGBA pixel = c.get(x, y);
                     const bool painted = pixel.a > 0 && pixel != p.edge;
-                    if (painted && e <= 5)
+                    if (painted && e <= 5) {
                         EXPECT_GE(y, base - 4 * e) << "seed " << seed << " column " << x;
+                    }
                     const bool snowColour = pixel == p.cap || pixel == p.capTop || pixel == p.grassTip;
-                    if (snowColour)
+                    if (snowColour) {
                         EXPECT_TRUE(snow && y < base - 10) << "seed " << seed << " at " << x << "," << y;
+                    }
                 }
                 snowyColumns += snow && c.get(x, 0).a == 0 && [&] {
                     for (int y = 0; y < c.height(); ++y)
@@ -186,8 +188,9 @@ TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
                 }();
             }
         }
-        if (snow)
+        if (snow) {
             EXPECT_GT(snowyColumns, 0);
+        }
     }
 }
 

@@ -71,8 +71,9 @@ TEST(VillageTrees, FruitLandsOnlyOnTheCrown)
     const Canvas fruited = *Trees::broadleaf(31, 1.0, Trees::leaf, red).canvas;
     EXPECT_GT(std::count(fruited.px.begin(), fruited.px.end(), red), 0);
     for (std::size_t i = 0; i < plain.px.size(); ++i) {
-        if (fruited.px[i] != plain.px[i])
+        if (fruited.px[i] != plain.px[i]) {
             EXPECT_GT(plain.px[i].a, 0) << "fruit only over leaves or their outline ring";
+        }
     }
 }
 
@@ -132,10 +133,12 @@ TEST(WaterWheel, FramesTurnPaddlesAndSpokesAroundAFixedRimAndHub)
                     for (const Canvas& frame : frames)
                         EXPECT_EQ(frame.get(x, y), pixel) << "rim and inner ring keep still";
                 }
-                if (d > radius - 1 && d <= radius + 3 && pixel.a == 255 && pixel != RGBA { 51, 36, 26, 255 })
+                if (d > radius - 1 && d <= radius + 3 && pixel.a == 255 && pixel != RGBA { 51, 36, 26, 255 }) {
                     EXPECT_EQ(pixel, dx < 0 && dy < 0 ? Buildings::plank[4] : Buildings::plank[2]) << "paddle at " << x << "," << y;
-                if (d > radius + 4.5)
+                }
+                if (d > radius + 4.5) {
                     EXPECT_EQ(pixel.a, 0);
+                }
             }
         }
         for (std::size_t f = 1; f < frames.size(); ++f)

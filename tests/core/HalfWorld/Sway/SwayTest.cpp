@@ -84,8 +84,9 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
             const double v = (textureHeight - row - 0.5) / textureHeight;
             const int shift = Sway::shift(time, v, base, phase, amp);
             movedRows += shift != 0;
-            if (v <= base)
+            if (v <= base) {
                 EXPECT_EQ(shift, 0);
+            }
             for (int x = 0; x < textureWidth; ++x) {
                 const std::uint8_t* p = image.pixel(x, row);
                 const int source = x - shift;
