@@ -27,20 +27,26 @@ constexpr std::string_view plants[] { "bush", "shrub", "hedge", "fern", "flower"
     "sugarcane", "herb", "weed", "thistle", "poppy", "lupin", "heather", "rose", "orchid" };
 
 constexpr double rigidBase = 0;
-constexpr double treeBase = 0.45;
+constexpr double tallBase = 0.45; // trees and flags
 constexpr double pottedBase = 0.5;
 constexpr double plantBase = 0.3;
 
 // "bushes" to "bush", "grasses" to "grass", "flowers" to "flower"; "glass" and "gas" stay.
-std::string singular(std::string word)
+std::string singular(const std::string& word)
 {
-    if (word.ends_with("shes") || word.ends_with("ches") || word.ends_with("sses")) {
-        word.resize(word.size() - 2);
-        return word;
-    }
-    if (Text::graphemeCount(word) >= 4 && word.ends_with("s") && !word.ends_with("ss"))
-        word.pop_back();
+    const Text::WordEnding ending(word);
+    if (ending.endsWith("shes") || ending.endsWith("ches") || ending.endsWith("sses"))
+        return ending.dropping(2);
+    if (ending.length() >= 4 && ending.endsWith("s") && !ending.endsWith("ss"))
+        return ending.dropping(1);
     return word;
+}
+
+// "peartree": a word of at least 6 letters that ends in "tree".
+bool treeCompound(const std::string& word)
+{
+    const Text::WordEnding ending(word);
+    return ending.length() >= 6 && ending.endsWith("tree");
 }
 
 bool has(const WordSet& set, Words list)
@@ -53,19 +59,18 @@ bool has(const WordSet& set, Words list)
 double base(std::string_view name)
 {
     WordSet set;
-    for (std::string& word : Text::letterWords(name))
-        set.insert(singular(std::move(word)));
+    for (const std::string& word : Text::letterWords(name))
+        set.insert(singular(word));
     if (has(set, rigid))
         return rigidBase;
     if (has(set, flags))
-        return treeBase;
+        return tallBase;
     if (has(set, containers) && has(set, pottedPlants))
         return pottedBase;
     if (has(set, trees))
-        return treeBase;
-    const bool treeCompound = std::any_of(set.begin(), set.end(), [](const std::string& word) { return Text::graphemeCount(word) >= 6 && word.ends_with("tree"); });
-    if (treeCompound)
-        return treeBase;
+        return tallBase;
+    if (std::any_of(set.begin(), set.end(), treeCompound))
+        return tallBase;
     if (has(set, plants))
         return plantBase;
     return rigidBase;
