@@ -6,26 +6,11 @@
 
 namespace dioravel {
 
-namespace {
-
-std::optional<PixelRect> intersection(const PixelRect& a, const PixelRect& b)
-{
-    int left = std::max(a.x, b.x);
-    int top = std::max(a.y, b.y);
-    int right = std::min(a.x + a.width, b.x + b.width);
-    int bottom = std::min(a.y + a.height, b.y + b.height);
-    if (right <= left || bottom <= top)
-        return std::nullopt;
-    return PixelRect { left, top, right - left, bottom - top };
-}
-
-}
-
 ScreenLayout::ScreenLayout(std::vector<Monitor> monitors, std::optional<PixelRect> workArea, double scale)
     : m_scale(scale)
 {
     assert(scale > 0);
-    std::erase_if(monitors, [](const Monitor& monitor) { return monitor.area.width <= 0 || monitor.area.height <= 0; });
+    std::erase_if(monitors, [](const Monitor& monitor) { return monitor.area.empty(); });
     auto primary = std::find_if(monitors.begin(), monitors.end(), [](const Monitor& monitor) { return monitor.primary; });
     if (primary == monitors.end())
         primary = monitors.begin();

@@ -1,22 +1,13 @@
 #pragma once
 
 #include "platform/display/Screen.h"
+#include "platform/display/x11/PixelRect.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace dioravel {
-
-// A rectangle of device pixels in X root coordinates: origin top-left, y down.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
 
 struct Monitor {
     std::string name;

@@ -18,6 +18,11 @@ struct X11Atoms {
     XAtomId name;
     XAtomId utf8String;
     XAtomId workArea;
+    XAtomId clientListStacking;
+    XAtomId windowTypeDock;
+    XAtomId stateHidden;
+    XAtomId stateFullscreen;
+    XAtomId supportingWmCheck;
 
     static X11Atoms intern(XConnection* display);
 };

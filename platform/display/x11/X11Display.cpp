@@ -4,6 +4,7 @@
 #include "platform/display/x11/DpiScale.h"
 #include "platform/display/x11/ErrorTrap.h"
 #include "platform/display/x11/FrameBuffer.h"
+#include "platform/display/x11/X11Property.h"
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -66,43 +67,21 @@ std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMon
     return monitors;
 }
 
-// A property of the root window of the given type, or nothing.
-struct Property {
-    int format = 0;
-    unsigned long count = 0;
-    std::unique_ptr<unsigned char, int (*)(void*)> data { nullptr, XFree };
-};
-
-Property readProperty(::Display* display, ::Window root, Atom name, Atom type, long maxLongs)
-{
-    Property property;
-    Atom actualType = None;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, name, 0, maxLongs, False, type, &actualType, &property.format,
-            &property.count, &remaining, &data) != Success)
-        return {};
-    property.data.reset(data);
-    if (actualType != type)
-        return {};
-    return property;
-}
-
 // The first desktop's work area, which window managers keep equal on every desktop.
 std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom workArea)
 {
-    Property property = readProperty(display, root, workArea, XA_CARDINAL, workAreaFields);
-    if (property.format != 32 || property.count < workAreaFields)
+    std::vector<unsigned long> values = X11Property::readLongs(display, root, workArea, XA_CARDINAL, workAreaFields);
+    if (values.size() < workAreaFields)
         return std::nullopt;
-    // Format 32 properties arrive as longs.
-    const long* values = reinterpret_cast<const long*>(property.data.get());
-    return PixelRect { int(values[0]), int(values[1]), int(values[2]), int(values[3]) };
+    // Cardinals: the casts take back the sign that the server's 32 bits carried.
+    auto field = [&](std::size_t i) { return int(std::int32_t(std::uint32_t(values[i]))); };
+    return PixelRect { field(0), field(1), field(2), field(3) };
 }
 
 // Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
 double readScale(::Display* display, ::Window root)
 {
-    Property property = readProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
+    X11Property property = X11Property::read(display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
     if (property.format != 8)
         return DpiScale::fromResources({});
     return DpiScale::fromResources({ reinterpret_cast<const char*>(property.data.get()), property.count });
@@ -125,6 +104,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     , m_display(display)
     , m_useShm(useShm)
     , m_atoms(X11Atoms::intern(display))
+    , m_stacking(display, m_atoms)
     , m_windowContext(XUniqueContext())
     , m_layout({}, std::nullopt, 1)
 {
@@ -140,8 +120,10 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     }
     if (XShmQueryExtension(m_display))
         m_shmCompletion = FrameBuffer::completionEvent(m_display);
-    // Panels that change the work area change the screens' visible frames; Xft.dpi their scale.
-    XSelectInput(m_display, root, PropertyChangeMask);
+    // Panels that change the work area change the screens' visible frames, Xft.dpi their scale, a
+    // new root size the monitors; the root's children and the window manager's stacking list
+    // tell whether our windows are covered.
+    XSelectInput(m_display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
     // Round trips anywhere (a pointer query, a window's attributes) read events into Xlib's own
@@ -180,8 +162,8 @@ Point X11Display::pointerLocation()
 
 std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
 {
-    auto window = X11Window::create(m_display, m_atoms, m_windowContext, screen, m_layout.pixels(screen.frame),
-        m_queue, m_useShm);
+    auto window = X11Window::create(m_display, m_atoms, m_windowContext, m_stacking, screen,
+        m_layout.pixels(screen.frame), m_queue, m_useShm);
     if (!window) {
         Log::topic("display", "no window on " + screen.name + ": " + window.error().message);
         return nullptr;
@@ -205,6 +187,7 @@ void X11Display::dispatch()
             if (changed && m_screensChanged)
                 m_screensChanged();
         }
+        m_stacking.update();
     } while (XPending(m_display));
 }
 
@@ -216,15 +199,22 @@ void X11Display::handle(XEvent& event)
         m_layoutStale = true;
         return;
     }
-    if (event.type == PropertyNotify) {
-        if (event.xproperty.atom == m_atoms.workArea || event.xproperty.atom == XA_RESOURCE_MANAGER)
-            m_layoutStale = true;
+    ::Window root = DefaultRootWindow(m_display);
+    if (event.type == PropertyNotify && event.xproperty.window == root
+        && (event.xproperty.atom == m_atoms.workArea || event.xproperty.atom == XA_RESOURCE_MANAGER)) {
+        m_layoutStale = true;
+        return;
+    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == root) {
+        m_layoutStale = true;
         return;
     }
 
     XPointer found = nullptr;
-    if (XFindContext(m_display, event.xany.window, m_windowContext, &found) != 0)
+    if (XFindContext(m_display, event.xany.window, m_windowContext, &found) != 0) {
+        m_stacking.handle(event);
         return;
+    }
     auto* window = reinterpret_cast<X11Window*>(found);
     if (event.type == m_shmCompletion) {
         window->frameCompleted();

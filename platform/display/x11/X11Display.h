@@ -4,6 +4,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/x11/ClickCounter.h"
 #include "platform/display/x11/ScreenLayout.h"
+#include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
 #include "platform/display/x11/XTypes.h"
 #include "platform/runloop/SourceHandle.h"
@@ -51,6 +52,7 @@ private:
     XConnection* m_display;
     bool m_useShm;
     X11Atoms m_atoms;
+    StackingWatch m_stacking;
     int m_randrEventBase = -1;
     bool m_hasMonitors = false;
     int m_shmCompletion = -1;

@@ -1,6 +1,7 @@
 #include "platform/display/x11/X11Window.h"
 
 #include "platform/display/x11/FrameBuffer.h"
+#include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
 
 #include <X11/Xatom.h>
@@ -66,7 +67,7 @@ void describe(::Display* display, ::Window window, const X11Atoms& atoms, const 
 }
 
 Result<std::unique_ptr<X11Window>> X11Window::create(XConnection* display, const X11Atoms& atoms, int context,
-    const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm)
+    StackingWatch& stacking, const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm)
 {
     // The root's own visual and colormap, which every server's desktop uses.
     int screenNumber = DefaultScreen(display);
@@ -91,24 +92,31 @@ Result<std::unique_ptr<X11Window>> X11Window::create(XConnection* display, const
         CWBackPixel | CWEventMask | CWColormap, &attributes);
     describe(display, window, atoms, area);
     GC gc = XCreateGC(display, window, 0, nullptr);
-    return std::unique_ptr<X11Window>(new X11Window(screen, queue, display, context, window, gc, std::move(*buffer)));
+    return std::unique_ptr<X11Window>(
+        new X11Window(screen, area, queue, display, context, stacking, window, gc, std::move(*buffer)));
 }
 
-X11Window::X11Window(const Screen& screen, MainQueue& queue, XConnection* display, int context, XResourceId window,
-    _XGC* gc, std::unique_ptr<FrameBuffer> buffer)
+X11Window::X11Window(const Screen& screen, const PixelRect& area, MainQueue& queue, XConnection* display, int context,
+    StackingWatch& stacking, XResourceId window, _XGC* gc, std::unique_ptr<FrameBuffer> buffer)
     : Window(screen, std::make_unique<View>(Size { screen.frame.width, screen.frame.height }, screen.backingScaleFactor, queue))
     , m_display(display)
     , m_context(context)
+    , m_stacking(stacking)
     , m_window(window)
     , m_gc(gc)
     , m_buffer(std::move(buffer))
 {
     view().setSurface(this);
     XSaveContext(m_display, m_window, m_context, reinterpret_cast<XPointer>(this));
+    m_stacking.watch(m_window, area, [this](bool covered) {
+        m_stackedUnder = covered;
+        updateCovered();
+    });
 }
 
 X11Window::~X11Window()
 {
+    m_stacking.unwatch(m_window);
     view().setSurface(nullptr);
     XDeleteContext(m_display, m_window, m_context);
     m_buffer.reset();
@@ -163,7 +171,11 @@ void X11Window::handle(const XEvent& event)
         updateVisibility(false, isCovered());
         break;
     case VisibilityNotify:
-        updateVisibility(isShown(), event.xvisibility.state == VisibilityFullyObscured);
+        m_obscured = event.xvisibility.state == VisibilityFullyObscured;
+        updateCovered();
+        break;
+    case ConfigureNotify:
+        stayBelow(event.xconfigure.above);
         break;
     case Expose:
         // Repaint once per burst of exposures, from the frame already in the buffer.
@@ -173,6 +185,24 @@ void X11Window::handle(const XEvent& event)
     default:
         break;
     }
+}
+
+void X11Window::updateCovered()
+{
+    updateVisibility(isShown(), m_obscured || m_stackedUnder);
+}
+
+void X11Window::stayBelow(XResourceId sibling)
+{
+    // Only a sibling from another program: with one window per monitor, ours lie side by side.
+    XPointer ignored = nullptr;
+    if (sibling == None || XFindContext(m_display, sibling, m_context, &ignored) == 0)
+        return;
+    // A window manager keeps a desktop window below by itself; lowering would fight it.
+    if (m_stacking.windowManagerRuns())
+        return;
+    XLowerWindow(m_display, m_window);
+    XFlush(m_display);
 }
 
 std::optional<DeviceBuffer> X11Window::beginFrame()

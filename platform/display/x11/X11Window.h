@@ -8,6 +8,7 @@
 namespace dioravel {
 
 class FrameBuffer;
+class StackingWatch;
 struct X11Atoms;
 
 // A desktop window on an X server: typed as the desktop for the window manager, on every
@@ -16,9 +17,10 @@ struct X11Atoms;
 class X11Window final : public Window, private Surface {
 public:
     // `area` is where the screen lies in root pixels.
-    // Events are routed to the window through `context`, which holds the window under its id.
+    // Events are routed to the window through `context`, which holds the window under its id;
+    // `stacking` tells it when other windows cover it, and must outlive it.
     static Result<std::unique_ptr<X11Window>> create(XConnection* display, const X11Atoms& atoms, int context,
-        const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm);
+        StackingWatch& stacking, const Screen& screen, const PixelRect& area, MainQueue& queue, bool useShm);
     ~X11Window() override;
 
     void orderFront() override;
@@ -34,16 +36,20 @@ public:
     void frameCompleted();
 
 private:
-    X11Window(const Screen& screen, MainQueue& queue, XConnection* display, int context, XResourceId window, _XGC* gc,
-        std::unique_ptr<FrameBuffer> buffer);
+    X11Window(const Screen& screen, const PixelRect& area, MainQueue& queue, XConnection* display, int context,
+        StackingWatch& stacking, XResourceId window, _XGC* gc, std::unique_ptr<FrameBuffer> buffer);
 
     std::optional<DeviceBuffer> beginFrame() override;
     void endFrame() override;
     // Shows the buffer now, or once the server has finished reading it.
     void repaint();
+    // Back under every window, where a program raised it and no window manager keeps it down.
+    void stayBelow(XResourceId sibling);
+    void updateCovered();
 
     XConnection* m_display;
     int m_context;
+    StackingWatch& m_stacking;
     XResourceId m_window;
     _XGC* m_gc;
     std::unique_ptr<FrameBuffer> m_buffer;
@@ -51,6 +57,10 @@ private:
     bool m_hasFrame = false;
     // Exposed while the server still read the buffer: repainted once it is done.
     bool m_repaintPending = false;
+    // Either source saying so pauses: the server where it reports visibility, which it does not
+    // for windows a compositing manager redirects; our own reading of the stacking order.
+    bool m_obscured = false;
+    bool m_stackedUnder = false;
 };
 
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/display/x11/PixelRect.h"
+#include "platform/display/x11/XTypes.h"
+
+#include <span>
+
+namespace dioravel {
+
+// What the desktop says about one window in the stacking order.
+struct StackedWindow {
+    enum class Kind { Normal, Dock, Desktop };
+
+    // The client window (as the window manager's list names it), or the top-level without one.
+    XResourceId id = 0;
+    // Where its top-level frame lies, decorations included.
+    PixelRect frame;
+    // Mapped, and so are its frame and the frame's ancestors.
+    bool viewable = false;
+    // An input-only window draws nothing.
+    bool drawn = true;
+    Kind kind = Kind::Normal;
+    bool hidden = false;
+    bool fullscreen = false;
+};
+
+// Decides from a snapshot of the stacking order, without asking the server, whether a window can
+// be seen.
+namespace Occlusion {
+
+// Whether the window hides what lies below its frame. Panels and desktops do not count: they
+// cover a strip, or show the desktop through themselves. A fullscreen window counts whatever
+// its type.
+bool hides(const StackedWindow& window);
+
+// Whether the rectangles together cover every pixel of `area`.
+bool covered(const PixelRect& area, std::span<const PixelRect> rectangles);
+
+// Whether the windows above `window` in `stack` (bottom to top) hide all of `area`. A window
+// missing from the stack counts as below all of it, as a desktop window is.
+bool covered(std::span<const StackedWindow> stack, XResourceId window, const PixelRect& area);
+
+}
+
+}

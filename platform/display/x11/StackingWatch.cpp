@@ -1,0 +1,238 @@
+#include "platform/display/x11/StackingWatch.h"
+
+#include "platform/display/x11/ErrorTrap.h"
+#include "platform/display/x11/X11Property.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace dioravel {
+
+namespace {
+
+// Bounds on what a hostile or broken client can make us read.
+constexpr long maxWindows = 4096;
+constexpr long maxAtoms = 64;
+constexpr int maxDepth = 16;
+
+// Other programs' windows: their state and type, and their moves between parents.
+constexpr long clientEventMask = PropertyChangeMask | StructureNotifyMask;
+
+bool contains(const std::vector<unsigned long>& atoms, XAtomId atom)
+{
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+PixelRect outerArea(int x, int y, int width, int height, int border)
+{
+    return { x, y, width + 2 * border, height + 2 * border };
+}
+
+}
+
+StackingWatch::StackingWatch(XConnection* display, const X11Atoms& atoms)
+    : m_display(display)
+    , m_atoms(atoms)
+    , m_root(DefaultRootWindow(display))
+{
+}
+
+void StackingWatch::watch(XResourceId window, const PixelRect& area, std::function<void(bool)> changed)
+{
+    m_watched.push_back({ window, area, std::move(changed) });
+    m_stale = true;
+}
+
+void StackingWatch::unwatch(XResourceId window)
+{
+    std::erase_if(m_watched, [&](const Watched& watched) { return watched.window == window; });
+}
+
+bool StackingWatch::ours(XResourceId window) const
+{
+    return std::any_of(m_watched.begin(), m_watched.end(), [&](const Watched& watched) { return watched.window == window; });
+}
+
+void StackingWatch::forget(XResourceId window)
+{
+    m_topLevels.erase(window);
+    m_clients.erase(window);
+}
+
+void StackingWatch::handle(const XEvent& event)
+{
+    auto setMapped = [&](XResourceId window, bool mapped) {
+        if (auto topLevel = m_topLevels.find(window); topLevel != m_topLevels.end())
+            topLevel->second.mapped = mapped;
+        if (auto client = m_clients.find(window); client != m_clients.end())
+            client->second.mapped = mapped;
+    };
+    switch (event.type) {
+    case ConfigureNotify:
+        // A top-level's parent is the root, so its place comes in root pixels.
+        if (auto topLevel = m_topLevels.find(event.xconfigure.window); topLevel != m_topLevels.end()) {
+            const XConfigureEvent& moved = event.xconfigure;
+            topLevel->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
+        }
+        break;
+    case MapNotify:
+        setMapped(event.xmap.window, true);
+        break;
+    case UnmapNotify:
+        setMapped(event.xunmap.window, false);
+        break;
+    case DestroyNotify:
+        forget(event.xdestroywindow.window);
+        break;
+    case ReparentNotify:
+        // Into a frame, or out of one: its top-level is read again.
+        forget(event.xreparent.window);
+        break;
+    case CreateNotify:
+    case CirculateNotify:
+        break;
+    case PropertyNotify:
+        if (event.xproperty.window == m_root) {
+            if (event.xproperty.atom != m_atoms.clientListStacking)
+                return;
+        } else if (event.xproperty.atom == m_atoms.state || event.xproperty.atom == m_atoms.windowType) {
+            m_clients.erase(event.xproperty.window);
+        } else {
+            return;
+        }
+        break;
+    default:
+        return;
+    }
+    m_stale = true;
+}
+
+void StackingWatch::update()
+{
+    if (!m_stale || m_watched.empty())
+        return;
+    m_stale = false;
+    std::vector<StackedWindow> stack = read();
+    std::vector<std::pair<XResourceId, bool>> changes;
+    for (Watched& watched : m_watched) {
+        bool covered = Occlusion::covered(stack, watched.window, watched.area);
+        if (covered != watched.covered) {
+            watched.covered = covered;
+            changes.emplace_back(watched.window, covered);
+        }
+    }
+    // A handler may stop watching; each one is looked up afresh.
+    for (auto [window, covered] : changes) {
+        auto watched = std::find_if(m_watched.begin(), m_watched.end(), [&](const Watched& w) { return w.window == window; });
+        if (watched != m_watched.end())
+            watched->changed(covered);
+    }
+}
+
+bool StackingWatch::windowManagerRuns()
+{
+    return !X11Property::readLongs(m_display, m_root, m_atoms.supportingWmCheck, XA_WINDOW, 1).empty();
+}
+
+std::vector<XResourceId> StackingWatch::readOrder()
+{
+    std::vector<unsigned long> clients
+        = X11Property::readLongs(m_display, m_root, m_atoms.clientListStacking, XA_WINDOW, maxWindows);
+    if (!clients.empty())
+        return clients;
+    ::Window ignoredRoot = 0, ignoredParent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, m_root, &ignoredRoot, &ignoredParent, &children, &count))
+        return {};
+    std::vector<XResourceId> order(children, children + count);
+    XFree(children);
+    return order;
+}
+
+std::vector<StackedWindow> StackingWatch::read()
+{
+    std::vector<XResourceId> order = readOrder();
+    auto known = [&](XResourceId id) {
+        auto client = m_clients.find(id);
+        return client != m_clients.end() && m_topLevels.contains(client->second.topLevel);
+    };
+    if (!std::all_of(order.begin(), order.end(), known)) {
+        // Any window may be gone before we ask about it; its errors are expected, not logged.
+        ErrorTrap trap(m_display);
+        std::erase_if(order, [&](XResourceId id) { return !known(id) && !learn(id); });
+    }
+
+    std::vector<StackedWindow> stack;
+    std::unordered_set<XResourceId> listed;
+    for (XResourceId id : order) {
+        const Client& client = m_clients.at(id);
+        const TopLevel& topLevel = m_topLevels.at(client.topLevel);
+        stack.push_back({ id, topLevel.area, client.mapped && topLevel.mapped, topLevel.drawn, client.kind,
+            client.hidden, client.fullscreen });
+        listed.insert(id);
+        listed.insert(client.topLevel);
+    }
+    // What left the list is read again should it come back, so nothing is kept for ever.
+    std::erase_if(m_clients, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::erase_if(m_topLevels, [&](const auto& entry) { return !listed.contains(entry.first); });
+    return stack;
+}
+
+bool StackingWatch::learn(XResourceId id)
+{
+    Client client;
+    // Asked before anything is read, so that no change falls between the read and the watch.
+    if (!ours(id))
+        XSelectInput(m_display, id, clientEventMask);
+
+    client.topLevel = id;
+    for (int depth = 0; depth < maxDepth; ++depth) {
+        ::Window ignoredRoot = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, client.topLevel, &ignoredRoot, &parent, &children, &count))
+            return false;
+        XFree(children);
+        if (parent == m_root || parent == None)
+            break;
+        client.topLevel = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, id, &attributes))
+        return false;
+    client.mapped = attributes.map_state != IsUnmapped;
+    if (!learnTopLevel(client.topLevel))
+        return false;
+    readProperties(id, client);
+    m_clients[id] = client;
+    return true;
+}
+
+bool StackingWatch::learnTopLevel(XResourceId window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return false;
+    m_topLevels[window] = { outerArea(attributes.x, attributes.y, attributes.width, attributes.height,
+                                attributes.border_width),
+        attributes.map_state == IsViewable, attributes.c_class == InputOutput };
+    return true;
+}
+
+void StackingWatch::readProperties(XResourceId window, Client& client)
+{
+    std::vector<unsigned long> types = X11Property::readLongs(m_display, window, m_atoms.windowType, XA_ATOM, maxAtoms);
+    if (contains(types, m_atoms.windowTypeDock))
+        client.kind = StackedWindow::Kind::Dock;
+    else if (contains(types, m_atoms.windowTypeDesktop))
+        client.kind = StackedWindow::Kind::Desktop;
+    std::vector<unsigned long> states = X11Property::readLongs(m_display, window, m_atoms.state, XA_ATOM, maxAtoms);
+    client.hidden = contains(states, m_atoms.stateHidden);
+    client.fullscreen = contains(states, m_atoms.stateFullscreen);
+}
+
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/display/x11/Occlusion.h"
+#include "platform/display/x11/X11Atoms.h"
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace dioravel {
+
+// Learns from the stacking order whether other windows cover ours: a compositing manager
+// redirects windows, and the server then reports no visibility for them. Reads the window
+// manager's stacking list, else the root's children, and keeps what it read of each window until
+// an event says it changed; so a change costs one read of the list, not one per window.
+class StackingWatch {
+public:
+    StackingWatch(XConnection* display, const X11Atoms& atoms);
+    StackingWatch(const StackingWatch&) = delete;
+    StackingWatch& operator=(const StackingWatch&) = delete;
+
+    // Calls `changed` each time the windows above `window` start or stop covering all of `area`
+    // (root pixels). A window starts uncovered.
+    void watch(XResourceId window, const PixelRect& area, std::function<void(bool covered)> changed);
+    void unwatch(XResourceId window);
+
+    // An event about the root or about another program's window.
+    void handle(const XEventData& event);
+    // Reads the stacking order again if an event since the last time may have changed it.
+    void update();
+
+    // Whether a window manager says it runs; asks the server.
+    bool windowManagerRuns();
+
+private:
+    // A child of the root: a window manager's frame, or a client where none reparents.
+    struct TopLevel {
+        PixelRect area;
+        bool mapped = false;
+        bool drawn = true;
+    };
+    struct Client {
+        XResourceId topLevel = 0;
+        bool mapped = false;
+        StackedWindow::Kind kind = StackedWindow::Kind::Normal;
+        bool hidden = false;
+        bool fullscreen = false;
+    };
+    struct Watched {
+        XResourceId window;
+        PixelRect area;
+        std::function<void(bool)> changed;
+        bool covered = false;
+    };
+
+    // The stacking order as it is now, bottom to top.
+    std::vector<StackedWindow> read();
+    std::vector<XResourceId> readOrder();
+    // Read from the server the first time; false when the window is gone.
+    bool learn(XResourceId client);
+    bool learnTopLevel(XResourceId window);
+    void readProperties(XResourceId window, Client& client);
+    bool ours(XResourceId window) const;
+    void forget(XResourceId window);
+
+    XConnection* m_display;
+    X11Atoms m_atoms;
+    XResourceId m_root;
+    std::unordered_map<XResourceId, TopLevel> m_topLevels;
+    std::unordered_map<XResourceId, Client> m_clients;
+    std::vector<Watched> m_watched;
+    bool m_stale = true;
+};
+
+}
