@@ -42,6 +42,9 @@ TEST(ScreenLayout, PrimaryFirstWithFramesInPointsYUp)
             { { "A", { 0, 0, 1000, 800 }, true }, { "B", { 1000, 0, 1000, 800 }, false } }, PixelRect { 0, 30, 1000, 770 },
             1, { { 0, 0, 1000, 800 }, { 1000, 0, 1000, 800 } }, { { 0, 0, 1000, 770 }, { 1000, 0, 1000, 800 } },
             { "A", "B" } },
+        { "a work area whose ends lie past the largest coordinate", { { "A", { 0, 0, 1000, 800 }, true } },
+            PixelRect { 2147483000, -2147483647, 2147483647, 2147483647 }, 1, { { 0, 0, 1000, 800 } },
+            { { 0, 0, 1000, 800 } }, { "A" } },
     };
     for (const Case& c : cases) {
         ScreenLayout layout(c.monitors, c.workArea, c.scale);
