@@ -63,9 +63,10 @@ bool Occlusion::covered(const PixelRect& area, std::span<const PixelRect> rectan
     return false;
 }
 
-bool Occlusion::covered(std::span<const StackedWindow> stack, XResourceId window, const PixelRect& area)
+bool Occlusion::covered(std::span<const StackedWindow> stack, XResourceId topLevel, const PixelRect& area)
 {
-    auto ours = std::find_if(stack.begin(), stack.end(), [&](const StackedWindow& entry) { return entry.id == window; });
+    auto ours
+        = std::find_if(stack.begin(), stack.end(), [&](const StackedWindow& entry) { return entry.topLevel == topLevel; });
     auto above = ours == stack.end() ? stack.begin() : ours + 1;
     std::vector<PixelRect> frames;
     for (auto entry = above; entry != stack.end(); ++entry) {

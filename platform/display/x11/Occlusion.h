@@ -11,8 +11,8 @@ namespace dioravel {
 struct StackedWindow {
     enum class Kind { Normal, Dock, Desktop };
 
-    // The client window (as the window manager's list names it), or the top-level without one.
-    XResourceId id = 0;
+    // The child of the root that holds the window: a window manager's frame, or the window itself.
+    XResourceId topLevel = 0;
     // Where its top-level frame lies, decorations included.
     PixelRect frame;
     // Mapped, and so are its frame and the frame's ancestors.
@@ -36,9 +36,9 @@ bool hides(const StackedWindow& window);
 // Whether the rectangles together cover every pixel of `area`.
 bool covered(const PixelRect& area, std::span<const PixelRect> rectangles);
 
-// Whether the windows above `window` in `stack` (bottom to top) hide all of `area`. A window
-// missing from the stack counts as below all of it, as a desktop window is.
-bool covered(std::span<const StackedWindow> stack, XResourceId window, const PixelRect& area);
+// Whether the windows above the one held by `topLevel` in `stack` (bottom to top) hide all of
+// `area`. A window missing from the stack counts as below all of it, as a desktop window is.
+bool covered(std::span<const StackedWindow> stack, XResourceId topLevel, const PixelRect& area);
 
 }
 

@@ -118,7 +118,7 @@ void StackingWatch::update()
     std::vector<StackedWindow> stack = read();
     std::vector<std::pair<XResourceId, bool>> changes;
     for (Watched& watched : m_watched) {
-        bool covered = Occlusion::covered(stack, watched.window, watched.area);
+        bool covered = Occlusion::covered(stack, topLevelOf(watched.window), watched.area);
         if (covered != watched.covered) {
             watched.covered = covered;
             changes.emplace_back(watched.window, covered);
@@ -160,26 +160,44 @@ std::vector<StackedWindow> StackingWatch::read()
         auto client = m_clients.find(id);
         return client != m_clients.end() && m_topLevels.contains(client->second.topLevel);
     };
-    if (!std::all_of(order.begin(), order.end(), known)) {
+    bool unknown = !std::all_of(order.begin(), order.end(), known)
+        || !std::all_of(m_watched.begin(), m_watched.end(), [&](const Watched& watched) { return known(watched.window); });
+    if (unknown) {
         // Any window may be gone before we ask about it; its errors are expected, not logged.
         ErrorTrap trap(m_display);
         std::erase_if(order, [&](XResourceId id) { return !known(id) && !learn(id); });
+        for (const Watched& watched : m_watched) {
+            if (!known(watched.window))
+                learn(watched.window);
+        }
     }
 
     std::vector<StackedWindow> stack;
-    std::unordered_set<XResourceId> listed;
+    std::unordered_set<XResourceId> kept;
+    auto keep = [&](XResourceId id) {
+        kept.insert(id);
+        if (auto client = m_clients.find(id); client != m_clients.end())
+            kept.insert(client->second.topLevel);
+    };
     for (XResourceId id : order) {
         const Client& client = m_clients.at(id);
         const TopLevel& topLevel = m_topLevels.at(client.topLevel);
-        stack.push_back({ id, topLevel.area, client.mapped && topLevel.mapped, topLevel.drawn, client.kind,
-            client.hidden, client.fullscreen });
-        listed.insert(id);
-        listed.insert(client.topLevel);
+        stack.push_back({ client.topLevel, topLevel.area, client.mapped && topLevel.mapped, topLevel.drawn,
+            client.kind, client.hidden, client.fullscreen });
+        keep(id);
     }
+    for (const Watched& watched : m_watched)
+        keep(watched.window);
     // What left the list is read again should it come back, so nothing is kept for ever.
-    std::erase_if(m_clients, [&](const auto& entry) { return !listed.contains(entry.first); });
-    std::erase_if(m_topLevels, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::erase_if(m_clients, [&](const auto& entry) { return !kept.contains(entry.first); });
+    std::erase_if(m_topLevels, [&](const auto& entry) { return !kept.contains(entry.first); });
     return stack;
+}
+
+XResourceId StackingWatch::topLevelOf(XResourceId window) const
+{
+    auto client = m_clients.find(window);
+    return client == m_clients.end() ? 0 : client->second.topLevel;
 }
 
 bool StackingWatch::learn(XResourceId id)

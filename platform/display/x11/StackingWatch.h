@@ -61,6 +61,8 @@ private:
     bool learnTopLevel(XResourceId window);
     void readProperties(XResourceId window, Client& client);
     bool ours(XResourceId window) const;
+    // The child of the root that holds the window, once read; 0 before.
+    XResourceId topLevelOf(XResourceId window) const;
     void forget(XResourceId window);
 
     XConnection* m_display;

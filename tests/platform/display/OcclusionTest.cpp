@@ -13,10 +13,10 @@ using Kind = StackedWindow::Kind;
 constexpr XResourceId ours = 1;
 constexpr PixelRect monitor { 0, 0, 1920, 1080 };
 
-StackedWindow window(XResourceId id, PixelRect frame, Kind kind = Kind::Normal)
+StackedWindow window(XResourceId topLevel, PixelRect frame, Kind kind = Kind::Normal)
 {
     StackedWindow entry;
-    entry.id = id;
+    entry.topLevel = topLevel;
     entry.frame = frame;
     entry.viewable = true;
     entry.kind = kind;
@@ -77,6 +77,7 @@ TEST(Occlusion, WindowsAboveOursCoverTheMonitor)
         { "unmapped", { wallpaper(), with(maximized, [](auto& w) { w.viewable = false; }) }, monitor, false },
         { "input only", { wallpaper(), with(maximized, [](auto& w) { w.drawn = false; }) }, monitor, false },
         { "ours not listed yet: every window counts as above", { maximized }, monitor, true },
+        { "the root's children: our own frame, untyped, is no cover", { window(ours, monitor) }, monitor, false },
         { "an empty monitor is never covered", { wallpaper(), maximized }, { 0, 0, 0, 0 }, false },
     };
     for (const Case& c : cases)
