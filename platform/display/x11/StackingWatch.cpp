@@ -77,6 +77,8 @@ void StackingWatch::handle(const XEvent& event)
             const XConfigureEvent& moved = event.xconfigure;
             topLevel->second.area = outerArea(moved.x, moved.y, moved.width, moved.height, moved.border_width);
         }
+        // A restack; a window manager tells of it by rewriting its list, so a move costs no read.
+        m_orderStale = m_orderStale || !m_orderListed;
         break;
     case MapNotify:
         setMapped(event.xmap.window, true);
@@ -86,18 +88,22 @@ void StackingWatch::handle(const XEvent& event)
         break;
     case DestroyNotify:
         forget(event.xdestroywindow.window);
+        m_orderStale = true;
         break;
     case ReparentNotify:
         // Into a frame, or out of one: its top-level is read again.
         forget(event.xreparent.window);
+        m_orderStale = true;
         break;
     case CreateNotify:
     case CirculateNotify:
+        m_orderStale = m_orderStale || !m_orderListed;
         break;
     case PropertyNotify:
         if (event.xproperty.window == m_root) {
             if (event.xproperty.atom != m_atoms.clientListStacking)
                 return;
+            m_orderStale = true;
         } else if (event.xproperty.atom == m_atoms.state || event.xproperty.atom == m_atoms.windowType) {
             m_clients.erase(event.xproperty.window);
         } else {
@@ -137,25 +143,27 @@ bool StackingWatch::windowManagerRuns()
     return !X11Property::readLongs(m_display, m_root, m_atoms.supportingWmCheck, XA_WINDOW, 1).empty();
 }
 
-std::vector<XResourceId> StackingWatch::readOrder()
+void StackingWatch::readOrder()
 {
-    std::vector<unsigned long> clients
-        = X11Property::readLongs(m_display, m_root, m_atoms.clientListStacking, XA_WINDOW, maxWindows);
-    if (!clients.empty())
-        return clients;
+    m_orderStale = false;
+    m_order = X11Property::readLongs(m_display, m_root, m_atoms.clientListStacking, XA_WINDOW, maxWindows);
+    m_orderListed = !m_order.empty();
+    if (m_orderListed)
+        return;
     ::Window ignoredRoot = 0, ignoredParent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(m_display, m_root, &ignoredRoot, &ignoredParent, &children, &count))
-        return {};
-    std::vector<XResourceId> order(children, children + count);
+        return;
+    m_order.assign(children, children + count);
     XFree(children);
-    return order;
 }
 
 std::vector<StackedWindow> StackingWatch::read()
 {
-    std::vector<XResourceId> order = readOrder();
+    if (m_orderStale)
+        readOrder();
+    std::vector<XResourceId>& order = m_order;
     auto known = [&](XResourceId id) {
         auto client = m_clients.find(id);
         return client != m_clients.end() && m_topLevels.contains(client->second.topLevel);

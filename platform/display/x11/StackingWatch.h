@@ -11,8 +11,8 @@ namespace dioravel {
 
 // Learns from the stacking order whether other windows cover ours: a compositing manager
 // redirects windows, and the server then reports no visibility for them. Reads the window
-// manager's stacking list, else the root's children, and keeps what it read of each window until
-// an event says it changed; so a change costs one read of the list, not one per window.
+// manager's stacking list, else the root's children, and keeps that and what it read of each
+// window until an event says it changed; so moving a window costs no request at all.
 class StackingWatch {
 public:
     StackingWatch(XConnection* display, const X11Atoms& atoms);
@@ -55,7 +55,7 @@ private:
 
     // The stacking order as it is now, bottom to top.
     std::vector<StackedWindow> read();
-    std::vector<XResourceId> readOrder();
+    void readOrder();
     // Read from the server the first time; false when the window is gone.
     bool learn(XResourceId client);
     bool learnTopLevel(XResourceId window);
@@ -71,6 +71,10 @@ private:
     std::unordered_map<XResourceId, TopLevel> m_topLevels;
     std::unordered_map<XResourceId, Client> m_clients;
     std::vector<Watched> m_watched;
+    // Bottom to top: the window manager's clients, else the root's children.
+    std::vector<XResourceId> m_order;
+    bool m_orderListed = false;
+    bool m_orderStale = true;
     bool m_stale = true;
 };
 
