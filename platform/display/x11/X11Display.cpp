@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace dioravel {
