@@ -33,16 +33,16 @@ void subtract(const PixelRect& piece, const PixelRect& cut, std::vector<PixelRec
         out.push_back({ overlapRight, overlap->y, pieceRight - overlapRight, overlap->height });
 }
 
-}
-
-bool Occlusion::hides(const StackedWindow& window)
+// Whether the window hides what lies below its frame.
+bool hides(const StackedWindow& window)
 {
     if (!window.viewable || !window.drawn || window.hidden || window.frame.empty())
         return false;
     return window.fullscreen || window.kind == StackedWindow::Kind::Normal;
 }
 
-bool Occlusion::covered(const PixelRect& area, std::span<const PixelRect> rectangles)
+// Whether the rectangles together cover every pixel of `area`.
+bool rectanglesCover(const PixelRect& area, std::span<const PixelRect> rectangles)
 {
     if (area.empty())
         return false;
@@ -63,17 +63,21 @@ bool Occlusion::covered(const PixelRect& area, std::span<const PixelRect> rectan
     return false;
 }
 
+}
+
 bool Occlusion::covered(std::span<const StackedWindow> stack, XResourceId topLevel, const PixelRect& area)
 {
     auto ours
         = std::find_if(stack.begin(), stack.end(), [&](const StackedWindow& entry) { return entry.topLevel == topLevel; });
     auto above = ours == stack.end() ? stack.begin() : ours + 1;
+    // Top first: a maximized window on top settles it at once.
     std::vector<PixelRect> frames;
-    for (auto entry = above; entry != stack.end(); ++entry) {
+    for (auto entry = stack.end(); entry != above;) {
+        --entry;
         if (hides(*entry))
             frames.push_back(entry->frame);
     }
-    return covered(area, frames);
+    return rectanglesCover(area, frames);
 }
 
 }

@@ -28,16 +28,10 @@ struct StackedWindow {
 // be seen.
 namespace Occlusion {
 
-// Whether the window hides what lies below its frame. Panels and desktops do not count: they
-// cover a strip, or show the desktop through themselves. A fullscreen window counts whatever
-// its type.
-bool hides(const StackedWindow& window);
-
-// Whether the rectangles together cover every pixel of `area`.
-bool covered(const PixelRect& area, std::span<const PixelRect> rectangles);
-
 // Whether the windows above the one held by `topLevel` in `stack` (bottom to top) hide all of
 // `area`. A window missing from the stack counts as below all of it, as a desktop window is.
+// Panels and desktops hide nothing: they cover a strip, or show the desktop through themselves;
+// a fullscreen window hides its frame whatever its type.
 bool covered(std::span<const StackedWindow> stack, XResourceId topLevel, const PixelRect& area);
 
 }
