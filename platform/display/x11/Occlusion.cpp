@@ -33,11 +33,16 @@ void subtract(const PixelRect& piece, const PixelRect& cut, std::vector<PixelRec
         out.push_back({ overlapRight, overlap->y, pieceRight - overlapRight, overlap->height });
 }
 
-// Whether the window hides what lies below its frame.
-bool hides(const StackedWindow& window)
+// Whether anything of the window is drawn over what lies below its frame.
+bool shows(const StackedWindow& window)
 {
-    if (!window.viewable || !window.drawn || window.hidden || window.frame.empty())
-        return false;
+    return window.viewable && window.drawn && !window.hidden && !window.frame.empty();
+}
+
+// A window that can hide a screen: an application window, or anything fullscreen. Desktop windows
+// show the desktop; panels hide only the strip they stand on (see covered()).
+bool hidesScreen(const StackedWindow& window)
+{
     return window.fullscreen || window.kind == StackedWindow::Kind::Normal;
 }
 
@@ -70,14 +75,21 @@ bool Occlusion::covered(std::span<const StackedWindow> stack, XResourceId topLev
     auto ours
         = std::find_if(stack.begin(), stack.end(), [&](const StackedWindow& entry) { return entry.topLevel == topLevel; });
     auto above = ours == stack.end() ? stack.begin() : ours + 1;
-    // Top first: a maximized window on top settles it at once.
+    // Top first: a maximized window on top settles it at once. Panels join the cover, so a
+    // maximized window beside a panel hides the screen, but panels alone never do.
     std::vector<PixelRect> frames;
+    bool windowOverArea = false;
     for (auto entry = stack.end(); entry != above;) {
         --entry;
-        if (hides(*entry))
-            frames.push_back(entry->frame);
+        if (!shows(*entry))
+            continue;
+        if (hidesScreen(*entry))
+            windowOverArea = windowOverArea || intersection(entry->frame, area).has_value();
+        else if (entry->kind != StackedWindow::Kind::Dock)
+            continue;
+        frames.push_back(entry->frame);
     }
-    return rectanglesCover(area, frames);
+    return windowOverArea && rectanglesCover(area, frames);
 }
 
 }

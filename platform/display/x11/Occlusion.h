@@ -30,8 +30,9 @@ namespace Occlusion {
 
 // Whether the windows above the one held by `topLevel` in `stack` (bottom to top) hide all of
 // `area`. A window missing from the stack counts as below all of it, as a desktop window is.
-// Panels and desktops hide nothing: they cover a strip, or show the desktop through themselves;
-// a fullscreen window hides its frame whatever its type.
+// Desktop windows hide nothing. A panel hides the strip it stands on, together with the windows
+// beside it, but panels alone never hide a monitor. A fullscreen window hides its frame whatever
+// its type.
 bool covered(std::span<const StackedWindow> stack, XResourceId topLevel, const PixelRect& area);
 
 }
