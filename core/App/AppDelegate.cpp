@@ -29,13 +29,13 @@ std::optional<std::filesystem::path> asPath(const std::optional<std::string>& fo
 }
 
 AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
-    DelegateServices services, SceneRule::SideViewMaker sideView)
+    DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld)
     : m_display(display)
     , m_queue(queue)
     , m_defaults(defaults)
     , m_options(std::move(options))
     , m_services(std::move(services))
-    , m_sceneRule(defaults, std::move(sideView))
+    , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld))
     , m_self(std::make_shared<AppDelegate*>(this))
 {
 }

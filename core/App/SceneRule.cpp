@@ -5,9 +5,10 @@
 
 namespace dioravel {
 
-SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView)
+SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld)
     : m_defaults(defaults)
     , m_sideView(std::move(sideView))
+    , m_halfWorld(std::move(halfWorld))
 {
 }
 
@@ -15,6 +16,11 @@ WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldP
     const AvatarSet& avatarSet, bool debug)
 {
     bool standIn = !world.generated;
+    if (standIn) {
+        WallpaperWorld chosen = WallpaperWorld::current(m_defaults);
+        if (const Theme* theme = chosen.theme(); theme && m_halfWorld)
+            return m_halfWorld(screen, viewSize, avatarSet, *theme, debug);
+    }
     if (standIn && !m_saidStandIn) {
         Log::line("The " + WallpaperWorld::current(m_defaults).name()
             + " world is not available yet; showing the side-view placeholder world.");

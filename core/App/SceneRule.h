@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/SideView/AvatarSet.h"
 #include "core/SideView/WorldPlanes.h"
 #include "core/World/WallpaperScene.h"
@@ -14,15 +15,20 @@ namespace dioravel {
 class Defaults;
 
 // Picks what a screen shows, for the windows and the export alike: a loaded folder world as a
-// side-view scene; otherwise the world "wallpaperWorld" chooses. The top-down, lake and campus
-// scenes are not there yet, so for them it says so once and shows the side-view placeholder world.
+// side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme.
+// The lake and campus scenes are not there yet (nor the top-down one for a rule made without its
+// maker), so for them it says so once and shows the side-view placeholder world.
 class SceneRule {
 public:
     // Makes the side-view scene of one screen for a view of `viewSize` points.
     using SideViewMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const WorldPlanes&,
         const AvatarSet&, bool debug)>;
 
-    SceneRule(const Defaults& defaults, SideViewMaker sideView);
+    // Makes the top-down scene of one theme on one screen.
+    using HalfWorldMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const AvatarSet&,
+        const Theme&, bool debug)>;
+
+    SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {});
 
     WallpaperScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
         bool debug);
@@ -30,6 +36,7 @@ public:
 private:
     const Defaults& m_defaults;
     SideViewMaker m_sideView;
+    HalfWorldMaker m_halfWorld;
     bool m_saidStandIn = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/App/WallpaperRender.h"
 
 #include "core/App/RunFlags.h"
+#include "core/App/HalfWorldScenes.h"
 #include "core/App/SideViewScenes.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/WorldSource.h"
@@ -52,7 +53,8 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
-    SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clock, defaults, nullptr)));
+    SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clock, defaults, nullptr)),
+        HalfWorldScenes::maker(defaults));
     auto asPath = [](const std::optional<std::string>& folder) {
         return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
     };

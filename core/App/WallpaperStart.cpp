@@ -8,9 +8,10 @@
 namespace dioravel::WallpaperStart {
 
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
-    SceneRule::SideViewMaker sideView, DelegateServices services)
+    SceneRule::SideViewMaker sideView, DelegateServices services, SceneRule::HalfWorldMaker halfWorld)
 {
-    AppDelegate delegate(display, queue, defaults, std::move(options), std::move(services), std::move(sideView));
+    AppDelegate delegate(display, queue, defaults, std::move(options), std::move(services), std::move(sideView),
+        std::move(halfWorld));
     SourceHandle interrupt = queue.onSignal(SIGINT, [&delegate] { delegate.interrupt(); });
     queue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     queue.run();

@@ -16,6 +16,6 @@ namespace dioravel::WallpaperStart {
 
 // Returns the exit status: 0 after Ctrl+C; the snapshot's status after --snapshot.
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
-    SceneRule::SideViewMaker sideView, DelegateServices services = {});
+    SceneRule::SideViewMaker sideView, DelegateServices services = {}, SceneRule::HalfWorldMaker halfWorld = {});
 
 }

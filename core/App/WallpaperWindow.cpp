@@ -1,6 +1,7 @@
 #include "core/App/WallpaperWindow.h"
 
 #include "core/App/AppLog.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -40,6 +41,8 @@ void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarS
 {
     WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
     m_scene = made.scene;
+    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene))
+        halfWorld->updatePause = [this] { updatePause(); };
     skView().presentScene(std::move(made.scene), made.zoom);
     skView().setPaused(userPaused);
     m_pauseCheck.cancel();
@@ -48,6 +51,11 @@ void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarS
 
 void WallpaperWindow::updatePause()
 {
+    // A top-down scene that runs an errand walks its avatar in the view: it never pauses.
+    if (auto walker = std::dynamic_pointer_cast<ErrandWalker>(m_scene); walker && walker->errandActive()) {
+        skView().setPaused(false);
+        return;
+    }
     bool paused = !(m_window->isVisible() || m_debug) || userPaused;
     skView().setPaused(paused);
 }

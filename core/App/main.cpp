@@ -1,4 +1,5 @@
 #include "core/App/AppPaths.h"
+#include "core/App/HalfWorldScenes.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
 #include "core/App/RunFlags.h"
@@ -36,5 +37,5 @@ int main(int argc, char** argv)
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clock, defaults, display.get()));
     return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, flags),
-        std::move(sideView));
+        std::move(sideView), {}, HalfWorldScenes::maker(defaults));
 }

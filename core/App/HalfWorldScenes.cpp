@@ -1,0 +1,39 @@
+#include "core/App/HalfWorldScenes.h"
+
+#include "core/App/AppLog.h"
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "platform/files/Defaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace dioravel::HalfWorldScenes {
+
+namespace {
+
+constexpr std::string_view skyEnabledKey = "havrelle.skyEnabled";
+
+}
+
+SceneRule::HalfWorldMaker maker(const Defaults& defaults)
+{
+    HalfWorldSettings settings;
+    settings.skyEnabled = !defaults.value(skyEnabledKey) || defaults.boolean(skyEnabledKey);
+    settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
+    return [settings](const Screen& screen, Size viewSize, const AvatarSet& avatarSet, const Theme& theme, bool debug) {
+        HalfWorldSettings forScene = settings;
+        if (debug)
+            forScene.debugLog = &AppLog::debug;
+        ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+        auto scene = HalfWorldWallpaper::make(geometry, viewSize, avatarSet, theme, std::move(forScene));
+        // Device pixels per art pixel; a magnification that is not whole (tiles of another size than
+        // 16 or 32) is shown at the nearest whole zoom.
+        int zoom = std::max(1, int(std::lround(scene->pointsPerPixel * screen.backingScaleFactor)));
+        return WallpaperScene { std::move(scene), zoom, "top-down world " + theme.spec.name };
+    };
+}
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/App/SceneRule.h"
+
+namespace dioravel {
+
+class Defaults;
+
+// The top-down scenes of one run: every screen's scene shares the run's sky switch and timing
+// switch; in debug mode each says which parts of its world are not there yet.
+namespace HalfWorldScenes {
+
+// Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
+SceneRule::HalfWorldMaker maker(const Defaults& defaults);
+
+}
+
+}

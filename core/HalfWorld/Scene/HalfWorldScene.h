@@ -1,0 +1,246 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/Facing.h"
+#include "core/HalfWorld/Scene/Hero.h"
+#include "core/HalfWorld/Scene/PlacedItem.h"
+#include "core/HalfWorld/Scene/WalkGrid.h"
+#include "core/World/ErrandScene.h"
+#include "core/World/ErrandWalker.h"
+#include "core/World/ScreenGeometry.h"
+#include "core/World/SharedSky.h"
+#include "platform/base/Log.h"
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/LabelNode.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+class RandomSource;
+
+// What a top-down scene runs with; the shell fills it from its flags, environment and defaults.
+struct HalfWorldSettings {
+    // The debug run's log; empty prints no debug lines.
+    Log::Sink debugLog;
+    // The "havrelle.skyEnabled" default.
+    bool skyEnabled = true;
+    // HAVRELLE_TIMING: print how long the ground and the props took.
+    bool timing = false;
+    // The avatar folder of a scene given no preset hero: --avatar, else the default folder found.
+    std::optional<std::filesystem::path> avatarFolder;
+    // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
+    RandomSource* random = nullptr;
+};
+
+// The key codes the scene reads (the display maps its keyboard onto them).
+namespace HalfWorldKeys {
+inline constexpr std::uint16_t left[] { 123, 0 };
+inline constexpr std::uint16_t right[] { 124, 2 };
+inline constexpr std::uint16_t up[] { 126, 13 };
+inline constexpr std::uint16_t down[] { 125, 1 };
+inline constexpr std::uint16_t run = 56;
+inline constexpr std::uint16_t nextAvatar[] { 48, 8 };
+}
+
+// Walking and running speeds in world pixels a second, before the map scale.
+namespace HalfWorldSpeeds {
+inline constexpr double keyboardWalk = 62;
+inline constexpr double keyboardRun = 105;
+inline constexpr double autoWalk = 46.5;
+inline constexpr double autoRun = 79;
+}
+
+// One top-down world on one screen: the painted ground, the props and buildings sorted by the y
+// of their feet, the avatar with its shadow walking by keyboard or autopilot, the camera, and the
+// hooks through which Desktop errands walk the avatar. World pixels have y down from the map's
+// top-left; the scene shows world point (x, y) at scene point (x, H - y). Main thread only.
+class HalfWorldScene final : public Scene, public ErrandScene, public ErrandWalker {
+public:
+    // The theme's map is built at once; `size` is the part of the world one screen shows.
+    HalfWorldScene(Size size, Theme theme, HalfWorldSettings settings = {});
+    // With the theme's map built already.
+    HalfWorldScene(Size size, Theme theme, std::shared_ptr<const WorldMap> map, HalfWorldSettings settings = {});
+    ~HalfWorldScene() override;
+
+    // Builds the node tree; the first presentation only (a scene is presented once).
+    void didMove() override;
+    void update(double time) override;
+    void keyDown(const KeyEvent& event) override;
+    void keyUp(const KeyEvent& event) override;
+    void flagsChanged(const KeyEvent& event) override;
+    // A window that lost the keyboard sends no more key-ups: every key counts as released.
+    void focusLost();
+
+    // Shows the next avatar (with two or more).
+    void switchCharacter();
+    // Places the avatar and its shadow and moves the camera.
+    void syncNodes(bool snapCamera);
+    // Where the autopilot avatar's feet must stay (world pixels): the visible part of the screen
+    // less margins; none unless the autopilot walks with a still camera.
+    std::optional<Rect> walkBounds(bool errand) const;
+    // The avatar's draw scale: the map scale times the hero's.
+    double characterScale() const;
+    // The map scale: 0.5 on a pre-rendered map, else tile / 16.
+    double mapScale() const { return m_grid.scale(); }
+    // The body the hiding test uses, full width and height.
+    Size bodyBox() const;
+
+    // The avatar (scene side).
+    void applyCharacter();
+    void updatePose(bool moving, bool running);
+    // Holds the move back while the avatar turns to a new facing; returns the move to make.
+    Point turnGate(double dx, double dy, double dt);
+
+    // The autopilot.
+    void planWander();
+    Point steer(double dt);
+
+    // Errands.
+    struct ErrandTarget {
+        Point goal;
+        int column = 0;
+        int row = 0;
+        bool clamped = false;
+        std::optional<std::string> note;
+    };
+    ErrandTarget errandTarget(Point near) const;
+    void planErrand(Point goal);
+    void setErrand(bool on);
+    Point screenToMap(Point screen);
+    Point mapToScreen(Point map);
+    static std::string errandWalkLine(Point screen, Point map, const ErrandTarget& target, Point goalScreen);
+
+    // ErrandScene
+    Rect screenRect() const override { return hostScreenFrame; }
+    double artScale() const override { return characterScale() * pointsPerPixel; }
+    Point avatarScreenPoint() const override;
+    void beginErrand() override;
+    void endErrand() override;
+    // There are no windows under the wallpaper to read on this desktop: the background colour.
+    ErrandSnapshot snapshot(const Rect& screenRect) const override;
+
+    // ErrandWalker
+    void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) override;
+    ErrandPose errandPose() const override;
+    void finishErrandWalk() override;
+    void walkErrandHome(bool run, std::function<void()> done) override;
+    void faceErrandSide(int side) override;
+    bool errandActive() const override { return m_errandActive; }
+
+    // The fixed props of the built-in arctic world for a tile size, drawn with this thread's
+    // palette.
+    static std::vector<PlacedItem> arcticProps(double tile);
+    // The standing stone of the arctic world.
+    static PropArt standingStone();
+
+    // Wraps a canvas as a nearest-filtered texture.
+    static TexturePtr texture(const Canvas& canvas);
+    // Stores a content-layer tag on a node and hands it back.
+    template<typename N>
+    static std::shared_ptr<N> tagLayer(std::shared_ptr<N> node, std::string_view layer)
+    {
+        node->userData[std::string(Node::layerKey)] = std::string(layer);
+        return node;
+    }
+
+    // --- State; every step of the scene reads and writes it under these names. ---
+    const Theme theme;
+    const std::shared_ptr<const WorldMap> map;
+    const std::shared_ptr<CameraNode> cam = std::make_shared<CameraNode>();
+    const std::shared_ptr<SpriteNode> player = std::make_shared<SpriteNode>();
+    const std::shared_ptr<SpriteNode> playerShadow = std::make_shared<SpriteNode>();
+    std::vector<Hero> characters;
+    std::size_t current = 0;
+    const std::shared_ptr<LabelNode> nameLabel = std::make_shared<LabelNode>();
+    std::vector<std::pair<Point, bool>> treeCrowns;
+    double clock = 0;
+    Point pos;
+    int level = 0;
+    Facing facing = Facing::down;
+    Facing lastSide = Facing::right;
+    bool wasMoving = false;
+    double animTime = 0;
+    std::set<std::uint16_t> keys;
+    double lastTime = 0;
+    double leafTimer = 0;
+    std::optional<std::vector<Hero>> presetCharacters;
+    bool autopilot = false;
+    Rect hostScreenFrame;
+    double pointsPerPixel = 1;
+    std::vector<Point> path;
+    double restTime = 1.5;
+    bool autoRun = false;
+    double stuckTime = 0;
+    std::vector<PlacedItem> ambienceItems;
+    std::vector<Point> customSpots;
+    float swayPhase = 0;
+    double turnLeft = 0;
+    std::optional<Facing> turnShow;
+    std::optional<Facing> turnTo;
+    double turnClock = 0;
+    bool turnAnimated = false;
+    std::optional<std::vector<double>> frameLog;
+    Point camFloat;
+    bool exactCamera = false;
+    bool followCamera = true;
+    Rect hostVisibleFrame;
+    std::optional<Point> errandGoal;
+    bool errandCarrying = false;
+    std::optional<Point> errandHome;
+    std::function<void()> errandDone;
+    int errandReplans = 0;
+    bool errandRun = false;
+    double blockedTime = 0;
+    Point autoVel;
+    // Device pixels per point of the screen the scene is on.
+    double backingScale = 2;
+    // The screen the scene's window is on now; none keeps the last frames.
+    std::function<std::optional<ScreenGeometry>()> currentScreen;
+    // Re-applies the window's pause rule (set by the window that presents the scene).
+    std::function<void()> updatePause;
+    std::shared_ptr<SharedSky> sky;
+
+    WalkGrid& grid() { return m_grid; }
+    const WalkGrid& grid() const { return m_grid; }
+    const std::vector<std::shared_ptr<SpriteNode>>& propSprites() const { return m_propSprites; }
+    const std::shared_ptr<SpriteNode>& ground() const { return m_ground; }
+    bool presented() const { return m_presented; }
+
+private:
+    void addGround();
+    void placeProps();
+    void chooseCharacters();
+    void addAvatar();
+    void addCameraAndSky();
+    void moveByKeyboard(double dx, double dy, bool run, double dt);
+    void moveByAutopilot(double dx, double dy, bool run, double dt);
+    void advanceAnimation(bool distancePaced, bool running, double moved, double dt);
+    void stepLeaves(double dt);
+    void syncHostScreen();
+    double sceneHeight() const { return double(map->tile) * map->rows; }
+    double sceneWidth() const { return double(map->tile) * map->cols; }
+    // One debug line for each neighbour that is not there yet.
+    void sayMissing(std::string_view what);
+    RandomSource& random() const;
+
+    HalfWorldSettings m_settings;
+    WalkGrid m_grid;
+    std::shared_ptr<SpriteNode> m_ground;
+    std::vector<std::shared_ptr<SpriteNode>> m_propSprites;
+    std::set<std::string, std::less<>> m_saidMissing;
+    bool m_errandActive = false;
+    bool m_presented = false;
+};
+
+}

@@ -1,0 +1,60 @@
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/SideView/AvatarSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace dioravel::HalfWorldWallpaper {
+
+namespace {
+
+constexpr double followMargin = 1.2;
+constexpr double bakedMinimum = 2;
+
+}
+
+bool followCameraDefault()
+{
+    static const bool follow = [] {
+        const char* value = std::getenv("HAVRELLE_FOLLOW_CAMERA");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return follow;
+}
+
+double magnification(Size viewSize, Size mapSize, int tile, bool baked, bool follow)
+{
+    double minimum = baked ? bakedMinimum : 2 / (tile * 0.0625);
+    double k = follow ? followMargin : 1.0;
+    double z = std::ceil(std::max(viewSize.width * k / mapSize.width, viewSize.height * k / mapSize.height));
+    return std::max(z, minimum);
+}
+
+std::shared_ptr<HalfWorldScene> make(const ScreenGeometry& screen, Size viewSize, const AvatarSet& avatarSet,
+    const Theme& theme, HalfWorldSettings settings)
+{
+    std::shared_ptr<const WorldMap> map;
+    {
+        ThemeSwitch drawing(theme);
+        map = std::make_shared<const WorldMap>(theme);
+    }
+    Size mapSize { double(map->tile) * map->cols, double(map->tile) * map->rows };
+    bool follow = followCameraDefault();
+    double zoom = magnification(viewSize, mapSize, map->tile, map->baked != nullptr, follow);
+    Size sceneSize { viewSize.width / zoom, viewSize.height / zoom };
+    auto scene = std::make_shared<HalfWorldScene>(sceneSize, theme, std::move(map), std::move(settings));
+    scene->autopilot = true;
+    scene->followCamera = follow;
+    scene->hostScreenFrame = screen.frame;
+    scene->hostVisibleFrame = screen.visibleFrame;
+    scene->pointsPerPixel = zoom;
+    scene->backingScale = screen.backing;
+    scene->presetCharacters = std::vector<Hero> { Hero::fromAvatarSet(avatarSet) };
+    return scene;
+}
+
+}

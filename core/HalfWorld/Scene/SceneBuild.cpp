@@ -1,0 +1,193 @@
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double groundZ = -10000;
+constexpr double shadowZ = -5000;
+constexpr double labelZ = 30000;
+constexpr double skyOverlayZ = 20900;
+constexpr std::uint32_t skyTintAndWorldShadows = 192;
+constexpr double labelFontSize = 10;
+constexpr Color labelColour { 0.98, 0.96, 0.86, 1 };
+
+std::shared_ptr<const WorldMap> buildMap(const Theme& theme)
+{
+    ThemeSwitch drawing(theme);
+    return std::make_shared<const WorldMap>(theme);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+Color colour(RGBA c) { return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 }; }
+
+}
+
+HalfWorldScene::HalfWorldScene(Size size, Theme theme, HalfWorldSettings settings)
+    : HalfWorldScene(size, theme, buildMap(theme), std::move(settings))
+{
+}
+
+HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const WorldMap> map, HalfWorldSettings settings)
+    : Scene(size)
+    , theme(std::move(theme))
+    , map(std::move(map))
+    , m_settings(std::move(settings))
+    , m_grid(this->map)
+{
+    pos = { this->map->spawn.x, this->map->spawn.y };
+    nameLabel->fontSize = labelFontSize;
+}
+
+HalfWorldScene::~HalfWorldScene() = default;
+
+TexturePtr HalfWorldScene::texture(const Canvas& canvas)
+{
+    return Texture::make(canvas.image(), Filtering::nearest);
+}
+
+RandomSource& HalfWorldScene::random() const
+{
+    return m_settings.random ? *m_settings.random : RandomSource::shared();
+}
+
+void HalfWorldScene::sayMissing(std::string_view what)
+{
+    if (!m_settings.debugLog || !m_saidMissing.emplace(what).second)
+        return;
+    m_settings.debugLog("top-down scene: not there yet: " + std::string(what));
+}
+
+void HalfWorldScene::didMove()
+{
+    // A scene is presented once; a second presentation would add a second avatar, camera and sky.
+    if (m_presented)
+        return;
+    m_presented = true;
+    ThemeSwitch drawing(theme);
+    backgroundColor = colour(theme.spec.palette.background);
+    anchorPoint = { 0, 0 };
+
+    auto t0 = std::chrono::steady_clock::now();
+    addGround();
+    auto t1 = std::chrono::steady_clock::now();
+    double groundMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    placeProps();
+    if (m_settings.timing) {
+        char line[96];
+        std::snprintf(line, sizeof line, "build: ground %.0f ms, props+light %.0f ms", groundMs, millisecondsSince(t1));
+        Log::line(line);
+    }
+
+    chooseCharacters();
+    m_grid.buildWalkable();
+    m_grid.buildHiddenTiles(bodyBox());
+    m_grid.settleSpawn(pos, level);
+    if (theme.spec.layout == WorldSpec::Layout::generated) {
+        if (auto spot = m_grid.salientSpawn(size, theme.spec.liquid == "lava")) {
+            pos = *spot;
+            m_grid.settleSpawn(pos, level);
+        }
+    }
+    addAvatar();
+    if (!m_settings.skyEnabled)
+        sayMissing("the own clouds of a world without the sky");
+    if (theme.spec.snow)
+        sayMissing("the snow flakes");
+    if (theme.spec.layout == WorldSpec::Layout::village) {
+        if (auto& decorate = SceneNeighbours::shared().addVillageDecorations)
+            decorate(*this);
+        else
+            sayMissing("the village's waterfall, light and butterflies");
+    }
+    addCameraAndSky();
+    sayMissing("the mood weather");
+    syncNodes(true);
+    if (theme.spec.layout == WorldSpec::Layout::generated)
+        sayMissing("the post effect and lighting");
+    sayMissing("the ambient life");
+}
+
+void HalfWorldScene::addGround()
+{
+    TexturePtr picture;
+    if (map->baked) {
+        sayMissing("the pre-rendered world's ground picture");
+    } else if (auto& paint = SceneNeighbours::shared().paintGround) {
+        auto painted = paint(*map);
+        if (painted)
+            picture = texture(**painted);
+        else if (m_settings.debugLog)
+            m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);
+    } else {
+        sayMissing("the ground painter");
+    }
+    if (!picture) {
+        // A plain field of the palette's grass, so the world still has a floor.
+        Canvas field(int(sceneWidth()), int(sceneHeight()), theme.spec.palette.grass);
+        picture = texture(field);
+    }
+    m_ground = tagLayer(std::make_shared<SpriteNode>(picture), "ground");
+    m_ground->anchorPoint = { 0, 0 };
+    m_ground->position = { 0, 0 };
+    m_ground->zPosition = groundZ;
+    addChild(m_ground);
+}
+
+void HalfWorldScene::chooseCharacters()
+{
+    if (presetCharacters && !presetCharacters->empty()) {
+        characters = *presetCharacters;
+        return;
+    }
+    std::optional<std::string> failure;
+    if (!m_settings.avatarFolder) {
+        failure = "no avatar folder";
+    } else if (auto hero = Hero::avatar(*m_settings.avatarFolder)) {
+        characters.push_back(std::move(hero).value());
+    } else {
+        failure = hero.error().message;
+    }
+    if (failure) {
+        if (m_settings.debugLog)
+            m_settings.debugLog("top-down scene: " + *failure);
+        Log::line("No avatar found (pass --avatar <folder>); playing as the wanderer only.");
+    }
+    characters.push_back(Hero::wanderer());
+}
+
+void HalfWorldScene::addAvatar()
+{
+    addChild(tagLayer(player, "avatar"));
+    playerShadow->zPosition = shadowZ;
+    addChild(tagLayer(playerShadow, "avatar"));
+    applyCharacter();
+}
+
+void HalfWorldScene::addCameraAndSky()
+{
+    camera = cam;
+    addChild(cam);
+    nameLabel->fontColor = labelColour;
+    nameLabel->position = { 0, -size.height * 0.5 + 8 };
+    nameLabel->zPosition = labelZ;
+    nameLabel->alpha = 0;
+    cam->addChild(tagLayer(nameLabel, "ui"));
+    if (!m_settings.skyEnabled)
+        return;
+    Rect world { 0, 0, sceneWidth(), sceneHeight() };
+    sky = SharedSky::attach(*cam, skyTintAndWorldShadows, 0, skyOverlayZ, world);
+}
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/stage/Geometry.h"
+#include "platform/stage/Texture.h"
+
+#include <functional>
+
+namespace dioravel {
+
+// Where a scene's own avatar stands during an errand walk, as the runner's overlay draws it.
+struct ErrandPose {
+    Point feet; // global screen point
+    TexturePtr texture;
+    bool flip = false; // drawn mirrored
+    int side = 1; // -1 when the avatar last faced left
+};
+
+// A scene whose own avatar walks a Desktop errand inside its world. Screen points are global,
+// y up. Each walk's callback runs at most once: on arrival or when the walk is finished early.
+// Main thread only.
+class ErrandWalker {
+public:
+    virtual ~ErrandWalker() = default;
+
+    virtual void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) = 0;
+    virtual ErrandPose errandPose() const = 0;
+    // Stops the walk under way at once and calls its callback.
+    virtual void finishErrandWalk() = 0;
+    virtual void walkErrandHome(bool run, std::function<void()> done) = 0;
+    // Negative faces left, anything else right; at once, without a turn.
+    virtual void faceErrandSide(int side) = 0;
+    // A view whose scene runs an errand is never paused.
+    virtual bool errandActive() const = 0;
+};
+
+}
