@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -124,14 +125,10 @@ void HalfWorldScene::addGround()
     TexturePtr picture;
     if (map->baked) {
         sayMissing("the pre-rendered world's ground picture");
-    } else if (auto& paint = SceneNeighbours::shared().paintGround) {
-        auto painted = paint(*map);
-        if (painted)
-            picture = texture(**painted);
-        else if (m_settings.debugLog)
-            m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);
-    } else {
-        sayMissing("the ground painter");
+    } else if (auto painted = GroundRenderer(*map).render()) {
+        picture = texture(**painted);
+    } else if (m_settings.debugLog) {
+        m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);
     }
     if (!picture) {
         // A plain field of the palette's grass, so the world still has a floor.

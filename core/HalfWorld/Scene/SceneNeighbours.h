@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Scene/PlacedItem.h"
-#include "platform/base/Result.h"
 #include "platform/stage/Effect.h"
 
 #include <functional>
@@ -18,8 +16,6 @@ struct WorldMap;
 // register here before the first scene is made. Each hook left empty is a part of the world that
 // is not there yet; the scene then does without it and says so once in the debug log.
 struct SceneNeighbours {
-    // The painted ground of a map that is not pre-rendered.
-    std::function<Result<std::shared_ptr<const Canvas>>(const WorldMap&)> paintGround;
     // All props of a generated world, at their feet.
     std::function<std::vector<PlacedItem>(const WorldMap&)> placeProps;
     // The given items plus set dressing around the large ones.
