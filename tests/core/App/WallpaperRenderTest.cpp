@@ -1,4 +1,5 @@
 #include "core/App/Export.h"
+#include "core/App/HalfWorldScenes.h"
 #include "core/App/RunFlags.h"
 #include "core/App/SideViewScenes.h"
 #include "core/App/WallpaperRender.h"
@@ -31,6 +32,18 @@ TEST_F(WallpaperRenderWithRule, WritesTheMainScreensWallpaperAtItsPixelSize)
     EXPECT_EQ(image->pixel(0, 0)[0], 255);
     EXPECT_EQ(image->pixel(10, 0)[2], 255);
     EXPECT_EQ(log.lines.back(), "Exported side-view placeholder world 40x20 to " + output.string());
+}
+
+TEST_F(WallpaperRenderWithRule, ATopDownWorldIsShownWhenNoFolderWorldIsLoaded)
+{
+    defaults.setString("wallpaperWorld", "arctic");
+    SceneRule topDown { defaults, plainScenes({}), HalfWorldScenes::maker(defaults) };
+    fs::path output = folder / "arctic.png";
+    EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2"), queue, topDown, output, {}, {}), 0);
+    auto image = ImageIO::read(output);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->width, 40);
+    EXPECT_EQ(log.lines.back(), "Exported top-down world " + Theme::arctic().spec.name + " 40x20 to " + output.string());
 }
 
 TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)

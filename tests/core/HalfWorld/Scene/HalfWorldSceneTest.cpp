@@ -474,3 +474,35 @@ TEST(HalfWorldWallpaper, FactorySizesAndConfiguresTheScene)
 }
 
 }
+
+namespace {
+
+TEST(HalfWorldWallpaper, TheAvatarWandersInsideTheVisibleScreen)
+{
+    AvatarSet set;
+    set.id = "fox";
+    set.cellSize = { 16, 24 };
+    set.feet = { 8, 22 };
+    set.bodyHeight = 22;
+    set.bodyWidth = 10;
+    std::vector<std::uint8_t> pixels(16 * 24 * 4, 255);
+    set.anims[0] = { Texture::fromStraight(16, 24, pixels) };
+    ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 870 }, 2 };
+    auto scene = HalfWorldWallpaper::make(screen, { 1440, 900 }, set, Theme::arctic(), {});
+    scene->didMove();
+    Point start = scene->pos;
+    auto bounds = scene->walkBounds(false);
+    ASSERT_TRUE(bounds);
+    double furthest = 0;
+    for (int frame = 1; frame <= 30 * 20; ++frame) {
+        scene->step(frame / 30.0);
+        furthest = std::max(furthest, std::hypot(scene->pos.x - start.x, scene->pos.y - start.y));
+        ASSERT_TRUE(std::isfinite(scene->pos.x) && std::isfinite(scene->pos.y));
+    }
+    EXPECT_GT(furthest, 16); // it left its spot at least once in 20 s
+    EXPECT_GE(scene->pos.x, bounds->minX() - 16);
+    EXPECT_LE(scene->pos.x, bounds->maxX() + 16);
+    EXPECT_EQ(scene->cam->position, scene->camFloat); // the still camera never moved
+}
+
+}
