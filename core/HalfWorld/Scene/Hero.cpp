@@ -166,6 +166,8 @@ HeroFrame Hero::pose(Facing facing, Facing lastSide, bool moving, bool running, 
     }
     const auto& side = std::get<SideView>(art);
     const Anim& anim = moving ? (running ? side.run : side.walk) : side.idle;
+    if (anim.frames.empty())
+        return {};
     if (facing == Facing::up && nonEmpty(anim.north))
         return { (*anim.north)[frameIndex(time, anim.fps, anim.north->size())], false };
     if (facing == Facing::down && nonEmpty(anim.south))
@@ -227,6 +229,11 @@ Hero Hero::fromAvatarSet(const AvatarSet& set)
 {
     auto anim = [&](AvatarAnim wanted, AvatarAnim fallback) {
         AvatarAnim chosen = set.frames(wanted).empty() ? fallback : wanted;
+        // A set without either still shows whichever moving strip it has.
+        for (AvatarAnim other : { AvatarAnim::idle, AvatarAnim::walk, AvatarAnim::run }) {
+            if (set.frames(chosen).empty())
+                chosen = other;
+        }
         Anim made;
         made.frames = set.frames(chosen);
         made.fps = set.fps(chosen);

@@ -67,7 +67,7 @@ TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)
     }
 }
 
-TEST(WallpaperRender, ExportRendersTheSideViewOfThisMachinesMainScreen)
+TEST(WallpaperRender, ExportRendersTheTopDownVillageOnThisMachinesMainScreen)
 {
     test::TempFolder folder;
     test::ScopedEnv display("DISPLAY", std::nullopt);
@@ -80,8 +80,7 @@ TEST(WallpaperRender, ExportRendersTheSideViewOfThisMachinesMainScreen)
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, 896);
     EXPECT_EQ(image->height, 512);
-    EXPECT_EQ(log.lines, (Lines { "The Village world is not available yet; showing the side-view placeholder world.",
-                             "Exported side-view placeholder world 896x512 to " + output.string() }));
+    EXPECT_EQ(log.lines, (Lines { "Exported top-down world Village 896x512 to " + output.string() }));
 }
 
 TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)

@@ -270,4 +270,14 @@ TEST(HeroFromAvatarSet, ScaleShadowAndFallbacks)
     }
 }
 
+TEST(HeroFromAvatarSet, ASetWithIdleAloneStillHasFramesToRunWith)
+{
+    AvatarSet set;
+    set.cellSize = { 16, 16 };
+    set.anims[std::size_t(AvatarAnim::idle)] = strip(2);
+    Hero hero = Hero::fromAvatarSet(set);
+    EXPECT_EQ(std::get<Hero::SideView>(hero.art).run.frames.size(), 2u);
+    EXPECT_NE(hero.pose(Facing::left, Facing::left, true, true, 3).texture, nullptr);
+}
+
 }
