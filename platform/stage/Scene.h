@@ -42,6 +42,8 @@ public:
     virtual void keyDown(const KeyEvent&) { }
     virtual void keyUp(const KeyEvent&) { }
     virtual void flagsChanged(const KeyEvent&) { }
+    // The window lost the keyboard: no key-up will come for the keys held now.
+    virtual void focusLost() { }
 
     bool isScene() const override { return true; }
 

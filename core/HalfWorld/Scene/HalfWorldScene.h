@@ -80,7 +80,7 @@ public:
     void keyUp(const KeyEvent& event) override;
     void flagsChanged(const KeyEvent& event) override;
     // A window that lost the keyboard sends no more key-ups: every key counts as released.
-    void focusLost();
+    void focusLost() override;
 
     // Shows the next avatar (with two or more).
     void switchCharacter();

@@ -9,6 +9,7 @@
 #include "platform/runloop/MainQueue.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -97,6 +98,8 @@ Result<std::unique_ptr<X11Display>> X11Display::open(MainQueue& queue, const Opt
     if (!display)
         return Error { "cannot open the X display \"" + std::string(XDisplayName(name)) + "\"" };
     ErrorTrap::installHandler();
+    // A held key then repeats as presses alone, without a release between them.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     return std::unique_ptr<X11Display>(new X11Display(queue, display, options.useShm));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/display/x11/FrameBuffer.h"
 #include "platform/display/x11/StackingWatch.h"
+#include "platform/display/x11/KeyMap.h"
+#include "platform/stage/Scene.h"
 #include "platform/display/x11/X11Atoms.h"
 
 #include <X11/Xatom.h>
@@ -24,7 +26,8 @@ constexpr unsigned long allDesktops = 0xFFFFFFFF;
 constexpr unsigned long motifDecorationsFlag = 1ul << 1;
 constexpr int motifHintFields = 5;
 
-constexpr long eventMask = ExposureMask | VisibilityChangeMask | StructureNotifyMask | ButtonPressMask;
+constexpr long eventMask = ExposureMask | VisibilityChangeMask | StructureNotifyMask | ButtonPressMask | KeyPressMask
+    | KeyReleaseMask | FocusChangeMask;
 
 void setAtoms(::Display* display, ::Window window, Atom property, std::span<const Atom> values)
 {
@@ -177,6 +180,15 @@ void X11Window::handle(const XEvent& event)
     case ConfigureNotify:
         stayBelow(event.xconfigure.above);
         break;
+    case KeyPress:
+    case KeyRelease:
+        key(event, event.type == KeyPress);
+        break;
+    case FocusOut:
+        m_heldKeys.clear();
+        if (const auto& scene = view().scene())
+            scene->focusLost();
+        break;
     case Expose:
         // Repaint once per burst of exposures, from the frame already in the buffer.
         if (event.xexpose.count == 0 && m_hasFrame)
@@ -203,6 +215,31 @@ void X11Window::stayBelow(XResourceId sibling)
         return;
     XLowerWindow(m_display, m_window);
     XFlush(m_display);
+}
+
+// Keys reach the scene as its own codes; Shift changes its modifier flags. A press of a key
+// already held is the keyboard's repeat.
+void X11Window::key(const XEvent& data, bool pressed)
+{
+    const XKeyEvent& event = data.xkey;
+    XKeyEvent copy = event;
+    auto code = KeyMap::keyCode(XLookupKeysym(&copy, 0));
+    const auto& scene = view().scene();
+    if (!code || !scene)
+        return;
+    std::uint32_t flags = KeyMap::modifierFlags(event.state);
+    if (*code == KeyMap::shiftKey) {
+        // The state holds the modifiers from before this key.
+        scene->flagsChanged({ *code, false, pressed ? flags | KeyEvent::shiftFlag : flags & ~KeyEvent::shiftFlag });
+        return;
+    }
+    if (pressed) {
+        bool repeat = !m_heldKeys.insert(*code).second;
+        scene->keyDown({ *code, repeat, flags });
+    } else {
+        m_heldKeys.erase(*code);
+        scene->keyUp({ *code, false, flags });
+    }
 }
 
 std::optional<DeviceBuffer> X11Window::beginFrame()

@@ -5,6 +5,9 @@
 #include "platform/display/x11/ScreenLayout.h"
 #include "platform/display/x11/XTypes.h"
 
+#include <cstdint>
+#include <set>
+
 namespace dioravel {
 
 class FrameBuffer;
@@ -46,6 +49,7 @@ private:
     // Back under every window, where a program raised it and no window manager keeps it down.
     void stayBelow(XResourceId sibling);
     void updateCovered();
+    void key(const XEventData& event, bool pressed);
 
     XConnection* m_display;
     int m_context;
@@ -61,6 +65,8 @@ private:
     // for windows a compositing manager redirects; our own reading of the stacking order.
     bool m_obscured = false;
     bool m_stackedUnder = false;
+    // Keys pressed and not yet released, to tell the keyboard's repeats.
+    std::set<std::uint16_t> m_heldKeys;
 };
 
 }

@@ -18,6 +18,7 @@
 // After the test framework, whose names Xlib's macros would change.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <functional>
@@ -545,4 +546,54 @@ TEST_F(X11Desktop, MonitorsSplitLaterReachTheCallback)
     EXPECT_GE(changes, 1);
 }
 
+}
+
+namespace dioravel {
+namespace {
+
+// Records what keys reach a scene.
+class KeyScene final : public Scene {
+public:
+    KeyScene() : Scene({ 16, 16 }) { }
+    void keyDown(const KeyEvent& event) override { events.push_back("down " + describe(event)); }
+    void keyUp(const KeyEvent& event) override { events.push_back("up " + describe(event)); }
+    void flagsChanged(const KeyEvent& event) override { events.push_back("flags " + std::to_string(event.modifierFlags)); }
+    void focusLost() override { events.push_back("focus lost"); }
+
+    static std::string describe(const KeyEvent& event)
+    {
+        return std::to_string(event.keyCode) + (event.isRepeat ? " repeat" : "");
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(X11Desktop, KeysReachTheSceneAsItsOwnCodes)
+{
+    ASSERT_NO_FATAL_FAILURE(start(160, 120));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    auto scene = std::make_shared<KeyScene>();
+    window(0).view().presentScene(scene);
+    auto send = [&](int type, KeySym symbol, unsigned state) {
+        XEvent event {};
+        event.xkey = { type, 0, True, observer, window(0).id(), root, None, CurrentTime, 1, 1, 1, 1, state,
+            XKeysymToKeycode(observer, symbol), True };
+        XSendEvent(observer, window(0).id(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    };
+    send(KeyPress, XK_Left, 0);
+    send(KeyPress, XK_Left, 0);
+    send(KeyPress, XK_Shift_L, 0);
+    send(KeyPress, XK_w, ShiftMask);
+    send(KeyRelease, XK_Left, ShiftMask);
+    send(KeyPress, XK_F1, 0);
+    XEvent focus {};
+    focus.xfocus = { FocusOut, 0, True, observer, window(0).id(), NotifyNormal, NotifyNonlinear };
+    XSendEvent(observer, window(0).id(), False, FocusChangeMask, &focus);
+    settle();
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "down 123", "down 123 repeat", "flags 131072",
+                                 "down 13", "up 123", "focus lost" }));
+}
+
+}
 }
