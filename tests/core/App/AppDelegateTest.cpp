@@ -1,3 +1,5 @@
+#include "core/App/HalfWorldScenes.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "tests/core/App/WallpaperFixture.h"
 
 #include "platform/base/Log.h"
@@ -248,4 +250,24 @@ TEST_F(AppDelegatePause, OcclusionCountsOnlyAfterTheDelayFollowingAReload)
 }
 
 }
+
+TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
+{
+    defaults.setString("wallpaperWorld", "arctic");
+    WallpaperWindow::userPaused = true;
+    delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
+        HalfWorldScenes::maker(defaults));
+    delegate->applicationDidFinishLaunching();
+    WallpaperWindow& window = *delegate->windows()[0];
+    auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(window.skView().isPaused());
+    scene->beginErrand();
+    EXPECT_FALSE(window.skView().isPaused());
+    window.updatePause();
+    EXPECT_FALSE(window.skView().isPaused());
+    scene->endErrand();
+    EXPECT_TRUE(window.skView().isPaused());
+}
+
 }
