@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/HalfWorld/Scene/PlacedItem.h"
-#include "platform/stage/Effect.h"
 
 #include <functional>
 #include <memory>
@@ -28,8 +27,6 @@ struct SceneNeighbours {
     std::function<void(HalfWorldScene&)> addVillageDecorations;
     // The village's frame step (glints, butterflies), with the time step.
     std::function<void(HalfWorldScene&, double)> updateVillage;
-    // The foliage sway of swaying props: attributes "a_base", "a_phase", "a_amp", "a_width".
-    std::shared_ptr<Effect> sway;
 
     static SceneNeighbours& shared();
 };

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Sway/Sway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,9 +71,7 @@ void HalfWorldScene::placeProps()
         if (art.sway > 0 && canvas.width() >= 1) {
             bool tall = !map->baked && s >= 1 ? canvas.height() / s > tallPicture : canvas.height() > tallPicture;
             swayPhase += swayStep;
-            sprite->effect = neighbours.sway;
-            if (!sprite->effect)
-                sayMissing("the foliage sway");
+            sprite->effect = Sway::effect();
             sprite->setValue(float(art.sway), "a_base");
             sprite->setValue(swayPhase, "a_phase");
             sprite->setValue(tall ? 2.2f : 1.2f, "a_amp");
