@@ -25,6 +25,7 @@ WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& 
 
 WallpaperWindow::~WallpaperWindow()
 {
+    releaseScene();
     m_pauseCheck.cancel();
     m_snapshotPassTimer.cancel();
 }
@@ -40,13 +41,29 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
 void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarSet)
 {
     WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
+    releaseScene();
     m_scene = made.scene;
-    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene))
+    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
         halfWorld->updatePause = [this] { updatePause(); };
+        halfWorld->currentScreen = [this] {
+            const Screen& screen = targetScreen();
+            return std::optional(ScreenGeometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor });
+        };
+    }
     skView().presentScene(std::move(made.scene), made.zoom);
     skView().setPaused(userPaused);
     m_pauseCheck.cancel();
     m_pauseCheck = m_queue.after(pauseCheckDelay, [this] { updatePause(); });
+}
+
+// A scene may outlive its window (an errand runner may hold it): it no longer reaches back.
+void WallpaperWindow::releaseScene()
+{
+    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
+        halfWorld->updatePause = nullptr;
+        halfWorld->currentScreen = nullptr;
+    }
+    m_scene.reset();
 }
 
 void WallpaperWindow::updatePause()
@@ -67,7 +84,7 @@ void WallpaperWindow::close()
     m_snapshotPassTimer.cancel();
     skView().setPaused(true);
     skView().presentScene(nullptr);
-    m_scene.reset();
+    releaseScene();
     m_window->orderOut();
 }
 

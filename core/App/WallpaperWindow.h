@@ -53,6 +53,7 @@ public:
 
 private:
     void present(const WorldPlanes& world, const AvatarSet& avatarSet);
+    void releaseScene();
 
     MainQueue& m_queue;
     SceneRule& m_rule;
