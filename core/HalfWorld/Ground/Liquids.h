@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/RawValue.h"
+
+#include <cstdint>
+
+namespace dioravel {
+
+struct WorldMap;
+struct WorldSpec;
+
+// The one liquid of a top-down world, which decides how its water is painted and lit.
+namespace Liquids {
+
+enum class Kind { sea, pond, swamp, lava, ice };
+
+// The spec's explicit liquid when it names a kind (pond and swamp freeze to ice on snowy or
+// frozen-sea worlds); otherwise a judgement over the spec's biome, words, sea colour and flags
+// and, when a map is given, the water along its border. Judgements are remembered for the life of
+// the process; any thread may ask.
+Kind kind(const WorldSpec& spec, const WorldMap* map);
+
+// Water tiles along the map's border: each side scanned on its own, so corners count twice.
+int borderWater(const WorldMap& map);
+
+// How many judgements ran afresh rather than from the memo.
+std::uint64_t judgements();
+
+}
+
+template<>
+struct RawValueNames<Liquids::Kind> {
+    static constexpr std::array<std::string_view, 5> names { "sea", "pond", "swamp", "lava", "ice" };
+};
+
+}
