@@ -4,7 +4,9 @@
 #include "core/HalfWorld/Foundation/Palette.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 // What the ground painters share: the lattice hash under its short name, the seeds the world seed
 // reaches, and the plain grass colour.
@@ -38,6 +40,15 @@ struct GrassBands {
     // The grass of world pixel (x, y) before speckles: two octaves of value noise in three bands.
     RGBA at(int x, int y) const;
 };
+
+// One value per tile: the 3 x 3 weighted mean of the tiles for which marked(c, r) holds, with
+// weights 2 for the centre, 1 for the sides and 0.6 for the corners; rows and columns beyond the
+// map count as the nearest border tile.
+std::vector<std::vector<double>> weightedMean(int cols, int rows, const std::function<bool(int, int)>& marked);
+
+// A grid of one value per tile read at the centre of pixel (x, y): bilinear between tile centres,
+// clamped at the border. The grid must have at least one row and column.
+double sampleAt(const std::vector<std::vector<double>>& grid, int tile, int x, int y);
 
 // The one debug line of a pass that is not painted yet.
 void notPaintedYet(std::string_view pass);

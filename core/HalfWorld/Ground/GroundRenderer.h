@@ -1,12 +1,17 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "platform/base/Result.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace dioravel {
+
+class SeededRNG;
 
 // Paints the whole ground of one top-down map into one canvas of cols x tile by rows x tile
 // pixels, one canvas pixel per world pixel, in a fixed order of passes. It reads the drawing
@@ -41,13 +46,33 @@ struct GroundRenderer {
     // Whole-canvas passes.
     void hdElevation(Canvas& canvas) const;
 
+    // The liquids of a generated map: a smooth wet mask from the water and bridge tiles, each wet
+    // pixel in the world's liquid kind, banks on the dry pixels near it, and on ponds and swamps
+    // lily pads, bubbles and reeds. Bridges are never repainted; a map without water is untouched.
+    void hdLiquids(Canvas& canvas) const;
+    // One flag per canvas pixel, row-major.
+    std::vector<bool> wetMask() const;
+    // The chamfer distance in pixels from every set pixel to the nearest clear one; 0 on clear
+    // pixels, 1000000 / 3 everywhere when no pixel is clear.
+    static std::vector<float> distance(const std::vector<bool>& mask, int width, int height);
+    // The plain grass of a pixel, with the colour grade's blade pattern.
+    RGBA landFill(int x, int y) const;
+    // The colour of one liquid pixel depth pixels from the shore, for the liquid noise seed.
+    static RGBA liquidPixel(Liquids::Kind kind, int x, int y, double depth, std::int64_t seed);
+    // The ordered dither threshold of a pixel: 0, 0.5 on even rows, 0.75, 0.25 on odd rows.
+    static double ditherThreshold(int x, int y);
+    // One lily pad centred on (x, y); two draws.
+    void lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const;
+    // The reed clumps along the waterline of the whole map.
+    void reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& toLiquid, const std::vector<float>& toShore,
+        SeededRNG& rng) const;
+
     // The passes painted by the ground's second share; until it lands each says so in one debug
     // line and paints nothing.
     void sand(Canvas& canvas, int c, int r) const;
     void hdTexture(Canvas& canvas) const;
     void hdCobbles(Canvas& canvas) const;
     void hdWalls(Canvas& canvas) const;
-    void hdLiquids(Canvas& canvas) const;
     void planEdges(Canvas& canvas) const;
     void generatedDetails(Canvas& canvas) const;
     void arcticDetails(Canvas& canvas) const;

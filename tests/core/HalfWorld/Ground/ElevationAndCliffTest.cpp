@@ -189,10 +189,18 @@ TEST(CliffFace, SeedsNineThousandNineHundredSeventyThreeApartPaintTheSameRockAnd
     WorldSpec spec = terracedSpec(5);
     ThemeSwitch drawing(Theme { spec });
     WorldMap map { Theme { spec } };
+    // The cliff rock and the elevation alone: later passes draw from generators of the full seed.
     auto paint = [&map](std::uint64_t seed) {
         WorldMap reseeded = map;
         reseeded.theme.spec.seed = seed;
-        return **GroundRenderer(reseeded).render();
+        GroundRenderer renderer(reseeded);
+        Canvas canvas(map.cols * map.tile, map.rows * map.tile);
+        for (int r = 0; r < map.rows; ++r)
+            for (int c = 0; c < map.cols; ++c)
+                if (map.tiles[std::size_t(r)][std::size_t(c)] == Tile::face)
+                    renderer.face(canvas, c, r);
+        renderer.hdElevation(canvas);
+        return canvas;
     };
     ASSERT_TRUE(std::ranges::any_of(map.tiles, [](const auto& row) { return std::ranges::count(row, Tile::face) > 0; }));
     ASSERT_TRUE(std::ranges::any_of(map.tiles, [](const auto& row) { return std::ranges::count(row, Tile::upper) > 0; }));

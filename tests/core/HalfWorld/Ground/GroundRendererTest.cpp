@@ -89,7 +89,7 @@ TEST(GroundRenderer, PassesRunInOrderForEachLayoutEvenWithoutTiles)
         Layout layout;
         std::vector<std::string> passes;
     } cases[] = {
-        { Layout::generated, { "colour grade", "cobble paving", "wall shading", "liquids", "details, plaza, theme scatter and decals" } },
+        { Layout::generated, { "colour grade", "cobble paving", "wall shading", "details, plaza, theme scatter and decals" } },
         { Layout::arctic, { "plan edges", "arctic details and plaza" } },
         { Layout::baked, { "plan edges" } },
     };
@@ -158,10 +158,13 @@ TEST(GroundRenderer, BaseLayerPrecedenceOnLand)
 
 TEST(GroundRenderer, WaterKindsOnGeneratedAndArcticMaps)
 {
-    // Generated maps leave water, cliff and bridge tiles flat sea for the liquids pass (a bridge
-    // with its deck on top); their waterfalls and every water kind elsewhere get the water painter.
+    // Generated maps leave cliff and bridge tiles flat sea (a bridge with its deck on top), which
+    // the liquids pass never repaints, and give their water to that pass; their waterfalls and
+    // every water kind elsewhere get the water painter.
     for (Tile kind : { Tile::water, Tile::cliff, Tile::waterfall, Tile::bridge }) {
         for (Layout layout : { Layout::generated, Layout::arctic }) {
+            if (kind == Tile::water && layout == Layout::generated)
+                continue;
             SCOPED_TRACE(std::to_string(int(kind)) + " " + std::string(rawValue(layout)));
             GroundField field(3, 3, { .layout = layout });
             for (int r = 0; r < 3; ++r)
