@@ -52,6 +52,13 @@ double sampleAt(const std::vector<std::vector<double>>& grid, int tile, int x, i
     return (1 - ty) * ((1 - tx) * top[col(c0)] + tx * top[col(c0 + 1)]) + ty * ((1 - tx) * bottom[col(c0)] + tx * bottom[col(c0 + 1)]);
 }
 
+GrassMode grassMode(const Palette& palette, bool snow)
+{
+    if (snow)
+        return GrassMode::snowy;
+    return int(palette.grass.g) + 4 < int(palette.grass.r) ? GrassMode::dry : GrassMode::green;
+}
+
 void notPaintedYet(std::string_view pass)
 {
     if (Log::debugEnabled())

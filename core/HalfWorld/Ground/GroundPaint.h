@@ -50,6 +50,17 @@ std::vector<std::vector<double>> weightedMean(int cols, int rows, const std::fun
 // clamped at the border. The grid must have at least one row and column.
 double sampleAt(const std::vector<std::vector<double>>& grid, int tile, int x, int y);
 
+// How open ground is textured: snowy worlds by their spec, else dry where the palette's grass is
+// reddish (green + 4 below red), else green.
+enum class GrassMode { snowy, dry, green };
+GrassMode grassMode(const Palette& palette, bool snow);
+
+// Shadow ink at alpha a.
+inline RGBA shadow(const Palette& palette, std::uint8_t alpha)
+{
+    return { palette.shadowInk.r, palette.shadowInk.g, palette.shadowInk.b, alpha };
+}
+
 // The one debug line of a pass that is not painted yet.
 void notPaintedYet(std::string_view pass);
 

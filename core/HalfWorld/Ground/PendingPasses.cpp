@@ -12,9 +12,7 @@ using GroundPaint::notPaintedYet;
 
 // Called per tile; the base pass says once per ground that sand was left out.
 void GroundRenderer::sand(Canvas&, int, int) const { }
-void GroundRenderer::hdTexture(Canvas&) const { notPaintedYet("colour grade"); }
 void GroundRenderer::hdCobbles(Canvas&) const { notPaintedYet("cobble paving"); }
-void GroundRenderer::hdWalls(Canvas&) const { notPaintedYet("wall shading"); }
 void GroundRenderer::planEdges(Canvas&) const { notPaintedYet("plan edges"); }
 void GroundRenderer::generatedDetails(Canvas&) const { notPaintedYet("details, plaza, theme scatter and decals"); }
 void GroundRenderer::arcticDetails(Canvas&) const { notPaintedYet("arctic details and plaza"); }

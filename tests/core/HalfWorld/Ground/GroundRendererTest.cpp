@@ -89,7 +89,7 @@ TEST(GroundRenderer, PassesRunInOrderForEachLayoutEvenWithoutTiles)
         Layout layout;
         std::vector<std::string> passes;
     } cases[] = {
-        { Layout::generated, { "colour grade", "cobble paving", "wall shading", "details, plaza, theme scatter and decals" } },
+        { Layout::generated, { "cobble paving", "details, plaza, theme scatter and decals" } },
         { Layout::arctic, { "plan edges", "arctic details and plaza" } },
         { Layout::baked, { "plan edges" } },
     };
@@ -189,7 +189,14 @@ TEST(GroundRenderer, GrassIgnoresTheWorldSeed)
 {
     GroundField one(4, 3, { .seed = 1 });
     GroundField other(4, 3, { .seed = 987654321 });
-    EXPECT_EQ(one.rendered(), other.rendered());
+    auto grass = [](const GroundField& field) {
+        Canvas canvas = field.blank();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                field.renderer.grass(canvas, c, r);
+        return canvas;
+    };
+    EXPECT_EQ(grass(one), grass(other));
 }
 
 TEST(GroundRenderer, SnowDriftsLightenEverySpeckleButTheDarkOnes)
