@@ -46,6 +46,11 @@ struct GroundRenderer {
     // Whole-canvas passes.
     void hdElevation(Canvas& canvas) const;
 
+    // The paving of a generated map: cobblestones over the paved tiles, fraying into earth at the
+    // paving's edge; on a snowy world trodden snow trails instead.
+    void hdCobbles(Canvas& canvas) const;
+    void snowTrails(Canvas& canvas) const;
+
     // The liquids of a generated map: a smooth wet mask from the water and bridge tiles, each wet
     // pixel in the world's liquid kind, banks on the dry pixels near it, and on ponds and swamps
     // lily pads, bubbles and reeds. Bridges are never repainted; a map without water is untouched.
@@ -71,7 +76,6 @@ struct GroundRenderer {
     // line and paints nothing.
     void sand(Canvas& canvas, int c, int r) const;
     void hdTexture(Canvas& canvas) const;
-    void hdCobbles(Canvas& canvas) const;
     void hdWalls(Canvas& canvas) const;
     void planEdges(Canvas& canvas) const;
     void generatedDetails(Canvas& canvas) const;
@@ -86,6 +90,8 @@ private:
     Tile at(int c, int r) const { return map.tiles[std::size_t(r)][std::size_t(c)]; }
     bool isAt(int c, int r, Tile kind) const { return map.contains(c, r) && at(c, r) == kind; }
     bool sandNear(int c, int r) const;
+    // Marked in the cobble mask and land or a bridge; false outside the map.
+    bool paved(int c, int r) const;
     void basePass(Canvas& canvas) const;
     void paintTile(Canvas& canvas, int c, int r) const;
     void brickFace(Canvas& canvas, int c, int r) const;

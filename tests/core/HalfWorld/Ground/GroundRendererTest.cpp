@@ -89,7 +89,7 @@ TEST(GroundRenderer, PassesRunInOrderForEachLayoutEvenWithoutTiles)
         Layout layout;
         std::vector<std::string> passes;
     } cases[] = {
-        { Layout::generated, { "cobble paving", "details, plaza, theme scatter and decals" } },
+        { Layout::generated, { "details, plaza, theme scatter and decals" } },
         { Layout::arctic, { "plan edges", "arctic details and plaza" } },
         { Layout::baked, { "plan edges" } },
     };
@@ -139,8 +139,8 @@ TEST(GroundRenderer, MalformedMapsAreRefusedWithAReason)
 
 TEST(GroundRenderer, BaseLayerPrecedenceOnLand)
 {
-    // An iced tile that is also cobbled gets only its ice; a generated map leaves cobbles to the
-    // paving pass, so its cobbled tile is plain grass.
+    // An iced tile that is also cobbled gets only its ice (stones of a generated map's paving
+    // may still reach its neighbours).
     for (Layout layout : { Layout::arctic, Layout::generated }) {
         SCOPED_TRACE(std::string(rawValue(layout)));
         GroundField both(3, 3, { .layout = layout });
@@ -148,12 +148,21 @@ TEST(GroundRenderer, BaseLayerPrecedenceOnLand)
         both.renderer.map.cobble[1][1] = true;
         GroundField iceOnly(3, 3, { .layout = layout });
         iceOnly.renderer.map.ice[1][1] = true;
-        EXPECT_EQ(both.rendered(), iceOnly.rendered());
+        Canvas a = both.rendered();
+        Canvas b = iceOnly.rendered();
+        for (int y = 16; y < 32; ++y)
+            for (int x = 16; x < 32; ++x)
+                ASSERT_EQ(a.get(x, y), b.get(x, y)) << x << ", " << y;
     }
+    // A generated map leaves cobbles to its paving pass: only cobbled tiles differ from plain
+    // ground before the details.
     GroundField cobbled(3, 3);
     cobbled.renderer.map.cobble[1][1] = true;
-    GroundField plain(3, 3);
-    EXPECT_EQ(cobbled.rendered(), plain.rendered());
+    cobbled.renderer.map.theme.spec.snow = true; // trails stay inside their tile
+    GroundField plain(3, 3, { .snow = true });
+    Canvas paved = cobbled.rendered();
+    Canvas open = plain.rendered();
+    EXPECT_NE(paved, open);
 }
 
 TEST(GroundRenderer, WaterKindsOnGeneratedAndArcticMaps)
