@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/Ground/GroundTheme.h"
 #include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "platform/base/Result.h"
@@ -78,8 +79,36 @@ struct GroundRenderer {
     void hdTexture(Canvas& canvas) const;
     void hdWalls(Canvas& canvas) const;
     void planEdges(Canvas& canvas) const;
+
+    // The last pass of a generated map: plaza, wall openings, tufts at the wall foot, then the
+    // snowy scatter or the theme's scatter, then the decals. One generator per render.
     void generatedDetails(Canvas& canvas) const;
+    // The arctic map's fixed plaza and windows, tufts and snowy scatter, the same every render.
     void arcticDetails(Canvas& canvas) const;
+    // A grass tuft whose blades stand on row y, centred near column x.
+    void tuft(Canvas& canvas, int x, int y, bool big) const;
+    // A drain outlet in tile (c, r).
+    void drain(Canvas& canvas, int c, int r) const;
+    // A square window of 10 x 10 pixels from (x, y).
+    void window(Canvas& canvas, int x, int y) const;
+    // An arched window 14 pixels wide from column x, filling rows y + 1 ... y + 14.
+    void archWindow(Canvas& canvas, int x, int y) const;
+    // Tufts, pebbles and drifts on untouched plain snowy ground.
+    void snowScatter(Canvas& canvas, SeededRNG& rng, double density) const;
+    // A brick town square centred on (cx, cy) in world pixels.
+    void plaza(Canvas& canvas, int cx, int cy) const;
+    // Clumps, flowers, dry tufts and pebbles over the open ground of a world that is not snowy.
+    void hdScatter(Canvas& canvas) const;
+    // The cover one scatter try at (x, y) paints for its roll in [0, 1).
+    void scatterItem(Canvas& canvas, int x, int y, double roll, SeededRNG& rng) const;
+    // Up to two small details per open tile, by the world's ground theme.
+    void hdDecals(Canvas& canvas) const;
+    // The decal a roll in [0, 1.45) picks on open ground of a theme; past the last band, none.
+    void decal(Canvas& canvas, int x, int y, GroundTheme theme, double roll, SeededRNG& rng) const;
+    // The decal of a cobbled tile whose roll is below 0.25.
+    void cobbleDecal(Canvas& canvas, int x, int y, GroundTheme theme, SeededRNG& rng) const;
+    // A stone seen from above, lit from the upper left; big ones may carry moss.
+    void stone(Canvas& canvas, int x, int y, SeededRNG& rng, bool big) const;
 
     // The largest canvas side the renderer makes, in pixels.
     static constexpr int maxSide = 16384;
@@ -95,6 +124,7 @@ private:
     void basePass(Canvas& canvas) const;
     void paintTile(Canvas& canvas, int c, int r) const;
     void brickFace(Canvas& canvas, int c, int r) const;
+    void wallFootTufts(Canvas& canvas, SeededRNG& rng, bool snowy) const;
 };
 
 }

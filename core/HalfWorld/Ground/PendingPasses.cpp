@@ -13,7 +13,5 @@ using GroundPaint::notPaintedYet;
 // Called per tile; the base pass says once per ground that sand was left out.
 void GroundRenderer::sand(Canvas&, int, int) const { }
 void GroundRenderer::planEdges(Canvas&) const { notPaintedYet("plan edges"); }
-void GroundRenderer::generatedDetails(Canvas&) const { notPaintedYet("details, plaza, theme scatter and decals"); }
-void GroundRenderer::arcticDetails(Canvas&) const { notPaintedYet("arctic details and plaza"); }
 
 }

@@ -89,8 +89,8 @@ TEST(GroundRenderer, PassesRunInOrderForEachLayoutEvenWithoutTiles)
         Layout layout;
         std::vector<std::string> passes;
     } cases[] = {
-        { Layout::generated, { "details, plaza, theme scatter and decals" } },
-        { Layout::arctic, { "plan edges", "arctic details and plaza" } },
+        { Layout::generated, {} },
+        { Layout::arctic, { "plan edges" } },
         { Layout::baked, { "plan edges" } },
     };
     for (const Case& c : cases) {
@@ -211,7 +211,10 @@ TEST(GroundRenderer, GrassIgnoresTheWorldSeed)
 TEST(GroundRenderer, SnowDriftsLightenEverySpeckleButTheDarkOnes)
 {
     GroundField field(12, 12, { .layout = Layout::arctic, .snow = true });
-    Canvas ground = field.rendered();
+    Canvas ground = field.blank();
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c)
+            field.renderer.grass(ground, c, r);
     int dark = 0;
     int tips = 0;
     for (int y = 0; y < ground.height(); ++y) {

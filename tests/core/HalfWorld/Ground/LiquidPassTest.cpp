@@ -111,7 +111,9 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
     GroundField field(10, 10);
     flood(field, "lava");
     const int width = 160;
-    Canvas canvas = field.rendered();
+    const RGBA grey { 100, 100, 100, 255 };
+    Canvas canvas(width, 160, grey);
+    field.renderer.hdLiquids(canvas);
     auto wet = field.renderer.wetMask();
     std::vector<bool> dry(wet.size());
     for (std::size_t i = 0; i < wet.size(); ++i)
@@ -138,10 +140,7 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
     }
     EXPECT_GT(banks, 300);
     // Far from the lava the ground is not warmed.
-    GroundField cool(10, 10);
-    flood(cool, "pond");
-    Canvas plain = cool.rendered();
-    EXPECT_EQ(canvas.get(80, 2), plain.get(80, 2));
+    EXPECT_EQ(canvas.get(80, 2), grey);
 }
 
 TEST(LiquidPass, IceBankIsNarrowAndPondsGetDressing)
