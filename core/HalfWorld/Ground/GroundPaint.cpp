@@ -1,10 +1,7 @@
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
-#include "platform/base/Log.h"
-
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace dioravel::GroundPaint {
 
@@ -57,12 +54,6 @@ GrassMode grassMode(const Palette& palette, bool snow)
     if (snow)
         return GrassMode::snowy;
     return int(palette.grass.g) + 4 < int(palette.grass.r) ? GrassMode::dry : GrassMode::green;
-}
-
-void notPaintedYet(std::string_view pass)
-{
-    if (Log::debugEnabled())
-        Log::topic("ground", std::string(pass) + ": not painted yet");
 }
 
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 // What the ground painters share: the lattice hash under its short name, the seeds the world seed
@@ -60,8 +59,5 @@ inline RGBA shadow(const Palette& palette, std::uint8_t alpha)
 {
     return { palette.shadowInk.r, palette.shadowInk.g, palette.shadowInk.b, alpha };
 }
-
-// The one debug line of a pass that is not painted yet.
-void notPaintedYet(std::string_view pass);
 
 }

@@ -85,8 +85,6 @@ void GroundRenderer::basePass(Canvas& canvas) const
         for (int c = 0; c < map.cols; ++c)
             paintTile(canvas, c, r);
     }
-    if (!map.sandBlur.empty())
-        GroundPaint::notPaintedYet("sand");
 }
 
 void GroundRenderer::paintTile(Canvas& canvas, int c, int r) const

@@ -73,12 +73,24 @@ struct GroundRenderer {
     void reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& toLiquid, const std::vector<float>& toShore,
         SeededRNG& rng) const;
 
-    // The passes painted by the ground's second share; until it lands each says so in one debug
-    // line and paints nothing.
-    void sand(Canvas& canvas, int c, int r) const;
+    // The grade of a generated map's open ground by its theme and grass mode, and the shading of
+    // its wall faces with moss at their feet and ivy from brick tops.
     void hdTexture(Canvas& canvas) const;
     void hdWalls(Canvas& canvas) const;
+
+    // The sand of one tile: only pixels whose blurred sand value passes 0.5.
+    void sand(Canvas& canvas, int c, int r) const;
+    // The blurred sand value of a pixel, with a little noise on the edge.
+    double sandField(int x, int y) const;
+    // On plan-built arctic and baked maps: rounded shorelines and lips where upper ground lies
+    // below lower ground. Without a plan, nothing.
     void planEdges(Canvas& canvas) const;
+    // Replaces square tile shores by a smooth, noise-broken line with foam and shade: first the
+    // tile-edge pixels are pulled back from the shore, then the pixels across the smooth line are
+    // re-textured from the nearest tile of their side.
+    void roundShores(Canvas& canvas) const;
+    void pullBackShores(Canvas& canvas) const;
+    void reEdgeShores(Canvas& canvas) const;
 
     // The last pass of a generated map: plaza, wall openings, tufts at the wall foot, then the
     // snowy scatter or the theme's scatter, then the decals. One generator per render.
@@ -119,6 +131,8 @@ private:
     Tile at(int c, int r) const { return map.tiles[std::size_t(r)][std::size_t(c)]; }
     bool isAt(int c, int r, Tile kind) const { return map.contains(c, r) && at(c, r) == kind; }
     bool sandNear(int c, int r) const;
+    // Land or water: the tiles whose shores are rounded.
+    bool isShoreKind(int c, int r) const;
     // Marked in the cobble mask and land or a bridge; false outside the map.
     bool paved(int c, int r) const;
     void basePass(Canvas& canvas) const;

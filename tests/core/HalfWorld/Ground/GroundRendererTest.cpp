@@ -2,9 +2,7 @@
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Ground/VillageGround.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
-#include "platform/base/Log.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
-#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +53,6 @@ std::vector<Theme> everyKindOfWorld()
     return themes;
 }
 
-// The debug lines of one render of the map.
-std::vector<std::string> passLines(const GroundRenderer& renderer)
-{
-    test::CapturedLog log;
-    Log::setDebug(true);
-    auto ground = renderer.render();
-    EXPECT_TRUE(ground);
-    return log.lines;
-}
-
 }
 
 TEST(GroundRenderer, EveryWorldGetsAWholeOpaqueGround)
@@ -82,36 +70,14 @@ TEST(GroundRenderer, EveryWorldGetsAWholeOpaqueGround)
     }
 }
 
-TEST(GroundRenderer, PassesRunInOrderForEachLayoutEvenWithoutTiles)
+TEST(GroundRenderer, EveryLayoutRunsItsPassesWithoutTiles)
 {
-    const std::string prefix = "ground: ";
-    struct Case {
-        Layout layout;
-        std::vector<std::string> passes;
-    } cases[] = {
-        { Layout::generated, {} },
-        { Layout::arctic, { "plan edges" } },
-        { Layout::baked, { "plan edges" } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(rawValue(c.layout)));
-        GroundField empty(0, 0, { .layout = c.layout });
-        std::vector<std::string> expected;
-        for (const std::string& pass : c.passes)
-            expected.push_back(prefix + pass + ": not painted yet");
-        EXPECT_EQ(passLines(empty.renderer), expected);
+    for (Layout layout : { Layout::generated, Layout::arctic, Layout::baked }) {
+        SCOPED_TRACE(std::string(rawValue(layout)));
+        GroundField empty(0, 0, { .layout = layout });
+        empty.renderer.map.theme.spec.plan = LayoutPlan {};
         EXPECT_TRUE(empty.rendered().px.empty());
     }
-}
-
-TEST(GroundRenderer, SandIsNamedOnceWhenTheMapCarriesIt)
-{
-    GroundField field(3, 3);
-    field.renderer.map.sand.assign(3, std::vector<bool>(3, false));
-    field.renderer.map.sandBlur.assign(3, std::vector<double>(3, 0.0));
-    field.renderer.map.sand[0][0] = true;
-    auto lines = passLines(field.renderer);
-    EXPECT_EQ(std::ranges::count(lines, "ground: sand: not painted yet"), 1);
 }
 
 TEST(GroundRenderer, MalformedMapsAreRefusedWithAReason)
