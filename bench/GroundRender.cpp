@@ -8,8 +8,9 @@ using namespace dioravel;
 
 namespace {
 
-// A generated 46 x 32 world at 16 pixels a tile, as a world build paints it once per scene.
-Theme generatedTheme(std::optional<std::string> skeleton, bool snow)
+// A generated 46 x 32 world at 16 pixels a tile with a sea along one side, as a world build paints
+// it once per scene: every pass runs, the liquids included.
+Theme generatedTheme(std::optional<std::string> skeleton, bool snow, std::optional<std::string> liquid = std::nullopt)
 {
     WorldSpec spec;
     spec.id = "bench";
@@ -22,6 +23,7 @@ Theme generatedTheme(std::optional<std::string> skeleton, bool snow)
     spec.sea = WorldSpec::SeaSide::west;
     spec.snow = snow;
     spec.skeleton = std::move(skeleton);
+    spec.liquid = std::move(liquid);
     if (spec.skeleton)
         spec.walls = WorldSpec::Walls::cliff;
     return Theme { spec };
@@ -41,6 +43,14 @@ void paint(benchmark::State& state, const Theme& theme)
 
 void procedural(benchmark::State& state) { paint(state, generatedTheme(std::nullopt, state.range(0) != 0)); }
 BENCHMARK(procedural)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same world with each liquid kind: ponds and swamps add lily pads and reeds, lava its glow.
+void liquids(benchmark::State& state)
+{
+    auto kind = Liquids::Kind(state.range(0));
+    paint(state, generatedTheme(std::nullopt, false, std::string(rawValue(kind))));
+}
+BENCHMARK(liquids)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void templateWithCliffs(benchmark::State& state) { paint(state, generatedTheme("mountainPass", false)); }
 BENCHMARK(templateWithCliffs)->Unit(benchmark::kMillisecond);

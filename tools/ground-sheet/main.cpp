@@ -1,11 +1,15 @@
 // Development tool: paints the ground of a map and writes it as a PNG, one pixel per world pixel,
 // so that the painters can be looked at.
-//   ground-sheet <arctic|procedural|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--out file.png]
-//   ground-sheet all <folder> [--seed N] [--snow] [--cliff] [--frozen]
-// --snow paints a snowy world in the arctic palette, --cliff gives rock walls, --frozen a frozen sea.
+//   ground-sheet <arctic|procedural|plan-ruins|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--dry]
+//                [--liquid KIND] [--prompt TEXT] [--out file.png]
+//   ground-sheet all <folder> [options]
+// --snow paints a snowy world in the arctic palette, --cliff gives rock walls, --frozen a frozen sea,
+// --dry a parched palette; --liquid names the world's liquid and --prompt gives it words (its
+// ground theme). plan-ruins is a plan-built world with a paved plaza, a lake and a plateau.
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
@@ -24,8 +28,23 @@ struct Options {
     bool snow = false;
     bool cliff = false;
     bool frozen = false;
+    bool dry = false;
+    std::optional<std::string> liquid;
+    std::optional<std::string> prompt;
     std::filesystem::path out;
 };
+
+// Old ruins round a paved square, a lake below and a plateau with a road up.
+LayoutPlan ruinsPlan()
+{
+    LayoutPlan plan;
+    plan.biome = "ruins";
+    plan.grid = { "........................", "...######.......######..", "...######.......######..", "...###=##.......######..",
+        "......=.................", "......====+++++++.......", "..........+++++++.......", "..TT......+++++++...TT..",
+        "..TT......+++++++.......", "..........+++++++.......", "........................", "......~~~~~~~~~.........",
+        ".....~~~~~~~~~~~~.......", ".....~~~~~~~~~~~~.......", "......~~~~~~~~~.........", "........................" };
+    return plan;
+}
 
 std::optional<Theme> themeNamed(const std::string& name, const Options& options)
 {
@@ -39,9 +58,16 @@ std::optional<Theme> themeNamed(const std::string& name, const Options& options)
     spec.frozenSea = options.frozen;
     if (options.snow)
         spec.palette = Palette::arctic;
+    if (options.dry)
+        spec.palette.grass = { 196, 170, 104, 255 };
     if (options.cliff)
         spec.walls = WorldSpec::Walls::cliff;
-    if (name == "procedural") {
+    spec.liquid = options.liquid;
+    spec.prompt = options.prompt;
+    if (name == "plan-ruins") {
+        spec.plan = PlanRepair::repaired(ruinsPlan());
+        spec.plaza = true;
+    } else if (name == "procedural") {
         spec.terraces = 3;
         spec.terraceDepth = 9;
         spec.paving = 0.5;
@@ -83,6 +109,12 @@ std::optional<Options> parse(const std::vector<std::string>& args)
             options.cliff = true;
         } else if (arg == "--frozen") {
             options.frozen = true;
+        } else if (arg == "--dry") {
+            options.dry = true;
+        } else if (arg == "--liquid" && hasValue) {
+            options.liquid = args[++i];
+        } else if (arg == "--prompt" && hasValue) {
+            options.prompt = args[++i];
         } else if (arg == "--out" && hasValue) {
             options.out = args[++i];
         } else if (arg == "--seed" && hasValue) {
@@ -101,7 +133,8 @@ std::optional<Options> parse(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    const std::string usage = "usage: ground-sheet <arctic|procedural|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--out file.png]"
+    const std::string usage = "usage: ground-sheet <arctic|procedural|plan-ruins|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--dry]"
+                              " [--liquid KIND] [--prompt TEXT] [--out file.png]"
                               " | ground-sheet all <folder> [options]";
     if (argc < 2) {
         Log::line(usage);
@@ -117,7 +150,7 @@ int main(int argc, char** argv)
     }
     if (all) {
         std::filesystem::path folder = argv[2];
-        std::vector<std::string> names { "arctic", "procedural" };
+        std::vector<std::string> names { "arctic", "procedural", "plan-ruins" };
         for (Skeletons::Kind kind : allCases<Skeletons::Kind>())
             names.emplace_back(rawValue(kind));
         for (const std::string& each : names) {
