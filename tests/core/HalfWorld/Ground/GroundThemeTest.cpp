@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace dioravel;
 
@@ -76,4 +78,17 @@ TEST(GroundTheme, EachCompleteKeyIsJudgedOnce)
     spec.name = "Haunted Mill";
     EXPECT_EQ(GroundThemes::of(spec), GroundTheme::swamp);
     EXPECT_EQ(GroundThemes::judgements(), before + 2);
+}
+
+TEST(GroundTheme, ManyThreadsAgree)
+{
+    WorldSpec spec = specOf({ "a bayou village", "", false, std::nullopt, GroundTheme::swamp }, "theme-threads");
+    std::vector<GroundTheme> answers(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = GroundThemes::of(spec); });
+    for (auto& thread : threads)
+        thread.join();
+    for (GroundTheme answer : answers)
+        EXPECT_EQ(answer, GroundTheme::swamp);
 }
