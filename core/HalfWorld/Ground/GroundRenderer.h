@@ -58,9 +58,10 @@ struct GroundRenderer {
     void hdLiquids(Canvas& canvas) const;
     // One flag per canvas pixel, row-major.
     std::vector<bool> wetMask() const;
-    // The chamfer distance in pixels from every set pixel to the nearest clear one; 0 on clear
-    // pixels, 1000000 / 3 everywhere when no pixel is clear.
-    static std::vector<float> distance(const std::vector<bool>& mask, int width, int height);
+    // The chamfer distance in pixels from every pixel to the nearest pixel of the other kind: for
+    // a wet pixel its distance to the shore, for a dry one its distance to the liquid. 1000000 / 3
+    // everywhere when all pixels are of one kind.
+    static std::vector<float> distance(const std::vector<bool>& wet, int width, int height);
     // The plain grass of a pixel, with the colour grade's blade pattern.
     RGBA landFill(int x, int y) const;
     // The colour of one liquid pixel depth pixels from the shore, for the liquid noise seed.
@@ -69,9 +70,8 @@ struct GroundRenderer {
     static double ditherThreshold(int x, int y);
     // One lily pad centred on (x, y); two draws.
     void lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const;
-    // The reed clumps along the waterline of the whole map.
-    void reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& toLiquid, const std::vector<float>& toShore,
-        SeededRNG& rng) const;
+    // The reed clumps along the waterline of the whole map; across is the distance field.
+    void reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& across, SeededRNG& rng) const;
 
     // The grade of a generated map's open ground by its theme and grass mode, and the shading of
     // its wall faces with moss at their feet and ivy from brick tops.

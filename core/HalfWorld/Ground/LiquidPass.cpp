@@ -57,41 +57,42 @@ std::vector<bool> GroundRenderer::wetMask() const
     return wet;
 }
 
-std::vector<float> GroundRenderer::distance(const std::vector<bool>& mask, int width, int height)
+std::vector<float> GroundRenderer::distance(const std::vector<bool>& wet, int width, int height)
 {
-    std::vector<float> d(mask.size());
-    for (std::size_t i = 0; i < mask.size(); ++i)
-        d[i] = mask[i] ? far : 0;
-    auto at = [&](int x, int y) -> float& { return d[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+    // Both fields in one buffer: a pixel's neighbour of the other kind counts as 0, exactly as in
+    // a field of its own kind alone.
+    std::vector<float> d(wet.size(), far);
+    const std::vector<std::uint8_t> kind(wet.begin(), wet.end()); // bytes read faster than bits
+    auto index = [&](int x, int y) { return std::size_t(y) * std::size_t(width) + std::size_t(x); };
+    auto reach = [&](std::size_t i, int x, int y, float step) {
+        std::size_t n = index(x, y);
+        d[i] = std::min(d[i], (kind[n] == kind[i] ? d[n] : 0) + step);
+    };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            float& v = at(x, y);
-            if (v <= 0)
-                continue;
+            std::size_t i = index(x, y);
             if (x > 0)
-                v = std::min(v, at(x - 1, y) + 3);
+                reach(i, x - 1, y, 3);
             if (y > 0) {
-                v = std::min(v, at(x, y - 1) + 3);
+                reach(i, x, y - 1, 3);
                 if (x > 0)
-                    v = std::min(v, at(x - 1, y - 1) + 4);
+                    reach(i, x - 1, y - 1, 4);
                 if (x + 1 < width)
-                    v = std::min(v, at(x + 1, y - 1) + 4);
+                    reach(i, x + 1, y - 1, 4);
             }
         }
     }
     for (int y = height - 1; y >= 0; --y) {
         for (int x = width - 1; x >= 0; --x) {
-            float& v = at(x, y);
-            if (v <= 0)
-                continue;
+            std::size_t i = index(x, y);
             if (x + 1 < width)
-                v = std::min(v, at(x + 1, y) + 3);
+                reach(i, x + 1, y, 3);
             if (y + 1 < height) {
-                v = std::min(v, at(x, y + 1) + 3);
+                reach(i, x, y + 1, 3);
                 if (x + 1 < width)
-                    v = std::min(v, at(x + 1, y + 1) + 4);
+                    reach(i, x + 1, y + 1, 4);
                 if (x > 0)
-                    v = std::min(v, at(x - 1, y + 1) + 4);
+                    reach(i, x - 1, y + 1, 4);
             }
         }
     }
@@ -117,11 +118,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
         return;
     const int width = map.cols * map.tile;
     const int height = map.rows * map.tile;
-    std::vector<bool> dry(wet.size());
-    for (std::size_t i = 0; i < wet.size(); ++i)
-        dry[i] = !wet[i];
-    const std::vector<float> toShore = distance(wet, width, height);
-    const std::vector<float> toLiquid = distance(dry, width, height);
+    const std::vector<float> across = distance(wet, width, height);
     const WorldSpec& spec = map.theme.spec;
     const Liquids::Kind kind = Liquids::kind(spec, &map);
     SeededRNG rng(spec.seed + 77);
@@ -181,10 +178,10 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
                 continue;
             const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
             if (wet[i]) {
-                canvas.set(x, y, liquidPixel(kind, x, y, toShore[i], seed));
+                canvas.set(x, y, liquidPixel(kind, x, y, across[i], seed));
                 continue;
             }
-            const double d = toLiquid[i];
+            const double d = across[i];
             if (tile == Tile::water || d < bankReach) {
                 if (auto colour = bank(x, y, d, tile == Tile::water, canvas.get(x, y)))
                     canvas.set(x, y, *colour);
@@ -205,7 +202,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
             if (!wet[i] || at(x / map.tile, y / map.tile) == Tile::bridge)
                 continue;
             double roll = rng.realUpTo(0, 1);
-            double t = toShore[i];
+            double t = across[i];
             if (t > 3 && roll < (t < 18 ? 1.6 : 0.6) * chance) {
                 lilyPad(canvas, x, y, rng);
             } else if (kind == Liquids::Kind::swamp && roll > 0.9985) {
@@ -214,7 +211,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
             }
         }
     }
-    reeds(canvas, wet, toLiquid, toShore, rng);
+    reeds(canvas, wet, across, rng);
 }
 
 }

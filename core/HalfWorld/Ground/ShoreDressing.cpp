@@ -31,8 +31,7 @@ void GroundRenderer::lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const
     }
 }
 
-void GroundRenderer::reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& toLiquid,
-    const std::vector<float>& toShore, SeededRNG& rng) const
+void GroundRenderer::reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& across, SeededRNG& rng) const
 {
     const Palette& p = Pal::p;
     const int width = map.cols * map.tile;
@@ -51,7 +50,7 @@ void GroundRenderer::reeds(Canvas& canvas, const std::vector<bool>& wet, const s
     for (int y = 8; y < height; y += 4) {
         for (int x = 4; x < width - 4; x += 4) {
             const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            const double d = wet[i] ? toShore[i] : toLiquid[i];
+            const double d = across[i];
             const int c = x / map.tile;
             const int r = y / map.tile;
             if (d >= 3 || !map.contains(c, r) || !(isLand(at(c, r)) || at(c, r) == Tile::water))

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace dioravel;
 using dioravel::test::GroundField;
@@ -58,17 +60,39 @@ TEST(LiquidPixel, DitherThresholdsAlternateByRowParity)
         EXPECT_EQ(GroundRenderer::ditherThreshold(c.x, c.y), c.threshold) << c.x << ", " << c.y;
 }
 
-TEST(LiquidPass, ChamferDistanceInPixels)
+TEST(LiquidPass, ChamferDistanceInPixelsToTheOtherKind)
 {
-    // One clear pixel at (0, 0) of a 3 x 2 mask.
-    std::vector<bool> mask { false, true, true, true, true, true };
-    auto d = GroundRenderer::distance(mask, 3, 2);
-    EXPECT_EQ(d[0], 0);
+    // One dry pixel at (0, 0) of a 3 x 2 mask; the dry pixel's nearest wet ones are its side
+    // neighbours.
+    std::vector<bool> wet { false, true, true, true, true, true };
+    auto d = GroundRenderer::distance(wet, 3, 2);
+    EXPECT_EQ(d[0], 1);
     EXPECT_EQ(d[1], 1);
     EXPECT_FLOAT_EQ(d[4], 4.0f / 3);
     EXPECT_EQ(d[2], 2);
+    EXPECT_FLOAT_EQ(d[5], 7.0f / 3);
     auto full = GroundRenderer::distance(std::vector<bool>(4, true), 2, 2);
     EXPECT_FLOAT_EQ(full[3], 1000000.0f / 3);
+
+    // The same as two separate fields: a band of wet pixels in a larger mask.
+    const int w = 9, h = 7;
+    std::vector<bool> band(w * h);
+    for (int y = 2; y <= 4; ++y)
+        for (int x = 1; x <= 6; ++x)
+            band[std::size_t(y * w + x)] = true;
+    auto across = GroundRenderer::distance(band, w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double nearest = 1e9;
+            for (int v = 0; v < h; ++v)
+                for (int u = 0; u < w; ++u)
+                    if (band[std::size_t(v * w + u)] != band[std::size_t(y * w + x)]) {
+                        int dx = std::abs(u - x), dy = std::abs(v - y);
+                        nearest = std::min(nearest, (3.0 * std::abs(dx - dy) + 4.0 * std::min(dx, dy)) / 3);
+                    }
+            EXPECT_FLOAT_EQ(across[std::size_t(y * w + x)], float(nearest)) << x << ", " << y;
+        }
+    }
 }
 
 TEST(LiquidPass, NoWaterLeavesTheGroundAndNeverAsksTheKind)
@@ -115,11 +139,7 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
     Canvas canvas(width, 160, grey);
     field.renderer.hdLiquids(canvas);
     auto wet = field.renderer.wetMask();
-    std::vector<bool> dry(wet.size());
-    for (std::size_t i = 0; i < wet.size(); ++i)
-        dry[i] = !wet[i];
-    auto toShore = GroundRenderer::distance(wet, width, 160);
-    auto toLiquid = GroundRenderer::distance(dry, width, 160);
+    auto across = GroundRenderer::distance(wet, width, 160);
     const double g = (25.0 / 26) * (25.0 / 26) * 0.55;
     auto glowed = [&](RGBA p) {
         return RGBA { RGBA::channel(p.r + (255 - p.r) * g), RGBA::channel(p.g + (122 - p.g) * g), RGBA::channel(p.b + (46 - p.b) * g), 255 };
@@ -129,8 +149,8 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
         for (int x = 0; x < width; ++x) {
             std::size_t i = std::size_t(y) * width + std::size_t(x);
             if (wet[i]) {
-                ASSERT_EQ(canvas.get(x, y), GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, toShore[i], seed)) << x << ", " << y;
-            } else if (toLiquid[i] == 1) {
+                ASSERT_EQ(canvas.get(x, y), GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, across[i], seed)) << x << ", " << y;
+            } else if (across[i] == 1) {
                 double h = GroundPaint::hash(x, y, 1320);
                 RGBA bank = h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 } : RGBA { 38, 32, 30, 255 };
                 ASSERT_EQ(canvas.get(x, y), glowed(bank)) << x << ", " << y;
