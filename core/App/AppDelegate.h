@@ -4,7 +4,7 @@
 #include "core/App/LaunchOptions.h"
 #include "core/App/SceneRule.h"
 #include "core/App/WallpaperWindow.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "core/SideView/WorldPlanes.h"
 #include "platform/base/Result.h"
 #include "platform/runloop/SourceHandle.h"

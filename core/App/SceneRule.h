@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "core/SideView/WorldPlanes.h"
 #include "core/World/WallpaperScene.h"
 #include "platform/display/Screen.h"

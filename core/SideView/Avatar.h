@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SideView/AvatarMotion.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "core/SideView/GroundProfile.h"
 #include "platform/base/Log.h"
 #include "platform/stage/SpriteNode.h"

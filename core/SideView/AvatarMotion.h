@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/AvatarAnim.h"
+#include "core/World/AvatarAnim.h"
 #include "core/SideView/MoodReaction.h"
 
 namespace dioravel {

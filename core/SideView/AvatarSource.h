@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "platform/base/Result.h"
 #include "platform/image/Image.h"
 

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/Hero.h"
 
 #include "core/HalfWorld/Scene/PlayerArt.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "platform/image/Image.h"
 
 #include <nlohmann/json.hpp>

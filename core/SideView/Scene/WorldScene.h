@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SideView/Ambience/Ambience.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "core/SideView/Behaviour.h"
 #include "core/SideView/CursorSample.h"
 #include "core/SideView/GroundProfile.h"

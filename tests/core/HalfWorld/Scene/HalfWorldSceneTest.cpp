@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScriptedRandom.h"
 

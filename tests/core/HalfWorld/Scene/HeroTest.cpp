@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/Hero.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
-#include "core/SideView/AvatarSet.h"
+#include "core/World/AvatarSet.h"
 #include "platform/image/Image.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/AvatarAnim.h"
+#include "core/World/AvatarAnim.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
 
