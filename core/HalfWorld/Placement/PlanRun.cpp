@@ -1,0 +1,287 @@
+#include "core/HalfWorld/Placement/PlanRun.h"
+
+#include "core/HalfWorld/Foundation/Noise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::uint64_t placerSeedOffset = 7331;
+constexpr std::int64_t nearestJitterSeed = 77;
+constexpr double rowWeight = 1.2;
+constexpr double jitterWeight = 0.3;
+
+bool canCarryDoor(Tile tile)
+{
+    return tile == Tile::lower || tile == Tile::upper || tile == Tile::stairs || tile == Tile::bridge;
+}
+
+}
+
+PlanRun::PlanRun(const WorldMap& map)
+    : map(map)
+    , spec(map.theme.spec)
+    , biome(spec.plan && spec.plan->biome ? *spec.plan->biome : "meadow")
+    , blocked(std::size_t(map.cols * map.rows), false)
+    , nearWater(blocked.size(), false)
+    , taken(blocked.size(), false)
+    , covered(blocked.size(), false)
+    , townCells(std::size_t(LayoutPlan::columns * LayoutPlan::rows), false)
+    , rng(spec.seed + placerSeedOffset)
+{
+    auto isWater = [&](int c, int r) { return map.tileAt(c, r) == Tile::water; };
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            Tile tile = *map.tileAt(c, r);
+            std::size_t i = std::size_t(index(c, r));
+            if (tile == Tile::face || tile == Tile::stairs || tile == Tile::water)
+                blocked[i] = true;
+            if (tile == Tile::upper && (map.tileAt(c, r + 1) == Tile::face || map.tileAt(c, r + 2) == Tile::face))
+                blocked[i] = true;
+            if (isWater(c - 1, r) || isWater(c + 1, r) || isWater(c, r - 1) || isWater(c, r + 1))
+                blocked[i] = nearWater[i] = true;
+        }
+    }
+    auto reserve = [&](int x0, int x1, int y0, int y1) {
+        for (int r = y0; r <= y1; ++r) {
+            for (int c = x0; c <= x1; ++c) {
+                if (inside(c, r))
+                    blocked[std::size_t(index(c, r))] = true;
+            }
+        }
+    };
+    for (StairCut cut : map.stairCuts)
+        reserve(cut.c - 1, cut.c + cut.w, cut.r - 2, cut.r + 5);
+    if (map.tile > 0) {
+        int sc = int(map.spawn.x) / map.tile;
+        int sr = int(map.spawn.y) / map.tile;
+        reserve(sc - 1, sc + 1, sr - 1, sr + 1);
+        if (map.plazaCentre) {
+            int px = map.plazaCentre->x / map.tile;
+            int py = map.plazaCentre->y / map.tile;
+            reserve(px - 3, px + 3, py - 3, py + 2);
+        }
+    }
+}
+
+int PlanRun::rint(int lo, int hi)
+{
+    if (lo >= hi)
+        return lo;
+    return lo + int(rng.below(std::uint64_t(std::int64_t(hi) - lo + 1)));
+}
+
+int PlanRun::seed()
+{
+    return 1 + int(rng.below(9999));
+}
+
+PropArt PlanRun::labelled(PropArt art, std::string_view label)
+{
+    if (!art.label)
+        art.label = std::string(label);
+    return art;
+}
+
+bool PlanRun::ground(int x, int y) const
+{
+    if (!map.isLandAt(x, y))
+        return false;
+    std::size_t i = std::size_t(index(x, y));
+    return !blocked[i] && !taken[i];
+}
+
+bool PlanRun::freeFootprintTile(int x, int y, std::optional<Tile> base, bool paved, bool wet) const
+{
+    std::optional<Tile> tile = map.tileAt(x, y);
+    if (wet && tile == Tile::water)
+        return true;
+    if (!tile || !isLand(*tile))
+        return false;
+    std::size_t i = std::size_t(index(x, y));
+    if (blocked[i] || taken[i] || tile != base)
+        return false;
+    return paved || !map.isCobble(x, y);
+}
+
+bool PlanRun::clearOfCircles(double cx, double cy, double spacing) const
+{
+    return std::none_of(circles.begin(), circles.end(),
+        [&](const Circle& circle) { return std::hypot(circle.x - cx, circle.y - cy) < std::max(spacing, circle.radius); });
+}
+
+bool PlanRun::fits(int x, int y, int w, int d, double spacing, bool paved, bool wet, bool door) const
+{
+    int left = x - w / 2;
+    std::optional<Tile> base = map.tileAt(x, y);
+    for (int i = 0; i < d; ++i) {
+        for (int j = 0; j < w; ++j) {
+            if (!freeFootprintTile(left + j, y - i, base, paved, wet))
+                return false;
+        }
+    }
+    if (door) {
+        std::optional<Tile> front = map.tileAt(x, y + 1);
+        if (front && !canCarryDoor(*front))
+            return false;
+    }
+    return clearOfCircles(left + 0.5 * w, y, spacing);
+}
+
+void PlanRun::claim(int x, int y, int w, int d, double spacing)
+{
+    int left = x - w / 2;
+    for (int i = 0; i < d; ++i) {
+        for (int j = 0; j < w; ++j) {
+            if (inside(left + j, y - i))
+                taken[std::size_t(index(left + j, y - i))] = true;
+        }
+    }
+    circles.push_back({ left + 0.5 * w, double(y), spacing });
+}
+
+int PlanRun::artRows(int h) const
+{
+    return std::max(1, (h - 6) / std::max(1, map.tile));
+}
+
+bool PlanRun::clearAbove(int x, int y, int w, int from, int rows) const
+{
+    int left = x - w / 2;
+    int n = std::max(from, rows);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < w; ++j) {
+            if (!inside(left + j, y - i))
+                continue;
+            std::size_t at = std::size_t(index(left + j, y - i));
+            if ((i >= from && taken[at]) || covered[at])
+                return false;
+        }
+    }
+    return true;
+}
+
+void PlanRun::claimAbove(int x, int y, int w, int from, int rows)
+{
+    int left = x - w / 2;
+    int n = std::max(from, rows);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < w; ++j) {
+            if (!inside(left + j, y - i))
+                continue;
+            std::size_t at = std::size_t(index(left + j, y - i));
+            covered[at] = true;
+            if (i >= from)
+                taken[at] = true;
+        }
+    }
+}
+
+double PlanRun::score(int x, int y, int dx, int dy) const
+{
+    return std::hypot(double(dx), rowWeight * dy) + jitterWeight * Noise::hash(x, y, nearestJitterSeed);
+}
+
+bool PlanRun::featureSpot(int x, int y, const Footprint& prop, WorldSpec::Feature::Kind kind) const
+{
+    using Kind = WorldSpec::Feature::Kind;
+    bool paved = kind == Kind::torii || kind == Kind::lantern || kind == Kind::streetlamp;
+    return fits(x, y, prop.w, prop.d, prop.spacing, paved, false, prop.w * prop.d > 5)
+        && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::looseFeatureSpot(int x, int y, const Footprint& prop) const
+{
+    return fits(x, y, prop.w, prop.d, 1.0, true, false, false) && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::customSpot(int x, int y, const LayoutPlan::CustomProp& custom, bool wet, bool onPaving) const
+{
+    int w = custom.footTiles();
+    int d = custom.footDepth();
+    double spacing = 0.7 * w + 0.6;
+    int rows = artRows(custom.artSize().height);
+    if (wet && map.tileAt(x, y) == Tile::water) {
+        auto water = [&](int c, int r) { return map.tileAt(c, r) == Tile::water; };
+        if (!water(x, y - 1) || !water(x, y + 1) || !water(x - 1, y) || !water(x + 1, y))
+            return false;
+        if (taken[std::size_t(index(x, y))])
+            return false;
+        return clearOfCircles(x, y, 1.2);
+    }
+    if (onPaving) {
+        if (!map.isCobble(x, y))
+            return false;
+        int left = x - w / 2;
+        std::optional<Tile> base = map.tileAt(x, y);
+        for (int i = 0; i < d; ++i) {
+            for (int j = 0; j < w; ++j) {
+                if (!freeFootprintTile(left + j, y - i, base, true, wet))
+                    return false;
+            }
+        }
+        return clearOfCircles(left + 0.5 * w, y, spacing) && clearAbove(x, y, w, d, rows);
+    }
+    return fits(x, y, w, d, spacing, custom.size == "small", wet, false) && clearAbove(x, y, w, d, rows);
+}
+
+bool PlanRun::looseCustomSpot(int x, int y, const Footprint& prop, bool wet) const
+{
+    return fits(x, y, prop.w, prop.d, 1.0, true, wet, false) && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::blockSpot(int x, int y, const Footprint& prop, WorldSpec::Feature::Kind kind, const std::vector<bool>& buildingTiles) const
+{
+    if (!inside(x, y) || !buildingTiles.at(std::size_t(index(x, y))))
+        return false;
+    double spacing = prop.spacing * (kind == WorldSpec::Feature::Kind::tower ? 1.2 : 0.85);
+    return fits(x, y, prop.w, prop.d, spacing, false, false, true) && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::buildingSpot(int x, int y, const Footprint& prop) const
+{
+    return fits(x, y, prop.w, prop.d, prop.spacing * 0.8, true, false, true) && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::lastSpot(int x, int y, const Footprint& prop) const
+{
+    return fits(x, y, prop.w, prop.d, 0.5, true, false, false) && clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::plannedSpot(int x, int y, const Footprint& prop, bool paved) const
+{
+    bool big = prop.w * prop.d > 5;
+    if (!fits(x, y, prop.w, prop.d, prop.spacing, paved && !big, false, big))
+        return false;
+    return !big || clearAbove(x, y, prop.w, prop.d, prop.pictureRows);
+}
+
+bool PlanRun::extraSpot(int x, int y) const
+{
+    return fits(x, y, 1, 1, 1.5, true, false, false);
+}
+
+FeatureFootprint footprintOf(WorldSpec::Feature::Kind kind)
+{
+    using Kind = WorldSpec::Feature::Kind;
+    switch (kind) {
+    case Kind::cactus: return { 1, 1, 1.8 };
+    case Kind::palm: return { 1, 1, 2.8 };
+    case Kind::cottage: return { 5, 3, 3.6 };
+    case Kind::townhouse: return { 4, 3, 3.0 };
+    case Kind::tower: return { 4, 3, 3.0 };
+    case Kind::stall: return { 3, 2, 2.2 };
+    case Kind::pagoda: return { 4, 4, 4.0 };
+    case Kind::hall: return { 6, 4, 4.5 };
+    case Kind::torii: return { 3, 1, 3.0 };
+    case Kind::lantern: return { 1, 1, 1.6 };
+    case Kind::streetlamp: return { 1, 1, 2.5 };
+    case Kind::crag: return { 5, 3, 4.0 };
+    }
+    return { 1, 1, 1.0 };
+}
+
+}

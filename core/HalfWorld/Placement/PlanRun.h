@@ -1,0 +1,188 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+// The working state of one placement run over a map expanded from a layout plan, and the
+// operations every pass asks of it: ground and footprint tests, claims of footprints and of the
+// picture rows above them, the outward spot search and the spot tests handed to it.
+//
+// Occupancy names: `blocked` holds the tiles no footprint may stand on (terrain and the reserved
+// areas of the set-up), `taken` the claimed footprints and the picture rows above them, `covered`
+// every tile under a placed picture. Sets are masks by tile index y * cols + x; they only grow.
+class PlanRun {
+public:
+    struct Circle {
+        double x, y, radius; // tiles
+    };
+    struct Placed {
+        PropArt art;
+        double x, y; // world pixels of the foot point
+    };
+    struct TilePoint {
+        int x, y;
+        friend bool operator==(TilePoint, TilePoint) = default;
+    };
+    // The prop a spot test is bound to: footprint, spacing and picture rows above the foot.
+    struct Footprint {
+        int w = 1;
+        int d = 1;
+        double spacing = 1;
+        int pictureRows = 1;
+    };
+
+    // Reserves the terrain that carries no prop, the tiles beside water, the stair approaches,
+    // the 3 x 3 tiles of the spawn and the 7 x 6 tiles of the plaza; seeds the generator with
+    // the spec's seed + 7331.
+    explicit PlanRun(const WorldMap& map);
+
+    const WorldMap& map;
+    const WorldSpec& spec;
+    std::string biome; // the plan's, "meadow" without one
+    std::vector<bool> blocked;
+    std::vector<bool> nearWater;
+    std::vector<bool> taken;
+    std::vector<bool> covered;
+    std::vector<Circle> circles;
+    std::vector<Placed> placed;
+    std::vector<bool> townCells; // by plan cell index r * 24 + c
+    SeededRNG rng;
+
+    bool inside(int x, int y) const { return map.contains(x, y); }
+    int index(int x, int y) const { return y * map.cols + x; }
+
+    // A random integer in lo ... hi; lo itself, without a draw, when lo >= hi.
+    int rint(int lo, int hi);
+    // A fresh art seed in 1 ... 9999.
+    int seed();
+    // The art with this label unless it already carries one.
+    static PropArt labelled(PropArt art, std::string_view label);
+
+    // Inside, lower or upper, neither blocked nor taken.
+    bool ground(int x, int y) const;
+    // Whether a footprint w x d may stand with its foot on (x, y): columns x - w/2 ... and rows
+    // y - d + 1 ... y, on one level, away from every spacing circle.
+    bool fits(int x, int y, int w, int d, double spacing, bool paved, bool wet, bool door) const;
+    void claim(int x, int y, int w, int d, double spacing);
+    // The tile rows a picture reaching h pixels above its foot covers, at least 1.
+    int artRows(int h) const;
+    // Whether the picture rows above a footprint hide nothing and are hidden by nothing.
+    bool clearAbove(int x, int y, int w, int from, int rows) const;
+    void claimAbove(int x, int y, int w, int from, int rows);
+
+    // The tile within `radius` that passes the test and scores lowest (rows count 1.2 times
+    // columns, plus a fixed per-tile jitter below 0.3); the test is asked only for improving
+    // tiles. None when nothing passes.
+    template<typename Test>
+    std::optional<TilePoint> nearest(int x, int y, int radius, Test test) const
+    {
+        std::optional<TilePoint> answer;
+        double best = tooFar;
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                double dist = score(x + dx, y + dy, dx, dy);
+                if (dist < best && dist <= radius + 0.5 && test(x + dx, y + dy)) {
+                    best = dist;
+                    answer = TilePoint { x + dx, y + dy };
+                }
+            }
+        }
+        return answer;
+    }
+
+    // Spot tests, each for the prop described by the footprint.
+    bool featureSpot(int x, int y, const Footprint& prop, WorldSpec::Feature::Kind kind) const;
+    bool looseFeatureSpot(int x, int y, const Footprint& prop) const;
+    bool customSpot(int x, int y, const LayoutPlan::CustomProp& custom, bool wet, bool onPaving) const;
+    bool looseCustomSpot(int x, int y, const Footprint& prop, bool wet) const;
+    // A foot on one of the building tiles (by tile index); false when there are none.
+    bool blockSpot(int x, int y, const Footprint& prop, WorldSpec::Feature::Kind kind, const std::vector<bool>& buildingTiles) const;
+    bool buildingSpot(int x, int y, const Footprint& prop) const;
+    bool lastSpot(int x, int y, const Footprint& prop) const;
+    bool plannedSpot(int x, int y, const Footprint& prop, bool paved) const;
+    bool extraSpot(int x, int y) const;
+
+    // Streets and towns.
+    // Free, unpaved ground: where lamps and avenue trees stand beside the paving.
+    bool pathEdge(int x, int y) const;
+    // Whether a town cell lies within three plan cells of the tile's cell.
+    bool inTown(int x, int y) const;
+    // A free verge tile with paving or a bridge beside it, 2.5 tiles from every circle.
+    bool lampSpot(int x, int y) const;
+    // Whether a comes before b among decor candidates: dense trees and bare earth first.
+    bool wildFirst(TilePoint a, TilePoint b) const;
+
+    // Up to n props from the maker on the scatter spots (made and shuffled on the first call),
+    // each on one free ground tile away from every circle, labelled "scatter" unless labelled.
+    template<typename Maker>
+    void scatter(int n, double spacing, bool paved, Maker maker, int dy)
+    {
+        if (!m_scatterSpots)
+            makeScatterSpots();
+        int count = 0;
+        for (TilePoint spot : *m_scatterSpots) {
+            if (count >= n)
+                return;
+            if (!scatterTakes(spot, spacing, paved))
+                continue;
+            taken[std::size_t(index(spot.x, spot.y))] = true;
+            circles.push_back({ spot.x + 0.5, double(spot.y), spacing });
+            PropArt art = labelled(maker(), "scatter");
+            int jitter = int(rng.below(7)) - 3;
+            placed.push_back({ std::move(art), double(spot.x * map.tile + 8 + jitter), double(spot.y * map.tile + dy) });
+            ++count;
+        }
+    }
+
+    // Art of names and kinds.
+    // The feature kind a custom's name denotes, or none.
+    std::optional<WorldSpec::Feature::Kind> feature(std::string_view name) const;
+    // The kind drawn for a feature kind in this world's style and biome.
+    WorldSpec::Feature::Kind local(WorldSpec::Feature::Kind kind) const;
+    // The kind of the i-th building block when the plan names none.
+    WorldSpec::Feature::Kind defaultBuilding(int i) const;
+    // Whether the world has a style of its own (present and none of the four known styles).
+    bool ownStyle() const;
+    // Whether the world counts as east-Asian for feature names.
+    bool eastern() const;
+
+private:
+    static constexpr double tooFar = 1e300;
+    double score(int x, int y, int dx, int dy) const;
+    bool freeFootprintTile(int x, int y, std::optional<Tile> base, bool paved, bool wet) const;
+    bool clearOfCircles(double cx, double cy, double spacing) const;
+    void makeScatterSpots();
+    bool scatterTakes(TilePoint spot, double spacing, bool paved) const;
+    std::optional<std::vector<TilePoint>> m_scatterSpots;
+};
+
+// The feature footprints the placers share.
+struct FeatureFootprint {
+    int w, d;
+    double spacing;
+};
+FeatureFootprint footprintOf(WorldSpec::Feature::Kind kind);
+
+namespace PlanPlacer {
+
+// The art recoloured by entry index mod 5 of a five-tint table: light surfaces only, warm lights
+// kept; entry 0 gives the art unchanged.
+PropArt varied(const PropArt& art, int index);
+
+// The placing rank of a planned kind: big buildings before small things.
+int plannedRank(std::string_view kind);
+// Sorts planned props by descending rank, keeping the plan's order within a rank.
+void plannedOrder(std::vector<LayoutPlan::PlannedProp>& props);
+
+}
+
+}
