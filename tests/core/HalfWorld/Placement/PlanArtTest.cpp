@@ -1,0 +1,135 @@
+#include "core/HalfWorld/Placement/PlanRun.h"
+
+#include "tests/core/HalfWorld/MapGen/TileText.h"
+
+#include <gtest/gtest.h>
+
+namespace dioravel {
+namespace {
+
+using Kind = WorldSpec::Feature::Kind;
+
+WorldMap world(std::optional<std::string> style, std::optional<std::string> biome, std::string prompt = "")
+{
+    WorldMap map = testing::tileMap(std::vector<std::string>(8, std::string(8, '.')));
+    LayoutPlan plan;
+    plan.biome = std::move(biome);
+    map.theme.spec.plan = plan;
+    map.theme.spec.style = std::move(style);
+    map.theme.spec.prompt = std::move(prompt);
+    return map;
+}
+
+TEST(PlanArtTest, FeatureNames)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> style;
+        std::optional<Kind> kind;
+    };
+    const Case cases[] = {
+        { "Old Temple", "eastasian", Kind::hall },
+        { "Old Temple", "medieval", std::nullopt },
+        { "Old Temple", std::nullopt, std::nullopt },
+        { "Zen Monastery", "eastasian", Kind::hall },
+        { "Red Pagoda", "eastasian", Kind::pagoda },
+        { "Big Market Stall", "medieval", Kind::stall },
+        { "stall", std::nullopt, Kind::stall },
+        { "Stalls", std::nullopt, std::nullopt },
+        { "LampPost", std::nullopt, Kind::streetlamp },
+        { "lamppost row", std::nullopt, std::nullopt },
+        { "Old street lamp", "modern", Kind::streetlamp },
+        { "Lantern", "modern", Kind::lantern },
+        { "stone lantern", "modern", std::nullopt },
+        { "Torii gate", "eastasian", Kind::torii },
+        { "Windmill", "eastasian", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        WorldMap map = world(c.style, std::nullopt);
+        EXPECT_EQ(PlanRun(map).feature(c.name), c.kind) << c.name;
+    }
+}
+
+TEST(PlanArtTest, LocalAdaptsKindsToStyleAndBiome)
+{
+    struct Case {
+        std::optional<std::string> style;
+        std::optional<std::string> biome;
+        Kind from, to;
+    };
+    const Case cases[] = {
+        { "eastasian", std::nullopt, Kind::tower, Kind::pagoda },
+        { "modern", std::nullopt, Kind::tower, Kind::tower },
+        { "modern", std::nullopt, Kind::hall, Kind::tower },
+        { "medieval", std::nullopt, Kind::tower, Kind::townhouse },
+        { "adobe", std::nullopt, Kind::pagoda, Kind::townhouse },
+        { "steampunk", "meadow", Kind::tower, Kind::cottage },
+        { "steampunk", "city", Kind::tower, Kind::tower },
+        { std::nullopt, "mountain", Kind::tower, Kind::pagoda },
+        { std::nullopt, "eastTemple", Kind::tower, Kind::pagoda },
+        { std::nullopt, "mountain", Kind::hall, Kind::hall },
+        { "medieval", std::nullopt, Kind::stall, Kind::stall },
+    };
+    for (const Case& c : cases) {
+        WorldMap map = world(c.style, c.biome);
+        EXPECT_EQ(PlanRun(map).local(c.from), c.to) << c.style.value_or("-") << " " << c.biome.value_or("-");
+    }
+}
+
+TEST(PlanArtTest, DefaultBuildingsByBiome)
+{
+    struct Case {
+        std::optional<std::string> biome;
+        std::vector<Kind> kinds;
+    };
+    const Case cases[] = {
+        { "city", { Kind::tower, Kind::townhouse, Kind::tower, Kind::tower, Kind::townhouse } },
+        { "eastTemple", { Kind::hall, Kind::pagoda, Kind::hall, Kind::pagoda } },
+        { "desert", { Kind::cottage, Kind::cottage, Kind::stall, Kind::cottage } },
+        { std::nullopt, { Kind::cottage, Kind::cottage, Kind::cottage, Kind::stall, Kind::cottage } },
+    };
+    for (const Case& c : cases) {
+        WorldMap map = world(std::nullopt, c.biome);
+        PlanRun run(map);
+        for (std::size_t i = 0; i < c.kinds.size(); ++i)
+            EXPECT_EQ(run.defaultBuilding(int(i)), c.kinds[i]) << c.biome.value_or("meadow") << " " << i;
+    }
+}
+
+TEST(PlanArtTest, VariedTintsOnlyLightSurfaces)
+{
+    auto canvas = std::make_shared<Canvas>(4, 1);
+    canvas->px = { { 200, 200, 200, 255 }, { 240, 200, 100, 255 }, { 20, 20, 20, 255 }, { 220, 220, 220, 0 } };
+    PropArt art(canvas, 2, 1, { 0, 0, 3, 2 }, { 4, 2 });
+    art.label = "building:cottage";
+    art.smoke = { { 1, 0 } };
+    art.customKey = "w|house";
+    for (int index : { 0, 5, 10 })
+        EXPECT_EQ(PlanPlacer::varied(art, index).canvas, canvas) << index;
+    PropArt warm = PlanPlacer::varied(art, 1);
+    ASSERT_NE(warm.canvas, canvas);
+    RGBA wall = RGBA { 200, 200, 200, 255 }.mix({ 232, 160, 96, 255 }, 0.12);
+    EXPECT_EQ(warm.canvas->px[0], wall);
+    EXPECT_EQ(warm.canvas->px[1], canvas->px[1]) << "warm light kept";
+    EXPECT_EQ(warm.canvas->px[2], canvas->px[2]) << "dark outline kept";
+    EXPECT_EQ(warm.canvas->px[3].a, 0);
+    EXPECT_EQ(warm.footX, 2);
+    EXPECT_FALSE(warm.label || warm.customKey);
+    EXPECT_TRUE(warm.smoke.empty());
+    RGBA dim = RGBA { 200, 200, 200, 255 }.scaled(0.90).mix({ 128, 96, 64, 255 }, 0.12);
+    EXPECT_EQ(PlanPlacer::varied(art, 4).canvas->px[0], dim);
+}
+
+TEST(PlanArtTest, PlannedOrderPutsBigBuildingsFirst)
+{
+    std::vector<LayoutPlan::PlannedProp> props { { "hall", 0, 0 }, { "barrel", 1, 0 }, { "tree", 2, 0 }, { "cottage", 3, 0 },
+        { "torii", 4, 0 }, { "pagoda", 5, 0 } };
+    PlanPlacer::plannedOrder(props);
+    std::vector<std::string> kinds;
+    for (const auto& prop : props)
+        kinds.push_back(prop.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string> { "hall", "pagoda", "cottage", "torii", "barrel", "tree" }));
+}
+
+}
+}
