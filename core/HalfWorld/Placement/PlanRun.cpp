@@ -55,6 +55,10 @@ PlanRun::PlanRun(const WorldMap& map)
     };
     for (StairCut cut : map.stairCuts)
         reserve(cut.c - 1, cut.c + cut.w, cut.r - 2, cut.r + 5);
+    if (spec.plan) {
+        plannedTotal = int(spec.plan->customs.size());
+        workingProps = spec.plan->props;
+    }
     if (map.tile > 0) {
         int sc = int(map.spawn.x) / map.tile;
         int sr = int(map.spawn.y) / map.tile;
@@ -65,6 +69,17 @@ PlanRun::PlanRun(const WorldMap& map)
             reserve(px - 3, px + 3, py - 3, py + 2);
         }
     }
+}
+
+PlanRun::TilePoint PlanRun::centreTile(int c, int r) const
+{
+    return { (c * map.cols / LayoutPlan::columns + (c + 1) * map.cols / LayoutPlan::columns) / 2,
+        (r * map.rows / LayoutPlan::rows + (r + 1) * map.rows / LayoutPlan::rows) / 2 };
+}
+
+void PlanRun::append(PropArt art, std::string_view label, double x, double y)
+{
+    placed.push_back({ labelled(std::move(art), label), x, y });
 }
 
 int PlanRun::rint(int lo, int hi)
@@ -141,6 +156,7 @@ void PlanRun::claim(int x, int y, int w, int d, double spacing)
         }
     }
     circles.push_back({ left + 0.5 * w, double(y), spacing });
+    claims.push_back({ left, y - d + 1, w, d });
 }
 
 int PlanRun::artRows(int h) const

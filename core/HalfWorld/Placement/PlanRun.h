@@ -1,16 +1,22 @@
 #pragma once
 
+#include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dioravel {
+
+// A prop standing in a world: its art with the foot at (x, y) in world pixels, y down.
+using PlacedProp = Dressing::Placed;
 
 // The working state of one placement run over a map expanded from a layout plan, and the
 // operations every pass asks of it: ground and footprint tests, claims of footprints and of the
@@ -24,9 +30,21 @@ public:
     struct Circle {
         double x, y, radius; // tiles
     };
-    struct Placed {
+    using Maker = std::function<PropArt()>;
+    // What a planned word is drawn as: a maker that draws when called, the footprint and
+    // spacing, the foot's offset below the top of its tile, and whether it may stand on paving.
+    struct PlannedArt {
+        Maker art;
+        int w = 1;
+        int d = 1;
+        double spacing = 1;
+        int dy = 14;
+        bool paved = false;
+    };
+    struct BuildingArt {
         PropArt art;
-        double x, y; // world pixels of the foot point
+        int w, d;
+        double spacing;
     };
     struct TilePoint {
         int x, y;
@@ -53,9 +71,35 @@ public:
     std::vector<bool> taken;
     std::vector<bool> covered;
     std::vector<Circle> circles;
-    std::vector<Placed> placed;
+    // Every claimed footprint, in claim order: first column, first row, width, depth.
+    struct Claim {
+        int x, y, w, d;
+    };
+    std::vector<Claim> claims;
+    std::vector<PlacedProp> placed;
     std::vector<bool> townCells; // by plan cell index r * 24 + c
     SeededRNG rng;
+    std::vector<std::string> missing; // planned things without a spot, in the order they failed
+    int plannedTotal = 0;
+    int buildingCount = 0;
+    int styleCount = 0;
+    int signpostCount = 0;
+    std::map<std::string, int> flipCounts; // per custom key: copies placed
+    std::vector<LayoutPlan::PlannedProp> workingProps;
+    std::vector<LayoutPlan::CustomProp> styleBuildings;
+    std::optional<Maker> customTree;
+    int customTreeUses = 0;
+    int customTreeCap = 40;
+
+    static constexpr int maxWoodTrees = 260;
+    static constexpr int maxBlockBuildings = 12;
+    static constexpr int maxExtras = 4;
+
+    const LayoutPlan& plan() const { return *spec.plan; }
+    int wholeMap() const { return std::max(map.cols, map.rows); }
+    // The centre tile of a plan cell.
+    TilePoint centreTile(int c, int r) const;
+    void append(PropArt art, std::string_view label, double x, double y);
 
     bool inside(int x, int y) const { return map.contains(x, y); }
     int index(int x, int y) const { return y * map.cols + x; }
@@ -134,8 +178,7 @@ public:
                 return;
             if (!scatterTakes(spot, spacing, paved))
                 continue;
-            taken[std::size_t(index(spot.x, spot.y))] = true;
-            circles.push_back({ spot.x + 0.5, double(spot.y), spacing });
+            claim(spot.x, spot.y, 1, 1, spacing);
             PropArt art = labelled(maker(), "scatter");
             int jitter = int(rng.below(7)) - 3;
             placed.push_back({ std::move(art), double(spot.x * map.tile + 8 + jitter), double(spot.y * map.tile + dy) });
@@ -154,6 +197,27 @@ public:
     bool ownStyle() const;
     // Whether the world counts as east-Asian for feature names.
     bool eastern() const;
+    // A building's art and footprint: the world's own style buildings in turn, else the sprite.
+    BuildingArt buildingArt(WorldSpec::Feature::Kind kind, std::int64_t seed);
+    // The art record of a planned word; none when nothing draws it. Draws a seed and a scale.
+    std::optional<PlannedArt> artFor(std::string_view word);
+    // The world-specific tree of the plan's first decor item, or none.
+    std::optional<Maker> customTrees();
+
+    // The passes, in the order a run takes them.
+    void placeCustoms();
+    void placeBuildings();
+    void placePlanned();
+    void placeExtras(const std::vector<LayoutPlan::PlannedProp>& unresolved);
+    void placeWoods();
+    void placeOrchards();
+    void placeLampLines();
+    void placeDecor();
+    void placeLibraryDecor();
+    void placeScatter();
+    // The closing line: "plan check: 5/7 planned features placed, missing: ..."; empty when
+    // nothing is missing and timing is off.
+    std::string planCheckLine(bool timing) const;
 
 private:
     static constexpr double tooFar = 1e300;
@@ -173,6 +237,15 @@ struct FeatureFootprint {
 FeatureFootprint footprintOf(WorldSpec::Feature::Kind kind);
 
 namespace PlanPlacer {
+
+// The props of a map built from a layout plan; empty without a plan. Prints the plan check line
+// when something is missing (or always under HAVRELLE_TIMING) and, under HAVRELLE_STRICT, stops
+// the process when something is missing.
+std::vector<PlacedProp> place(const WorldMap& map);
+
+// The tree of a biome: library art when the library has some, else a pine in snow and
+// mountains, a palm on beaches and in deserts, the spec's tree style otherwise.
+PlanRun::Maker treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale);
 
 // The art recoloured by entry index mod 5 of a five-tint table: light surfaces only, warm lights
 // kept; entry 0 gives the art unchanged.

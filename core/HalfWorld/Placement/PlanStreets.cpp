@@ -1,4 +1,9 @@
+#include "core/HalfWorld/Placement/AssetLibrary.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+
+#include "core/HalfWorld/Buildings/Features.h"
+#include "core/HalfWorld/Buildings/HouseCulture.h"
+#include "core/HalfWorld/Foundation/Props.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +15,14 @@ namespace {
 
 constexpr int townReach = 3; // plan cells
 constexpr double lampSpacing = 2.5;
+constexpr double avenueSpacing = 2.2;
+constexpr int lampEvery = 7;
+constexpr int avenueEvery = 3;
+
+bool among(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 }
 
@@ -80,6 +93,70 @@ bool PlanRun::scatterTakes(TilePoint spot, double spacing, bool paved) const
     if (!ground(spot.x, spot.y) || (!paved && map.isCobble(spot.x, spot.y)))
         return false;
     return clearOfCircles(spot.x + 0.5, spot.y, spacing);
+}
+
+void PlanRun::placeLampLines()
+{
+    bool townWorld = buildingCount >= 3 && among(biome, { "town", "city", "snow", "eastTemple" });
+    bool avenues = !customTree && !among(biome, { "desert", "volcanic", "beach", "city" });
+    if (!townWorld && !avenues)
+        return;
+    int lamps = 0;
+    int avenueStretches = 0;
+    for (int y = 1; y <= map.rows - 2; ++y) {
+        for (int x = 1; x <= map.cols - 2; ++x) {
+            if (!map.isCobble(x - 1, y) || !map.isCobble(x, y) || !map.isCobble(x + 1, y))
+                continue;
+            if (inTown(x, y)) {
+                if (!townWorld)
+                    continue;
+                if (++lamps % lampEvery != 0 || !pathEdge(x, y + 1) || !fits(x, y + 1, 1, 1, lampSpacing, false, false, false))
+                    continue;
+                claim(x, y + 1, 1, 1, lampSpacing);
+                auto kind = Houses::eastern(spec) ? WorldSpec::Feature::Kind::lantern : WorldSpec::Feature::Kind::streetlamp;
+                append(Features::art(kind, seed()), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
+            } else if (avenues) {
+                if (++avenueStretches % avenueEvery != 0)
+                    continue;
+                for (int offset : { -1, 1 }) {
+                    int ty = y + offset;
+                    if (!pathEdge(x, ty) || !fits(x, ty, 1, 1, avenueSpacing, false, false, false))
+                        continue;
+                    claim(x, ty, 1, 1, avenueSpacing);
+                    int s = seed();
+                    append(PlanPlacer::treeArt(biome, spec, s, 0.85)(), "avenue", x * map.tile + 8, ty * map.tile + 12);
+                }
+            }
+        }
+    }
+}
+
+void PlanRun::placeScatter()
+{
+    LibraryPicker::Context context = LibraryPicker::context(spec, biome);
+    scatter(among(biome, { "desert", "mountain", "volcanic" }) ? 6 : 3, 2.4, false, [&] {
+        bool big = rng.boolean();
+        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big));
+    }, 10);
+    if (!among(biome, { "city", "desert", "volcanic" })) {
+        scatter(among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
+            int s = seed();
+            return LibraryPicker::art(LibraryPicker::Role::plant, context, s).value_or(spec.snow ? Props::berryBush(s) : Props::bush(s));
+        }, 8);
+    }
+    if (biome == "desert") {
+        scatter(4, 2.6, false, [&] {
+            int s = seed();
+            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s) : Features::cactus(s));
+        }, 14);
+    }
+    if (biome != "city" && !AssetLibrary::empty()) {
+        scatter(LibraryPicker::floraCount(context), 1.3, false, [&] {
+            return LibraryPicker::art(LibraryPicker::Role::smallFlora, context, seed()).value_or(CustomPropStore::empty());
+        }, 10);
+    }
+    if (buildingCount > 0 && among(biome, { "town", "city", "snow", "beach" }))
+        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel() : Props::crate(); }, 14);
 }
 
 }

@@ -1,0 +1,235 @@
+#include "core/HalfWorld/Placement/PlanRun.h"
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/MapGen/PlanRepair.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/ScopedEnv.h"
+#include "platform/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace dioravel {
+namespace {
+
+LayoutPlan townPlan(std::string biome)
+{
+    LayoutPlan plan;
+    plan.biome = std::move(biome);
+    plan.grid = { "........................", "....TT..........#####...", "...TTT.........######...", "...........=...######...",
+        "...........=............", "....BB.....=.....BB.....", "....BB=====+=====BB.....", "...........+............",
+        "...........=...*........", "...........=............", "....TTTT................", "...........=............",
+        "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~~~~~" };
+    plan.customs = { { "Old Lighthouse", "a white tower", 20, 11, "large", std::nullopt }, { "Market stall", "", 12, 7, "medium", std::nullopt },
+        { "Well", "a stone well", 3, 8, "small", std::nullopt } };
+    plan.props = { { "cottage", 5, 5 }, { "tree", 8, 9 }, { "barrel", 12, 6 }, { "streetlamp", 10, 6 }, { "hall", 18, 9 }, { "signpost", 11, 8 },
+        { "signpost", 12, 9 }, { "windmill", 20, 3 }, { "rock", 22, 2 } };
+    plan.decor = std::vector<LayoutPlan::CustomProp> { { "Blue flowers", "", 0, 0, "small", 5 }, { "Old cart", "", 0, 0, "medium", std::nullopt } };
+    return plan;
+}
+
+WorldMap planMap(LayoutPlan plan, std::uint64_t seed, std::optional<std::string> style = std::nullopt)
+{
+    WorldSpec spec;
+    spec.id = "placement-test";
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = seed;
+    spec.style = std::move(style);
+    spec.prompt = "a harbour town with a market";
+    spec.plan = PlanRepair::repaired(plan);
+    return WorldMap(Theme { spec });
+}
+
+struct Sweep {
+    const char* biome;
+    std::uint64_t seed;
+    std::optional<std::string> style;
+};
+const Sweep sweeps[] = {
+    { "town", 1, std::nullopt },
+    { "beach", 7, std::nullopt },
+    { "city", 11, "modern" },
+    { "eastTemple", 5, "eastasian" },
+    { "meadow", 42, "steampunk" },
+    { "desert", 3, std::nullopt },
+    { "snow", 99, "medieval" },
+    { "forest", 1234, std::nullopt },
+};
+
+// Runs every pass of a placement on its own run, so the test can read the run's state.
+PlanRun runAll(const WorldMap& map)
+{
+    PlanRun run(map);
+    run.placeCustoms();
+    run.placeBuildings();
+    run.placePlanned();
+    run.placeWoods();
+    run.placeOrchards();
+    run.placeLampLines();
+    run.placeDecor();
+    run.placeLibraryDecor();
+    run.placeScatter();
+    return run;
+}
+
+int countLabel(const PlanRun& run, std::string_view prefix)
+{
+    return int(std::count_if(run.placed.begin(), run.placed.end(), [&](const PlacedProp& prop) { return prop.art.label && prop.art.label->starts_with(prefix); }));
+}
+
+// The 4-connected blocks of town cells the building pass filled.
+int blockCount(const PlanRun& run)
+{
+    std::vector<bool> seen(run.townCells.size(), false);
+    int blocks = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (!run.townCells[i] || seen[i])
+            continue;
+        ++blocks;
+        std::vector<int> todo { int(i) };
+        seen[i] = true;
+        while (!todo.empty()) {
+            int at = todo.back();
+            todo.pop_back();
+            int c = at % LayoutPlan::columns;
+            int r = at / LayoutPlan::columns;
+            for (auto [dc, dr] : { std::pair { 1, 0 }, std::pair { -1, 0 }, std::pair { 0, 1 }, std::pair { 0, -1 } }) {
+                int next = (r + dr) * LayoutPlan::columns + c + dc;
+                if (c + dc >= 0 && c + dc < LayoutPlan::columns && r + dr >= 0 && r + dr < LayoutPlan::rows && run.townCells[std::size_t(next)]
+                    && !seen[std::size_t(next)]) {
+                    seen[std::size_t(next)] = true;
+                    todo.push_back(next);
+                }
+            }
+        }
+    }
+    return blocks;
+}
+
+TEST(PlanPlacerTest, InvariantsHoldOverASweepOfPlans)
+{
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(std::string(sweep.biome) + " " + std::to_string(sweep.seed));
+        WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
+        ThemeSwitch drawing(map.theme);
+        test::CapturedLog log;
+        PlanRun run = runAll(map);
+        PlanRun fresh(map); // the set-up alone: what stays reserved for every footprint
+        std::vector<int> owner(fresh.blocked.size(), -1);
+        // Shore decor stands beside water by design; nothing else may.
+        std::vector<bool> shoreDecor(fresh.blocked.size(), false);
+        for (const PlacedProp& prop : run.placed) {
+            if (prop.art.label->starts_with("libdecor:"))
+                shoreDecor[std::size_t(int(prop.y) / map.tile * map.cols + int(prop.x) / map.tile)] = true;
+        }
+        int sc = int(map.spawn.x) / map.tile;
+        int sr = int(map.spawn.y) / map.tile;
+        for (std::size_t i = 0; i < run.claims.size(); ++i) {
+            const PlanRun::Claim& claim = run.claims[i];
+            for (int y = claim.y; y < claim.y + claim.d; ++y) {
+                for (int x = claim.x; x < claim.x + claim.w; ++x) {
+                    ASSERT_TRUE(map.contains(x, y)) << i;
+                    std::size_t at = std::size_t(y * map.cols + x);
+                    bool wet = map.tileAt(x, y) == Tile::water;
+                    bool shore = fresh.nearWater[at] && shoreDecor[at];
+                    EXPECT_TRUE(wet || shore || !fresh.blocked[at]) << "claim " << i << " on a reserved tile " << x << "," << y;
+                    EXPECT_FALSE(std::abs(x - sc) <= 1 && std::abs(y - sr) <= 1) << "claim " << i << " beside the spawn";
+                    EXPECT_EQ(owner[at], -1) << "claims " << owner[at] << " and " << i << " share " << x << "," << y;
+                    owner[at] = int(i);
+                }
+            }
+        }
+        EXPECT_FALSE(run.placed.empty());
+        for (const PlacedProp& prop : run.placed)
+            EXPECT_TRUE(prop.art.label);
+        EXPECT_LE(countLabel(run, "wood"), PlanRun::maxWoodTrees);
+        EXPECT_LE(countLabel(run, "extra:"), PlanRun::maxExtras);
+        EXPECT_LE(countLabel(run, "building:"), blockCount(run) * PlanRun::maxBlockBuildings);
+        EXPECT_LE(run.customTreeUses, run.customTreeCap);
+        EXPECT_GE(run.plannedTotal, int(run.missing.size()));
+    }
+}
+
+TEST(PlanPlacerTest, SameInputGivesTheSameList)
+{
+    for (const Sweep& sweep : sweeps) {
+        WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
+        ThemeSwitch drawing(map.theme);
+        test::CapturedLog log;
+        std::vector<PlacedProp> first = PlanPlacer::place(map);
+        std::vector<PlacedProp> second = PlanPlacer::place(map);
+        ASSERT_EQ(first.size(), second.size()) << sweep.biome;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].x, second[i].x);
+            EXPECT_EQ(first[i].y, second[i].y);
+            EXPECT_EQ(first[i].art.label, second[i].art.label);
+            EXPECT_EQ(first[i].art.canvas->px, second[i].art.canvas->px);
+        }
+    }
+}
+
+TEST(PlanPlacerTest, MapWithoutPlanGetsNothing)
+{
+    WorldSpec spec;
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = 3;
+    WorldMap map { Theme { spec } };
+    EXPECT_TRUE(PlanPlacer::place(map).empty());
+}
+
+TEST(PlanPlacerTest, PlanCheckLine)
+{
+    WorldMap map = planMap(townPlan("town"), 1);
+    PlanRun run(map);
+    run.plannedTotal = 7;
+    run.missing = { "cottage", "Old Mill" };
+    EXPECT_EQ(run.planCheckLine(false), "plan check: 5/7 planned features placed, missing: cottage, Old Mill");
+    run.missing.clear();
+    EXPECT_EQ(run.planCheckLine(false), "");
+    run.plannedTotal = 5;
+    EXPECT_EQ(run.planCheckLine(true), "plan check: 5/5 planned features placed");
+    run.plannedTotal = 0;
+    EXPECT_EQ(run.planCheckLine(true), "plan check: 0/0 planned features placed");
+}
+
+// A plan whose one custom cannot stand anywhere: the whole map is water but for a sliver.
+WorldMap hopelessMap()
+{
+    LayoutPlan plan;
+    plan.biome = "meadow";
+    plan.grid = std::vector<std::string>(16, std::string(24, '~'));
+    plan.grid[8] = "~~~~~~~~~~......~~~~~~~~";
+    plan.customs = { { "Old Mill", "a mill", 12, 8, "large", std::nullopt } };
+    return planMap(plan, 5);
+}
+
+TEST(PlanPlacerTest, MissingCustomIsReportedOnce)
+{
+    WorldMap map = hopelessMap();
+    ThemeSwitch drawing(map.theme);
+    test::ScopedEnv strict("HAVRELLE_STRICT", std::nullopt);
+    test::CapturedLog log;
+    PlanPlacer::place(map);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "plan check: dropped custom Old Mill (no spot)");
+    EXPECT_EQ(log.lines[1], "plan check: 0/1 planned features placed, missing: Old Mill");
+}
+
+TEST(PlanPlacerDeathTest, StrictStopsAfterThePlanCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WorldMap map = hopelessMap();
+    EXPECT_EXIT(
+        {
+            ThemeSwitch drawing(map.theme);
+            setenv("HAVRELLE_STRICT", "", 1);
+            Log::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+            PlanPlacer::place(map);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "plan check: 0/1 planned features placed, missing: Old Mill");
+}
+
+}
+}
