@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/HalfWorld/Placement/PlanRun.h"
+
+#include <vector>
+
+// The one entry through which every generated world gets its props.
+namespace dioravel::PropPlacer {
+
+// A map built from a plan goes to the plan placer; every other generated map gets its slot
+// props, a crag line along a cliff top, the spec's features and the scenery passes (deer
+// clearing, trees or cacti, bushes, library flora, clutter, ruins, rocks). The same map gives the
+// same list. The caller sets the drawing globals to the map's world first.
+std::vector<PlacedProp> place(const WorldMap& map);
+
+}
