@@ -9,6 +9,7 @@
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Placement/PropPlacer.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/text/Text.h"
@@ -55,6 +56,22 @@ RGBA colour(Tile tile)
     case Tile::bridge: return { 140, 90, 40, 255 };
     }
     return {};
+}
+
+// Placed props by the pass that placed them; props of maps without a plan carry no label.
+RGBA propColour(const std::optional<std::string>& label)
+{
+    static const std::map<std::string, RGBA, std::less<>> colours {
+        { "custom", { 230, 60, 200, 255 } }, { "custom-feature", { 230, 60, 200, 255 } }, { "building", { 200, 40, 40, 255 } },
+        { "building-unplaced", { 255, 120, 120, 255 } }, { "planned", { 250, 150, 30, 255 } }, { "extra", { 255, 190, 220, 255 } },
+        { "wood", { 20, 90, 30, 255 } }, { "orchard", { 120, 200, 60, 255 } }, { "lamp-line", { 255, 240, 60, 255 } },
+        { "avenue", { 60, 160, 60, 255 } }, { "decor", { 140, 70, 200, 255 } }, { "libdecor", { 60, 210, 220, 255 } },
+        { "scatter", { 110, 110, 110, 255 } },
+    };
+    if (!label)
+        return { 150, 90, 40, 255 };
+    auto found = colours.find(label->substr(0, label->find(':')));
+    return found == colours.end() ? RGBA { 255, 255, 255, 255 } : found->second;
 }
 
 RGBA slotColour(PropSlot::Role role)
@@ -187,6 +204,14 @@ std::optional<WorldMap> mapNamed(const std::string& name, std::uint64_t seed)
     } else {
         return std::nullopt;
     }
+    // Something to place: the counts change no tile of the map.
+    spec.treeCount = 14;
+    spec.bushCount = 6;
+    spec.clutter = 6;
+    spec.ruins = 2;
+    spec.rocks = 4;
+    spec.features = std::vector<WorldSpec::Feature> { { WorldSpec::Feature::Kind::cottage, 3 }, { WorldSpec::Feature::Kind::stall, 1 },
+        { WorldSpec::Feature::Kind::lantern, 4 } };
     return WorldMap(Theme { spec });
 }
 
@@ -240,6 +265,18 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
         }
     }
     double scale = double(pixelsPerTile) / map.tile;
+    // Each placed prop as the base of its picture: as wide as the picture, one tile deep, the
+    // foot at the middle of its lower edge.
+    if (map.theme.spec.layout == WorldSpec::Layout::generated) {
+        ThemeSwitch drawing(map.theme);
+        for (const PlacedProp& prop : PropPlacer::place(map)) {
+            int width = std::max(2, int(prop.art.canvas->width() * scale));
+            int x = left + int(prop.x * scale) - width / 2;
+            int y = int(prop.y * scale) - pixelsPerTile + 1;
+            sheet.rect(x, y, width, pixelsPerTile - 1, propColour(prop.art.label));
+            sheet.rect(left + int(prop.x * scale) - 1, int(prop.y * scale) - 1, 2, 2, { 0, 0, 0, 255 });
+        }
+    }
     for (const PropSlot& slot : map.slots)
         sheet.rect(left + int(slot.x * scale) - 2, int(slot.y * scale) - 2, 4, 4, slotColour(slot.role));
     sheet.rect(left + int(map.spawn.x * scale) - 3, int(map.spawn.y * scale) - 3, 6, 6, { 255, 255, 255, 255 });
