@@ -1,5 +1,5 @@
 #include "core/HalfWorld/MapGen/WorldMap.h"
-#include "tests/core/HalfWorld/MapGen/TileText.h"
+#include "tests/support/TileText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Placement/PlanRun.h"
 
-#include "tests/core/HalfWorld/MapGen/DrawCount.h"
-#include "tests/core/HalfWorld/MapGen/TileText.h"
+#include "tests/support/TileText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,15 @@ TEST(PlanRunTest, RintAndSeedDrawOnlyWhenTheyMust)
 {
     WorldMap map = field();
     PlanRun run(map);
-    SeededRNG before = run.rng;
+    SeededRNG expected = run.rng;
     EXPECT_EQ(run.rint(3, 3), 3);
     EXPECT_EQ(run.rint(5, 2), 5);
-    EXPECT_EQ(testing::drawsBetween(before, run.rng), 0u);
+    EXPECT_EQ(run.rng.state, expected.state) << "no draw";
     int jitter = run.rint(-1, 1);
     EXPECT_GE(jitter, -1);
     EXPECT_LE(jitter, 1);
-    EXPECT_EQ(testing::drawsBetween(before, run.rng), 1u);
+    expected.next();
+    EXPECT_EQ(run.rng.state, expected.state) << "one draw";
     for (int i = 0; i < 2000; ++i) {
         int seed = run.seed();
         ASSERT_GE(seed, 1);

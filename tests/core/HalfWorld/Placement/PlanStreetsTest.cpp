@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Placement/PlanRun.h"
 
-#include "tests/core/HalfWorld/MapGen/TileText.h"
+#include "tests/support/TileText.h"
 
 #include <gtest/gtest.h>
 

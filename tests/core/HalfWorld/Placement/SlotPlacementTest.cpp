@@ -4,7 +4,7 @@
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "tests/core/HalfWorld/MapGen/TileText.h"
+#include "tests/support/TileText.h"
 
 #include <gtest/gtest.h>
 
