@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 
@@ -16,13 +17,6 @@ constexpr std::array<std::string_view, 4> knownStyles { "medieval", "modern", "e
 bool contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
-}
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return out;
 }
 
 struct Tint {
@@ -60,7 +54,7 @@ bool PlanRun::eastern() const
 
 std::optional<Kind> PlanRun::feature(std::string_view name) const
 {
-    std::string s = lowered(name);
+    std::string s = Text::lowercased(name);
     if (!eastern()) {
         for (std::string_view word : { "pagoda", "temple", "hall", "monastery", "torii", "stone lantern" }) {
             if (contains(s, word))

@@ -87,7 +87,6 @@ void PlanRun::placeBuildings()
         plannedTotal += int(kinds.size());
 
         std::vector<TilePoint> tiles;
-        std::vector<bool> inBlock(taken.size(), false);
         int sumC = 0;
         int sumR = 0;
         for (PlanCell cell : block) {
@@ -96,7 +95,6 @@ void PlanRun::placeBuildings()
             for (int y = cell.r * map.rows / LayoutPlan::rows; y < (cell.r + 1) * map.rows / LayoutPlan::rows; ++y) {
                 for (int x = cell.c * map.cols / LayoutPlan::columns; x < (cell.c + 1) * map.cols / LayoutPlan::columns; ++x) {
                     tiles.push_back({ x, y });
-                    inBlock[std::size_t(index(x, y))] = true;
                 }
             }
         }
@@ -112,7 +110,7 @@ void PlanRun::placeBuildings()
             int rows = artRows(building.art.footY);
             double spacing = building.spacing * blockSpacingFactor(kind);
             auto found = std::find_if(tiles.begin(), tiles.end(), [&](TilePoint tile) {
-                return inBlock[std::size_t(index(tile.x, tile.y))] && fits(tile.x, tile.y, building.w, building.d, spacing, false, false, true)
+                return fits(tile.x, tile.y, building.w, building.d, spacing, false, false, true)
                     && clearAbove(tile.x, tile.y, building.w, building.d, rows);
             });
             if (found != tiles.end()) {

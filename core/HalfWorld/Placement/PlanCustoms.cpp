@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/AssetLibrary.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
 #include "platform/base/Log.h"
@@ -22,14 +23,6 @@ constexpr int landmarkRadius = 4;
 constexpr int gatherDistance = 10;
 constexpr double gatherRowWeight = 1.6;
 constexpr int shoreReach = 3;
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return out;
-}
 
 template<std::size_t N>
 bool containsAny(std::string_view text, const std::array<std::string_view, N>& words)
@@ -71,7 +64,7 @@ void PlanRun::placeCustoms()
     }
 
     for (const LayoutPlan::CustomProp& custom : customs) {
-        const std::string name = lowered(custom.name);
+        const std::string name = Text::lowercased(custom.name);
         TilePoint anchor = centreTile(custom.c, custom.r);
 
         if (std::optional<Kind> kind = feature(custom.name)) {
@@ -175,16 +168,9 @@ void PlanRun::placeCustoms()
         std::vector<std::string> words = letterWords(name);
         bool gate = std::any_of(words.begin(), words.end(), [](const std::string& word) { return std::find(gateWords.begin(), gateWords.end(), word) != gateWords.end(); });
         auto footprintFree = [&](int x, int y, bool pavingRule) {
-            int left = x - w / 2;
             std::optional<Tile> base = map.tileAt(x, y);
-            for (int i = 0; i < d; ++i) {
-                for (int j = 0; j < w; ++j) {
-                    bool paved = !pavingRule || gate || custom.size == "small";
-                    if (!freeFootprintTile(left + j, y - i, base, paved, wet))
-                        return false;
-                }
-            }
-            return true;
+            bool paved = !pavingRule || gate || custom.size == "small";
+            return everyTile(x, y, w, d, [&](int c, int r, int) { return freeFootprintTile(c, r, base, paved, wet); });
         };
         auto test = [&](int x, int y) {
             if (wet && map.tileAt(x, y) == Tile::water) {

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/AssetLibrary.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/MapGen/PlanDecor.h"
@@ -50,14 +51,6 @@ SizeClass sizeClass(PropKind kind)
     }
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return out;
-}
-
 }
 
 void PlanRun::placeDecor()
@@ -67,7 +60,7 @@ void PlanRun::placeDecor()
     const std::vector<LayoutPlan::CustomProp>& items = *plan().decor;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const LayoutPlan::CustomProp& item = items[i];
-        std::string name = lowered(item.name);
+        std::string name = Text::lowercased(item.name);
         if (std::any_of(heapWords.begin(), heapWords.end(), [&](std::string_view word) { return name.find(word) != std::string::npos; }))
             continue;
         std::vector<TilePoint> candidates;

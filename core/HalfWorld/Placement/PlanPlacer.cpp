@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/AssetLibrary.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Buildings/Greenery.h"
@@ -29,14 +30,6 @@ bool isBuilding(Kind kind)
     return kind == Kind::cottage || kind == Kind::townhouse || kind == Kind::tower || kind == Kind::hall;
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return out;
-}
-
 bool blankDrawing(const std::optional<PropArt>& art)
 {
     return art && art->canvas->width() <= 1 && art->canvas->height() <= 1;
@@ -64,7 +57,7 @@ std::optional<PlanRun::Maker> PlanRun::customTrees()
     if (!plan().decor || plan().decor->empty())
         return std::nullopt;
     const LayoutPlan::CustomProp& first = plan().decor->front();
-    std::string name = lowered(first.name);
+    std::string name = Text::lowercased(first.name);
     bool tree = std::any_of(treeWords.begin(), treeWords.end(), [&](std::string_view word) { return name.find(word) != std::string::npos; });
     if (!ownStyle() && !tree)
         return std::nullopt;
@@ -152,6 +145,19 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
     return PlannedArt { [drawn, s] { return Features::art(drawn, s); }, foot.w, foot.d, foot.spacing, 14, paved };
 }
 
+void PlanRun::placeAll()
+{
+    placeCustoms();
+    placeBuildings();
+    placePlanned();
+    placeWoods();
+    placeOrchards();
+    placeLampLines();
+    placeDecor();
+    placeLibraryDecor();
+    placeScatter();
+}
+
 std::string PlanRun::planCheckLine(bool timing) const
 {
     if (missing.empty() && !timing)
@@ -182,15 +188,7 @@ std::vector<PlacedProp> PlanPlacer::place(const WorldMap& map)
     if (!map.theme.spec.plan)
         return {};
     PlanRun run(map);
-    run.placeCustoms();
-    run.placeBuildings();
-    run.placePlanned();
-    run.placeWoods();
-    run.placeOrchards();
-    run.placeLampLines();
-    run.placeDecor();
-    run.placeLibraryDecor();
-    run.placeScatter();
+    run.placeAll();
     std::string line = run.planCheckLine(std::getenv("HAVRELLE_TIMING") != nullptr);
     if (!line.empty())
         Log::line(line);

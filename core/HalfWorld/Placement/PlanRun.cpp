@@ -130,31 +130,25 @@ bool PlanRun::clearOfCircles(double cx, double cy, double spacing) const
 
 bool PlanRun::fits(int x, int y, int w, int d, double spacing, bool paved, bool wet, bool door) const
 {
-    int left = x - w / 2;
     std::optional<Tile> base = map.tileAt(x, y);
-    for (int i = 0; i < d; ++i) {
-        for (int j = 0; j < w; ++j) {
-            if (!freeFootprintTile(left + j, y - i, base, paved, wet))
-                return false;
-        }
-    }
+    if (!everyTile(x, y, w, d, [&](int c, int r, int) { return freeFootprintTile(c, r, base, paved, wet); }))
+        return false;
     if (door) {
         std::optional<Tile> front = map.tileAt(x, y + 1);
         if (front && !canCarryDoor(*front))
             return false;
     }
-    return clearOfCircles(left + 0.5 * w, y, spacing);
+    return clearOfCircles(x - w / 2 + 0.5 * w, y, spacing);
 }
 
 void PlanRun::claim(int x, int y, int w, int d, double spacing)
 {
     int left = x - w / 2;
-    for (int i = 0; i < d; ++i) {
-        for (int j = 0; j < w; ++j) {
-            if (inside(left + j, y - i))
-                taken[std::size_t(index(left + j, y - i))] = true;
-        }
-    }
+    everyTile(x, y, w, d, [&](int c, int r, int) {
+        if (inside(c, r))
+            taken[std::size_t(index(c, r))] = true;
+        return true;
+    });
     circles.push_back({ left + 0.5 * w, double(y), spacing });
     claims.push_back({ left, y - d + 1, w, d });
 }
@@ -166,34 +160,24 @@ int PlanRun::artRows(int h) const
 
 bool PlanRun::clearAbove(int x, int y, int w, int from, int rows) const
 {
-    int left = x - w / 2;
-    int n = std::max(from, rows);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < w; ++j) {
-            if (!inside(left + j, y - i))
-                continue;
-            std::size_t at = std::size_t(index(left + j, y - i));
-            if ((i >= from && taken[at]) || covered[at])
-                return false;
-        }
-    }
-    return true;
+    return everyTile(x, y, w, std::max(from, rows), [&](int c, int r, int i) {
+        if (!inside(c, r))
+            return true;
+        std::size_t at = std::size_t(index(c, r));
+        return !covered[at] && !(i >= from && taken[at]);
+    });
 }
 
 void PlanRun::claimAbove(int x, int y, int w, int from, int rows)
 {
-    int left = x - w / 2;
-    int n = std::max(from, rows);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < w; ++j) {
-            if (!inside(left + j, y - i))
-                continue;
-            std::size_t at = std::size_t(index(left + j, y - i));
-            covered[at] = true;
+    everyTile(x, y, w, std::max(from, rows), [&](int c, int r, int i) {
+        if (inside(c, r)) {
+            covered[std::size_t(index(c, r))] = true;
             if (i >= from)
-                taken[at] = true;
+                taken[std::size_t(index(c, r))] = true;
         }
-    }
+        return true;
+    });
 }
 
 double PlanRun::score(int x, int y, int dx, int dy) const
@@ -231,15 +215,10 @@ bool PlanRun::customSpot(int x, int y, const LayoutPlan::CustomProp& custom, boo
     if (onPaving) {
         if (!map.isCobble(x, y))
             return false;
-        int left = x - w / 2;
         std::optional<Tile> base = map.tileAt(x, y);
-        for (int i = 0; i < d; ++i) {
-            for (int j = 0; j < w; ++j) {
-                if (!freeFootprintTile(left + j, y - i, base, true, wet))
-                    return false;
-            }
-        }
-        return clearOfCircles(left + 0.5 * w, y, spacing) && clearAbove(x, y, w, d, rows);
+        if (!everyTile(x, y, w, d, [&](int c, int r, int) { return freeFootprintTile(c, r, base, true, wet); }))
+            return false;
+        return clearOfCircles(x - w / 2 + 0.5 * w, y, spacing) && clearAbove(x, y, w, d, rows);
     }
     return fits(x, y, w, d, spacing, custom.size == "small", wet, false) && clearAbove(x, y, w, d, rows);
 }

@@ -215,15 +215,32 @@ public:
     void placeDecor();
     void placeLibraryDecor();
     void placeScatter();
+    // Passes 1 to 11, in order.
+    void placeAll();
     // The closing line: "plan check: 5/7 planned features placed, missing: ..."; empty when
     // nothing is missing and timing is off.
     std::string planCheckLine(bool timing) const;
 
+    // Visits the tiles of columns x - w/2 ... of rows y, y - 1, ..., y - rows + 1 with their row
+    // offset i, row by row; stops at the first visit that answers false and says whether none did.
+    template<typename Visit>
+    static bool everyTile(int x, int y, int w, int rows, Visit visit)
+    {
+        int left = x - w / 2;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < w; ++j) {
+                if (!visit(left + j, y - i, i))
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool freeFootprintTile(int x, int y, std::optional<Tile> base, bool paved, bool wet) const;
+    bool clearOfCircles(double cx, double cy, double spacing) const;
+
 private:
     static constexpr double tooFar = 1e300;
     double score(int x, int y, int dx, int dy) const;
-    bool freeFootprintTile(int x, int y, std::optional<Tile> base, bool paved, bool wet) const;
-    bool clearOfCircles(double cx, double cy, double spacing) const;
     void makeScatterSpots();
     bool scatterTakes(TilePoint spot, double spacing, bool paved) const;
     std::optional<std::vector<TilePoint>> m_scatterSpots;

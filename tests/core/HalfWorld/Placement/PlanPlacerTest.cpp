@@ -58,19 +58,11 @@ const Sweep sweeps[] = {
     { "forest", 1234, std::nullopt },
 };
 
-// Runs every pass of a placement on its own run, so the test can read the run's state.
+// A whole placement on a run of its own, so the test can read the run's state.
 PlanRun runAll(const WorldMap& map)
 {
     PlanRun run(map);
-    run.placeCustoms();
-    run.placeBuildings();
-    run.placePlanned();
-    run.placeWoods();
-    run.placeOrchards();
-    run.placeLampLines();
-    run.placeDecor();
-    run.placeLibraryDecor();
-    run.placeScatter();
+    run.placeAll();
     return run;
 }
 
