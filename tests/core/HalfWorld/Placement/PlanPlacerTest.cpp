@@ -162,6 +162,35 @@ TEST(PlanPlacerTest, SameInputGivesTheSameList)
     }
 }
 
+TEST(PlanPlacerTest, ExtrasAreTheFirstFourUnknownKindsOnTheGrid)
+{
+    LayoutPlan plan;
+    plan.biome = "meadow";
+    plan.grid = std::vector<std::string>(16, std::string(24, '.'));
+    // A plan read from a file may name cells off the grid: the extra stays on it.
+    plan.props = { { "gizmo", 40, -3 }, { "flowers", 5, 5 }, { "widget", 4, 4 }, { "doohickey", 10, 10 }, { "thingamajig", 15, 10 },
+        { "whatsit", 20, 12 } };
+    WorldMap map = planMap(plan, 8);
+    ThemeSwitch drawing(map.theme);
+    test::CapturedLog log;
+    PlanRun run = runAll(map);
+    std::vector<std::string> extras;
+    for (const PlacedProp& prop : run.placed) {
+        if (!prop.art.label->starts_with("extra:"))
+            continue;
+        extras.push_back(prop.art.label->substr(6));
+        if (extras.back() == "gizmo") {
+            PlanRun::TilePoint corner = run.centreTile(23, 0);
+            EXPECT_LE(std::abs(int(prop.x) / map.tile - corner.x), 3);
+            EXPECT_LE(std::abs(int(prop.y) / map.tile - corner.y), 3);
+            EXPECT_EQ(int(prop.x) % map.tile, 8);
+            EXPECT_EQ(int(prop.y) % map.tile, 13);
+        }
+    }
+    EXPECT_EQ(extras, (std::vector<std::string> { "gizmo", "widget", "doohickey", "thingamajig" }));
+    EXPECT_EQ(run.plannedTotal, 0) << "neither extras nor flowers count";
+}
+
 TEST(PlanPlacerTest, MapWithoutPlanGetsNothing)
 {
     WorldSpec spec;
