@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace dioravel {
 namespace {
 
@@ -129,6 +131,76 @@ TEST(PlanArtTest, PlannedOrderPutsBigBuildingsFirst)
     for (const auto& prop : props)
         kinds.push_back(prop.kind);
     EXPECT_EQ(kinds, (std::vector<std::string> { "hall", "pagoda", "cottage", "torii", "barrel", "tree" }));
+}
+
+TEST(PlanArtTest, ArtForPlannedWords)
+{
+    struct Case {
+        const char* word;
+        std::optional<std::string> style;
+        std::string prompt;
+        std::optional<std::tuple<int, int, double, int, bool>> record; // w, d, spacing, dy, paved
+    };
+    const Case cases[] = {
+        { "torii", std::nullopt, "a quiet european village", std::nullopt },
+        { "torii", "eastasian", "", std::tuple { 3, 1, 3.0, 14, true } },
+        { "lantern", "modern", "", std::tuple { 1, 1, 2.5, 14, true } }, // a street lamp
+        { "lantern", "adobe", "", std::tuple { 1, 1, 2.2, 13, true } }, // the catalog torch
+        { "streetlamp", "eastasian", "", std::tuple { 1, 1, 1.6, 14, true } }, // a lantern
+        { "tower", "eastasian", "", std::tuple { 4, 4, 4.0, 14, false } }, // a pagoda
+        { "lantern", "steampunk", "", std::tuple { 1, 1, 2.2, 13, true } }, // own style: the torch
+        { "barrel", std::nullopt, "", std::tuple { 1, 1, 1.1, 14, true } },
+        { "bigrock", std::nullopt, "", std::tuple { 1, 1, 1.8, 10, false } },
+        { "tree", std::nullopt, "", std::tuple { 1, 1, 2.6, 12, false } },
+        { "gizmo", std::nullopt, "", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        WorldMap map = world(c.style, "meadow", c.prompt);
+        ThemeSwitch drawing(map.theme);
+        PlanRun run(map);
+        SeededRNG expected = run.rng;
+        std::optional<PlanRun::PlannedArt> record = run.artFor(c.word);
+        expected.next();
+        expected.next();
+        EXPECT_EQ(run.rng.state, expected.state) << c.word << ": a seed and a scale, always";
+        ASSERT_EQ(record.has_value(), c.record.has_value()) << c.word << " " << c.style.value_or("-");
+        if (!record)
+            continue;
+        EXPECT_EQ(std::tuple(record->w, record->d, record->spacing, record->dy, record->paved), *c.record) << c.word << " " << c.style.value_or("-");
+        EXPECT_GT(record->art().canvas->width(), 0);
+    }
+}
+
+TEST(PlanArtTest, SecondSignpostIsASmallRock)
+{
+    WorldMap map = world(std::nullopt, "meadow");
+    ThemeSwitch drawing(map.theme);
+    PlanRun run(map);
+    EXPECT_EQ(run.artFor("signpost")->spacing, 2.0);
+    EXPECT_EQ(run.artFor("signpost")->spacing, 1.3);
+    EXPECT_EQ(run.artFor("signpost")->dy, 10);
+}
+
+TEST(PlanArtTest, StyleBuildingsTakeTurns)
+{
+    WorldMap map = world("victorian", "meadow");
+    ThemeSwitch drawing(map.theme);
+    PlanRun run(map);
+    run.styleBuildings = { { "Manor", "", 0, 0, "house", std::nullopt }, { "Hall", "", 0, 0, "large", std::nullopt } };
+    std::vector<std::pair<int, int>> feet;
+    for (int i = 0; i < 4; ++i) {
+        PlanRun::BuildingArt building = run.buildingArt(Kind::cottage, 5);
+        feet.emplace_back(building.w, building.d);
+        EXPECT_EQ(building.spacing, 3.2);
+        EXPECT_FALSE(building.art.isCustom);
+    }
+    EXPECT_EQ(feet, (std::vector<std::pair<int, int>> { { 4, 3 }, { 6, 4 }, { 4, 3 }, { 6, 4 } }));
+    EXPECT_EQ(run.styleCount, 4);
+
+    run.styleBuildings.resize(1);
+    PlanRun::BuildingArt stall = run.buildingArt(Kind::stall, 5);
+    EXPECT_EQ(std::tuple(stall.w, stall.d, stall.spacing), std::tuple(3, 2, 2.2)) << "one style building: a stall stays a stall";
+    EXPECT_EQ(run.styleCount, 4);
 }
 
 }
