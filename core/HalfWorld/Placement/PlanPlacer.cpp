@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace dioravel {
 
