@@ -3,6 +3,8 @@
 #include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
+#include <vector>
+
 namespace dioravel {
 
 class SeededRNG;
@@ -60,7 +62,12 @@ private:
     Tile at(int c, int r) const { return map.tiles[std::size_t(r)][std::size_t(c)]; }
     bool isAt(int c, int r, Tile kind) const { return map.contains(c, r) && at(c, r) == kind; }
     bool nearWater(int c, int r) const;
-    void waterTile(Canvas& canvas, int c, int r) const;
+    // The tile weights of wetness() for every place of a whole pixel within its tile, with their
+    // total: they depend on nothing else, so the water pass works them out once.
+    std::vector<double> pixelWeights() const;
+    // Equal to wetness(x, y) for whole pixels.
+    double pixelWetness(int x, int y, const std::vector<double>& weights) const;
+    void waterTile(Canvas& canvas, int c, int r, const std::vector<double>& weights) const;
     void pathTile(Canvas& canvas, int c, int r) const;
     void ivy(Canvas& canvas, SeededRNG& rng) const;
     void wallFootTufts(Canvas& canvas, SeededRNG& rng) const;

@@ -35,6 +35,18 @@ bool wet(Tile kind)
     return kind == Tile::water || kind == Tile::waterfall || kind == Tile::bridge;
 }
 
+// The Gaussian weight of a tile whose centre lies (dx, dy) tiles from the point.
+double tileWeight(double dx, double dy)
+{
+    return std::exp(-(dx * dx + dy * dy) / 0.9);
+}
+
+// Roughens the shore line by up to 0.07 either way.
+double wetNoise(double x, double y)
+{
+    return 0.14 * (Noise::value(x / 9, y / 9, 81) - 0.5);
+}
+
 }
 
 double VillageGroundRenderer::wetness(double x, double y) const
@@ -51,15 +63,67 @@ double VillageGroundRenderer::wetness(double x, double y) const
         for (int i = -wetReach; i <= wetReach; ++i) {
             double cx = fx + i;
             int column = int(std::clamp(cx, 0.0, double(map.cols - 1)));
-            double ax = cx + 0.5 - e;
-            double ay = cy + 0.5 - g;
-            double w = std::exp(-(ax * ax + ay * ay) / 0.9);
+            double w = tileWeight(cx + 0.5 - e, cy + 0.5 - g);
             if (wet(at(column, row)))
                 weighted += w;
             total += w;
         }
     }
-    return weighted / total + 0.14 * (Noise::value(x / 9, y / 9, 81) - 0.5);
+    return weighted / total + wetNoise(x, y);
+}
+
+namespace {
+
+constexpr int wetSpan = 2 * wetReach + 1;
+constexpr std::size_t weightsPerPlace = wetSpan * wetSpan + 1; // the 25 weights and their total
+
+// x - tileSize * floor(x / tileSize) and floor(x / tileSize), for any sign of x.
+std::pair<int, int> splitPixel(int x, int tileSize)
+{
+    int tile = x >= 0 ? x / tileSize : -((-x + tileSize - 1) / tileSize);
+    return { x - tile * tileSize, tile };
+}
+
+}
+
+std::vector<double> VillageGroundRenderer::pixelWeights() const
+{
+    // For whole pixels every distance below is a multiple of 1 / (2 tileSize), so the weights
+    // come out bit for bit as wetness() computes them wherever the tile lies.
+    std::vector<double> weights;
+    weights.reserve(std::size_t(tileSize) * std::size_t(tileSize) * weightsPerPlace);
+    for (int ym = 0; ym < tileSize; ++ym) {
+        double g = double(ym) / tileSize;
+        for (int xm = 0; xm < tileSize; ++xm) {
+            double e = double(xm) / tileSize;
+            double total = 0;
+            for (int j = -wetReach; j <= wetReach; ++j) {
+                for (int i = -wetReach; i <= wetReach; ++i) {
+                    double w = tileWeight(double(i) + 0.5 - e, double(j) + 0.5 - g);
+                    weights.push_back(w);
+                    total += w;
+                }
+            }
+            weights.push_back(total);
+        }
+    }
+    return weights;
+}
+
+double VillageGroundRenderer::pixelWetness(int x, int y, const std::vector<double>& weights) const
+{
+    auto [xm, fx] = splitPixel(x, tileSize);
+    auto [ym, fy] = splitPixel(y, tileSize);
+    const double* w = weights.data() + (std::size_t(ym) * std::size_t(tileSize) + std::size_t(xm)) * weightsPerPlace;
+    double weighted = 0;
+    for (int j = -wetReach; j <= wetReach; ++j) {
+        int row = std::clamp(fy + j, 0, map.rows - 1);
+        for (int i = -wetReach; i <= wetReach; ++i, ++w) {
+            if (wet(at(std::clamp(fx + i, 0, map.cols - 1), row)))
+                weighted += *w;
+        }
+    }
+    return weighted / *w + wetNoise(x, y);
 }
 
 bool VillageGroundRenderer::nearWater(int c, int r) const
@@ -75,18 +139,19 @@ bool VillageGroundRenderer::nearWater(int c, int r) const
 
 void VillageGroundRenderer::water(Canvas& canvas) const
 {
+    std::vector<double> weights = pixelWeights();
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             Tile kind = at(c, r);
             if (kind == Tile::face || kind == Tile::stairs || kind == Tile::cliff || !nearWater(c, r))
                 continue;
-            waterTile(canvas, c, r);
+            waterTile(canvas, c, r, weights);
         }
     }
     lilyPads(canvas);
 }
 
-void VillageGroundRenderer::waterTile(Canvas& canvas, int c, int r) const
+void VillageGroundRenderer::waterTile(Canvas& canvas, int c, int r, const std::vector<double>& weights) const
 {
     int x0 = c * tileSize;
     int y0 = r * tileSize;
@@ -100,7 +165,7 @@ void VillageGroundRenderer::waterTile(Canvas& canvas, int c, int r) const
                 put(canvas, x, y, colour);
                 continue;
             }
-            double wetHere = wetness(x, y);
+            double wetHere = pixelWetness(x, y, weights);
             if (wetHere > 0.5) {
                 RGBA colour = wetHere > 0.85 ? deepWater : wetHere > 0.62 ? midWater : shallowWater;
                 double ripple = Noise::value(x / 22.0, 0.25 * y, 82);
@@ -108,11 +173,11 @@ void VillageGroundRenderer::waterTile(Canvas& canvas, int c, int r) const
                     colour = colour.mix(shallowWater, 0.7);
                 if (ripple > 0.82 && hash(x, y, 83) < 0.5)
                     colour = glint;
-                if (wetness(x, y - 5) <= 0.5)
+                if (pixelWetness(x, y - 5, weights) <= 0.5)
                     colour = colour.scaled(0.78); // the upper bank's shadow
                 put(canvas, x, y, colour);
             } else if (wetHere > 0.27) {
-                put(canvas, x, y, bankRock(x, y, wetness(x, y - 3) < 0.27));
+                put(canvas, x, y, bankRock(x, y, pixelWetness(x, y - 3, weights) < 0.27));
             }
         }
     }
