@@ -51,6 +51,8 @@ double wetNoise(double x, double y)
 
 double VillageGroundRenderer::wetness(double x, double y) const
 {
+    if (map.rows <= 0 || map.cols <= 0)
+        return wetNoise(x, y); // no tile is wet
     double e = x / tileSize;
     double g = y / tileSize;
     double fx = std::floor(e);

@@ -379,9 +379,7 @@ PropArt fencePost()
 {
     Sprite sprite(9, 28, 4, 25, { 2, 0, 4, 2 }, { 8, 18 });
     Canvas& canvas = *sprite.canvas;
-    fill(canvas, 2, 6, 3, 25, woodMid);
-    fill(canvas, 2, 2, 3, 25, woodLight);
-    fill(canvas, 6, 6, 3, 25, woodDark);
+    post(canvas, 2, 3, 25);
     fill(canvas, 0, 8, 9, 11, woodLight);
     fill(canvas, 0, 8, 16, 18, woodLight);
     return sprite.outlined(woodOutline);
