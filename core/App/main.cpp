@@ -7,6 +7,7 @@
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
+#include "core/HalfWorld/Village/Village.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     if (auto status = ToolModes::runAfterFlags(arguments, flags, services))
         return *status;
 
+    Village::install();
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();

@@ -101,7 +101,7 @@ void pebble(Canvas& canvas, int px, int py)
 
 Canvas VillageGroundRenderer::render() const
 {
-    Canvas canvas(map.tile * map.cols, map.tile * map.rows);
+    Canvas canvas(tileSize * map.cols, tileSize * map.rows);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             switch (at(c, r)) {

@@ -20,7 +20,8 @@ struct VillageGroundRenderer {
     WorldMap map;
     int tileSize = WorldMap::villageTile;
 
-    // A new canvas of the map's size with every pass painted in its fixed order.
+    // A new canvas of the map's cols x rows tiles of tileSize pixels with every pass painted in
+    // its fixed order.
     Canvas render() const;
 
     // Base passes, one tile each (every pixel of it).

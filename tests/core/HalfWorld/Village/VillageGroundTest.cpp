@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Village/Village.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 #include "tests/support/ColourCount.h"
 
@@ -60,6 +62,18 @@ TEST_F(VillageGround, RendersTheSamePixelsEveryTime)
     Canvas second = VillageGroundRenderer { WorldMap(Theme::village()) }.render();
     EXPECT_TRUE(first == second);
     EXPECT_TRUE(std::ranges::all_of(first.px, [](RGBA p) { return p.a == 255; })) << "every pixel is painted opaque";
+}
+
+TEST_F(VillageGround, TheGroundRendererHandsOutThePaintedVillageOnceForAll)
+{
+    Village::install();
+    GroundRenderer renderer { WorldMap(Theme::village()) };
+    auto first = renderer.render();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(**first == villageGround());
+    auto second = renderer.render();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->get(), first->get());
 }
 
 TEST_F(VillageGround, WallTopAndFootFollowTheTilesAboveAndBelow)

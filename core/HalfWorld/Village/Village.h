@@ -1,0 +1,11 @@
+#pragma once
+
+// The built-in village's hand-over: the modules below it (the ground renderer) paint the village
+// through what it registers with them here.
+namespace dioravel::Village {
+
+// Registers the village ground painter with the ground renderer. Call once at start-up, before
+// the first village is drawn.
+void install();
+
+}
