@@ -253,6 +253,8 @@ void VillageGroundRenderer::cobbles(Canvas& canvas, int c, int r) const
 
 void VillageGroundRenderer::edges(Canvas& canvas, int c, int r) const
 {
+    if (!map.contains(c, r))
+        return;
     Tile kind = at(c, r);
     std::optional<Tile> left = map.tileAt(c - 1, r);
     std::optional<Tile> right = map.tileAt(c + 1, r);

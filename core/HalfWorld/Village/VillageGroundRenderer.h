@@ -33,7 +33,7 @@ struct VillageGroundRenderer {
     void paths(Canvas& canvas) const;
     // The stones whose centres lie in one cobbled tile, reaching up to 8 pixels into its neighbours.
     void cobbles(Canvas& canvas, int c, int r) const;
-    // Wall shadows on low ground, rims and pillars of one tile.
+    // Wall shadows on low ground, rims and pillars of one tile; nothing for a tile off the map.
     void edges(Canvas& canvas, int c, int r) const;
     // A 10-pixel rim strip from (x, y), height rows high.
     void rim(Canvas& canvas, int x, int y, int height) const;
