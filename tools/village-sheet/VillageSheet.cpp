@@ -1,15 +1,19 @@
-// Development tool: paints the village ground and writes it as a PNG, or a sheet of every village
-// prop drawer at twice its size, so that they can be looked at.
+// Development tool: paints the village ground with every item of the village list drawn at its
+// place (shadows first, then the sprites by the y of their feet) and writes it as a PNG, or a
+// sheet of every village prop drawer at twice its size, so that they can be looked at.
 //   village-sheet [out.png]
 //   village-sheet props [out.png]
 
+#include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
+#include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageProps.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 
+#include <cmath>
 #include <string>
 
 using namespace dioravel;
@@ -63,10 +67,20 @@ Canvas propSheet()
     return sheet;
 }
 
-Canvas groundSheet()
+Canvas villageSheet()
 {
     ThemeSwitch village(Theme::village());
-    return VillageGroundRenderer { WorldMap(Theme::village()) }.render();
+    WorldMap map(Theme::village());
+    Canvas sheet = VillageGroundRenderer { map }.render();
+    std::vector<VillageItems::Item> items = VillageItems::items(map);
+    for (const VillageItems::Item& item : items) {
+        const PropArt::Shadow& s = item.art.shadow;
+        Canvas shadow = Props::shadow(s.rx, s.ry);
+        sheet.draw(shadow, int(std::round(item.x + s.dx - shadow.width() / 2.0)), int(std::round(item.y + s.dy - shadow.height() / 2.0)));
+    }
+    for (const VillageItems::Item& item : items)
+        sheet.draw(*item.art.canvas, int(std::round(item.x)) - item.art.footX, int(std::round(item.y)) - item.art.footY);
+    return sheet;
 }
 
 }
@@ -76,7 +90,7 @@ int main(int argc, char** argv)
     bool props = argc > 1 && std::string(argv[1]) == "props";
     int outIndex = props ? 2 : 1;
     std::string out = argc > outIndex ? argv[outIndex] : "village-sheet.png";
-    Canvas sheet = props ? propSheet() : groundSheet();
+    Canvas sheet = props ? propSheet() : villageSheet();
     if (auto written = ImageIO::writePng(out, sheet.image()); !written) {
         Log::line("village-sheet: " + written.error().message);
         return 1;

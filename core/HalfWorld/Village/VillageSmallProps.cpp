@@ -47,11 +47,6 @@ constexpr int waterfallFrameCount = 4;
 constexpr int waterfallFoot = 10; // extra rows below the fall for its foam
 constexpr int foamPerFrame = 26;
 
-// The unit direction toward the light of the village's plants, from the upper left and the viewer.
-constexpr double lightX = -0.5225141161877915;
-constexpr double lightY = -0.6029009032936056;
-constexpr double lightZ = 0.6029009032936056;
-
 // One leaf blob of the bush: a wobbly sphere lit from the upper left, in leaves of cell noise.
 void paintBlob(Canvas& canvas, const Blob& blob, std::int64_t s)
 {
@@ -66,7 +61,8 @@ void paintBlob(Canvas& canvas, const Blob& blob, std::int64_t s)
             if (!(e <= edge))
                 continue;
             double rim = e / edge;
-            double diffuse = (nx / edge) * lightX + (ny / edge) * lightY + std::sqrt(std::max(0.0, 1 - rim * rim)) * lightZ;
+            const Trees::Light& light = Trees::light();
+            double diffuse = (nx / edge) * light.x + (ny / edge) * light.y + std::sqrt(std::max(0.0, 1 - rim * rim)) * light.z;
             Noise::Cell leaf = Noise::cell(x + 0.5, y + 0.5, 4.5, s);
             double lower = 0.9 * std::max(0.0, (y + 0.5 - 18) / 16);
             double shade = 1.4 * (-1.1 * leaf.offsetY / 4.5 - 0.45 * leaf.nearest / 4.5) + 4.4 * std::max(0.0, diffuse) + 1.2
