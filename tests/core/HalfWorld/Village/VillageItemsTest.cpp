@@ -36,8 +36,10 @@ std::vector<const Item*> at(const std::vector<Item>& list, double x, double y, d
     return found;
 }
 
+// The sprite the list drew under this name.
 PropArt cached(const std::string& name)
 {
+    villageList();
     return VillageItems::art(name, [&]() -> PropArt {
         ADD_FAILURE() << name << " was not drawn by the list";
         return PropArt(std::make_shared<Canvas>(1, 1), 0, 0, {}, {});
