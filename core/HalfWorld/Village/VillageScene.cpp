@@ -1,0 +1,474 @@
+#include "core/HalfWorld/Village/VillageScene.h"
+
+#include "core/HalfWorld/Buildings/WaterWheel.h"
+#include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Sway/Sway.h"
+#include "core/HalfWorld/Village/VillageItems.h"
+#include "core/HalfWorld/Village/VillageProps.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+namespace dioravel::VillageScene {
+
+namespace {
+
+constexpr double waterfallZ = -9000;
+constexpr double glintZ = -8000;
+constexpr double shadowZ = -5000;
+constexpr double butterflyZ = 14000;
+constexpr double chimneyZ = 16000;
+constexpr double dustZ = 27000;
+constexpr double shaftZ = 28000;
+constexpr double vignetteZ = 29000;
+
+constexpr double dustRate = 9; // motes a second
+constexpr double dustLifetime = 7, dustLifetimeRange = 3;
+constexpr double dustSpeed = 9, dustSpeedRange = 6;
+constexpr double dustAngle = 0.6, dustAngleRange = 1.2;
+constexpr double dustPeak = 0.85;
+constexpr double dustWarmUp = 6;
+
+constexpr double waterfallFrameTime = 0.1;
+constexpr double wheelFrameTime = 0.09;
+constexpr int wheelRadius = 38;
+constexpr float swayStep = 1.37f;
+constexpr double treeSway = 0.42;
+constexpr int tallSprite = 151;
+
+struct Butterfly {
+    std::shared_ptr<SpriteNode> node;
+    Point home; // world pixels
+    double phase;
+    std::array<TexturePtr, 2> frames; // open, closed
+};
+
+constexpr Point butterflyHomes[] = { { 896, 288 }, { 544, 896 }, { 1504, 1088 }, { 1120, 960 }, { 1888, 384 } };
+constexpr std::pair<RGBA, RGBA> butterflyWings[] = {
+    { { 244, 241, 226, 255 }, { 201, 194, 168, 255 } },
+    { { 242, 198, 74, 255 }, { 200, 150, 42, 255 } },
+    { { 240, 169, 201, 255 }, { 192, 102, 143, 255 } },
+    { { 157, 200, 234, 255 }, { 94, 142, 190, 255 } },
+};
+constexpr RGBA butterflyBody { 58, 46, 38, 255 };
+
+// What the village adds to one scene and steps every frame; it lives as long as the scene's tree.
+class VillageLife final : public Node {
+public:
+    static constexpr std::string_view nodeName = "village-life";
+
+    std::vector<Butterfly> butterflies;
+    std::vector<Point> waterSpots; // world pixels
+    double glintTimer = 0;
+    double clock = 0;
+};
+
+std::shared_ptr<VillageLife> life(HalfWorldScene& scene)
+{
+    for (const auto& child : scene.children()) {
+        if (child->name == VillageLife::nodeName)
+            return std::static_pointer_cast<VillageLife>(child);
+    }
+    auto made = std::make_shared<VillageLife>();
+    made->name = std::string(VillageLife::nodeName);
+    scene.addChild(made);
+    return made;
+}
+
+template<typename N>
+std::shared_ptr<N> tagged(std::shared_ptr<N> node, std::string_view layer)
+{
+    return HalfWorldScene::tagLayer(std::move(node), layer);
+}
+
+// The texture of a sprite's canvas, made once per canvas; every canvas that reaches here is held by
+// the item list's sprite cache, so an identity never returns for another canvas.
+TexturePtr spriteTexture(const PropArt& art)
+{
+    static std::mutex lock;
+    static std::map<const Canvas*, TexturePtr> cache;
+    std::lock_guard guard(lock);
+    auto [entry, added] = cache.try_emplace(art.canvas.get());
+    if (added)
+        entry->second = HalfWorldScene::texture(*art.canvas);
+    return entry->second;
+}
+
+const std::vector<TexturePtr>& wheelTextures()
+{
+    static const std::vector<TexturePtr> textures = [] {
+        std::vector<TexturePtr> made;
+        for (const Canvas& frame : Buildings::wheelFrames(wheelRadius))
+            made.push_back(HalfWorldScene::texture(frame));
+        return made;
+    }();
+    return textures;
+}
+
+const TexturePtr& puffTexture()
+{
+    static const TexturePtr texture = [] {
+        Canvas puff(14, 14);
+        for (int y = 0; y < 14; ++y) {
+            for (int x = 0; x < 14; ++x) {
+                double dx = x - 6.5;
+                double dy = y - 6.5;
+                double ratio = std::sqrt(dx * dx + dy * dy) / 6.5;
+                if (!(ratio < 1))
+                    continue;
+                std::uint8_t alpha = ratio < 0.7 ? 230 : (x + y) % 2 == 0 ? 160 : 0;
+                RGBA colour = dx + dy < -2 ? RGBA { 246, 244, 238, alpha } : RGBA { 216, 214, 208, alpha };
+                puff.set(x, y, colour);
+            }
+        }
+        return HalfWorldScene::texture(puff);
+    }();
+    return texture;
+}
+
+double mapHeight(const HalfWorldScene& scene)
+{
+    return double(scene.map->tile) * scene.map->rows;
+}
+
+void addGlow(HalfWorldScene& scene, Point at, double z)
+{
+    static const TexturePtr glow = [] {
+        Canvas canvas(52, 52);
+        for (int y = 0; y < 52; ++y) {
+            for (int x = 0; x < 52; ++x) {
+                double d = std::hypot(x + 0.5 - 26, y + 0.5 - 26) / 26;
+                std::uint8_t alpha = d < 0.3 ? 110 : d < 0.6 ? 60 : (d < 1 && (x + y) % 2 == 0) ? 34 : 0;
+                canvas.set(x, y, { 255, 200, 106, alpha });
+            }
+        }
+        return HalfWorldScene::texture(canvas);
+    }();
+    auto sprite = std::make_shared<SpriteNode>(glow);
+    sprite->blendMode = BlendMode::add;
+    sprite->position = { at.x, mapHeight(scene) - at.y };
+    sprite->zPosition = z;
+    sprite->alpha = 0.7;
+    RandomSource& random = RandomSource::shared();
+    // The block gets the sprite it runs on, so the flicker holds nothing of its own.
+    sprite->run(Action::repeatForever(Action::sequence({
+        Action::customAction(0, [&random](Node& node, double) { node.alpha = random.uniform(0.55, 0.85); }),
+        Action::wait(0.04, 0.20, random),
+    })));
+    scene.addChild(tagged(sprite, "effects"));
+}
+
+void addSmoke(HalfWorldScene& scene, Point at)
+{
+    RandomSource& random = RandomSource::shared();
+    double height = mapHeight(scene);
+    std::weak_ptr<Node> weakScene = scene.shared_from_this();
+    auto spawn = [weakScene, at, height, &random] {
+        auto owner = weakScene.lock();
+        if (!owner)
+            return;
+        auto puff = std::make_shared<SpriteNode>(puffTexture());
+        puff->position = { at.x, height - at.y };
+        puff->zPosition = chimneyZ;
+        puff->alpha = 0.75;
+        puff->setScale(0.6);
+        double dx = random.uniform(14, 26);
+        double dy = random.uniform(46, 64);
+        puff->run(Action::sequence({
+            Action::group({ Action::moveBy(dx, dy, 3.4).withTimingMode(TimingMode::easeOut), Action::scaleTo(2.4, 3.4), Action::fadeOut(3.4) }),
+            Action::removeFromParent(),
+        }));
+        owner->addChild(tagged(puff, "effects"));
+    };
+    scene.run(Action::repeatForever(Action::sequence({ Action::run(spawn), Action::wait(0.4, 0.7, random) })));
+}
+
+void addMillWheel(HalfWorldScene& scene, Point at)
+{
+    double height = mapHeight(scene);
+    const std::vector<TexturePtr>& frames = wheelTextures();
+    auto wheel = std::make_shared<SpriteNode>(frames.front());
+    wheel->position = { std::round(at.x), height - std::round(at.y) };
+    wheel->zPosition = at.y + 30;
+    wheel->run(Action::repeatForever(Action::animate(frames, wheelFrameTime)));
+    scene.addChild(tagged(wheel, "props"));
+    for (int k = 0; k < 3; ++k) {
+        auto puff = std::make_shared<SpriteNode>(puffTexture());
+        puff->position = { at.x - 22 + 18 * k, height - at.y - 34 };
+        puff->zPosition = at.y + 31;
+        puff->alpha = 0;
+        puff->run(Action::repeatForever(Action::sequence({
+            Action::wait(0.2 * k),
+            Action::group({ Action::fadeAlphaTo(0.8, 0.15), Action::scaleTo(1.4, 0.5) }),
+            Action::fadeOut(0.35),
+            Action::scaleTo(0.6, 0),
+        })));
+        scene.addChild(tagged(puff, "effects"));
+    }
+}
+
+void addWaterfall(HalfWorldScene& scene, VillageLife& village)
+{
+    const WorldMap& map = *scene.map;
+    int minC = INT_MAX, maxC = INT_MIN, minR = INT_MAX, maxR = INT_MIN;
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            if (map.tiles[std::size_t(r)][std::size_t(c)] != Tile::waterfall)
+                continue;
+            minC = std::min(minC, c);
+            maxC = std::max(maxC, c);
+            minR = std::min(minR, r);
+            maxR = std::max(maxR, r);
+        }
+    }
+    if (minC != INT_MAX) {
+        std::vector<TexturePtr> frames;
+        for (const Canvas& frame : VillageProps::waterfallFrames((maxC - minC + 1) * map.tile, (maxR - minR + 1) * map.tile))
+            frames.push_back(HalfWorldScene::texture(frame));
+        auto fall = std::make_shared<SpriteNode>(frames.front());
+        fall->anchorPoint = { 0, 1 };
+        fall->position = { double(minC * map.tile), double(map.rows * map.tile - minR * map.tile) };
+        fall->zPosition = waterfallZ;
+        fall->run(Action::repeatForever(Action::animate(std::move(frames), waterfallFrameTime)));
+        scene.addChild(tagged(fall, "ground"));
+    }
+
+    // Glints only on open water: every neighbour inside the map is water, waterfall or bridge.
+    auto wetOrOff = [&](int c, int r) {
+        std::optional<Tile> kind = map.tileAt(c, r);
+        return !kind || *kind == Tile::water || *kind == Tile::waterfall || *kind == Tile::bridge;
+    };
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            if (map.tiles[std::size_t(r)][std::size_t(c)] != Tile::water)
+                continue;
+            if (wetOrOff(c + 1, r) && wetOrOff(c - 1, r) && wetOrOff(c, r + 1) && wetOrOff(c, r - 1))
+                village.waterSpots.push_back({ double(c * map.tile + map.tile / 2), double(r * map.tile + map.tile / 2) });
+        }
+    }
+}
+
+}
+
+namespace {
+
+// Floating dust: 9 motes a second, each living about 7 s, drifting slowly up and to the right and
+// glowing in and out; started as if it had run for 6 s already.
+void addDust(HalfWorldScene& scene, int w, int h)
+{
+    static const TexturePtr mote = [] {
+        Canvas canvas(2, 2, { 255, 244, 200, 255 });
+        return HalfWorldScene::texture(canvas);
+    }();
+    auto dust = std::make_shared<Node>();
+    dust->zPosition = dustZ;
+    RandomSource& random = RandomSource::shared();
+    std::weak_ptr<Node> weakDust = dust;
+    auto spawn = [weakDust, w, h, &random](double age) {
+        auto emitter = weakDust.lock();
+        if (!emitter)
+            return;
+        double lifetime = random.uniform(dustLifetime - dustLifetimeRange / 2, dustLifetime + dustLifetimeRange / 2);
+        if (age >= lifetime)
+            return;
+        Point start { random.uniform(-w / 2.0, w / 2.0), random.uniform(-h / 2.0, h / 2.0) };
+        double speed = random.uniform(dustSpeed - dustSpeedRange / 2, dustSpeed + dustSpeedRange / 2);
+        double angle = random.uniform(dustAngle - dustAngleRange / 2, dustAngle + dustAngleRange / 2);
+        Point velocity { speed * std::cos(angle), speed * std::sin(angle) };
+        auto particle = std::make_shared<SpriteNode>(mote);
+        particle->blendMode = BlendMode::add;
+        auto place = [start, velocity, lifetime](Node& node, double t) {
+            node.position = { start.x + velocity.x * t, start.y + velocity.y * t };
+            double f = t / lifetime;
+            node.alpha = dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5);
+        };
+        place(*particle, age);
+        particle->run(Action::sequence({
+            Action::customAction(lifetime - age, [place, age](Node& node, double elapsed) { place(node, age + elapsed); }),
+            Action::removeFromParent(),
+        }));
+        emitter->addChild(particle);
+    };
+    for (double born = -dustWarmUp; born < 0; born += 1 / dustRate)
+        spawn(-born);
+    dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0); }), Action::wait(1 / dustRate) })));
+    scene.cam->addChild(tagged(dust, "effects"));
+}
+
+void addAtmosphere(HalfWorldScene& scene)
+{
+    int w = int(scene.size.width);
+    int h = int(scene.size.height);
+
+    // A dark vignette at a quarter of the view's size, stretched smooth.
+    int cw = w < 8 ? 2 : w / 4;
+    int ch = h < 8 ? 2 : h / 4;
+    Canvas vignette(cw, ch);
+    for (int y = 0; y < ch; ++y) {
+        for (int x = 0; x < cw; ++x) {
+            double dx = double(x) / cw - 0.5;
+            double dy = double(y) / ch - 0.5;
+            double d = (std::sqrt(0.8 * (2 * dx) * (2 * dx) + (2 * dy) * (2 * dy)) - 0.62) / 0.6;
+            if (!(d > 0))
+                continue;
+            d = std::min(d, 1.0);
+            vignette.set(x, y, { 20, 15, 6, std::uint8_t(int(d * d * 120)) }); // truncated
+        }
+    }
+    auto shade = std::make_shared<SpriteNode>(Texture::make(vignette.image(), Filtering::linear), Size { double(w), double(h) });
+    shade->zPosition = vignetteZ;
+    scene.cam->addChild(tagged(shade, "effects"));
+
+    // Four drifting light shafts.
+    Canvas strip(64, 4);
+    for (int x = 0; x < 64; ++x) {
+        auto alpha = std::uint8_t(int(std::sin(x / 63.0 * std::numbers::pi) * 255)); // truncated
+        for (int y = 0; y < 4; ++y)
+            strip.set(x, y, { 255, 230, 176, alpha });
+    }
+    TexturePtr shaftTexture = Texture::make(strip.image(), Filtering::linear);
+    for (int i = 0; i < 4; ++i) {
+        auto shaft = std::make_shared<SpriteNode>(shaftTexture, Size { 60.0 + 30 * i, 2.2 * h });
+        shaft->blendMode = BlendMode::add;
+        shaft->zRotation = -0.55;
+        shaft->alpha = 0.05;
+        shaft->zPosition = shaftZ;
+        shaft->position = { -0.45 * w + 0.28 * w * i, 0.1 * h };
+        shaft->run(Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(0.09, i + 4), Action::fadeAlphaTo(0.03, i + 5) })));
+        shaft->run(Action::repeatForever(Action::sequence({ Action::moveBy(30, 0, 2 * i + 9), Action::moveBy(-30, 0, 2 * i + 9) })));
+        scene.cam->addChild(tagged(shaft, "effects"));
+    }
+
+    addDust(scene, w, h);
+}
+
+std::array<TexturePtr, 2> butterflyFrames(RGBA upper, RGBA lower)
+{
+    Canvas open(9, 6);
+    Canvas closed(9, 6);
+    for (Canvas* frame : { &open, &closed })
+        frame->rect(4, 1, 1, 4, butterflyBody);
+    open.rect(0, 0, 4, 3, upper);
+    open.rect(5, 0, 4, 3, upper);
+    open.rect(1, 3, 3, 2, lower);
+    open.rect(5, 3, 3, 2, lower);
+    closed.rect(2, 0, 2, 4, upper);
+    closed.rect(5, 0, 2, 4, upper);
+    return { HalfWorldScene::texture(open), HalfWorldScene::texture(closed) };
+}
+
+void addButterflies(HalfWorldScene& scene, VillageLife& village)
+{
+    for (std::size_t i = 0; i < std::size(butterflyHomes); ++i) {
+        auto [upper, lower] = butterflyWings[i % std::size(butterflyWings)];
+        std::array<TexturePtr, 2> frames = butterflyFrames(upper, lower);
+        auto sprite = std::make_shared<SpriteNode>(frames[0]);
+        sprite->zPosition = butterflyZ;
+        scene.addChild(tagged(sprite, "creature"));
+        village.butterflies.push_back({ sprite, butterflyHomes[i], 1.7 * double(i), frames });
+    }
+}
+
+void spawnGlint(HalfWorldScene& scene, const VillageLife& village)
+{
+    if (village.waterSpots.empty())
+        return;
+    RandomSource& random = RandomSource::shared();
+    Point spot = village.waterSpots[random.index(village.waterSpots.size())];
+    auto width = double(random.uniformInt(2, 4));
+    double ox = random.uniform(-14, 14);
+    double oy = random.uniform(-14, 14);
+    auto glint = std::make_shared<SpriteNode>(Color { 0.85, 0.95, 1.0, 1 }, Size { width, 1 });
+    glint->anchorPoint = { 0, 0 };
+    glint->position = { std::round(spot.x + ox), mapHeight(scene) - std::round(spot.y + oy) };
+    glint->zPosition = glintZ;
+    glint->alpha = 0;
+    glint->run(Action::sequence({ Action::fadeAlphaTo(0.9, 0.5), Action::fadeOut(0.8), Action::removeFromParent() }));
+    scene.addChild(tagged(glint, "effects"));
+}
+
+}
+
+Point butterflyPosition(Point home, double t)
+{
+    return { std::round(home.x + 70 * std::sin(0.43 * t) + 14 * std::sin(1.3 * t)),
+        std::round(home.y + 40 * std::cos(0.31 * t) + 3 * std::sin(7 * t)) };
+}
+
+void addDecorations(HalfWorldScene& scene)
+{
+    auto village = life(scene);
+    addWaterfall(scene, *village);
+    addAtmosphere(scene);
+    addButterflies(scene, *village);
+}
+
+void update(HalfWorldScene& scene, double dt)
+{
+    auto village = life(scene);
+    village->glintTimer -= dt;
+    if (village->glintTimer <= 0) {
+        spawnGlint(scene, *village);
+        village->glintTimer = RandomSource::shared().uniform(0.04, 0.14);
+    }
+    village->clock += dt;
+    double height = mapHeight(scene);
+    for (Butterfly& butterfly : village->butterflies) {
+        double t = butterfly.phase + village->clock;
+        Point at = butterflyPosition(butterfly.home, t);
+        butterfly.node->position = { at.x, height - at.y };
+        butterfly.node->texture = butterfly.frames[std::size_t(int(9 * t) % 2)];
+    }
+}
+
+void placeProps(HalfWorldScene& scene)
+{
+    const WorldMap& map = *scene.map;
+    double height = mapHeight(scene);
+    for (const VillageItems::Item& item : VillageItems::items(map)) {
+        const PropArt& art = item.art;
+        const Canvas& canvas = *art.canvas;
+        double x = std::round(item.x);
+        double y = std::round(item.y);
+        auto sprite = std::make_shared<SpriteNode>(spriteTexture(art));
+        sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
+        sprite->position = { x, height - y };
+        sprite->zPosition = item.y;
+        scene.grid().addOccluder(art, x, y);
+        if (art.sway > 0 && canvas.width() >= 1) {
+            scene.swayPhase += swayStep;
+            sprite->effect = Sway::effect();
+            sprite->setValue(float(art.sway), "a_base");
+            sprite->setValue(scene.swayPhase, "a_phase");
+            sprite->setValue(canvas.height() >= tallSprite ? 2.2f : 1.2f, "a_amp");
+            sprite->setValue(float(canvas.width()), "a_width");
+        }
+        scene.addChild(tagged(sprite, "props"));
+
+        auto shadow = std::make_shared<SpriteNode>(HalfWorldScene::texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
+        shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
+        shadow->zPosition = shadowZ;
+        scene.addChild(tagged(shadow, "props"));
+
+        if (art.blocker.w > 0)
+            scene.grid().blockers.push_back({ item.x - art.blocker.w / 2, item.y - art.blocker.h + 2, art.blocker.w, art.blocker.h });
+        for (PropArt::Point glow : art.glow)
+            addGlow(scene, { item.x - art.footX + glow.x, item.y - art.footY + glow.y }, item.y + 1);
+        for (PropArt::Point smoke : art.smoke)
+            addSmoke(scene, { item.x - art.footX + smoke.x, item.y - art.footY + smoke.y });
+        if (art.sway == treeSway) {
+            bool light = canvas.get(canvas.width() / 2, canvas.height() / 4).r > 192;
+            scene.treeCrowns.push_back({ { item.x, item.y - 0.62 * canvas.height() }, light });
+        }
+    }
+    addMillWheel(scene, { 58.4 * map.tile - 80, 28.6 * map.tile - 46 });
+}
+
+}

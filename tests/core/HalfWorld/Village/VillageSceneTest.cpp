@@ -1,0 +1,162 @@
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Village/VillageItems.h"
+#include "core/HalfWorld/Village/VillageScene.h"
+#include "platform/stage/SpriteNode.h"
+#include "tests/support/ScriptedRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace dioravel {
+namespace {
+
+constexpr double mapHeight = 42 * 32;
+
+std::shared_ptr<HalfWorldScene> villageScene(std::shared_ptr<const WorldMap> map = nullptr)
+{
+    Theme village = Theme::village();
+    if (!map)
+        map = std::make_shared<WorldMap>(village);
+    return std::make_shared<HalfWorldScene>(Size { 640, 400 }, village, std::move(map));
+}
+
+// The sprites among the nodes at this depth.
+std::vector<std::shared_ptr<SpriteNode>> spritesAt(const Node& parent, double z)
+{
+    std::vector<std::shared_ptr<SpriteNode>> found;
+    for (const auto& child : parent.children()) {
+        if (child->zPosition == z) {
+            if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child))
+                found.push_back(sprite);
+        }
+    }
+    return found;
+}
+
+TEST(VillageScene, ButterfliesFlyAroundTheirHomes)
+{
+    EXPECT_EQ(VillageScene::butterflyPosition({ 896, 288 }, 0), (Point { 896, 328 }));
+
+    auto scene = villageScene();
+    VillageScene::addDecorations(*scene);
+    VillageScene::update(*scene, 0);
+    auto butterflies = spritesAt(*scene, 14000);
+    ASSERT_EQ(butterflies.size(), 5u);
+    EXPECT_EQ(butterflies[0]->position, (Point { 896, mapHeight - 328 })) << "phase 0 at clock 0";
+    EXPECT_EQ(butterflies[0]->contentLayer(), "creature");
+    Point second = VillageScene::butterflyPosition({ 544, 896 }, 1.7);
+    EXPECT_EQ(butterflies[1]->position, (Point { second.x, mapHeight - second.y }));
+    auto open = butterflies[0]->texture;
+    VillageScene::update(*scene, 1.0 / 9 + 0.001);
+    EXPECT_NE(butterflies[0]->texture, open) << "the wings close a ninth of a second later";
+}
+
+TEST(VillageScene, WaterfallAndCameraOverlays)
+{
+    auto scene = villageScene();
+    VillageScene::addDecorations(*scene);
+    auto falls = spritesAt(*scene, -9000);
+    ASSERT_EQ(falls.size(), 1u);
+    EXPECT_EQ(falls[0]->anchorPoint, (Point { 0, 1 }));
+    EXPECT_EQ(falls[0]->position, (Point { 8 * 32, mapHeight - 31 * 32 })) << "the village's waterfall is tiles (8-9, 31-32)";
+    EXPECT_EQ(falls[0]->size, (Size { 64, 74 }));
+    EXPECT_EQ(falls[0]->contentLayer(), "ground");
+
+    EXPECT_EQ(spritesAt(*scene->cam, 29000).size(), 1u) << "the vignette";
+    auto shafts = spritesAt(*scene->cam, 28000);
+    ASSERT_EQ(shafts.size(), 4u);
+    EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
+    EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
+    auto dust = std::ranges::find_if(scene->cam->children(), [](const auto& node) { return node->zPosition == 27000; });
+    ASSERT_NE(dust, scene->cam->children().end());
+    EXPECT_GT((*dust)->children().size(), 30u) << "the dust starts as if it had run for 6 s";
+}
+
+TEST(VillageScene, GlintsOnlyOnOpenWater)
+{
+    auto scene = villageScene();
+    VillageScene::addDecorations(*scene);
+    VillageScene::update(*scene, 0.016);
+    auto glints = spritesAt(*scene, -8000);
+    ASSERT_EQ(glints.size(), 1u) << "the timer starts at 0, so the first frame glints";
+    EXPECT_EQ(glints[0]->size.height, 1);
+    EXPECT_GE(glints[0]->size.width, 2);
+    EXPECT_LE(glints[0]->size.width, 4);
+    EXPECT_EQ(glints[0]->alpha, 0);
+
+    // A field of lower ground: no waterfall and no water to glint on, while the timer keeps going.
+    auto field = std::make_shared<WorldMap>(Theme::village(), 32, 20, 12);
+    auto dry = villageScene(field);
+    VillageScene::addDecorations(*dry);
+    for (int frame = 0; frame < 20; ++frame)
+        VillageScene::update(*dry, 0.05);
+    EXPECT_TRUE(spritesAt(*dry, -9000).empty());
+    EXPECT_TRUE(spritesAt(*dry, -8000).empty());
+}
+
+TEST(VillageScene, GlintSpotsAreCentresOfInteriorWaterTiles)
+{
+    // One interior water tile at (2, 2): all its neighbours are wet; a border tile counts with
+    // only its neighbours inside the map.
+    auto map = std::make_shared<WorldMap>(Theme::village(), 32, 5, 5);
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c)
+            map->tiles[std::size_t(r)][std::size_t(c)] = Tile::water;
+    }
+    map->tiles[1][2] = Tile::bridge;
+    auto scene = villageScene(map);
+    VillageScene::addDecorations(*scene);
+    ScriptedRandom random;
+    RandomSource::setShared(&random);
+    random.uniformIntGives(0).uniformIntGives(3).uniformGives(-14).uniformGives(13.6).uniformGives(0.1);
+    VillageScene::update(*scene, 0.016);
+    RandomSource::setShared(nullptr);
+    auto glints = spritesAt(*scene, -8000);
+    ASSERT_EQ(glints.size(), 1u);
+    EXPECT_EQ(glints[0]->position, (Point { 80 - 14, 5 * 32 - (80 + 14) })) << "offsets rounded half away from zero";
+    EXPECT_EQ(glints[0]->size.width, 3);
+}
+
+TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
+{
+    auto scene = villageScene();
+    VillageScene::placeProps(*scene);
+    std::vector<VillageItems::Item> items = VillageItems::items(*scene->map);
+
+    std::size_t glowPoints = 0, blocking = 0, crowns = 0, swaying = 0;
+    for (const auto& item : items) {
+        glowPoints += item.art.glow.size();
+        blocking += item.art.blocker.w > 0;
+        crowns += item.art.sway == 0.42;
+        swaying += item.art.sway > 0;
+    }
+    EXPECT_EQ(spritesAt(*scene, -5000).size(), items.size()) << "one shadow a prop";
+    EXPECT_EQ(scene->grid().blockers.size(), blocking);
+    EXPECT_EQ(scene->treeCrowns.size(), crowns);
+    EXPECT_GT(crowns, 0u);
+    EXPECT_NEAR(scene->swayPhase, float(swaying) * 1.37f, 1e-3) << "the running phase grows by 1.37 a swaying prop";
+
+    std::size_t glows = 0;
+    for (const auto& child : scene->children()) {
+        auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
+        glows += sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 };
+    }
+    EXPECT_EQ(glows, glowPoints);
+    EXPECT_TRUE(scene->hasActions()) << "the cottages' chimneys smoke";
+
+    double wheelY = 28.6 * 32 - 46;
+    auto wheel = spritesAt(*scene, wheelY + 30);
+    ASSERT_EQ(wheel.size(), 1u) << "the mill wheel";
+    EXPECT_EQ(wheel[0]->position, (Point { 1789, mapHeight - 869 }));
+    EXPECT_EQ(wheel[0]->size, (Size { 84, 84 }));
+    EXPECT_EQ(spritesAt(*scene, wheelY + 31).size(), 3u) << "its spray";
+
+    const VillageItems::Item& first = items.front();
+    auto sprites = spritesAt(*scene, first.y);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_EQ(sprites[0]->position, (Point { std::round(first.x), mapHeight - std::round(first.y) }));
+}
+
+}
+}
