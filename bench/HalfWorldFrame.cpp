@@ -1,8 +1,10 @@
 // The top-down wallpaper on a 1440 x 900 point screen at backing 2: building the default world's
 // scene (map, ground, props, walk grid) and one frame of it, stepped, composited at art
-// resolution and scaled up into a 2880 x 1800 device buffer. The arctic world, with its props,
-// beside it.
+// resolution and scaled up into a 2880 x 1800 device buffer. The village comes with its own
+// ground, props and decorations, as the program registers them. The arctic world, with its
+// props, beside it.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Village/Village.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/stage/Renderer.h"
 
@@ -18,6 +20,8 @@ const ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 2 };
 
 std::shared_ptr<HalfWorldScene> build(const Theme& theme)
 {
+    static const bool installed = (Village::install(), true);
+    (void)installed;
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height },
         AvatarSource::placeholder(), theme, {});
     scene->didMove();
