@@ -173,6 +173,11 @@ TEST_F(VillageGround, WallShadowsOnLowGroundAndRimsAndPillarsOnRaisedTiles)
     EXPECT_EQ(wall.get(2 * T - 9, 5), outline);
     EXPECT_EQ(wall.get(2 * T - 1, 5), outline);
     EXPECT_EQ(wall.get(T + 1, 1), outline) << "the cap's lower line";
+
+    Canvas untouched = field.blank();
+    for (auto [c, r] : { std::pair { -1, 0 }, { 4, 0 }, { 0, -1 }, { 0, 3 } })
+        field.renderer.edges(untouched, c, r);
+    EXPECT_EQ(test::countColour(untouched, blankColour), int(untouched.px.size())) << "tiles off the map get nothing";
 }
 
 TEST_F(VillageGround, CobblesPaintOnlyStonesCentredInTheirTile)
@@ -238,6 +243,7 @@ TEST_F(VillageGround, WetnessIsTheWeightedShareOfWetTilesPlusNoise)
     EXPECT_NEAR(lake.renderer.wetness(centre, centre), 1.0, 0.07);
     EXPECT_NEAR(land.renderer.wetness(centre, centre), 0.0, 0.07);
     EXPECT_NEAR(lake.renderer.wetness(-100, 20), 1.0, 0.07) << "edge tiles repeat outward";
+    EXPECT_NEAR(Field(0, 0).renderer.wetness(40, 40), 0.0, 0.07) << "a map without tiles is dry";
 }
 
 TEST_F(VillageGround, LilyPadsStandOnOpenWaterOnly)
