@@ -1,10 +1,10 @@
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
+#include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace dioravel {
@@ -29,11 +29,6 @@ constexpr RGBA yellow = rgb(242, 198, 74);
 constexpr int wetReach = 2; // tiles around a point that make up its wetness
 constexpr int waterfallStripe = 64;
 constexpr std::uint64_t lilySeed = 17;
-
-bool wet(Tile kind)
-{
-    return kind == Tile::water || kind == Tile::waterfall || kind == Tile::bridge;
-}
 
 // The Gaussian weight of a tile whose centre lies (dx, dy) tiles from the point.
 double tileWeight(double dx, double dy)
@@ -66,7 +61,7 @@ double VillageGroundRenderer::wetness(double x, double y) const
             double cx = fx + i;
             int column = int(std::clamp(cx, 0.0, double(map.cols - 1)));
             double w = tileWeight(cx + 0.5 - e, cy + 0.5 - g);
-            if (wet(at(column, row)))
+            if (isWet(at(column, row)))
                 weighted += w;
             total += w;
         }
@@ -121,7 +116,7 @@ double VillageGroundRenderer::pixelWetness(int x, int y, const std::vector<doubl
     for (int j = -wetReach; j <= wetReach; ++j) {
         int row = std::clamp(fy + j, 0, map.rows - 1);
         for (int i = -wetReach; i <= wetReach; ++i, ++w) {
-            if (wet(at(std::clamp(fx + i, 0, map.cols - 1), row)))
+            if (isWet(at(std::clamp(fx + i, 0, map.cols - 1), row)))
                 weighted += *w;
         }
     }
@@ -132,7 +127,7 @@ bool VillageGroundRenderer::nearWater(int c, int r) const
 {
     for (int j = std::max(r - wetReach, 0); j <= std::min(r + wetReach, map.rows - 1); ++j) {
         for (int i = std::max(c - wetReach, 0); i <= std::min(c + wetReach, map.cols - 1); ++i) {
-            if (wet(at(i, j)))
+            if (isWet(at(i, j)))
                 return true;
         }
     }
@@ -235,19 +230,10 @@ void VillageGroundRenderer::lilyPads(Canvas& canvas) const
 
 void VillageGroundRenderer::bridge(Canvas& canvas) const
 {
-    int minR = INT_MAX, maxR = INT_MIN, minC = INT_MAX, maxC = INT_MIN;
-    for (int r = 0; r < map.rows; ++r) {
-        for (int c = 0; c < map.cols; ++c) {
-            if (at(c, r) != Tile::bridge)
-                continue;
-            minR = std::min(minR, r);
-            maxR = std::max(maxR, r);
-            minC = std::min(minC, c);
-            maxC = std::max(maxC, c);
-        }
-    }
-    if (minR == INT_MAX)
+    std::optional<TileBounds> tiles = TileBounds::of(map, Tile::bridge);
+    if (!tiles)
         return;
+    auto [minC, maxC, minR, maxR] = *tiles;
 
     // The deck reaches 20 pixels beyond the bridge tiles on both sides.
     int xL = tileSize * (minC - 1) + 12;

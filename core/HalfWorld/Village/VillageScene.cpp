@@ -5,12 +5,12 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Sway/Sway.h"
 #include "core/HalfWorld/Village/VillageItems.h"
+#include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageProps.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -217,18 +217,8 @@ void addMillWheel(HalfWorldScene& scene, Point at)
 void addWaterfall(HalfWorldScene& scene, VillageLife& village)
 {
     const WorldMap& map = *scene.map;
-    int minC = INT_MAX, maxC = INT_MIN, minR = INT_MAX, maxR = INT_MIN;
-    for (int r = 0; r < map.rows; ++r) {
-        for (int c = 0; c < map.cols; ++c) {
-            if (map.tiles[std::size_t(r)][std::size_t(c)] != Tile::waterfall)
-                continue;
-            minC = std::min(minC, c);
-            maxC = std::max(maxC, c);
-            minR = std::min(minR, r);
-            maxR = std::max(maxR, r);
-        }
-    }
-    if (minC != INT_MAX) {
+    if (std::optional<TileBounds> box = TileBounds::of(map, Tile::waterfall)) {
+        auto [minC, maxC, minR, maxR] = *box;
         std::vector<TexturePtr> frames;
         for (const Canvas& frame : VillageProps::waterfallFrames((maxC - minC + 1) * map.tile, (maxR - minR + 1) * map.tile))
             frames.push_back(HalfWorldScene::texture(frame));
@@ -243,7 +233,7 @@ void addWaterfall(HalfWorldScene& scene, VillageLife& village)
     // Glints only on open water: every neighbour inside the map is water, waterfall or bridge.
     auto wetOrOff = [&](int c, int r) {
         std::optional<Tile> kind = map.tileAt(c, r);
-        return !kind || *kind == Tile::water || *kind == Tile::waterfall || *kind == Tile::bridge;
+        return !kind || isWet(*kind);
     };
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
