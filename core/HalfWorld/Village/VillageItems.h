@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Scene/PlacedItem.h"
 
 #include <functional>
 #include <string>
@@ -17,11 +18,7 @@ struct WorldMap;
 // size; distances of the free-spot test are pixels. The same map always gives the same list.
 namespace VillageItems {
 
-struct Item {
-    PropArt art;
-    double x;
-    double y;
-};
+using Item = PlacedItem;
 
 // Every item of the village on this map, sorted by y (stable). Sprites come from the process-wide
 // cache of sprites by name, drawn the first time with the village's drawing state.
