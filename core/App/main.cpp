@@ -7,6 +7,7 @@
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
+#include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     Log::setLineBuffered();
     const Arguments arguments(argc, argv);
     AppPaths::bootstrap();
+    BakedWorlds::install();
 
     ToolServices services = ToolServices::system(arguments);
     if (auto status = ToolModes::runBeforeConsent(arguments, services))
