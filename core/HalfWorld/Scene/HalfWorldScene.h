@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/BakedOcclusion.h"
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/Hero.h"
 #include "core/HalfWorld/Scene/PlacedItem.h"
@@ -210,6 +211,8 @@ public:
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
     std::shared_ptr<SharedSky> sky;
+    // The overlay over the avatar on a pre-rendered map; none elsewhere.
+    std::optional<BakedOcclusion> bakedOcclusion;
 
     WalkGrid& grid() { return m_grid; }
     const WalkGrid& grid() const { return m_grid; }
@@ -220,6 +223,9 @@ public:
 private:
     void addGround();
     void placeProps();
+    // A pre-rendered map: tree crowns and the occlusion overlay; then, every frame, the overlay.
+    void placeBaked();
+    void updateBaked();
     void chooseCharacters();
     void addAvatar();
     void addCameraAndSky();

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
@@ -123,8 +124,8 @@ void HalfWorldScene::didMove()
 void HalfWorldScene::addGround()
 {
     TexturePtr picture;
-    if (map->baked) {
-        sayMissing("the pre-rendered world's ground picture");
+    if (auto* world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
+        picture = world->groundTexture();
     } else if (auto painted = GroundRenderer(*map).render()) {
         picture = texture(**painted);
     } else if (m_settings.debugLog) {

@@ -32,7 +32,7 @@ void HalfWorldScene::placeProps()
             sayMissing("the village's props");
         return;
     case WorldSpec::Layout::baked:
-        sayMissing("the pre-rendered world's buildings");
+        placeBaked();
         return;
     case WorldSpec::Layout::arctic:
         items = arcticProps(map->tile);

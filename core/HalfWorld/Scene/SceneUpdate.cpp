@@ -125,6 +125,8 @@ void HalfWorldScene::update(double time)
     if (theme.spec.layout == WorldSpec::Layout::village) {
         if (auto& village = SceneNeighbours::shared().updateVillage)
             village(*this, dt);
+    } else if (theme.spec.layout == WorldSpec::Layout::baked) {
+        updateBaked();
     }
     // 12: own clouds exist only with the sky off, and are not there yet.
     // 13: the avatar and the camera.

@@ -1,0 +1,58 @@
+#include "core/HalfWorld/Scene/BakedOcclusion.h"
+
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+constexpr int boxPadding = 6;
+constexpr int belowFeet = 4;
+constexpr std::int64_t deepest = 65535;
+
+}
+
+BakedOcclusion::Key BakedOcclusion::keyFor(Point feet, std::optional<Size> avatar, double scale, int margin)
+{
+    Size body = avatar.value_or(defaultAvatar);
+    Key key;
+    key.w = int(std::ceil(body.width * scale)) + boxPadding;
+    key.h = int(std::ceil(body.height * scale)) + boxPadding;
+    const int fx = int(std::round(feet.x)); // half away from zero
+    const int fy = int(std::round(feet.y));
+    key.x0 = fx - key.w / 2;
+    key.y0 = fy - key.h + belowFeet;
+    key.row = fy - margin;
+    return key;
+}
+
+BakedOcclusion::BakedOcclusion()
+    : m_sprite(std::make_shared<SpriteNode>(TexturePtr {}))
+{
+    m_sprite->name = "bakedOcclusion";
+    m_sprite->anchorPoint = { 0, 1 };
+    m_sprite->zPosition = z;
+    m_sprite->size = {};
+}
+
+bool BakedOcclusion::update(const LoadedBakedWorld& world, const Key& key, bool errand, double mapHeight)
+{
+    m_sprite->isHidden = errand;
+    if (errand || m_key == key)
+        return false;
+    const std::uint16_t threshold = std::uint16_t(std::clamp<std::int64_t>(std::int64_t(key.row) + 1, 0, deepest));
+    const auto& depth = world.depth();
+    auto cut = world.crop(key.x0, key.y0, key.w, key.h, [&depth, threshold](std::size_t index) { return depth[index] > threshold; });
+    if (!cut)
+        return false; // the next frame tries again
+    m_sprite->texture = Texture::make(std::move(*cut), Filtering::nearest);
+    m_sprite->size = { double(key.w), double(key.h) };
+    m_sprite->position = { double(key.x0), mapHeight - key.y0 };
+    m_key = key;
+    return true;
+}
+
+}

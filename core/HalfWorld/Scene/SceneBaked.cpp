@@ -1,0 +1,37 @@
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+
+namespace dioravel {
+
+namespace {
+
+const LoadedBakedWorld* loaded(const WorldMap& map) { return dynamic_cast<const LoadedBakedWorld*>(map.baked.get()); }
+
+}
+
+void HalfWorldScene::placeBaked()
+{
+    const LoadedBakedWorld* world = loaded(*map);
+    if (!world)
+        return;
+    treeCrowns.clear();
+    for (MapPoint crown : world->crowns())
+        treeCrowns.push_back({ Point { crown.x, crown.y }, false });
+    bakedOcclusion.emplace();
+    addChild(bakedOcclusion->sprite());
+    sayMissing("the campus life");
+}
+
+void HalfWorldScene::updateBaked()
+{
+    const LoadedBakedWorld* world = loaded(*map);
+    if (!world || !bakedOcclusion)
+        return;
+    std::optional<Size> avatar;
+    if (player->texture)
+        avatar = player->texture->size();
+    auto key = BakedOcclusion::keyFor(pos, avatar, characterScale(), world->margin());
+    bakedOcclusion->update(*world, key, m_errandActive, sceneHeight());
+}
+
+}
