@@ -19,8 +19,6 @@ struct SceneNeighbours {
     std::function<std::vector<PlacedItem>(const WorldMap&)> placeProps;
     // The given items plus set dressing around the large ones.
     std::function<std::vector<PlacedItem>(std::vector<PlacedItem>, const WorldMap&)> dress;
-    // The extra near-edge items of a generated map (balustrades, cheek walls, lamps).
-    std::function<std::vector<PlacedItem>(const WorldMap&, const std::vector<PlacedItem>&)> foreground;
     // The village's whole prop step: sprites, occluders, blockers and tree crowns.
     std::function<void(HalfWorldScene&)> placeVillageProps;
     // The village's waterfall, light overlays and butterflies.

@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "core/HalfWorld/Sway/Sway.h"
 
@@ -46,11 +47,9 @@ void HalfWorldScene::placeProps()
             items = neighbours.dress(std::move(items), *map);
         else
             sayMissing("the set dressing of generated worlds");
-        if (neighbours.foreground) {
-            auto extra = neighbours.foreground(*map, items);
+        {
+            std::vector<PlacedItem> extra = Foreground::dress(*map, items);
             items.insert(items.end(), extra.begin(), extra.end());
-        } else {
-            sayMissing("the near-edge dressing of generated worlds");
         }
         break;
     }

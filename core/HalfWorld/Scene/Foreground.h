@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Scene/PlacedItem.h"
+
+#include <vector>
+
+namespace dioravel {
+
+struct WorldMap;
+struct WorldSpec;
+
+// The architecture that makes a generated map read as a built place: balustrades along terrace
+// edges, cheek walls beside stairs and lamp posts along streets. Drawers read this thread's
+// drawing globals (palette, snow flag, current theme); callers set them to the world dressed.
+namespace Foreground {
+
+enum class Kind { town, city, eastern, adobe, snow, gloom, rural };
+
+// The plan describes a town: a "town" or "city" biome, or a building cell "B" in its grid.
+bool planTown(const WorldSpec& spec);
+// The dressing style from snow, building culture, light mood and town features.
+Kind kind(const WorldSpec& spec);
+
+// w x 14: a stone balustrade with posts, or an iron railing for the city.
+PropArt balustrade(int width, Kind kind);
+// 6 x (height + 10): a coursed wall with a cap and a base band.
+PropArt cheekWall(int height, Kind kind);
+// The street lamp for a city; otherwise a 14 x 40 post, brass or iron, lit under dark moods.
+PropArt lampPost(bool city, bool brass);
+
+// Only the new items (balustrades, cheek walls, then at most 8 lamps); `items` is read to keep
+// lamps clear of what stands already.
+std::vector<PlacedItem> dress(const WorldMap& map, const std::vector<PlacedItem>& items);
+
+}
+
+}
