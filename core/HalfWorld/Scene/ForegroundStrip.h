@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Canvas.h"
+
+#include <functional>
+#include <optional>
+
+namespace dioravel {
+
+struct WorldSpec;
+
+// The foreground strip: dark silhouettes (bushes, rocks, railings, planters, reeds, bamboo,
+// fronds, candy, dead branches) standing on the bottom edge of a transparent canvas, wrapping at
+// the sides so copies laid side by side join without a seam. A pure function of the spec, this
+// thread's palette and the size.
+namespace ForegroundHD {
+
+enum class Style { meadow, stoneRail, lacquerRail, planters, desert, snow, swamp, volcanic, candy, shore, bamboo, autumn };
+inline constexpr int styleCount = 12;
+
+// The style the world's ground and liquid decide (candy, volcanic, autumn, bamboo, swamp, desert,
+// snow, or shore by the sea); none for rocky coast and plain ground. The ground module registers
+// it; until it does, every world goes by its mood and dressing kind alone.
+using GroundStyle = std::function<std::optional<Style>(const WorldSpec&)>;
+void setGroundStyle(GroundStyle ground);
+
+Style style(const WorldSpec& spec);
+// width >= 1; the palette must hold at least four needle shades.
+Canvas strip(int width, int height, const WorldSpec& spec);
+// The strip of a given style (the spec gives the seed and the mood).
+Canvas strip(int width, int height, const WorldSpec& spec, Style style);
+
+}
+
+}
