@@ -4,6 +4,8 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "core/HalfWorld/Ground/GroundTheme.h"
+#include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/Light/PostFX.h"
 #include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
@@ -25,12 +27,6 @@ constexpr RGBA dayGlow { 255, 216, 144, 255 };
 constexpr int planterWidth = 34;
 constexpr int planterDepth = 12;
 constexpr int hedgeRaise = 8;
-
-GroundStyle& groundStyle()
-{
-    static GroundStyle registered;
-    return registered;
-}
 
 template<typename Ramp>
 std::vector<RGBA> scaled(const Ramp& ramp, double f)
@@ -193,14 +189,29 @@ Style byKind(Foreground::Kind kind)
 
 }
 
-void setGroundStyle(GroundStyle ground) { groundStyle() = std::move(ground); }
-
 Style style(const WorldSpec& spec)
 {
-    if (groundStyle()) {
-        if (auto byGround = groundStyle()(spec))
-            return *byGround;
+    switch (GroundThemes::of(spec)) {
+    case GroundTheme::candy:
+        return Style::candy;
+    case GroundTheme::volcanic:
+        return Style::volcanic;
+    case GroundTheme::autumn:
+        return Style::autumn;
+    case GroundTheme::bamboo:
+        return Style::bamboo;
+    case GroundTheme::swamp:
+        return Style::swamp;
+    case GroundTheme::desert:
+        return Style::desert;
+    case GroundTheme::snow:
+        return Style::snow;
+    case GroundTheme::rockyCoast:
+    case GroundTheme::plain:
+        break;
     }
+    if (Liquids::kind(spec, nullptr) == Liquids::Kind::sea)
+        return Style::shore;
     if (PostFX::mood(spec) == PostFX::Mood::tropical)
         return Style::shore;
     return byKind(Foreground::kind(spec));

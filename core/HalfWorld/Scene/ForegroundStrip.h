@@ -2,8 +2,6 @@
 
 #include "core/HalfWorld/Foundation/Canvas.h"
 
-#include <functional>
-#include <optional>
 
 namespace dioravel {
 
@@ -18,12 +16,8 @@ namespace ForegroundHD {
 enum class Style { meadow, stoneRail, lacquerRail, planters, desert, snow, swamp, volcanic, candy, shore, bamboo, autumn };
 inline constexpr int styleCount = 12;
 
-// The style the world's ground and liquid decide (candy, volcanic, autumn, bamboo, swamp, desert,
-// snow, or shore by the sea); none for rocky coast and plain ground. The ground module registers
-// it; until it does, every world goes by its mood and dressing kind alone.
-using GroundStyle = std::function<std::optional<Style>(const WorldSpec&)>;
-void setGroundStyle(GroundStyle ground);
-
+// From the ground theme (and the sea for rocky coasts and plains), then the mood, then the
+// dressing kind.
 Style style(const WorldSpec& spec);
 // width >= 1; the palette must hold at least four needle shades.
 Canvas strip(int width, int height, const WorldSpec& spec);

@@ -120,13 +120,13 @@ TEST(ForegroundStrip, StyleFromGroundMoodAndDressingKind)
     WorldSpec snowy = stripSpec();
     snowy.snow = true;
     EXPECT_EQ(ForegroundHD::style(snowy), Style::snow);
+    WorldSpec sweets = stripSpec();
+    sweets.prompt = "a candy village";
+    EXPECT_EQ(ForegroundHD::style(sweets), Style::candy);
+    WorldSpec harbour = town; // the sea wins over the town kind
+    harbour.liquid = "sea";
+    EXPECT_EQ(ForegroundHD::style(harbour), Style::shore);
 
-    ForegroundHD::setGroundStyle([](const WorldSpec& spec) -> std::optional<Style> {
-        return spec.seed == 99 ? std::optional(Style::candy) : std::nullopt;
-    });
-    EXPECT_EQ(ForegroundHD::style(stripSpec(99)), Style::candy);
-    EXPECT_EQ(ForegroundHD::style(town), Style::stoneRail);
-    ForegroundHD::setGroundStyle(nullptr);
 }
 
 TEST(ForegroundStrip, PlantersHaveExactlyTwoBoxes)
