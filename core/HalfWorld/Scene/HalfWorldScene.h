@@ -4,6 +4,7 @@
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
 #include "core/HalfWorld/Scene/Facing.h"
+#include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
 #include "core/HalfWorld/Scene/PlacedItem.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
@@ -213,6 +214,8 @@ public:
     std::shared_ptr<SharedSky> sky;
     // The overlay over the avatar on a pre-rendered map; none elsewhere.
     std::optional<BakedOcclusion> bakedOcclusion;
+    // The silhouette strip in front of everything (HAVRELLE_FOREGROUND); none without it.
+    std::optional<ForegroundLayer> foregroundLayer;
 
     WalkGrid& grid() { return m_grid; }
     const WalkGrid& grid() const { return m_grid; }
@@ -226,6 +229,7 @@ private:
     // A pre-rendered map: tree crowns and the occlusion overlay; then, every frame, the overlay.
     void placeBaked();
     void updateBaked();
+    void addForeground();
     void chooseCharacters();
     void addAvatar();
     void addCameraAndSky();

@@ -114,6 +114,7 @@ void HalfWorldScene::didMove()
             sayMissing("the village's waterfall, light and butterflies");
     }
     addCameraAndSky();
+    addForeground();
     sayMissing("the mood weather");
     syncNodes(true);
     if (theme.spec.layout == WorldSpec::Layout::generated)

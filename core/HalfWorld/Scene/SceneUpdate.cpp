@@ -131,6 +131,8 @@ void HalfWorldScene::update(double time)
     // 12: own clouds exist only with the sky off, and are not there yet.
     // 13: the avatar and the camera.
     syncNodes(false);
+    if (foregroundLayer)
+        foregroundLayer->update(cam->position, size, sceneHeight());
     // 14-16: ambient life, weather and the post effect are not there yet.
 }
 
