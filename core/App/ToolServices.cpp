@@ -3,6 +3,9 @@
 #include "core/App/Export.h"
 #include "core/App/OtherWallpapers.h"
 #include "core/App/PrivacyGuard.h"
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
 
 #include <csignal>
 
@@ -19,6 +22,19 @@ ToolServices ToolServices::system(const Arguments& arguments)
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
     services.exportArt = Export::run;
     services.exportRender = Export::renderWallpaper;
+    services.madeWorldIds = [] {
+        std::vector<std::string> ids;
+        for (const Theme& theme : Theme::allCases()) {
+            if (theme.spec.layout == WorldSpec::Layout::generated)
+                ids.push_back(theme.id());
+        }
+        return ids;
+    };
+    services.worldLibraryFolder = [] { return WorldLibrary::folder(); };
+    services.drawPreview = [](const std::string& id) {
+        if (std::optional<Theme> theme = Theme::fromRawValue(id))
+            ThemePreviews::shared().preview(*theme);
+    };
     return services;
 }
 

@@ -1,4 +1,5 @@
 #include "core/App/ToolModes.h"
+#include "core/App/ToolServices.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
@@ -248,4 +249,12 @@ TEST(ToolModes, ExportAndProbeUseTheStartFolders)
     EXPECT_TRUE(ToolModes::skipsConsent(Arguments(Strings { "core", "--export" })));
     EXPECT_TRUE(ToolModes::skipsConsent(Arguments(Strings { "core", "--errand-probe", "arctic" })));
     EXPECT_FALSE(ToolModes::skipsConsent(Arguments(Strings { "core", "--debug" })));
+}
+
+TEST(ToolModes, TheProgramsServicesRenderPreviews)
+{
+    ToolServices services = ToolServices::system(Arguments(Strings { "core" }));
+    EXPECT_TRUE(services.madeWorldIds);
+    EXPECT_TRUE(services.worldLibraryFolder);
+    EXPECT_TRUE(services.drawPreview);
 }

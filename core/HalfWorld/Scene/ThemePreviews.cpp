@@ -1,0 +1,124 @@
+#include "core/HalfWorld/Scene/ThemePreviews.h"
+
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
+#include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/Foreground.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "platform/base/Log.h"
+
+#include <algorithm>
+
+namespace dioravel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int tilesPerScale = 16;
+
+ThemePreviews::VillageItems& villageItems()
+{
+    static ThemePreviews::VillageItems registered;
+    return registered;
+}
+
+std::vector<PlacedItem> itemsOf(const WorldMap& map)
+{
+    switch (map.theme.spec.layout) {
+    case WorldSpec::Layout::village:
+        return villageItems() ? villageItems()(map) : std::vector<PlacedItem> {};
+    case WorldSpec::Layout::arctic:
+        return HalfWorldScene::arcticProps(map.tile);
+    case WorldSpec::Layout::generated: {
+        SceneNeighbours& neighbours = SceneNeighbours::shared();
+        std::vector<PlacedItem> items = neighbours.placeProps ? neighbours.placeProps(map) : std::vector<PlacedItem> {};
+        if (neighbours.dress)
+            items = neighbours.dress(std::move(items), map);
+        std::vector<PlacedItem> extra = Foreground::dress(map, items);
+        items.insert(items.end(), extra.begin(), extra.end());
+        return items;
+    }
+    case WorldSpec::Layout::baked:
+        break;
+    }
+    return {};
+}
+
+}
+
+ThemePreviews::ThemePreviews(fs::path libraryFolder)
+    : m_folder(std::move(libraryFolder))
+{
+}
+
+ThemePreviews& ThemePreviews::shared()
+{
+    static ThemePreviews previews(WorldLibrary::folder());
+    return previews;
+}
+
+void ThemePreviews::setVillageItems(VillageItems items) { villageItems() = std::move(items); }
+
+fs::path ThemePreviews::file(const std::string& id) const { return m_folder / "previews" / (id + ".png"); }
+
+Image ThemePreviews::draw(const Theme& theme)
+{
+    ThemeSwitch drawing(theme);
+    const WorldMap map(theme);
+    const int s = std::max(map.tile / tilesPerScale, 1);
+    Canvas ground(std::max(map.cols * map.tile, 0), std::max(map.rows * map.tile, 0));
+    if (auto painted = GroundRenderer(map).render())
+        ground = **painted;
+    else
+        Log::topic("preview", theme.id() + ": the ground could not be painted: " + painted.error().message);
+
+    std::vector<PlacedItem> items = itemsOf(map);
+    std::ranges::stable_sort(items, {}, &PlacedItem::y);
+    for (const PlacedItem& item : items) {
+        const PropArt& art = item.art;
+        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry);
+        // Truncated toward zero.
+        ground.draw(shadow, int(item.x + art.shadow.dx) - shadow.width() / 2, int(item.y + art.shadow.dy) - shadow.height() / 2);
+        ground.draw(*art.canvas, int(item.x) - art.footX, int(item.y) - art.footY);
+    }
+
+    Canvas picture(pointWidth * s, pointHeight * s);
+    picture.draw(ground, -(int(map.focus.x) - pointWidth / 2 * s), -(int(map.focus.y) - pointHeight / 2 * s));
+    return picture.image();
+}
+
+std::shared_ptr<const Image> ThemePreviews::preview(const Theme& theme)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto cached = m_cache.find(theme.id()); cached != m_cache.end())
+        return cached->second;
+    const WorldSpec& spec = theme.spec;
+    if (spec.layout == WorldSpec::Layout::baked) {
+        auto world = std::dynamic_pointer_cast<const LoadedBakedWorld>(BakedWorld::world(spec));
+        if (world)
+            return std::shared_ptr<const Image>(world, &world->preview()); // kept by the world itself
+    }
+    const bool generated = spec.layout == WorldSpec::Layout::generated;
+    if (generated) {
+        if (Result<Image> stored = ImageIO::read(file(theme.id()))) {
+            auto image = std::make_shared<const Image>(std::move(stored).value());
+            m_cache.emplace(theme.id(), image);
+            return image;
+        }
+    }
+    auto image = std::make_shared<const Image>(draw(theme));
+    ++m_drawn;
+    m_cache.emplace(theme.id(), image);
+    if (generated) {
+        std::error_code ignored;
+        fs::create_directories(file(theme.id()).parent_path(), ignored);
+        (void)ImageIO::writePng(file(theme.id()), *image); // a failure keeps the picture in memory
+    }
+    return image;
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Scene/PlacedItem.h"
+#include "platform/image/Image.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dioravel {
+
+struct WorldMap;
+
+// The small picture of every world for the studio: its focus area with ground, props and their
+// shadows, drawn offline without a scene. Kept in memory by world id for the rest of the run and,
+// for generated worlds, stored as "previews/<id>.png" in the world library so each is drawn once.
+class ThemePreviews {
+public:
+    // Shown at this many points whatever the picture's pixel size.
+    static constexpr int pointWidth = 384;
+    static constexpr int pointHeight = 216;
+
+    explicit ThemePreviews(std::filesystem::path libraryFolder);
+    // The program's previews, stored in WorldLibrary::folder().
+    static ThemePreviews& shared();
+
+    // The village's placed props, registered by the village module; until then its preview shows
+    // the ground alone.
+    using VillageItems = std::function<std::vector<PlacedItem>(const WorldMap&)>;
+    static void setVillageItems(VillageItems items);
+
+    // Draws at most once per id; restores this thread's drawing state. 384 x 216 times the map's
+    // tile / 16 (at least 1) pixels; a found pre-rendered world gives its own 768 x 432 picture.
+    std::shared_ptr<const Image> preview(const Theme& theme);
+    std::filesystem::path file(const std::string& id) const;
+    // Pictures drawn (not loaded) by this instance.
+    int drawn() const { return m_drawn; }
+
+    // The picture of a theme as the drawing step makes it (no cache, no files).
+    static Image draw(const Theme& theme);
+
+private:
+    std::filesystem::path m_folder;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::shared_ptr<const Image>> m_cache;
+    int m_drawn = 0;
+};
+
+}
