@@ -6,7 +6,6 @@
 #include "platform/files/Files.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace dioravel {
 
@@ -97,34 +96,20 @@ std::shared_ptr<const LoadedBakedWorld> LoadedBakedWorld::load(const fs::path& f
     return std::make_shared<LoadedBakedWorld>(std::move(*parts));
 }
 
-LoadedBakedWorld::LoadedBakedWorld(Parts parts)
-    : m_folder(std::move(parts.folder))
-    , m_margin(parts.margin)
-    , m_tile(parts.tile)
-    , m_spawn(parts.spawn)
-    , m_focus(parts.focus)
-    , m_crowns(std::move(parts.crowns))
-    , m_background(parts.background)
-    , m_image(std::move(parts.image))
-    , m_depth(std::move(parts.depth))
-    , m_walk(std::move(parts.walk))
-{
-}
-
 const std::vector<std::vector<Tile>>& LoadedBakedWorld::tileGrid() const
 {
     std::call_once(m_gridOnce, [this] {
-        const int cols = width() / m_tile;
-        const int rows = height() / m_tile;
-        const std::uint64_t side = std::uint64_t(m_tile);
+        const int cols = width() / m_parts.tile;
+        const int rows = height() / m_parts.tile;
+        const std::uint64_t side = std::uint64_t(m_parts.tile);
         const std::uint64_t needed = side * side * lowerPercent / 100; // truncated
         m_grid.assign(std::size_t(rows), std::vector<Tile>(std::size_t(cols), Tile::face));
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 std::uint64_t walkable = 0;
-                for (int y = r * m_tile; y < (r + 1) * m_tile; ++y) {
-                    const std::uint8_t* row = m_walk.data() + std::size_t(y) * width();
-                    for (int x = c * m_tile; x < (c + 1) * m_tile; ++x)
+                for (int y = r * m_parts.tile; y < (r + 1) * m_parts.tile; ++y) {
+                    const std::uint8_t* row = m_parts.walk.data() + std::size_t(y) * width();
+                    for (int x = c * m_parts.tile; x < (c + 1) * m_parts.tile; ++x)
                         walkable += row[x] != 0;
                 }
                 if (walkable >= needed)
@@ -142,7 +127,7 @@ bool LoadedBakedWorld::canStand(double x, double y, double halfWidth, double hal
     if (!(x0 >= 0 && y0 >= 0 && x1 < width() && y1 < height()))
         return false;
     for (int row = int(y0); row <= int(y1); ++row) {
-        const std::uint8_t* line = m_walk.data() + std::size_t(row) * width();
+        const std::uint8_t* line = m_parts.walk.data() + std::size_t(row) * width();
         for (int column = int(x0); column <= int(x1); ++column) {
             if (line[column] == 0)
                 return false;
@@ -167,7 +152,7 @@ std::optional<Image> LoadedBakedWorld::crop(int x, int y, int w, int h, const Ke
             const std::size_t index = std::size_t(sy) * std::size_t(width()) + std::size_t(sx);
             if (keep && !keep(index))
                 continue;
-            const std::uint8_t* source = m_image.pixels.data() + index * 4;
+            const std::uint8_t* source = m_parts.image.pixels.data() + index * 4;
             std::uint8_t* target = cut.pixel(j, i);
             // The picture is premultiplied: shown opaque, a translucent pixel takes its own colour.
             const unsigned alpha = source[3];
@@ -183,8 +168,8 @@ const Image& LoadedBakedWorld::preview() const
 {
     std::call_once(m_previewOnce, [this] {
         // Truncated toward zero, as the focus is stored.
-        const int x = truncatedCoordinate(m_focus.x) - previewWidth / 2;
-        const int y = truncatedCoordinate(m_focus.y) - previewHeight / 2;
+        const int x = truncatedCoordinate(m_parts.focus.x) - previewWidth / 2;
+        const int y = truncatedCoordinate(m_parts.focus.y) - previewHeight / 2;
         std::optional<Image> cut = crop(x, y, previewWidth, previewHeight);
         m_preview = cut ? std::move(*cut) : Image::blank(previewWidth, previewHeight);
     });
@@ -193,7 +178,7 @@ const Image& LoadedBakedWorld::preview() const
 
 const TexturePtr& LoadedBakedWorld::groundTexture() const
 {
-    std::call_once(m_textureOnce, [this] { m_texture = Texture::make(m_image, Filtering::nearest); });
+    std::call_once(m_textureOnce, [this] { m_texture = Texture::make(m_parts.image, Filtering::nearest); });
     return m_texture;
 }
 

@@ -30,21 +30,21 @@ public:
     // picture, depth or walk layer (with the "incomplete" line).
     static std::shared_ptr<const LoadedBakedWorld> load(const std::filesystem::path& folder);
 
-    int tile() const override { return m_tile; }
-    int width() const override { return m_image.width; }
-    int height() const override { return m_image.height; }
-    MapPoint spawn() const override { return m_spawn; }
-    MapPoint focus() const override { return m_focus; }
+    int tile() const override { return m_parts.tile; }
+    int width() const override { return m_parts.image.width; }
+    int height() const override { return m_parts.image.height; }
+    MapPoint spawn() const override { return m_parts.spawn; }
+    MapPoint focus() const override { return m_parts.focus; }
     const std::vector<std::vector<Tile>>& tileGrid() const override;
     bool canStand(double x, double y, double halfWidth, double halfHeight) const override;
 
-    const std::filesystem::path& folder() const { return m_folder; }
-    int margin() const { return m_margin; }
-    const std::vector<MapPoint>& crowns() const { return m_crowns; }
-    RGBA background() const { return m_background; }
-    const Image& image() const { return m_image; }
-    const std::vector<std::uint16_t>& depth() const { return m_depth; }
-    const std::vector<std::uint8_t>& walk() const { return m_walk; }
+    const std::filesystem::path& folder() const { return m_parts.folder; }
+    int margin() const { return m_parts.margin; }
+    const std::vector<MapPoint>& crowns() const { return m_parts.crowns; }
+    RGBA background() const { return m_parts.background; }
+    const Image& image() const { return m_parts.image; }
+    const std::vector<std::uint16_t>& depth() const { return m_parts.depth; }
+    const std::vector<std::uint8_t>& walk() const { return m_parts.walk; }
 
     // A w x h cut whose top-left is picture pixel (x, y): pixels outside the picture, or whose
     // index y * width + x `keep` refuses, are transparent; the rest are opaque in their own colour.
@@ -55,20 +55,26 @@ public:
     const Image& preview() const;
     const TexturePtr& groundTexture() const;
 
-    struct Parts;
-    explicit LoadedBakedWorld(Parts parts);
+    // What a folder holds, read and checked.
+    struct Parts {
+        std::filesystem::path folder;
+        int margin = 0;
+        int tile = 1;
+        MapPoint spawn;
+        MapPoint focus;
+        std::vector<MapPoint> crowns;
+        RGBA background;
+        Image image;
+        std::vector<std::uint16_t> depth;
+        std::vector<std::uint8_t> walk;
+    };
+    explicit LoadedBakedWorld(Parts parts)
+        : m_parts(std::move(parts))
+    {
+    }
 
 private:
-    std::filesystem::path m_folder;
-    int m_margin = 0;
-    int m_tile = 1;
-    MapPoint m_spawn;
-    MapPoint m_focus;
-    std::vector<MapPoint> m_crowns;
-    RGBA m_background;
-    Image m_image;
-    std::vector<std::uint16_t> m_depth;
-    std::vector<std::uint8_t> m_walk;
+    Parts m_parts;
 
     mutable std::once_flag m_gridOnce;
     mutable std::vector<std::vector<Tile>> m_grid;
@@ -78,17 +84,5 @@ private:
     mutable TexturePtr m_texture;
 };
 
-struct LoadedBakedWorld::Parts {
-    std::filesystem::path folder;
-    int margin = 0;
-    int tile = 1;
-    MapPoint spawn;
-    MapPoint focus;
-    std::vector<MapPoint> crowns;
-    RGBA background;
-    Image image;
-    std::vector<std::uint16_t> depth;
-    std::vector<std::uint8_t> walk;
-};
 
 }

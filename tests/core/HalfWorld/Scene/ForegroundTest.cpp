@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 namespace dioravel {
 namespace {
@@ -22,6 +23,17 @@ WorldSpec generated(std::optional<std::string> style = std::nullopt)
     spec.style = std::move(style);
     spec.seed = 42;
     return spec;
+}
+
+struct Pixel {
+    int x, y;
+    RGBA colour;
+};
+
+void expectPixels(const Canvas& canvas, std::span<const Pixel> pixels)
+{
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(canvas.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
 Houses::Ramp stoneRamp() { return Houses::ramp(Pal::p.stoneLight.mix({ 200, 188, 164, 255 }, 0.25), 6); }
@@ -60,18 +72,14 @@ TEST(Foreground, StoneBalustradeTable)
     ASSERT_EQ(c.height(), 14);
     EXPECT_EQ(art.footX, 20);
     EXPECT_EQ(art.footY, 12);
-    struct Pixel {
-        int x, y;
-        RGBA colour;
-    } pixels[] = {
+    const Pixel pixels[] = {
         { 12, 0, r[5] }, { 12, 1, r[4] }, { 12, 2, r[1] }, { 12, 3, r[4] }, { 12, 10, r[4] }, // baluster centre
         { 11, 3, {} }, { 11, 4, r[3] }, { 13, 5, r[1] }, { 10, 6, {} },                     // its sides, gaps
         { 12, 11, r[4] }, { 12, 12, r[2] }, { 12, 13, {} },                                 // plinth; row 13 empty
         { 0, 13, r[5] }, { 2, 13, r[3] }, { 3, 13, r[1] }, { 2, 0, r[5] },                  // post at 0, rails over it
         { 32, 6, r[5] }, { 36, 9, r[5] }, { 39, 13, r[1] }, { 39, 0, r[5] },                // posts at 32 and w - 4
     };
-    for (const Pixel& p : pixels)
-        EXPECT_EQ(c.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    expectPixels(c, pixels);
     EXPECT_EQ(art.shadow.rx, 0);
     EXPECT_EQ(art.blocker.w, 0);
 }
@@ -82,14 +90,10 @@ TEST(Foreground, IronRailingTable)
     const auto i = Houses::ramp({ 58, 58, 68, 255 }, 6);
     PropArt art = Foreground::balustrade(20, Kind::city);
     const Canvas& c = *art.canvas;
-    struct Pixel {
-        int x, y;
-        RGBA colour;
-    } pixels[] = {
+    const Pixel pixels[] = {
         { 5, 0, {} }, { 5, 3, i[4] }, { 5, 4, i[2] }, { 7, 8, i[3] }, { 5, 8, {} }, { 5, 11, i[1] }, { 7, 12, i[3] }, { 0, 13, {} },
     };
-    for (const Pixel& p : pixels)
-        EXPECT_EQ(c.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    expectPixels(c, pixels);
 }
 
 TEST(Foreground, CheekWallTable)
@@ -104,17 +108,13 @@ TEST(Foreground, CheekWallTable)
     EXPECT_EQ(art.footY, 24);
     EXPECT_EQ(art.shadow.dx, 2);
     EXPECT_EQ(art.shadow.rx, 3);
-    struct Pixel {
-        int x, y;
-        RGBA colour;
-    } pixels[] = {
+    const Pixel pixels[] = {
         { 0, 0, r[5] }, { 5, 0, r[5] }, { 3, 4, r[3] }, { 5, 4, r[1] }, { 2, 8, r[1] },   // cap band
         { 0, 10, r[2] }, { 3, 10, r[2] }, { 0, 11, r[5] }, { 3, 11, r[3] }, { 5, 12, r[1] }, // courses, mortar
         { 3, 14, r[5] }, { 0, 18, r[5] }, { 3, 18, r[3] }, { 5, 20, r[1] }, { 3, 23, r[1] }, // base band
         { 3, 25, {} },
     };
-    for (const Pixel& p : pixels)
-        EXPECT_EQ(c.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    expectPixels(c, pixels);
 }
 
 TEST(Foreground, LampPostTableLitOnlyUnderDarkMoods)
