@@ -2,7 +2,9 @@
 
 #include "core/HalfWorld/Ground/VillageGround.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
+#include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageScene.h"
 
 namespace dioravel::Village {
@@ -14,6 +16,7 @@ void install()
     scene.placeVillageProps = VillageScene::placeProps;
     scene.addVillageDecorations = VillageScene::addDecorations;
     scene.updateVillage = VillageScene::update;
+    ThemePreviews::setVillageItems(VillageItems::items);
 }
 
 }
