@@ -63,7 +63,13 @@ ThemePreviews& ThemePreviews::shared()
 
 void ThemePreviews::setVillageItems(VillageItems items) { villageItems() = std::move(items); }
 
-fs::path ThemePreviews::file(const std::string& id) const { return m_folder / "previews" / (id + ".png"); }
+std::optional<fs::path> ThemePreviews::file(const std::string& id) const
+{
+    bool plainName = !id.empty() && id != "." && id != ".." && id.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (!plainName)
+        return std::nullopt;
+    return m_folder / "previews" / (id + ".png");
+}
 
 Image ThemePreviews::draw(const Theme& theme)
 {
@@ -102,10 +108,10 @@ std::shared_ptr<const Image> ThemePreviews::preview(const Theme& theme)
         if (world)
             return std::shared_ptr<const Image>(world, &world->preview()); // kept by the world itself
     }
-    const bool generated = spec.layout == WorldSpec::Layout::generated;
-    if (generated) {
-        if (Result<Image> stored = ImageIO::read(file(theme.id()))) {
-            auto image = std::make_shared<const Image>(std::move(stored).value());
+    const std::optional<fs::path> stored = spec.layout == WorldSpec::Layout::generated ? file(theme.id()) : std::nullopt;
+    if (stored) {
+        if (Result<Image> read = ImageIO::read(*stored)) {
+            auto image = std::make_shared<const Image>(std::move(read).value());
             m_cache.emplace(theme.id(), image);
             return image;
         }
@@ -113,10 +119,10 @@ std::shared_ptr<const Image> ThemePreviews::preview(const Theme& theme)
     auto image = std::make_shared<const Image>(draw(theme));
     ++m_drawn;
     m_cache.emplace(theme.id(), image);
-    if (generated) {
+    if (stored) {
         std::error_code ignored;
-        fs::create_directories(file(theme.id()).parent_path(), ignored);
-        (void)ImageIO::writePng(file(theme.id()), *image); // a failure keeps the picture in memory
+        fs::create_directories(stored->parent_path(), ignored);
+        (void)ImageIO::writePng(*stored, *image); // a failure keeps the picture in memory
     }
     return image;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,7 +38,9 @@ public:
     // Draws at most once per id; restores this thread's drawing state. 384 x 216 times the map's
     // tile / 16 (at least 1) pixels; a found pre-rendered world gives its own 768 x 432 picture.
     std::shared_ptr<const Image> preview(const Theme& theme);
-    std::filesystem::path file(const std::string& id) const;
+    // Where a made world's picture is kept; none for an id that is not one plain file name (a made
+    // world's id comes from a file the user may have edited).
+    std::optional<std::filesystem::path> file(const std::string& id) const;
     // Pictures drawn (not loaded) by this instance.
     int drawn() const { return m_drawn; }
 

@@ -61,7 +61,7 @@ TEST(ThemePreviews, GeneratedWorldsAreStoredAndReusedFromDisk)
     {
         ThemePreviews previews(folder.path());
         drawn = previews.preview(generatedTheme("made-2"));
-        ASSERT_TRUE(fs::exists(previews.file("made-2")));
+        ASSERT_TRUE(fs::exists(*previews.file("made-2")));
     }
     ThemePreviews nextRun(folder.path());
     auto loaded = nextRun.preview(generatedTheme("made-2"));
@@ -69,11 +69,24 @@ TEST(ThemePreviews, GeneratedWorldsAreStoredAndReusedFromDisk)
     EXPECT_EQ(*loaded, *drawn);
 
     // An unreadable file is drawn again and replaced.
-    ASSERT_TRUE(Files::writeAtomically(nextRun.file("made-3"), "not a picture"));
+    ASSERT_TRUE(Files::writeAtomically(*nextRun.file("made-3"), "not a picture"));
     ThemePreviews third(folder.path());
     EXPECT_EQ(third.preview(generatedTheme("made-3"))->width, 384);
     EXPECT_EQ(third.drawn(), 1);
-    EXPECT_TRUE(ImageIO::read(third.file("made-3")));
+    EXPECT_TRUE(ImageIO::read(*third.file("made-3")));
+}
+
+TEST(ThemePreviews, IdsThatAreNotPlainFileNamesAreDrawnButNeverStored)
+{
+    test::TempFolder folder;
+    ThemePreviews previews(folder.path() / "library");
+    const std::string ids[] = { "../escaped", "a/b", "..", "", std::string("nul\0inside", 10) };
+    for (const std::string& name : ids) {
+        EXPECT_FALSE(previews.file(name)) << name;
+        EXPECT_EQ(previews.preview(generatedTheme(name))->width, 384) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "escaped.png"));
+    EXPECT_FALSE(fs::exists(folder.path() / "library" / "previews"));
 }
 
 TEST(ThemePreviews, AFoundBakedWorldGivesItsOwnPicture)
