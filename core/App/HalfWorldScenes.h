@@ -10,6 +10,11 @@ class Defaults;
 // switch; in debug mode each says which parts of its world are not there yet.
 namespace HalfWorldScenes {
 
+// Hands the top-down scene the modules built after it: the village, pre-rendered worlds, and the
+// prop placement and set dressing of generated worlds. Called once, before any scene or picture
+// of a top-down world is made.
+void installNeighbours();
+
 // Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
 SceneRule::HalfWorldMaker maker(const Defaults& defaults);
 

@@ -7,8 +7,6 @@
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
-#include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/Village/Village.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
@@ -20,7 +18,7 @@ int main(int argc, char** argv)
     Log::setLineBuffered();
     const Arguments arguments(argc, argv);
     AppPaths::bootstrap();
-    BakedWorlds::install();
+    HalfWorldScenes::installNeighbours();
 
     ToolServices services = ToolServices::system(arguments);
     if (auto status = ToolModes::runBeforeConsent(arguments, services))
@@ -34,7 +32,6 @@ int main(int argc, char** argv)
     if (auto status = ToolModes::runAfterFlags(arguments, flags, services))
         return *status;
 
-    Village::install();
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
