@@ -1,0 +1,419 @@
+#include "core/HalfWorld/Light/PostFXShader.h"
+
+#include "core/HalfWorld/Light/PostFXShaderMath.h"
+#include "platform/runloop/ParallelRows.h"
+#include "platform/runloop/WorkerPool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace dioravel::PostFX {
+
+using namespace ShaderMath;
+
+namespace {
+
+// Columns of margin on each side of the copied planes: the farthest sample is 5 pixels away.
+constexpr int pad = 5;
+constexpr int blurSum = 13 * 255;
+constexpr int factorSteps = 4096;
+constexpr int rowsPerBand = 8;
+
+// One value-noise layer of the effect, sampled at w / scale + offset: its lattice hashes for the
+// frame, and each column's cell and weight.
+struct NoiseLayer {
+    float scale = 1;
+    float offsetX = 0;
+    float offsetY = 0;
+    int firstX = 0;
+    int firstY = 0;
+    int columns = 0;
+    std::vector<float> hashes; // rows of `columns` values from (firstX, firstY)
+    std::vector<int> cell; // per art column, relative to firstX
+    std::vector<float> weight;
+
+    void prepare(float scale_, float offX, float offY, int width, int height, Vec2 cam)
+    {
+        scale = scale_;
+        offsetX = offX;
+        offsetY = offY;
+        cell.resize(std::size_t(width));
+        weight.resize(std::size_t(width));
+        float lowX = std::floor(cam[0] / scale + offsetX);
+        float highX = std::floor((float(width - 1) + cam[0]) / scale + offsetX);
+        float lowY = std::floor(cam[1] / scale + offsetY);
+        float highY = std::floor((float(height - 1) + cam[1]) / scale + offsetY);
+        firstX = int(lowX);
+        firstY = int(lowY);
+        columns = int(highX) - firstX + 2;
+        int rows = int(highY) - firstY + 2;
+        for (int x = 0; x < width; ++x) {
+            float p = (float(x) + cam[0]) / scale + offsetX;
+            float whole = std::floor(p);
+            cell[std::size_t(x)] = int(whole) - firstX;
+            weight[std::size_t(x)] = smoothFraction(p - whole);
+        }
+        hashes.resize(std::size_t(columns) * std::size_t(rows));
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i)
+                hashes[std::size_t(j) * std::size_t(columns) + std::size_t(i)] = hash2(float(firstX + i), float(firstY + j));
+    }
+
+    // The row's lattice values blended in y, ready for the columns to blend in x.
+    void rowValues(float wy, std::vector<float>& out) const
+    {
+        float p = wy / scale + offsetY;
+        float whole = std::floor(p);
+        int j = std::clamp(int(whole) - firstY, 0, int(hashes.size() / std::size_t(columns)) - 2);
+        float f = smoothFraction(p - whole);
+        out.resize(std::size_t(columns));
+        const float* low = hashes.data() + std::size_t(j) * std::size_t(columns);
+        const float* high = low + columns;
+        for (int i = 0; i < columns; ++i)
+            out[std::size_t(i)] = mix(low[i], high[i], f);
+    }
+
+    void addRow(const std::vector<float>& values, float amount, float* out, int width) const
+    {
+        for (int x = 0; x < width; ++x) {
+            int i = cell[std::size_t(x)];
+            out[x] += mix(values[std::size_t(i)], values[std::size_t(i) + 1], weight[std::size_t(x)]) * amount;
+        }
+    }
+};
+
+struct RowScratch {
+    std::array<std::vector<float>, 3> colour;
+    std::array<std::vector<float>, 3> glow;
+    std::array<std::vector<int>, 3> sum;
+    std::vector<float> noise;
+    std::vector<float> fogNoise;
+    std::vector<float> emissive;
+    std::vector<float> lattice;
+
+    explicit RowScratch(int width)
+    {
+        auto size = std::size_t(width);
+        for (int k = 0; k < 3; ++k) {
+            colour[std::size_t(k)].resize(size);
+            glow[std::size_t(k)].resize(size);
+            sum[std::size_t(k)].resize(size);
+        }
+        noise.resize(size);
+        fogNoise.resize(size);
+        emissive.resize(size);
+    }
+};
+
+}
+
+struct Shader::Frame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<float> vignette; // amount per pixel for this size
+    std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
+    std::array<std::vector<float>, 3> excess;
+    std::vector<std::uint8_t> rowBlooms;
+    std::vector<float> grade; // by the sum of 13 channel bytes
+    std::vector<float> factor; // dapple factor raised to gamma, by noise value
+    NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
+    // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
+    std::vector<float> shaftSin, shaftCos;
+    std::vector<float> shaftLattice;
+    int shaftFirst = 0;
+    float shaftWeightY = 0;
+
+    void resize(int w, int h)
+    {
+        if (w == width && h == height)
+            return;
+        width = w;
+        height = h;
+        stride = w + 2 * pad;
+        vignette.resize(std::size_t(w) * std::size_t(h));
+        float aspect = float(w) / float(h);
+        for (int row = 0; row < h; ++row) {
+            float v = (float(h - 1 - row) + 0.5f) / float(h);
+            for (int x = 0; x < w; ++x)
+                vignette[std::size_t(row) * std::size_t(w) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
+        }
+        for (int k = 0; k < 3; ++k) {
+            planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
+            excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
+        }
+        rowBlooms.resize(std::size_t(h));
+        shaftSin.resize(std::size_t(w));
+        shaftCos.resize(std::size_t(w));
+    }
+};
+
+Shader::Shader() : m_frame(std::make_unique<Frame>()) { }
+Shader::~Shader() = default;
+
+void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool)
+{
+    target.width = source.width;
+    target.height = source.height;
+    target.pixels.resize(source.pixels.size());
+    if (source.empty())
+        return;
+    Frame& frame = *m_frame;
+    frame.resize(source.width, source.height);
+    const int width = source.width;
+    const int height = source.height;
+    const int stride = frame.stride;
+    const float t = float(time);
+    const auto [exposure, contrast, saturation, vignette] = in.grade;
+    const auto [bloom, bloomThreshold, dapple, blur] = in.fx;
+    const auto [focusY, focusBand, gamma, blackPoint] = in.focus;
+    const auto [saturationCap, fog, falloff, side] = in.extra;
+    const bool fogOn = fog > 0;
+    const bool shaftsOn = in.shafts[3] != 0;
+    const bool emissiveOn = exposure <= 0.9f;
+
+    frame.grade.resize(blurSum + 1);
+    for (int k = 0; k <= blurSum; ++k)
+        frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
+    frame.factor.resize(factorSteps + 2);
+    for (int j = 0; j <= factorSteps + 1; ++j)
+        frame.factor[std::size_t(j)] = float(std::pow(1 + (double(j) / factorSteps - 0.5) * 2 * double(dapple), double(gamma)));
+    frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
+    frame.dappleFine.prepare(17, -(0.03f * t), 0, width, height, in.cam);
+    if (fogOn) {
+        frame.fogWide.prepare(52, 0.03f * t, 0.008f * t, width, height, in.cam);
+        frame.fogFine.prepare(19, -(0.05f * t), 0.02f * t, width, height, in.cam);
+    }
+    if (shaftsOn) {
+        for (int x = 0; x < width; ++x) {
+            double angle = (double(x) + in.cam[0]) * 0.55 * 0.045;
+            frame.shaftSin[std::size_t(x)] = float(std::sin(angle));
+            frame.shaftCos[std::size_t(x)] = float(std::cos(angle));
+        }
+        float corners[4];
+        int n = 0;
+        for (float wx : { in.cam[0], float(width - 1) + in.cam[0] })
+            for (float wy : { in.cam[1], float(height - 1) + in.cam[1] })
+                corners[n++] = wx * 0.01f + wy * 0.016f;
+        int low = int(std::floor(*std::min_element(corners, corners + 4))) - 1;
+        int high = int(std::floor(*std::max_element(corners, corners + 4))) + 2;
+        float py = 0.05f * t;
+        float iy = std::floor(py);
+        frame.shaftWeightY = smoothFraction(py - iy);
+        frame.shaftFirst = low;
+        frame.shaftLattice.resize(std::size_t(high - low + 1));
+        for (int k = low; k <= high; ++k)
+            frame.shaftLattice[std::size_t(k - low)] = mix(hash2(float(k), iy), hash2(float(k), iy + 1), frame.shaftWeightY);
+    }
+
+    // The colour planes with clamped margins, and what each pixel gives to its neighbours' bloom.
+    parallelRows(pool, height, rowsPerBand * 4, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const std::uint8_t* in8 = source.pixel(0, row);
+            bool blooms = false;
+            for (int k = 0; k < 3; ++k) {
+                std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
+                float* spill = frame.excess[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
+                for (int x = 0; x < width; ++x)
+                    plane[x + pad] = in8[x * 4 + k];
+                for (int x = 0; x < pad; ++x) {
+                    plane[x] = plane[pad];
+                    plane[pad + width + x] = plane[pad + width - 1];
+                }
+                for (int x = 0; x < stride; ++x) {
+                    spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
+                    blooms |= spill[x] > 0;
+                }
+            }
+            frame.rowBlooms[std::size_t(row)] = blooms;
+        }
+    });
+
+    int ringDx[ringSamples], ringDy[ringSamples];
+    float ringWeight[ringSamples];
+    for (int i = 0; i < ringSamples; ++i)
+        ringOffset(i, ringDx[i], ringDy[i], ringWeight[i]);
+
+    parallelRows(pool, height, rowsPerBand, [&](int begin, int end) {
+        RowScratch scratch(width);
+        for (int row = begin; row < end; ++row) {
+            const int py = height - 1 - row;
+            const float v = (float(py) + 0.5f) / float(height);
+            const float wy = float(py) + in.cam[1];
+            auto planeRow = [&](int k, int dy) {
+                int r = std::clamp(row - dy, 0, height - 1);
+                return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad;
+            };
+
+            // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
+            float band = blurBand(v, focusY, focusBand);
+            for (int k = 0; k < 3; ++k) {
+                int* sum = scratch.sum[std::size_t(k)].data();
+                const std::uint8_t* own = planeRow(k, 0);
+                if (band > blurStart) {
+                    for (int x = 0; x < width; ++x)
+                        sum[x] = own[x];
+                    float radius = band * band * blur + band * 0.3f;
+                    for (int i = 0; i < spiralSamples; ++i) {
+                        int dx, dy;
+                        spiralOffset(i, radius, dx, dy);
+                        const std::uint8_t* from = planeRow(k, dy) + dx;
+                        for (int x = 0; x < width; ++x)
+                            sum[x] += from[x];
+                    }
+                } else {
+                    for (int x = 0; x < width; ++x)
+                        sum[x] = own[x] * 13;
+                }
+            }
+
+            // Bloom, from the rows that have anything above the threshold.
+            for (int k = 0; k < 3; ++k)
+                std::fill(scratch.glow[std::size_t(k)].begin(), scratch.glow[std::size_t(k)].end(), 0.0f);
+            for (int i = 0; i < ringSamples; ++i) {
+                int r = std::clamp(row - ringDy[i], 0, height - 1);
+                if (!frame.rowBlooms[std::size_t(r)])
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    const float* from = frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i];
+                    float* glow = scratch.glow[std::size_t(k)].data();
+                    float weight = ringWeight[i];
+                    for (int x = 0; x < width; ++x)
+                        glow[x] += from[x] * weight;
+                }
+            }
+
+            // Dapple noise, then the graded colour.
+            float* noise = scratch.noise.data();
+            std::fill(scratch.noise.begin(), scratch.noise.end(), 0.0f);
+            frame.dappleWide.rowValues(wy, scratch.lattice);
+            frame.dappleWide.addRow(scratch.lattice, 0.65f, noise, width);
+            frame.dappleFine.rowValues(wy, scratch.lattice);
+            frame.dappleFine.addRow(scratch.lattice, 0.35f, noise, width);
+            float* r = scratch.colour[0].data();
+            float* g = scratch.colour[1].data();
+            float* b = scratch.colour[2].data();
+            const int* sr = scratch.sum[0].data();
+            const int* sg = scratch.sum[1].data();
+            const int* sb = scratch.sum[2].data();
+            for (int x = 0; x < width; ++x) {
+                float at = std::clamp(noise[x], 0.0f, 1.0f) * factorSteps;
+                int j = int(at);
+                float lifted = mix(frame.factor[std::size_t(j)], frame.factor[std::size_t(j) + 1], at - float(j));
+                r[x] = frame.grade[std::size_t(sr[x])] * lifted;
+                g[x] = frame.grade[std::size_t(sg[x])] * lifted;
+                b[x] = frame.grade[std::size_t(sb[x])] * lifted;
+            }
+
+            // Lights that are brighter than their ring keep their colour through a dark grade.
+            float* emissive = scratch.emissive.data();
+            std::fill(scratch.emissive.begin(), scratch.emissive.end(), 0.0f);
+            if (emissiveOn) {
+                const std::uint8_t* br = planeRow(0, 0);
+                const std::uint8_t* bg = planeRow(1, 0);
+                const std::uint8_t* bb = planeRow(2, 0);
+                for (int x = 0; x < width; ++x) {
+                    constexpr float unit = 1.0f / 255;
+                    float chroma = float(std::max({ br[x], bg[x], bb[x] }) - std::min({ br[x], bg[x], bb[x] })) * unit;
+                    float l0 = lum(float(sr[x]) / blurSum, float(sg[x]) / blurSum, float(sb[x]) / blurSum);
+                    if (chroma <= 0.18f || l0 <= 0.7f)
+                        continue;
+                    float ringL = 0;
+                    for (int i = 0; i < 8; ++i)
+                        ringL += lum(planeRow(0, ringDy[i])[x + ringDx[i]] * unit, planeRow(1, ringDy[i])[x + ringDx[i]] * unit,
+                            planeRow(2, ringDy[i])[x + ringDx[i]] * unit);
+                    emissive[x] = smoothstep(0.7f, 0.9f, l0) * smoothstep(0.18f, 0.4f, chroma)
+                        * smoothstep(0.05f, 0.16f, lum(br[x] * unit, bg[x] * unit, bb[x] * unit) - ringL / 8);
+                }
+            }
+
+            float* fogAmount = scratch.fogNoise.data();
+            if (fogOn) {
+                std::fill(scratch.fogNoise.begin(), scratch.fogNoise.end(), 0.0f);
+                frame.fogWide.rowValues(wy, scratch.lattice);
+                frame.fogWide.addRow(scratch.lattice, 0.6f, fogAmount, width);
+                frame.fogFine.rowValues(wy, scratch.lattice);
+                frame.fogFine.addRow(scratch.lattice, 0.4f, fogAmount, width);
+                float rowFog = 0.55f + 0.45f * (1 - v);
+                for (int x = 0; x < width; ++x)
+                    fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
+            }
+
+            const float* glowR = scratch.glow[0].data();
+            const float* glowG = scratch.glow[1].data();
+            const float* glowB = scratch.glow[2].data();
+            const std::uint8_t* br = planeRow(0, 0);
+            const std::uint8_t* bg = planeRow(1, 0);
+            const std::uint8_t* bb = planeRow(2, 0);
+            const float glowScale = bloom / 12.8f;
+            const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
+            const float shaftRow = 0.4f + 0.6f * v;
+            const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+            const float rowSin = float(std::sin(rowAngle));
+            const float rowCos = float(std::cos(rowAngle));
+            const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
+            std::uint8_t* out = target.pixel(0, row);
+            const std::uint8_t* alphaIn = source.pixel(0, row);
+            for (int x = 0; x < width; ++x) {
+                float c[3] = { r[x], g[x], b[x] };
+                for (float& channel : c)
+                    channel = (channel - 0.5f) * contrast + 0.5f;
+                float l = std::clamp(lum(c[0], c[1], c[2]), 0.0f, 1.0f);
+                float toneAt = smoothstep(0.08f, 0.85f, l);
+                for (int k = 0; k < 3; ++k)
+                    c[k] = c[k] * mix(in.shadowTint[k], in.highTint[k], toneAt) + in.lift[k] * (1 - l);
+                float grey = lum(c[0], c[1], c[2]);
+                for (float& channel : c)
+                    channel = std::max(mix(grey, channel, saturation) - blackPoint, 0.0f) / (1 - blackPoint);
+                float mx = std::max({ c[0], c[1], c[2] });
+                float mn = std::min({ c[0], c[1], c[2] });
+                float sat = mx > 0.001f ? (mx - mn) / mx : 0.0f;
+                if (sat > saturationCap) {
+                    grey = lum(c[0], c[1], c[2]);
+                    for (float& channel : c)
+                        channel = mix(grey, channel, saturationCap / sat);
+                }
+                float u = (float(x) + 0.5f) / float(width);
+                float sun = sunFalloff(u, v, falloff, side);
+                const float base[3] = { br[x] / 255.0f, bg[x] / 255.0f, bb[x] / 255.0f };
+                const float glow[3] = { glowR[x] * glowScale, glowG[x] * glowScale, glowB[x] * glowScale };
+                float shine = 0;
+                if (shaftsOn) {
+                    float wx = float(x) + in.cam[0];
+                    float sh = (frame.shaftSin[std::size_t(x)] * rowCos + frame.shaftCos[std::size_t(x)] * rowSin) * 0.5f + 0.5f;
+                    float s = wx * 0.01f + wy * 0.016f;
+                    float whole = std::floor(s);
+                    std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
+                    float along = mix(frame.shaftLattice[i], frame.shaftLattice[i + 1], smoothFraction(s - whole));
+                    shine = sh * sh * sh * sh * sh * (0.55f + 0.45f * along) * in.shafts[3] * shaftRow;
+                }
+                float darken = 1 - vignette * vignetteRow[x];
+                float alpha = alphaIn[x * 4 + 3] / 255.0f;
+                for (int k = 0; k < 3; ++k) {
+                    float channel = mix(c[k] * sun, base[k] * 1.05f, emissive[x] * 0.85f) + glow[k];
+                    if (fogOn)
+                        channel = mix(channel, in.fogColour[k], fogAmount[x]);
+                    channel += in.shafts[k] * shine;
+                    channel = mix(channel, in.haze[k], hazeAt) * darken;
+                    out[x * 4 + k] = std::uint8_t(std::clamp(channel, 0.0f, 1.0f) * alpha * 255 + 0.5f);
+                }
+                out[x * 4 + 3] = alphaIn[x * 4 + 3];
+            }
+        }
+    });
+}
+
+std::shared_ptr<PostEffect> effect(const Look& look, Vec2 artSize)
+{
+    auto shader = std::make_shared<Shader>();
+    auto post = std::make_shared<PostEffect>();
+    post->uniforms = shaderUniforms(look, artSize);
+    post->function = [shader](const PostEffectContext& context, const Image& source, Image& target) {
+        shader->shade(shaderInputs(context.uniforms), context.time, source, target, WorkerPool::shared());
+    };
+    return post;
+}
+
+}

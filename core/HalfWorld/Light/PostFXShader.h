@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/HalfWorld/Light/PostFXLook.h"
+#include "platform/image/Image.h"
+#include "platform/stage/PostEffect.h"
+#include "platform/stage/Uniforms.h"
+
+#include <memory>
+
+namespace dioravel {
+class WorkerPool;
+}
+
+// The post effect of a generated world: a grade by its light mood with tilt-shift blur, bloom,
+// drifting dapple, ground fog, light shafts, far haze and a vignette, over the composited art
+// buffer. Every step works on whole art pixels; samples read the nearest art pixel, clamped to
+// the buffer's edges, as every texture of the pixel art is read.
+namespace dioravel::PostFX {
+
+// The effect's named inputs, as the scene sets them.
+struct ShaderInputs {
+    Vec2 art {};
+    // The scene position of the view's lower-left corner; the scene sets it every frame.
+    Vec2 cam {};
+    Vec4 grade {};
+    Vec3 shadowTint {};
+    Vec3 highTint {};
+    Vec3 lift {};
+    Vec4 haze {};
+    Vec4 shafts {};
+    Vec4 fx {};
+    Vec4 focus {};
+    Vec4 extra {};
+    Vec3 fogColour {};
+};
+
+inline constexpr std::string_view camUniform = "u_cam";
+
+// The twelve uniforms of a look, u_cam at (0, 0).
+Uniforms shaderUniforms(const Look& look, Vec2 artSize);
+ShaderInputs shaderInputs(const Uniforms& uniforms);
+
+// The effect as written, one pixel at a time: the yardstick of `shade`.
+void shadePlain(const ShaderInputs& inputs, double time, const Image& source, Image& target);
+
+// The same result within 1/255 a channel, in bands of rows spread over a pool. It keeps what
+// depends only on the buffer's size (the vignette) and its scratch between frames.
+class Shader {
+public:
+    Shader();
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool);
+
+private:
+    struct Frame;
+    std::unique_ptr<Frame> m_frame;
+};
+
+// The effect the scene installs; it shades on the shared worker pool.
+std::shared_ptr<PostEffect> effect(const Look& look, Vec2 artSize);
+
+}

@@ -1,0 +1,204 @@
+#include "core/HalfWorld/Light/PostFXShader.h"
+
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Light/PostFXShaderMath.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace dioravel;
+using PostFX::Look;
+using PostFX::Mood;
+
+namespace {
+
+// A grade that changes nothing, so that one effect at a time can be switched on.
+PostFX::ShaderInputs neutral()
+{
+    PostFX::ShaderInputs in;
+    in.grade = { 1, 1, 1, 0 };
+    in.shadowTint = { 1, 1, 1 };
+    in.highTint = { 1, 1, 1 };
+    in.fx = { 0, 1, 0, 1.3f };
+    in.focus = { 0.5f, 0.4f, 1, 0 };
+    in.extra = { 1, 0, 0, 1 };
+    return in;
+}
+
+PostFX::ShaderInputs inputsOf(Mood mood)
+{
+    return PostFX::shaderInputs(PostFX::shaderUniforms(PostFX::moodLook(mood), {}));
+}
+
+Image flat(int width, int height, std::uint8_t level)
+{
+    Image image = Image::blank(width, height);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = image.pixels[i + 1] = image.pixels[i + 2] = level;
+        image.pixels[i + 3] = 255;
+    }
+    return image;
+}
+
+Image shaded(const PostFX::ShaderInputs& in, const Image& source, double time = 0)
+{
+    Image target;
+    PostFX::shadePlain(in, time, source, target);
+    return target;
+}
+
+int red(const Image& image, int x, int y)
+{
+    return image.pixel(x, y)[0];
+}
+
+TEST(PostFXShader, TheSharpBandIsNeverBlurred)
+{
+    for (float v = 0.1001f; v < 0.9f; v += 0.01f)
+        EXPECT_EQ(PostFX::ShaderMath::blurBand(v, 0.5f, 0.4f), 0.0f) << v;
+    EXPECT_GT(PostFX::ShaderMath::blurBand(0.02f, 0.5f, 0.4f), PostFX::ShaderMath::blurStart);
+    EXPECT_GT(PostFX::ShaderMath::blurBand(0.98f, 0.5f, 0.4f), PostFX::ShaderMath::blurStart);
+
+    // A checkerboard keeps its pixels in the band and is softened at the top and bottom rows.
+    Image board = Image::blank(40, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = board.pixel(x, y);
+            p[0] = p[1] = p[2] = (x + y) % 2 ? 200 : 40;
+            p[3] = 255;
+        }
+    Image out = shaded(neutral(), board);
+    for (int y = 5; y < 35; ++y)
+        EXPECT_EQ(red(out, 20, y), board.pixel(20, y)[0]) << y;
+    EXPECT_NE(red(out, 20, 0), board.pixel(20, 0)[0]);
+}
+
+TEST(PostFXShader, VignetteDarkensCornersMoreThanSides)
+{
+    PostFX::ShaderInputs in = neutral();
+    in.grade[3] = 0.55f;
+    Image out = shaded(in, flat(160, 100, 180));
+    int centre = red(out, 80, 50);
+    int side = red(out, 0, 50);
+    int top = red(out, 80, 0);
+    int corner = red(out, 0, 0);
+    EXPECT_LT(side, centre);
+    EXPECT_LT(corner, side);
+    EXPECT_LT(corner, top);
+}
+
+TEST(PostFXShader, SunFalloffFollowsTheShadowSide)
+{
+    struct Case {
+        Mood mood;
+        bool rightBrighter;
+    };
+    for (Case c : { Case { Mood::dawn, true }, Case { Mood::day, false } }) {
+        PostFX::ShaderInputs in = inputsOf(c.mood);
+        in.grade[3] = 0; // no vignette
+        in.haze[3] = 0;
+        in.shafts[3] = 0;
+        in.fx[2] = 0; // no dapple
+        in.extra[1] = 0; // no fog
+        Image out = shaded(in, flat(100, 60, 120));
+        int left = red(out, 5, 30);
+        int right = red(out, 94, 30);
+        EXPECT_EQ(right > left, c.rightBrighter) << "mood " << int(c.mood) << ": " << left << " " << right;
+    }
+}
+
+TEST(PostFXShader, BlackPointMapsItsLevelToBlack)
+{
+    PostFX::ShaderInputs in = neutral();
+    in.focus[3] = 0.2f;
+    struct Case {
+        std::uint8_t in;
+        int out;
+    };
+    for (Case c : { Case { 0, 0 }, Case { 51, 0 }, Case { 153, 128 }, Case { 255, 255 } })
+        EXPECT_EQ(red(shaded(in, flat(20, 20, c.in)), 10, 10), c.out) << int(c.in);
+}
+
+TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
+{
+    // A saturated lamp pixel on dark ground under the night grade, with the exposure just at and
+    // just above the emissive limit.
+    Image lamp = flat(21, 21, 30);
+    std::uint8_t* p = lamp.pixel(10, 10);
+    p[0] = 255, p[1] = 230, p[2] = 90;
+    PostFX::ShaderInputs in = inputsOf(Mood::night);
+    in.fx[0] = 0; // no bloom
+    in.grade[3] = 0; // no vignette
+    in.grade[0] = 0.9f;
+    int kept = red(shaded(in, lamp), 10, 10);
+    in.grade[0] = 0.9001f;
+    int graded = red(shaded(in, lamp), 10, 10);
+    EXPECT_GE(kept, 250);
+    EXPECT_LT(graded, kept - 10);
+}
+
+// Real scenes: the ground of generated worlds, as the scene shows it, under each mood's grade.
+Image groundOf(bool snow, std::uint64_t seed)
+{
+    WorldSpec spec;
+    spec.id = "postfx";
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = seed;
+    spec.terraces = 2;
+    spec.terraceDepth = 8;
+    spec.paving = 0.5;
+    spec.sea = WorldSpec::SeaSide::west;
+    spec.snow = snow;
+    Theme theme { spec };
+    ThemeSwitch drawing(theme);
+    auto ground = GroundRenderer { WorldMap(theme) }.render();
+    if (!ground)
+        return {};
+    Image whole = ground.value()->image();
+    // A view's worth of it, with a few bright lamp pixels for the bloom and the emissive mask.
+    constexpr int width = 240, height = 150;
+    Image view = Image::blank(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::copy_n(whole.pixel(x % whole.width, y % whole.height), 4, view.pixel(x, y));
+    for (int i = 0; i < 12; ++i) {
+        std::uint8_t* lamp = view.pixel(17 + i * 19, 9 + i * 11);
+        lamp[0] = 255, lamp[1] = 214, lamp[2] = 110, lamp[3] = 255;
+    }
+    return view;
+}
+
+TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 3, "postfx-test");
+    PostFX::Shader shader;
+    int worst = 0;
+    for (bool snow : { false, true }) {
+        Image scene = groundOf(snow, snow ? 7 : 12345);
+        ASSERT_FALSE(scene.empty());
+        for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
+            Look look = PostFX::moodLook(mood);
+            look.fog = mood == Mood::gloom ? 0.3f : look.fog;
+            PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
+            in.cam = { 333, -71 };
+            for (double time : { 0.0, 17.25, 3600.5 }) {
+                Image plain, fast;
+                PostFX::shadePlain(in, time, scene, plain);
+                shader.shade(in, time, scene, fast, pool);
+                ASSERT_EQ(fast.pixels.size(), plain.pixels.size());
+                for (std::size_t i = 0; i < plain.pixels.size(); ++i)
+                    worst = std::max(worst, std::abs(int(plain.pixels[i]) - int(fast.pixels[i])));
+                EXPECT_LE(worst, 1) << "mood " << int(mood) << " at " << time << (snow ? " on snow" : "");
+            }
+        }
+    }
+}
+
+}
