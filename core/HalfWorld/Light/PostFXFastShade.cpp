@@ -90,6 +90,7 @@ struct RowScratch {
     std::array<std::vector<int>, 3> sum;
     std::vector<float> noise;
     std::vector<float> fogNoise;
+    std::vector<float> shine;
     std::vector<float> emissive;
     std::vector<float> lattice;
 
@@ -103,7 +104,75 @@ struct RowScratch {
         }
         noise.resize(size);
         fogNoise.resize(size);
+        shine.resize(size);
         emissive.resize(size);
+    }
+};
+
+// The last steps of a row, after its grade: tone, saturation, black point and cap, sun falloff,
+// lights, bloom, fog, shafts, haze and vignette, in one loop the compiler can vectorise.
+struct Finish {
+    const ShaderInputs& in;
+    float v;
+    int width;
+    float hazeAt;
+
+    void run(float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict glowR,
+        const float* __restrict glowG, const float* __restrict glowB, const std::uint8_t* __restrict baseR,
+        const std::uint8_t* __restrict baseG, const std::uint8_t* __restrict baseB, const float* __restrict emissive,
+        const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow) const
+    {
+        const int n = width;
+        const float row = v;
+        const float haze = hazeAt;
+        const float contrast = in.grade[1], saturation = in.grade[2], vignette = in.grade[3];
+        const float glowScale = in.fx[0] / 12.8f;
+        const float blackPoint = in.focus[3], aboveCut = 1 - in.focus[3];
+        const float saturationCap = in.extra[0], falloff = in.extra[2], side = in.extra[3];
+        const float shadowR = in.shadowTint[0], shadowG = in.shadowTint[1], shadowB = in.shadowTint[2];
+        const float highR = in.highTint[0], highG = in.highTint[1], highB = in.highTint[2];
+        const float liftR = in.lift[0], liftG = in.lift[1], liftB = in.lift[2];
+        const float fogR = in.fogColour[0], fogG = in.fogColour[1], fogB = in.fogColour[2];
+        const float shaftR = in.shafts[0], shaftG = in.shafts[1], shaftB = in.shafts[2];
+        const float hazeR = in.haze[0], hazeG = in.haze[1], hazeB = in.haze[2];
+        const float columns = float(n);
+        for (int x = 0; x < n; ++x) {
+            float cr = (r[x] - 0.5f) * contrast + 0.5f;
+            float cg = (g[x] - 0.5f) * contrast + 0.5f;
+            float cb = (b[x] - 0.5f) * contrast + 0.5f;
+            float l = std::min(std::max(lum(cr, cg, cb), 0.0f), 1.0f);
+            float toneT = std::min(std::max((l - 0.08f) / (0.85f - 0.08f), 0.0f), 1.0f);
+            float toneAt = toneT * toneT * (3 - 2 * toneT);
+            cr = cr * mix(shadowR, highR, toneAt) + liftR * (1 - l);
+            cg = cg * mix(shadowG, highG, toneAt) + liftG * (1 - l);
+            cb = cb * mix(shadowB, highB, toneAt) + liftB * (1 - l);
+            float grey = lum(cr, cg, cb);
+            cr = std::max(mix(grey, cr, saturation) - blackPoint, 0.0f) / aboveCut;
+            cg = std::max(mix(grey, cg, saturation) - blackPoint, 0.0f) / aboveCut;
+            cb = std::max(mix(grey, cb, saturation) - blackPoint, 0.0f) / aboveCut;
+            float mx = std::max(std::max(cr, cg), cb);
+            float mn = std::min(std::min(cr, cg), cb);
+            // Divisions made whatever the branch, so the loop has none; mix(grey, c, 1) is c
+            // exactly, so pixels under the cap pass unchanged.
+            float spread = (mx - mn) / std::max(mx, 0.001f);
+            float sat = mx > 0.001f ? spread : 0.0f;
+            float capped = saturationCap / std::max(sat, 1e-6f);
+            float keep = sat > saturationCap ? capped : 1.0f;
+            grey = lum(cr, cg, cb);
+            cr = mix(grey, cr, keep);
+            cg = mix(grey, cg, keep);
+            cb = mix(grey, cb, keep);
+            float u = (float(x) + 0.5f) / columns;
+            float sun = sunFalloff(u, row, falloff, side);
+            float own = emissive[x] * 0.85f;
+            float darken = 1 - vignette * vignetteRow[x];
+            cr = mix(mix(mix(cr * sun, float(baseR[x]) / 255.0f * 1.05f, own) + glowR[x] * glowScale, fogR, fogAmount[x]) + shaftR * shine[x], hazeR, haze) * darken;
+            cg = mix(mix(mix(cg * sun, float(baseG[x]) / 255.0f * 1.05f, own) + glowG[x] * glowScale, fogG, fogAmount[x]) + shaftG * shine[x], hazeG, haze) * darken;
+            cb = mix(mix(mix(cb * sun, float(baseB[x]) / 255.0f * 1.05f, own) + glowB[x] * glowScale, fogB, fogAmount[x]) + shaftB * shine[x], hazeB, haze) * darken;
+            r[x] = std::min(std::max(cr, 0.0f), 1.0f);
+            g[x] = std::min(std::max(cg, 0.0f), 1.0f);
+            b[x] = std::min(std::max(cb, 0.0f), 1.0f);
+        }
     }
 };
 
@@ -209,7 +278,8 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     }
 
     // The colour planes with clamped margins, and what each pixel gives to its neighbours' bloom.
-    parallelRows(pool, height, rowsPerBand * 4, [&](int begin, int end) {
+    parallelRows(pool, height, rowsPerBand * 4, [&, w = width, st = stride](int begin, int end) {
+        const int width = w, stride = st;
         for (int row = begin; row < end; ++row) {
             const std::uint8_t* in8 = source.pixel(0, row);
             bool blooms = false;
@@ -236,7 +306,10 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     for (int i = 0; i < ringSamples; ++i)
         ringOffset(i, ringDx[i], ringDy[i], ringWeight[i]);
 
-    parallelRows(pool, height, rowsPerBand, [&](int begin, int end) {
+    // The sizes are copied in: a byte store could otherwise alias them and stop the loops from
+    // being vectorised.
+    parallelRows(pool, height, rowsPerBand, [&, w = width, h = height, st = stride](int begin, int end) {
+        const int width = w, height = h, stride = st;
         RowScratch scratch(width);
         for (int row = begin; row < end; ++row) {
             const int py = height - 1 - row;
@@ -277,8 +350,8 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 if (!frame.rowBlooms[std::size_t(r)])
                     continue;
                 for (int k = 0; k < 3; ++k) {
-                    const float* from = frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i];
-                    float* glow = scratch.glow[std::size_t(k)].data();
+                    const float* __restrict from = frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i];
+                    float* __restrict glow = scratch.glow[std::size_t(k)].data();
                     float weight = ringWeight[i];
                     for (int x = 0; x < width; ++x)
                         glow[x] += from[x] * weight;
@@ -329,9 +402,10 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 }
             }
 
-            float* fogAmount = scratch.fogNoise.data();
+            // Fog and shafts as amounts per pixel; zero where they are off, which changes nothing.
+            float* __restrict fogAmount = scratch.fogNoise.data();
+            std::fill(scratch.fogNoise.begin(), scratch.fogNoise.end(), 0.0f);
             if (fogOn) {
-                std::fill(scratch.fogNoise.begin(), scratch.fogNoise.end(), 0.0f);
                 frame.fogWide.rowValues(wy, scratch.lattice);
                 frame.fogWide.addRow(scratch.lattice, 0.6f, fogAmount, width);
                 frame.fogFine.rowValues(wy, scratch.lattice);
@@ -340,65 +414,40 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 for (int x = 0; x < width; ++x)
                     fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
             }
+            float* __restrict shine = scratch.shine.data();
+            std::fill(scratch.shine.begin(), scratch.shine.end(), 0.0f);
+            if (shaftsOn) {
+                const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+                const float rowSin = float(std::sin(rowAngle));
+                const float rowCos = float(std::cos(rowAngle));
+                const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
+                const float* __restrict columnSin = frame.shaftSin.data();
+                const float* __restrict columnCos = frame.shaftCos.data();
+                for (int x = 0; x < width; ++x) {
+                    float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
+                    shine[x] = sh * sh * sh * sh * sh * shaftRow;
+                }
+                for (int x = 0; x < width; ++x) {
+                    float s = (float(x) + in.cam[0]) * 0.01f + wy * 0.016f;
+                    float whole = std::floor(s);
+                    std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
+                    shine[x] *= 0.55f + 0.45f * mix(frame.shaftLattice[i], frame.shaftLattice[i + 1], smoothFraction(s - whole));
+                }
+            }
 
-            const float* glowR = scratch.glow[0].data();
-            const float* glowG = scratch.glow[1].data();
-            const float* glowB = scratch.glow[2].data();
-            const std::uint8_t* br = planeRow(0, 0);
-            const std::uint8_t* bg = planeRow(1, 0);
-            const std::uint8_t* bb = planeRow(2, 0);
-            const float glowScale = bloom / 12.8f;
-            const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
-            const float shaftRow = 0.4f + 0.6f * v;
-            const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
-            const float rowSin = float(std::sin(rowAngle));
-            const float rowCos = float(std::cos(rowAngle));
-            const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
+            Finish finish { in, v, width, in.haze[3] * smoothstep(0.55f, 1, v) };
+            finish.run(r, g, b, scratch.glow[0].data(), scratch.glow[1].data(), scratch.glow[2].data(), planeRow(0, 0),
+                planeRow(1, 0), planeRow(2, 0), emissive, fogAmount, shine, frame.vignette.data() + std::size_t(row) * std::size_t(width));
+            const float* rr = r;
+            const float* gg = g;
+            const float* bl = b;
             std::uint8_t* out = target.pixel(0, row);
             const std::uint8_t* alphaIn = source.pixel(0, row);
             for (int x = 0; x < width; ++x) {
-                float c[3] = { r[x], g[x], b[x] };
-                for (float& channel : c)
-                    channel = (channel - 0.5f) * contrast + 0.5f;
-                float l = std::clamp(lum(c[0], c[1], c[2]), 0.0f, 1.0f);
-                float toneAt = smoothstep(0.08f, 0.85f, l);
-                for (int k = 0; k < 3; ++k)
-                    c[k] = c[k] * mix(in.shadowTint[k], in.highTint[k], toneAt) + in.lift[k] * (1 - l);
-                float grey = lum(c[0], c[1], c[2]);
-                for (float& channel : c)
-                    channel = std::max(mix(grey, channel, saturation) - blackPoint, 0.0f) / (1 - blackPoint);
-                float mx = std::max({ c[0], c[1], c[2] });
-                float mn = std::min({ c[0], c[1], c[2] });
-                float sat = mx > 0.001f ? (mx - mn) / mx : 0.0f;
-                if (sat > saturationCap) {
-                    grey = lum(c[0], c[1], c[2]);
-                    for (float& channel : c)
-                        channel = mix(grey, channel, saturationCap / sat);
-                }
-                float u = (float(x) + 0.5f) / float(width);
-                float sun = sunFalloff(u, v, falloff, side);
-                const float base[3] = { br[x] / 255.0f, bg[x] / 255.0f, bb[x] / 255.0f };
-                const float glow[3] = { glowR[x] * glowScale, glowG[x] * glowScale, glowB[x] * glowScale };
-                float shine = 0;
-                if (shaftsOn) {
-                    float wx = float(x) + in.cam[0];
-                    float sh = (frame.shaftSin[std::size_t(x)] * rowCos + frame.shaftCos[std::size_t(x)] * rowSin) * 0.5f + 0.5f;
-                    float s = wx * 0.01f + wy * 0.016f;
-                    float whole = std::floor(s);
-                    std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
-                    float along = mix(frame.shaftLattice[i], frame.shaftLattice[i + 1], smoothFraction(s - whole));
-                    shine = sh * sh * sh * sh * sh * (0.55f + 0.45f * along) * in.shafts[3] * shaftRow;
-                }
-                float darken = 1 - vignette * vignetteRow[x];
-                float alpha = alphaIn[x * 4 + 3] / 255.0f;
-                for (int k = 0; k < 3; ++k) {
-                    float channel = mix(c[k] * sun, base[k] * 1.05f, emissive[x] * 0.85f) + glow[k];
-                    if (fogOn)
-                        channel = mix(channel, in.fogColour[k], fogAmount[x]);
-                    channel += in.shafts[k] * shine;
-                    channel = mix(channel, in.haze[k], hazeAt) * darken;
-                    out[x * 4 + k] = std::uint8_t(std::clamp(channel, 0.0f, 1.0f) * alpha * 255 + 0.5f);
-                }
+                float alpha = float(alphaIn[x * 4 + 3]) / 255.0f;
+                out[x * 4] = std::uint8_t(rr[x] * alpha * 255 + 0.5f);
+                out[x * 4 + 1] = std::uint8_t(gg[x] * alpha * 255 + 0.5f);
+                out[x * 4 + 2] = std::uint8_t(bl[x] * alpha * 255 + 0.5f);
                 out[x * 4 + 3] = alphaIn[x * 4 + 3];
             }
         }
