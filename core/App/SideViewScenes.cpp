@@ -2,7 +2,7 @@
 
 #include "core/App/AppLog.h"
 #include "core/SideView/Scene/DayClock.h"
-#include "core/SideView/Scene/SkyClock.h"
+#include "core/World/SkyClock.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/Scene/SkyClock.h"
+#include "core/World/SkyClock.h"
 
 namespace dioravel {
 

@@ -4,7 +4,7 @@
 #include "core/SideView/Mood.h"
 #include "core/SideView/Scene/BakedTint.h"
 #include "core/SideView/Scene/MoodLayer.h"
-#include "core/SideView/Scene/SkyClock.h"
+#include "core/World/SkyClock.h"
 #include "core/SideView/Scene/Tint.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"

@@ -8,7 +8,7 @@
 #include "core/SideView/Mood.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ScreenGeometry.h"
-#include "core/SideView/Scene/SkyClock.h"
+#include "core/World/SkyClock.h"
 #include "core/SideView/WorldPlanes.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Scene.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace dioravel {
 
@@ -16,8 +18,8 @@ struct SkyLight {
     double warm = 0;
 };
 
-// The time of day that every world's sky follows. The top-down worlds' shared sky will own the
-// real one; the side view reads only these two answers.
+// The time of day that every world's sky follows: the side view and the top-down worlds ask the
+// same clock.
 class SkyClock {
 public:
     virtual ~SkyClock() = default;
@@ -31,10 +33,14 @@ public:
     static SunTimes sunTimes(int dayOfYear);
     // Into 0 up to 24.
     static double wrapHour(double hour);
+    // The hour a world's time-of-day word stands for ("dawn", "day", "golden", "dusk", "night",
+    // in any case); none for any other word.
+    static std::optional<double> pinnedHour(std::string_view word, SunTimes sun);
 };
 
 // The local clock, unless an hour pins it: first HAVRELLE_SKY_HOUR, then the --clock hour given
-// here, then HAVRELLE_CLOCK_HOUR.
+// here, then the time word of the world being shown, then HAVRELLE_CLOCK_HOUR. An hour that is
+// not a finite number counts as none.
 class LocalSkyClock final : public SkyClock {
 public:
     explicit LocalSkyClock(std::optional<double> clockFlagHour = std::nullopt);
@@ -42,8 +48,13 @@ public:
     double hourNow() const override;
     SunTimes sunTimesToday() const override;
 
+    // Scenes set the time word of the world they open, and clear it for one without.
+    void pinTime(std::optional<std::string> word) { m_pinnedTime = std::move(word); }
+
 private:
-    std::optional<double> m_fixedHour;
+    std::optional<double> m_debugHour;
+    std::optional<double> m_clockOverride;
+    std::optional<std::string> m_pinnedTime;
 };
 
 // One hour and one pair of sun times whatever the date: for tests, renders and benchmarks.

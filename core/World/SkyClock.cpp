@@ -1,10 +1,13 @@
-#include "core/SideView/Scene/SkyClock.h"
+#include "core/World/SkyClock.h"
+
+#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <numbers>
+#include <string>
 
 namespace dioravel {
 
@@ -69,19 +72,40 @@ SunTimes SkyClock::sunTimes(int dayOfYear)
     return { 12.5 - half, 12.5 + half };
 }
 
+std::optional<double> SkyClock::pinnedHour(std::string_view word, SunTimes sun)
+{
+    std::string lower = Text::lowercased(word);
+    if (lower == "dawn")
+        return sun.rise;
+    if (lower == "day")
+        return 13.0;
+    if (lower == "golden")
+        return sun.set - 0.75;
+    if (lower == "dusk")
+        return sun.set;
+    if (lower == "night")
+        return 23.0;
+    return std::nullopt;
+}
+
 LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour)
 {
-    m_fixedHour = hourFromEnvironment("HAVRELLE_SKY_HOUR");
-    if (!m_fixedHour)
-        m_fixedHour = clockFlagHour;
-    if (!m_fixedHour)
-        m_fixedHour = hourFromEnvironment("HAVRELLE_CLOCK_HOUR");
+    m_debugHour = hourFromEnvironment("HAVRELLE_SKY_HOUR");
+    if (!m_debugHour && clockFlagHour && std::isfinite(*clockFlagHour))
+        m_debugHour = clockFlagHour;
+    m_clockOverride = hourFromEnvironment("HAVRELLE_CLOCK_HOUR");
 }
 
 double LocalSkyClock::hourNow() const
 {
-    if (m_fixedHour)
-        return wrapHour(*m_fixedHour);
+    if (m_debugHour)
+        return wrapHour(*m_debugHour);
+    if (m_pinnedTime) {
+        if (auto hour = pinnedHour(*m_pinnedTime, sunTimesToday()))
+            return *hour;
+    }
+    if (m_clockOverride)
+        return wrapHour(*m_clockOverride);
     std::tm local = localNow();
     return local.tm_hour + local.tm_min / 60.0 + local.tm_sec / 3600.0;
 }

@@ -1,0 +1,140 @@
+#include "core/World/SkyClock.h"
+
+#include "tests/support/ScopedEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace dioravel {
+namespace {
+
+constexpr SunTimes equinox { 6.5, 18.5 };
+
+TEST(SkyLight, NightEasesOverFortyMinutesAroundSunriseAndSunset)
+{
+    struct Case {
+        double hour;
+        double night;
+        double warm;
+    };
+    const Case cases[] = {
+        { 3, 1, 0 },
+        { 6.5 - 1.0 / 3, 1, 4.0 / 9 },
+        { 6.5, 0.5, 1 },
+        { 6.5 + 1.0 / 3, 0, 4.0 / 9 },
+        { 12.5, 0, 0 },
+        { 18.5, 0.5, 1 },
+        { 18.5 + 1.0 / 3, 1, 4.0 / 9 },
+        { 22, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        SkyLight light = SkyClock::light(c.hour, equinox);
+        EXPECT_NEAR(light.night, c.night, 1e-9) << c.hour;
+        EXPECT_NEAR(light.warm, c.warm, 1e-9) << c.hour;
+    }
+}
+
+TEST(SkyLight, SunTimesFollowTheYear)
+{
+    SunTimes spring = SkyClock::sunTimes(80);
+    EXPECT_NEAR(spring.rise, 6.5, 1e-9);
+    EXPECT_NEAR(spring.set, 18.5, 1e-9);
+    SunTimes summer = SkyClock::sunTimes(171);
+    EXPECT_LT(summer.rise, 5.4);
+    EXPECT_GT(summer.set, 19.6);
+}
+
+TEST(SkyLight, WrapHourKeepsHoursInsideTheDay)
+{
+    EXPECT_DOUBLE_EQ(SkyClock::wrapHour(25.5), 1.5);
+    EXPECT_DOUBLE_EQ(SkyClock::wrapHour(-1), 23);
+    EXPECT_DOUBLE_EQ(SkyClock::wrapHour(std::nan("")), 0);
+    EXPECT_DOUBLE_EQ(FixedSkyClock(19.5).hourNow(), 19.5);
+}
+
+TEST(SkyLight, PinnedHoursComeInOrder)
+{
+    struct Case {
+        const char* skyHour;
+        std::optional<double> flagHour;
+        const char* clockHour;
+        double hour;
+    };
+    const Case cases[] = {
+        { "25", 19.5, "3", 1 },
+        { nullptr, 19.5, "3", 19.5 },
+        { nullptr, std::nullopt, "-3", 21 },
+        { "not an hour", 19.5, nullptr, 19.5 },
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
+        EXPECT_DOUBLE_EQ(LocalSkyClock(c.flagHour).hourNow(), c.hour);
+    }
+}
+
+TEST(SkyLight, SunTimesOfTheSolsticesAndTheEquinox)
+{
+    struct Case {
+        int day;
+        double rise, set;
+    };
+    for (Case c : { Case { 80, 6.5, 18.5 }, Case { 172, 5.3001, 19.6999 }, Case { 355, 7.7, 17.3 } }) {
+        SunTimes sun = SkyClock::sunTimes(c.day);
+        EXPECT_NEAR(sun.rise, c.rise, 1e-3) << c.day;
+        EXPECT_NEAR(sun.set, c.set, 1e-3) << c.day;
+    }
+}
+
+TEST(SkyLight, TimeWordsOfAWorld)
+{
+    struct Case {
+        const char* word;
+        std::optional<double> hour;
+    };
+    const Case cases[] = {
+        { "dawn", 6.5 }, { "day", 13 }, { "Golden", 17.75 }, { "DUSK", 18.5 }, { "night", 23 }, { "noon", std::nullopt },
+        { " dawn", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkyClock::pinnedHour(c.word, equinox), c.hour) << c.word;
+}
+
+TEST(SkyLight, AWorldsTimeWordComesAfterTheDebugHoursAndBeforeTheClockOverride)
+{
+    struct Case {
+        const char* skyHour;
+        std::optional<double> flagHour;
+        const char* clockHour;
+        const char* pinned;
+        double hour;
+    };
+    const Case cases[] = {
+        { "25", std::nullopt, "3", "night", 1 },
+        { nullptr, 19.5, "3", "night", 19.5 },
+        { nullptr, std::nullopt, "3", "night", 23 },
+        { nullptr, std::nullopt, "30", "noon", 6 },
+        { nullptr, std::nullopt, "3", nullptr, 3 },
+        // Hours that are not finite numbers are no hours at all.
+        { "inf", std::nullopt, "nan", "day", 13 },
+        { "nan", std::nullopt, "-inf", "night", 23 },
+        { nullptr, std::nan(""), "4", nullptr, 4 },
+        { "18h", std::nullopt, " 18", "dusk", 18.5 },
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
+        LocalSkyClock clock(c.flagHour);
+        if (c.pinned)
+            clock.pinTime(c.pinned);
+        SunTimes sun = clock.sunTimesToday();
+        double expected = c.pinned && std::string(c.pinned) == "dusk" ? sun.set : c.hour;
+        EXPECT_DOUBLE_EQ(clock.hourNow(), expected) << (c.skyHour ? c.skyHour : "-") << " " << (c.pinned ? c.pinned : "-");
+        EXPECT_TRUE(std::isfinite(clock.hourNow()));
+    }
+}
+
+}
+}
