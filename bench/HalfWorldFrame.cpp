@@ -2,7 +2,7 @@
 // scene (map, ground, props, walk grid) and one frame of it, stepped, composited at art
 // resolution and scaled up into a 2880 x 1800 device buffer. The village comes with its own
 // ground, props and decorations, as the program registers them. The arctic world, with its
-// props, beside it.
+// props, and generated worlds, with the post effect, beside it.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/SideView/AvatarSource.h"
@@ -52,10 +52,30 @@ void frame(benchmark::State& state, const Theme& theme)
     }
 }
 
+// A generated 46 x 32 world, which is shown through the post effect.
+Theme generated(bool snow, const char* liquid)
+{
+    WorldSpec spec;
+    spec.id = "bench";
+    spec.name = "Bench";
+    spec.layout = WorldSpec::Layout::generated;
+    spec.seed = 12345;
+    spec.terraces = 2;
+    spec.terraceDepth = 8;
+    spec.paving = 0.5;
+    spec.sea = WorldSpec::SeaSide::west;
+    spec.snow = snow;
+    if (liquid)
+        spec.liquid = liquid;
+    return Theme { spec };
+}
+
 void buildVillage(benchmark::State& state) { buildScene(state, Theme::village()); }
 void buildArctic(benchmark::State& state) { buildScene(state, Theme::arctic()); }
 void villageFrame(benchmark::State& state) { frame(state, Theme::village()); }
 void arcticFrame(benchmark::State& state) { frame(state, Theme::arctic()); }
+void generatedFrame(benchmark::State& state) { frame(state, generated(false, nullptr)); }
+void lavaFrame(benchmark::State& state) { frame(state, generated(false, "lava")); }
 
 }
 
@@ -63,3 +83,6 @@ BENCHMARK(buildVillage)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildArctic)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(arcticFrame)->Unit(benchmark::kMillisecond);
+// CPU time of every thread: the post effect shades on the worker pool.
+BENCHMARK(generatedFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lavaFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Light/PostFXShader.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -117,8 +118,10 @@ void HalfWorldScene::didMove()
     addForeground();
     sayMissing("the mood weather");
     syncNodes(true);
-    if (theme.spec.layout == WorldSpec::Layout::generated)
-        sayMissing("the post effect and lighting");
+    if (PostFX::applies(theme.spec)) {
+        postEffect = PostFX::effect(PostFX::look(theme.spec), { float(size.width), float(size.height) });
+        sayMissing("the lighting layer");
+    }
     sayMissing("the ambient life");
 }
 
