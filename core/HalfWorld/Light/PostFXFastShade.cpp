@@ -18,7 +18,6 @@ namespace {
 // Columns of margin on each side of the copied planes: the farthest sample is 5 pixels away.
 constexpr int pad = 5;
 constexpr int blurSum = 13 * 255;
-constexpr int factorSteps = 4096;
 constexpr int rowsPerBand = 8;
 
 // One value-noise layer of the effect, sampled at w / scale + offset: its lattice hashes for the
@@ -33,6 +32,8 @@ struct NoiseLayer {
     std::vector<float> hashes; // rows of `columns` values from (firstX, firstY)
     std::vector<int> cell; // per art column, relative to firstX
     std::vector<float> weight;
+    // Where each run of columns in one lattice cell starts, and the width.
+    std::vector<int> runs;
 
     void prepare(float scale_, float offX, float offY, int width, int height, Vec2 cam)
     {
@@ -55,6 +56,11 @@ struct NoiseLayer {
             cell[std::size_t(x)] = int(whole) - firstX;
             weight[std::size_t(x)] = smoothFraction(p - whole);
         }
+        runs.clear();
+        for (int x = 0; x < width; ++x)
+            if (x == 0 || cell[std::size_t(x)] != cell[std::size_t(x) - 1])
+                runs.push_back(x);
+        runs.push_back(width);
         hashes.resize(std::size_t(columns) * std::size_t(rows));
         for (int j = 0; j < rows; ++j)
             for (int i = 0; i < columns; ++i)
@@ -75,11 +81,20 @@ struct NoiseLayer {
             out[std::size_t(i)] = mix(low[i], high[i], f);
     }
 
-    void addRow(const std::vector<float>& values, float amount, float* out, int width) const
+    // out = the layer's values times amount, or out += them when adding.
+    void row(const std::vector<float>& values, float amount, float* __restrict out, bool adding) const
     {
-        for (int x = 0; x < width; ++x) {
-            int i = cell[std::size_t(x)];
-            out[x] += mix(values[std::size_t(i)], values[std::size_t(i) + 1], weight[std::size_t(x)]) * amount;
+        const float* __restrict w = weight.data();
+        for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
+            int begin = runs[run], end = runs[run + 1];
+            float low = values[std::size_t(cell[std::size_t(begin)])];
+            float high = values[std::size_t(cell[std::size_t(begin)]) + 1];
+            if (adding)
+                for (int x = begin; x < end; ++x)
+                    out[x] += mix(low, high, w[x]) * amount;
+            else
+                for (int x = begin; x < end; ++x)
+                    out[x] = mix(low, high, w[x]) * amount;
         }
     }
 };
@@ -93,10 +108,15 @@ struct RowScratch {
     std::vector<float> shine;
     std::vector<float> emissive;
     std::vector<float> lattice;
+    // Stands for the fog, shafts and lights of a row that has none.
+    std::vector<float> zeros;
 
-    explicit RowScratch(int width)
+    void resize(int width)
     {
         auto size = std::size_t(width);
+        if (zeros.size() == size)
+            return;
+        zeros.assign(size, 0.0f);
         for (int k = 0; k < 3; ++k) {
             colour[std::size_t(k)].resize(size);
             glow[std::size_t(k)].resize(size);
@@ -187,7 +207,7 @@ struct Shader::Frame {
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
     std::vector<float> grade; // by the sum of 13 channel bytes
-    std::vector<float> factor; // dapple factor raised to gamma, by noise value
+    std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
@@ -246,9 +266,11 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     frame.grade.resize(blurSum + 1);
     for (int k = 0; k <= blurSum; ++k)
         frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
-    frame.factor.resize(factorSteps + 2);
-    for (int j = 0; j <= factorSteps + 1; ++j)
-        frame.factor[std::size_t(j)] = float(std::pow(1 + (double(j) / factorSteps - 0.5) * 2 * double(dapple), double(gamma)));
+    double coefficient = 1;
+    for (int k = 0; k < 5; ++k) {
+        coefficient *= (double(gamma) - k) / (k + 1);
+        frame.liftSeries[std::size_t(k)] = float(coefficient);
+    }
     frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
     frame.dappleFine.prepare(17, -(0.03f * t), 0, width, height, in.cam);
     if (fogOn) {
@@ -310,7 +332,9 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     // being vectorised.
     parallelRows(pool, height, rowsPerBand, [&, w = width, h = height, st = stride](int begin, int end) {
         const int width = w, height = h, stride = st;
-        RowScratch scratch(width);
+        // Each thread keeps its rows' scratch from frame to frame.
+        thread_local RowScratch scratch;
+        scratch.resize(width);
         for (int row = begin; row < end; ++row) {
             const int py = height - 1 - row;
             const float v = (float(py) + 0.5f) / float(height);
@@ -360,30 +384,35 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
 
             // Dapple noise, then the graded colour.
             float* noise = scratch.noise.data();
-            std::fill(scratch.noise.begin(), scratch.noise.end(), 0.0f);
             frame.dappleWide.rowValues(wy, scratch.lattice);
-            frame.dappleWide.addRow(scratch.lattice, 0.65f, noise, width);
+            frame.dappleWide.row(scratch.lattice, 0.65f, noise, false);
             frame.dappleFine.rowValues(wy, scratch.lattice);
-            frame.dappleFine.addRow(scratch.lattice, 0.35f, noise, width);
+            frame.dappleFine.row(scratch.lattice, 0.35f, noise, true);
             float* r = scratch.colour[0].data();
             float* g = scratch.colour[1].data();
             float* b = scratch.colour[2].data();
             const int* sr = scratch.sum[0].data();
             const int* sg = scratch.sum[1].data();
             const int* sb = scratch.sum[2].data();
+            // (1 + e) ^ gamma by its binomial series: |e| is at most the dapple strength, so
+            // the terms past the fifth are far below a level.
+            const auto& lift = frame.liftSeries;
+            const float twiceDapple = 2 * dapple;
+            float* __restrict lifted = noise;
             for (int x = 0; x < width; ++x) {
-                float at = std::clamp(noise[x], 0.0f, 1.0f) * factorSteps;
-                int j = int(at);
-                float lifted = mix(frame.factor[std::size_t(j)], frame.factor[std::size_t(j) + 1], at - float(j));
-                r[x] = frame.grade[std::size_t(sr[x])] * lifted;
-                g[x] = frame.grade[std::size_t(sg[x])] * lifted;
-                b[x] = frame.grade[std::size_t(sb[x])] * lifted;
+                float e = (lifted[x] - 0.5f) * twiceDapple;
+                lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
+            }
+            for (int x = 0; x < width; ++x) {
+                r[x] = frame.grade[std::size_t(sr[x])] * lifted[x];
+                g[x] = frame.grade[std::size_t(sg[x])] * lifted[x];
+                b[x] = frame.grade[std::size_t(sb[x])] * lifted[x];
             }
 
             // Lights that are brighter than their ring keep their colour through a dark grade.
-            float* emissive = scratch.emissive.data();
-            std::fill(scratch.emissive.begin(), scratch.emissive.end(), 0.0f);
+            float* emissive = emissiveOn ? scratch.emissive.data() : scratch.zeros.data();
             if (emissiveOn) {
+                std::fill(scratch.emissive.begin(), scratch.emissive.end(), 0.0f);
                 const std::uint8_t* br = planeRow(0, 0);
                 const std::uint8_t* bg = planeRow(1, 0);
                 const std::uint8_t* bb = planeRow(2, 0);
@@ -403,19 +432,17 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             }
 
             // Fog and shafts as amounts per pixel; zero where they are off, which changes nothing.
-            float* __restrict fogAmount = scratch.fogNoise.data();
-            std::fill(scratch.fogNoise.begin(), scratch.fogNoise.end(), 0.0f);
+            float* __restrict fogAmount = fogOn ? scratch.fogNoise.data() : scratch.zeros.data();
             if (fogOn) {
                 frame.fogWide.rowValues(wy, scratch.lattice);
-                frame.fogWide.addRow(scratch.lattice, 0.6f, fogAmount, width);
+                frame.fogWide.row(scratch.lattice, 0.6f, fogAmount, false);
                 frame.fogFine.rowValues(wy, scratch.lattice);
-                frame.fogFine.addRow(scratch.lattice, 0.4f, fogAmount, width);
+                frame.fogFine.row(scratch.lattice, 0.4f, fogAmount, true);
                 float rowFog = 0.55f + 0.45f * (1 - v);
                 for (int x = 0; x < width; ++x)
                     fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
             }
-            float* __restrict shine = scratch.shine.data();
-            std::fill(scratch.shine.begin(), scratch.shine.end(), 0.0f);
+            float* __restrict shine = shaftsOn ? scratch.shine.data() : scratch.zeros.data();
             if (shaftsOn) {
                 const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
                 const float rowSin = float(std::sin(rowAngle));
@@ -427,11 +454,20 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                     float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
                     shine[x] = sh * sh * sh * sh * sh * shaftRow;
                 }
-                for (int x = 0; x < width; ++x) {
-                    float s = (float(x) + in.cam[0]) * 0.01f + wy * 0.016f;
-                    float whole = std::floor(s);
+                // The band noise changes cell about every hundred columns: runs of one cell.
+                const float camX = in.cam[0];
+                const float rowPart = wy * 0.016f;
+                auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
+                for (int x = 0; x < width;) {
+                    float whole = std::floor(along(x));
+                    int end = x + 1;
+                    while (end < width && std::floor(along(end)) == whole)
+                        ++end;
                     std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
-                    shine[x] *= 0.55f + 0.45f * mix(frame.shaftLattice[i], frame.shaftLattice[i + 1], smoothFraction(s - whole));
+                    const float low = frame.shaftLattice[i], high = frame.shaftLattice[i + 1];
+                    for (int k = x; k < end; ++k)
+                        shine[k] *= 0.55f + 0.45f * mix(low, high, smoothFraction(along(k) - whole));
+                    x = end;
                 }
             }
 
