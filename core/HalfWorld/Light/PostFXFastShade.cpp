@@ -99,6 +99,47 @@ struct NoiseLayer {
     }
 };
 
+void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
+{
+    const float* __restrict t0 = tap[0];
+    const float* __restrict t1 = tap[1];
+    const float* __restrict t2 = tap[2];
+    const float* __restrict t3 = tap[3];
+    const float* __restrict t4 = tap[4];
+    const float* __restrict t5 = tap[5];
+    const float* __restrict t6 = tap[6];
+    const float* __restrict t7 = tap[7];
+    const float* __restrict t8 = tap[8];
+    const float* __restrict t9 = tap[9];
+    const float* __restrict t10 = tap[10];
+    const float* __restrict t11 = tap[11];
+    const float* __restrict t12 = tap[12];
+    const float* __restrict t13 = tap[13];
+    const float* __restrict t14 = tap[14];
+    const float* __restrict t15 = tap[15];
+    const float inner = weight[0], outer = weight[8];
+    for (int x = 0; x < width; ++x) {
+        float sum = 0;
+        sum += t0[x] * inner;
+        sum += t1[x] * inner;
+        sum += t2[x] * inner;
+        sum += t3[x] * inner;
+        sum += t4[x] * inner;
+        sum += t5[x] * inner;
+        sum += t6[x] * inner;
+        sum += t7[x] * inner;
+        sum += t8[x] * outer;
+        sum += t9[x] * outer;
+        sum += t10[x] * outer;
+        sum += t11[x] * outer;
+        sum += t12[x] * outer;
+        sum += t13[x] * outer;
+        sum += t14[x] * outer;
+        sum += t15[x] * outer;
+        glow[x] = sum;
+    }
+}
+
 struct RowScratch {
     std::array<std::vector<float>, 3> colour;
     std::array<std::vector<float>, 3> glow;
@@ -206,6 +247,7 @@ struct Shader::Frame {
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
+    std::vector<float> noExcess;
     std::vector<float> grade; // by the sum of 13 channel bytes
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
@@ -234,6 +276,7 @@ struct Shader::Frame {
             excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
         }
         rowBlooms.resize(std::size_t(h));
+        noExcess.assign(std::size_t(stride), 0.0f);
         shaftSin.resize(std::size_t(w));
         shaftCos.resize(std::size_t(w));
     }
@@ -366,20 +409,17 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 }
             }
 
-            // Bloom, from the rows that have anything above the threshold.
-            for (int k = 0; k < 3; ++k)
-                std::fill(scratch.glow[std::size_t(k)].begin(), scratch.glow[std::size_t(k)].end(), 0.0f);
-            for (int i = 0; i < ringSamples; ++i) {
-                int r = std::clamp(row - ringDy[i], 0, height - 1);
-                if (!frame.rowBlooms[std::size_t(r)])
-                    continue;
-                for (int k = 0; k < 3; ++k) {
-                    const float* __restrict from = frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i];
-                    float* __restrict glow = scratch.glow[std::size_t(k)].data();
-                    float weight = ringWeight[i];
-                    for (int x = 0; x < width; ++x)
-                        glow[x] += from[x] * weight;
+            // Bloom: the sixteen ring samples of each channel summed in one pass, in ring order;
+            // a ring row with nothing above the threshold reads a row of zeros, which adds nothing.
+            for (int k = 0; k < 3; ++k) {
+                const float* tap[ringSamples];
+                for (int i = 0; i < ringSamples; ++i) {
+                    int r = std::clamp(row - ringDy[i], 0, height - 1);
+                    tap[i] = frame.rowBlooms[std::size_t(r)]
+                        ? frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i]
+                        : frame.noExcess.data() + pad + ringDx[i];
                 }
+                sumRing(tap, ringWeight, scratch.glow[std::size_t(k)].data(), width);
             }
 
             // Dapple noise, then the graded colour.
@@ -460,7 +500,10 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
                 for (int x = 0; x < width;) {
                     float whole = std::floor(along(x));
-                    int end = x + 1;
+                    // The next cell starts near where the band coordinate reaches whole + 1.
+                    int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, width);
+                    while (end > x + 1 && std::floor(along(end - 1)) != whole)
+                        --end;
                     while (end < width && std::floor(along(end)) == whole)
                         ++end;
                     std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
