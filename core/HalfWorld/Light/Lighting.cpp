@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <optional>
 
 namespace dioravel::Lighting {
 
@@ -93,6 +95,126 @@ std::vector<PropArt::Point> lightPoints(const PropArt& art)
         if (cell.count >= 2)
             points.push_back({ cell.x / cell.count, cell.y / cell.count });
     return points;
+}
+
+namespace {
+
+constexpr std::uint8_t opaqueAlpha = 100; // above this a pixel counts as opaque
+
+bool opaque(const Canvas& canvas, int x, int y)
+{
+    return canvas.get(x, y).a > opaqueAlpha;
+}
+
+RGBA& pixelAt(Canvas& canvas, int x, int y)
+{
+    return canvas.px[std::size_t(y) * std::size_t(canvas.width()) + std::size_t(x)];
+}
+
+std::uint8_t scaled(std::uint8_t channel, double factor)
+{
+    return RGBA::channel(channel * factor);
+}
+
+}
+
+Canvas wade(const Canvas& canvas, int footY, bool onlyWatery)
+{
+    Canvas copy = canvas;
+    const int width = canvas.width();
+    const int height = canvas.height();
+    if (onlyWatery) {
+        for (int y = std::max(footY - 6, 0); y <= std::min(footY + 4, height - 1); ++y)
+            for (int x = 0; x < width; ++x) {
+                RGBA& p = pixelAt(copy, x, y);
+                if (p.a > 0 && p.b > p.r + 25 && p.g <= p.b + 10)
+                    p = {};
+            }
+        return copy;
+    }
+    const int first = std::max(footY - 14, 0);
+    const int last = std::min(footY + 3, height - 1);
+    std::optional<int> waterline;
+    int narrowest = 0;
+    for (int y = first; y <= last && !waterline; ++y) {
+        int count = 0;
+        for (int x = 0; x < width; ++x)
+            count += opaque(canvas, x, y);
+        // Only a row below an opaque row can be the waterline: the cut reads the row above it.
+        if (narrowest > 0 && count >= 6 && count > std::max(narrowest, 2) * 1.7)
+            waterline = y;
+        else if (count > 0)
+            narrowest = narrowest == 0 ? count : std::min(narrowest, count);
+    }
+    if (!waterline)
+        return copy;
+    const int line = *waterline;
+    std::vector<bool> marked(static_cast<std::size_t>(width));
+    int left = -1, right = -1;
+    for (int x = 0; x < width; ++x) {
+        marked[std::size_t(x)] = opaque(canvas, x, line - 1);
+        if (marked[std::size_t(x)]) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    int bottom = line;
+    for (int y = line; y <= last; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (marked[std::size_t(x)] && opaque(canvas, x, y)) {
+                bottom = y;
+                continue;
+            }
+            marked[std::size_t(x)] = false;
+            pixelAt(copy, x, y) = {};
+        }
+    }
+    if (left < 0)
+        return copy;
+    const RGBA ripple { 232, 244, 244, 120 };
+    double radius = std::max((right - left) / 2.0 + 3, 4.0);
+    for (int k = 0; k < 48; ++k) {
+        double angle = k / 48.0 * 2 * std::numbers::pi;
+        int x = int(std::round(std::cos(angle) * radius + (left + right) / 2.0));
+        int y = bottom + int(std::round(1.6 * std::sin(angle)));
+        if (copy.contains(x, y) && copy.get(x, y).a == 0)
+            pixelAt(copy, x, y) = ripple;
+    }
+    return copy;
+}
+
+Canvas relight(const Canvas& canvas, int footY)
+{
+    const int width = canvas.width();
+    const int height = canvas.height();
+    Canvas lit(width, height);
+    auto solid = [&](int x, int y) { return canvas.get(x, y).a >= 100; };
+    auto toward = [](std::uint8_t from, int to) { return RGBA::channel(from + (to - from) * 0.22); };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            RGBA p = canvas.get(x, y);
+            if (p.a == 0)
+                continue;
+            if (p.a <= 200 || 3 * p.r + 6 * p.g + p.b < 410) {
+                pixelAt(lit, x, y) = p;
+                continue;
+            }
+            bool facesSun = !(x >= 2 && y >= 2 && solid(x - 2, y) && solid(x - 2, y - 1) && solid(x, y - 2));
+            bool backed = x + 2 < width && y + 1 < height && solid(x + 2, y) && solid(x + 2, y + 1);
+            if (facesSun && backed) {
+                p = { toward(p.r, 255), toward(p.g, 230), toward(p.b, 168), toward(p.a, 255) };
+                p = { scaled(p.r, 1.06), scaled(p.g, 1.06), scaled(p.b, 1.06), p.a };
+            } else if (!facesSun && !backed) {
+                p = { scaled(p.r, 0.84), scaled(p.g, 0.84), scaled(p.b, 0.84), p.a };
+            }
+            if (footY - y <= 4) {
+                double shade = (footY - y) * 0.04 + 0.8;
+                p = { scaled(p.r, shade), scaled(p.g, shade), scaled(p.b, shade), p.a };
+            }
+            pixelAt(lit, x, y) = p;
+        }
+    }
+    return lit;
 }
 
 void blur(std::vector<float>& plane, int width, int height, int radius)

@@ -24,6 +24,16 @@ Canvas sparkleTexture(Colour colour);
 // two warm bright pixels (lit panes, lamp flames).
 std::vector<PropArt::Point> lightPoints(const PropArt& art);
 
+// A copy of a prop standing in water. With onlyWatery, water-coloured pixels near the foot turn
+// clear. Otherwise the sprite is cut below its waterline, the first row much wider than the
+// narrowest opaque row above it, and a faint ripple ring drawn around the cut; without such a row
+// the copy is unchanged.
+Canvas wade(const Canvas& canvas, int footY, bool onlyWatery);
+
+// A copy lit from the upper left: a warm rim on pixels that face the sun and have body behind
+// them, a darker far side, and a darker foot. Outlines and half-clear pixels stay as they are.
+Canvas relight(const Canvas& canvas, int footY);
+
 // A box blur of a width x height plane, rows then columns, 2 radius + 1 samples with clamped
 // edges; in place.
 void blur(std::vector<float>& plane, int width, int height, int radius);

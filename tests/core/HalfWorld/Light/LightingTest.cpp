@@ -86,3 +86,103 @@ TEST(Lighting, BoxBlurSpreadsAndKeepsTheTotalAwayFromEdges)
 }
 
 }
+
+namespace {
+
+// A sprite drawn from rows of '#' (opaque) and '.' (clear).
+Canvas sprite(std::initializer_list<const char*> rows, RGBA ink = { 120, 90, 60, 255 })
+{
+    int width = int(std::string(*rows.begin()).size());
+    Canvas canvas(width, int(rows.size()));
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; x < width; ++x)
+            if (row[x] == '#')
+                canvas.set(x, y, ink);
+        ++y;
+    }
+    return canvas;
+}
+
+int opaqueIn(const Canvas& canvas, int y)
+{
+    int n = 0;
+    for (int x = 0; x < canvas.width(); ++x)
+        n += canvas.get(x, y).a == 255; // the ink, not the ripple ring
+    return n;
+}
+
+TEST(Lighting, WadeCutsBelowTheWaterline)
+{
+    // A narrow trunk over a wide skirt: the skirt's first row is the waterline.
+    Canvas tree = sprite({
+        "............",
+        "....####....",
+        "....####....",
+        ".##########.",
+        ".##########.",
+        "............",
+    });
+    Canvas cut = Lighting::wade(tree, 4, false);
+    EXPECT_EQ(opaqueIn(cut, 3), 4); // only the trunk's columns go on under water
+    EXPECT_EQ(opaqueIn(cut, 4), 4);
+    EXPECT_EQ(cut.get(4, 1), tree.get(4, 1));
+    int ripples = 0;
+    for (const RGBA& p : cut.px)
+        ripples += p.a == 120;
+    EXPECT_GT(ripples, 0);
+}
+
+TEST(Lighting, WadeNeedsAnOpaqueRowAboveTheWaterline)
+{
+    struct Case {
+        const char* what;
+        Canvas canvas;
+        int footY;
+    };
+    const Case cases[] = {
+        // The wide first row has no row above it to read: no cut, and no read of row -1.
+        { "wide top row", sprite({ "##########", "##########", "....##....", "....##...." }), 2 },
+        { "no row much wider than the narrowest", sprite({ "..####..", ".#####..", ".######." }), 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Lighting::wade(c.canvas, c.footY, false), c.canvas) << c.what;
+}
+
+TEST(Lighting, WadeOnlyWateryClearsWaterNearTheFoot)
+{
+    Canvas canvas(3, 20);
+    const RGBA water { 40, 90, 200, 255 };
+    canvas.set(1, 2, water); // above footY - 6: kept
+    canvas.set(1, 15, water);
+    canvas.set(2, 15, { 200, 90, 40, 255 });
+    Canvas cut = Lighting::wade(canvas, 16, true);
+    EXPECT_EQ(cut.get(1, 2), water);
+    EXPECT_EQ(cut.get(1, 15).a, 0);
+    EXPECT_EQ(cut.get(2, 15).a, 255);
+}
+
+TEST(Lighting, RelightRimShadeAndFoot)
+{
+    const RGBA wall { 150, 140, 120, 255 };
+    Canvas block = sprite({ "######", "######", "######", "######", "######", "######", "######", "######", "######", "######" }, wall);
+    Canvas lit = Lighting::relight(block, 9);
+    // Upper left corner faces the sun and has body to its right: warm rim.
+    RGBA rim = lit.get(0, 0);
+    EXPECT_EQ(rim.r, RGBA::channel(RGBA::channel(150 + 105 * 0.22) * 1.06));
+    EXPECT_EQ(rim.a, 255);
+    // Inside, away from the sun, with nothing solid two pixels right: darkened.
+    RGBA far = lit.get(5, 3);
+    EXPECT_EQ(far.r, RGBA::channel(150 * 0.84));
+    // The foot row is shaded to 0.8.
+    EXPECT_LT(lit.get(3, 9).r, lit.get(3, 4).r);
+    // Outlines and half-clear pixels are untouched.
+    Canvas edge(3, 3);
+    edge.set(1, 1, { 10, 10, 10, 255 });
+    edge.set(2, 1, { 200, 200, 200, 150 });
+    Canvas same = Lighting::relight(edge, 0);
+    EXPECT_EQ(same.get(1, 1), edge.get(1, 1));
+    EXPECT_EQ(same.get(2, 1), edge.get(2, 1));
+}
+
+}
