@@ -1,5 +1,8 @@
 #include "core/HalfWorld/Light/Lighting.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Noise.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -215,6 +218,142 @@ Canvas relight(const Canvas& canvas, int footY)
         }
     }
     return lit;
+}
+
+namespace {
+
+// A plane of the map's pixel size where every write keeps the larger value.
+struct Plane {
+    int width, height;
+    std::vector<float> values;
+
+    Plane(int w, int h) : width(w), height(h), values(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)), 0.0f) { }
+
+    void raise(int x, int y, float v)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        float& at = values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        at = std::max(at, v);
+    }
+};
+
+constexpr int cliffShadeRows = 14;
+constexpr double contactEllipseWeight = 0.3;
+constexpr std::uint64_t lavaPickSeed = 91;
+
+bool isGround(std::optional<Tile> tile)
+{
+    return tile == Tile::lower || tile == Tile::upper;
+}
+
+}
+
+Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side)
+{
+    const int width = map.tile * map.cols;
+    const int height = map.tile * map.rows;
+    Plane cast(width, height);
+    Plane ellipses(width, height);
+    const double stretch = 0.3 * length + 0.7;
+    for (const PlacedItem& item : items) {
+        const PropArt& art = item.art;
+        const Canvas& canvas = *art.canvas;
+        const int footRow = int(std::round(item.y));
+        const int left = int(std::round(item.x)) - art.footX;
+        const int top = footRow - art.footY;
+        const double span = std::max(art.footY, 1);
+        for (int r = 0; r < std::min(art.footY + 1, canvas.height()); ++r) {
+            const int above = art.footY - r;
+            const float darkness = float(1 - 0.45 * above / span);
+            const int row = int(std::round(footRow + above * 0.26 * stretch));
+            const double shift = above * 0.62 * length * side;
+            for (int c = 0; c < canvas.width(); ++c) {
+                if (!opaque(canvas, c, r))
+                    continue;
+                int column = int(std::round(c + left + shift));
+                cast.raise(column, row, darkness);
+                cast.raise(column, row + 1, darkness);
+            }
+        }
+        for (int r = std::max(art.footY - 3, 0); r < std::min(art.footY + 1, canvas.height()); ++r)
+            for (int c = 0; c < canvas.width(); ++c)
+                if (opaque(canvas, c, r))
+                    cast.raise(left + c + 1, top + r + 1, 1);
+    }
+    for (int r = 1; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            if (!isGround(map.tileAt(c, r)) || map.tileAt(c, r - 1) != Tile::face)
+                continue;
+            for (int l = 0; l < cliffShadeRows; ++l) {
+                float v = float(std::pow(1 - double(l) / cliffShadeRows, 1.6) * 0.55);
+                for (int x = 0; x < map.tile; ++x)
+                    cast.raise(c * map.tile + x, r * map.tile + l, v);
+            }
+        }
+    }
+    blur(cast.values, width, height, 2);
+    blur(cast.values, width, height, 1);
+    for (const PlacedItem& item : items) {
+        const PropArt::Shadow& shadow = item.art.shadow;
+        const double cx = item.x + shadow.dx, cy = item.y + shadow.dy;
+        const double rx = std::max(0.9 * shadow.rx, 3.0), ry = std::max(0.8 * shadow.ry, 2.0);
+        for (int py = int(cy - ry - 1); py <= int(cy + ry + 1); ++py)
+            for (int px = int(cx - rx - 1); px <= int(cx + rx + 1); ++px) {
+                double u = std::pow((px + 0.5 - cx) / rx, 2) + std::pow((py + 0.5 - cy) / ry, 2);
+                if (u < 1)
+                    ellipses.raise(px, py, float(1 - u));
+            }
+    }
+    RGBA ink = Pal::p.shadowInk;
+    if (Pal::snow) {
+        RGBA cold = Pal::p.coldShadow;
+        ink = { scaled(cold.r, 0.75), scaled(cold.g, 0.75), scaled(cold.b, 0.75), cold.a };
+    }
+    Canvas layer(width, height);
+    for (std::size_t i = 0; i < layer.px.size(); ++i) {
+        double a = std::min(ellipses.values[i] * contactEllipseWeight + cast.values[i] * strength, 1.0);
+        if (a > 0.02)
+            layer.px[i] = { ink.r, ink.g, ink.b, std::uint8_t(a * 255) };
+    }
+    return layer;
+}
+
+std::vector<PropArt::Point> lavaGlowTiles(const WorldMap& map)
+{
+    std::vector<PropArt::Point> tiles;
+    for (int r = 0; r < map.rows; r += 2) {
+        for (int c = (r / 2) % 2; c < map.cols; c += 2) {
+            if (map.tileAt(c, r) != Tile::water)
+                continue;
+            bool nearGround = false;
+            for (int dr = -2; dr <= 2 && !nearGround; ++dr)
+                for (int dc = -2; dc <= 2 && !nearGround; ++dc)
+                    nearGround = isGround(map.tileAt(c + dc, r + dr));
+            if (!nearGround && Noise::hash(c, r, lavaPickSeed) >= 0.2)
+                continue;
+            tiles.push_back({ c, r });
+            if (tiles.size() >= lavaGlowCap)
+                return tiles;
+        }
+    }
+    return tiles;
+}
+
+std::vector<PropArt::Point> openWaterSpots(const WorldMap& map)
+{
+    std::vector<PropArt::Point> spots;
+    for (int r = 1; r + 1 < map.rows; ++r) {
+        for (int c = 1; c + 1 < map.cols; ++c) {
+            bool open = true;
+            for (int dr = -1; dr <= 1 && open; ++dr)
+                for (int dc = -1; dc <= 1 && open; ++dc)
+                    open = map.tileAt(c + dc, r + dr) == Tile::water;
+            if (open)
+                spots.push_back({ c * map.tile + map.tile / 2, r * map.tile + map.tile / 2 });
+        }
+    }
+    return spots;
 }
 
 void blur(std::vector<float>& plane, int width, int height, int radius)

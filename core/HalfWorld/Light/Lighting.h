@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -33,6 +36,24 @@ Canvas wade(const Canvas& canvas, int footY, bool onlyWatery);
 // A copy lit from the upper left: a warm rim on pixels that face the sun and have body behind
 // them, a darker far side, and a darker foot. Outlines and half-clear pixels stay as they are.
 Canvas relight(const Canvas& canvas, int footY);
+
+// One soft shadow canvas of the map's pixel size: every item's silhouette laid flat and sheared
+// away from the sun (side 1: the sun upper left), its contact shadow and ellipse, and shade under
+// cliff faces; in the palette's shadow ink (cold shadow in snow) of this thread's drawing state.
+Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side);
+
+// Tiles (column, row) of lava glows: every second tile on a checkerboard that is lava near ground
+// (within two tiles) or picked by the lattice hash; at most 161.
+std::vector<PropArt::Point> lavaGlowTiles(const WorldMap& map);
+inline constexpr std::size_t lavaGlowCap = 161;
+
+// Centres, in world pixels, of water tiles off the border whose eight neighbours are water.
+std::vector<PropArt::Point> openWaterSpots(const WorldMap& map);
+// Sparkles over open water: two a spot, at most 70.
+inline std::size_t sparkleCount(std::size_t spots)
+{
+    return std::min<std::size_t>(2 * spots, 70);
+}
 
 // A box blur of a width x height plane, rows then columns, 2 radius + 1 samples with clamped
 // edges; in place.

@@ -6,7 +6,7 @@
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
-#include "core/HalfWorld/Scene/PlacedItem.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ErrandWalker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Scene/PlacedItem.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,9 @@
 #include "core/HalfWorld/Light/Lighting.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/HalfWorld/Foundation/Theme.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +187,125 @@ TEST(Lighting, RelightRimShadeAndFoot)
     Canvas same = Lighting::relight(edge, 0);
     EXPECT_EQ(same.get(1, 1), edge.get(1, 1));
     EXPECT_EQ(same.get(2, 1), edge.get(2, 1));
+}
+
+}
+
+namespace {
+
+WorldMap field(int cols, int rows, Tile fill = Tile::lower)
+{
+    WorldMap map(Theme::village(), 16, cols, rows);
+    for (auto& row : map.tiles)
+        std::fill(row.begin(), row.end(), fill);
+    return map;
+}
+
+// A solid block prop whose contact ellipse lies far outside the map.
+PlacedItem block(double x, double y)
+{
+    auto canvas = std::make_shared<Canvas>(8, 20, RGBA { 90, 80, 70, 255 });
+    return { PropArt(canvas, 4, 19, { 4000, 0, 3, 2 }, {}), x, y };
+}
+
+// Mean x of the layer's shaded pixels, and how many there are.
+std::pair<double, int> shade(const Canvas& layer)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            if (layer.get(x, y).a > 0) {
+                sum += x;
+                ++count;
+            }
+    return { count ? sum / count : 0, count };
+}
+
+TEST(Lighting, CastShadowsShearAwayFromTheSunAndStretchWithLength)
+{
+    ThemeSwitch drawing(Theme::village());
+    WorldMap map = field(10, 6);
+    std::vector<PlacedItem> items { block(80, 40) };
+    auto [right, rightCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, 1));
+    auto [left, leftCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, -1));
+    auto [longer, longerCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1.9, 1));
+    EXPECT_GT(right, 80);
+    EXPECT_LT(left, 80);
+    EXPECT_GT(longerCount, rightCount);
+    EXPECT_GT(longer, right);
+    // At the map's edge only the inside part is kept, without a fault.
+    auto [edge, edgeCount] = shade(Lighting::shadowLayer(map, { block(158, 95) }, 0.62, 1, 1));
+    EXPECT_GT(edgeCount, 0);
+    EXPECT_EQ(Lighting::shadowLayer(map, items, 0.62, 1, 1).get(80, 42).r, Pal::p.shadowInk.r);
+}
+
+TEST(Lighting, CliffShadeFallsBelowFacesOnly)
+{
+    ThemeSwitch drawing(Theme::village());
+    WorldMap map = field(4, 4);
+    map.tiles[1][2] = Tile::face;
+    Canvas layer = Lighting::shadowLayer(map, {}, 1, 1, 1);
+    EXPECT_GT(layer.get(2 * 16 + 8, 2 * 16 + 1).a, 80); // just below the face's foot
+    EXPECT_EQ(layer.get(2 * 16 + 8, 2 * 16 + 15).a, 0); // the band fades out within 14 rows
+    EXPECT_EQ(layer.get(3 * 16 + 8, 3 * 16 + 8).a, 0);
+    // The top row of tiles has no face above it: no shade anywhere in it.
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(layer.get(x, 4).a, 0) << x;
+}
+
+TEST(Lighting, LavaGlowsOnACheckerboardUpToTheCap)
+{
+    struct Case {
+        const char* what;
+        int groundEvery; // a ground column every n columns; 0 for none
+        std::size_t expected; // 0: not checked
+    };
+    const Case cases[] = {
+        { "ground everywhere near: capped", 4, Lighting::lavaGlowCap },
+        { "open lava: only the hash picks", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        WorldMap map = field(60, 40, Tile::water);
+        if (c.groundEvery)
+            for (auto& row : map.tiles)
+                for (int x = 0; x < 60; x += c.groundEvery)
+                    row[std::size_t(x)] = Tile::lower;
+        auto tiles = Lighting::lavaGlowTiles(map);
+        if (c.expected)
+            EXPECT_EQ(tiles.size(), c.expected) << c.what;
+        EXPECT_LE(tiles.size(), Lighting::lavaGlowCap) << c.what;
+        for (auto [x, y] : tiles) {
+            EXPECT_EQ(y % 2, 0) << c.what;
+            EXPECT_EQ(x % 2, (y / 2) % 2) << c.what;
+        }
+        if (!c.groundEvery) {
+            std::size_t picked = 0;
+            for (int r = 0; r < 40; r += 2)
+                for (int x = (r / 2) % 2; x < 60; x += 2)
+                    picked += Noise::hash(x, r, 91) < 0.2;
+            EXPECT_EQ(tiles.size(), std::min(picked, Lighting::lavaGlowCap)) << c.what;
+            EXPECT_GT(tiles.size(), 0u);
+        }
+    }
+}
+
+TEST(Lighting, SparklesOverOpenWater)
+{
+    struct Case {
+        int openCols, openRows;
+        std::size_t sparkles;
+    };
+    for (Case c : { Case { 5, 4, 40 }, Case { 10, 10, 70 }, Case { 0, 0, 0 } }) {
+        WorldMap map = field(14, 14);
+        // The open tiles plus a ring of water around them.
+        for (int r = 0; r < c.openRows + (c.openRows ? 2 : 0); ++r)
+            for (int x = 0; x < c.openCols + (c.openCols ? 2 : 0); ++x)
+                map.tiles[std::size_t(r + 1)][std::size_t(x + 1)] = Tile::water;
+        auto spots = Lighting::openWaterSpots(map);
+        EXPECT_EQ(spots.size(), std::size_t(c.openCols * c.openRows));
+        EXPECT_EQ(Lighting::sparkleCount(spots.size()), c.sparkles);
+    }
 }
 
 }
