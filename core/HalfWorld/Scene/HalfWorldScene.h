@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Light/PostFXLook.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
-#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ErrandWalker.h"
@@ -233,6 +234,15 @@ private:
     void chooseCharacters();
     void addAvatar();
     void addCameraAndSky();
+    // Light of a world shown through the post effect: the shadow layer, lamp glows and pools,
+    // lava glows, motes and water sparkles.
+    void addLighting(const std::vector<PlacedItem>& items);
+    void addGlows(const PostFX::Look& look, const PlacedItem& item);
+    void addLavaGlow();
+    void addMotes(const PostFX::Look& look);
+    void addWaterSparkles(const PostFX::Look& look);
+    // A prop's picture as a lit world shows it: cut where it stands in water, then relit.
+    Canvas litCanvas(const PropArt& art, double x, double y) const;
     void moveByKeyboard(double dx, double dy, bool run, double dt);
     void moveByAutopilot(double dx, double dy, bool run, double dt);
     void advanceAnimation(bool distancePaced, bool running, double moved, double dt);
@@ -248,6 +258,8 @@ private:
     WalkGrid m_grid;
     std::shared_ptr<SpriteNode> m_ground;
     std::vector<std::shared_ptr<SpriteNode>> m_propSprites;
+    // The point glow and the pool under it, made at the first glow.
+    std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
     std::set<std::string, std::less<>> m_saidMissing;
     bool m_errandActive = false;
     bool m_presented = false;

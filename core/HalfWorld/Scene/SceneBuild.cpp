@@ -120,7 +120,6 @@ void HalfWorldScene::didMove()
     syncNodes(true);
     if (PostFX::applies(theme.spec)) {
         postEffect = PostFX::effect(PostFX::look(theme.spec), { float(size.width), float(size.height) });
-        sayMissing("the lighting layer");
     }
     sayMissing("the ambient life");
 }

@@ -56,14 +56,14 @@ void HalfWorldScene::placeProps()
 
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     ambienceItems = items;
-    // Lit worlds take their shadows from the lighting layer; until it is there every world keeps
-    // the props' own shadows.
+    // Lit worlds take their shadows from the lighting layer and show their props relit.
+    const bool lit = PostFX::applies(theme.spec);
     const double height = sceneHeight();
     const double s = map->tile / 16.0;
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
-        auto sprite = std::make_shared<SpriteNode>(texture(canvas));
+        auto sprite = std::make_shared<SpriteNode>(texture(lit ? litCanvas(art, item.x, item.y) : canvas));
         sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
         sprite->position = { item.x, height - item.y };
         sprite->zPosition = item.y;
@@ -100,16 +100,20 @@ void HalfWorldScene::placeProps()
             m_grid.salientItems.push_back({ middle, 0.5 });
         }
 
-        auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
-        shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
-        shadow->zPosition = shadowZ;
-        addChild(tagLayer(shadow, "props"));
+        if (!lit) {
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
+            shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
+            shadow->zPosition = shadowZ;
+            addChild(tagLayer(shadow, "props"));
+        }
 
         if (auto area = art.blockedArea(item.x, item.y))
             m_grid.blockers.push_back({ area->x, area->y, area->w, area->h });
         if (canvas.height() >= crownHeight)
             treeCrowns.push_back({ { item.x, item.y - 0.6 * canvas.height() }, false });
     }
+    if (lit)
+        addLighting(items);
 }
 
 PropArt HalfWorldScene::standingStone()

@@ -1,0 +1,151 @@
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+
+#include "core/HalfWorld/Light/Lighting.h"
+#include "core/HalfWorld/Light/PostFXLook.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double shadowLayerZ = -5001;
+constexpr double pointGlowZ = 15500;
+constexpr double poolZ = -4000;
+constexpr double sparkleZ = -4500;
+constexpr double moteZ = 24000;
+
+Lighting::Colour colourOf(const PostFX::Colour3& c)
+{
+    return { c[0], c[1], c[2] };
+}
+
+std::shared_ptr<SpriteNode> additive(const TexturePtr& texture, double alpha, Point position, double z)
+{
+    auto sprite = std::make_shared<SpriteNode>(texture);
+    sprite->blendMode = BlendMode::add;
+    sprite->alpha = alpha;
+    sprite->position = position;
+    sprite->zPosition = z;
+    return sprite;
+}
+
+Action flicker(double low, double high, double duration)
+{
+    return Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(low, duration), Action::fadeAlphaTo(high, duration) }));
+}
+
+}
+
+Canvas HalfWorldScene::litCanvas(const PropArt& art, double x, double y) const
+{
+    auto tile = map->tileAt(int(x / map->tile), int(y / map->tile));
+    bool standsInWater = x >= 0 && tile == Tile::water;
+    return Lighting::relight(Lighting::wade(*art.canvas, art.footY, !standsInWater), art.footY);
+}
+
+void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
+{
+    const PostFX::Look look = PostFX::look(theme.spec);
+    auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(*map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
+    shadows->anchorPoint = { 0, 0 };
+    shadows->zPosition = shadowLayerZ;
+    addChild(tagLayer(shadows, "props"));
+    for (const PlacedItem& item : items)
+        addGlows(look, item);
+    if (PostFX::spokenLava(theme.spec) && !theme.spec.frozenSea)
+        addLavaGlow();
+    addMotes(look);
+    addWaterSparkles(look);
+}
+
+void HalfWorldScene::addGlows(const PostFX::Look& look, const PlacedItem& item)
+{
+    if (!(look.glow > 0))
+        return;
+    if (!m_glowTextures) {
+        Lighting::Colour colour = colourOf(look.glowColour);
+        m_glowTextures = { texture(Lighting::glowTexture(12, colour, 1, 2.2)), texture(Lighting::glowTexture(28, colour, 0.5, 1.3)) };
+    }
+    const double height = sceneHeight();
+    const double left = item.x - item.art.footX;
+    const double top = item.y - item.art.footY;
+    bool first = true;
+    for (PropArt::Point p : Lighting::lightPoints(item.art)) {
+        double x = std::round(p.x + left);
+        auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
+        glow->run(flicker(0.8 * glow->alpha, glow->alpha, random().uniform(0.8, 1.6)));
+        addChild(tagLayer(glow, "effects"));
+        if (first)
+            addChild(tagLayer(additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ), "effects"));
+        first = false;
+    }
+}
+
+void HalfWorldScene::addLavaGlow()
+{
+    TexturePtr glow = texture(Lighting::glowTexture(40, { 1.0f, 0.45f, 0.15f }, 0.6, 1.2));
+    const int tile = map->tile;
+    const double height = sceneHeight();
+    for (PropArt::Point t : Lighting::lavaGlowTiles(*map)) {
+        auto sprite = additive(glow, 0.32, { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) }, poolZ);
+        sprite->run(flicker(0.22, 0.34, random().uniform(1.25, 2.25)));
+        addChild(tagLayer(sprite, "effects"));
+    }
+}
+
+void HalfWorldScene::addMotes(const PostFX::Look& look)
+{
+    if (look.motes <= 0)
+        return;
+    TexturePtr mote = texture(Lighting::glowTexture(2, colourOf(look.moteColour), 1, 2.2));
+    const Size view = size;
+    auto somewhere = [this, view] {
+        return Point { std::round(random().uniform(-view.width / 2, view.width / 2)), std::round(random().uniform(-view.height / 2, view.height / 2)) };
+    };
+    for (int i = 0; i < look.motes; ++i) {
+        auto sprite = additive(mote, 0, somewhere(), moteZ);
+        double d = random().uniform(4, 8);
+        double dx = random().uniform(-24, 24), dy = random().uniform(6, 26);
+        std::weak_ptr<SpriteNode> weak = sprite;
+        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = 0.9 * std::sin(std::numbers::pi * t / d); });
+        Action relocate = Action::run([weak, somewhere] {
+            if (auto node = weak.lock())
+                node->position = somewhere();
+        });
+        sprite->run(Action::sequence({ Action::wait(random().uniform(0, 4)),
+            Action::repeatForever(Action::sequence({ Action::group({ fade, Action::moveBy(dx, dy, d) }), relocate })) }));
+        cam->addChild(tagLayer(sprite, "effects"));
+    }
+}
+
+void HalfWorldScene::addWaterSparkles(const PostFX::Look& look)
+{
+    // Sea and pond only: lava, ice and swamps do not sparkle. Until the ground judges the liquid,
+    // only a spoken liquid word other than sea or pond rules it out.
+    if (theme.spec.frozenSea || (theme.spec.liquid && *theme.spec.liquid != "sea" && *theme.spec.liquid != "pond"))
+        return;
+    auto spots = Lighting::openWaterSpots(*map);
+    if (spots.empty())
+        return;
+    Lighting::Colour colour = look.glow >= 1 ? colourOf(look.glowColour) : Lighting::Colour { 1.0f, 0.97f, 0.85f };
+    TexturePtr sparkle = texture(Lighting::sparkleTexture(colour));
+    const double height = sceneHeight();
+    std::size_t count = Lighting::sparkleCount(spots.size());
+    for (std::size_t g = 0; g < count; ++g) {
+        PropArt::Point spot = spots[(g * 7919) % spots.size()];
+        auto sprite = additive(sparkle, 0, {}, sparkleZ);
+        std::weak_ptr<SpriteNode> weak = sprite;
+        Action relocate = Action::run([this, weak, spot, height] {
+            if (auto node = weak.lock())
+                node->position = { std::round(spot.x + random().uniform(-24, 24)), height - std::round(spot.y + random().uniform(-24, 24)) };
+        });
+        sprite->run(Action::repeatForever(Action::sequence({ relocate, Action::wait(random().uniform(0.2, 3.5)),
+            Action::fadeAlphaTo(0.9, 0.25), Action::fadeAlphaTo(0, 0.45) })));
+        addChild(tagLayer(sprite, "effects"));
+    }
+}
+
+}
