@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
-#include "core/HalfWorld/Light/Lighting.h"
+#include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/Light/PostFXLook.h"
 #include "platform/runloop/RandomSource.h"
 

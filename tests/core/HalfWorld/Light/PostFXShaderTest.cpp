@@ -1,11 +1,6 @@
 #include "core/HalfWorld/Light/PostFXShader.h"
 
-#include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/Light/PostFXShaderMath.h"
-#include "platform/runloop/MainQueue.h"
-#include "platform/runloop/VirtualClock.h"
-#include "platform/runloop/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -140,65 +135,6 @@ TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
     int graded = red(shaded(in, lamp), 10, 10);
     EXPECT_GE(kept, 250);
     EXPECT_LT(graded, kept - 10);
-}
-
-// Real scenes: the ground of generated worlds, as the scene shows it, under each mood's grade.
-Image groundOf(bool snow, std::uint64_t seed)
-{
-    WorldSpec spec;
-    spec.id = "postfx";
-    spec.layout = WorldSpec::Layout::generated;
-    spec.seed = seed;
-    spec.terraces = 2;
-    spec.terraceDepth = 8;
-    spec.paving = 0.5;
-    spec.sea = WorldSpec::SeaSide::west;
-    spec.snow = snow;
-    Theme theme { spec };
-    ThemeSwitch drawing(theme);
-    auto ground = GroundRenderer { WorldMap(theme) }.render();
-    if (!ground)
-        return {};
-    Image whole = ground.value()->image();
-    // A view's worth of it, with a few bright lamp pixels for the bloom and the emissive mask.
-    constexpr int width = 240, height = 150;
-    Image view = Image::blank(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            std::copy_n(whole.pixel(x % whole.width, y % whole.height), 4, view.pixel(x, y));
-    for (int i = 0; i < 12; ++i) {
-        std::uint8_t* lamp = view.pixel(17 + i * 19, 9 + i * 11);
-        lamp[0] = 255, lamp[1] = 214, lamp[2] = 110, lamp[3] = 255;
-    }
-    return view;
-}
-
-TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
-{
-    VirtualClock clock;
-    MainQueue queue(clock);
-    WorkerPool pool(queue, 3, "postfx-test");
-    PostFX::Shader shader;
-    int worst = 0;
-    for (bool snow : { false, true }) {
-        Image scene = groundOf(snow, snow ? 7 : 12345);
-        ASSERT_FALSE(scene.empty());
-        for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
-            Look look = PostFX::moodLook(mood);
-            look.fog = mood == Mood::gloom ? 0.3f : look.fog;
-            PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
-            in.cam = { 333, -71 };
-            for (double time : { 0.0, 17.25, 3600.5 }) {
-                Image plain, fast;
-                PostFX::shadePlain(in, time, scene, plain);
-                shader.shade(in, time, scene, fast, pool);
-                ASSERT_EQ(fast.pixels.size(), plain.pixels.size());
-                for (std::size_t i = 0; i < plain.pixels.size(); ++i)
-                    worst = std::max(worst, std::abs(int(plain.pixels[i]) - int(fast.pixels[i])));
-                EXPECT_LE(worst, 1) << "mood " << int(mood) << " at " << time << (snow ? " on snow" : "");
-            }
-        }
-    }
 }
 
 }

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Light/Lighting.h"
+#include "core/HalfWorld/Lighting/Lighting.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
