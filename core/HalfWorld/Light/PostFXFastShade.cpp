@@ -99,7 +99,8 @@ struct NoiseLayer {
     }
 };
 
-void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
+// Wider vectors where the processor has them; the same operations in the same order either way.
+[[gnu::target_clones("avx2", "default")]] void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
 {
     const float* __restrict t0 = tap[0];
     const float* __restrict t1 = tap[1];
@@ -178,7 +179,7 @@ struct Finish {
     int width;
     float hazeAt;
 
-    void run(float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict glowR,
+    [[gnu::target_clones("avx2", "default")]] void run(float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict glowR,
         const float* __restrict glowG, const float* __restrict glowB, const std::uint8_t* __restrict baseR,
         const std::uint8_t* __restrict baseG, const std::uint8_t* __restrict baseB, const float* __restrict emissive,
         const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow) const
