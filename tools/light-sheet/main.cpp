@@ -1,8 +1,11 @@
 // Development tool: a generated world under each light mood, as the wallpaper shows it through the
 // post effect (art pixels of a 1440 x 900 screen, one PNG pixel each), so the grades can be looked
 // at side by side.
-//   light-sheet <folder> [--seed N]
+//   light-sheet <folder> [--seed N] [--save]
+// --save also keeps each world in the world library (HAVRELLE_WORLDS2D), as "light-<mood>", so
+// the wallpaper can be run with one.
 
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Light/PostFX.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/SideView/AvatarSource.h"
@@ -42,13 +45,21 @@ const ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1 };
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: light-sheet <folder> [--seed N]\n");
+        std::fprintf(stderr, "usage: light-sheet <folder> [--seed N] [--save]\n");
         return 2;
     }
     std::filesystem::path folder = argv[1];
     std::uint64_t seed = 12345;
-    if (argc >= 4 && std::string(argv[2]) == "--seed")
-        std::from_chars(argv[3], argv[3] + std::string(argv[3]).size(), seed);
+    bool save = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--seed" && i + 1 < argc) {
+            std::string value = argv[++i];
+            std::from_chars(value.data(), value.data() + value.size(), seed);
+        } else if (option == "--save") {
+            save = true;
+        }
+    }
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     Renderer renderer;
@@ -66,6 +77,10 @@ int main(int argc, char** argv)
         spec.snow = sample.snow;
         if (sample.liquid)
             spec.liquid = sample.liquid;
+        if (save) {
+            if (auto saved = WorldLibrary::save(spec); !saved)
+                std::fprintf(stderr, "%s: %s\n", spec.id.c_str(), saved.error().message.c_str());
+        }
         auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(),
             Theme { spec }, {});
         scene->didMove();
