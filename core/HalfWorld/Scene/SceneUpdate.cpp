@@ -132,16 +132,12 @@ void HalfWorldScene::update(double time)
     // 12: own clouds exist only with the sky off, and are not there yet.
     // 13: the avatar and the camera.
     syncNodes(false);
-<<<<<<< HEAD
     if (foregroundLayer)
         foregroundLayer->update(cam->position, size, sceneHeight());
-    // 14-16: ambient life, weather and the post effect are not there yet.
-=======
     // 14-15: ambient life and weather are not there yet.
     // 16: the post effect's view corner, so that its light patterns stay on the ground.
     if (postEffect)
         postEffect->uniforms.set(PostFX::camUniform, Vec2 { float(cam->position.x - size.width / 2), float(cam->position.y - size.height / 2) });
->>>>>>> fe6ff70 (Scene: generated worlds are shown through the post effect, its view corner set every frame; the frame benchmark has generated and lava worlds. Light: glow and sparkle textures (a radius below 1 gives a clear pixel), light points of warm pixels, the box blur)
 }
 
 void HalfWorldScene::advanceAnimation(bool autoWalking, bool running, double moved, double dt)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Scene/PlacedItem.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "platform/image/Image.h"
 
 #include <filesystem>
