@@ -91,7 +91,9 @@ void View::frame()
         m_failureReported = true;
         return;
     }
-    m_surface->endFrame();
+    // A frame that changed nothing shows nothing.
+    if (!m_renderer.lastDamage().empty())
+        m_surface->endFrame(m_renderer.lastDamage());
     ++m_frameCount;
     m_queue.notifyFrame();
 }

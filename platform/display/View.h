@@ -56,7 +56,7 @@ public:
     // Where frames go; null stops them. Set by the window that holds the view.
     void setSurface(Surface* surface);
 
-    // Frames shown so far.
+    // Frames drawn so far, whether or not they changed anything.
     std::uint64_t frameCount() const { return m_frameCount; }
 
 private:

@@ -156,18 +156,34 @@ bool contiguous(const std::vector<int>& columns)
 
 }
 
-void Compositor::draw(const DrawItem& item, Image& target, double time)
+void Compositor::draw(const DrawItem& item, Image& target, double time, const PixelBox& clip)
 {
     const Quad& quad = item.quad;
-    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
+    PixelBox inside = clip.intersected({ 0, 0, target.width, target.height });
+    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()) || inside.isEmpty())
         return;
     if (item.toTarget.isAxisAligned())
-        drawAligned(item, target, time);
+        drawAligned(item, target, time, inside);
     else
-        drawRotated(item, target, time);
+        drawRotated(item, target, time, inside);
 }
 
-std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const Image& target)
+PixelBox Compositor::bounds(const DrawItem& item, int width, int height)
+{
+    const Quad& quad = item.quad;
+    PixelBox all { 0, 0, width, height };
+    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
+        return {};
+    if (item.toTarget.isAxisAligned()) {
+        auto span = spanOf(item, all);
+        return span ? PixelBox { span->left, span->top, span->left + span->count, span->bottom } : PixelBox {};
+    }
+    Rect box = item.toTarget.bounds(quad.rect);
+    return PixelBox { firstCovered(box.minX()), firstCovered(box.minY()), firstCovered(box.maxX()), firstCovered(box.maxY()) }
+        .intersected(all);
+}
+
+std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const PixelBox& clip)
 {
     const Affine& map = item.toTarget;
     const Rect& rect = item.quad.rect;
@@ -178,10 +194,10 @@ std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const I
     double yA = map.d * rect.minY() + map.ty;
     double yB = map.d * rect.maxY() + map.ty;
     Span span;
-    span.left = std::max(0, firstCovered(std::min(xA, xB)));
-    span.top = std::max(0, firstCovered(std::min(yA, yB)));
-    span.bottom = std::min(target.height, firstCovered(std::max(yA, yB)));
-    span.count = std::min(target.width, firstCovered(std::max(xA, xB))) - span.left;
+    span.left = std::max(clip.left, firstCovered(std::min(xA, xB)));
+    span.top = std::max(clip.top, firstCovered(std::min(yA, yB)));
+    span.bottom = std::min(clip.bottom, firstCovered(std::max(yA, yB)));
+    span.count = std::min(clip.right, firstCovered(std::max(xA, xB))) - span.left;
     span.map = &map;
     span.rect = &rect;
     if (span.count <= 0 || span.top >= span.bottom)
@@ -189,22 +205,22 @@ std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const I
     return span;
 }
 
-bool Compositor::coversOpaquely(const DrawItem& item, const Image& target)
+bool Compositor::coversOpaquely(const DrawItem& item, const PixelBox& box)
 {
     const Quad& quad = item.quad;
     bool opaque = quad.texture ? quad.texture->isOpaque() : Color::toByte(quad.color.alpha) == 255;
-    if (!opaque || quad.effect || quad.blendMode != BlendMode::alpha || item.alpha != 255)
+    if (!opaque || quad.effect || quad.blendMode != BlendMode::alpha || item.alpha != 255 || box.isEmpty())
         return false;
-    auto span = spanOf(item, target);
-    return span && span->left == 0 && span->count == target.width && span->top == 0 && span->bottom == target.height;
+    auto span = spanOf(item, box);
+    return span && span->left == box.left && span->count == box.width() && span->top == box.top && span->bottom == box.bottom;
 }
 
-void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
+void Compositor::drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip)
 {
     const Quad& quad = item.quad;
     const Affine& map = item.toTarget;
     const Rect& rect = quad.rect;
-    auto covered = spanOf(item, target);
+    auto covered = spanOf(item, clip);
     if (!covered)
         return;
     const Span& span = *covered;
@@ -227,13 +243,28 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time)
 void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
 {
     const Quad& quad = item.quad;
-    EffectContext context { time, samplerOf(quad), quad.effect->uniforms, quad.attributes };
+    const Effect& effect = *quad.effect;
+    EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
     Shade alphaOnly(Color::white(), 0, item.alpha);
     m_coords.resize(std::size_t(span.count));
     m_shaded.resize(std::size_t(span.count));
+    // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
+    // opaque texels copied whole.
+    const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
+        ? quad.texture : nullptr;
+    bool oneToOne = plain && nearestColumns(span, *plain);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (int row = span.top; row < span.bottom; ++row) {
             auto v = float(span.vAt(row));
+            if (plain && effect.showsTexture(context, v)) {
+                int textureRow = texelIndex(1 - span.vAt(row), plain->height());
+                std::uint8_t* out = target.pixel(span.left, row);
+                if (oneToOne)
+                    blendRow<mode>(*plain, textureRow, m_columns[0], span.count, out, alphaOnly);
+                else
+                    blendTexels<mode>(plain->row(textureRow), m_columns.data(), span.count, out, alphaOnly);
+                continue;
+            }
             for (std::size_t i = 0; i < m_coords.size(); ++i)
                 m_coords[i] = { float(m_us[i]), v };
             quad.effect->function(context, m_coords, m_shaded);
@@ -282,10 +313,7 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     const Quad& quad = item.quad;
     const Texture& texture = *quad.texture;
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
-    m_columns.resize(std::size_t(span.count));
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_columns[i] = texelIndex(m_us[i], texture.width());
-    bool oneToOne = contiguous(m_columns);
+    bool oneToOne = nearestColumns(span, texture);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (int row = span.top; row < span.bottom; ++row) {
             int textureRow = texelIndex(1 - span.vAt(row), texture.height());
@@ -298,7 +326,15 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     });
 }
 
-void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
+bool Compositor::nearestColumns(const Span& span, const Texture& texture)
+{
+    m_columns.resize(std::size_t(span.count));
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        m_columns[i] = texelIndex(m_us[i], texture.width());
+    return contiguous(m_columns);
+}
+
+void Compositor::drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip)
 {
     const Quad& quad = item.quad;
     const Affine& map = item.toTarget;
@@ -312,10 +348,10 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
     back.ty = -(back.b * map.tx + back.d * map.ty);
 
     Rect bounds = map.bounds(rect);
-    int left = std::max(0, firstCovered(bounds.minX()));
-    int right = std::min(target.width, firstCovered(bounds.maxX()));
-    int top = std::max(0, firstCovered(bounds.minY()));
-    int bottom = std::min(target.height, firstCovered(bounds.maxY()));
+    int left = std::max(clip.left, firstCovered(bounds.minX()));
+    int right = std::min(clip.right, firstCovered(bounds.maxX()));
+    int top = std::max(clip.top, firstCovered(bounds.minY()));
+    int bottom = std::min(clip.bottom, firstCovered(bounds.maxY()));
 
     const Texture* texture = quad.texture;
     static const Uniforms none;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/stage/Damage.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 
@@ -19,12 +20,15 @@ struct LinearTap {
 
 // Draws quads into a premultiplied image. A target pixel is covered when its centre lies inside
 // the quad (left and top edges included, in target pixels: x right, y down) and shows the texel
-// under its centre. Keeps its scratch rows between calls.
+// under its centre. Draws only inside a clip box of the target. Keeps its scratch rows between
+// calls.
 class Compositor {
 public:
-    void draw(const DrawItem& item, Image& target, double time);
-    // Whether drawing the item leaves nothing of the target showing through.
-    bool coversOpaquely(const DrawItem& item, const Image& target);
+    void draw(const DrawItem& item, Image& target, double time, const PixelBox& clip);
+    // Whether drawing the item leaves nothing of the box showing through.
+    static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
+    // The pixels of a target of width x height that drawing the item may change.
+    static PixelBox bounds(const DrawItem& item, int width, int height);
 
 private:
     // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top
@@ -41,13 +45,15 @@ private:
         double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
 
-    static std::optional<Span> spanOf(const DrawItem& item, const Image& target);
-    void drawAligned(const DrawItem& item, Image& target, double time);
+    static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
+    void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     void drawPlain(const DrawItem& item, const Span& span, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
     void drawNearest(const DrawItem& item, const Span& span, Image& target);
-    void drawRotated(const DrawItem& item, Image& target, double time);
+    // The texel column of each covered pixel; whether they follow one another.
+    bool nearestColumns(const Span& span, const Texture& texture);
+    void drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip);
 
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;

@@ -31,7 +31,7 @@ struct Walk {
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
         // A depth that is not a number sorts as 0, so the order stays a strict one.
         if (quad)
-            items.push_back({ *quad, toTarget, alpha8, std::isnan(z) ? 0 : z });
+            items.push_back({ &node, *quad, toTarget, alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
         for (const auto& child : node.children()) {
             Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);

@@ -14,6 +14,8 @@ class Node;
 // One quad to draw: its rectangle in node coordinates, the map from there to target pixels
 // (x right, y down), and the alpha inherited down to it.
 struct DrawItem {
+    // The node that draws it, to know it again in the next frame.
+    const Node* node = nullptr;
     Quad quad;
     Affine toTarget;
     std::uint8_t alpha = 255;

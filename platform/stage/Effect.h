@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Color.h"
+#include "platform/stage/Geometry.h"
 #include "platform/stage/TextureSampler.h"
 #include "platform/stage/Uniforms.h"
 
@@ -33,12 +34,23 @@ struct TexCoord {
 // a premultiplied colour. The sprite's own tint is not applied (the effect does its own from
 // its uniforms); the inherited alpha and the blend mode still are. One effect may serve many
 // sprites, each with its own attribute values.
+// Its function and attribute names are set once; its uniforms may change between frames.
 struct Effect {
     using Function = std::function<void(const EffectContext&, std::span<const TexCoord>, std::span<Pixel>)>;
+    // Whether the effect shows its sprite's texture exactly as it is (no tint, nothing moved)
+    // along the row at v at context.time; such rows are drawn as a plain untinted sprite.
+    using ShowsTexture = std::function<bool(const EffectContext&, float v)>;
+    // Adds the parts of the unit square (u right, v up) whose output at context.time may differ
+    // from their output at `since`, with the same uniforms and attributes.
+    using Changes = std::function<void(const EffectContext&, double since, std::vector<Rect>& changed)>;
 
     Function function;
     std::vector<std::string> attributes;
     Uniforms uniforms;
+    // Both optional, so that the stage draws less: without `showsTexture` every covered pixel
+    // goes through the function; without `changes` the whole sprite changes whenever time does.
+    ShowsTexture showsTexture;
+    Changes changes;
 };
 
 }

@@ -3,6 +3,7 @@
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Scene.h"
+#include "platform/stage/SameBits.h"
 #include "platform/stage/Upscaler.h"
 
 #include <algorithm>
@@ -15,6 +16,50 @@ namespace dioravel {
 struct Renderer::Workspace {
     std::vector<DrawItem> items;
     Compositor compositor;
+};
+
+struct Renderer::Drawn {
+    const Node* node = nullptr;
+    PixelBox bounds;
+    Rect rect;
+    // Textures by serial, 0 for none.
+    std::uint64_t texture = 0;
+    Color color;
+    double colorBlendFactor = 0;
+    BlendMode blendMode = BlendMode::alpha;
+    const Effect* effect = nullptr;
+    std::uint64_t uniforms = 0;
+    std::vector<float> attributes;
+    Affine toTarget;
+    std::uint8_t alpha = 0;
+
+    void note(const DrawItem& item, int width, int height)
+    {
+        const Quad& quad = item.quad;
+        node = item.node;
+        bounds = Compositor::bounds(item, width, height);
+        rect = quad.rect;
+        texture = quad.texture ? quad.texture->serial() : 0;
+        color = quad.color;
+        colorBlendFactor = quad.colorBlendFactor;
+        blendMode = quad.blendMode;
+        effect = quad.effect;
+        uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
+        attributes.assign(quad.attributes.begin(), quad.attributes.end());
+        toTarget = item.toTarget;
+        alpha = item.alpha;
+    }
+
+    // Draws the same pixels, effects at the same time aside.
+    bool looksAs(const Drawn& other) const
+    {
+        return bounds == other.bounds && sameBits(rect, other.rect) && texture == other.texture
+            && sameBits(color, other.color) && sameBits(colorBlendFactor, other.colorBlendFactor)
+            && blendMode == other.blendMode && effect == other.effect && uniforms == other.uniforms
+            && attributes.size() == other.attributes.size()
+            && std::equal(attributes.begin(), attributes.end(), other.attributes.begin(), [](float a, float b) { return sameBits(a, b); })
+            && sameBits(toTarget, other.toTarget) && alpha == other.alpha;
+    }
 };
 
 // What a render shows: device pixel (i, j) lies at scene point
@@ -37,15 +82,6 @@ namespace {
 // (originTop - r - 1, originTop - r]. The view's offset inside its first art pixel, in device
 // pixels rounded half up, is the shift: device pixel i then shows art column (i + shift) / zoom
 // exactly as the pixel centre rule says.
-struct ArtGrid {
-    double originX = 0;
-    double originTop = 0;
-    int shiftX = 0;
-    int shiftY = 0;
-    int width = 0;
-    int height = 0;
-};
-
 std::pair<double, int> alignStart(double start, int zoom)
 {
     double origin = std::floor(start);
@@ -58,20 +94,26 @@ std::pair<double, int> alignStart(double start, int zoom)
     return { origin, shift };
 }
 
-ArtGrid gridFor(double left, double top, int width, int height, int zoom, bool onSceneGrid)
+}
+
+Renderer::Grid Renderer::gridFor(double left, double top, int width, int height, int zoom, bool onSceneGrid)
 {
-    ArtGrid grid { left, top };
+    Grid grid;
+    grid.originX = left;
+    grid.originTop = top;
     if (onSceneGrid) {
-        std::tie(grid.originX, grid.shiftX) = alignStart(left, zoom);
+        std::tie(grid.originX, grid.shift.x) = alignStart(left, zoom);
         // Rows count down from the top: align the negated top the same way.
         double negatedTop;
-        std::tie(negatedTop, grid.shiftY) = alignStart(-top, zoom);
+        std::tie(negatedTop, grid.shift.y) = alignStart(-top, zoom);
         grid.originTop = -negatedTop;
     }
-    grid.width = (width - 1 + grid.shiftX) / zoom + 1;
-    grid.height = (height - 1 + grid.shiftY) / zoom + 1;
+    grid.width = (width - 1 + grid.shift.x) / zoom + 1;
+    grid.height = (height - 1 + grid.shift.y) / zoom + 1;
     return grid;
 }
+
+namespace {
 
 Result<void> checkView(int width, int height, int zoom)
 {
@@ -91,11 +133,28 @@ Result<void> checkTarget(const DeviceBuffer& target, int zoom)
     return {};
 }
 
-void fill(Image& image, Pixel pixel)
+void fill(Image& image, const PixelBox& box, Pixel pixel)
 {
     std::uint8_t bytes[4] = { pixel.r, pixel.g, pixel.b, pixel.a };
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
-        std::copy_n(bytes, 4, image.pixels.data() + i);
+    for (int row = box.top; row < box.bottom; ++row) {
+        std::uint8_t* out = image.pixel(box.left, row);
+        for (int column = box.left; column < box.right; ++column, out += 4)
+            std::copy_n(bytes, 4, out);
+    }
+}
+
+// The art pixels an item's part (in its unit square, v up) may touch: a pixel more on every
+// side, so that rounding never leaves one out.
+PixelBox boxOfUnitRect(const DrawItem& item, const Rect& unit, const PixelBox& bounds)
+{
+    const Rect& rect = item.quad.rect;
+    Rect part { rect.minX() + unit.minX() * rect.width, rect.minY() + unit.minY() * rect.height, unit.width * rect.width,
+        unit.height * rect.height };
+    Rect mapped = item.toTarget.bounds(part);
+    auto pixel = [](double edge) { return clampToInt(std::floor(edge), -Renderer::maxSide, 2 * Renderer::maxSide); };
+    return PixelBox { pixel(mapped.minX()), pixel(mapped.minY()), pixel(mapped.maxX()) + 1, pixel(mapped.maxY()) + 1 }
+        .outset(1)
+        .intersected(bounds);
 }
 
 DeviceBuffer bufferOf(Image& image)
@@ -108,39 +167,144 @@ DeviceBuffer bufferOf(Image& image)
 Renderer::Renderer() : m_workspace(std::make_unique<Workspace>()) { }
 Renderer::~Renderer() = default;
 
-Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width, int height)
+Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter,
+    int width, int height, bool incremental)
 {
     if (auto checked = checkView(width, height, view.zoom); !checked)
         return checked.error();
-    ArtGrid grid = gridFor(view.left, view.top, width, height, view.zoom, view.onSceneGrid);
-    m_art.width = grid.width;
-    m_art.height = grid.height;
-    m_art.pixels.resize(std::size_t(grid.width) * std::size_t(grid.height) * 4);
+    Grid grid = gridFor(view.left, view.top, width, height, view.zoom, view.onSceneGrid);
+    if (m_art.width != grid.width || m_art.height != grid.height) {
+        m_art.width = grid.width;
+        m_art.height = grid.height;
+        m_art.pixels.resize(std::size_t(grid.width) * std::size_t(grid.height) * 4);
+    }
 
     const Scene* home = view.scene ? view.scene : root.scene();
     double time = home ? home->elapsedTime() : 0;
+    Pixel background = view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {};
+    const PostEffect* post = view.scene && view.scene->postEffect && view.scene->postEffect->function
+        ? view.scene->postEffect.get() : nullptr;
+    Shown shown { &root, grid, time, background, post, post ? post->uniforms.revision() : 0 };
+    const Shown* last = m_lastArt ? &*m_lastArt : nullptr;
+    bool continues = incremental && !filter && last && last->root == &root && sameBits(last->grid.originX, grid.originX)
+        && sameBits(last->grid.originTop, grid.originTop) && last->grid.shift == grid.shift && last->grid.width == grid.width
+        && last->grid.height == grid.height && last->background == background && last->postEffect == post
+        && last->postUniforms == shown.postUniforms;
+
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
     auto& items = m_workspace->items;
-    Compositor& compositor = m_workspace->compositor;
     collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
-    // A backdrop that hides the whole buffer makes the background fill pointless.
-    if (items.empty() || !compositor.coversOpaquely(items.front(), m_art))
-        fill(m_art, view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {});
-    for (const DrawItem& item : items)
-        compositor.draw(item, m_art, time);
+    m_damage.reset(grid.width, grid.height);
+    track(items, time, continues, continues ? last->time : time);
+    if (!continues || (post && post->dependsOnTimeOrCamera))
+        m_damage.addAll();
+    // A filtered render leaves the art showing part of the scene: the next frame starts afresh.
+    if (filter)
+        m_lastArt.reset();
+    else
+        m_lastArt = shown;
 
-    if (view.scene && view.scene->postEffect && view.scene->postEffect->function) {
-        m_post.width = m_art.width;
-        m_post.height = m_art.height;
-        m_post.pixels.resize(m_art.pixels.size());
+    std::span<const PixelBox> boxes = m_damage.boxes();
+    for (const PixelBox& box : boxes)
+        paint(box, items, background, time);
+    m_shown = &m_art;
+    if (post) {
+        if (m_post.width != m_art.width || m_post.height != m_art.height) {
+            m_post.width = m_art.width;
+            m_post.height = m_art.height;
+            m_post.pixels.resize(m_art.pixels.size());
+        }
         double extentX = double(width) / view.zoom;
         double extentY = double(height) / view.zoom;
-        PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
-            view.scene->postEffect->uniforms };
-        view.scene->postEffect->function(context, m_art, m_post);
-        std::swap(m_art, m_post);
+        for (const PixelBox& box : boxes) {
+            PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
+                post->uniforms, box };
+            post->function(context, m_art, m_post);
+        }
+        m_shown = &m_post;
     }
-    return Shift { grid.shiftX, grid.shiftY };
+    return grid.shift;
+}
+
+void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
+{
+    int width = m_art.width;
+    int height = m_art.height;
+    m_drawing.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        m_drawing[i].note(items[i], width, height);
+    if (compare) {
+        m_matched.assign(m_drawn.size(), false);
+        m_drawnIndex.clear();
+        bool timeMoved = !sameBits(time, since);
+        bool ordered = true;
+        std::optional<std::size_t> previous;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Drawn& now = m_drawing[i];
+            std::optional<std::size_t> found;
+            if (i < m_drawn.size() && m_drawn[i].node == now.node) {
+                found = i;
+            } else {
+                // Most frames draw the same nodes in the same order; look further only when not.
+                if (m_drawnIndex.empty()) {
+                    for (std::size_t j = 0; j < m_drawn.size(); ++j)
+                        m_drawnIndex.emplace(m_drawn[j].node, j);
+                }
+                if (auto at = m_drawnIndex.find(now.node); at != m_drawnIndex.end())
+                    found = at->second;
+            }
+            if (!found || m_matched[*found]) {
+                m_damage.add(now.bounds);
+                continue;
+            }
+            m_matched[*found] = true;
+            ordered = ordered && (!previous || *previous < *found);
+            previous = found;
+            const Drawn& was = m_drawn[*found];
+            if (!now.looksAs(was)) {
+                m_damage.add(was.bounds);
+                m_damage.add(now.bounds);
+            } else if (now.effect && timeMoved) {
+                addEffectDamage(items[i], now.bounds, time, since);
+            }
+        }
+        for (std::size_t j = 0; j < m_drawn.size(); ++j) {
+            if (!m_matched[j])
+                m_damage.add(m_drawn[j].bounds);
+        }
+        // Items that changed places in the order may cover each other the other way round.
+        if (!ordered)
+            m_damage.addAll();
+    }
+    std::swap(m_drawn, m_drawing);
+}
+
+void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since)
+{
+    const Quad& quad = item.quad;
+    const Effect& effect = *quad.effect;
+    if (!effect.changes) {
+        m_damage.add(bounds);
+        return;
+    }
+    TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
+    EffectContext context { time, sampler, effect.uniforms, quad.attributes };
+    m_effectChanges.clear();
+    effect.changes(context, since, m_effectChanges);
+    for (const Rect& unit : m_effectChanges)
+        m_damage.add(boxOfUnitRect(item, unit, bounds));
+}
+
+void Renderer::paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time)
+{
+    Compositor& compositor = m_workspace->compositor;
+    // A backdrop that hides the whole box makes the background fill pointless.
+    if (items.empty() || !Compositor::coversOpaquely(items.front(), box))
+        fill(m_art, box, background);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_drawn[i].bounds.intersects(box))
+            compositor.draw(items[i], m_art, time, box);
+    }
 }
 
 Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, int zoom, const std::optional<RenderFilter>& filter)
@@ -158,19 +322,26 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
     }
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
         return Error { "the view's place in the scene is not a finite number" };
-    auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height);
+
+    const DeviceBuffer& last = m_lastTarget;
+    bool sameTarget = target.holdsLastFrame && target.pixels == last.pixels && target.width == last.width
+        && target.height == last.height && target.stride == last.stride && target.order == last.order && zoom == m_lastZoom;
+    auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height, sameTarget);
     if (!shift)
         return shift.error();
 
-    const DeviceBuffer& last = m_lastTarget;
-    bool samePlace = target.holdsLastFrame && target.pixels == last.pixels && target.width == last.width
-        && target.height == last.height && target.stride == last.stride && target.order == last.order && zoom == m_lastZoom
-        && *shift == m_lastShift && m_last.width == m_art.width && m_last.height == m_art.height;
-    m_changed = upscale(m_art, zoom, shift->x, shift->y, target, samePlace ? &m_last : nullptr);
-    std::swap(m_art, m_last);
+    m_deviceDamage.clear();
+    PixelBox device { 0, 0, target.width, target.height };
+    for (const PixelBox& box : m_damage.boxes()) {
+        PixelBox scaled = PixelBox { box.left * zoom - shift->x, box.top * zoom - shift->y, box.right * zoom - shift->x,
+            box.bottom * zoom - shift->y }.intersected(device);
+        if (scaled.isEmpty())
+            continue;
+        upscale(*m_shown, zoom, shift->x, shift->y, target, scaled);
+        m_deviceDamage.push_back(scaled);
+    }
     m_lastTarget = target;
     m_lastZoom = zoom;
-    m_lastShift = *shift;
     return {};
 }
 
@@ -198,11 +369,15 @@ Result<Image> Renderer::image(const Node& node, const ImageOptions& options)
     int height = pixels(region.height);
     if (auto checked = checkView(width, height, options.scale); !checked)
         return checked.error();
-    auto shift = compose(node, { region.minX(), region.maxY(), options.scale, scene, !scene, false }, options.filter, width, height);
+    // The art no longer shows the view's last frame.
+    m_lastArt.reset();
+    auto shift = compose(node, { region.minX(), region.maxY(), options.scale, scene, !scene, false }, options.filter,
+        width, height, false);
+    m_lastArt.reset();
     if (!shift)
         return shift.error();
     Image image = Image::blank(width, height);
-    upscale(m_art, options.scale, shift->x, shift->y, bufferOf(image), nullptr);
+    upscale(*m_shown, options.scale, shift->x, shift->y, bufferOf(image), { 0, 0, width, height });
     return image;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/base/Result.h"
 #include "platform/image/Image.h"
+#include "platform/stage/Color.h"
+#include "platform/stage/Damage.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/RenderFilter.h"
 
@@ -9,11 +11,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 namespace dioravel {
 
 class Node;
 class Scene;
+struct DrawItem;
 
 enum class PixelOrder {
     rgba,
@@ -28,17 +34,8 @@ struct DeviceBuffer {
     std::size_t stride = 0;
     PixelOrder order = PixelOrder::rgba;
     // The caller's promise that the buffer still holds, untouched, what this renderer wrote into
-    // it last: device rows whose art did not change are then left as they are.
+    // it last: device pixels whose art did not change are then left as they are.
     bool holdsLastFrame = false;
-};
-
-// Device rows [first, end).
-struct RowSpan {
-    int first = 0;
-    int end = 0;
-
-    bool isEmpty() const { return first >= end; }
-    friend bool operator==(RowSpan, RowSpan) = default;
 };
 
 // Draws scene trees. Everything is composited at art resolution (one scene unit, one pixel):
@@ -53,7 +50,10 @@ struct RowSpan {
 // snapped like everything else, so while the camera rests between art pixels they may stand up
 // to half an art pixel off their exact place on screen.
 // Nodes are drawn in the order of (global depth, place in a depth-first walk of the tree).
-// The renderer keeps its buffers between frames; one renderer serves one view.
+// The renderer keeps its buffers between frames; one renderer serves one view. Frames of one
+// scene into a buffer that holds the last one draw only what changed since: nodes that moved or
+// changed how they look, came or went (where they were and where they are), rows that effects
+// report changed. That is byte for byte what drawing everything again would give.
 class Renderer {
 public:
     // The scene as a view of target's size shows it at zoom device pixels per scene unit:
@@ -84,9 +84,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // The art buffer of the last render of a scene, after the post effect.
-    const Image& art() const { return m_last; }
-    // The device rows the last render of a scene wrote; a presenter need show no others.
-    RowSpan lastChangedRows() const { return m_changed; }
+    const Image& art() const { return m_shown ? *m_shown : m_art; }
+    // The device pixels the last render of a scene wrote, as boxes that do not overlap; a
+    // presenter need show no others. None when nothing changed.
+    std::span<const PixelBox> lastDamage() const { return m_deviceDamage; }
 
     // Larger views or images are refused.
     static constexpr int maxSide = 16384;
@@ -101,18 +102,53 @@ private:
         int y = 0;
         friend bool operator==(Shift, Shift) = default;
     };
+    // Where the art buffer lies in the scene, and how it meets the device pixels.
+    struct Grid {
+        double originX = 0;
+        double originTop = 0;
+        Shift shift;
+        int width = 0;
+        int height = 0;
+    };
+    static Grid gridFor(double left, double top, int width, int height, int zoom, bool onSceneGrid);
+    // What one drawn item looked like and which art pixels it covered.
+    struct Drawn;
+    // What the art buffer of the last frame shows, to find what the next one changes.
+    struct Shown {
+        const Node* root = nullptr;
+        Grid grid;
+        double time = 0;
+        Pixel background;
+        const void* postEffect = nullptr;
+        std::uint64_t postUniforms = 0;
+    };
 
-    // Composites the art under a view of width x height device pixels into m_art.
-    Result<Shift> compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width, int height);
+    // Composites the art under a view of width x height device pixels into m_art, redrawing
+    // only what changed since the last frame when `incremental` and the art lies where it did;
+    // leaves the art pixels drawn in m_damage.
+    Result<Shift> compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width,
+        int height, bool incremental);
+    // Notes what the items look like, and with `compare` adds to m_damage what changed since the
+    // last notes.
+    void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
+    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
+    void paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time);
 
     Image m_art;
     Image m_post;
-    // The art of the last frame and where it went, to leave unchanged rows alone.
-    Image m_last;
+    // m_art, or m_post after a post effect.
+    const Image* m_shown = nullptr;
+    std::optional<Shown> m_lastArt;
+    std::vector<Drawn> m_drawn;
+    std::vector<Drawn> m_drawing;
+    std::unordered_map<const Node*, std::size_t> m_drawnIndex;
+    std::vector<bool> m_matched;
+    std::vector<Rect> m_effectChanges;
+    Damage m_damage;
+    std::vector<PixelBox> m_deviceDamage;
+    // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;
     int m_lastZoom = 0;
-    Shift m_lastShift;
-    RowSpan m_changed;
     std::unique_ptr<Workspace> m_workspace;
 };
 

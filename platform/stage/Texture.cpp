@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace dioravel {
@@ -16,6 +17,8 @@ Texture::Run::Kind kindOf(std::uint8_t alpha)
     return alpha == 0 ? Texture::Run::Kind::clear : alpha == 255 ? Texture::Run::Kind::opaque : Texture::Run::Kind::mixed;
 }
 
+std::atomic<std::uint64_t> lastSerial { 0 };
+
 }
 
 Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, int height, Filtering filtering)
@@ -25,6 +28,7 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
     , m_width(width)
     , m_height(height)
     , m_filtering(filtering)
+    , m_serial(++lastSerial)
 {
     m_rowStarts.reserve(std::size_t(std::max(0, m_height)) + 1);
     m_rowStarts.push_back(0);

@@ -48,6 +48,9 @@ public:
     // No pixel with alpha below 255.
     bool isOpaque() const { return m_opaque; }
     Filtering filtering() const { return m_filtering; }
+    // Tells textures apart across their lifetimes: no two textures of one run of the program share
+    // it, even where one takes the memory of another that is gone.
+    std::uint64_t serial() const { return m_serial; }
 
     // A stretch of one row whose pixels are all clear, all opaque, or mixed.
     struct Run {
@@ -82,6 +85,7 @@ private:
     int m_height = 0;
     bool m_opaque = false;
     Filtering m_filtering = Filtering::nearest;
+    std::uint64_t m_serial = 0;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_rowStarts;
 };

@@ -3,6 +3,7 @@
 #include "platform/stage/Texture.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ using UniformValue = std::variant<float, Vec2, Vec3, Vec4, TexturePtr>;
 // Named values an effect reads, set by the scene between frames.
 class Uniforms {
 public:
+    Uniforms();
+    Uniforms(const Uniforms& other);
+    Uniforms& operator=(const Uniforms& other);
+
     void set(std::string_view name, UniformValue value);
     // Absent when there is no such name.
     const UniformValue* find(std::string_view name) const;
@@ -31,7 +36,12 @@ public:
         return held ? *held : fallback;
     }
 
+    // Changes with every set, and differs between any two sets of uniforms: the same revision
+    // means the same values.
+    std::uint64_t revision() const { return m_revision; }
+
 private:
+    std::uint64_t m_revision;
     std::vector<std::pair<std::string, UniformValue>> m_values;
 };
 

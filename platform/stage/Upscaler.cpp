@@ -1,5 +1,6 @@
 #include "platform/stage/Upscaler.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dioravel {
@@ -26,55 +27,56 @@ void repeatPixel(std::uint8_t* device, std::uint32_t word, int count)
         std::memcpy(device + i * 4, &word, 4);
 }
 
-// One device row from one art row: every art pixel repeated zoom times (fewer for the first,
-// cut by the shift, and the last, cut by the width). A zoom known at compile time lets the
-// compiler unroll the repeats.
+// Device columns [first, end) of one row from one art row: each art pixel repeated zoom times,
+// cut at both ends. Device column i shows art column (i + shift) / zoom. A zoom known at compile
+// time lets the compiler unroll the repeats.
 template<int fixedZoom>
-void expandRow(const std::uint8_t* art, int zoom, int shift, int width, PixelOrder order, std::uint8_t* device)
+void expandRow(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
-    int column = std::min(zoom - shift, width);
-    repeatPixel<0>(device, loadPixel(art, order), column);
-    int source = 1;
-    for (; column + zoom <= width; column += zoom, ++source)
+    int source = (first + shift) / zoom;
+    int column = first;
+    int stop = std::min(end, (source + 1) * zoom - shift);
+    repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), stop - column);
+    column = stop;
+    for (++source; column + zoom <= end; column += zoom, ++source)
         repeatPixel<fixedZoom>(device + column * 4, loadPixel(art + source * 4, order), zoom);
-    if (column < width)
-        repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), width - column);
+    if (column < end)
+        repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), end - column);
 }
 
-void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int width, PixelOrder order, std::uint8_t* device)
+void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
     switch (zoom) {
     case 2:
-        return expandRow<2>(art, zoom, shift, width, order, device);
+        return expandRow<2>(art, zoom, shift, first, end, order, device);
     case 3:
-        return expandRow<3>(art, zoom, shift, width, order, device);
+        return expandRow<3>(art, zoom, shift, first, end, order, device);
     case 4:
-        return expandRow<4>(art, zoom, shift, width, order, device);
+        return expandRow<4>(art, zoom, shift, first, end, order, device);
     default:
-        return expandRow<0>(art, zoom, shift, width, order, device);
+        return expandRow<0>(art, zoom, shift, first, end, order, device);
     }
 }
 
 }
 
-RowSpan upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, const Image* previous)
+void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, const PixelBox& region)
 {
-    std::size_t rowBytes = std::size_t(target.width) * 4;
-    std::size_t artRowBytes = std::size_t(art.width) * 4;
-    RowSpan written { target.height, 0 };
-    int row = 0;
-    for (int source = 0; row < target.height; ++source) {
-        int run = std::min(source == 0 ? zoom - shiftY : zoom, target.height - row);
-        if (!previous || std::memcmp(art.pixel(0, source), previous->pixel(0, source), artRowBytes) != 0) {
-            std::uint8_t* first = target.pixels + std::size_t(row) * target.stride;
-            expandRowAnyZoom(art.pixel(0, source), zoom, shiftX, target.width, target.order, first);
-            for (int i = 1; i < run; ++i)
-                std::memcpy(first + std::size_t(i) * target.stride, first, rowBytes);
-            written = { std::min(written.first, row), row + run };
-        }
+    PixelBox box = region.intersected({ 0, 0, target.width, target.height });
+    if (box.isEmpty())
+        return;
+    std::size_t bytes = std::size_t(box.width()) * 4;
+    int row = box.top;
+    while (row < box.bottom) {
+        int source = (row + shiftY) / zoom;
+        int run = std::min((source + 1) * zoom - shiftY, box.bottom) - row;
+        std::uint8_t* line = target.pixels + std::size_t(row) * target.stride;
+        expandRowAnyZoom(art.pixel(0, source), zoom, shiftX, box.left, box.right, target.order, line);
+        const std::uint8_t* written = line + std::size_t(box.left) * 4;
+        for (int i = 1; i < run; ++i)
+            std::memcpy(line + std::size_t(i) * target.stride + std::size_t(box.left) * 4, written, bytes);
         row += run;
     }
-    return written.isEmpty() ? RowSpan {} : written;
 }
 
 }

@@ -22,9 +22,11 @@ public:
 
 private:
     std::optional<DeviceBuffer> beginFrame() override;
-    void endFrame() override;
+    void endFrame(std::span<const PixelBox> changed) override;
 
     std::uint64_t m_number;
+    // What the renderer draws into, kept between frames; the boxes each frame changed are copied to
+    // what is shown.
     Image m_frame;
     Image m_shownFrame;
 };

@@ -118,20 +118,40 @@ FrameBuffer::~FrameBuffer()
     XDestroyImage(m_image);
 }
 
-DeviceBuffer FrameBuffer::pixels() const
+DeviceBuffer FrameBuffer::pixels()
 {
+    bool holdsLastFrame = m_handedOut;
+    m_handedOut = true;
     return { reinterpret_cast<std::uint8_t*>(m_image->data), m_image->width, m_image->height,
-        std::size_t(m_image->bytes_per_line), m_order };
+        std::size_t(m_image->bytes_per_line), m_order, holdsLastFrame };
 }
 
 void FrameBuffer::put(::Window window, GC gc)
 {
-    if (!sharesMemory()) {
-        XPutImage(m_display, window, gc, m_image, 0, 0, 0, 0, width(), height());
-        return;
+    const PixelBox whole { 0, 0, width(), height() };
+    put(window, gc, { &whole, 1 });
+}
+
+void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
+{
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        PixelBox box = boxes[i].intersected({ 0, 0, width(), height() });
+        if (box.isEmpty())
+            continue;
+        auto x = box.left;
+        auto y = box.top;
+        auto w = unsigned(box.width());
+        auto h = unsigned(box.height());
+        if (!sharesMemory()) {
+            XPutImage(m_display, window, gc, m_image, x, y, x, y, w, h);
+            continue;
+        }
+        // The server handles requests in order: the completion of the last put says it has read
+        // all of them.
+        bool last = i + 1 == boxes.size();
+        XShmPutImage(m_display, window, gc, m_image, x, y, x, y, w, h, last ? True : False);
+        m_inFlight = m_inFlight || last;
     }
-    XShmPutImage(m_display, window, gc, m_image, 0, 0, 0, 0, width(), height(), True);
-    m_inFlight = true;
 }
 
 }

@@ -8,6 +8,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <memory>
+#include <span>
 
 namespace dioravel {
 
@@ -34,9 +35,10 @@ public:
     // The event type of ShmCompletion on this connection.
     static int completionEvent(::Display* display);
 
-    // The pixels, for the renderer to draw into.
-    DeviceBuffer pixels() const;
-    // Shows the buffer in `window`, at the window's origin.
+    // The pixels, for the renderer to draw into; they hold the last frame once one was drawn.
+    DeviceBuffer pixels();
+    // Shows the boxes of the buffer in `window`, at the same place, or the whole buffer.
+    void put(::Window window, GC gc, std::span<const PixelBox> boxes);
     void put(::Window window, GC gc);
 
 private:
@@ -47,6 +49,8 @@ private:
     XImage* m_image = nullptr;
     XShmSegmentInfo m_segment {};
     bool m_inFlight = false;
+    // Whether the renderer was handed the pixels before: nothing else writes them.
+    bool m_handedOut = false;
 };
 
 }

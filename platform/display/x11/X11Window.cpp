@@ -249,10 +249,12 @@ std::optional<DeviceBuffer> X11Window::beginFrame()
     return m_buffer->pixels();
 }
 
-void X11Window::endFrame()
+void X11Window::endFrame(std::span<const PixelBox> changed)
 {
+    // Never busy here: beginFrame handed out the buffer.
     m_hasFrame = true;
-    repaint();
+    m_buffer->put(m_window, m_gc, changed);
+    XFlush(m_display);
 }
 
 }

@@ -43,8 +43,8 @@ private:
         StackingWatch& stacking, XResourceId window, _XGC* gc, std::unique_ptr<FrameBuffer> buffer);
 
     std::optional<DeviceBuffer> beginFrame() override;
-    void endFrame() override;
-    // Shows the buffer now, or once the server has finished reading it.
+    void endFrame(std::span<const PixelBox> changed) override;
+    // Shows the whole buffer now, or once the server has finished reading it.
     void repaint();
     // Back under every window, where a program raised it and no window manager keeps it down.
     void stayBelow(XResourceId sibling);

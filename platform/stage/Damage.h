@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace dioravel {
+
+// Whole pixels [left, right) x [top, bottom), rows counted from the top.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool isEmpty() const { return left >= right || top >= bottom; }
+    long long area() const { return isEmpty() ? 0 : (long long)width() * height(); }
+    bool intersects(const PixelBox& other) const
+    {
+        return !isEmpty() && !other.isEmpty() && left < other.right && other.left < right && top < other.bottom
+            && other.top < bottom;
+    }
+    PixelBox intersected(const PixelBox& other) const;
+    // The smallest box holding both; an empty box adds nothing.
+    PixelBox united(const PixelBox& other) const;
+    // Grown by `margin` on every side.
+    PixelBox outset(int margin) const { return { left - margin, top - margin, right + margin, bottom + margin }; }
+
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The pixels of a picture that changed since it was last shown, as a few boxes. Changes are
+// gathered on a grid of tiles, so that many small changes close together become one box, and
+// the boxes are then united until there are at most maxBoxes: drawing a little more than
+// changed is always right, drawing less never is.
+class Damage {
+public:
+    static constexpr int tileSide = 16;
+    static constexpr std::size_t maxBoxes = 16;
+
+    // Starts over for a picture of this size, with nothing damaged.
+    void reset(int width, int height);
+    // Marks the box (clipped to the picture) as changed.
+    void add(const PixelBox& box);
+    void addAll() { add({ 0, 0, m_width, m_height }); }
+    bool isEmpty() const { return !m_any; }
+    bool coversAll() const;
+
+    // The changed pixels as boxes that do not overlap, each clipped to the picture.
+    std::span<const PixelBox> boxes();
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+    bool m_any = false;
+    bool m_all = false;
+    // Whether m_boxes already holds the boxes of what was added.
+    bool m_boxed = false;
+    std::vector<unsigned char> m_tiles;
+    std::vector<PixelBox> m_boxes;
+};
+
+}
