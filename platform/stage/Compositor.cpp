@@ -13,12 +13,6 @@ namespace {
 
 using PixelMath::Shade;
 
-// Far beyond any target, small enough to count in.
-constexpr int farPixel = 1 << 30;
-
-// The first pixel whose centre lies at or after the edge e.
-int firstCovered(double e) { return clampToInt(std::ceil(e - 0.5), -farPixel, farPixel); }
-
 // The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n.
 LinearTap tapAt(double position, int n)
 {

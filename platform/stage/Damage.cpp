@@ -1,21 +1,10 @@
 #include "platform/stage/Damage.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace dioravel {
 
 namespace {
-
-// Past this many boxes from the tiles, the tiles are taken in blocks twice as wide and high, so
-// that uniting the boxes stays cheap however scattered the changes are.
-constexpr std::size_t maxTileBoxes = 64;
-
-// The pixels a union of two boxes covers that neither of them does.
-long long waste(const PixelBox& a, const PixelBox& b)
-{
-    return a.united(b).area() - a.area() - b.area() + a.intersected(b).area();
-}
 
 }
 
@@ -82,82 +71,60 @@ std::span<const PixelBox> Damage::boxes()
         return m_boxes;
     }
     // Runs of changed blocks along each row of blocks; a run exactly under one of the row above
-    // extends that box down.
-    for (int block = 1;; block *= 2) {
+    // extends that box down. Blocks start as single tiles and double their side until the boxes
+    // are few enough.
+    m_blocks = m_tiles;
+    int columns = m_columns;
+    int rows = m_rows;
+    for (int side = tileSide;; side *= 2) {
         m_boxes.clear();
-        int side = tileSide * block;
-        std::size_t rowStart = 0;
-        for (int row = 0; row * block < m_rows; ++row) {
-            std::size_t rowEnd = m_boxes.size();
-            auto changed = [&](int column) {
-                for (int y = row * block; y < std::min(m_rows, (row + 1) * block); ++y) {
-                    for (int x = column * block; x < std::min(m_columns, (column + 1) * block); ++x) {
-                        if (m_tiles[std::size_t(y) * std::size_t(m_columns) + std::size_t(x)])
-                            return true;
-                    }
-                }
-                return false;
-            };
-            int columns = (m_columns + block - 1) / block;
+        std::size_t open = 0;
+        for (int row = 0; row < rows; ++row) {
+            std::size_t above = m_boxes.size();
+            const unsigned char* blocks = &m_blocks[std::size_t(row) * std::size_t(columns)];
             for (int column = 0; column < columns;) {
-                if (!changed(column)) {
+                if (!blocks[column]) {
                     ++column;
                     continue;
                 }
                 int end = column + 1;
-                while (end < columns && changed(end))
+                while (end < columns && blocks[end])
                     ++end;
                 PixelBox run { column * side, row * side, end * side, (row + 1) * side };
-                auto above = std::find_if(m_boxes.begin() + std::ptrdiff_t(rowStart), m_boxes.begin() + std::ptrdiff_t(rowEnd),
-                    [&](const PixelBox& box) { return box.left == run.left && box.right == run.right && box.bottom == run.top; });
-                if (above != m_boxes.begin() + std::ptrdiff_t(rowEnd))
-                    above->bottom = run.bottom;
+                auto last = m_boxes.begin() + std::ptrdiff_t(above);
+                auto over = std::find_if(m_boxes.begin() + std::ptrdiff_t(open), last,
+                    [&](const PixelBox& box) { return box.left == run.left && box.right == run.right; });
+                if (over != last)
+                    over->bottom = run.bottom;
                 else
                     m_boxes.push_back(run);
                 column = end;
             }
-            // Boxes that did not reach this row are done; keep only those that may still grow.
-            auto open = std::stable_partition(m_boxes.begin() + std::ptrdiff_t(rowStart), m_boxes.end(),
+            // Boxes that did not reach this row are done; only the others may still grow.
+            auto growing = std::stable_partition(m_boxes.begin() + std::ptrdiff_t(open), m_boxes.end(),
                 [&](const PixelBox& box) { return box.bottom < (row + 1) * side; });
-            rowStart = std::size_t(open - m_boxes.begin());
+            open = std::size_t(growing - m_boxes.begin());
         }
-        if (m_boxes.size() <= maxTileBoxes)
+        if (m_boxes.size() <= maxBoxes)
             break;
+        // Blocks twice as wide and high: each changed when any of its four is.
+        int halfColumns = (columns + 1) / 2;
+        int halfRows = (rows + 1) / 2;
+        for (int row = 0; row < halfRows; ++row) {
+            for (int column = 0; column < halfColumns; ++column) {
+                unsigned char any = 0;
+                for (int y = 2 * row; y < std::min(rows, 2 * row + 2); ++y) {
+                    for (int x = 2 * column; x < std::min(columns, 2 * column + 2); ++x)
+                        any |= m_blocks[std::size_t(y) * std::size_t(columns) + std::size_t(x)];
+                }
+                m_blocks[std::size_t(row) * std::size_t(halfColumns) + std::size_t(column)] = any;
+            }
+        }
+        columns = halfColumns;
+        rows = halfRows;
     }
     for (PixelBox& box : m_boxes)
         box = box.intersected({ 0, 0, m_width, m_height });
-
-    // Unite the pair that adds the fewest pixels until few enough are left; a union that
-    // overlaps another box takes that one in too, so that no pixel is sent twice.
-    while (m_boxes.size() > maxBoxes) {
-        std::size_t first = 0;
-        std::size_t second = 1;
-        long long least = std::numeric_limits<long long>::max();
-        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < m_boxes.size(); ++j) {
-                if (long long cost = waste(m_boxes[i], m_boxes[j]); cost < least) {
-                    least = cost;
-                    first = i;
-                    second = j;
-                }
-            }
-        }
-        PixelBox united = m_boxes[first].united(m_boxes[second]);
-        m_boxes.erase(m_boxes.begin() + std::ptrdiff_t(second));
-        m_boxes.erase(m_boxes.begin() + std::ptrdiff_t(first));
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-                if (united.intersects(m_boxes[i])) {
-                    united = united.united(m_boxes[i]);
-                    m_boxes.erase(m_boxes.begin() + std::ptrdiff_t(i));
-                    grew = true;
-                    break;
-                }
-            }
-        }
-        m_boxes.push_back(united);
-    }
     return m_boxes;
 }
 

@@ -32,13 +32,13 @@ struct PixelBox {
 };
 
 // The pixels of a picture that changed since it was last shown, as a few boxes. Changes are
-// gathered on a grid of tiles, so that many small changes close together become one box, and
-// the boxes are then united until there are at most maxBoxes: drawing a little more than
-// changed is always right, drawing less never is.
+// gathered on a grid of small tiles; runs of changed tiles make the boxes, and where they would
+// be too many, the tiles are taken in blocks twice as large until they are few enough: drawing a
+// little more than changed is always right, drawing less never is.
 class Damage {
 public:
-    static constexpr int tileSide = 16;
-    static constexpr std::size_t maxBoxes = 16;
+    static constexpr int tileSide = 4;
+    static constexpr std::size_t maxBoxes = 128;
 
     // Starts over for a picture of this size, with nothing damaged.
     void reset(int width, int height);
@@ -48,7 +48,7 @@ public:
     bool isEmpty() const { return !m_any; }
     bool coversAll() const;
 
-    // The changed pixels as boxes that do not overlap, each clipped to the picture.
+    // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
     std::span<const PixelBox> boxes();
 
 private:
@@ -61,6 +61,7 @@ private:
     // Whether m_boxes already holds the boxes of what was added.
     bool m_boxed = false;
     std::vector<unsigned char> m_tiles;
+    std::vector<unsigned char> m_blocks;
     std::vector<PixelBox> m_boxes;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 namespace dioravel {
 
@@ -13,6 +14,14 @@ inline int clampToInt(double value, int low, int high)
     if (value >= high)
         return high;
     return int(value);
+}
+
+// The first pixel whose centre lies at or after the edge e (in pixels), held far beyond any
+// buffer but small enough to count in.
+inline int firstCovered(double e)
+{
+    constexpr int farPixel = 1 << 30;
+    return clampToInt(std::ceil(e - 0.5), -farPixel, farPixel);
 }
 
 // Scene units, y up.

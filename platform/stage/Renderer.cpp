@@ -143,17 +143,17 @@ void fill(Image& image, const PixelBox& box, Pixel pixel)
     }
 }
 
-// The art pixels an item's part (in its unit square, v up) may touch: a pixel more on every
-// side, so that rounding never leaves one out.
+// The art pixels an item's part (in its unit square, v up) may touch: those whose centres lie
+// in it, and those whose centres lie so close to its edges that rounding may put them either side.
 PixelBox boxOfUnitRect(const DrawItem& item, const Rect& unit, const PixelBox& bounds)
 {
+    constexpr double nearEdge = 1.0 / 1024;
     const Rect& rect = item.quad.rect;
     Rect part { rect.minX() + unit.minX() * rect.width, rect.minY() + unit.minY() * rect.height, unit.width * rect.width,
         unit.height * rect.height };
     Rect mapped = item.toTarget.bounds(part);
-    auto pixel = [](double edge) { return clampToInt(std::floor(edge), -Renderer::maxSide, 2 * Renderer::maxSide); };
-    return PixelBox { pixel(mapped.minX()), pixel(mapped.minY()), pixel(mapped.maxX()) + 1, pixel(mapped.maxY()) + 1 }
-        .outset(1)
+    return PixelBox { firstCovered(mapped.minX() - nearEdge), firstCovered(mapped.minY() - nearEdge),
+        firstCovered(mapped.maxX() + nearEdge), firstCovered(mapped.maxY() + nearEdge) }
         .intersected(bounds);
 }
 

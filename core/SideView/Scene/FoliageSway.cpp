@@ -3,9 +3,11 @@
 #include "core/SideView/PixelTone.h"
 #include "core/SideView/Regions.h"
 #include "platform/stage/PixelMath.h"
+#include "platform/stage/SameBits.h"
 #include "platform/stage/SpriteNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -94,20 +96,114 @@ float phaseAt(float px, float py)
     return std::sin(px * 0.021f + py * 0.013f) * 2.2f + px * 0.006f + py * 0.004f;
 }
 
-float waveAt(float time, float phase)
+// The wave is two sines of time plus a phase: sin(a + p) = sin a cos p + cos a sin p, so a cell
+// keeps the sines of its phase and a frame takes the sines of its time once.
+struct PhaseTerms {
+    float sine = 0;
+    float cosine = 0;
+    float sine2 = 0;
+    float cosine2 = 0;
+};
+
+PhaseTerms phaseTerms(float phase)
 {
-    return std::sin(time * 1.05f + phase) * 0.75f + std::sin(time * 2.3f + phase * 1.7f) * 0.25f;
+    return { std::sin(phase), std::cos(phase), std::sin(phase * 1.7f), std::cos(phase * 1.7f) };
 }
 
-// What the effect needs of each cell of the texel grid, worked out once: the mask value and the
-// cell's phase across the picture. Phases are written and read only for cells that move, so the
-// still parts of a large picture cost no memory pages.
-struct SwayTable {
+struct TimeTerms {
+    float sine = 0;
+    float cosine = 0;
+    float sine2 = 0;
+    float cosine2 = 0;
+};
+
+TimeTerms timeTerms(double time)
+{
+    return { float(std::sin(time * 1.05)), float(std::cos(time * 1.05)), float(std::sin(time * 2.3)),
+        float(std::cos(time * 2.3)) };
+}
+
+// sin(1.05 t + p) * 0.75 + sin(2.3 t + 1.7 p) * 0.25.
+float waveAt(const TimeTerms& time, const PhaseTerms& phase)
+{
+    return (time.sine * phase.cosine + time.cosine * phase.sine) * 0.75f
+        + (time.sine2 * phase.cosine2 + time.cosine2 * phase.sine2) * 0.25f;
+}
+
+// std::floor for the small values of a shift, in steps the compiler can run side by side.
+inline int floorToInt(float value)
+{
+    // Truncation toward zero, then one down where that rounded up.
+    auto truncated = int(value);
+    return truncated - int(float(truncated) > value);
+}
+
+// Whole pixels a cell with mask byte s moves left. The wave stays within 1, so a cell whose
+// greatest move is under half a pixel never moves.
+int shiftOf(float wave, std::uint8_t s, float amplitude)
+{
+    if (float(s) * std::fabs(amplitude) < 127.5f)
+        return 0;
+    return floorToInt(wave * (float(s) / 255.0f) * amplitude + 0.5f);
+}
+
+// The amplitude an effect uses: bounded, so that every shift is a whole number an int holds.
+float amplitudeOf(const Uniforms& uniforms)
+{
+    auto amplitude = uniforms.get<float>("u_amp");
+    return std::isfinite(amplitude) ? std::clamp(amplitude, -maxAmplitude, maxAmplitude) : 0.0f;
+}
+
+// The smallest mask byte whose cells move at all at this amplitude; 256 when none does.
+int leastMovingStrength(float amplitude)
+{
+    for (int s = 1; s < 256; ++s) {
+        if (shiftOf(1, std::uint8_t(s), amplitude) != 0 || shiftOf(-1, std::uint8_t(s), amplitude) != 0)
+            return s;
+    }
+    return 256;
+}
+
+// What the effect needs of each cell of the texel grid: the mask value, worked out once, and for
+// the cells strong enough to move at the amplitude in use, row by row, their phase. The shifts of
+// those cells are kept for the last two times asked for, which is what a frame and the check for
+// what changed since the last one need; the effect runs on the thread that draws its scene.
+class SwayTable {
+public:
+    struct Shifts {
+        double time = 0;
+        float amplitude = 0;
+        bool known = false;
+        std::vector<std::int16_t> values; // by moving cell
+        std::vector<std::uint8_t> rowMoves; // by row: whether any cell of it is shifted
+    };
+
+    SwayTable(const TexturePtr& mask, Vec2 cellSize)
+        : texel(cellSize)
+        , columns(clampToInt(std::ceil(1 / texel[0]), 1, maxGridSide))
+        , rows(clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide))
+    {
+        strength.assign(std::size_t(columns) * std::size_t(rows), 0);
+        TextureSampler sampler(mask.get(), {});
+        for (int cy = 0; cy < rows; ++cy) {
+            for (int cx = 0; cx < columns; ++cx) {
+                std::uint8_t s = sampler.sample((float(cx) + 0.5f) * texel[0], (float(cy) + 0.5f) * texel[1]).r;
+                if (float(s) / 255.0f > stillMask)
+                    strength[std::size_t(cy) * std::size_t(columns) + std::size_t(cx)] = s;
+            }
+        }
+    }
+
+    Vec2 texel {};
     int columns = 0;
     int rows = 0;
-    Vec2 texel {};
     std::vector<std::uint8_t> strength; // the mask's byte; 0 where the cell never moves
-    std::unique_ptr<float[]> phase;
+    // The cells that move at the amplitude in use, in order; where each row's start in it (rows
+    // counted from the bottom); their phases.
+    std::vector<std::uint32_t> moving;
+    std::vector<std::uint32_t> rowStart;
+    std::vector<PhaseTerms> phases;
+    std::vector<std::uint8_t> movingStrength;
 
     std::size_t cell(float u, float v) const
     {
@@ -115,31 +211,126 @@ struct SwayTable {
         int cy = clampToInt(std::floor(v / texel[1]), 0, rows - 1);
         return std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
     }
-};
+    int rowOf(float v) const { return clampToInt(std::floor(v / texel[1]), 0, rows - 1); }
 
-std::shared_ptr<const SwayTable> tableFor(const TexturePtr& mask, Vec2 texel)
-{
-    auto table = std::make_shared<SwayTable>();
-    table->texel = texel;
-    table->columns = clampToInt(std::ceil(1 / texel[0]), 1, maxGridSide);
-    table->rows = clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide);
-    std::size_t cells = std::size_t(table->columns) * std::size_t(table->rows);
-    table->strength.assign(cells, 0);
-    table->phase.reset(new float[cells]);
-    TextureSampler sampler(mask.get(), {});
-    for (int cy = 0; cy < table->rows; ++cy) {
-        for (int cx = 0; cx < table->columns; ++cx) {
-            float px = float(cx) + 0.5f;
-            float py = float(cy) + 0.5f;
-            std::uint8_t s = sampler.sample(px * texel[0], py * texel[1]).r;
-            if (!(float(s) / 255.0f > stillMask))
-                continue;
-            std::size_t i = std::size_t(cy) * std::size_t(table->columns) + std::size_t(cx);
-            table->strength[i] = s;
-            table->phase[i] = phaseAt(px, py);
+    // What the effect reads of its uniforms, looked up again only when they change: a frame
+    // asks for it on every row.
+    struct Settings {
+        std::uint64_t revision = 0;
+        float amplitude = 0;
+        PixelMath::Shade shade { Color::white(), 0, 255 };
+        TexturePtr picture;
+    };
+    const Settings& settings(const Uniforms& uniforms)
+    {
+        if (m_settings.revision != uniforms.revision()) {
+            auto tint = uniforms.get<Vec4>("u_tint");
+            m_settings = { uniforms.revision(), amplitudeOf(uniforms), PixelMath::Shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255),
+                uniforms.get<TexturePtr>(pictureUniform) };
+        }
+        return m_settings;
+    }
+
+    const Shifts& at(double time, float amplitude)
+    {
+        for (std::size_t i = 0; i < m_shifts.size(); ++i) {
+            const Shifts& held = m_shifts[i];
+            if (held.known && sameBits(held.time, time) && sameBits(held.amplitude, amplitude)) {
+                m_newest = i;
+                return held;
+            }
+        }
+        findMoving(amplitude);
+        m_newest = 1 - m_newest;
+        Shifts& shifts = m_shifts[m_newest];
+        shifts = { time, amplitude, true, std::move(shifts.values), std::move(shifts.rowMoves) };
+        shifts.values.resize(moving.size());
+        shifts.rowMoves.assign(std::size_t(rows), 0);
+        TimeTerms terms = timeTerms(time);
+        // Every listed cell is strong enough to move: shiftOf without its test, in a loop the
+        // compiler can run several cells at a time.
+        for (std::size_t k = 0; k < moving.size(); ++k)
+            shifts.values[k] = std::int16_t(floorToInt(waveAt(terms, phases[k]) * (float(movingStrength[k]) / 255.0f) * amplitude + 0.5f));
+        for (int row = 0; row < rows; ++row) {
+            for (std::uint32_t k = rowStart[std::size_t(row)]; k < rowStart[std::size_t(row) + 1]; ++k)
+                shifts.rowMoves[std::size_t(row)] |= shifts.values[k] != 0;
+        }
+        return shifts;
+    }
+
+    // The shift of any cell at the given shifts.
+    int shiftAt(const Shifts& shifts, std::size_t cell) const
+    {
+        auto row = cell / std::size_t(columns);
+        auto first = moving.begin() + rowStart[row];
+        auto last = moving.begin() + rowStart[row + 1];
+        auto found = std::lower_bound(first, last, std::uint32_t(cell));
+        return found != last && *found == cell ? shifts.values[std::size_t(found - moving.begin())] : 0;
+    }
+
+private:
+    // Lists the cells strong enough to move at the amplitude, when that changed; shifts worked
+    // out for other cells are then forgotten.
+    void findMoving(float amplitude)
+    {
+        int least = leastMovingStrength(amplitude);
+        if (least == m_leastMoving)
+            return;
+        m_leastMoving = least;
+        for (Shifts& shifts : m_shifts)
+            shifts.known = false;
+        moving.clear();
+        phases.clear();
+        movingStrength.clear();
+        rowStart.assign(1, 0);
+        for (int cy = 0; cy < rows; ++cy) {
+            for (int cx = 0; cx < columns; ++cx) {
+                std::size_t i = std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
+                if (strength[i] == 0 || strength[i] < least)
+                    continue;
+                moving.push_back(std::uint32_t(i));
+                movingStrength.push_back(strength[i]);
+                phases.push_back(phaseTerms(phaseAt(float(cx) + 0.5f, float(cy) + 0.5f)));
+            }
+            rowStart.push_back(std::uint32_t(moving.size()));
         }
     }
-    return table;
+
+    std::array<Shifts, 2> m_shifts;
+    std::size_t m_newest = 0;
+    Settings m_settings;
+    int m_leastMoving = -1;
+};
+
+// Cells closer than this along a row are reported as one changed stretch.
+constexpr int changeGap = 4;
+
+// The stretches of each row whose shifts differ between two times, in the unit square.
+void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before,
+    std::vector<Rect>& changed)
+{
+    for (int row = 0; row < table.rows; ++row) {
+        int first = -1;
+        int last = -1;
+        auto flush = [&] {
+            if (first < 0)
+                return;
+            changed.push_back({ first * double(table.texel[0]), row * double(table.texel[1]),
+                (last - first + 1) * double(table.texel[0]), double(table.texel[1]) });
+            first = -1;
+        };
+        for (std::uint32_t k = table.rowStart[std::size_t(row)]; k < table.rowStart[std::size_t(row) + 1]; ++k) {
+            if (now.values[k] == before.values[k])
+                continue;
+            int column = int(table.moving[k] % std::uint32_t(table.columns));
+            if (first >= 0 && column - last > changeGap)
+                flush();
+            if (first < 0)
+                first = column;
+            last = column;
+        }
+        flush();
+    }
 }
 
 bool usableTexel(Vec2 texel)
@@ -219,7 +410,8 @@ TexturePtr texture(const Image& mask)
 
 int shift(double time, float px, float py, float s, float amp)
 {
-    return int(std::floor(waveAt(float(time), phaseAt(px, py)) * s * amp + 0.5f));
+    auto strength = std::uint8_t(std::clamp(std::round(s * 255.0f), 0.0f, 255.0f));
+    return shiftOf(waveAt(timeTerms(time), phaseTerms(phaseAt(px, py))), strength, amp);
 }
 
 std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel)
@@ -232,7 +424,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     if (!usableTexel(cellSize))
         cellSize = defaultTexel;
 
-    auto table = tableFor(mask, cellSize);
+    auto table = std::make_shared<SwayTable>(mask, cellSize);
     auto effect = std::make_shared<Effect>();
     effect->uniforms.set("u_mask", mask);
     effect->uniforms.set("u_amp", amp);
@@ -242,18 +434,11 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->function = [table](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
         if (coords.empty())
             return;
-        auto amplitude = context.uniforms.get<float>("u_amp");
-        // Bounded, so that every shift is a whole number an int holds.
-        amplitude = std::isfinite(amplitude) ? std::clamp(amplitude, -maxAmplitude, maxAmplitude) : 0.0f;
-        auto tint = context.uniforms.get<Vec4>("u_tint");
-        PixelMath::Shade shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255);
-        auto time = float(context.time);
-        auto shiftAt = [&](std::size_t cell) {
-            std::uint8_t s = table->strength[cell];
-            return s ? std::floor(waveAt(time, table->phase[cell]) * (float(s) / 255.0f) * amplitude + 0.5f) : 0.0f;
-        };
+        const SwayTable::Settings& settings = table->settings(context.uniforms);
+        const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
+        const PixelMath::Shade& shade = settings.shade;
         // Drawn one picture pixel per device pixel, the common case: whole texel indices along the row.
-        auto picture = context.uniforms.get<TexturePtr>(pictureUniform);
+        const Texture* picture = settings.picture.get();
         std::size_t first = table->cell(coords.front().u, coords.front().v);
         std::size_t last = table->cell(coords.back().u, coords.back().v);
         if (picture && picture->width() == table->columns && picture->height() == table->rows
@@ -263,8 +448,15 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             int cx = int(first % std::size_t(columns));
             int cy = int(first / std::size_t(columns));
             const std::uint8_t* row = picture->row(table->rows - 1 - cy);
+            // The moving cells of the row, walked along with the columns.
+            auto movingEnd = table->moving.begin() + table->rowStart[std::size_t(cy) + 1];
+            auto next = std::lower_bound(table->moving.begin() + table->rowStart[std::size_t(cy)], movingEnd, std::uint32_t(first));
             for (std::size_t i = 0; i < coords.size(); ++i, ++cx) {
-                int source = table->strength[first + i] ? std::clamp(cx - int(shiftAt(first + i)), 0, columns - 1) : cx;
+                int source = cx;
+                if (next != movingEnd && *next == first + i) {
+                    source = std::clamp(cx - shifts.values[std::size_t(next - table->moving.begin())], 0, columns - 1);
+                    ++next;
+                }
                 const std::uint8_t* texel = row + source * 4;
                 // Most of a plane is clear sky or still ground: no arithmetic for those.
                 if (texel[3] == 0)
@@ -279,10 +471,21 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         for (std::size_t i = 0; i < coords.size(); ++i) {
             float u = coords[i].u;
             float v = coords[i].v;
-            u -= shiftAt(table->cell(u, v)) * table->texel[0];
+            u -= float(table->shiftAt(shifts, table->cell(u, v))) * table->texel[0];
             Pixel texel = context.texture.sample(u, v);
             shade.apply(&texel.r, &out[i].r);
         }
+    };
+    effect->showsTexture = [table](const EffectContext& context, float v) {
+        const SwayTable::Settings& settings = table->settings(context.uniforms);
+        const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
+        return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
+    };
+    effect->changes = [table](const EffectContext& context, double since, std::vector<Rect>& changed) {
+        float amplitude = table->settings(context.uniforms).amplitude;
+        const SwayTable::Shifts& before = table->at(since, amplitude);
+        const SwayTable::Shifts& now = table->at(context.time, amplitude);
+        changedCells(*table, now, before, changed);
     };
     sprite.effect = effect;
     syncTint(sprite);

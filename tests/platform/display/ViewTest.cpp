@@ -1,5 +1,6 @@
 #include "TestScene.h"
 
+#include "platform/display/Surface.h"
 #include "platform/display/View.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessScreens.h"
@@ -159,4 +160,50 @@ TEST_F(HeadlessView, ScreenChangesAndClicksReachTheirHandlers)
     EXPECT_EQ(clicks, (std::vector<Click> { { { 5, 6 }, Click::Button::Right, 2 } }));
     display.setPointerLocation({ 7, 8 });
     EXPECT_EQ(display.pointerLocation(), (Point { 7, 8 }));
+}
+
+namespace {
+
+// Keeps one buffer, as a window's shared image does, and notes what each frame shows.
+struct KeptSurface final : Surface {
+    Image pixels = Image::blank(80, 60);
+    bool drawn = false;
+    std::vector<std::vector<PixelBox>> shown;
+
+    std::optional<DeviceBuffer> beginFrame() override
+    {
+        bool holds = drawn;
+        drawn = true;
+        return DeviceBuffer { pixels.pixels.data(), 80, 60, 80 * 4, PixelOrder::rgba, holds };
+    }
+    void endFrame(std::span<const PixelBox> changed) override { shown.emplace_back(changed.begin(), changed.end()); }
+};
+
+}
+
+TEST_F(HeadlessView, StillSceneShowsNothingAfterItsFirstFrame)
+{
+    View view({ 40, 30 }, 2, queue);
+    auto still = std::make_shared<Scene>(Size { 40, 30 });
+    still->addChild(std::make_shared<SpriteNode>(Color { 1, 0, 0, 1 }, Size { 4, 4 }));
+    KeptSurface surface;
+    view.setSurface(&surface);
+    view.presentScene(still);
+    queue.advance(10 * frameInterval + frameInterval / 2);
+    EXPECT_EQ(view.frameCount(), 10u);
+    ASSERT_EQ(surface.shown.size(), 1u);
+    EXPECT_EQ(surface.shown[0], (std::vector<PixelBox> { { 0, 0, 80, 60 } }));
+
+    // The moving sprite of a counting scene is shown every frame, and only around it.
+    view.presentScene(scene);
+    queue.advance(3 * frameInterval);
+    ASSERT_EQ(surface.shown.size(), 4u);
+    for (std::size_t i = 2; i < surface.shown.size(); ++i) {
+        long long area = 0;
+        for (const PixelBox& box : surface.shown[i])
+            area += box.area();
+        EXPECT_GT(area, 0);
+        EXPECT_LT(area, 80 * 60 / 4);
+    }
+    view.setSurface(nullptr);
 }

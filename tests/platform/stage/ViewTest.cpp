@@ -140,32 +140,6 @@ TEST(RendererView, DeviceBuffersTakeEitherByteOrderAndAStride)
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 20, bytes.begin() + 36), row);
 }
 
-TEST(RendererView, LeavesUnchangedRowsOfAKeptBufferAlone)
-{
-    auto scene = blackScene(4, 4);
-    auto sprite = plainSprite(redColor, { 1, 1 }, { 0, 0 });
-    scene->addChild(sprite);
-    Image device = Image::blank(8, 8);
-    DeviceBuffer kept { device.pixels.data(), 8, 8, 32, PixelOrder::rgba, true };
-    Renderer renderer;
-    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    EXPECT_EQ(renderer.lastChangedRows(), (RowSpan { 0, 8 }));
-    Image first = device;
-
-    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    EXPECT_TRUE(renderer.lastChangedRows().isEmpty());
-
-    sprite->position = { 0, 2 };
-    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    EXPECT_EQ(renderer.lastChangedRows(), (RowSpan { 2, 8 }));
-    EXPECT_EQ(device, renderAt(*scene, 8, 8, 2));
-
-    kept.holdsLastFrame = false;
-    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    EXPECT_EQ(renderer.lastChangedRows(), (RowSpan { 0, 8 }));
-    EXPECT_NE(device, first);
-}
-
 // Frames reuse their art buffer; what the last frame drew there must never show through.
 TEST(RendererView, EveryFrameStartsFromTheBackgroundUnlessABackdropHidesIt)
 {

@@ -1,0 +1,211 @@
+#include "StageFixture.h"
+
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/Damage.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace dioravel;
+using namespace dioravel::testing;
+
+namespace {
+
+// Whether every pixel of the picture lies in at most one box, and the pixels of `changed` in one.
+void expectCoveredOnce(std::span<const PixelBox> boxes, const std::vector<PixelBox>& changed, int width, int height)
+{
+    std::vector<int> counts(std::size_t(width) * std::size_t(height), 0);
+    for (const PixelBox& box : boxes) {
+        ASSERT_FALSE(box.isEmpty());
+        ASSERT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height);
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x)
+                ++counts[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        }
+    }
+    for (int count : counts)
+        ASSERT_LE(count, 1);
+    for (const PixelBox& box : changed) {
+        PixelBox inside = box.intersected({ 0, 0, width, height });
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            for (int x = inside.left; x < inside.right; ++x)
+                ASSERT_EQ(counts[std::size_t(y) * std::size_t(width) + std::size_t(x)], 1) << x << "," << y;
+        }
+    }
+}
+
+// Moves the upper half of its sprite one texel right on every odd second; says so.
+std::shared_ptr<Effect> steppingEffect()
+{
+    auto effect = std::make_shared<Effect>();
+    auto upper = [](float v) { return v >= 0.5f; };
+    auto step = [](double time) { return int(std::floor(time)) % 2; };
+    effect->function = [=](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        for (std::size_t i = 0; i < coords.size(); ++i) {
+            float shift = upper(coords[i].v) ? float(step(context.time)) / float(context.texture.width()) : 0;
+            out[i] = context.texture.sample(coords[i].u - shift, coords[i].v);
+        }
+    };
+    effect->showsTexture = [=](const EffectContext& context, float v) { return !upper(v) || step(context.time) == 0; };
+    effect->changes = [=](const EffectContext& context, double since, std::vector<Rect>& changed) {
+        if (step(context.time) != step(since))
+            changed.push_back({ 0, 0.5, 1, 0.5 });
+    };
+    return effect;
+}
+
+TexturePtr stripes(int width, int height)
+{
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back({ std::uint8_t(x * 40), std::uint8_t(y * 30), std::uint8_t((x + y) % 2 * 200), 255 });
+    }
+    return textureOf(width, height, pixels);
+}
+
+}
+
+TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
+{
+    struct Case {
+        const char* name;
+        std::vector<PixelBox> changed;
+    };
+    std::vector<PixelBox> scattered;
+    for (int i = 0; i < 400; ++i)
+        scattered.push_back({ (i * 37) % 190, (i * 53) % 120, (i * 37) % 190 + 2, (i * 53) % 120 + 1 });
+    const Case cases[] = {
+        { "nothing", {} },
+        { "one pixel", { { 5, 7, 6, 8 } } },
+        { "overlapping", { { 0, 0, 10, 10 }, { 5, 5, 20, 9 }, { 8, 2, 9, 30 } } },
+        { "reaching outside", { { -5, -5, 3, 3 }, { 190, 110, 260, 300 } } },
+        { "scattered", scattered },
+        { "everything", { { 0, 0, 200, 128 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage damage;
+        damage.reset(197, 125);
+        for (const PixelBox& box : c.changed)
+            damage.add(box);
+        std::span<const PixelBox> boxes = damage.boxes();
+        EXPECT_LE(boxes.size(), Damage::maxBoxes);
+        EXPECT_EQ(damage.isEmpty(), c.changed.empty());
+        expectCoveredOnce(boxes, c.changed, 197, 125);
+    }
+}
+
+// Every frame drawn into a buffer that keeps the last one equals the frame drawn afresh, while
+// sprites move, change how they look, come, go and change places, an effect steps, and a camera
+// moves; a post effect that depends on nothing but its pixel runs only where they changed.
+TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
+{
+    auto scene = blackScene(48, 32);
+    auto camera = std::make_shared<CameraNode>();
+    camera->position = { 24, 16 };
+    scene->addChild(camera);
+    scene->camera = camera;
+    auto backdrop = std::make_shared<SpriteNode>(stripes(6, 4), Size { 48, 32 });
+    backdrop->anchorPoint = { 0, 0 };
+    backdrop->zPosition = -1;
+    scene->addChild(backdrop);
+    auto swaying = std::make_shared<SpriteNode>(stripes(6, 6));
+    swaying->anchorPoint = { 0, 0 };
+    swaying->position = { 30, 4 };
+    swaying->effect = steppingEffect();
+    scene->addChild(swaying);
+    std::vector<std::shared_ptr<SpriteNode>> sprites;
+    for (int i = 0; i < 6; ++i) {
+        auto sprite = std::make_shared<SpriteNode>(stripes(3 + i, 2 + i % 3));
+        sprite->anchorPoint = { 0, 0 };
+        sprite->position = { 4.0 + 6 * i, 3.0 + 4 * i };
+        sprite->zPosition = i % 3;
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    auto post = std::make_shared<PostEffect>();
+    post->dependsOnTimeOrCamera = false;
+    post->function = [](const PostEffectContext& context, const Image& source, Image& target) {
+        for (int y = context.region.top; y < context.region.bottom; ++y) {
+            for (int x = context.region.left; x < context.region.right; ++x) {
+                const std::uint8_t* in = source.pixel(x, y);
+                std::uint8_t* out = target.pixel(x, y);
+                out[0] = in[1];
+                out[1] = in[2];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+    };
+    scene->postEffect = post;
+
+    const std::function<void(int)> changes[] = {
+        [&](int f) { sprites[0]->position.x += 0.5 * f; },
+        [&](int f) { sprites[1]->texture = stripes(2 + f % 3, 3); },
+        [&](int f) { sprites[2]->alpha = f % 3 * 0.4; },
+        [&](int f) { sprites[3]->colorBlendFactor = f % 2 * 0.7; },
+        [&](int f) { sprites[4]->blendMode = f % 2 ? BlendMode::add : BlendMode::multiply; },
+        [&](int f) { sprites[5]->isHidden = f % 2 == 1; },
+        [&](int f) { sprites[0]->zPosition = f % 2 ? 5 : 0; },
+        [&](int f) {
+            if (f % 2)
+                sprites[1]->removeFromParent();
+            else
+                scene->addChild(sprites[1]);
+        },
+        [&](int f) { camera->position.x = 24 + f % 3 * 0.3; },
+        [&](int f) { sprites[2]->zRotation = f % 2 * 0.4; },
+        [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
+        [&](int f) { post->dependsOnTimeOrCamera = f % 2 == 0; },
+    };
+    Image kept = Image::blank(96, 64);
+    DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
+    Renderer renderer;
+    for (int f = 0; f < 40; ++f) {
+        changes[std::size_t(f) % std::size(changes)](f);
+        scene->step(f * 0.3);
+        ASSERT_TRUE(renderer.render(*scene, target, 2).ok());
+        Image fresh = Image::blank(96, 64);
+        ASSERT_TRUE(Renderer().render(*scene, { fresh.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra }, 2).ok());
+        ASSERT_EQ(kept, fresh) << "frame " << f;
+    }
+}
+
+TEST(StageDamage, FramesThatChangeNothingWriteNothing)
+{
+    auto scene = blackScene(64, 32);
+    auto sprite = plainSprite({ 1, 0, 0, 1 }, { 1, 1 }, { 0, 0 });
+    scene->addChild(sprite);
+    Image device = Image::blank(128, 64);
+    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+    ASSERT_EQ(renderer.lastDamage().size(), 1u);
+    EXPECT_EQ(renderer.lastDamage()[0], (PixelBox { 0, 0, 128, 64 }));
+
+    for (int i = 0; i < 3; ++i) {
+        scene->step(i);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        EXPECT_TRUE(renderer.lastDamage().empty());
+    }
+
+    // Moved across: where it was and where it is, and nothing of the rest of the buffer.
+    sprite->position = { 40, 0 };
+    std::fill(device.pixels.begin(), device.pixels.begin() + 4, std::uint8_t(7));
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+    long long written = 0;
+    for (const PixelBox& box : renderer.lastDamage())
+        written += box.area();
+    EXPECT_GT(written, 0);
+    EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
+    EXPECT_EQ(device.pixel(0, 0)[0], 7);
+    EXPECT_EQ(pixelAt(device, 80, 63), red);
+    EXPECT_EQ(pixelAt(device, 0, 63), black);
+
+    // A buffer that does not hold the last frame is drawn whole.
+    kept.holdsLastFrame = false;
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+    ASSERT_EQ(renderer.lastDamage().size(), 1u);
+    EXPECT_EQ(device, renderAt(*scene, 128, 64, 2));
+}
