@@ -1,6 +1,8 @@
 // One wallpaper frame: an 896 x 512 art scene with a backdrop and 400 sprites (8 to 64 pixels,
 // some translucent, some tinted, some additive), a sway effect on 20 of them and a colour-grade
-// post effect, stepped, composited and scaled up 4 times into a 2880 x 1800 device buffer.
+// post effect, stepped, composited and scaled up 4 times into a 2880 x 1800 device buffer that
+// keeps the last frame, as a window's shared image does: only what the swaying sprites change is
+// drawn again. Beside it the same drawn whole, and a plain copy of the device buffer as the unit.
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"
@@ -10,6 +12,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <random>
 
 using namespace dioravel;
@@ -46,16 +50,47 @@ TexturePtr makeTexture(int width, int height, bool opaque, std::mt19937& random)
 // Bends the part of the sprite above a base line sideways by whole texels.
 std::shared_ptr<Effect> swayEffect()
 {
+    struct Bend {
+        float base, phase, amp, width;
+
+        explicit Bend(std::span<const float> attributes)
+            : base(attributes[0]), phase(attributes[1]), amp(attributes[2]), width(attributes[3])
+        {
+        }
+        float wave(double time) const
+        {
+            auto t = float(time);
+            return (std::sin(t * 1.05f + phase) * 0.75f + std::sin(t * 2.3f + phase * 1.7f) * 0.25f) * amp;
+        }
+        // Whole texels the row at v moves left.
+        float shift(float wave, float v) const
+        {
+            float k = std::max(0.0f, v - base) / std::max(0.01f, 1 - base);
+            return std::floor(wave * k * k + 0.5f);
+        }
+    };
     auto effect = std::make_shared<Effect>();
     effect->attributes = { "a_base", "a_phase", "a_amp", "a_width" };
     effect->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
-        float base = context.attributes[0], phase = context.attributes[1], amp = context.attributes[2], width = context.attributes[3];
-        auto t = float(context.time);
-        float wave = (std::sin(t * 1.05f + phase) * 0.75f + std::sin(t * 2.3f + phase * 1.7f) * 0.25f) * amp;
+        Bend bend(context.attributes);
+        float wave = bend.wave(context.time);
         for (std::size_t i = 0; i < coords.size(); ++i) {
-            float k = std::max(0.0f, coords[i].v - base) / std::max(0.01f, 1 - base);
-            float u = coords[i].u - std::floor(wave * k * k + 0.5f) / width;
+            float u = coords[i].u - bend.shift(wave, coords[i].v) / bend.width;
             out[i] = u >= 0 && u <= 1 ? context.texture.sample(u, coords[i].v) : Pixel {};
+        }
+    };
+    // The whole sprite when the shift of any of its texel rows changed.
+    effect->changes = [](const EffectContext& context, double since, std::vector<Rect>& changed) {
+        Bend bend(context.attributes);
+        float now = bend.wave(context.time);
+        float before = bend.wave(since);
+        int rows = context.texture.height();
+        for (int row = 0; row < rows; ++row) {
+            float v = (float(row) + 0.5f) / float(rows);
+            if (bend.shift(now, v) != bend.shift(before, v)) {
+                changed.push_back({ 0, 0, 1, 1 });
+                return;
+            }
         }
     };
     return effect;
@@ -65,7 +100,9 @@ std::shared_ptr<Effect> swayEffect()
 std::shared_ptr<PostEffect> gradeEffect()
 {
     auto post = std::make_shared<PostEffect>();
-    post->function = [](const PostEffectContext&, const Image& source, Image& target) {
+    // Each pixel from its own colour and place in the art buffer alone.
+    post->dependsOnTimeOrCamera = false;
+    post->function = [](const PostEffectContext& context, const Image& source, Image& target) {
         static const auto table = [] {
             std::array<std::uint8_t, 256> values {};
             for (int i = 0; i < 256; ++i)
@@ -78,14 +115,15 @@ std::shared_ptr<PostEffect> gradeEffect()
             columns[std::size_t(x)] = std::uint16_t(256 - 120 * d * d);
         }
         std::array<std::uint16_t, 256> rowTable {};
-        for (int y = 0; y < source.height; ++y) {
+        const PixelBox& region = context.region;
+        for (int y = region.top; y < region.bottom; ++y) {
             double d = (y + 0.5) / source.height - 0.5;
             auto rowFactor = unsigned(256 - 120 * d * d);
             for (std::size_t i = 0; i < rowTable.size(); ++i)
                 rowTable[i] = std::uint16_t((table[i] * rowFactor) >> 8);
-            const std::uint8_t* in = source.pixel(0, y);
-            std::uint8_t* out = target.pixel(0, y);
-            for (int x = 0; x < source.width; ++x, in += 4, out += 4) {
+            const std::uint8_t* in = source.pixel(region.left, y);
+            std::uint8_t* out = target.pixel(region.left, y);
+            for (int x = region.left; x < region.right; ++x, in += 4, out += 4) {
                 unsigned column = columns[std::size_t(x)];
                 for (int c = 0; c < 3; ++c)
                     out[c] = std::uint8_t(std::min(unsigned(in[3]), (rowTable[in[c]] * column) >> 8));
@@ -147,24 +185,42 @@ void frame(benchmark::State& state, bool withTree, bool keptBuffer)
     DeviceBuffer target { device.data(), deviceWidth, deviceHeight, std::size_t(deviceWidth) * 4, PixelOrder::bgra, keptBuffer };
     Renderer renderer;
     double time = 0;
+    double written = 0;
     for (auto _ : state) {
         time += 1.0 / 30;
         scene->step(time);
         if (!renderer.render(*scene, target, zoom))
             state.SkipWithError("render failed");
+        for (const PixelBox& box : renderer.lastDamage())
+            written += double(box.area());
         benchmark::DoNotOptimize(device.data());
+    }
+    // The share of the device pixels a frame writes.
+    state.counters["written"] = benchmark::Counter(written / (double(deviceWidth) * deviceHeight), benchmark::Counter::kAvgIterations);
+}
+
+// Into a buffer that keeps the last frame, as a window's shared image does.
+void wallpaperFrame(benchmark::State& state) { frame(state, true, true); }
+// Everything drawn again, as into a buffer that does not keep the last frame.
+void wallpaperFrameFull(benchmark::State& state) { frame(state, true, false); }
+// The floor under every full frame: background fill and the scale-up alone.
+void emptyFrameFull(benchmark::State& state) { frame(state, false, false); }
+
+// The unit: one plain copy of the device buffer.
+void copyDeviceBuffer(benchmark::State& state)
+{
+    std::vector<std::uint8_t> device(std::size_t(deviceWidth) * deviceHeight * 4, 1);
+    std::vector<std::uint8_t> copy(device.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), device.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
     }
 }
 
-void wallpaperFrame(benchmark::State& state) { frame(state, true, false); }
-// The same into a buffer that keeps the last frame, as a window's shared image does: only the
-// rows the swaying sprites change are scaled up again.
-void wallpaperFrameKeptBuffer(benchmark::State& state) { frame(state, true, true); }
-// The floor under every frame: background fill and the scale-up alone.
-void emptyFrame(benchmark::State& state) { frame(state, false, false); }
-
 }
 
+BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(wallpaperFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(wallpaperFrameKeptBuffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(emptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(wallpaperFrameFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(emptyFrameFull)->Unit(benchmark::kMillisecond);

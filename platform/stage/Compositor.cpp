@@ -170,11 +170,34 @@ PixelBox Compositor::bounds(const DrawItem& item, int width, int height)
         return {};
     if (item.toTarget.isAxisAligned()) {
         auto span = spanOf(item, all);
-        return span ? PixelBox { span->left, span->top, span->left + span->count, span->bottom } : PixelBox {};
+        if (!span)
+            return {};
+        PixelBox covered { span->left, span->top, span->left + span->count, span->bottom };
+        // Clear texels change nothing, whatever tints or blends them; an effect or linear
+        // filtering may show texels elsewhere, so only a plain nearest texture is cut to them.
+        if (!quad.texture || quad.effect || quad.texture->filtering() != Filtering::nearest)
+            return covered;
+        const PixelBox& content = quad.texture->content();
+        double width = quad.texture->width();
+        double height = quad.texture->height();
+        Rect unit { content.left / width, (height - content.bottom) / height, content.width() / width, content.height() / height };
+        return partBounds(item, unit).intersected(covered);
     }
     Rect box = item.toTarget.bounds(quad.rect);
     return PixelBox { firstCovered(box.minX()), firstCovered(box.minY()), firstCovered(box.maxX()), firstCovered(box.maxY()) }
         .intersected(all);
+}
+
+PixelBox Compositor::partBounds(const DrawItem& item, const Rect& unit)
+{
+    // Pixel centres this close to an edge count on both sides of it, for rounding.
+    constexpr double nearEdge = 1.0 / 1024;
+    const Rect& rect = item.quad.rect;
+    Rect part { rect.minX() + unit.minX() * rect.width, rect.minY() + unit.minY() * rect.height, unit.width * rect.width,
+        unit.height * rect.height };
+    Rect mapped = item.toTarget.bounds(part);
+    return { firstCovered(mapped.minX() - nearEdge), firstCovered(mapped.minY() - nearEdge),
+        firstCovered(mapped.maxX() + nearEdge), firstCovered(mapped.maxY() + nearEdge) };
 }
 
 std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const PixelBox& clip)

@@ -29,6 +29,10 @@ public:
     static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
     // The pixels of a target of width x height that drawing the item may change.
     static PixelBox bounds(const DrawItem& item, int width, int height);
+    // The pixels under a part of the item's quad, given in its unit square (u right, v up):
+    // those whose centres lie in it, and those so close to its edges that rounding may put them
+    // on either side. Not clipped to any target.
+    static PixelBox partBounds(const DrawItem& item, const Rect& unit);
 
 private:
     // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top

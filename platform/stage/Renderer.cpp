@@ -143,20 +143,6 @@ void fill(Image& image, const PixelBox& box, Pixel pixel)
     }
 }
 
-// The art pixels an item's part (in its unit square, v up) may touch: those whose centres lie
-// in it, and those whose centres lie so close to its edges that rounding may put them either side.
-PixelBox boxOfUnitRect(const DrawItem& item, const Rect& unit, const PixelBox& bounds)
-{
-    constexpr double nearEdge = 1.0 / 1024;
-    const Rect& rect = item.quad.rect;
-    Rect part { rect.minX() + unit.minX() * rect.width, rect.minY() + unit.minY() * rect.height, unit.width * rect.width,
-        unit.height * rect.height };
-    Rect mapped = item.toTarget.bounds(part);
-    return PixelBox { firstCovered(mapped.minX() - nearEdge), firstCovered(mapped.minY() - nearEdge),
-        firstCovered(mapped.maxX() + nearEdge), firstCovered(mapped.maxY() + nearEdge) }
-        .intersected(bounds);
-}
-
 DeviceBuffer bufferOf(Image& image)
 {
     return { image.pixels.data(), image.width, image.height, std::size_t(image.width) * 4, PixelOrder::rgba };
@@ -292,7 +278,7 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
     m_effectChanges.clear();
     effect.changes(context, since, m_effectChanges);
     for (const Rect& unit : m_effectChanges)
-        m_damage.add(boxOfUnitRect(item, unit, bounds));
+        m_damage.add(Compositor::partBounds(item, unit).intersected(bounds));
 }
 
 void Renderer::paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/Image.h"
+#include "platform/stage/Damage.h"
 #include "platform/stage/Geometry.h"
 
 #include <cmath>
@@ -47,6 +48,8 @@ public:
     bool empty() const { return m_width <= 0 || m_height <= 0; }
     // No pixel with alpha below 255.
     bool isOpaque() const { return m_opaque; }
+    // The texels that are not wholly clear (rows from the top); empty when there are none.
+    const PixelBox& content() const { return m_content; }
     Filtering filtering() const { return m_filtering; }
     // Tells textures apart across their lifetimes: no two textures of one run of the program share
     // it, even where one takes the memory of another that is gone.
@@ -84,6 +87,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_opaque = false;
+    PixelBox m_content;
     Filtering m_filtering = Filtering::nearest;
     std::uint64_t m_serial = 0;
     std::vector<Run> m_runs;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -451,18 +452,31 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             // The moving cells of the row, walked along with the columns.
             auto movingEnd = table->moving.begin() + table->rowStart[std::size_t(cy) + 1];
             auto next = std::lower_bound(table->moving.begin() + table->rowStart[std::size_t(cy)], movingEnd, std::uint32_t(first));
+            auto moved = [&](std::size_t k) {
+                int column = int(table->moving[k] % std::uint32_t(columns));
+                return std::clamp(column - shifts.values[k], 0, columns - 1);
+            };
+            if (!shade.tinted) {
+                // The row as it is, then the cells that moved. A clear texel shows nothing
+                // whatever its colour bytes say.
+                std::memcpy(out.data(), row + cx * 4, coords.size() * 4);
+                for (; next != movingEnd && *next <= last; ++next) {
+                    auto k = std::size_t(next - table->moving.begin());
+                    if (shifts.values[k] != 0)
+                        std::memcpy(&out[*next - first], row + moved(k) * 4, 4);
+                }
+                return;
+            }
             for (std::size_t i = 0; i < coords.size(); ++i, ++cx) {
                 int source = cx;
                 if (next != movingEnd && *next == first + i) {
-                    source = std::clamp(cx - shifts.values[std::size_t(next - table->moving.begin())], 0, columns - 1);
+                    source = moved(std::size_t(next - table->moving.begin()));
                     ++next;
                 }
                 const std::uint8_t* texel = row + source * 4;
                 // Most of a plane is clear sky or still ground: no arithmetic for those.
                 if (texel[3] == 0)
                     out[i] = {};
-                else if (!shade.tinted)
-                    out[i] = { texel[0], texel[1], texel[2], texel[3] };
                 else
                     shade.apply(texel, &out[i].r);
             }

@@ -208,4 +208,25 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     ASSERT_EQ(renderer.lastDamage().size(), 1u);
     EXPECT_EQ(device, renderAt(*scene, 128, 64, 2));
+
+    // A post effect that depends on time redraws everything every frame.
+    kept.holdsLastFrame = true;
+    auto post = std::make_shared<PostEffect>();
+    post->function = [](const PostEffectContext& context, const Image& source, Image& target) {
+        auto shade = std::uint8_t(std::fmod(context.time, 1) * 255);
+        for (int y = context.region.top; y < context.region.bottom; ++y) {
+            for (int x = context.region.left; x < context.region.right; ++x) {
+                std::copy_n(source.pixel(x, y), 4, target.pixel(x, y));
+                target.pixel(x, y)[2] = shade;
+            }
+        }
+    };
+    scene->postEffect = post;
+    for (double time : { 3.25, 3.5 }) {
+        scene->step(time);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        ASSERT_EQ(renderer.lastDamage().size(), 1u);
+        EXPECT_EQ(renderer.lastDamage()[0], (PixelBox { 0, 0, 128, 64 }));
+        EXPECT_EQ(device, renderAt(*scene, 128, 64, 2));
+    }
 }
