@@ -73,7 +73,12 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
 {
     bool changes = shade.changesTexels();
     const std::uint8_t* source = texture.row(row);
-    for (const Texture::Run& run : texture.runs(row)) {
+    std::span<const Texture::Run> runs = texture.runs(row);
+    // A few pixels of a wide texture: start at the run that holds the first.
+    auto from = std::upper_bound(runs.begin(), runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
+    for (const Texture::Run& run : std::span(from, runs.end())) {
+        if (run.start >= first + count)
+            break;
         int start = std::max(run.start, first);
         int end = std::min(run.end, first + count);
         if (start >= end || run.kind == Texture::Run::Kind::clear)

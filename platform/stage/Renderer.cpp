@@ -355,10 +355,9 @@ Result<Image> Renderer::image(const Node& node, const ImageOptions& options)
     int height = pixels(region.height);
     if (auto checked = checkView(width, height, options.scale); !checked)
         return checked.error();
-    // The art no longer shows the view's last frame.
-    m_lastArt.reset();
     auto shift = compose(node, { region.minX(), region.maxY(), options.scale, scene, !scene, false }, options.filter,
         width, height, false);
+    // The art no longer shows the view's last frame.
     m_lastArt.reset();
     if (!shift)
         return shift.error();

@@ -98,34 +98,28 @@ float phaseAt(float px, float py)
 }
 
 // The wave is two sines of time plus a phase: sin(a + p) = sin a cos p + cos a sin p, so a cell
-// keeps the sines of its phase and a frame takes the sines of its time once.
-struct PhaseTerms {
+// keeps the sines of its phase and a frame takes the sines of its time once. Sine and cosine of
+// the first angle of the wave and of the second.
+struct WaveTerms {
     float sine = 0;
     float cosine = 0;
     float sine2 = 0;
     float cosine2 = 0;
 };
 
-PhaseTerms phaseTerms(float phase)
+WaveTerms phaseTerms(float phase)
 {
     return { std::sin(phase), std::cos(phase), std::sin(phase * 1.7f), std::cos(phase * 1.7f) };
 }
 
-struct TimeTerms {
-    float sine = 0;
-    float cosine = 0;
-    float sine2 = 0;
-    float cosine2 = 0;
-};
-
-TimeTerms timeTerms(double time)
+WaveTerms timeTerms(double time)
 {
     return { float(std::sin(time * 1.05)), float(std::cos(time * 1.05)), float(std::sin(time * 2.3)),
         float(std::cos(time * 2.3)) };
 }
 
 // sin(1.05 t + p) * 0.75 + sin(2.3 t + 1.7 p) * 0.25.
-float waveAt(const TimeTerms& time, const PhaseTerms& phase)
+float waveAt(const WaveTerms& time, const WaveTerms& phase)
 {
     return (time.sine * phase.cosine + time.cosine * phase.sine) * 0.75f
         + (time.sine2 * phase.cosine2 + time.cosine2 * phase.sine2) * 0.25f;
@@ -203,7 +197,7 @@ public:
     // counted from the bottom); their phases.
     std::vector<std::uint32_t> moving;
     std::vector<std::uint32_t> rowStart;
-    std::vector<PhaseTerms> phases;
+    std::vector<WaveTerms> phases;
     std::vector<std::uint8_t> movingStrength;
 
     std::size_t cell(float u, float v) const
@@ -247,7 +241,7 @@ public:
         shifts = { time, amplitude, true, std::move(shifts.values), std::move(shifts.rowMoves) };
         shifts.values.resize(moving.size());
         shifts.rowMoves.assign(std::size_t(rows), 0);
-        TimeTerms terms = timeTerms(time);
+        WaveTerms terms = timeTerms(time);
         // Every listed cell is strong enough to move: shiftOf without its test, in a loop the
         // compiler can run several cells at a time.
         for (std::size_t k = 0; k < moving.size(); ++k)

@@ -5,6 +5,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -134,23 +135,23 @@ void FrameBuffer::put(::Window window, GC gc)
 
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        PixelBox box = boxes[i].intersected({ 0, 0, width(), height() });
-        if (box.isEmpty())
+    const PixelBox whole { 0, 0, width(), height() };
+    // The server handles requests in order: the completion of the last put says it has read
+    // all of them.
+    auto last = std::find_if(boxes.rbegin(), boxes.rend(), [&](const PixelBox& box) { return box.intersects(whole); });
+    for (auto box = boxes.begin(); box != last.base(); ++box) {
+        PixelBox shown = box->intersected(whole);
+        if (shown.isEmpty())
             continue;
-        auto x = box.left;
-        auto y = box.top;
-        auto w = unsigned(box.width());
-        auto h = unsigned(box.height());
+        auto w = unsigned(shown.width());
+        auto h = unsigned(shown.height());
         if (!sharesMemory()) {
-            XPutImage(m_display, window, gc, m_image, x, y, x, y, w, h);
+            XPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h);
             continue;
         }
-        // The server handles requests in order: the completion of the last put says it has read
-        // all of them.
-        bool last = i + 1 == boxes.size();
-        XShmPutImage(m_display, window, gc, m_image, x, y, x, y, w, h, last ? True : False);
-        m_inFlight = m_inFlight || last;
+        bool isLast = box + 1 == last.base();
+        XShmPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h, isLast ? True : False);
+        m_inFlight = m_inFlight || isLast;
     }
 }
 
