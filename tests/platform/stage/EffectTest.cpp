@@ -115,3 +115,43 @@ TEST(StagePostEffect, RunsOverTheWholeArtBufferAfterTheTree)
     EXPECT_EQ(pixelAt(*snapshot, 0, 1), (Pixel { 255, 0, 255, 255 }));
     EXPECT_EQ(pixelAt(*snapshot, 3, 0), (Pixel { 255, 255, 255, 255 }));
 }
+
+// Rows an effect says show its texture as it is are drawn as the plain texture, with the
+// sprite's alpha and blend but not its tint: the same pixels the effect itself would give.
+TEST(StageEffect, RowsShowingTheTextureDrawAsTheEffectWould)
+{
+    auto texture = textureOf(3, 4, { red, green, clear, blue, { 128, 64, 0, 128 }, black, green, clear, red, blue, blue,
+                                       { 0, 0, 100, 100 } });
+    auto passing = std::make_shared<Effect>();
+    passing->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            out[i] = context.texture.sample(coords[i].u, coords[i].v);
+    };
+    auto saying = std::make_shared<Effect>(*passing);
+    saying->showsTexture = [](const EffectContext&, float) { return true; };
+    struct Case {
+        const char* name;
+        Size size;
+        double alpha;
+        BlendMode blend;
+    };
+    for (Case c : { Case { "one to one", { 3, 4 }, 1, BlendMode::alpha }, Case { "stretched", { 7, 9 }, 0.6, BlendMode::add },
+             Case { "squeezed", { 2, 3 }, 1, BlendMode::multiply } }) {
+        Image images[2];
+        for (int i = 0; i < 2; ++i) {
+            auto scene = blackScene(8, 10);
+            scene->addChild(plainSprite({ 0.2, 0.3, 0.4, 1 }, { 8, 10 }, { 0, 0 }));
+            auto sprite = std::make_shared<SpriteNode>(texture, c.size);
+            sprite->anchorPoint = { 0, 0 };
+            sprite->position = { 1, 1 };
+            sprite->alpha = c.alpha;
+            sprite->blendMode = c.blend;
+            sprite->color = { 0, 1, 0, 1 };
+            sprite->colorBlendFactor = 0.8;
+            sprite->effect = i ? saying : passing;
+            scene->addChild(sprite);
+            images[i] = renderAt(*scene, 8, 10);
+        }
+        EXPECT_EQ(images[0], images[1]) << c.name;
+    }
+}
