@@ -53,15 +53,18 @@ void frame(benchmark::State& state, Mood mood, bool keptBuffer)
 {
     Wallpaper wallpaper(mood, double(state.range(0)), keptBuffer);
     double written = 0;
+    double boxes = 0;
     for (auto _ : state) {
         if (!wallpaper.nextFrame())
             state.SkipWithError("render failed");
         for (const PixelBox& box : wallpaper.renderer.lastDamage())
             written += double(box.area());
+        boxes += double(wallpaper.renderer.lastDamage().size());
         benchmark::DoNotOptimize(wallpaper.device.data());
     }
-    // The share of the device pixels a frame writes.
+    // The share of the device pixels a frame writes, and in how many boxes (a request each).
     state.counters["written"] = benchmark::Counter(written / double(wallpaper.device.size() / 4), benchmark::Counter::kAvgIterations);
+    state.counters["boxes"] = benchmark::Counter(boxes, benchmark::Counter::kAvgIterations);
 }
 
 void calmFrame(benchmark::State& state) { frame(state, Mood::calm, true); }

@@ -38,7 +38,7 @@ struct PixelBox {
 class Damage {
 public:
     static constexpr int tileSide = 4;
-    static constexpr std::size_t maxBoxes = 256;
+    static constexpr std::size_t maxBoxes = 64;
 
     // Starts over for a picture of this size, with nothing damaged.
     void reset(int width, int height);

@@ -190,8 +190,8 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
         EXPECT_TRUE(renderer.lastDamage().empty());
     }
 
-    // Moved across: where it was and where it is, and nothing of the rest of the buffer.
-    sprite->position = { 40, 0 };
+    // Moved far: where it was and where it is, and nothing of the rest of the buffer.
+    sprite->position = { 40, 24 };
     std::fill(device.pixels.begin(), device.pixels.begin() + 4, std::uint8_t(7));
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     long long written = 0;
@@ -200,7 +200,7 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     EXPECT_GT(written, 0);
     EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
     EXPECT_EQ(device.pixel(0, 0)[0], 7);
-    EXPECT_EQ(pixelAt(device, 80, 63), red);
+    EXPECT_EQ(pixelAt(device, 80, 14), red);
     EXPECT_EQ(pixelAt(device, 0, 63), black);
 
     // A buffer that does not hold the last frame is drawn whole.
