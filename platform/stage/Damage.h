@@ -25,16 +25,15 @@ struct PixelBox {
     PixelBox intersected(const PixelBox& other) const;
     // The smallest box holding both; an empty box adds nothing.
     PixelBox united(const PixelBox& other) const;
-    // Grown by `margin` on every side.
-    PixelBox outset(int margin) const { return { left - margin, top - margin, right + margin, bottom + margin }; }
 
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
 // The pixels of a picture that changed since it was last shown, as a few boxes. Changes are
-// gathered on a grid of small tiles; runs of changed tiles make the boxes, and where they would
-// be too many, the tiles are taken in blocks twice as large until they are few enough: drawing a
-// little more than changed is always right, drawing less never is.
+// gathered on a grid of small tiles; runs of changed tiles make the boxes, where they would be
+// too many the tiles are taken in blocks twice as large until they are few enough, and boxes
+// close together are then joined: drawing a little more than changed is always right, drawing
+// less never is.
 class Damage {
 public:
     static constexpr int tileSide = 4;
@@ -46,12 +45,13 @@ public:
     void add(const PixelBox& box);
     void addAll() { add({ 0, 0, m_width, m_height }); }
     bool isEmpty() const { return !m_any; }
-    bool coversAll() const;
 
     // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
     std::span<const PixelBox> boxes();
 
 private:
+    bool coversAll() const;
+
     int m_width = 0;
     int m_height = 0;
     int m_columns = 0;
