@@ -4,13 +4,6 @@
 
 namespace dioravel {
 
-namespace {
-
-// The pixels a merge of two boxes may add that neither holds: about what a request to show a
-// box costs.
-constexpr long long nearBoxWaste = 8 * 8;
-
-}
 
 namespace {
 
@@ -133,25 +126,6 @@ std::span<const PixelBox> Damage::boxes()
     }
     for (PixelBox& box : m_boxes)
         box = box.intersected({ 0, 0, m_width, m_height });
-    // Each box costs its own request to show: boxes close together become one where that adds
-    // few pixels, and boxes that then overlap become one too.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < m_boxes.size();) {
-                const PixelBox& a = m_boxes[i];
-                const PixelBox& b = m_boxes[j];
-                PixelBox united = a.united(b);
-                if (!a.intersects(b) && united.area() - a.area() - b.area() > nearBoxWaste) {
-                    ++j;
-                    continue;
-                }
-                m_boxes[i] = united;
-                m_boxes.erase(m_boxes.begin() + std::ptrdiff_t(j));
-                merged = true;
-            }
-        }
-    }
     return m_boxes;
 }
 

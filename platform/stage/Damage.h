@@ -30,14 +30,14 @@ struct PixelBox {
 };
 
 // The pixels of a picture that changed since it was last shown, as a few boxes. Changes are
-// gathered on a grid of small tiles; runs of changed tiles make the boxes, where they would be
-// too many the tiles are taken in blocks twice as large until they are few enough, and boxes
-// close together are then joined: drawing a little more than changed is always right, drawing
-// less never is.
+// gathered on a grid of small tiles, so that changes close together share a box; runs of
+// changed tiles make the boxes, and where they would be too many, the tiles are taken in blocks
+// twice as large until they are few enough: drawing a little more than changed is always right,
+// drawing less never is.
 class Damage {
 public:
     static constexpr int tileSide = 4;
-    static constexpr std::size_t maxBoxes = 64;
+    static constexpr std::size_t maxBoxes = 256;
 
     // Starts over for a picture of this size, with nothing damaged.
     void reset(int width, int height);

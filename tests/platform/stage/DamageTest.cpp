@@ -190,7 +190,7 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
         EXPECT_TRUE(renderer.lastDamage().empty());
     }
 
-    // Moved far: where it was and where it is, and nothing of the rest of the buffer.
+    // Moved: where it was and where it is, and nothing of the rest of the buffer.
     sprite->position = { 40, 24 };
     std::fill(device.pixels.begin(), device.pixels.begin() + 4, std::uint8_t(7));
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
