@@ -17,6 +17,10 @@ namespace {
 
 constexpr std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 
+// Ancillary chunks whose data libpng would buffer whole: texts, suggested palettes, colour
+// profiles, Exif and calibration data. Five bytes each: the name and its terminating zero.
+constexpr png_byte skippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0iCCP\0eXIf\0pCAL\0sCAL\0hIST";
+
 struct ErrorText {
     char text[200] = "";
 };
@@ -169,6 +173,10 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
     png_set_read_fn(handles.png, &source, readBytes);
     // Our own limits apply, with our own message.
     png_set_user_limits(handles.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Metadata is never used, and libpng allocates what its chunk claims (up to 2 GB) before
+    // reading it: skip those chunks unread, and unknown ones too.
+    png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, skippedChunks, int(sizeof skippedChunks / 5));
 
     if (!readHeader(handles.png, handles.info))
         return failure("cannot decode PNG", source.error);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace dioravel {
@@ -63,10 +64,18 @@ struct CallbackAwaiter {
 // until resume is called, then gives the value passed to it. The first call counts; later ones,
 // and calls after the task was cancelled, do nothing. resume is called on the main queue's
 // thread, at once or later. For completion handlers, and for races between one and a timer.
-template<typename T>
-detail::CallbackAwaiter<T> awaitCallback(std::function<void(std::function<void(T)> resume)> start)
+//
+// GCC 12 destroys a temporary of a co_await expression twice, so a callable that owns anything
+// (captures with destructors) must be a named object: `auto start = [...] { ... };
+// co_await awaitCallback<T>(start);`. A temporary is accepted only when destroying it does nothing.
+template<typename Start>
+concept SafeInCoAwait = std::is_lvalue_reference_v<Start> || std::is_trivially_destructible_v<std::remove_cvref_t<Start>>;
+
+template<typename T, typename Start>
+    requires SafeInCoAwait<Start>
+detail::CallbackAwaiter<T> awaitCallback(Start&& start)
 {
-    return { std::move(start) };
+    return { std::function<void(std::function<void(T)>)>(std::forward<Start>(start)) };
 }
 
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <sys/resource.h>
+
 using namespace dioravel;
 
 namespace {
@@ -192,4 +194,44 @@ TEST(Png, TruncatedOrAlteredFilesAreErrors)
     }
     Result<Image> truncated = ImageIO::decode(std::span(file).first(file.size() - 30));
     EXPECT_EQ(truncated.error().message, "cannot decode PNG: truncated PNG data");
+}
+
+namespace {
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}
+
+// A text or palette chunk may claim up to 2 GB; the decoder must not allocate what a chunk claims
+// before the bytes are there, nor keep metadata it never uses.
+TEST(Png, ChunksClaimingHugeLengthsCostNoMemory)
+{
+    constexpr long allowedGrowthKilobytes = 64 * 1024;
+    for (const char* type : { "tEXt", "zTXt", "iTXt", "sPLT", "iCCP", "eXIf" }) {
+        std::vector<std::uint8_t> file = PngFixture::headerOnly(1, 1);
+        file.resize(33); // signature and IHDR
+        for (std::uint8_t byte : { 0x7f, 0xff, 0xff, 0xf0 })
+            file.push_back(byte);
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), { 'k', 'e', 'y', 0, 'v' });
+        ASSERT_EQ(file.size(), 46u);
+
+        long before = peakResidentKilobytes();
+        Result<Image> decoded = ImageIO::decode(file);
+        EXPECT_FALSE(decoded.ok()) << type;
+        EXPECT_LT(peakResidentKilobytes() - before, allowedGrowthKilobytes) << type;
+    }
+
+    // A file with ordinary text still decodes: the text is skipped, not refused.
+    std::vector<std::uint8_t> file = PngFixture::write({ 1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false }, { 1, 2, 3, 255 });
+    std::vector<std::uint8_t> tail(file.begin() + 33, file.end());
+    file.resize(33);
+    PngFixture::appendChunk(file, "tEXt", { 'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i' });
+    file.insert(file.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(ImageIO::decode(file).ok());
 }

@@ -128,6 +128,39 @@ TEST_F(Tasks, AwaitCallbackTakesTheFirstAnswer)
     EXPECT_EQ(results, (std::vector<std::string> { "answer", "timed out", "cancelled", "at once" }));
 }
 
+// GCC 12 destroys a temporary of a co_await expression twice: a callable that owns anything must
+// be named before the co_await, and then each of its copies is destroyed exactly once.
+TEST_F(Tasks, AwaitCallbackDestroysEachCopyOfTheCallableOnce)
+{
+    struct Counted {
+        int* made;
+        int* destroyed;
+        Counted(int* made, int* destroyed) : made(made), destroyed(destroyed) { ++*made; }
+        Counted(const Counted& other) : made(other.made), destroyed(other.destroyed) { ++*made; }
+        ~Counted() { ++*destroyed; }
+    };
+    int made = 0;
+    int destroyed = 0;
+    std::function<void(int)> completion;
+    auto wait = [&]() -> Task<int> {
+        auto start = [&completion, counted = Counted(&made, &destroyed)](std::function<void(int)> resume) { completion = resume; };
+        co_return co_await awaitCallback<int>(start);
+    };
+    using Owning = decltype([counted = Counted(nullptr, nullptr)](std::function<void(int)>) { });
+    using Borrowing = decltype([&made](std::function<void(int)>) { });
+    static_assert(!SafeInCoAwait<Owning>, "a temporary that owns something is refused");
+    static_assert(SafeInCoAwait<Owning&> && SafeInCoAwait<Borrowing>);
+
+    std::optional<int> result;
+    wait().detach(queue, [&](std::optional<int> value) { result = value; });
+    queue.drain();
+    completion(5);
+    queue.drain();
+    EXPECT_EQ(result, 5);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(destroyed, made);
+}
+
 TEST_F(Tasks, WorkerResultsResumeTasksOnTheMainQueue)
 {
     WorkerPool pool(queue, 2);
@@ -136,9 +169,10 @@ TEST_F(Tasks, WorkerResultsResumeTasksOnTheMainQueue)
     std::shared_future<void> opened = gate.get_future().share();
     auto build = [&](int size) -> Task<std::vector<int>> {
         FrameCounter counter;
-        co_return co_await awaitCallback<std::vector<int>>([&pool, size, opened](std::function<void(std::vector<int>)> resume) {
+        auto start = [&pool, size, opened](std::function<void(std::vector<int>)> resume) {
             pool.submit([size, opened] { opened.wait(); return std::vector<int>(std::size_t(size), 7); }, resume);
-        });
+        };
+        co_return co_await awaitCallback<std::vector<int>>(start);
     };
     std::optional<std::vector<int>> built;
     build(3).detach(queue, [&](std::optional<std::vector<int>> value) { built = std::move(value); });
