@@ -1,7 +1,9 @@
 #include "platform/files/Defaults.h"
 
 #include "platform/base/Log.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
+#include "platform/files/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace dioravel {
@@ -16,6 +21,7 @@ namespace dioravel {
 namespace {
 
 constexpr std::size_t maxFileBytes = 16u << 20;
+constexpr int maxAsideNames = 100;
 
 // What tells one version of the file from another without reading it. Every write replaces
 // the file by rename, so the inode changes even when size and time do not.
@@ -47,6 +53,7 @@ struct Defaults::State {
     nlohmann::json registered = nlohmann::json::object();
     FileStamp stamp;
     bool loadedOnce = false;
+    bool unreadable = false; // the file holds bytes that are not a JSON object
 
     // Rereads the file when it is not the version read last. Called with the lock held.
     void refresh()
@@ -57,19 +64,40 @@ struct Defaults::State {
         loadedOnce = true;
         stamp = current;
         stored = nlohmann::json::object();
+        unreadable = false;
         if (!current.exists)
             return;
         Result<std::string> text = Files::readWhole(file, maxFileBytes);
         if (!text) {
             Log::topic("defaults", text.error().message + "; reading no values");
+            unreadable = current.size > 0;
             return;
         }
-        nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
-        if (!parsed.is_object()) {
-            Log::topic("defaults", file.string() + " is not a JSON object; reading no values until the next change");
+        Result<nlohmann::json> parsed = JsonText::parse(*text);
+        if (!parsed || !parsed->is_object()) {
+            std::string reason = parsed ? "is not a JSON object" : "is " + parsed.error().message;
+            Log::topic("defaults", file.string() + " " + reason + "; reading no values until the next change");
+            unreadable = !text->empty();
             return;
         }
-        stored = std::move(parsed);
+        stored = std::move(parsed).value();
+    }
+
+    // Keeps a file that did not read under a free name beside it, so that the next write does not
+    // take the user's other settings with it.
+    void moveAside()
+    {
+        for (int attempt = 1; attempt <= maxAsideNames; ++attempt) {
+            std::filesystem::path aside = file;
+            aside += attempt == 1 ? ".corrupt" : ".corrupt-" + std::to_string(attempt);
+            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+                Log::topic("defaults", "moved " + file.string() + ", which did not read, to " + aside.string());
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        Log::topic("defaults", "could not move " + file.string() + " aside; it is replaced");
     }
 
     const nlohmann::json* find(std::string_view key)
@@ -84,9 +112,14 @@ struct Defaults::State {
     }
 
     // Starts from the file as it is now, so that keys another process wrote are kept.
+    // Another process may write between this one's read and write; the lock file keeps their
+    // read-modify-write cycles apart.
     template<typename Change>
     void write(Change change)
     {
+        std::filesystem::path lockFile = file;
+        lockFile += ".lock";
+        FileLock held(lockFile);
         refresh();
         nlohmann::json before = stored;
         change(stored);
@@ -95,6 +128,8 @@ struct Defaults::State {
         // Objects keep their keys sorted, so the file comes out sorted. Text that is not UTF-8
         // is written with replacement characters rather than refused.
         std::string text = stored.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        if (unreadable)
+            moveAside();
         if (auto written = Files::writeAtomically(file, text); !written)
             Log::topic("defaults", written.error().message);
         stamp = FileStamp::of(file);

@@ -14,7 +14,8 @@ namespace dioravel {
 // The user-defaults store of the main program: one JSON object in a file, typed reads with
 // registered fallbacks, every set written through atomically, and changes made by another
 // process picked up on the next read. A file that is not a JSON object reads as empty and is
-// left alone until the next change is written. Safe to use from any thread.
+// left alone until the next change is written, which first moves it aside to
+// "<file>.corrupt". Safe to use from any thread and from several processes at once.
 class Defaults {
 public:
     // The store at $HAVRELLE_DEFAULTS_FILE when set, else at $XDG_CONFIG_HOME/dioravel/defaults.json.

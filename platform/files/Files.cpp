@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -40,6 +41,11 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
 
     int get() const { return m_fd; }
     // Closes now, so that a failing close (a full disk on some file systems) can be reported.
@@ -109,7 +115,8 @@ std::filesystem::path configHome() { return absoluteFromEnvironment("XDG_CONFIG_
 
 Result<std::string> readWhole(const std::filesystem::path& path, std::size_t maxBytes)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return Error { failure("cannot open", path, errno) };
     struct stat info {};
@@ -117,15 +124,13 @@ Result<std::string> readWhole(const std::filesystem::path& path, std::size_t max
         return Error { failure("cannot read", path, errno) };
     if (S_ISDIR(info.st_mode))
         return Error { failure("cannot read", path, EISDIR) };
-    auto tooLarge = [&] {
+    if (!S_ISREG(info.st_mode))
+        return Error { "cannot read " + path.string() + ": not a regular file" };
+    if (std::uint64_t(info.st_size) > maxBytes)
         return Error { "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes" };
-    };
-    if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > maxBytes)
-        return tooLarge();
 
     std::string bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(std::size_t(info.st_size));
+    bytes.reserve(std::size_t(info.st_size));
     char chunk[65536];
     for (;;) {
         ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
@@ -136,18 +141,45 @@ Result<std::string> readWhole(const std::filesystem::path& path, std::size_t max
         }
         if (count == 0)
             return bytes;
-        // The file may grow while it is read, and pipes have no size up front.
+        // The file may grow while it is read; files under /proc report no size up front.
         if (bytes.size() + std::size_t(count) > maxBytes)
-            return tooLarge();
+            return Error { "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes" };
         bytes.append(chunk, std::size_t(count));
     }
+}
+
+namespace {
+
+// The file a chain of symbolic links ends at (which may not exist yet), or the path itself.
+Result<std::filesystem::path> followLinks(const std::filesystem::path& path)
+{
+    constexpr int maxLinks = 40; // the kernel's own limit for one lookup
+    std::filesystem::path current = path;
+    for (int followed = 0; followed <= maxLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            return Error { "cannot follow " + current.string() + ": " + error.message() };
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return Error { failure("cannot follow", path, ELOOP) };
+}
+
 }
 
 Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes)
 {
     if (path.filename().empty())
         return Error { "cannot write " + path.string() + ": not a file path" };
-    std::filesystem::path folder = path.parent_path();
+    // A link is kept: the file it leads to is the one replaced.
+    Result<std::filesystem::path> resolved = followLinks(path);
+    if (!resolved)
+        return resolved.error();
+    const std::filesystem::path& target = *resolved;
+    std::filesystem::path folder = target.parent_path();
     if (!folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -155,26 +187,45 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::string_view
             return Error { "cannot make folder " + folder.string() + ": " + error.message() };
     }
 
-    // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
+    // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask. Only
+    // a regular file is replaced: a device node or a FIFO is not swapped for a file.
     mode_t mode = 0666;
     struct stat existing {};
-    bool keepMode = ::stat(path.c_str(), &existing) == 0;
+    bool keepMode = ::stat(target.c_str(), &existing) == 0;
+    if (keepMode && S_ISDIR(existing.st_mode))
+        return Error { failure("cannot write", path, EISDIR) };
+    if (keepMode && !S_ISREG(existing.st_mode))
+        return Error { "cannot write " + path.string() + ": not a regular file" };
 
-    std::filesystem::path temporary = temporaryBeside(path);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    // An unnamed file vanishes by itself if this process is killed before it is given a name.
+    std::filesystem::path temporary = temporaryBeside(target);
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    bool unnamed = fd.get() >= 0;
+    if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR)
+        return Error { failure("cannot write", path, errno) };
+    if (!unnamed)
+        fd = FileDescriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() < 0)
-        return Error { failure("cannot write", temporary, errno) };
+        return Error { failure("cannot write", path, errno) };
+    bool named = !unnamed;
     auto abandon = [&](int error) {
-        ::unlink(temporary.c_str());
+        if (named)
+            ::unlink(temporary.c_str());
         return Error { failure("cannot write", path, error) };
     };
     if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
         return abandon(errno);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
         return abandon(errno);
+    if (unnamed) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return abandon(errno);
+        named = true;
+    }
     if (!fd.close())
         return abandon(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
         return abandon(errno);
     syncFolder(folder);
     return {};

@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Foundation/JsonReader.h"
 
+#include "platform/files/JsonText.h"
+
 #include <limits>
 
 namespace dioravel {
@@ -78,12 +80,10 @@ constexpr std::string_view expectedPrefix = "expected ";
 
 Result<nlohmann::json> parseJsonObject(std::string_view text)
 {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        return Error { error.what() };
-    }
+    Result<nlohmann::json> parsed = JsonText::parse(text);
+    if (!parsed)
+        return parsed.error();
+    nlohmann::json root = std::move(parsed).value();
     if (!root.is_object())
         return Error { "the top level is not an object" };
     return root;

@@ -58,8 +58,8 @@ Result<std::vector<T>> array(const nlohmann::json& value, Result<T> (*element)(c
 
 }
 
-// Parses a whole text that must hold one JSON object; the failure is the parser's message or
-// "the top level is not an object".
+// Parses a whole text that must hold one JSON object, through the depth-limited JsonText::parse;
+// the failure is its message or "the top level is not an object".
 Result<nlohmann::json> parseJsonObject(std::string_view text);
 
 // Reads the members of one JSON object, keeping the first failure; a caller reads every field

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/files/JsonText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,10 +33,12 @@ std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file)
     Result<std::string> bytes = Files::readWhole(file);
     if (!bytes)
         return std::nullopt;
-    nlohmann::json json = nlohmann::json::parse(*bytes, nullptr, false);
-    if (json.is_discarded())
+    Result<nlohmann::json> json = JsonText::parse(*bytes);
+    if (!json) {
+        Log::topic(logTopic, "skipped " + file.string() + ": " + json.error().message);
         return std::nullopt;
-    Result<WorldSpec> spec = WorldSpec::fromJson(json);
+    }
+    Result<WorldSpec> spec = WorldSpec::fromJson(*json);
     if (!spec || spec->layout != WorldSpec::Layout::generated)
         return std::nullopt;
     return std::move(spec).value();

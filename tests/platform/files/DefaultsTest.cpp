@@ -11,6 +11,9 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace dioravel;
 using dioravel::test::CapturedLog;
 using dioravel::test::TempFolder;
@@ -113,13 +116,25 @@ TEST(Defaults, ChangesFromAnotherStoreOnTheSameFileAreSeen)
     EXPECT_FALSE(first.boolean("a"));
 }
 
-TEST(Defaults, CorruptFileReadsEmptyAndIsKeptUntilTheNextSet)
+TEST(Defaults, CorruptFileReadsEmptyAndIsMovedAsideOnTheNextSet)
 {
-    for (const char* text : { "{ \"wallpaperWorld\": ", "[1, 2]", "\"text\"", "" }) {
-        SCOPED_TRACE(text);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "{ \"wallpaperWorld\": ", "is not valid JSON at line 1, column 21: unexpected end of input; expected '[', '{', or a literal" },
+        { "[1, 2]", "is not a JSON object" },
+        { "\"text\"", "is not a JSON object" },
+        { "{ \"apiKey\": \"sk-1\" }x", "is not valid JSON at line 1, column 21: invalid literal; expected end of input" },
+        { "{ \"a\": " + deep + " }", "is nested deeper than 128 levels at line 1, column 135" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text.substr(0, 40));
         TempFolder folder;
         std::filesystem::path file = folder.path() / "defaults.json";
-        std::ofstream(file) << text;
+        std::ofstream(file) << test.text;
         Defaults defaults(file);
         defaults.registerDefaults({ { "wallpaperWorld", "village" } });
 
@@ -128,12 +143,27 @@ TEST(Defaults, CorruptFileReadsEmptyAndIsKeptUntilTheNextSet)
         EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
         defaults.remove("wallpaperWorld");
         EXPECT_EQ(log.lines,
-            std::vector<std::string> { "defaults: " + file.string() + " is not a JSON object; reading no values until the next change" });
-        EXPECT_EQ(contents(file), text);
+            std::vector<std::string> { "defaults: " + file.string() + " " + test.reason + "; reading no values until the next change" });
+        EXPECT_EQ(contents(file), test.text);
 
         defaults.setString("wallpaperWorld", "lake");
         EXPECT_EQ(nlohmann::json::parse(contents(file)), (nlohmann::json { { "wallpaperWorld", "lake" } }));
+        std::filesystem::path aside = folder.path() / "defaults.json.corrupt";
+        EXPECT_EQ(contents(aside), test.text) << "the unreadable file is kept";
+        EXPECT_EQ(log.lines.back(), "defaults: moved " + file.string() + ", which did not read, to " + aside.string());
     }
+
+    // An earlier copy is not overwritten, and an empty file has nothing to keep.
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "defaults.json";
+    std::ofstream(folder.path() / "defaults.json.corrupt") << "first";
+    std::ofstream(file) << "second";
+    Defaults(file).setBoolean("a", true);
+    EXPECT_EQ(contents(folder.path() / "defaults.json.corrupt"), "first");
+    EXPECT_EQ(contents(folder.path() / "defaults.json.corrupt-2"), "second");
+    std::ofstream(file, std::ios::trunc).flush();
+    Defaults(file).setBoolean("a", true);
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "defaults.json", "defaults.json.corrupt", "defaults.json.corrupt-2", "defaults.json.lock" }));
 }
 
 TEST(Defaults, ConcurrentWritersLoseNothing)
@@ -150,7 +180,33 @@ TEST(Defaults, ConcurrentWritersLoseNothing)
     for (std::thread& writer : writers)
         writer.join();
     EXPECT_EQ(nlohmann::json::parse(contents(defaults.file())).size(), 40u);
-    EXPECT_EQ(folder.names(), std::vector<std::string> { "defaults.json" });
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "defaults.json", "defaults.json.lock" }));
+}
+
+TEST(Defaults, ConcurrentProcessesLoseNothing)
+{
+    constexpr int processes = 2;
+    constexpr int keysEach = 200;
+    TempFolder folder;
+    std::filesystem::path file = folder.path() / "defaults.json";
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Defaults defaults(file);
+            for (int i = 0; i < keysEach; ++i)
+                defaults.setNumber("p" + std::to_string(p) + "." + std::to_string(i), i);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(nlohmann::json::parse(contents(file)).size(), std::size_t(processes * keysEach));
 }
 
 TEST(Defaults, SharedStoreFollowsTheEnvironment)

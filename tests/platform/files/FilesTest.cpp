@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <fstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dioravel;
 using dioravel::test::ScopedEnv;
@@ -104,4 +109,69 @@ TEST(Files, WriteAtomicallyFailsCleanly)
     EXPECT_EQ(result.error().message, "cannot write " + (folder.path() / "folder").string() + ": Is a directory");
     EXPECT_EQ(folder.names(), (std::vector<std::string> { "folder", "plain" }));
     EXPECT_FALSE(Files::writeAtomically(folder.path() / "", "x").ok());
+}
+
+TEST(Files, OnlyRegularFilesAreReadOrReplaced)
+{
+    TempFolder folder;
+    std::filesystem::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Files::readWhole(fifo).error().message, "cannot read " + fifo.string() + ": not a regular file");
+    EXPECT_EQ(Files::readWhole("/dev/zero").error().message, "cannot read /dev/zero: not a regular file");
+
+    // A link is kept and the file it leads to is replaced; a device node is never replaced.
+    std::filesystem::path real = folder / "real.json";
+    std::ofstream(real) << "old";
+    std::filesystem::create_directory(folder / "links");
+    std::filesystem::path link = folder / "links" / "link.json";
+    std::filesystem::create_symlink("../real.json", link);
+    ASSERT_TRUE(Files::writeAtomically(link, "new").ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(contents(real), "new");
+
+    std::filesystem::path device = folder / "device";
+    std::filesystem::create_symlink("/dev/null", device);
+    EXPECT_EQ(Files::writeAtomically(device, "x").error().message, "cannot write " + device.string() + ": not a regular file");
+    EXPECT_EQ(Files::writeAtomically(fifo, "x").error().message, "cannot write " + fifo.string() + ": not a regular file");
+    EXPECT_TRUE(std::filesystem::is_symlink(device));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(folder.names(), (std::vector<std::string> { "device", "fifo", "links", "real.json" }));
+}
+
+// A writer killed half way (here by the kernel, for passing its file size limit) leaves nothing.
+TEST(Files, KilledWriteLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    std::filesystem::path target = folder / "big.bin";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit { 4096, 4096 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)Files::writeAtomically(target, std::string(1 << 16, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was meant to be killed";
+    EXPECT_EQ(folder.names(), std::vector<std::string> {});
+}
+
+TEST(Files, WriteIntoAReadOnlyFolderNamesTheTarget)
+{
+    TempFolder folder;
+    std::filesystem::path locked = folder / "locked";
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0500);
+    // Permissions do not bind the superuser, but no one makes files in /proc.
+    for (const std::filesystem::path& readOnly : { locked, std::filesystem::path("/proc/self") }) {
+        if (readOnly == locked && ::geteuid() == 0)
+            continue;
+        std::filesystem::path target = readOnly / "notes.txt";
+        Result<void> written = Files::writeAtomically(target, "x");
+        ASSERT_FALSE(written.ok());
+        EXPECT_TRUE(written.error().message.starts_with("cannot write " + target.string() + ": ")) << written.error().message;
+    }
+    ::chmod(locked.c_str(), 0700);
 }

@@ -206,3 +206,23 @@ TEST(Theme, SwitchingKeepsTheGlobalsInStep)
     EXPECT_EQ(Pal::p, Palette::village);
     EXPECT_FALSE(Pal::snow);
 }
+
+// A made world whose palette colour is a 100,000-deep array once overflowed the stack on every start.
+TEST(WorldFolder, DeeplyNestedFilesAreSkippedWithAMessage)
+{
+    test::TempFolder temporary;
+    WorldFolder folder(temporary / "deep");
+    ASSERT_TRUE(folder.save(madeWorld("kept")).ok());
+    std::string text = WorldFolder::encode(madeWorld("deep"));
+    std::size_t colour = text.find("\"#");
+    ASSERT_NE(colour, std::string::npos);
+    text.replace(colour, 9, std::string(100000, '[') + std::string(100000, ']'));
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "deep.json", text).ok());
+
+    test::CapturedLog log;
+    WorldFolder reread(folder.path());
+    EXPECT_EQ(ids(reread.saved()), std::vector<std::string> { "kept" });
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].starts_with("world library: skipped " + (folder.path() / "deep.json").string() + ": nested deeper than 128 levels at line "))
+        << log.lines[0];
+}
