@@ -4,7 +4,6 @@
 #include "core/SideView/FolderPaths.h"
 #include "core/SideView/PlaceholderAvatar.h"
 #include "platform/base/Log.h"
-#include "platform/files/Files.h"
 
 #include <algorithm>
 
@@ -13,6 +12,7 @@ namespace dioravel::AvatarSource {
 namespace {
 
 constexpr int bodyAlpha = 129;
+constexpr std::size_t maxManifestBytes = 1u << 20;
 constexpr std::array<AvatarDirection, 2> sideRows { AvatarDirection::south, AvatarDirection::north };
 constexpr std::array<AvatarDirection, 3> optionalRows { AvatarDirection::south, AvatarDirection::east, AvatarDirection::north };
 
@@ -143,13 +143,12 @@ AvatarSet load(const std::optional<std::filesystem::path>& folder)
 Result<AvatarSet> loadFolder(const std::filesystem::path& folder)
 {
     auto directory = absolutePath(folder);
-    auto manifestPath = directory / "manifest.json";
-    auto bytes = Files::readWhole(manifestPath);
+    auto bytes = readManifest(directory, maxManifestBytes);
     if (!bytes)
-        return Error { "missing " + manifestPath.string() };
+        return bytes.error();
     auto manifest = AvatarManifest::decode(*bytes);
     if (!manifest)
-        return Error { "manifest.json is not valid (" + manifest.error().message + ")" };
+        return Error { (directory / "manifest.json").string() + ": " + manifest.error().message };
     auto problems = manifest->validate();
     if (!problems.empty()) {
         std::string message;
@@ -158,9 +157,11 @@ Result<AvatarSet> loadFolder(const std::filesystem::path& folder)
         return Error { message };
     }
     auto sheetPath = fileIn(directory, manifest->sheet);
-    auto sheet = ImageIO::read(sheetPath);
-    if (!sheet || sheet->empty())
-        return Error { "missing or unreadable " + sheetPath.string() };
+    if (!sheetPath)
+        return sheetPath.error();
+    auto sheet = ImageIO::read(*sheetPath);
+    if (!sheet)
+        return sheet.error();
 
     int cellWidth = int(manifest->cell[0]);
     int cellHeight = int(manifest->cell[1]);

@@ -6,7 +6,6 @@
 #include "core/SideView/Placeholders.h"
 #include "core/SideView/WorldManifest.h"
 #include "platform/base/Log.h"
-#include "platform/files/Files.h"
 
 #include <charconv>
 
@@ -22,13 +21,16 @@ SharedImage share(Image image)
 }
 
 // A plane picture redrawn to 896 x 512, stretched nearest when it has another size.
-Result<SharedImage> plane(const std::filesystem::path& file)
+Result<SharedImage> plane(const std::filesystem::path& folder, std::string_view name)
 {
-    auto image = ImageIO::read(file);
-    if (!image || image->empty())
-        return Error { "missing or unreadable " + file.string() };
+    auto file = fileIn(folder, name);
+    if (!file)
+        return file.error();
+    auto image = ImageIO::read(*file);
+    if (!image)
+        return image.error();
     if (image->width != planeWidth || image->height != planeHeight) {
-        Log::line(file.filename().string() + " is " + std::to_string(image->width) + "x" + std::to_string(image->height)
+        Log::line(file->filename().string() + " is " + std::to_string(image->width) + "x" + std::to_string(image->height)
             + ", scaling to " + std::to_string(planeWidth) + "x" + std::to_string(planeHeight));
         return share(ImageScaling::stretchNearest(*image, planeWidth, planeHeight));
     }
@@ -40,8 +42,11 @@ SharedImage swayMask(const std::filesystem::path& folder, const std::optional<st
 {
     if (!name)
         return nullptr;
-    auto image = ImageIO::read(fileIn(folder, *name));
-    return image && !image->empty() ? share(std::move(image).value()) : nullptr;
+    auto file = fileIn(folder, *name);
+    if (!file)
+        return nullptr;
+    auto image = ImageIO::read(*file);
+    return image ? share(std::move(image).value()) : nullptr;
 }
 
 // The world folder's grandparent holds the asset library.
@@ -89,13 +94,12 @@ WorldPlanes load(const std::optional<std::filesystem::path>& folder)
 Result<WorldPlanes> loadFolder(const std::filesystem::path& folderPath)
 {
     auto folder = absolutePath(folderPath);
-    auto manifestPath = folder / "manifest.json";
-    auto bytes = Files::readWhole(manifestPath, maxManifestBytes);
+    auto bytes = readManifest(folder, maxManifestBytes);
     if (!bytes)
-        return Error { "missing " + manifestPath.string() };
+        return bytes.error();
     auto manifest = Manifest::decode(*bytes);
     if (!manifest)
-        return Error { "manifest.json is not valid (" + manifest.error().message + ")" };
+        return Error { (folder / "manifest.json").string() + ": " + manifest.error().message };
 
     std::optional<RGBA> top;
     std::optional<RGBA> horizon;
@@ -110,7 +114,7 @@ Result<WorldPlanes> loadFolder(const std::filesystem::path& folderPath)
     world.sky = share(Placeholders::sky(*top, *horizon));
     for (auto [name, into] : { std::pair { &manifest->planes.far, &world.far }, std::pair { &manifest->planes.ground, &world.ground },
              std::pair { &manifest->planes.front, &world.front } }) {
-        auto picture = plane(fileIn(folder, *name));
+        auto picture = plane(folder, *name);
         if (!picture)
             return picture.error();
         *into = std::move(picture).value();

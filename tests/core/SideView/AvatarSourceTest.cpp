@@ -88,15 +88,15 @@ TEST_F(AvatarFolder, FailureMessages)
     const std::vector<Case> cases {
         { "two problems", [](json& m) { m["cell"] = { 8, 80 }; m["anims"].erase("climb"); },
             "cell is [8, 80], must be [w, h] with each side 16 to 256; missing animation \"climb\"" },
-        { "not decodable", [](json& m) { m.erase("feet"); }, "manifest.json is not valid (\"feet\" is missing)" },
+        { "not decodable", [](json& m) { m.erase("feet"); }, (std::filesystem::absolute(folder) / "manifest.json").string() + ": \"feet\" is missing" },
         { "east row outside", [](json& m) { m["anims"]["walk"]["row"] = 6; }, "\"walk\" row 6 is outside the 512x480 sheet" },
         { "nine frames", [](json& m) { m["anims"]["walk"] = { { "row", 5 }, { "frames", 9 } }; }, "\"walk\" row 5 is outside the 512x480 sheet" },
         { "huge frame count", [](json& m) { m["anims"]["walk"]["frames"] = 4000000000000ll; }, "\"walk\" row 1 is outside the 512x480 sheet" },
         { "huge row", [](json& m) { m["anims"]["idle"]["row"] = 9000000000000000000ll; }, "\"idle\" row 9000000000000000000 is outside the 512x480 sheet" },
         { "north row outside", [](json& m) { m["anims"]["walk"]["rows"] = { { "north", 9 } }; }, "\"walk\" north row 9 is outside the sheet" },
-        { "missing sheet", [](json& m) { m["sheet"] = "nope.png"; }, "missing or unreadable " + (std::filesystem::absolute(folder) / "nope.png").string() },
+        { "missing sheet", [](json& m) { m["sheet"] = "nope.png"; }, "cannot open " + (std::filesystem::absolute(folder) / "nope.png").string() + ": No such file or directory" },
         { "sheet named from the root stays in the folder", [](json& m) { m["sheet"] = "/nope.png"; },
-            "missing or unreadable " + (std::filesystem::absolute(folder) / "nope.png").string() },
+            "cannot open " + (std::filesystem::absolute(folder) / "nope.png").string() + ": No such file or directory" },
     };
     for (const auto& c : cases) {
         auto m = manifest;
@@ -125,7 +125,7 @@ TEST_F(AvatarFolder, BodyPixelsNeedAlphaAbove128)
 TEST_F(AvatarFolder, OversizedSheetIsRefusedAsUnreadable)
 {
     test::writeOversizedPicture(folder / "sheet.png");
-    EXPECT_EQ(failure(), "missing or unreadable " + (std::filesystem::absolute(folder) / "sheet.png").string());
+    EXPECT_EQ(failure(), (std::filesystem::absolute(folder) / "sheet.png").string() + ": " + test::oversizedPictureReason);
 }
 
 TEST_F(AvatarFolder, OptionalAnimationsNeverFailTheLoad)

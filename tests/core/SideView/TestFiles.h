@@ -24,7 +24,10 @@ inline void writePicture(const std::filesystem::path& path, const Image& image)
     ASSERT_TRUE(Files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
 }
 
-// A real PNG file whose header claims 20000 x 20000 pixels, more than any picture may have.
+// A real PNG file whose header claims 20000 x 20000 pixels, more than any picture may have, and
+// the decoder's reason for refusing it.
+inline const std::string oversizedPictureReason
+    = "image of 20000x20000 pixels refused: the limit is 16384 pixels a side and 67108864 pixels in all";
 inline void writeOversizedPicture(const std::filesystem::path& path)
 {
     auto bytes = ImageIO::encodePng(Image::blank(1, 1)).value();

@@ -110,6 +110,35 @@ TEST_F(WorldFolder, NamedFilesStayInsideTheFolder)
 {
     manifest["planes"]["far"] = "/far.png";
     EXPECT_EQ(failure(manifest), "<loaded>");
+    manifest["planes"]["far"] = "sub/../far.png";
+    EXPECT_EQ(failure(manifest), "<loaded>");
+
+    writePicture("../outside.png", Image::blank(896, 512));
+    auto folderPath = std::filesystem::absolute(folder);
+    for (const char* name : { "../outside.png", "/../outside.png", "sub/../../outside.png", ".." }) {
+        manifest["planes"]["far"] = name;
+        EXPECT_EQ(failure(manifest), "\"" + std::string(name) + "\" names a file outside " + folderPath.string());
+    }
+}
+
+// Which file, what is wrong and where; never the parser's exception text.
+TEST_F(WorldFolder, ManifestProblemsNameTheFile)
+{
+    auto folderPath = std::filesystem::absolute(folder);
+    auto manifestPath = (folderPath / "manifest.json").string();
+    writeManifest("{\n  \"id\": \"meadow\",\n  \"sky\": [\"#7ec8f0\" \"#d8f0ff\"]\n}\n");
+    EXPECT_EQ(WorldSource::loadFolder(folder).error().message,
+        manifestPath + ": not valid JSON at line 3, column 29: unexpected string literal; expected ']'");
+    writeManifest("{ \"id\": " + std::string(1000, '[') + std::string(1000, ']') + " }");
+    EXPECT_EQ(WorldSource::loadFolder(folder).error().message, manifestPath + ": nested deeper than 128 levels at line 1, column 136");
+    writeManifest(std::string(2u << 20, ' '));
+    EXPECT_EQ(WorldSource::loadFolder(folder).error().message, "cannot read " + manifestPath + ": larger than 1048576 bytes");
+    std::filesystem::remove(folder / "manifest.json");
+    std::filesystem::create_directory(folder / "manifest.json");
+    EXPECT_EQ(WorldSource::loadFolder(folder).error().message, "cannot read " + manifestPath + ": Is a directory");
+
+    EXPECT_EQ(WorldSource::loadFolder(folder / "absent").error().message, "there is no folder " + (folderPath / "absent").string());
+    EXPECT_EQ(WorldSource::loadFolder(folder / "far.png").error().message, (folderPath / "far.png").string() + " is not a folder");
 }
 
 TEST_F(WorldFolder, SkyEntriesAfterTheSecondAreIgnored)
@@ -133,15 +162,15 @@ TEST_F(WorldFolder, FailureMessages)
     const std::vector<Case> cases {
         { "one sky colour", [](json& m) { m["sky"] = { "#7ec8f0" }; }, "manifest sky needs two colours like \"#7ec8f0\"" },
         { "bad horizon", [](json& m) { m["sky"] = { "#7ec8f0", "#d8f0f" }; }, "manifest sky needs two colours like \"#7ec8f0\"" },
-        { "no planes", [](json& m) { m.erase("planes"); }, "manifest.json is not valid (\"planes\" is missing)" },
-        { "far as a number", [](json& m) { m["planes"]["far"] = 3; }, "manifest.json is not valid (\"planes.far\" is not a string)" },
-        { "null sky", [](json& m) { m["sky"] = nullptr; }, "manifest.json is not valid (\"sky\" is missing)" },
-        { "village without y", [](json& m) { m["village"] = { { "x", 3 } }; }, "manifest.json is not valid (\"village.y\" is missing)" },
+        { "no planes", [](json& m) { m.erase("planes"); }, (folderPath / "manifest.json").string() + ": \"planes\" is missing" },
+        { "far as a number", [](json& m) { m["planes"]["far"] = 3; }, (folderPath / "manifest.json").string() + ": \"planes.far\" is not a string" },
+        { "null sky", [](json& m) { m["sky"] = nullptr; }, (folderPath / "manifest.json").string() + ": \"sky\" is missing" },
+        { "village without y", [](json& m) { m["village"] = { { "x", 3 } }; }, (folderPath / "manifest.json").string() + ": \"village.y\" is missing" },
         { "ambience of a wrong type", [](json& m) { m["ambience"] = { { "library", "shelf" } }; },
-            "manifest.json is not valid (\"ambience.library\" is not an array of strings)" },
+            (folderPath / "manifest.json").string() + ": \"ambience.library\" is not an array of strings" },
         { "bad spot list", [](json& m) { m["ambience"] = { { "spots", { { "flowers", { 1, 2 } } } } }; },
-            "manifest.json is not valid (\"ambience.spots.flowers\" is not an array of number arrays)" },
-        { "missing ground", [](json& m) { m["planes"]["ground"] = "none.png"; }, "missing or unreadable " + (folderPath / "none.png").string() },
+            (folderPath / "manifest.json").string() + ": \"ambience.spots.flowers\" is not an array of number arrays" },
+        { "missing ground", [](json& m) { m["planes"]["ground"] = "none.png"; }, "cannot open " + (folderPath / "none.png").string() + ": No such file or directory" },
     };
     for (const auto& c : cases) {
         auto m = manifest;
@@ -162,7 +191,7 @@ TEST_F(WorldFolder, OversizedPicturesAreRefused)
     EXPECT_FALSE(world->swayGround);
 
     manifest["planes"]["ground"] = "huge.png";
-    EXPECT_EQ(failure(manifest), "missing or unreadable " + (std::filesystem::absolute(folder) / "huge.png").string());
+    EXPECT_EQ(failure(manifest), (std::filesystem::absolute(folder) / "huge.png").string() + ": " + test::oversizedPictureReason);
 }
 
 TEST_F(WorldFolder, NullOptionalKeysCountAsAbsent)
@@ -179,8 +208,8 @@ TEST_F(WorldFolder, FailedLoadPrintsOneSentenceAndFallsBack)
     writeManifest(manifest.dump());
     auto world = WorldSource::load(folder);
     EXPECT_FALSE(world.generated);
-    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load world from " + folder.string() + ": missing or unreadable "
-                              + (std::filesystem::absolute(folder) / "gone.png").string() + ". Using the placeholder world." }));
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load world from " + folder.string() + ": cannot open "
+                              + (std::filesystem::absolute(folder) / "gone.png").string() + ": No such file or directory. Using the placeholder world." }));
 }
 
 TEST_F(WorldFolder, PlanesOfAnotherSizeAreStretchedNearest)
