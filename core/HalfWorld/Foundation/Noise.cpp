@@ -32,7 +32,7 @@ Cell cell(double x, double y, double size, std::int64_t seed)
     for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
         for (std::int64_t i = cx - 1; i <= cx + 1; ++i) {
             double fx = ((double(i) + 0.15) + hash(i, j, seed) * 0.7) * size;
-            double fy = ((double(j) + 0.15) + hash(i, j, std::int64_t(std::uint64_t(seed) + 1)) * 0.7) * size;
+            double fy = ((double(j) + 0.15) + hash(i, j, seedPlus(seed, 1)) * 0.7) * size;
             double d = std::sqrt((x - fx) * (x - fx) + (y - fy) * (y - fy));
             if (d < result.nearest) {
                 result.second = result.nearest;

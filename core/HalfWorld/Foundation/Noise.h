@@ -15,6 +15,9 @@ inline double hash(std::int64_t x, std::int64_t y, std::int64_t seed)
     return double((h ^ (h >> 16)) & 0xFFFF) / 65536.0;
 }
 
+// seed + k in wrapping arithmetic: the seeds of the separate noise layers of one picture.
+inline std::int64_t seedPlus(std::int64_t seed, std::uint64_t k) { return std::int64_t(std::uint64_t(seed) + k); }
+
 // Smooth value noise at a real point, in [0, 65535/65536]; equals hash() at integer points.
 double value(double x, double y, std::int64_t seed);
 

@@ -52,8 +52,8 @@ PropArt berryBush(std::int64_t seed)
             c.set(x, y, height < -0.55 ? p.grassTip : p.capTop);
             return;
         }
-        RGBA colour = Noise::hash(x, y, seed + 1) < 0.35 ? p.berryLeafDark : p.berryLeaf;
-        if (Noise::hash(x, y, seed + 2) < 0.08)
+        RGBA colour = Noise::hash(x, y, Noise::seedPlus(seed, 1)) < 0.35 ? p.berryLeafDark : p.berryLeaf;
+        if (Noise::hash(x, y, Noise::seedPlus(seed, 2)) < 0.08)
             colour = p.berry;
         c.set(x, y, colour);
     });

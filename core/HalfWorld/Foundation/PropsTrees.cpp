@@ -41,7 +41,7 @@ Feature nearestLeafCluster(double X, double Y, double k, std::int64_t seed)
     for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
         for (std::int64_t i = cx - 1; i <= cx + 1; ++i) {
             double fx = ((double(i) + 0.8 * Noise::hash(i, j, seed)) + 0.1) * k;
-            double fy = ((double(j) + 0.8 * Noise::hash(i, j, seed + 1)) + 0.1) * k;
+            double fy = ((double(j) + 0.8 * Noise::hash(i, j, Noise::seedPlus(seed, 1))) + 0.1) * k;
             double squared = (X - fx) * (X - fx) + (Y - fy) * (Y - fy);
             if (squared < best) {
                 best = squared;
@@ -107,7 +107,7 @@ PropArt tree(std::int64_t seed, double scale)
             double tone = ((X - W * 0.5) / 40 + (Y - H * 0.34) / 30) * -1.4 + 2.4;
             Feature cluster = nearestLeafCluster(X, Y, k, seed);
             auto index = std::int64_t(std::round(tone + ((cluster.distance / k) * -0.8 + cluster.dy * -2.2)));
-            if (Noise::hash(x, y, seed + 5) < 0.06)
+            if (Noise::hash(x, y, Noise::seedPlus(seed, 5)) < 0.06)
                 index -= 1;
             c.set(x, y, p.leaves[std::clamp<std::int64_t>(index, 0, lastShade)]);
         }
@@ -154,10 +154,10 @@ PropArt pine(std::int64_t seed, double scale)
             int right = int(cx + hw);
             for (int x = left; x <= right; ++x) {
                 double d = hw >= 1 ? (x - cx) / hw : x - cx;
-                if (f > 0.85 && Noise::hash(x / 2, tier, seed + 3) < 0.5)
+                if (f > 0.85 && Noise::hash(x / 2, tier, Noise::seedPlus(seed, 3)) < 0.5)
                     continue; // the sawn lower edge
                 auto index = std::int64_t(std::round(d * -1.3 + 2.2 - f * 1.2));
-                if (Noise::hash(x, y, seed + 1) < 0.1)
+                if (Noise::hash(x, y, Noise::seedPlus(seed, 1)) < 0.1)
                     index -= 1;
                 c.set(x, y, p.needles[std::clamp<std::int64_t>(index, 0, 3)]);
                 if (x >= 0 && x < W && !columnSeen[std::size_t(x)]) {
@@ -172,7 +172,7 @@ PropArt pine(std::int64_t seed, double scale)
         for (SnowPoint point : snowPoints) {
             if (!isNeedle(p, c.get(point.x, point.y)))
                 continue;
-            int n = (point.x < cx - 2 ? 1 : 0) + (Noise::hash(point.x, point.y, seed + 4) < 0.4 ? 1 : 0);
+            int n = (point.x < cx - 2 ? 1 : 0) + (Noise::hash(point.x, point.y, Noise::seedPlus(seed, 4)) < 0.4 ? 1 : 0);
             for (int j = 0; j <= n; ++j) {
                 if (!isNeedle(p, c.get(point.x, point.y + j)))
                     continue;

@@ -1,8 +1,10 @@
+#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Props/PropTexture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace dioravel {
 namespace {
@@ -72,6 +74,20 @@ TEST(PropTexture, PlankSeamsEveryFifthColumn)
         }
         EXPECT_EQ(seams, 1) << y;
     }
+}
+
+// The noise layers derive their seeds as seed + k; at the ends of the range that must wrap
+// (a signed overflow is undefined, which the sanitizer build reports).
+TEST(PropTexture, TheLargestSeedsWrap)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    for (int tex = 0; tex <= int(Tex::glow); ++tex) {
+        for (std::int64_t seed : { largest, largest - 5, std::numeric_limits<std::int64_t>::min() }) {
+            double tone = shade(Tex(tex), 5, 7, 2, facing, 0.5, seed);
+            EXPECT_TRUE(std::isfinite(tone)) << tex << " " << seed;
+        }
+    }
+    EXPECT_EQ(Noise::seedPlus(largest, 3), std::numeric_limits<std::int64_t>::min() + 2);
 }
 
 }
