@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace dioravel;
 using dioravel::test::ScopedEnv;
 using dioravel::test::TempFolder;
@@ -87,8 +89,15 @@ TEST(Keys, RootIsTheFirstFolderWithEnvOrMarker)
     EXPECT_EQ(Keys::findRoot({ folder / "other/deep/../deep" }), folder / "other");
     EXPECT_EQ(Keys::findRoot({ folder / "bare", folder / "other/deep" }), folder / "other");
 
-    // This repository has its marker, and the test program runs below it.
-    EXPECT_EQ(fs::canonical(Keys::root()), fs::canonical(DIORAVEL_SOURCE_DIR));
+    // This repository has its marker; the test program finds it when it runs below it, but a build
+    // folder may lie anywhere.
+    fs::path source = fs::canonical(DIORAVEL_SOURCE_DIR);
+    EXPECT_EQ(Keys::findRoot({ source / "core" / "App" }), source);
+    fs::path program = fs::canonical("/proc/self/exe");
+    bool programBelowSource = std::mismatch(source.begin(), source.end(), program.begin(), program.end()).first == source.end();
+    if (programBelowSource) {
+        EXPECT_EQ(fs::canonical(Keys::root()), source);
+    }
 }
 
 TEST(VoiceMood, SupportFileTakesTheFirstExactKeyLine)

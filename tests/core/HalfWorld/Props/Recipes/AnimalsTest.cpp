@@ -140,8 +140,8 @@ TEST(Birds, StatuesTurnToStoneButKeepTheirShape)
 
     Bird flamingo = birdSpec(Kind::flamingo);
     flamingo.statue = true;
-    auto mats = birdModel(drawing(0), flamingo).model->mats();
-    EXPECT_EQ(mats.back().tex, PropMat::Tex::smooth); // the wing tip stays smooth
+    Sculpted flamingoModel = birdModel(drawing(0), flamingo); // mats() is a view into the model
+    EXPECT_EQ(flamingoModel.model->mats().back().tex, PropMat::Tex::smooth); // the wing tip stays smooth
 }
 
 TEST(Quadrupeds, CanvasFollowsTheSpec)

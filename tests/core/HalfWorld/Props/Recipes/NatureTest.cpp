@@ -123,7 +123,8 @@ TEST(Shell, RibsStayOnTheShell)
 TEST(Log, MirrorsWithItsMarks)
 {
     for (auto [seed, marks, cutFace] : { std::tuple { 3, 36, 37 }, { 0, 7, 7 }, { 2, 7, 7 }, { -3, 7, 7 } }) {
-        Sculpted log = logModel(drawing(seed));
+        Draw draw = drawing(seed); // the paint step reads the context: it must outlive the model
+        Sculpted log = logModel(draw);
         EXPECT_EQ(material(*log.model, cutFace, 12), 1) << seed;
         Canvas painted = paintAlone(log);
         EXPECT_EQ(painted.get(marks, 12), Palette().woodDark) << seed;
