@@ -79,6 +79,8 @@ void AppDelegate::interrupt()
 // keep showing what a snapshot wrote.
 void AppDelegate::finish(int status)
 {
+    if (m_exitStatus)
+        return; // a second interrupt while finishing changes nothing
     for (auto& window : m_windows)
         window->skView().setPaused(true);
     applicationWillTerminate();

@@ -15,6 +15,9 @@ int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOpti
     SourceHandle interrupt = queue.onSignal(SIGINT, [&delegate] { delegate.interrupt(); });
     queue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     queue.run();
+    // Shutting down already: another Ctrl+C, pending or yet to come, must not end the process with
+    // the signal's status while the windows and the display are taken down.
+    std::signal(SIGINT, SIG_IGN);
     interrupt.cancel();
     return delegate.exitStatus().value_or(0);
 }

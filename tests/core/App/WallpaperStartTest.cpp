@@ -21,6 +21,27 @@ TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedAndEndsWithZero)
         EXPECT_TRUE(stopped);
         EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
     }
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// Two Ctrl+C a few milliseconds apart: the second arrives while the first is being handled.
+TEST_F(WallpaperStartRun, ASecondInterruptDuringShutdownStillEndsWithZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int stops = 0;
+            DelegateServices parts;
+            parts.stopWallpaperSync = [&] {
+                ++stops;
+                raise(SIGINT);
+            };
+            queue.post([] { raise(SIGINT); });
+            int status = WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts);
+            raise(SIGINT); // after the queue returned, during the teardown
+            std::exit(stops == 1 ? status : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }
