@@ -43,9 +43,28 @@ std::optional<pid_t> parentOf(const fs::path& processFolder)
     return parsePid(rest.substr(0, rest.find(' ')));
 }
 
+// The real user id: the first number of the "Uid:" line of <pid>/status.
+std::optional<uid_t> realUserOf(const fs::path& processFolder)
+{
+    std::ifstream in(processFolder / "status");
+    constexpr std::string_view label = "Uid:";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(label))
+            continue;
+        std::string_view rest = std::string_view(line).substr(label.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        uid_t user = 0;
+        auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), user);
+        if (error != std::errc() || (end != rest.data() + rest.size() && *end != '\t' && *end != ' '))
+            return std::nullopt;
+        return user;
+    }
+    return std::nullopt;
 }
 
-std::vector<pid_t> find(const fs::path& processTable, std::string_view name, pid_t self, pid_t parent)
+}
+
+std::vector<pid_t> find(const fs::path& processTable, std::string_view name, pid_t self, pid_t parent, uid_t user)
 {
     std::string_view kernelName = name.substr(0, kernelNameLength);
     std::vector<pid_t> found;
@@ -56,7 +75,7 @@ std::vector<pid_t> find(const fs::path& processTable, std::string_view name, pid
             continue;
         if (firstLine(entry->path() / "comm") != kernelName)
             continue;
-        if (parentOf(entry->path()) == self)
+        if (parentOf(entry->path()) == self || realUserOf(entry->path()) != user)
             continue;
         found.push_back(*pid);
     }
@@ -69,7 +88,7 @@ std::vector<pid_t> find(const fs::path& program)
     std::string name = program.filename().string();
     if (name.empty())
         return {};
-    return find("/proc", name, getpid(), getppid());
+    return find("/proc", name, getpid(), getppid(), getuid());
 }
 
 }
