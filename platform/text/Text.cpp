@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -81,7 +82,7 @@ std::vector<std::string_view> splitWhere(std::string_view text, Test&& isSeparat
 }
 
 template<typename Mapping>
-std::string mapCase(std::string_view text, Mapping&& mapping)
+std::string viaUnicode(std::string_view text, Mapping&& mapping)
 {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())));
     mapping(unicode);
@@ -175,7 +176,7 @@ std::string lowercased(std::string_view text)
             c = (c >= 'A' && c <= 'Z') ? char(c | 0x20) : c;
         return out;
     }
-    return mapCase(text, [](icu::UnicodeString& unicode) { unicode.toLower(icu::Locale::getRoot()); });
+    return viaUnicode(text, [](icu::UnicodeString& unicode) { unicode.toLower(icu::Locale::getRoot()); });
 }
 
 std::string uppercased(std::string_view text)
@@ -186,7 +187,23 @@ std::string uppercased(std::string_view text)
             c = (c >= 'a' && c <= 'z') ? char(c & ~0x20) : c;
         return out;
     }
-    return mapCase(text, [](icu::UnicodeString& unicode) { unicode.toUpper(icu::Locale::getRoot()); });
+    return viaUnicode(text, [](icu::UnicodeString& unicode) { unicode.toUpper(icu::Locale::getRoot()); });
+}
+
+std::string composed(std::string_view text)
+{
+    if (isAscii(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return viaUnicode(text, [nfc](icu::UnicodeString& unicode) {
+        UErrorCode normalizing = U_ZERO_ERROR;
+        icu::UnicodeString normal = nfc->normalize(unicode, normalizing);
+        if (U_SUCCESS(normalizing))
+            unicode = std::move(normal);
+    });
 }
 
 std::vector<std::string_view> graphemes(std::string_view text)

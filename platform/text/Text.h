@@ -22,6 +22,10 @@ bool isAscii(std::string_view text);
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 
+// Canonical composition (NFC): "e" followed by U+0301 becomes "é", so that texts that are
+// canonically equivalent come out byte for byte the same.
+std::string composed(std::string_view text);
+
 // The characters of a text, as views into it.
 std::vector<std::string_view> graphemes(std::string_view text);
 std::size_t graphemeCount(std::string_view text);

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace dioravel {
 
 std::size_t editDistance(std::string_view a, std::string_view b)
 {
-    std::vector<std::string_view> first = Text::graphemes(a);
-    std::vector<std::string_view> second = Text::graphemes(b);
+    // Canonically equivalent characters ("é" precomposed or as "e" and a combining accent) are equal.
+    std::string composedA = Text::composed(a);
+    std::string composedB = Text::composed(b);
+    std::vector<std::string_view> first = Text::graphemes(composedA);
+    std::vector<std::string_view> second = Text::graphemes(composedB);
     std::size_t m = second.size();
     if (first.empty())
         return m;

@@ -52,10 +52,17 @@ bool endsWithCharacters(std::string_view piece, std::string_view suffix)
         && std::equal(tail.begin(), tail.end(), characters.end() - std::ptrdiff_t(tail.size()));
 }
 
+// A space carrying a combining mark is another character than the plain space.
+bool startsWithPlainSpace(std::string_view text)
+{
+    std::vector<std::string_view> characters = Text::graphemes(text);
+    return !characters.empty() && characters.front() == " ";
+}
+
 int countOf(std::string_view piece, Kind kind)
 {
     for (auto [word, number] : countWords) {
-        if (piece.size() > word.size() && piece.starts_with(word) && piece[word.size()] == ' ')
+        if (piece.starts_with(word) && startsWithPlainSpace(piece.substr(word.size())))
             return number;
     }
     if (!isAnimal(kind))

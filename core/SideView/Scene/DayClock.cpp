@@ -17,7 +17,8 @@ std::optional<int> wholeNumber(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty())
+    // from_chars takes a minus of its own: after the one optional sign, only digits.
+    if (text.empty() || text.front() < '0' || text.front() > '9')
         return std::nullopt;
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -50,6 +50,7 @@ TEST(KeyProps, DescriptionsListTheirPropsByCount)
         { "lots of lanterns", repeated("lots of lanterns", 4) },
         { "five six seven wolves", repeated("five six seven wolves", 5) },
         { "a house", {} },
+        { "two \u0301wells", { "two \u0301wells" } }, // the space carries an accent: no count word
     };
     for (const Case& c : cases)
         EXPECT_EQ(keyProps(c.description), c.expected) << c.description;

@@ -123,7 +123,8 @@ TEST(PropCatalog, EditDistanceCountsCharacters)
     const Case cases[] = {
         { "", "abc", 3 }, { "abc", "", 3 }, { "", "", 0 }, { "saturday", "sunday", 3 },
         { "sunday", "saturday", 3 }, { "ab", "ba", 2 }, { "cafe\u0301", "cafe", 1 },
-        { "naïve", "naive", 1 },
+        { "naïve", "naive", 1 }, { "cafe\u0301", "caf\u00e9", 0 }, { "\u1e69", "s\u0323\u0307", 0 },
+        { "s\u0307\u0323", "\u1e69x", 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(editDistance(c.a, c.b), c.expected) << c.a << " / " << c.b;

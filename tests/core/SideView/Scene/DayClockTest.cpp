@@ -33,6 +33,10 @@ TEST(DayClock, ParsesHoursAndMinutes)
         { " 7:30", std::nullopt },
         { "7:30 ", std::nullopt },
         { "+:30", std::nullopt },
+        { "--5:30", std::nullopt }, // one sign at most
+        { "5:-+30", std::nullopt },
+        { "-+5:30", std::nullopt },
+        { "+-0:30", std::nullopt },
         { "99999999999999999999:00", std::nullopt },
         { "", std::nullopt },
     };
