@@ -35,7 +35,7 @@ AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& def
     , m_defaults(defaults)
     , m_options(std::move(options))
     , m_services(std::move(services))
-    , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld))
+    , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld), m_options.flags.startWorldFolder.has_value())
     , m_self(std::make_shared<AppDelegate*>(this))
 {
 }

@@ -5,10 +5,11 @@
 
 namespace dioravel {
 
-SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld)
+SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld, bool worldFolderGiven)
     : m_defaults(defaults)
     , m_sideView(std::move(sideView))
     , m_halfWorld(std::move(halfWorld))
+    , m_saidStandIn(worldFolderGiven)
 {
 }
 

@@ -18,6 +18,7 @@ class Defaults;
 // side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme.
 // The lake and campus scenes are not there yet (nor the top-down one for a rule made without its
 // maker), so for them it says so once and shows the side-view placeholder world.
+// When a world folder was given and could not be loaded, its own failure has been told instead.
 class SceneRule {
 public:
     // Makes the side-view scene of one screen for a view of `viewSize` points.
@@ -28,7 +29,7 @@ public:
     using HalfWorldMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const AvatarSet&,
         const Theme&, bool debug)>;
 
-    SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {});
+    SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false);
 
     WallpaperScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
         bool debug);
@@ -37,7 +38,7 @@ private:
     const Defaults& m_defaults;
     SideViewMaker m_sideView;
     HalfWorldMaker m_halfWorld;
-    bool m_saidStandIn = false;
+    bool m_saidStandIn;
 };
 
 }

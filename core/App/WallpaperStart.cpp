@@ -1,11 +1,25 @@
 #include "core/App/WallpaperStart.h"
 
 #include "core/App/AppDelegate.h"
+#include "platform/display/headless/HeadlessScreens.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace dioravel::WallpaperStart {
+
+std::optional<std::string> missingScreens()
+{
+    auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (isSet("DISPLAY") || isSet(HeadlessScreens::variable))
+        return std::nullopt;
+    return std::string("No display was found: DISPLAY is not set. To draw off screen, name the screens in ")
+        + HeadlessScreens::variable + ", for example " + HeadlessScreens::variable + "=1440x900@2.";
+}
 
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
     SceneRule::SideViewMaker sideView, DelegateServices services, SceneRule::HalfWorldMaker halfWorld)

@@ -4,6 +4,9 @@
 #include "core/App/LaunchOptions.h"
 #include "core/App/SceneRule.h"
 
+#include <optional>
+#include <string>
+
 namespace dioravel {
 class Defaults;
 class Display;
@@ -13,6 +16,10 @@ class MainQueue;
 // The plain run of the main program: the application delegate puts the wallpaper on every screen
 // of `display`, and the queue runs until Ctrl+C or the end of a --snapshot.
 namespace dioravel::WallpaperStart {
+
+// Why a plain run has nowhere to draw, when it has not: no X display is named and no off-screen
+// screens are asked for. Tool modes that write a picture draw off screen without asking.
+std::optional<std::string> missingScreens();
 
 // Returns the exit status: 0 after Ctrl+C; the snapshot's status after --snapshot.
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,

@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     if (auto status = ToolModes::runAfterFlags(arguments, flags, services))
         return *status;
 
+    if (auto missing = WallpaperStart::missingScreens()) {
+        Log::line(*missing);
+        return 1;
+    }
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();

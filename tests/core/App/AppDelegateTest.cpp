@@ -77,6 +77,16 @@ TEST_F(AppDelegateLaunch, TheStandInNamesTheChosenWorld)
     EXPECT_EQ(log.lines.front(), "The Lake world is not available yet; showing the side-view placeholder world.");
 }
 
+// A world folder that could not be loaded has said so itself; the chosen world is not the reason.
+TEST_F(AppDelegateLaunch, AGivenWorldFolderIsNotCalledTheChosenWorld)
+{
+    options.flags.startWorldFolder = (folder / "absent").string();
+    launch();
+    EXPECT_EQ(log.lines, (Lines { "Could not load world from " + (folder / "absent").string() + ": there is no folder "
+                                      + (folder / "absent").string() + ". Using the placeholder world.",
+                             banner }));
+}
+
 TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
 {
     std::vector<std::string> calls;

@@ -1,5 +1,6 @@
 #include "core/App/WallpaperStart.h"
 #include "tests/core/App/WallpaperFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <csignal>
 
@@ -22,6 +23,20 @@ TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedAndEndsWithZero)
         EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
     }
     std::signal(SIGINT, SIG_DFL);
+}
+
+TEST(WallpaperStart, WithoutADisplayOrOffScreenScreensThereIsNowhereToDraw)
+{
+    test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv screens("HAVRELLE_SCREENS", std::nullopt);
+    EXPECT_EQ(WallpaperStart::missingScreens(),
+        "No display was found: DISPLAY is not set. To draw off screen, name the screens in HAVRELLE_SCREENS, for "
+        "example HAVRELLE_SCREENS=1440x900@2.");
+    screens.set("800x600@1");
+    EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
+    screens.set(std::nullopt);
+    display.set(":0");
+    EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
 }
 
 // Two Ctrl+C a few milliseconds apart: the second arrives while the first is being handled.
