@@ -32,11 +32,22 @@ ErrorManager& managerOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorMana
     std::longjmp(manager.jump, 1);
 }
 
-// Warnings are quiet, except running out of data: libjpeg would pad a truncated file with grey.
+// Warnings are quiet, except running out of data or meeting corrupt entropy-coded data: libjpeg
+// would pad the rest with grey, decoding every row of whatever size the header claims (a few
+// dozen bytes could keep it busy for seconds).
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
         cinfo->err->error_exit(cinfo);
+    default:
+        return;
+    }
 }
 
 void onProgress(j_common_ptr cinfo)
@@ -134,7 +145,8 @@ bool readHeader(Decompressor& decompressor, const std::uint8_t* data, std::size_
     return true;
 }
 
-bool readPixels(Decompressor& decompressor, std::uint8_t* pixels)
+// Checks the tables and scans the header names before any pixel memory is taken.
+bool startPixels(Decompressor& decompressor)
 {
     if (setjmp(decompressor.error.jump))
         return false;
@@ -143,6 +155,14 @@ bool readPixels(Decompressor& decompressor, std::uint8_t* pixels)
     jpeg_start_decompress(info);
     if (info->output_components != 4)
         ERREXIT(info, JERR_CONVERSION_NOTIMPL);
+    return true;
+}
+
+bool readPixels(Decompressor& decompressor, std::uint8_t* pixels)
+{
+    if (setjmp(decompressor.error.jump))
+        return false;
+    j_decompress_ptr info = &decompressor.info;
     std::size_t stride = std::size_t(info->output_width) * 4;
     while (info->output_scanline < info->output_height) {
         JSAMPROW row = pixels + std::size_t(info->output_scanline) * stride;
@@ -201,7 +221,9 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return Error { "cannot decode JPEG: CMYK images are not supported" };
 
-    Image image = Image::blank(int(info.image_width), int(info.image_height));
+    if (!startPixels(decompressor))
+        return failure("cannot decode JPEG", decompressor.error);
+    Image image = Image::blank(int(info.output_width), int(info.output_height));
     if (!readPixels(decompressor, image.pixels.data()))
         return failure("cannot decode JPEG", decompressor.error);
     return image;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -204,4 +206,21 @@ TEST(ImageEncoding, RefusesBadInput)
                 "cannot encode JPEG: quality " + std::to_string(test.quality) + " is outside 1...100");
         }
     }
+}
+
+// Found by fuzzing: 38 bytes whose header claims 12553 x 4544 pixels and whose tables are missing.
+// The file is refused before the pixels are allocated.
+TEST(Jpeg, BrokenTablesAreRefusedBeforeThePixelsAreAllocated)
+{
+    const std::vector<std::uint8_t> file { 0xff, 0xd8, 0xff, 0x00, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x11, 0xc0, 0x31,
+        0x09, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x49, 0xff, 0xda, 0x00, 0x0c, 0x03, 0x01, 0x00,
+        0x02, 0x11, 0x03, 0x3f, 0xba, 0xba, 0xd8, 0xa2 };
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    Result<Image> decoded = ImageIO::decode(file);
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().message, "cannot decode JPEG: Quantization table 0x00 was not defined");
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
 }
