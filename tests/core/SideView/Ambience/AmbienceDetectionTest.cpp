@@ -108,7 +108,7 @@ TEST(AmbienceChimneys, SpiresOnRoofs)
     EXPECT_EQ(Ambience::findChimneys(house(1, test::grey)), (std::vector<Point> { { 20, 39 } }));
     EXPECT_EQ(Ambience::findChimneys(house(3, test::grey)), (std::vector<Point> { { 21, 39 } }));
     EXPECT_EQ(Ambience::findChimneys(house(6, test::grey)), (std::vector<Point> { { 22, 39 } }));
-    EXPECT_TRUE(Ambience::findChimneys(house(1, test::leafGreen)).empty()) << "a tree top";
+    EXPECT_TRUE(Ambience::findChimneys(house(1, test::meadowGreen)).empty()) << "a tree top";
     EXPECT_TRUE(Ambience::findChimneys(house(7, test::grey)).empty()) << "too wide";
     EXPECT_EQ(Ambience::findChimneys(house(1, test::grey, 5)).size(), 4u);
 }
@@ -150,7 +150,7 @@ TEST(AmbienceDetect, ChimneysMakeAVillage)
 PixelBuffer flowerBed(std::initializer_list<std::pair<int, int>> flowers, test::Rgb colour = test::flowerPink)
 {
     auto image = Image::blank(64, 64);
-    fill(image, 0, 40, 64, 1, test::leafGreen);
+    fill(image, 0, 40, 64, 1, test::meadowGreen);
     for (auto [x, row] : flowers)
         fill(image, x, row, 1, 1, colour);
     return test::bufferOf(image);
@@ -174,7 +174,7 @@ TEST(AmbienceFlowers, NearbyBlobsMakeOneFlower)
 TEST(AmbienceFlowers, SmallColouredBlobsBesideLeaves)
 {
     auto image = Image::blank(64, 64);
-    fill(image, 0, 40, 64, 1, test::leafGreen);
+    fill(image, 0, 40, 64, 1, test::meadowGreen);
     fill(image, 2, 36, 6, 4, test::flowerPink);   // 6 x 4, area 24: a flower
     fill(image, 12, 38, 7, 2, test::flowerPink);  // 7 wide: too wide
     fill(image, 22, 10, 2, 2, test::flowerPink);  // far from any leaf
@@ -195,7 +195,7 @@ TEST(AmbienceFlowers, WhiteOnlyWhenAllowed)
     // In an arctic world white flowers are not looked for.
     auto ground = Image::blank(W, H);
     fill(ground, 0, 400, W, 112, test::snowWhite);
-    fill(ground, 0, 398, W, 1, test::leafGreen);
+    fill(ground, 0, 398, W, 1, test::meadowGreen);
     fill(ground, 100, 396, 1, 1, { 250, 250, 250 });
     auto arctic = Ambience::detect(ground, Image::blank(W, H), "");
     EXPECT_EQ(arctic.biome, "arctic");
@@ -206,7 +206,7 @@ TEST(AmbienceFlowers, ThinnedToForty)
 {
     auto bedOf = [](int count) {
         auto image = Image::blank(W, 64);
-        fill(image, 0, 40, W, 1, test::leafGreen);
+        fill(image, 0, 40, W, 1, test::meadowGreen);
         for (int i = 0; i < count; ++i)
             fill(image, 4 + i * 4, 38, 1, 1, test::flowerPink);
         return std::array { test::bufferOf(image) };

@@ -15,7 +15,7 @@ struct Rgb {
 };
 
 inline constexpr Rgb grey { 120, 120, 120 };
-inline constexpr Rgb leafGreen { 60, 150, 50 };
+inline constexpr Rgb meadowGreen { 60, 150, 50 }; // leafGreen is another colour in this test program
 inline constexpr Rgb waterBlue { 40, 110, 200 };
 inline constexpr Rgb snowWhite { 230, 235, 240 };
 inline constexpr Rgb sandYellow { 220, 190, 130 };

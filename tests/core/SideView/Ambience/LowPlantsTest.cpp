@@ -24,7 +24,7 @@ std::uint8_t at(const Image& mask, int x, int row) { return mask.pixel(x, row)[0
 TEST(AmbienceLowPlants, RampsFromFlowerHeadsToRootsWhereThePlaneIsOpaque)
 {
     auto plane = Image::blank(896, 512);
-    test::fill(plane, 0, 300, 896, 212, test::leafGreen);
+    test::fill(plane, 0, 300, 896, 212, test::meadowGreen);
     test::fill(plane, 101, 300, 1, 212, { 0, 0, 0 }); // still opaque
     plane.pixel(102, 400)[3] = 0;                   // a transparent hole
     auto mask = greyMask(896, 512, 0);
@@ -53,7 +53,7 @@ TEST(AmbienceLowPlants, RampsFromFlowerHeadsToRootsWhereThePlaneIsOpaque)
 TEST(AmbienceLowPlants, ScalesFlowersToTheMaskSize)
 {
     auto plane = Image::blank(896, 512);
-    test::fill(plane, 0, 0, 896, 512, test::leafGreen);
+    test::fill(plane, 0, 0, 896, 512, test::meadowGreen);
     std::vector<Point> flowers { { 448, 256 } };
     auto half = Ambience::addLowPlants(greyMask(448, 256, 0), plane, flowers);
     ASSERT_EQ(half.width, 448);
@@ -63,7 +63,7 @@ TEST(AmbienceLowPlants, ScalesFlowersToTheMaskSize)
 TEST(AmbienceLowPlants, GivesTheMaskBackWhenNothingFits)
 {
     auto plane = Image::blank(64, 64);
-    test::fill(plane, 0, 0, 64, 64, test::leafGreen);
+    test::fill(plane, 0, 0, 64, 64, test::meadowGreen);
     auto mask = greyMask(64, 64, 30);
     std::vector<Point> flowers { { 10, 10 } };
     EXPECT_EQ(Ambience::addLowPlants(mask, plane, {}), mask);
