@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Baked/BakedManifest.h"
 
+#include "platform/files/JsonText.h"
+
 #include "core/HalfWorld/Foundation/JsonReader.h"
 
 #include <nlohmann/json.hpp>
@@ -55,9 +57,10 @@ bool readLayers(const json& layers, BakedManifest& manifest)
 
 std::optional<BakedManifest> BakedManifest::parse(std::string_view text)
 {
-    json root = json::parse(text, nullptr, false);
-    if (!root.is_object())
+    Result<json> parsed = JsonText::parse(text);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const json& root = *parsed;
     BakedManifest manifest;
     auto width = integerAt(root, "width");
     auto height = integerAt(root, "height");

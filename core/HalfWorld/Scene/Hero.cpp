@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Scene/PlayerArt.h"
 #include "core/World/AvatarSet.h"
+#include "platform/files/JsonText.h"
 #include "platform/image/Image.h"
 
 #include <nlohmann/json.hpp>
@@ -280,8 +281,11 @@ Result<Hero> Hero::avatar(const std::filesystem::path& folder)
         return fail("is larger than a manifest can be");
     std::ifstream file(manifestPath, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    nlohmann::json manifest = nlohmann::json::parse(text, nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object())
+    Result<nlohmann::json> parsed = JsonText::parse(text);
+    if (!parsed)
+        return fail(parsed.error().message);
+    const nlohmann::json& manifest = *parsed;
+    if (!manifest.is_object())
         return fail("is not a JSON object");
     auto id = manifest.find("id");
     auto sheetName = manifest.find("sheet");

@@ -209,7 +209,7 @@ TEST(HeroFolder, RefusesBrokenManifestsNamingTheFault)
             "\"anims.walk.frames\" is -2" },
         { manifest("a", "[16, 16]", R"("idle": {"frames": 1, "row": 0}, "walk": {"frames": 1, "row": 1},
               "run": {"frames": 1, "rows": {"south": 1}}})"),
-            "is not a JSON object" },
+            "not valid JSON at line " },
         { manifest("a", "[16, 16]", R"("idle": {"frames": 1, "row": 0}, "walk": {"frames": 1, "row": 1},
               "run": {"frames": 1, "rows": {"south": 1}})"),
             "the \"run\" animation is missing" },
