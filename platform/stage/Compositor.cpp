@@ -1,6 +1,8 @@
 #include "platform/stage/Compositor.h"
 
 #include "platform/stage/PixelMath.h"
+#include "platform/stage/QuadReach.h"
+#include "platform/stage/SameBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,24 @@ PixelBox Compositor::bounds(const DrawItem& item, int width, int height)
         .intersected(all);
 }
 
+void Compositor::boundsParts(const DrawItem& item, const PixelBox& bounds, std::vector<PixelBox>& parts)
+{
+    // Rows per band: few boxes, each close around the quad.
+    constexpr int bandRows = 16;
+    if (item.toTarget.isAxisAligned() || bounds.isEmpty())
+        return;
+    QuadReach reach(item.toTarget, item.quad.rect);
+    if (!reach.isFinite())
+        return;
+    for (int top = bounds.top; top < bounds.bottom; top += bandRows) {
+        int bottom = std::min(bounds.bottom, top + bandRows);
+        auto [first, end] = reach.columns(top, bottom);
+        PixelBox part = PixelBox { first, top, end, bottom }.intersected(bounds);
+        if (!part.isEmpty())
+            parts.push_back(part);
+    }
+}
+
 PixelBox Compositor::partBounds(const DrawItem& item, const Rect& unit)
 {
     // Pixel centres this close to an edge count on both sides of it, for rounding.
@@ -313,6 +333,26 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
     const Texture& texture = *quad.texture;
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     bool changes = shade.changesTexels();
+    if (const LinearSamples* kept = m_shortcuts ? keptSamples(item, target) : nullptr) {
+        // The same samples as below, taken when the quad was first drawn where it is; clear ones
+        // change nothing in any blend mode and are skipped.
+        withMode(quad.blendMode, [&]<BlendMode mode>() {
+            int first = span.left - kept->covered.left;
+            int end = first + span.count;
+            for (int row = span.top; row < span.bottom; ++row) {
+                auto keptRow = std::size_t(row - kept->covered.top);
+                const std::uint8_t* samples = &kept->pixels[keptRow * std::size_t(kept->covered.width()) * 4];
+                std::uint8_t* out = target.pixel(span.left, row);
+                for (std::uint32_t i = kept->rowStarts[keptRow]; i < kept->rowStarts[keptRow + 1]; ++i) {
+                    int from = std::max(first, kept->runs[i].start);
+                    int to = std::min(end, kept->runs[i].end);
+                    for (int column = from; column < to; ++column)
+                        blendTexel<mode>(samples + column * 4, out + (column - first) * 4, shade, changes);
+                }
+            }
+        });
+        return;
+    }
     m_taps.resize(std::size_t(span.count));
     for (std::size_t i = 0; i < m_taps.size(); ++i)
         m_taps[i] = tapAt(m_us[i], texture.width());
@@ -328,6 +368,59 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
             }
         }
     });
+}
+
+const Compositor::LinearSamples* Compositor::keptSamples(const DrawItem& item, const Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    auto whole = spanOf(item, { 0, 0, target.width, target.height });
+    if (!whole || (long long)whole->count * (whole->bottom - whole->top) > maxKeptSamples)
+        return nullptr;
+    PixelBox covered { whole->left, whole->top, whole->left + whole->count, whole->bottom };
+    auto same = std::find_if(m_kept.begin(), m_kept.end(), [&](const LinearSamples& kept) {
+        return kept.texture == texture.serial() && kept.covered == covered && sameBits(kept.map, item.toTarget)
+            && sameBits(kept.rect, quad.rect);
+    });
+    if (same != m_kept.end()) {
+        std::rotate(m_kept.begin(), same, same + 1);
+        return &m_kept.front();
+    }
+    if (m_kept.size() < keptQuads)
+        m_kept.emplace_back();
+    std::rotate(m_kept.begin(), m_kept.end() - 1, m_kept.end());
+    LinearSamples& kept = m_kept.front();
+    kept.texture = texture.serial();
+    kept.map = item.toTarget;
+    kept.rect = quad.rect;
+    kept.covered = covered;
+    kept.pixels.resize(std::size_t(covered.area()) * 4);
+    kept.runs.clear();
+    kept.rowStarts.assign(1, 0);
+    // The taps as drawAligned and drawLinear find them, column by column and row by row.
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    m_taps.resize(std::size_t(whole->count));
+    for (int i = 0; i < whole->count; ++i)
+        m_taps[std::size_t(i)] = tapAt(((whole->left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, texture.width());
+    std::uint8_t* out = kept.pixels.data();
+    for (int row = whole->top; row < whole->bottom; ++row) {
+        LinearTap rowTap = tapAt(1 - whole->vAt(row), texture.height());
+        std::optional<int> start;
+        for (int i = 0; i < whole->count; ++i, out += 4) {
+            sampleLinear(texture, m_taps[std::size_t(i)], rowTap, out);
+            if (out[3] != 0 && !start)
+                start = i;
+            if (out[3] == 0 && start) {
+                kept.runs.push_back({ *start, i });
+                start.reset();
+            }
+        }
+        if (start)
+            kept.runs.push_back({ *start, whole->count });
+        kept.rowStarts.push_back(std::uint32_t(kept.runs.size()));
+    }
+    return &kept;
 }
 
 void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& target)
@@ -381,14 +474,25 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
     Shade alphaOnly(Color::white(), 0, item.alpha);
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     Pixel filled = plainPixel(quad, item.alpha);
-    for (int row = top; row < bottom; ++row) {
-        for (int column = left; column < right; ++column) {
-            Point local = back.apply({ column + 0.5, row + 0.5 });
-            if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
-                continue;
-            TexCoord coord { float((local.x - rect.minX()) / rect.width), float((local.y - rect.minY()) / rect.height) };
-            std::uint8_t* pixel = target.pixel(column, row);
-            withMode(quad.blendMode, [&]<BlendMode mode>() {
+    // Only the columns the quad reaches along each row are tested; a quad whose corners are not
+    // numbers has no reach, and all are.
+    QuadReach reach(map, rect);
+    bool bounded = m_shortcuts && reach.isFinite();
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = top; row < bottom; ++row) {
+            int from = left;
+            int to = right;
+            if (bounded) {
+                auto [first, end] = reach.columns(row, row + 1);
+                from = std::max(left, first);
+                to = std::min(right, end);
+            }
+            for (int column = from; column < to; ++column) {
+                Point local = back.apply({ column + 0.5, row + 0.5 });
+                if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
+                    continue;
+                TexCoord coord { float((local.x - rect.minX()) / rect.width), float((local.y - rect.minY()) / rect.height) };
+                std::uint8_t* pixel = target.pixel(column, row);
                 if (quad.effect) {
                     Pixel out;
                     quad.effect->function(context, { &coord, 1 }, { &out, 1 });
@@ -405,9 +509,9 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                     int columnIndex = texelIndex(coord.u, texture->width());
                     blendTexels<mode>(row, &columnIndex, 1, pixel, shade);
                 }
-            });
+            }
         }
-    }
+    });
 }
 
 }

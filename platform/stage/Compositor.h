@@ -21,14 +21,21 @@ struct LinearTap {
 // Draws quads into a premultiplied image. A target pixel is covered when its centre lies inside
 // the quad (left and top edges included, in target pixels: x right, y down) and shows the texel
 // under its centre. Draws only inside a clip box of the target. Keeps its scratch rows between
-// calls.
+// calls, and the linear samples of a few axis-aligned quads while they stay where they are.
 class Compositor {
 public:
+    // Without shortcuts every pixel of a rotated quad's bounding box is tested and linear
+    // samples are taken afresh on every draw: the plain paths the shortcuts match byte for byte.
+    explicit Compositor(bool shortcuts = true) : m_shortcuts(shortcuts) { }
+
     void draw(const DrawItem& item, Image& target, double time, const PixelBox& clip);
     // Whether drawing the item leaves nothing of the box showing through.
     static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
     // The pixels of a target of width x height that drawing the item may change.
     static PixelBox bounds(const DrawItem& item, int width, int height);
+    // For a rotated quad, what it may change within its bounds as boxes along bands of rows
+    // (a tilted quad fills little of its bounding box); nothing for an axis-aligned one.
+    static void boundsParts(const DrawItem& item, const PixelBox& bounds, std::vector<PixelBox>& parts);
     // The pixels under a part of the item's quad, given in its unit square (u right, v up):
     // those whose centres lie in it, and those so close to its edges that rounding may put them
     // on either side. Not clipped to any target.
@@ -49,11 +56,34 @@ private:
         double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
 
+    // The linear samples of a texture over the covered pixels of a quad in a whole target,
+    // texel rows as they are drawn, and the runs of each row that are not clear.
+    struct LinearSamples {
+        std::uint64_t texture = 0;
+        Affine map;
+        Rect rect;
+        PixelBox covered;
+        std::vector<std::uint8_t> pixels;
+        struct Run {
+            int start = 0;
+            int end = 0;
+        };
+        std::vector<Run> runs;
+        // Row r's runs are runs[rowStarts[r]] ... runs[rowStarts[r + 1] - 1].
+        std::vector<std::uint32_t> rowStarts;
+    };
+    static constexpr std::size_t keptQuads = 4;
+    // Larger quads are sampled on every draw rather than kept.
+    static constexpr long long maxKeptSamples = 4096LL * 4096;
+
     static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     void drawPlain(const DrawItem& item, const Span& span, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
+    // The samples of the item's linear texture over the whole target, kept or taken now; none
+    // when they are too many to keep.
+    const LinearSamples* keptSamples(const DrawItem& item, const Image& target);
     void drawNearest(const DrawItem& item, const Span& span, Image& target);
     // The texel column of each covered pixel; whether they follow one another.
     bool nearestColumns(const Span& span, const Texture& texture);
@@ -65,6 +95,9 @@ private:
     std::vector<LinearTap> m_taps;
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
+    bool m_shortcuts = true;
+    // Most recently drawn first.
+    std::vector<LinearSamples> m_kept;
 };
 
 }

@@ -21,6 +21,8 @@ struct Renderer::Workspace {
 struct Renderer::Drawn {
     const Node* node = nullptr;
     PixelBox bounds;
+    // For a rotated quad, the boxes along its bands of rows that hold what it may change.
+    std::vector<PixelBox> parts;
     Rect rect;
     // Textures by serial, 0 for none.
     std::uint64_t texture = 0;
@@ -38,6 +40,8 @@ struct Renderer::Drawn {
         const Quad& quad = item.quad;
         node = item.node;
         bounds = Compositor::bounds(item, width, height);
+        parts.clear();
+        Compositor::boundsParts(item, bounds, parts);
         rect = quad.rect;
         texture = quad.texture ? quad.texture->serial() : 0;
         color = quad.color;
@@ -240,7 +244,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
                     found = at->second;
             }
             if (!found || m_matched[*found]) {
-                m_damage.add(now.bounds);
+                addDamage(now);
                 continue;
             }
             m_matched[*found] = true;
@@ -248,21 +252,31 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             previous = found;
             const Drawn& was = m_drawn[*found];
             if (!now.looksAs(was)) {
-                m_damage.add(was.bounds);
-                m_damage.add(now.bounds);
+                addDamage(was);
+                addDamage(now);
             } else if (now.effect && timeMoved) {
                 addEffectDamage(items[i], now.bounds, time, since);
             }
         }
         for (std::size_t j = 0; j < m_drawn.size(); ++j) {
             if (!m_matched[j])
-                m_damage.add(m_drawn[j].bounds);
+                addDamage(m_drawn[j]);
         }
         // Items that changed places in the order may cover each other the other way round.
         if (!ordered)
             m_damage.addAll();
     }
     std::swap(m_drawn, m_drawing);
+}
+
+void Renderer::addDamage(const Drawn& drawn)
+{
+    if (drawn.parts.empty()) {
+        m_damage.add(drawn.bounds);
+        return;
+    }
+    for (const PixelBox& part : drawn.parts)
+        m_damage.add(part);
 }
 
 void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since)

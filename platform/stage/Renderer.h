@@ -131,6 +131,8 @@ private:
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
+    // Adds what a drawn item may have changed.
+    void addDamage(const Drawn& drawn);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
     void paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time);
 

@@ -1,0 +1,78 @@
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Village/Village.h"
+#include "core/World/AvatarSet.h"
+#include "platform/runloop/RandomSource.h"
+#include "platform/stage/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+// The same draws on every run, so that the village's frames can be pinned.
+class SeededRandom final : public RandomSource {
+public:
+    double uniform(double low, double high) override
+    {
+        return high > low ? low + (high - low) * std::uniform_real_distribution<double>(0, 1)(m_engine) : low;
+    }
+    std::int64_t uniformInt(std::int64_t low, std::int64_t high) override
+    {
+        return high > low ? std::uniform_int_distribution<std::int64_t>(low, high)(m_engine) : low;
+    }
+    bool coin() override { return uniformInt(0, 1) == 1; }
+
+private:
+    std::mt19937_64 m_engine { 20261212 };
+};
+
+std::uint64_t digest(const std::vector<std::uint8_t>& pixels)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint8_t byte : pixels)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+// The village as the program shows it by default, frame after frame into a buffer that keeps the
+// last one: the pixels are pinned (drawing them faster must not change one), and each frame is
+// what drawing it whole gives.
+TEST(VillageFrames, PinnedAndEqualToWholeFrames)
+{
+    constexpr int frames = 90;
+    constexpr int checkEvery = 30;
+    const std::uint64_t pinned[] = { 0x50f22f49afd6aa41, 0x64caa6907cf1338a, 0xfca6178929f5acce };
+
+    SeededRandom random;
+    RandomSource::setShared(&random);
+    Village::install();
+    ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
+    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), {});
+    scene->didMove();
+    int zoom = int(scene->pointsPerPixel * screen.backing);
+    std::vector<std::uint8_t> kept(800 * 500 * 4);
+    std::vector<std::uint8_t> whole(kept.size());
+    DeviceBuffer keptTarget { kept.data(), 800, 500, 800 * 4, PixelOrder::bgra, true };
+    DeviceBuffer wholeTarget { whole.data(), 800, 500, 800 * 4, PixelOrder::bgra, false };
+    Renderer incremental;
+    Renderer fresh;
+    std::vector<std::uint64_t> seen;
+    for (int frame = 1; frame <= frames; ++frame) {
+        scene->step(1 + frame / 30.0);
+        ASSERT_TRUE(incremental.render(*scene, keptTarget, zoom).ok());
+        ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
+        ASSERT_EQ(kept, whole) << "frame " << frame;
+        if (frame % checkEvery == 0)
+            seen.push_back(digest(kept));
+    }
+    RandomSource::setShared(nullptr);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], pinned[i]) << "frame " << (i + 1) * checkEvery << ": 0x" << std::hex << seen[i];
+}
+
+}
+}
