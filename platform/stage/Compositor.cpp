@@ -11,26 +11,33 @@
 
 namespace dioravel {
 
-namespace {
-
-using PixelMath::Shade;
-
-// The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n.
+// Called for every pixel of a rotated linear quad: floor and round are taken by truncation,
+// which gives the same values on the clamped, small range here without a library call.
 LinearTap tapAt(double position, int n)
 {
     double texel = position * n - 0.5;
     if (!std::isfinite(texel))
         return {};
-    double below = std::floor(std::clamp(texel, -1.0, double(n)));
-    // Rounded half away from zero (the offset is never negative).
-    auto weight = unsigned(std::round((std::clamp(texel, -1.0, double(n)) - below) * 256));
-    auto first = int(below);
+    double clamped = std::clamp(texel, -1.0, double(n));
+    // Truncation, one less below zero: the floor.
+    auto first = int(clamped);
+    if (clamped < first)
+        --first;
+    // The offset lies in [0, 1) and is exact; rounded half away from zero.
+    double scaled = (clamped - first) * 256;
+    auto weight = unsigned(scaled);
+    if (scaled - weight >= 0.5)
+        ++weight;
     if (weight == 256) {
         ++first;
         weight = 0;
     }
     return { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
 }
+
+namespace {
+
+using PixelMath::Shade;
 
 void sampleLinear(const Texture& texture, LinearTap x, LinearTap y, std::uint8_t* out)
 {
@@ -476,6 +483,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
     Pixel filled = plainPixel(quad, item.alpha);
     // Only the columns the quad reaches along each row are tested; a quad whose corners are not
     // numbers has no reach, and all are.
+    bool changes = shade.changesTexels();
     QuadReach reach(map, rect);
     bool bounded = m_shortcuts && reach.isFinite();
     withMode(quad.blendMode, [&]<BlendMode mode>() {
@@ -503,7 +511,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                 } else if (texture->filtering() == Filtering::linear) {
                     std::uint8_t sampled[4];
                     sampleLinear(*texture, tapAt(coord.u, texture->width()), tapAt(1 - coord.v, texture->height()), sampled);
-                    blendTexel<mode>(sampled, pixel, shade, shade.changesTexels());
+                    blendTexel<mode>(sampled, pixel, shade, changes);
                 } else {
                     const std::uint8_t* row = texture->row(texelIndex(1 - coord.v, texture->height()));
                     int columnIndex = texelIndex(coord.u, texture->width());

@@ -18,6 +18,10 @@ struct LinearTap {
     unsigned weight = 0;
 };
 
+// The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n: the texel
+// at or below it and the next, held inside, and a weight rounded half away from zero.
+LinearTap tapAt(double position, int n);
+
 // Draws quads into a premultiplied image. A target pixel is covered when its centre lies inside
 // the quad (left and top edges included, in target pixels: x right, y down) and shows the texel
 // under its centre. Draws only inside a clip box of the target. Keeps its scratch rows between

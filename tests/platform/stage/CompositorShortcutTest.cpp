@@ -1,0 +1,208 @@
+#include "platform/stage/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+constexpr int targetWidth = 96;
+constexpr int targetHeight = 72;
+
+// A texture with clear, translucent and opaque texels, so skipped and blended texels both show.
+TexturePtr texture(int width, int height, Filtering filtering)
+{
+    Image image = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            auto alpha = std::uint8_t((x * 37 + y * 91) % 5 == 0 ? 0 : (x * 53 + y * 29) % 256);
+            p[0] = std::uint8_t(alpha * ((x * 7) % 11) / 10);
+            p[1] = std::uint8_t(alpha * ((y * 5) % 9) / 8);
+            p[2] = std::uint8_t(alpha / 2);
+            p[3] = alpha;
+        }
+    }
+    return Texture::make(std::move(image), filtering);
+}
+
+Image background()
+{
+    Image image = Image::blank(targetWidth, targetHeight);
+    std::mt19937 random(7);
+    for (std::uint8_t& byte : image.pixels)
+        byte = std::uint8_t(random());
+    return image;
+}
+
+struct Geometry {
+    double x;
+    double y;
+    double width;
+    double height;
+    double rotation;
+    double scale;
+};
+
+// Placed quads: whole and fractional places, tiny and tall sizes, angles near and far from the
+// axes, mirrored, and quads reaching past the target's edges.
+const Geometry geometries[] = {
+    { 48, 36, 20, 30, -0.55, 1 },
+    { 47.3, 35.8, 60, 160, -0.55, 1 },
+    { 10.5, 60.25, 1, 1, 0.3, 1 },
+    { 50, 30, 3, 90, 1.2, 1 },
+    { 40, 40, 30, 2, 0.001, 1 },
+    { 20, 20, 25, 25, std::numbers::pi / 4, 1.5 },
+    { 70, 10, 40, 30, std::numbers::pi / 2 + 1e-9, 1 },
+    { 0, 0, 50, 50, 2.8, 1 },
+    { 95.5, 71.5, 12, 12, -2.2, 0.7 },
+    { 48, 36, 16, 24, 0.7, -1 },
+    { 30, 50, 8, 8, 1e-12, 3 },
+};
+
+const BlendMode modes[] = { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 };
+const std::uint8_t alphas[] = { 255, 128, 13 };
+const PixelBox clips[] = { { 0, 0, targetWidth, targetHeight }, { 13, 9, 61, 44 }, { 40, 0, 41, targetHeight } };
+
+DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, std::uint8_t alpha)
+{
+    DrawItem item;
+    item.quad.rect = { -at.width / 2, -at.height / 2, at.width, at.height };
+    item.quad.texture = textured;
+    item.quad.color = { 0.9, 0.4, 0.2, 0.7 };
+    item.quad.colorBlendFactor = textured ? 0.3 : 0;
+    item.quad.blendMode = mode;
+    double c = std::cos(at.rotation) * at.scale;
+    double s = std::sin(at.rotation) * at.scale;
+    // Scene y up to target y down.
+    item.toTarget = { c, -s, -s, -c, at.x, at.y };
+    item.alpha = alpha;
+    return item;
+}
+
+// Rotated quads tested only where their rows reach draw what testing their whole bounding box
+// draws, whatever they show and however they blend.
+TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
+{
+    TexturePtr nearest = texture(7, 5, Filtering::nearest);
+    TexturePtr linear = texture(64, 4, Filtering::linear);
+    const Texture* fills[] = { nullptr, nearest.get(), linear.get() };
+    Compositor fast;
+    Compositor plain(false);
+    int compared = 0;
+    for (const Geometry& at : geometries) {
+        for (const Texture* fill : fills) {
+            for (BlendMode mode : modes) {
+                for (std::uint8_t alpha : alphas) {
+                    for (const PixelBox& clip : clips) {
+                        DrawItem item = itemFor(at, fill, mode, alpha);
+                        Image quick = background();
+                        Image whole = quick;
+                        fast.draw(item, quick, 1, clip);
+                        plain.draw(item, whole, 1, clip);
+                        ASSERT_EQ(quick.pixels, whole.pixels) << "quad at " << at.x << ", " << at.y << " size " << at.width
+                                                              << "x" << at.height << " turned " << at.rotation << ", blend "
+                                                              << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, int(std::size(geometries) * 3 * std::size(modes) * std::size(alphas) * std::size(clips)));
+}
+
+// A stretched linear texture drawn again where it was (other clips, alphas and blends, and
+// after other quads took the kept samples' places) draws what sampling afresh draws.
+TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
+{
+    TexturePtr small = texture(9, 6, Filtering::linear);
+    TexturePtr strip = texture(64, 4, Filtering::linear);
+    struct Case {
+        const Texture* texture;
+        Rect rect;
+        Affine toTarget;
+    };
+    const Case cases[] = {
+        { small.get(), { 0, 0, 96, 72 }, { 1, 0, 0, -1, 0, 72 } },
+        { small.get(), { -10.3, -7.7, 40.5, 33.1 }, { 1, 0, 0, -1, 48.2, 36.6 } },
+        { strip.get(), { 0, 0, 3, 90 }, { -1.5, 0, 0, 1, 60, -5 } },
+        { strip.get(), { 0, 0, 200, 1.4 }, { 1, 0, 0, -1, -50, 40 } },
+        { small.get(), { 0, 0, 0.6, 0.6 }, { 1, 0, 0, -1, 30.7, 20.2 } },
+        { strip.get(), { 5, 5, 30, 20 }, { 2, 0, 0, -2, 0, 80 } },
+    };
+    Compositor fast;
+    Compositor plain(false);
+    // Twice round: the second time more quads than are kept have come between.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& drawn : cases) {
+            for (BlendMode mode : modes) {
+                for (std::uint8_t alpha : alphas) {
+                    for (const PixelBox& clip : clips) {
+                        DrawItem item;
+                        item.quad.rect = drawn.rect;
+                        item.quad.texture = drawn.texture;
+                        item.quad.blendMode = mode;
+                        item.quad.color = { 0.2, 0.5, 1, 1 };
+                        item.quad.colorBlendFactor = alpha == 128 ? 0.5 : 0;
+                        item.toTarget = drawn.toTarget;
+                        item.alpha = alpha;
+                        Image quick = background();
+                        Image fresh = quick;
+                        fast.draw(item, quick, 1, clip);
+                        plain.draw(item, fresh, 1, clip);
+                        ASSERT_EQ(quick.pixels, fresh.pixels) << "case " << (&drawn - cases) << ", round " << round << ", blend "
+                                                              << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The taps are found without library calls: the same as flooring and rounding half away from
+// zero, at texel centres, halves, edges and beyond.
+TEST(CompositorShortcuts, LinearTapsFloorAndRoundAsTheLibraryDoes)
+{
+    auto reference = [](double position, int n) {
+        double texel = position * n - 0.5;
+        if (!std::isfinite(texel))
+            return LinearTap {};
+        double clamped = std::clamp(texel, -1.0, double(n));
+        double below = std::floor(clamped);
+        auto weight = unsigned(std::round((clamped - below) * 256));
+        auto first = int(below);
+        if (weight == 256) {
+            ++first;
+            weight = 0;
+        }
+        return LinearTap { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
+    };
+    std::vector<double> positions = { 0, 1, -0.5, 1.5, -1e300, 1e300, std::nan(""), INFINITY, 0.5, 1.0 / 128, 0.25 + 1.0 / 512,
+        std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), 1.0 / 3, 2.0 / 3 };
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> spread(-0.2, 1.2);
+    for (int i = 0; i < 20000; ++i)
+        positions.push_back(spread(random));
+    for (int n : { 1, 2, 4, 9, 64, 1000 }) {
+        for (int step = 0; step <= 4 * n; ++step) {
+            // Positions whose texel offsets are whole 1/512ths: exact halves of a weight step.
+            positions.push_back((step / 4.0 + 0.5) / n);
+            positions.push_back((step / 4.0 + 0.5 + 1.0 / 512) / n);
+        }
+        for (double position : positions) {
+            LinearTap quick = tapAt(position, n);
+            LinearTap expected = reference(position, n);
+            ASSERT_TRUE(quick.first == expected.first && quick.second == expected.second && quick.weight == expected.weight)
+                << "position " << position << " across " << n;
+        }
+    }
+}
+
+}
+}
