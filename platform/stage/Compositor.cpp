@@ -11,30 +11,6 @@
 
 namespace dioravel {
 
-// Called for every pixel of a rotated linear quad: floor and round are taken by truncation,
-// which gives the same values on the clamped, small range here without a library call.
-LinearTap tapAt(double position, int n)
-{
-    double texel = position * n - 0.5;
-    if (!std::isfinite(texel))
-        return {};
-    double clamped = std::clamp(texel, -1.0, double(n));
-    // Truncation, one less below zero: the floor.
-    auto first = int(clamped);
-    if (clamped < first)
-        --first;
-    // The offset lies in [0, 1) and is exact; rounded half away from zero.
-    double scaled = (clamped - first) * 256;
-    auto weight = unsigned(scaled);
-    if (scaled - weight >= 0.5)
-        ++weight;
-    if (weight == 256) {
-        ++first;
-        weight = 0;
-    }
-    return { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
-}
-
 namespace {
 
 using PixelMath::Shade;

@@ -5,6 +5,8 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -19,8 +21,30 @@ struct LinearTap {
 };
 
 // The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n: the texel
-// at or below it and the next, held inside, and a weight rounded half away from zero.
-LinearTap tapAt(double position, int n);
+// at or below it and the next, held inside, and a weight rounded half away from zero. Taken
+// for every pixel of a rotated linear quad: floor and round are done by truncation, which gives
+// the same values on the small clamped range here without a library call.
+inline LinearTap tapAt(double position, int n)
+{
+    double texel = position * n - 0.5;
+    if (!std::isfinite(texel))
+        return {};
+    double clamped = std::clamp(texel, -1.0, double(n));
+    // Truncation, one less below zero: the floor.
+    auto first = int(clamped);
+    if (clamped < first)
+        --first;
+    // The offset lies in [0, 1) and is exact; rounded half away from zero.
+    double scaled = (clamped - first) * 256;
+    auto weight = unsigned(scaled);
+    if (scaled - weight >= 0.5)
+        ++weight;
+    if (weight == 256) {
+        ++first;
+        weight = 0;
+    }
+    return { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
+}
 
 // Draws quads into a premultiplied image. A target pixel is covered when its centre lies inside
 // the quad (left and top edges included, in target pixels: x right, y down) and shows the texel
