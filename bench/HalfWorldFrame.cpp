@@ -2,7 +2,9 @@
 // scene (map, ground, props, walk grid) and one frame of it, stepped, composited at art
 // resolution and scaled up into a 2880 x 1800 device buffer. The village comes with its own
 // ground, props and decorations, as the program registers them. The arctic world, with its
-// props, and generated worlds, with the post effect, beside it.
+// props, and generated worlds, with the post effect, beside it; each drawn whole, and the village
+// and arctic worlds also into a buffer that keeps the last frame as the program's window does (only
+// what changed is drawn again). A plain copy of the device buffer is the unit.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/SideView/AvatarSource.h"
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace dioravel;
@@ -34,13 +37,13 @@ void buildScene(benchmark::State& state, const Theme& theme)
         benchmark::DoNotOptimize(build(theme));
 }
 
-void frame(benchmark::State& state, const Theme& theme)
+void frame(benchmark::State& state, const Theme& theme, bool keptBuffer)
 {
     auto scene = build(theme);
     int width = int(screen.frame.width * screen.backing);
     int height = int(screen.frame.height * screen.backing);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
-    DeviceBuffer target { device.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, false };
+    DeviceBuffer target { device.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, keptBuffer };
     Renderer renderer;
     int zoom = int(scene->pointsPerPixel * screen.backing);
     std::uint64_t frames = 0;
@@ -72,10 +75,23 @@ Theme generated(bool snow, const char* liquid)
 
 void buildVillage(benchmark::State& state) { buildScene(state, Theme::village()); }
 void buildArctic(benchmark::State& state) { buildScene(state, Theme::arctic()); }
-void villageFrame(benchmark::State& state) { frame(state, Theme::village()); }
-void arcticFrame(benchmark::State& state) { frame(state, Theme::arctic()); }
-void generatedFrame(benchmark::State& state) { frame(state, generated(false, nullptr)); }
-void lavaFrame(benchmark::State& state) { frame(state, generated(false, "lava")); }
+void villageFrame(benchmark::State& state) { frame(state, Theme::village(), false); }
+void arcticFrame(benchmark::State& state) { frame(state, Theme::arctic(), false); }
+void generatedFrame(benchmark::State& state) { frame(state, generated(false, nullptr), false); }
+void lavaFrame(benchmark::State& state) { frame(state, generated(false, "lava"), false); }
+void villageFrameKept(benchmark::State& state) { frame(state, Theme::village(), true); }
+void arcticFrameKept(benchmark::State& state) { frame(state, Theme::arctic(), true); }
+
+void copyDeviceBuffer(benchmark::State& state)
+{
+    std::vector<std::uint8_t> device(std::size_t(screen.frame.width * screen.backing) * std::size_t(screen.frame.height * screen.backing) * 4, 1);
+    std::vector<std::uint8_t> copy(device.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), device.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
 
 }
 
@@ -86,3 +102,6 @@ BENCHMARK(arcticFrame)->Unit(benchmark::kMillisecond);
 // CPU time of every thread: the post effect shades on the worker pool.
 BENCHMARK(generatedFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(arcticFrameKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
