@@ -28,6 +28,17 @@ void sampleLinear(const Texture& texture, LinearTap x, LinearTap y, std::uint8_t
     }
 }
 
+// The same as sampleLinear for a texture whose rows are all alike: with equal rows the four
+// weighted texels add up to the two of one row, each weighted 256 times over.
+void sampleAlikeRows(const Texture& texture, LinearTap x, std::uint8_t* out)
+{
+    const std::uint8_t* row = texture.row(0);
+    for (int c = 0; c < 4; ++c) {
+        unsigned sum = (row[x.first * 4 + c] * (256 - x.weight) + row[x.second * 4 + c] * x.weight) * 256;
+        out[c] = std::uint8_t((sum + 32768) >> 16);
+    }
+}
+
 template<BlendMode mode>
 inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Shade& shade, bool changes)
 {
@@ -460,6 +471,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
     // Only the columns the quad reaches along each row are tested; a quad whose corners are not
     // numbers has no reach, and all are.
     bool changes = shade.changesTexels();
+    bool alikeRows = m_shortcuts && texture && texture->rowsAlike();
     QuadReach reach(map, rect);
     bool bounded = m_shortcuts && reach.isFinite();
     withMode(quad.blendMode, [&]<BlendMode mode>() {
@@ -486,7 +498,10 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                     PixelMath::blend<mode>(source, pixel);
                 } else if (texture->filtering() == Filtering::linear) {
                     std::uint8_t sampled[4];
-                    sampleLinear(*texture, tapAt(coord.u, texture->width()), tapAt(1 - coord.v, texture->height()), sampled);
+                    if (alikeRows)
+                        sampleAlikeRows(*texture, tapAt(coord.u, texture->width()), sampled);
+                    else
+                        sampleLinear(*texture, tapAt(coord.u, texture->width()), tapAt(1 - coord.v, texture->height()), sampled);
                     blendTexel<mode>(sampled, pixel, shade, changes);
                 } else {
                     const std::uint8_t* row = texture->row(texelIndex(1 - coord.v, texture->height()));

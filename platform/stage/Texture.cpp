@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace dioravel {
 
@@ -58,6 +59,9 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
         }
     }
     m_opaque = !empty() && std::all_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.kind == Run::Kind::opaque; });
+    m_rowsAlike = !empty();
+    for (int y = 1; y < m_height && m_rowsAlike; ++y)
+        m_rowsAlike = std::memcmp(row(y), row(0), std::size_t(m_width) * 4) == 0;
 }
 
 TexturePtr Texture::make(Image image, Filtering filtering)

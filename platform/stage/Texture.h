@@ -50,6 +50,8 @@ public:
     bool isOpaque() const { return m_opaque; }
     // The texels that are not wholly clear (rows from the top); empty when there are none.
     const PixelBox& content() const { return m_content; }
+    // Every row holds the same pixels: linear filtering then never depends on the row.
+    bool rowsAlike() const { return m_rowsAlike; }
     Filtering filtering() const { return m_filtering; }
     // Tells textures apart across their lifetimes: no two textures of one run of the program share
     // it, even where one takes the memory of another that is gone.
@@ -87,6 +89,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_opaque = false;
+    bool m_rowsAlike = false;
     PixelBox m_content;
     Filtering m_filtering = Filtering::nearest;
     std::uint64_t m_serial = 0;

@@ -14,13 +14,18 @@ namespace {
 constexpr int targetWidth = 96;
 constexpr int targetHeight = 72;
 
-// A texture with clear, translucent and opaque texels, so skipped and blended texels both show.
-TexturePtr texture(int width, int height, Filtering filtering)
+// A texture with clear, translucent and opaque texels, so skipped and blended texels both show;
+// with alike rows, every row is the first.
+TexturePtr texture(int width, int height, Filtering filtering, bool alikeRows = false)
 {
     Image image = Image::blank(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = image.pixel(x, y);
+            std::uint8_t* p = image.pixel(x, alikeRows ? 0 : y);
+            if (alikeRows && y > 0) {
+                std::copy_n(p, 4, image.pixel(x, y));
+                continue;
+            }
             auto alpha = std::uint8_t((x * 37 + y * 91) % 5 == 0 ? 0 : (x * 53 + y * 29) % 256);
             p[0] = std::uint8_t(alpha * ((x * 7) % 11) / 10);
             p[1] = std::uint8_t(alpha * ((y * 5) % 9) / 8);
@@ -90,8 +95,10 @@ DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, st
 TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
 {
     TexturePtr nearest = texture(7, 5, Filtering::nearest);
-    TexturePtr linear = texture(64, 4, Filtering::linear);
-    const Texture* fills[] = { nullptr, nearest.get(), linear.get() };
+    TexturePtr linear = texture(9, 6, Filtering::linear);
+    TexturePtr strip = texture(64, 4, Filtering::linear, true);
+    ASSERT_TRUE(strip->rowsAlike());
+    const Texture* fills[] = { nullptr, nearest.get(), linear.get(), strip.get() };
     Compositor fast;
     Compositor plain(false);
     int compared = 0;
@@ -114,7 +121,7 @@ TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
             }
         }
     }
-    EXPECT_EQ(compared, int(std::size(geometries) * 3 * std::size(modes) * std::size(alphas) * std::size(clips)));
+    EXPECT_EQ(compared, int(std::size(geometries) * std::size(fills) * std::size(modes) * std::size(alphas) * std::size(clips)));
 }
 
 // A stretched linear texture drawn again where it was (other clips, alphas and blends, and
