@@ -487,9 +487,12 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                 Point local = back.apply({ column + 0.5, row + 0.5 });
                 if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
                     continue;
-                TexCoord coord { float((local.x - rect.minX()) / rect.width), float((local.y - rect.minY()) / rect.height) };
+                auto u = float((local.x - rect.minX()) / rect.width);
+                // Only what samples by row needs the row's place.
+                auto v = [&] { return float((local.y - rect.minY()) / rect.height); };
                 std::uint8_t* pixel = target.pixel(column, row);
                 if (quad.effect) {
+                    TexCoord coord { u, v() };
                     Pixel out;
                     quad.effect->function(context, { &coord, 1 }, { &out, 1 });
                     blendPixels<mode>(&out, 1, pixel, alphaOnly);
@@ -499,13 +502,13 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                 } else if (texture->filtering() == Filtering::linear) {
                     std::uint8_t sampled[4];
                     if (alikeRows)
-                        sampleAlikeRows(*texture, tapAt(coord.u, texture->width()), sampled);
+                        sampleAlikeRows(*texture, tapAt(u, texture->width()), sampled);
                     else
-                        sampleLinear(*texture, tapAt(coord.u, texture->width()), tapAt(1 - coord.v, texture->height()), sampled);
+                        sampleLinear(*texture, tapAt(u, texture->width()), tapAt(1 - v(), texture->height()), sampled);
                     blendTexel<mode>(sampled, pixel, shade, changes);
                 } else {
-                    const std::uint8_t* row = texture->row(texelIndex(1 - coord.v, texture->height()));
-                    int columnIndex = texelIndex(coord.u, texture->width());
+                    const std::uint8_t* row = texture->row(texelIndex(1 - v(), texture->height()));
+                    int columnIndex = texelIndex(u, texture->width());
                     blendTexels<mode>(row, &columnIndex, 1, pixel, shade);
                 }
             }
