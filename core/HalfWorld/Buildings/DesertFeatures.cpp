@@ -112,7 +112,9 @@ PropArt palm(std::int64_t seed)
     SeededRNG rng { std::uint64_t(seed) };
     auto canvas = std::make_shared<Canvas>(64, 76);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
+    // reference inside the loops below as a null pointer.
+    const Palette p = Pal::p;
     const double lean = rng.realThrough(-10, 10);
     const double height = rng.realThrough(42, 52);
 

@@ -61,7 +61,9 @@ bool isNeedle(const Palette& p, RGBA colour)
 
 PropArt tree(std::int64_t seed, double scale)
 {
-    const Palette& p = Pal::p;
+    // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
+    // reference inside the loops below as a null pointer.
+    const Palette p = Pal::p;
     const double s = scale;
     const int W = int(76 * s); // truncated
     const int H = int(92 * s);
