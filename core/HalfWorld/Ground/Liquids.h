@@ -14,8 +14,8 @@ namespace Liquids {
 
 enum class Kind { sea, pond, swamp, lava, ice };
 
-// The spec's explicit liquid when it names a kind (pond and swamp freeze to ice on snowy or
-// frozen-sea worlds); otherwise a judgement over the spec's biome, words, sea colour and flags
+// The world spec's explicit liquid when it names a kind (pond and swamp freeze to ice on snowy or
+// frozen-sea worlds); otherwise a judgement over the world spec's biome, words, sea colour and flags
 // and, when a map is given, the water along its border. Judgements are remembered for the life of
 // the process; any thread may ask.
 Kind kind(const WorldSpec& spec, const WorldMap* map);

@@ -18,7 +18,7 @@ Mood mood(const WorldSpec& spec);
 
 // From dawn, dusk and night words of the prompt alone; none when it holds none.
 std::optional<Mood> promptTime(const WorldSpec& spec);
-// None exactly when the spec has no plan.
+// None exactly when the world spec has no plan.
 std::optional<Mood> plannedMood(const WorldSpec& spec);
 
 }

@@ -53,7 +53,7 @@ struct Look {
 // The mood's own column, before the world's night, gloom, lava and snow adjustments.
 Look moodLook(Mood mood);
 
-// The liquid of a world, as far as the grade needs it: lava when the spec's own liquid word says
+// The liquid of a world, as far as the grade needs it: lava when the world spec's own liquid word says
 // so. Judging the liquid from the plan's biome and word lists is the ground's liquid judgement,
 // which is not there yet.
 bool spokenLava(const WorldSpec& spec);

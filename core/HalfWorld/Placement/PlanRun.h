@@ -60,7 +60,7 @@ public:
 
     // Reserves the terrain that carries no prop, the tiles beside water, the stair approaches,
     // the 3 x 3 tiles of the spawn and the 7 x 6 tiles of the plaza; seeds the generator with
-    // the spec's seed + 7331.
+    // the world spec's seed + 7331.
     explicit PlanRun(const WorldMap& map);
 
     const WorldMap& map;
@@ -261,7 +261,7 @@ namespace PlanPlacer {
 std::vector<PlacedProp> place(const WorldMap& map);
 
 // The tree of a biome: library art when the library has some, else a pine in snow and
-// mountains, a palm on beaches and in deserts, the spec's tree style otherwise.
+// mountains, a palm on beaches and in deserts, the world spec's tree style otherwise.
 PlanRun::Maker treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale);
 
 // The art recoloured by entry index mod 5 of a five-tint table: light surfaces only, warm lights

@@ -27,7 +27,7 @@ public:
     // The two copies' positions relative to the camera, for a strip repeating every `period`.
     static std::array<Point, 2> placement(Point camera, Size view, double mapHeight, double period);
 
-    // Paints the strip of the spec with this thread's palette and adds both copies to the camera.
+    // Paints the strip of the world spec with this thread's palette and adds both copies to the camera.
     ForegroundLayer(const WorldSpec& spec, Size view, Node& camera);
     void update(Point camera, Size view, double mapHeight);
     const std::array<std::shared_ptr<SpriteNode>, 2>& copies() const { return m_copies; }

@@ -9,7 +9,7 @@ struct WorldSpec;
 
 // The foreground strip: dark silhouettes (bushes, rocks, railings, planters, reeds, bamboo,
 // fronds, candy, dead branches) standing on the bottom edge of a transparent canvas, wrapping at
-// the sides so copies laid side by side join without a seam. A pure function of the spec, this
+// the sides so copies laid side by side join without a seam. A pure function of the world spec, this
 // thread's palette and the size.
 namespace ForegroundHD {
 
@@ -21,7 +21,7 @@ inline constexpr int styleCount = 12;
 Style style(const WorldSpec& spec);
 // width >= 1; the palette must hold at least four needle shades.
 Canvas strip(int width, int height, const WorldSpec& spec);
-// The strip of a given style (the spec gives the seed and the mood).
+// The strip of a given style (the world spec gives the seed and the mood).
 Canvas strip(int width, int height, const WorldSpec& spec, Style style);
 
 }
