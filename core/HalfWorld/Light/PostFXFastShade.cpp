@@ -299,10 +299,11 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     const int height = source.height;
     const int stride = frame.stride;
     const float t = float(time);
-    const auto [exposure, contrast, saturation, vignette] = in.grade;
-    const auto [bloom, bloomThreshold, dapple, blur] = in.fx;
-    const auto [focusY, focusBand, gamma, blackPoint] = in.focus;
-    const auto [saturationCap, fog, falloff, side] = in.extra;
+    // Named one by one rather than bound as a structure: the row lambdas below capture them.
+    const float exposure = in.grade[0];
+    const float bloomThreshold = in.fx[1], dapple = in.fx[2], blur = in.fx[3];
+    const float focusY = in.focus[0], focusBand = in.focus[1], gamma = in.focus[2];
+    const float fog = in.extra[1];
     const bool fogOn = fog > 0;
     const bool shaftsOn = in.shafts[3] != 0;
     const bool emissiveOn = exposure <= 0.9f;
