@@ -131,8 +131,8 @@ void StackingWatch::update()
         }
     }
     // A handler may stop watching; each one is looked up afresh.
-    for (auto [window, covered] : changes) {
-        auto watched = std::find_if(m_watched.begin(), m_watched.end(), [&](const Watched& w) { return w.window == window; });
+    for (const auto& [window, covered] : changes) {
+        auto watched = std::find_if(m_watched.begin(), m_watched.end(), [id = window](const Watched& w) { return w.window == id; });
         if (watched != m_watched.end())
             watched->changed(covered);
     }
