@@ -12,7 +12,7 @@ enum class GroundTheme { candy, volcanic, autumn, bamboo, rockyCoast, swamp, des
 
 namespace GroundThemes {
 
-// The theme of a spec, remembered per spec for the life of the process; any thread may ask.
+// The ground theme of a world spec, remembered per world spec for the life of the process; any thread may ask.
 GroundTheme of(const WorldSpec& spec);
 
 // How many specs were judged afresh rather than answered from the memo.
