@@ -99,6 +99,13 @@ public:
     // The body the hiding test uses, full width and height.
     Size bodyBox() const;
 
+    // The scene's own cloud shadows, for a world shown without the shared sky.
+    void addClouds();
+    // The snow flakes of a snowy world, on the camera.
+    void addSnow();
+    // One leaf or petal falling from a tree crown picked at random; none without crowns.
+    void spawnLeaf();
+
     // The avatar (scene side).
     void applyCharacter();
     void updatePose(bool moving, bool running);
@@ -147,6 +154,8 @@ public:
     // The standing stone of the arctic world.
     static PropArt standingStone();
 
+    // A palette colour as an opaque stage colour.
+    static Color opaque(RGBA c) { return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 }; }
     // Wraps a canvas as a nearest-filtered texture.
     static TexturePtr texture(const Canvas& canvas);
     // Stores a content-layer tag on a node and hands it back.
@@ -167,6 +176,15 @@ public:
     std::size_t current = 0;
     const std::shared_ptr<LabelNode> nameLabel = std::make_shared<LabelNode>();
     std::vector<std::pair<Point, bool>> treeCrowns;
+    // A snow flake on the camera: its fall speed, sideways sway and sway phase.
+    struct Flake {
+        std::shared_ptr<SpriteNode> node;
+        double speed = 0;
+        double sway = 0;
+        double phase = 0;
+    };
+    std::vector<Flake> flakes;
+    std::vector<std::shared_ptr<SpriteNode>> clouds;
     double clock = 0;
     Point pos;
     int level = 0;
@@ -247,6 +265,10 @@ private:
     void moveByAutopilot(double dx, double dy, bool run, double dt);
     void advanceAnimation(bool distancePaced, bool running, double moved, double dt);
     void stepLeaves(double dt);
+    void stepFlakes(double time, double dt);
+    void stepClouds(double dt);
+    // The world's look, with the lava colours when the ground judges its liquid to be lava.
+    PostFX::Look worldLook() const;
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }

@@ -33,8 +33,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-Color colour(RGBA c) { return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 }; }
-
 }
 
 HalfWorldScene::HalfWorldScene(Size size, Theme theme, HalfWorldSettings settings)
@@ -79,7 +77,7 @@ void HalfWorldScene::didMove()
         return;
     m_presented = true;
     ThemeSwitch drawing(theme);
-    backgroundColor = colour(theme.spec.palette.background);
+    backgroundColor = opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
 
     auto t0 = std::chrono::steady_clock::now();
@@ -105,9 +103,9 @@ void HalfWorldScene::didMove()
     }
     addAvatar();
     if (!m_settings.skyEnabled)
-        sayMissing("the own clouds of a world without the sky");
+        addClouds();
     if (theme.spec.snow)
-        sayMissing("the snow flakes");
+        addSnow();
     if (theme.spec.layout == WorldSpec::Layout::village) {
         if (auto& decorate = SceneNeighbours::shared().addVillageDecorations)
             decorate(*this);
@@ -119,7 +117,7 @@ void HalfWorldScene::didMove()
     sayMissing("the mood weather");
     syncNodes(true);
     if (PostFX::applies(theme.spec)) {
-        postEffect = PostFX::effect(PostFX::look(theme.spec), { float(size.width), float(size.height) });
+        postEffect = PostFX::effect(worldLook(), { float(size.width), float(size.height) });
     }
     sayMissing("the ambient life");
 }

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
+#include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/Light/PostFXLook.h"
 #include "platform/runloop/RandomSource.h"
@@ -46,16 +47,21 @@ Canvas HalfWorldScene::litCanvas(const PropArt& art, double x, double y) const
     return Lighting::relight(Lighting::wade(*art.canvas, art.footY, !standsInWater), art.footY);
 }
 
+PostFX::Look HalfWorldScene::worldLook() const
+{
+    return PostFX::look(theme.spec, Liquids::kind(theme.spec, nullptr) == Liquids::Kind::lava);
+}
+
 void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
 {
-    const PostFX::Look look = PostFX::look(theme.spec);
+    const PostFX::Look look = worldLook();
     auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(*map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
     shadows->anchorPoint = { 0, 0 };
     shadows->zPosition = shadowLayerZ;
     addChild(tagLayer(shadows, "props"));
     for (const PlacedItem& item : items)
         addGlows(look, item);
-    if (PostFX::spokenLava(theme.spec) && !theme.spec.frozenSea)
+    if (Liquids::kind(theme.spec, map.get()) == Liquids::Kind::lava && !theme.spec.frozenSea)
         addLavaGlow();
     addMotes(look);
     addWaterSparkles(look);
@@ -123,9 +129,9 @@ void HalfWorldScene::addMotes(const PostFX::Look& look)
 
 void HalfWorldScene::addWaterSparkles(const PostFX::Look& look)
 {
-    // Sea and pond only: lava, ice and swamps do not sparkle. Until the ground judges the liquid,
-    // only a spoken liquid word other than sea or pond rules it out.
-    if (theme.spec.frozenSea || (theme.spec.liquid && *theme.spec.liquid != "sea" && *theme.spec.liquid != "pond"))
+    // Sea and pond only: lava, ice and swamps do not sparkle.
+    const Liquids::Kind liquid = Liquids::kind(theme.spec, map.get());
+    if (theme.spec.frozenSea || (liquid != Liquids::Kind::sea && liquid != Liquids::Kind::pond))
         return;
     auto spots = Lighting::openWaterSpots(*map);
     if (spots.empty())

@@ -121,7 +121,10 @@ void HalfWorldScene::update(double time)
     // 9: the pose.
     updatePose(animMoving, running);
     // 10: snow or leaves.
-    stepLeaves(dt);
+    if (theme.spec.snow)
+        stepFlakes(time, dt);
+    else
+        stepLeaves(dt);
     // 11: the world's own hooks.
     if (theme.spec.layout == WorldSpec::Layout::village) {
         if (auto& village = SceneNeighbours::shared().updateVillage)
@@ -129,7 +132,8 @@ void HalfWorldScene::update(double time)
     } else if (theme.spec.layout == WorldSpec::Layout::baked) {
         updateBaked();
     }
-    // 12: own clouds exist only with the sky off, and are not there yet.
+    // 12: own clouds exist only with the sky off.
+    stepClouds(dt);
     // 13: the avatar and the camera.
     syncNodes(false);
     if (foregroundLayer)
@@ -187,20 +191,6 @@ void HalfWorldScene::moveByAutopilot(double dx, double dy, bool run, double dt)
     facing = horizontal ? horizontalFacing(dx) : verticalFacing(dy);
     if (std::abs(dx) > 0.2 * dt)
         lastSide = horizontalFacing(dx);
-}
-
-void HalfWorldScene::stepLeaves(double dt)
-{
-    if (theme.spec.snow)
-        return; // the flakes are not there yet
-    bool village = theme.spec.layout == WorldSpec::Layout::village;
-    if (theme.spec.trees != WorldSpec::Trees::leafy && !village)
-        return;
-    leafTimer -= dt;
-    if (leafTimer > 0)
-        return;
-    sayMissing("the falling leaves");
-    leafTimer = village ? random().uniform(0.3, 0.9) : random().uniform(0.6, 1.6);
 }
 
 void HalfWorldScene::syncNodes(bool snapCamera)
