@@ -34,7 +34,8 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     ASSERT_TRUE(map->baked);
 
     ScriptedRandom random;
-    random.uniformGives(1).uniformGives(1); // the falling-leaf timer
+    // A leaf from the second crown in the first shade, then the falling-leaf timer.
+    random.uniformIntGives(1).uniformIntGives(0).uniformGives(0).uniformGives(0).uniformGives(1);
     HalfWorldSettings settings;
     settings.random = &random;
     auto scene = std::make_shared<HalfWorldScene>(Size { 64, 48 }, theme, map, settings);
@@ -48,6 +49,9 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     EXPECT_EQ(scene->bakedOcclusion->sprite()->parent(), scene.get());
 
     scene->update(1);
+    auto leaf = std::ranges::find_if(scene->children(), [](const auto& node) { return node->zPosition == 15000; });
+    ASSERT_NE(leaf, scene->children().end());
+    EXPECT_EQ((*leaf)->position, (Point { 50, map->rows * map->tile - 12 })) << "a baked map's scale is a half";
     const auto& sprite = *scene->bakedOcclusion->sprite();
     ASSERT_TRUE(sprite.texture);
     EXPECT_FALSE(sprite.isHidden);

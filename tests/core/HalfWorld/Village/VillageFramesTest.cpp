@@ -45,7 +45,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0x50f22f49afd6aa41, 0x64caa6907cf1338a, 0xfca6178929f5acce };
+    const std::uint64_t pinned[] = { 0xc0590a3ecf108dc8, 0xd79c484b20e47c35, 0x80302655bb9093e8 };
 
     SeededRandom random;
     RandomSource::setShared(&random);
