@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
 #include "core/World/AvatarSet.h"
+#include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScriptedRandom.h"
 
@@ -13,16 +14,6 @@ using namespace dioravel;
 using namespace dioravel::test;
 
 namespace {
-
-// A plain theme whose world has no props of its own: a generated world of the arctic palette.
-Theme plainTheme()
-{
-    Theme theme = Theme::arctic();
-    theme.spec.layout = WorldSpec::Layout::generated;
-    theme.spec.snow = false;
-    theme.spec.trees = WorldSpec::Trees::none;
-    return theme;
-}
 
 std::shared_ptr<WorldMap> field(int cols, int rows)
 {

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "tests/core/HalfWorld/Scene/PlainTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,7 @@ TEST(SceneLight, TheJudgedLiquidDecidesLavaGlowsMotesAndSparkles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Theme theme = Theme::arctic(); // the snow mood: no motes of its own
-        theme.spec.layout = WorldSpec::Layout::generated;
-        theme.spec.trees = WorldSpec::Trees::none;
+        Theme theme = test::plainTheme(); // the snow mood: no motes of its own
         theme.spec.snow = c.snow;
         theme.spec.frozenSea = c.frozenSea;
         theme.spec.liquid = c.liquid;

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/CloudShadow.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,13 @@
 #include <cmath>
 
 using namespace dioravel;
+using dioravel::test::plainTheme;
 
 namespace {
 
 constexpr double cloudZ = 20000;
 constexpr double flakeZ = 25000;
 constexpr double leafZ = 15000;
-
-// A generated world of the arctic palette without trees or snow: nothing of its own moves.
-Theme plainTheme()
-{
-    Theme theme = Theme::arctic();
-    theme.spec.layout = WorldSpec::Layout::generated;
-    theme.spec.snow = false;
-    theme.spec.trees = WorldSpec::Trees::none;
-    return theme;
-}
 
 struct ParticleScene {
     explicit ParticleScene(Theme theme = plainTheme(), int tile = 16, bool sky = true)
@@ -75,25 +67,21 @@ TEST(CloudShadow, SolidCoreInsideACheckerboardFringe)
         EXPECT_FALSE(isSet(cloud, 0, y) || isSet(cloud, 119, y)) << y;
     // The field changes far less than a quarter from one pixel to the next, so the outermost
     // pixel of every row and column lies in the fringe and takes the checkerboard's even squares.
-    for (int y = 0; y < 64; ++y) {
-        for (int step : { 1, -1 }) {
-            for (int x = step > 0 ? 0 : 119; x >= 0 && x < 120; x += step) {
-                if (isSet(cloud, x, y)) {
-                    EXPECT_EQ((x + y) % 2, 0) << "row " << y << " column " << x;
-                    break;
-                }
+    auto expectEvenEnd = [&](int x, int y, int dx, int dy) {
+        for (; cloud.contains(x, y); x += dx, y += dy) {
+            if (isSet(cloud, x, y)) {
+                EXPECT_EQ((x + y) % 2, 0) << "first set pixel from the edge at " << x << ", " << y;
+                return;
             }
         }
+    };
+    for (int y = 0; y < 64; ++y) {
+        expectEvenEnd(0, y, 1, 0);
+        expectEvenEnd(119, y, -1, 0);
     }
     for (int x = 0; x < 120; ++x) {
-        for (int step : { 1, -1 }) {
-            for (int y = step > 0 ? 0 : 63; y >= 0 && y < 64; y += step) {
-                if (isSet(cloud, x, y)) {
-                    EXPECT_EQ((x + y) % 2, 0) << "column " << x << " row " << y;
-                    break;
-                }
-            }
-        }
+        expectEvenEnd(x, 0, 0, 1);
+        expectEvenEnd(x, 63, 0, -1);
     }
     EXPECT_EQ(CloudShadow::canvas({ 16, 20, 10, 0 }), Canvas(120, 64)) << "a clear ink draws nothing";
 }
