@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Light/PostFXShader.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
-#include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
 #include <cmath>
