@@ -1,12 +1,15 @@
 #include "core/App/HalfWorldScenes.h"
 
 #include "core/App/AppLog.h"
+#include "core/App/SideViewScenes.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "core/HalfWorld/Village/Village.h"
+#include "core/World/SkyClock.h"
+#include "core/World/SkyDefaults.h"
 #include "platform/files/Defaults.h"
 
 #include <nlohmann/json.hpp>
@@ -18,8 +21,6 @@
 namespace dioravel::HalfWorldScenes {
 
 namespace {
-
-constexpr std::string_view skyEnabledKey = "havrelle.skyEnabled";
 
 // Placement and dressing speak of the same item (art, foot x, foot y) under their own name.
 std::vector<PlacedItem> asSceneItems(const std::vector<Dressing::Placed>& placed)
@@ -48,15 +49,20 @@ void installNeighbours()
     };
 }
 
-SceneRule::HalfWorldMaker maker(const Defaults& defaults)
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag)
 {
     HalfWorldSettings settings;
-    settings.skyEnabled = !defaults.value(skyEnabledKey) || defaults.boolean(skyEnabledKey);
+    settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
-    return [settings](const Screen& screen, Size viewSize, const AvatarSet& avatarSet, const Theme& theme, bool debug) {
+    std::optional<double> clockHour = SideViewScenes::fixedHour(clockFlag);
+    return [settings, clockHour, defaults = &defaults](const Screen& screen, Size viewSize, const AvatarSet& avatarSet,
+               const Theme& theme, bool debug) {
         HalfWorldSettings forScene = settings;
         if (debug)
             forScene.debugLog = &AppLog::debug;
+        auto clock = std::make_shared<LocalSkyClock>(clockHour, [defaults] { return SkyDefaults::followsClock(*defaults); });
+        clock->pinTime(theme.spec.time);
+        forScene.clock = std::move(clock);
         ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
         auto scene = HalfWorldWallpaper::make(geometry, viewSize, avatarSet, theme, std::move(forScene));
         // Device pixels per art pixel; a magnification that is not whole (tiles of another size than

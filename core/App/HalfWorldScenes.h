@@ -2,6 +2,9 @@
 
 #include "core/App/SceneRule.h"
 
+#include <optional>
+#include <string>
+
 namespace dioravel {
 
 class Defaults;
@@ -16,7 +19,8 @@ namespace HalfWorldScenes {
 void installNeighbours();
 
 // Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
-SceneRule::HalfWorldMaker maker(const Defaults& defaults);
+// The sky follows the --clock time when one is given. The defaults must outlive the maker.
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag = std::nullopt);
 
 }
 

@@ -3,6 +3,7 @@
 #include "core/App/AppLog.h"
 #include "core/SideView/Scene/DayClock.h"
 #include "core/World/SkyClock.h"
+#include "core/World/SkyDefaults.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
 
@@ -16,7 +17,6 @@ namespace dioravel::SideViewScenes {
 namespace {
 
 constexpr const char* skyHourVariable = "HAVRELLE_SKY_HOUR";
-constexpr std::string_view skyEnabledKey = "havrelle.skyEnabled";
 
 std::optional<double> skyHourFromEnvironment()
 {
@@ -44,8 +44,10 @@ WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFl
 {
     WorldSceneSettings settings;
     settings.mood = mood;
-    settings.skyEnabled = !defaults.value(skyEnabledKey) || defaults.boolean(skyEnabledKey);
-    settings.clock = std::make_shared<LocalSkyClock>(fixedHour(clockFlag));
+    settings.skyEnabled = SkyDefaults::isEnabled(defaults);
+    const Defaults* store = &defaults;
+    settings.clock
+        = std::make_shared<LocalSkyClock>(fixedHour(clockFlag), [store] { return SkyDefaults::followsClock(*store); });
     if (display)
         settings.pointer = [display] { return display->pointerLocation(); };
     return settings;

@@ -42,5 +42,5 @@ int main(int argc, char** argv)
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clock, defaults, display.get()));
     return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, flags),
-        std::move(sideView), {}, HalfWorldScenes::maker(defaults));
+        std::move(sideView), {}, HalfWorldScenes::maker(defaults, flags.clock));
 }

@@ -15,6 +15,8 @@ namespace {
 
 // Light eases over 40 minutes centred on sunrise and on sunset.
 constexpr double easeHalf = 1.0 / 3;
+// The hour of a sky that does not follow the clock.
+constexpr double stillHour = 13.0;
 
 double smoothstep(double t)
 {
@@ -88,7 +90,8 @@ std::optional<double> SkyClock::pinnedHour(std::string_view word, SunTimes sun)
     return std::nullopt;
 }
 
-LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour)
+LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour, std::function<bool()> followsClock)
+    : m_followsClock(std::move(followsClock))
 {
     m_debugHour = hourFromEnvironment("HAVRELLE_SKY_HOUR");
     if (!m_debugHour && clockFlagHour && std::isfinite(*clockFlagHour))
@@ -106,8 +109,15 @@ double LocalSkyClock::hourNow() const
     }
     if (m_clockOverride)
         return wrapHour(*m_clockOverride);
+    if (m_followsClock && !m_followsClock())
+        return stillHour;
     std::tm local = localNow();
     return local.tm_hour + local.tm_min / 60.0 + local.tm_sec / 3600.0;
+}
+
+double LocalSkyClock::secondsSince1970() const
+{
+    return double(std::time(nullptr));
 }
 
 SunTimes LocalSkyClock::sunTimesToday() const

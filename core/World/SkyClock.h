@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     // The hour of the day, 0 up to 24.
     virtual double hourNow() const = 0;
     virtual SunTimes sunTimesToday() const = 0;
+    // Seconds since 1970-01-01 00:00 UTC: the date the moon's phase is counted from.
+    virtual double secondsSince1970() const = 0;
 
     // Pure rules of the shared sky.
     static SkyLight light(double hour, SunTimes sun);
@@ -39,14 +42,16 @@ public:
 };
 
 // The local clock, unless an hour pins it: first HAVRELLE_SKY_HOUR, then the --clock hour given
-// here, then the time word of the world being shown, then HAVRELLE_CLOCK_HOUR. An hour that is
-// not a finite number counts as none.
+// here, then the time word of the world being shown, then HAVRELLE_CLOCK_HOUR, then 13:00 when
+// the sky does not follow the clock. An hour that is not a finite number counts as none.
 class LocalSkyClock final : public SkyClock {
 public:
-    explicit LocalSkyClock(std::optional<double> clockFlagHour = std::nullopt);
+    // followsClock is asked at every hour (empty: always follows).
+    explicit LocalSkyClock(std::optional<double> clockFlagHour = std::nullopt, std::function<bool()> followsClock = {});
 
     double hourNow() const override;
     SunTimes sunTimesToday() const override;
+    double secondsSince1970() const override;
 
     // Scenes set the time word of the world they open, and clear it for one without.
     void pinTime(std::optional<std::string> word) { m_pinnedTime = std::move(word); }
@@ -55,19 +60,25 @@ private:
     std::optional<double> m_debugHour;
     std::optional<double> m_clockOverride;
     std::optional<std::string> m_pinnedTime;
+    std::function<bool()> m_followsClock;
 };
 
-// One hour and one pair of sun times whatever the date: for tests, renders and benchmarks.
+// One hour, one pair of sun times and one date: for tests, renders and benchmarks.
 class FixedSkyClock final : public SkyClock {
 public:
-    explicit FixedSkyClock(double hour, SunTimes sun = {}) : m_hour(wrapHour(hour)), m_sun(sun) { }
+    explicit FixedSkyClock(double hour, SunTimes sun = {}, double secondsSince1970 = 0)
+        : m_hour(wrapHour(hour)), m_sun(sun), m_seconds(secondsSince1970)
+    {
+    }
 
     double hourNow() const override { return m_hour; }
     SunTimes sunTimesToday() const override { return m_sun; }
+    double secondsSince1970() const override { return m_seconds; }
 
 private:
     double m_hour;
     SunTimes m_sun;
+    double m_seconds;
 };
 
 }

@@ -9,10 +9,11 @@
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
+#include "core/HalfWorld/Sky/Sky.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ErrandWalker.h"
 #include "core/World/ScreenGeometry.h"
-#include "core/World/SharedSky.h"
+#include "core/World/SkyClock.h"
 #include "platform/base/Log.h"
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/LabelNode.h"
@@ -44,6 +45,8 @@ struct HalfWorldSettings {
     std::optional<std::filesystem::path> avatarFolder;
     // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
     RandomSource* random = nullptr;
+    // The sky's hour; null takes the local clock pinned to the world's time of day.
+    std::shared_ptr<const SkyClock> clock;
 };
 
 // The key codes the scene reads (the display maps its keyboard onto them).
@@ -230,7 +233,7 @@ public:
     std::function<std::optional<ScreenGeometry>()> currentScreen;
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
-    std::shared_ptr<SharedSky> sky;
+    std::shared_ptr<Sky> sky;
     // The overlay over the avatar on a pre-rendered map; none elsewhere.
     std::optional<BakedOcclusion> bakedOcclusion;
     // The silhouette strip in front of everything (HAVRELLE_FOREGROUND); none without it.

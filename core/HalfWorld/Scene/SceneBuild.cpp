@@ -18,7 +18,6 @@ constexpr double groundZ = -10000;
 constexpr double shadowZ = -5000;
 constexpr double labelZ = 30000;
 constexpr double skyOverlayZ = 20900;
-constexpr std::uint32_t skyTintAndWorldShadows = 192;
 constexpr double labelFontSize = 10;
 constexpr Color labelColour { 0.98, 0.96, 0.86, 1 };
 
@@ -183,10 +182,20 @@ void HalfWorldScene::addCameraAndSky()
     nameLabel->zPosition = labelZ;
     nameLabel->alpha = 0;
     cam->addChild(tagLayer(nameLabel, "ui"));
-    if (!m_settings.skyEnabled)
-        return;
-    Rect world { 0, 0, sceneWidth(), sceneHeight() };
-    sky = SharedSky::attach(*cam, skyTintAndWorldShadows, 0, skyOverlayZ, world);
+    std::shared_ptr<const SkyClock> clock = m_settings.clock;
+    if (!clock) {
+        auto local = std::make_shared<LocalSkyClock>();
+        local->pinTime(theme.spec.time);
+        clock = std::move(local);
+    }
+    Sky::Options options;
+    options.enabled = m_settings.skyEnabled;
+    options.parts = Sky::tint | Sky::worldShadows;
+    options.overlayZ = skyOverlayZ;
+    options.camera = cam;
+    options.world = Rect { 0, 0, sceneWidth(), sceneHeight() };
+    sky = Sky::attach(*cam, std::move(options),
+        { std::move(clock), &random(), std::make_shared<UnbuiltChatMoodFeed>(m_settings.debugLog) });
 }
 
 }

@@ -5,7 +5,7 @@
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
 #include "core/SideView/Scene/FoliageSway.h"
-#include "core/World/SharedSky.h"
+#include "core/HalfWorld/Sky/Sky.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
@@ -128,8 +128,12 @@ void WorldScene::buildWorld()
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
         m_ground, m_world.village, m_settings.mood, m_clock, m_random, debugLog());
 
-    if (m_settings.skyEnabled)
-        SharedSky::attach(*m_art, SharedSky::twinkles | SharedSky::shootingStars, 0.22, 0, skyBand);
+    Sky::Options skyOptions;
+    skyOptions.enabled = m_settings.skyEnabled;
+    skyOptions.parts = Sky::twinkles | Sky::shootingStars;
+    skyOptions.z = 0.22;
+    skyOptions.area = [] { return Sky::Area { skyBand, 1 }; };
+    Sky::attach(*m_art, std::move(skyOptions), { m_clock, &m_random, std::make_shared<UnbuiltChatMoodFeed>(debugLog()) });
 
     if (m_world.ambience)
         m_ambienceSpots = Ambience(*m_world.ambience);

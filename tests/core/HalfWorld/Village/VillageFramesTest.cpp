@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/World/AvatarSet.h"
+#include "core/World/SkyClock.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
 
@@ -51,7 +52,10 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
     RandomSource::setShared(&random);
     Village::install();
     ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
-    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), {});
+    HalfWorldSettings settings;
+    // Early afternoon: the cloud shadows show and the tint is white.
+    settings.clock = std::make_shared<FixedSkyClock>(13);
+    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), std::move(settings));
     scene->didMove();
     int zoom = int(scene->pointsPerPixel * screen.backing);
     std::vector<std::uint8_t> kept(800 * 500 * 4);

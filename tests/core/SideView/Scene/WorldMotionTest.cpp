@@ -22,6 +22,7 @@ public:
     double hour = 12;
     double hourNow() const override { return hour; }
     SunTimes sunTimesToday() const override { return equinox; }
+    double secondsSince1970() const override { return 0; }
 };
 
 // Only the plane's tint matters here, so a one-pixel picture stands in for the plane.

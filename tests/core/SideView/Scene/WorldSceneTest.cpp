@@ -5,7 +5,7 @@
 #include "PictureFixtures.h"
 #include "SceneFixtures.h"
 #include "core/SideView/Ambience/WorldAmbience.h"
-#include "core/World/SharedSky.h"
+#include "core/HalfWorld/Sky/Sky.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"

@@ -1,0 +1,562 @@
+#include "core/HalfWorld/Sky/Sky.h"
+
+#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/HalfWorld/Sky/SkyTextures.h"
+#include "platform/runloop/RandomSource.h"
+#include "platform/stage/Action.h"
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double minPixel = 0.01;
+constexpr std::size_t maxStarCols = 1600;
+constexpr std::size_t maxStarRows = 900;
+constexpr double stepActionSeconds = 1e9;
+constexpr double secondsPerDay = 86400;
+// Shadows and fog banks are shown at twice the art pixel.
+constexpr double driftScale = 2;
+constexpr Color shadowColour { 0.08, 0.1, 0.2, 1 };
+constexpr double shadowFall = 2;
+constexpr double fogFall = 0.5;
+
+TexturePtr texture(const Canvas& canvas) { return Texture::make(canvas.image(), Filtering::nearest); }
+
+std::vector<TexturePtr> textures(const std::vector<Canvas>& canvases)
+{
+    std::vector<TexturePtr> made;
+    made.reserve(canvases.size());
+    for (const Canvas& canvas : canvases)
+        made.push_back(texture(canvas));
+    return made;
+}
+
+// Made once per process, on first use.
+const TexturePtr& twinkleTexture()
+{
+    static const TexturePtr made = texture(SkyTextures::twinkle());
+    return made;
+}
+const TexturePtr& shooterTexture()
+{
+    static const TexturePtr made = texture(SkyTextures::shootingStar());
+    return made;
+}
+const TexturePtr& sunTexture()
+{
+    static const TexturePtr made = texture(SkyTextures::sun());
+    return made;
+}
+const std::vector<TexturePtr>& cloudTextures()
+{
+    static const std::vector<TexturePtr> made = textures(SkyTextures::clouds());
+    return made;
+}
+const std::vector<TexturePtr>& fogTextures()
+{
+    static const std::vector<TexturePtr> made = textures(SkyTextures::fogBanks());
+    return made;
+}
+const std::vector<TexturePtr>& shadowTextures()
+{
+    static const std::vector<TexturePtr> made = textures(SkyTextures::cloudShadows());
+    return made;
+}
+
+void tagEffects(Node& node) { node.userData[std::string(Node::layerKey)] = std::string(Sky::contentLayer); }
+
+// The view a scene or a scene's camera shows, in its own coordinates; none for any other node.
+std::optional<Rect> viewOf(const Node& node)
+{
+    if (node.isScene()) {
+        const auto& scene = static_cast<const Scene&>(node);
+        return Rect { -scene.anchorPoint.x * scene.size.width, -scene.anchorPoint.y * scene.size.height,
+            scene.size.width, scene.size.height };
+    }
+    if (dynamic_cast<const CameraNode*>(&node)) {
+        if (const Scene* scene = node.scene())
+            return Rect { -scene->size.width / 2, -scene->size.height / 2, scene->size.width, scene->size.height };
+    }
+    return std::nullopt;
+}
+
+// Sets a sprite's colour only when it would draw differently, so an unchanged tint damages nothing.
+void setColour(SpriteNode& sprite, Color colour)
+{
+    if (sprite.color.premultiplied() != colour.premultiplied())
+        sprite.color = colour;
+}
+
+void show(Node& node, bool shown)
+{
+    if (node.isHidden == shown)
+        node.isHidden = !shown;
+}
+
+std::vector<const SpriteNode*> sprites(const auto& drifts)
+{
+    std::vector<const SpriteNode*> list;
+    list.reserve(drifts.size());
+    for (const auto& drift : drifts)
+        list.push_back(drift.node.get());
+    return list;
+}
+
+}
+
+std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
+{
+    if (!options.enabled)
+        return nullptr;
+    AreaSource area = std::move(options.area);
+    if (!area) {
+        std::weak_ptr<Node> weakHost = host.shared_from_this();
+        area = [weakHost, pixel = options.pixel] {
+            auto host = weakHost.lock();
+            std::optional<Rect> view = host ? viewOf(*host) : std::nullopt;
+            return Area { view.value_or(Rect {}), pixel };
+        };
+    }
+    auto sky = std::make_shared<Sky>(options.parts, std::move(area), options.world, options.pixel, std::move(services));
+    sky->m_camera = options.camera;
+    sky->m_tintStrength = options.tintStrength;
+    sky->m_fog = options.fog.value_or(0);
+    sky->applyFog();
+    sky->zPosition = options.z;
+    sky->m_overlay->zPosition = options.overlayZ;
+    tagEffects(*sky);
+    tagEffects(*sky->m_overlay);
+    tagEffects(*sky->m_worldOverlay);
+    host.addChild(sky);
+    host.addChild(sky->m_overlay);
+    if (options.camera) {
+        sky->m_worldOverlay->zPosition = options.overlayZ;
+        if (Scene* scene = options.camera->scene())
+            scene->addChild(sky->m_worldOverlay);
+        else
+            options.camera->addChild(sky->m_worldOverlay);
+    }
+    sky->start();
+    return sky;
+}
+
+Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double pixel, Services services)
+    : m_parts(parts)
+    , m_area(std::move(area))
+    , m_world(world)
+    , m_services(std::move(services))
+    , m_random(*m_services.random)
+    , m_pixel(pixel)
+    , m_shootingStars(m_random)
+    , m_tintNode(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
+    , m_veil(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
+    , m_baseClouds(3 + int(m_random.uniformInt(0, 1)))
+{
+    assert(m_services.clock && m_services.random);
+    build();
+}
+
+void Sky::build()
+{
+    if (has(stars)) {
+        m_starField->anchorPoint = { 0, 0 };
+        m_starField->zPosition = 0;
+        m_starField->blendMode = BlendMode::add;
+        addChild(m_starField);
+    }
+    if (has(twinkles))
+        buildTwinkles();
+    if (has(shootingStars)) {
+        m_shooter->texture = shooterTexture();
+        m_shooter->size = shooterTexture()->size();
+        m_shooter->zPosition = 0.2;
+        m_shooter->blendMode = BlendMode::add;
+        m_shooter->alpha = 0;
+        addChild(m_shooter);
+    }
+    if (has(moon)) {
+        m_moon->zPosition = 0.3;
+        addChild(m_moon);
+    }
+    if (has(sun)) {
+        m_sun->texture = sunTexture();
+        m_sun->size = sunTexture()->size();
+        m_sun->zPosition = 0.3;
+        addChild(m_sun);
+    }
+    if (has(clouds))
+        buildClouds();
+    if (has(worldShadows))
+        buildShadows();
+    if (has(tint)) {
+        m_veil->zPosition = 1;
+        m_veil->isHidden = true;
+        m_overlay->addChild(m_veil);
+        m_tintNode->zPosition = 2;
+        m_tintNode->blendMode = BlendMode::multiply;
+        m_tintNode->isHidden = true;
+        m_overlay->addChild(m_tintNode);
+    }
+}
+
+void Sky::buildTwinkles()
+{
+    constexpr double stagger = 0.37;
+    constexpr double faded = 0.15;
+    m_twinkleLayer->zPosition = 0.1;
+    addChild(m_twinkleLayer);
+    for (int i = 0; i < twinkleCount; ++i) {
+        auto twinkle = std::make_shared<SpriteNode>(twinkleTexture());
+        twinkle->zPosition = 0.1;
+        twinkle->blendMode = BlendMode::add;
+        twinkle->alpha = 0;
+        double rise = m_random.uniform(0.5, 1.1);
+        double fall = m_random.uniform(0.8, 1.6);
+        double rest = m_random.uniform(0.5, 3.0);
+        twinkle->run(Action::sequence({ Action::wait(stagger * i),
+            Action::repeatForever(Action::sequence(
+                { Action::fadeAlphaTo(1, rise), Action::fadeAlphaTo(faded, fall), Action::wait(rest) })) }));
+        m_twinkleLayer->addChild(twinkle);
+        m_twinkles.push_back(std::move(twinkle));
+    }
+}
+
+void Sky::buildClouds()
+{
+    const std::vector<TexturePtr>& art = cloudTextures();
+    for (int slot = 0; slot < cloudSlots; ++slot) {
+        const TexturePtr& texture = art[std::size_t(slot % int(art.size()))];
+        double depth = (slot % 4) / 3.0;
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        sprite->zPosition = 0.5 + 0.1 * depth;
+        sprite->colorBlendFactor = 0;
+        sprite->isHidden = true;
+        addChild(sprite);
+        double x = m_random.uniform(0, 1);
+        double y = 0.45 + 0.45 * (1 - depth) * m_random.uniform(0.6, 1.0);
+        m_clouds.push_back({ std::move(sprite), x, y, 1.2 + 4.5 * depth, depth, double(texture->width()) });
+    }
+}
+
+void Sky::buildShadows()
+{
+    const std::vector<TexturePtr>& art = shadowTextures();
+    int count = SkyLook::driftCount(m_world, m_pixel, { 120, 64 }, 0.22, 5);
+    Node& parent = m_world ? *m_worldOverlay : *m_overlay;
+    for (int i = 0; i < count; ++i) {
+        const TexturePtr& texture = art[std::size_t(i) % art.size()];
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        sprite->zPosition = 0;
+        sprite->color = shadowColour;
+        sprite->colorBlendFactor = 1;
+        parent.addChild(sprite);
+        m_shadows.push_back({ std::move(sprite), Noise::hash(i, 1, 611), Noise::hash(i, 2, 613), 8 + 1.75 * (i % 5), 1,
+            double(texture->width()) });
+    }
+}
+
+void Sky::start()
+{
+    relayout();
+    if (std::optional<ChatMood> mood = currentMood())
+        m_target = SkyConditions::of(*mood);
+    m_conditions = m_target;
+    tick(true);
+    std::weak_ptr<Sky> weakSky = std::static_pointer_cast<Sky>(shared_from_this());
+    run(Action::customAction(stepActionSeconds,
+            [weakSky](Node&, double elapsed) {
+                if (auto sky = weakSky.lock())
+                    sky->frame(elapsed);
+            }),
+        stepKey);
+}
+
+std::optional<ChatMood> Sky::currentMood() { return m_services.moodFeed ? m_services.moodFeed->poll() : std::nullopt; }
+
+Rect Sky::visibleRectOfParent() const
+{
+    const Node* host = parent();
+    if (!host)
+        return m_band;
+    return viewOf(*host).value_or(Rect {});
+}
+
+void Sky::relayout()
+{
+    Area area = m_area();
+    m_band = area.band;
+    m_pixel = std::max(area.pixel, minPixel);
+    m_cover = visibleRectOfParent();
+    if (m_cover.isEmpty())
+        m_cover = m_band;
+
+    if (has(stars)) {
+        // Ceilings of at most the caps: the casts cannot overflow.
+        auto cells = [this](double length, std::size_t cap) {
+            double n = std::ceil(length / m_pixel);
+            return n > 0 ? std::size_t(std::min(n, double(cap))) : std::size_t(0);
+        };
+        std::size_t cols = cells(m_band.width, maxStarCols);
+        std::size_t rows = cells(m_band.height, maxStarRows);
+        Size fieldSize { double(cols), double(rows) };
+        if (cols >= 1 && rows >= 1 && fieldSize != m_starFieldSize) {
+            m_starFieldSize = fieldSize;
+            m_starField->texture = texture(SkyTextures::stars(int(cols), int(rows)));
+        }
+        m_starField->size = { double(cols) * m_pixel, double(rows) * m_pixel };
+        m_starField->position = { m_band.x, m_band.y };
+    }
+    for (std::size_t i = 0; i < m_twinkles.size(); ++i) {
+        SpriteNode& twinkle = *m_twinkles[i];
+        Size art = twinkle.texture ? twinkle.texture->size() : Size { 3, 3 };
+        twinkle.size = { art.width * m_pixel, art.height * m_pixel };
+        double fx = Noise::hash(std::int64_t(i), 3, 501);
+        double fy = Noise::hash(std::int64_t(i), 7, 503);
+        twinkle.position = SkyDrifts::snap({ m_band.x + (0.04 + 0.92 * fx) * m_band.width,
+                                               m_band.y + (0.35 + 0.62 * fy) * m_band.height },
+            m_band, m_pixel);
+    }
+    for (SpriteNode* body : { m_shooter.get(), m_sun.get(), m_moon.get() }) {
+        // Keeps a mirrored moon mirrored.
+        body->xScale = std::copysign(m_pixel, body->xScale);
+        body->yScale = m_pixel;
+    }
+    for (Drift& cloud : m_clouds)
+        cloud.node->setScale(m_pixel);
+    for (auto* drifts : { &m_shadows, &m_fogBanks })
+        for (Drift& drift : *drifts)
+            drift.node->setScale(driftScale * m_pixel);
+    for (SpriteNode* cover : { m_tintNode.get(), m_veil.get() }) {
+        cover->size = { m_cover.width + 4, m_cover.height + 4 };
+        cover->position = { m_cover.midX(), m_cover.midY() };
+    }
+}
+
+void Sky::frame(double elapsed)
+{
+    double dt = std::clamp(elapsed - m_lastElapsed, 0.0, maxStep);
+    m_lastElapsed = elapsed;
+
+    m_moodPoll -= dt;
+    if (m_moodPoll <= 0) {
+        m_moodPoll = moodPollSeconds;
+        if (std::optional<ChatMood> mood = currentMood())
+            m_target = SkyConditions::of(*mood);
+    }
+    m_conditions = m_conditions.easedToward(m_target, dt);
+
+    m_tickTimer -= dt;
+    if (m_tickTimer <= 0)
+        tick(false);
+
+    moveClouds(dt);
+    moveShadows(dt);
+    if (has(shootingStars))
+        shoot(dt);
+}
+
+void Sky::tick(bool force)
+{
+    m_tickTimer = tickSeconds;
+    Area area = m_area();
+    Rect cover = parent() ? visibleRectOfParent() : m_cover;
+    if (force || area.band != m_band || std::max(area.pixel, minPixel) != m_pixel || cover != m_cover)
+        relayout();
+
+    const SkyClock& clock = *m_services.clock;
+    double seconds = clock.secondsSince1970();
+    auto day = static_cast<long long>(std::floor(seconds / secondsPerDay));
+    if (day != m_dayStamp) {
+        m_dayStamp = day;
+        m_sunTimes = clock.sunTimesToday();
+        updateMoonTexture(seconds);
+    }
+    m_hour = clock.hourNow();
+    SkyLight light = SkyClock::light(m_hour, m_sunTimes);
+    m_night = light.night;
+    m_warm = light.warm;
+
+    placeBodies();
+    tintClouds();
+    tintView();
+}
+
+void Sky::placeBodies()
+{
+    if (has(sun)) {
+        double t = SkyLook::sunArc(m_hour, m_sunTimes);
+        show(*m_sun, SkyLook::onArc(t));
+        m_sun->position = SkyLook::arcPoint(t, m_band, m_pixel);
+        m_sun->alpha = SkyLook::sunAlpha(m_conditions.overcast);
+    }
+    if (has(moon)) {
+        double t = SkyLook::moonArc(m_hour, m_sunTimes);
+        show(*m_moon, SkyLook::onArc(t) && m_phaseIndex != 0 && m_night >= SkyLook::moonShownFrom);
+        m_moon->position = SkyLook::arcPoint(t, m_band, m_pixel);
+        m_moon->alpha = SkyLook::moonAlpha(m_night, m_conditions.overcast);
+    }
+    double starAlpha = SkyLook::starAlpha(m_night, m_conditions.overcast);
+    bool starsShown = starAlpha >= SkyLook::starsShownFrom;
+    if (has(stars)) {
+        m_starField->alpha = starAlpha;
+        show(*m_starField, starsShown);
+    }
+    if (has(twinkles)) {
+        m_twinkleLayer->alpha = starAlpha;
+        show(*m_twinkleLayer, starsShown);
+        // The twinkles' actions rest while nobody can see them.
+        m_twinkleLayer->speed = starsShown ? 1 : 0;
+    }
+}
+
+void Sky::updateMoonTexture(double secondsSince1970)
+{
+    if (!has(moon))
+        return;
+    double phase = SkyLook::moonPhase(secondsSince1970);
+    m_phaseIndex = SkyLook::moonPhaseIndex(phase);
+    TexturePtr moonTexture = texture(SkyTextures::moon(phase));
+    m_moon->texture = moonTexture;
+    m_moon->size = moonTexture->size();
+}
+
+void Sky::tintClouds()
+{
+    if (!m_clouds.empty()) {
+        Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
+        for (Drift& cloud : m_clouds) {
+            setColour(*cloud.node, colour);
+            cloud.node->colorBlendFactor = 1;
+        }
+    }
+}
+
+void Sky::tintView()
+{
+    if (has(tint)) {
+        std::optional<Color> colour = SkyLook::tint(m_night, m_warm, m_conditions, m_tintStrength);
+        show(*m_tintNode, colour.has_value());
+        if (colour)
+            setColour(*m_tintNode, *colour);
+        double veil = SkyLook::veilAlpha(m_night, m_conditions.pale);
+        show(*m_veil, veil >= SkyLook::veilShownFrom);
+        m_veil->alpha = veil;
+    }
+    double shadow = SkyLook::shadowAlpha(m_night, m_conditions.overcast);
+    for (Drift& drift : m_shadows) {
+        show(*drift.node, shadow >= SkyLook::shadowsShownFrom);
+        drift.node->alpha = shadow;
+    }
+}
+
+void Sky::moveClouds(double dt)
+{
+    if (m_clouds.empty())
+        return;
+    int shown = SkyDrifts::shownClouds(m_baseClouds, m_conditions.overcast, int(m_clouds.size()));
+    double bandWidth = m_band.width / m_pixel;
+    for (std::size_t i = 0; i < m_clouds.size(); ++i) {
+        Drift& cloud = m_clouds[i];
+        bool hidden = int(i) >= shown;
+        show(*cloud.node, !hidden);
+        if (hidden)
+            continue;
+        double path = 2 * cloud.width + bandWidth;
+        cloud.x += cloud.speed * (1 + m_conditions.dark) * dt / path;
+        if (cloud.x > 1)
+            cloud.x -= 1;
+        cloud.node->position = SkyDrifts::snap(
+            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, m_band.y + m_band.height * cloud.y }, m_band, m_pixel);
+    }
+}
+
+void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
+{
+    if (drifts.empty())
+        return;
+    Rect rect = m_world.value_or(m_cover);
+    Point camera;
+    if (!m_world) {
+        if (auto node = m_camera.lock())
+            camera = node->position;
+    }
+    for (Drift& record : drifts) {
+        double onScreen = record.width * m_pixel * driftScale;
+        double periodX = 2 * onScreen + rect.width;
+        double periodY = onScreen + rect.height;
+        record.x += m_pixel * record.speed * dt / periodX;
+        record.y -= m_pixel * fall * dt / periodY;
+        double px = std::fmod(periodX * record.x - camera.x, periodX);
+        if (px < 0)
+            px += periodX;
+        double py = std::fmod(periodY * record.y - camera.y, periodY);
+        if (py < 0)
+            py += periodY;
+        // Whole points: a shadow damages the picture only when it moves by one.
+        record.node->position = { std::round(rect.x + px - onScreen), std::round(rect.y + py - onScreen / 2) };
+    }
+}
+
+void Sky::moveShadows(double dt)
+{
+    drift(m_shadows, dt, shadowFall);
+    applyFog();
+    if (!m_fogBanks.empty() && !m_fogBanks.front().node->isHidden)
+        drift(m_fogBanks, dt, fogFall);
+}
+
+void Sky::applyFog()
+{
+    double strength = SkyDrifts::fogStrength(m_fog, m_conditions.fog, has(worldShadows));
+    bool shown = strength > SkyDrifts::fogShownAbove;
+    if (shown)
+        buildFog();
+    for (Drift& bank : m_fogBanks) {
+        show(*bank.node, shown);
+        bank.node->alpha = SkyDrifts::fogBankAlpha * strength;
+    }
+}
+
+void Sky::buildFog()
+{
+    if (!m_fogBanks.empty())
+        return;
+    const std::vector<TexturePtr>& art = fogTextures();
+    int count = SkyLook::driftCount(m_world, m_pixel, { 160, 48 }, 0.6, 5);
+    Node& parent = m_world ? *m_worldOverlay : *m_overlay;
+    for (int i = 0; i < count; ++i) {
+        const TexturePtr& texture = art[std::size_t(i) % art.size()];
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        sprite->setScale(driftScale * m_pixel);
+        sprite->zPosition = 0.5;
+        parent.addChild(sprite);
+        m_fogBanks.push_back({ std::move(sprite), Noise::hash(i, 3, 617), Noise::hash(i, 4, 619), 3.0 + 2 * (i % 2), 1,
+            double(texture->width()) });
+    }
+}
+
+void Sky::shoot(double dt)
+{
+    std::optional<SkyDrifts::ShooterFlight> flight
+        = m_shootingStars.step(dt, m_night, m_conditions.overcast, m_band, m_pixel);
+    if (!flight)
+        return;
+    constexpr double flightSeconds = 0.7;
+    m_shooter->removeAllActions();
+    m_shooter->position = flight->start;
+    m_shooter->alpha = 0;
+    m_shooter->run(Action::group({ Action::moveBy(flight->dx, 0.45 * flight->dx, flightSeconds),
+        Action::sequence({ Action::fadeAlphaTo(1, 0.08), Action::wait(0.35), Action::fadeAlphaTo(0, 0.27) }) }));
+}
+
+std::vector<const SpriteNode*> Sky::cloudSprites() const { return sprites(m_clouds); }
+std::vector<const SpriteNode*> Sky::shadowSprites() const { return sprites(m_shadows); }
+std::vector<const SpriteNode*> Sky::fogBankSprites() const { return sprites(m_fogBanks); }
+
+}
