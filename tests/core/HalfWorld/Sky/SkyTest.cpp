@@ -1,0 +1,291 @@
+#include "core/HalfWorld/Sky/Sky.h"
+
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/Scene.h"
+#include "tests/support/ScriptedRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+
+namespace dioravel {
+namespace {
+
+constexpr SunTimes equinox { 6.5, 18.5 };
+constexpr double newMoon = 947182440;
+constexpr double fullMoon = newMoon + 2551442.8768992 / 2;
+constexpr Size view { 320, 180 };
+constexpr Rect world { 0, 0, 1600, 1600 };
+
+// Answers with the moods queued, then nothing.
+class QueuedFeed final : public ChatMoodFeed {
+public:
+    std::deque<std::optional<ChatMood>> answers;
+    int polls = 0;
+
+    std::optional<ChatMood> poll() override
+    {
+        ++polls;
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<ChatMood> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A scene with a camera, and the draws every sky makes when it is made.
+struct SkyRig {
+    SkyRig()
+    {
+        scene->addChild(camera);
+        scene->camera = camera;
+        random.uniformGives(120).uniformIntGives(0); // the first shooting star, clear-weather clouds
+    }
+
+    std::shared_ptr<Sky> attach(std::uint32_t parts, double hour, double date = fullMoon, std::optional<ChatMood> mood = {})
+    {
+        if (parts & Sky::twinkles)
+            for (int i = 0; i < Sky::twinkleCount; ++i)
+                random.uniformGives(0.5).uniformGives(0.8).uniformGives(0.5);
+        if (parts & Sky::clouds)
+            for (int i = 0; i < Sky::cloudSlots; ++i)
+                random.uniformGives(0.5).uniformGives(0.6);
+        feed->answers.push_back(mood);
+        Sky::Options options;
+        options.parts = parts;
+        options.overlayZ = 50;
+        options.camera = camera;
+        options.tintStrength = tintStrength;
+        if (parts & Sky::worldShadows)
+            options.world = world;
+        return Sky::attach(*camera, std::move(options),
+            { std::make_shared<FixedSkyClock>(hour, equinox, date), &random, feed });
+    }
+
+    ScriptedRandom random;
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>(view);
+    std::shared_ptr<CameraNode> camera = std::make_shared<CameraNode>();
+    std::shared_ptr<QueuedFeed> feed = std::make_shared<QueuedFeed>();
+    double tintStrength = 1;
+};
+
+TEST(Sky, SwitchedOffBuildsNothingAndDrawsNothing)
+{
+    ScriptedRandom random;
+    auto host = std::make_shared<Node>();
+    Sky::Options options;
+    options.enabled = false;
+    options.parts = 255;
+    EXPECT_EQ(Sky::attach(*host, options, { std::make_shared<FixedSkyClock>(12), &random, nullptr }), nullptr);
+    EXPECT_TRUE(host->children().empty());
+    EXPECT_EQ(random.drawn(), 0u);
+}
+
+TEST(Sky, PartsBuildOnlyWhatTheyName)
+{
+    struct Case {
+        std::uint32_t parts;
+        std::size_t skyChildren, overlayChildren, worldChildren;
+    };
+    const Case cases[] = {
+        { Sky::tint | Sky::worldShadows, 0, 2, 18 }, // the top-down world: veil, tint, shadows
+        { Sky::twinkles | Sky::shootingStars, 2, 0, 0 }, // the side view: twinkle layer, shooter
+        { 255, 5 + Sky::cloudSlots, 2, 18 }, // stars, twinkles, shooter, moon, sun, clouds
+    };
+    for (const Case& c : cases) {
+        SkyRig rig;
+        auto sky = rig.attach(c.parts, 12);
+        ASSERT_TRUE(sky);
+        EXPECT_EQ(rig.random.remaining(), 0u) << c.parts;
+        EXPECT_EQ(sky->children().size(), c.skyChildren) << c.parts;
+        EXPECT_EQ(sky->overlay()->children().size(), c.overlayChildren) << c.parts;
+        EXPECT_EQ(sky->worldOverlay()->children().size(), c.worldChildren) << c.parts;
+        EXPECT_EQ(sky->parent(), rig.camera.get());
+        EXPECT_EQ(sky->overlay()->parent(), rig.camera.get());
+        // Shadows on the world lie in the scene, under the overlay's depth.
+        EXPECT_EQ(sky->worldOverlay()->parent(), rig.scene.get());
+        EXPECT_EQ(sky->worldOverlay()->zPosition, 50);
+        for (const Node* node : { static_cast<Node*>(sky.get()), sky->overlay().get(), sky->worldOverlay().get() })
+            EXPECT_EQ(node->contentLayer(), "effects");
+        EXPECT_TRUE(sky->hasAction(Sky::stepKey));
+    }
+}
+
+TEST(Sky, BodiesFollowTheHourAndTheMoonItsPhase)
+{
+    const Rect band { -160, -90, 320, 180 };
+    struct Case {
+        double hour, date;
+        bool sunShown, moonShown;
+        double t; // of the body shown
+    };
+    const Case cases[] = {
+        { 12.5, fullMoon, true, false, 0.5 },
+        { 5, fullMoon, false, true, (5 - 18.5 + 24) / 12 },
+        { 23, fullMoon, false, true, 0.375 },
+        { 23, newMoon, false, false, 0.375 },
+    };
+    for (const Case& c : cases) {
+        SkyRig rig;
+        auto sky = rig.attach(Sky::sun | Sky::moon, c.hour, c.date);
+        EXPECT_EQ(!sky->sunSprite().isHidden, c.sunShown) << c.hour;
+        EXPECT_EQ(!sky->moonSprite().isHidden, c.moonShown) << c.hour;
+        const SpriteNode& body = c.sunShown ? sky->sunSprite() : sky->moonSprite();
+        EXPECT_EQ(body.position, SkyLook::arcPoint(c.t, band, 1)) << c.hour;
+    }
+}
+
+TEST(Sky, StarsFadeWithTheNightAndTheWeather)
+{
+    struct Case {
+        double hour;
+        std::optional<ChatMood> mood;
+        double alpha;
+    };
+    const Case cases[] = {
+        { 23, ChatMood::calm, 0.545 },
+        { 23, std::nullopt, 1 },
+        { 23, ChatMood::angry, 0 },
+        { 12, std::nullopt, 0 },
+    };
+    for (const Case& c : cases) {
+        SkyRig rig;
+        auto sky = rig.attach(Sky::stars | Sky::twinkles, c.hour, fullMoon, c.mood);
+        bool shown = c.alpha >= 0.01;
+        EXPECT_NEAR(sky->starField().alpha, c.alpha, 1e-9) << c.hour;
+        EXPECT_EQ(!sky->starField().isHidden, shown) << c.hour;
+        EXPECT_NEAR(sky->twinkleLayer().alpha, c.alpha, 1e-9) << c.hour;
+        // Hidden twinkles do not run their actions.
+        EXPECT_EQ(sky->twinkleLayer().speed, shown ? 1 : 0) << c.hour;
+    }
+    SkyRig rig;
+    auto sky = rig.attach(Sky::stars, 23);
+    EXPECT_EQ(sky->starField().size, view);
+    EXPECT_EQ(sky->starField().texture->size(), view);
+}
+
+TEST(Sky, ALateFrameStepsAQuarterSecondAndAQuietFeedKeepsTheTarget)
+{
+    SkyRig rig;
+    auto sky = rig.attach(Sky::tint, 12);
+    rig.feed->answers = { ChatMood::angry };
+    sky->frame(0); // the first frame polls
+    EXPECT_EQ(sky->target(), SkyConditions::of(ChatMood::angry));
+    EXPECT_EQ(sky->conditions().overcast, 0);
+    sky->frame(2);
+    EXPECT_NEAR(sky->conditions().overcast, 0.25 / 3, 1e-12);
+    for (double t = 2.25; t <= 6; t += 0.25)
+        sky->frame(t);
+    EXPECT_EQ(rig.feed->polls, 4); // at start, and every two seconds
+    EXPECT_EQ(sky->target(), SkyConditions::of(ChatMood::angry));
+}
+
+TEST(Sky, TheTintDarkensTheNightUnlessItsStrengthIsNought)
+{
+    struct Case {
+        double hour, strength;
+        bool shown;
+    };
+    const Case cases[] = { { 23, 1, true }, { 23, 0, false }, { 12, 1, false } };
+    for (const Case& c : cases) {
+        SkyRig rig;
+        rig.tintStrength = c.strength;
+        auto sky = rig.attach(Sky::tint, c.hour);
+        EXPECT_EQ(!sky->tintSprite().isHidden, c.shown) << c.hour << " " << c.strength;
+        EXPECT_EQ(sky->tintSprite().blendMode, BlendMode::multiply);
+        // It covers the view, with a margin.
+        EXPECT_EQ(sky->tintSprite().size, (Size { view.width + 4, view.height + 4 }));
+        EXPECT_EQ(sky->tintSprite().position, (Point { 0, 0 }));
+    }
+    SkyRig calm;
+    auto sky = calm.attach(Sky::tint, 12, fullMoon, ChatMood::calm);
+    EXPECT_FALSE(sky->veil().isHidden);
+    EXPECT_NEAR(sky->veil().alpha, 0.066, 1e-12);
+}
+
+TEST(Sky, ShadowsMoveInWholePointsAndAgainstTheCamera)
+{
+    SkyRig rig;
+    auto sky = rig.attach(Sky::tint | Sky::worldShadows, 12);
+    sky->frame(0);
+    std::vector<Point> before;
+    for (const SpriteNode* shadow : sky->shadowSprites())
+        before.push_back(shadow->position);
+    // A second of frames: each shadow goes right by its speed (8 to 15 art pixels) and down by 2,
+    // in whole points, so it damages the picture only when it crosses one.
+    for (int frame = 1; frame <= 30; ++frame)
+        sky->frame(frame / 30.0);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        Point now = sky->shadowSprites()[i]->position;
+        EXPECT_EQ(now.x, std::round(now.x)) << i;
+        EXPECT_EQ(now.y, std::round(now.y)) << i;
+        double speed = 8 + 1.75 * double(i % 5);
+        EXPECT_LE(std::abs(now.x - before[i].x - speed), 1) << i;
+        EXPECT_LE(std::abs(now.y - before[i].y + 2), 1) << i;
+    }
+    EXPECT_NEAR(sky->shadowSprites()[0]->alpha, 0.22, 1e-12);
+    EXPECT_EQ(sky->shadowSprites()[0]->xScale, 2);
+
+    // Without a world the shadows lie in the view and slide against the camera.
+    SkyRig viewOnly;
+    Sky::Options options;
+    options.parts = Sky::worldShadows;
+    options.camera = viewOnly.camera;
+    auto floating = Sky::attach(*viewOnly.camera, options,
+        { std::make_shared<FixedSkyClock>(12), &viewOnly.random, nullptr });
+    ASSERT_EQ(floating->shadowSprites().size(), 5u);
+    floating->frame(0);
+    Point start = floating->shadowSprites()[0]->position;
+    viewOnly.camera->position.x += 10;
+    floating->frame(0);
+    EXPECT_EQ(floating->shadowSprites()[0]->position.x, start.x - 10);
+}
+
+TEST(Sky, FogBanksComeWithTheWeathersFogAndStay)
+{
+    SkyRig rig;
+    auto sky = rig.attach(Sky::worldShadows, 12, fullMoon, ChatMood::anxious);
+    sky->frame(0);
+    ASSERT_FALSE(sky->fogBankSprites().empty());
+    EXPECT_NEAR(sky->fogBankSprites()[0]->alpha, 0.8 * 0.7, 1e-12);
+    rig.feed->answers = { ChatMood::happy };
+    for (double t = 0; t < 60; t += 0.25)
+        sky->frame(t);
+    EXPECT_TRUE(sky->fogBankSprites()[0]->isHidden);
+    EXPECT_EQ(sky->fogBankSprites()[0]->parent(), sky->worldOverlay().get());
+
+    SkyRig clear;
+    auto without = clear.attach(Sky::worldShadows, 12);
+    without->frame(0);
+    EXPECT_TRUE(without->fogBankSprites().empty());
+}
+
+TEST(Sky, AShootingStarFliesOnAClearNight)
+{
+    SkyRig rig;
+    auto sky = rig.attach(Sky::shootingStars, 23);
+    rig.random.uniformGives(700).uniformGives(0.5).uniformGives(0.8).uniformGives(0.2);
+    sky->frame(0);
+    double t = 0;
+    while (!sky->shooter().hasActions() && t < 200)
+        sky->frame(t += 0.25);
+    EXPECT_NEAR(t, 120, 0.25);
+    EXPECT_EQ(rig.random.remaining(), 0u);
+    EXPECT_EQ(sky->shooter().position, (Point { -160 + 160, -90 + 144 }));
+    EXPECT_EQ(sky->shooter().alpha, 0);
+}
+
+TEST(Sky, TheUnbuiltMoodFeedSaysSoOnce)
+{
+    std::vector<std::string> lines;
+    UnbuiltChatMoodFeed feed([&lines](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_FALSE(feed.poll());
+    EXPECT_FALSE(feed.poll());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("not there yet"), std::string::npos);
+}
+
+}
+}
