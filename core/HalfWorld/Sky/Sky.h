@@ -97,6 +97,8 @@ public:
     const std::shared_ptr<Node>& worldOverlay() const { return m_worldOverlay; }
     const SkyConditions& conditions() const { return m_conditions; }
     const SkyConditions& target() const { return m_target; }
+    // The hour of the last tick, and its darkness.
+    double hour() const { return m_hour; }
     double night() const { return m_night; }
     int baseClouds() const { return m_baseClouds; }
     const SpriteNode& sunSprite() const { return *m_sun; }
