@@ -4,10 +4,14 @@
 // ground, props and decorations, as the program registers them. The arctic world, with its
 // props, and generated worlds, with the post effect, beside it; each drawn whole, and the village
 // and arctic worlds also into a buffer that keeps the last frame as the program's window does (only
-// what changed is drawn again). A plain copy of the device buffer is the unit.
+// what changed is drawn again). A plain copy of the device buffer is the unit. The village in a
+// kept buffer also without the sky and under a fixed day and night sky, so the sky's cost (cloud
+// shadows, and the night's multiply tint over the view) stands apart; and the sky's own step.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Sky/Sky.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/SideView/AvatarSource.h"
+#include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -21,12 +25,12 @@ namespace {
 
 const ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 2 };
 
-std::shared_ptr<HalfWorldScene> build(const Theme& theme)
+std::shared_ptr<HalfWorldScene> build(const Theme& theme, HalfWorldSettings settings = {})
 {
     static const bool installed = (Village::install(), true);
     (void)installed;
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height },
-        AvatarSource::placeholder(), theme, {});
+        AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
     return scene;
 }
@@ -37,9 +41,9 @@ void buildScene(benchmark::State& state, const Theme& theme)
         benchmark::DoNotOptimize(build(theme));
 }
 
-void frame(benchmark::State& state, const Theme& theme, bool keptBuffer)
+void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWorldSettings settings = {})
 {
-    auto scene = build(theme);
+    auto scene = build(theme, std::move(settings));
     int width = int(screen.frame.width * screen.backing);
     int height = int(screen.frame.height * screen.backing);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
@@ -82,6 +86,34 @@ void lavaFrame(benchmark::State& state) { frame(state, generated(false, "lava"),
 void villageFrameKept(benchmark::State& state) { frame(state, Theme::village(), true); }
 void arcticFrameKept(benchmark::State& state) { frame(state, Theme::arctic(), true); }
 
+void villageUnderSky(benchmark::State& state, bool sky, double hour)
+{
+    HalfWorldSettings settings;
+    settings.skyEnabled = sky;
+    settings.clock = std::make_shared<FixedSkyClock>(hour);
+    frame(state, Theme::village(), true, std::move(settings));
+}
+void villageFrameKeptWithoutSky(benchmark::State& state) { villageUnderSky(state, false, 12); }
+void villageFrameKeptDaySky(benchmark::State& state) { villageUnderSky(state, true, 12); }
+void villageFrameKeptNightSky(benchmark::State& state) { villageUnderSky(state, true, 23); }
+
+// The top-down sky's step alone, over a 2000 x 1500 world.
+void skyStep(benchmark::State& state)
+{
+    auto scene = std::make_shared<Scene>(Size { 720, 450 });
+    auto camera = std::make_shared<CameraNode>();
+    scene->addChild(camera);
+    scene->camera = camera;
+    Sky::Options options;
+    options.parts = Sky::tint | Sky::worldShadows;
+    options.camera = camera;
+    options.world = Rect { 0, 0, 2000, 1500 };
+    auto sky = Sky::attach(*camera, options, { std::make_shared<FixedSkyClock>(23), &RandomSource::shared(), nullptr });
+    std::uint64_t frames = 0;
+    for (auto _ : state)
+        sky->frame(double(++frames) / 30);
+}
+
 void copyDeviceBuffer(benchmark::State& state)
 {
     std::vector<std::uint8_t> device(std::size_t(screen.frame.width * screen.backing) * std::size_t(screen.frame.height * screen.backing) * 4, 1);
@@ -104,4 +136,8 @@ BENCHMARK(generatedFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmar
 BENCHMARK(lavaFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(arcticFrameKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptWithoutSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptDaySky)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptNightSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
