@@ -8,7 +8,6 @@
 #include "platform/stage/Scene.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 namespace dioravel {
@@ -28,7 +27,7 @@ constexpr double fogFall = 0.5;
 
 TexturePtr texture(const Canvas& canvas) { return Texture::make(canvas.image(), Filtering::nearest); }
 
-std::vector<TexturePtr> textures(const std::vector<Canvas>& canvases)
+std::vector<TexturePtr> texture(const std::vector<Canvas>& canvases)
 {
     std::vector<TexturePtr> made;
     made.reserve(canvases.size());
@@ -37,36 +36,21 @@ std::vector<TexturePtr> textures(const std::vector<Canvas>& canvases)
     return made;
 }
 
-// Made once per process, on first use.
-const TexturePtr& twinkleTexture()
+// The sky's fixed pictures, painted once per process on first use.
+template<auto paint>
+const auto& paintedOnce()
 {
-    static const TexturePtr made = texture(SkyTextures::twinkle());
+    static const auto made = texture(paint());
     return made;
 }
-const TexturePtr& shooterTexture()
+
+Sky::Services withDefaults(Sky::Services services)
 {
-    static const TexturePtr made = texture(SkyTextures::shootingStar());
-    return made;
-}
-const TexturePtr& sunTexture()
-{
-    static const TexturePtr made = texture(SkyTextures::sun());
-    return made;
-}
-const std::vector<TexturePtr>& cloudTextures()
-{
-    static const std::vector<TexturePtr> made = textures(SkyTextures::clouds());
-    return made;
-}
-const std::vector<TexturePtr>& fogTextures()
-{
-    static const std::vector<TexturePtr> made = textures(SkyTextures::fogBanks());
-    return made;
-}
-const std::vector<TexturePtr>& shadowTextures()
-{
-    static const std::vector<TexturePtr> made = textures(SkyTextures::cloudShadows());
-    return made;
+    if (!services.clock)
+        services.clock = std::make_shared<LocalSkyClock>();
+    if (!services.random)
+        services.random = &RandomSource::shared();
+    return services;
 }
 
 void tagEffects(Node& node) { node.userData[std::string(Node::layerKey)] = std::string(Sky::contentLayer); }
@@ -135,12 +119,14 @@ std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
     tagEffects(*sky->m_worldOverlay);
     host.addChild(sky);
     host.addChild(sky->m_overlay);
-    if (options.camera) {
+    // Shadows and fog on a world lie in the scene; a world given without a camera is the host's.
+    if (options.camera || options.world) {
+        Node& holder = options.camera ? *options.camera : host;
         sky->m_worldOverlay->zPosition = options.overlayZ;
-        if (Scene* scene = options.camera->scene())
+        if (Scene* scene = holder.scene())
             scene->addChild(sky->m_worldOverlay);
         else
-            options.camera->addChild(sky->m_worldOverlay);
+            holder.addChild(sky->m_worldOverlay);
     }
     sky->start();
     return sky;
@@ -150,7 +136,7 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
     : m_parts(parts)
     , m_area(std::move(area))
     , m_world(world)
-    , m_services(std::move(services))
+    , m_services(withDefaults(std::move(services)))
     , m_random(*m_services.random)
     , m_pixel(pixel)
     , m_shootingStars(m_random)
@@ -158,7 +144,6 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
     , m_veil(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
     , m_baseClouds(3 + int(m_random.uniformInt(0, 1)))
 {
-    assert(m_services.clock && m_services.random);
     build();
 }
 
@@ -173,8 +158,8 @@ void Sky::build()
     if (has(twinkles))
         buildTwinkles();
     if (has(shootingStars)) {
-        m_shooter->texture = shooterTexture();
-        m_shooter->size = shooterTexture()->size();
+        m_shooter->texture = paintedOnce<SkyTextures::shootingStar>();
+        m_shooter->size = m_shooter->texture->size();
         m_shooter->zPosition = 0.2;
         m_shooter->blendMode = BlendMode::add;
         m_shooter->alpha = 0;
@@ -185,8 +170,8 @@ void Sky::build()
         addChild(m_moon);
     }
     if (has(sun)) {
-        m_sun->texture = sunTexture();
-        m_sun->size = sunTexture()->size();
+        m_sun->texture = paintedOnce<SkyTextures::sun>();
+        m_sun->size = m_sun->texture->size();
         m_sun->zPosition = 0.3;
         addChild(m_sun);
     }
@@ -212,7 +197,7 @@ void Sky::buildTwinkles()
     m_twinkleLayer->zPosition = 0.1;
     addChild(m_twinkleLayer);
     for (int i = 0; i < twinkleCount; ++i) {
-        auto twinkle = std::make_shared<SpriteNode>(twinkleTexture());
+        auto twinkle = std::make_shared<SpriteNode>(paintedOnce<SkyTextures::twinkle>());
         twinkle->zPosition = 0.1;
         twinkle->blendMode = BlendMode::add;
         twinkle->alpha = 0;
@@ -229,7 +214,7 @@ void Sky::buildTwinkles()
 
 void Sky::buildClouds()
 {
-    const std::vector<TexturePtr>& art = cloudTextures();
+    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::clouds>();
     for (int slot = 0; slot < cloudSlots; ++slot) {
         const TexturePtr& texture = art[std::size_t(slot % int(art.size()))];
         double depth = (slot % 4) / 3.0;
@@ -246,7 +231,7 @@ void Sky::buildClouds()
 
 void Sky::buildShadows()
 {
-    const std::vector<TexturePtr>& art = shadowTextures();
+    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::cloudShadows>();
     int count = SkyLook::driftCount(m_world, m_pixel, { 120, 64 }, 0.22, 5);
     Node& parent = m_world ? *m_worldOverlay : *m_overlay;
     for (int i = 0; i < count; ++i) {
@@ -527,7 +512,7 @@ void Sky::buildFog()
 {
     if (!m_fogBanks.empty())
         return;
-    const std::vector<TexturePtr>& art = fogTextures();
+    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::fogBanks>();
     int count = SkyLook::driftCount(m_world, m_pixel, { 160, 48 }, 0.6, 5);
     Node& parent = m_world ? *m_worldOverlay : *m_overlay;
     for (int i = 0; i < count; ++i) {

@@ -53,10 +53,12 @@ public:
     };
     using AreaSource = std::function<Area()>;
 
-    // What the sky runs on; the clock and the random source must be given.
+    // What the sky runs on.
     struct Services {
+        // Null: the local clock.
         std::shared_ptr<const SkyClock> clock;
-        // Unseeded draws (the cloud slots, twinkle timings, shooting stars). Must outlive the sky.
+        // Unseeded draws (the cloud slots, twinkle timings, shooting stars); null takes
+        // RandomSource::shared(). Must outlive the sky.
         RandomSource* random = nullptr;
         // Where the mood comes from; none keeps clear weather.
         std::shared_ptr<ChatMoodFeed> moodFeed;

@@ -113,6 +113,23 @@ TEST(Sky, PartsBuildOnlyWhatTheyName)
     }
 }
 
+// A world given without a camera still shows its shadows: they go into the host's scene.
+TEST(Sky, AWorldWithoutACameraKeepsItsShadowsInTheScene)
+{
+    ScriptedRandom random;
+    random.uniformGives(120).uniformIntGives(1);
+    auto scene = std::make_shared<Scene>(view);
+    auto host = std::make_shared<Node>();
+    scene->addChild(host);
+    Sky::Options options;
+    options.parts = Sky::worldShadows;
+    options.world = world;
+    auto sky = Sky::attach(*host, options, { std::make_shared<FixedSkyClock>(12), &random, nullptr });
+    EXPECT_EQ(sky->worldOverlay()->parent(), scene.get());
+    EXPECT_EQ(sky->shadowSprites().front()->parent(), sky->worldOverlay().get());
+    EXPECT_EQ(sky->baseClouds(), 4);
+}
+
 TEST(Sky, BodiesFollowTheHourAndTheMoonItsPhase)
 {
     const Rect band { -160, -90, 320, 180 };
