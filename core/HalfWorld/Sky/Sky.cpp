@@ -264,12 +264,11 @@ void Sky::start()
 
 std::optional<ChatMood> Sky::currentMood() { return m_services.moodFeed ? m_services.moodFeed->poll() : std::nullopt; }
 
-Rect Sky::visibleRectOfParent() const
+Rect Sky::coverFor(Rect band) const
 {
     const Node* host = parent();
-    if (!host)
-        return m_band;
-    return viewOf(*host).value_or(Rect {});
+    Rect view = host ? viewOf(*host).value_or(Rect {}) : band;
+    return view.isEmpty() ? band : view;
 }
 
 void Sky::relayout()
@@ -277,9 +276,7 @@ void Sky::relayout()
     Area area = m_area();
     m_band = area.band;
     m_pixel = std::max(area.pixel, minPixel);
-    m_cover = visibleRectOfParent();
-    if (m_cover.isEmpty())
-        m_cover = m_band;
+    m_cover = coverFor(m_band);
 
     if (has(stars)) {
         // Ceilings of at most the caps: the casts cannot overflow.
@@ -350,8 +347,8 @@ void Sky::tick(bool force)
 {
     m_tickTimer = tickSeconds;
     Area area = m_area();
-    Rect cover = parent() ? visibleRectOfParent() : m_cover;
-    if (force || area.band != m_band || std::max(area.pixel, minPixel) != m_pixel || cover != m_cover)
+    // A parent that is no view (the side view's art) is covered by the band: no layout each tick.
+    if (force || area.band != m_band || std::max(area.pixel, minPixel) != m_pixel || coverFor(area.band) != m_cover)
         relayout();
 
     const SkyClock& clock = *m_services.clock;

@@ -131,7 +131,8 @@ private:
     void buildClouds();
     void buildShadows();
     void relayout();
-    Rect visibleRectOfParent() const;
+    // The visible rectangle of the sky's parent when it is a scene or a scene's camera, else band.
+    Rect coverFor(Rect band) const;
     void updateMoonTexture(double secondsSince1970);
     void placeBodies();
     void tintClouds();
