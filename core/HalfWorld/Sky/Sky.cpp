@@ -77,11 +77,7 @@ void setColour(SpriteNode& sprite, Color colour)
         sprite.color = colour;
 }
 
-void show(Node& node, bool shown)
-{
-    if (node.isHidden == shown)
-        node.isHidden = !shown;
-}
+void show(Node& node, bool shown) { node.isHidden = !shown; }
 
 std::vector<const SpriteNode*> sprites(const auto& drifts)
 {
@@ -353,6 +349,8 @@ void Sky::tick(bool force)
 
     const SkyClock& clock = *m_services.clock;
     double seconds = clock.secondsSince1970();
+    if (!std::isfinite(seconds))
+        seconds = 0;
     auto day = static_cast<long long>(std::floor(seconds / secondsPerDay));
     if (day != m_dayStamp) {
         m_dayStamp = day;
@@ -410,12 +408,10 @@ void Sky::updateMoonTexture(double secondsSince1970)
 
 void Sky::tintClouds()
 {
-    if (!m_clouds.empty()) {
-        Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
-        for (Drift& cloud : m_clouds) {
-            setColour(*cloud.node, colour);
-            cloud.node->colorBlendFactor = 1;
-        }
+    Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
+    for (Drift& cloud : m_clouds) {
+        setColour(*cloud.node, colour);
+        cloud.node->colorBlendFactor = 1;
     }
 }
 
