@@ -102,7 +102,6 @@ public:
     // The hour of the last tick, and its darkness.
     double hour() const { return m_hour; }
     double night() const { return m_night; }
-    int baseClouds() const { return m_baseClouds; }
     const SpriteNode& sunSprite() const { return *m_sun; }
     const SpriteNode& moonSprite() const { return *m_moon; }
     const SpriteNode& starField() const { return *m_starField; }
@@ -179,7 +178,8 @@ private:
     std::vector<std::shared_ptr<SpriteNode>> m_twinkles;
     Size m_starFieldSize;
     const std::shared_ptr<SpriteNode> m_shooter = std::make_shared<SpriteNode>();
-    SkyDrifts::ShootingStars m_shootingStars;
+    // Only with the shooting-star part: its first countdown is a draw.
+    std::optional<SkyDrifts::ShootingStars> m_shootingStars;
     std::vector<Drift> m_clouds;
     std::vector<Drift> m_shadows;
     std::vector<Drift> m_fogBanks;

@@ -27,7 +27,6 @@ struct SceneFixture {
     {
         HalfWorldSettings settings;
         settings.random = &random;
-        random.uniformGives(120).uniformIntGives(0); // the sky's first shooting star and its clear-weather clouds
         scene = std::make_shared<HalfWorldScene>(size, plainTheme(), map, settings);
         scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
     }

@@ -41,11 +41,14 @@ struct SkyRig {
     {
         scene->addChild(camera);
         scene->camera = camera;
-        random.uniformGives(120).uniformIntGives(0); // the first shooting star, clear-weather clouds
     }
 
     std::shared_ptr<Sky> attach(std::uint32_t parts, double hour, double date = fullMoon, std::optional<ChatMood> mood = {})
     {
+        if (parts & Sky::shootingStars)
+            random.uniformGives(120); // the first countdown
+        if (parts & Sky::clouds)
+            random.uniformIntGives(0); // clear weather shows three clouds
         if (parts & Sky::twinkles)
             for (int i = 0; i < Sky::twinkleCount; ++i)
                 random.uniformGives(0.5).uniformGives(0.8).uniformGives(0.5);
@@ -117,7 +120,6 @@ TEST(Sky, PartsBuildOnlyWhatTheyName)
 TEST(Sky, AWorldWithoutACameraKeepsItsShadowsInTheScene)
 {
     ScriptedRandom random;
-    random.uniformGives(120).uniformIntGives(1);
     auto scene = std::make_shared<Scene>(view);
     auto host = std::make_shared<Node>();
     scene->addChild(host);
@@ -127,7 +129,7 @@ TEST(Sky, AWorldWithoutACameraKeepsItsShadowsInTheScene)
     auto sky = Sky::attach(*host, options, { std::make_shared<FixedSkyClock>(12), &random, nullptr });
     EXPECT_EQ(sky->worldOverlay()->parent(), scene.get());
     EXPECT_EQ(sky->shadowSprites().front()->parent(), sky->worldOverlay().get());
-    EXPECT_EQ(sky->baseClouds(), 4);
+    EXPECT_EQ(random.drawn(), 0u) << "a sky without shooting stars or clouds draws nothing";
 }
 
 TEST(Sky, BodiesFollowTheHourAndTheMoonItsPhase)

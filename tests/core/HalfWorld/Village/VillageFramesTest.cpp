@@ -46,7 +46,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xc0590a3ecf108dc8, 0xd79c484b20e47c35, 0x80302655bb9093e8 };
+    const std::uint64_t pinned[] = { 0xba14daa028e84894, 0x10f685ef4e32086f, 0x8e3eb70d020f8b };
 
     SeededRandom random;
     RandomSource::setShared(&random);
