@@ -135,11 +135,11 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
     , m_services(withDefaults(std::move(services)))
     , m_random(*m_services.random)
     , m_pixel(pixel)
-    , m_tintNode(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
-    , m_veil(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
     // Draws only for the parts it shows (the first countdown, then the clear-weather clouds), so a
     // sky of tint and shadows leaves its scene's draws as they were.
     , m_shootingStars(has(shootingStars) ? std::optional<SkyDrifts::ShootingStars>(std::in_place, m_random) : std::nullopt)
+    , m_tintNode(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
+    , m_veil(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
     , m_baseClouds(has(clouds) ? 3 + int(m_random.uniformInt(0, 1)) : 3)
 {
     build();
