@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Sky/Sky.h"
 
 #include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Sky/SkyTextures.h"
+#include "core/HalfWorld/Sky/SkyPictures.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
 #include "platform/stage/CameraNode.h"
@@ -19,30 +19,7 @@ constexpr std::size_t maxStarCols = 1600;
 constexpr std::size_t maxStarRows = 900;
 constexpr double stepActionSeconds = 1e9;
 constexpr double secondsPerDay = 86400;
-// Shadows and fog banks are shown at twice the art pixel.
-constexpr double driftScale = 2;
 constexpr Color shadowColour { 0.08, 0.1, 0.2, 1 };
-constexpr double shadowFall = 2;
-constexpr double fogFall = 0.5;
-
-TexturePtr texture(const Canvas& canvas) { return Texture::make(canvas.image(), Filtering::nearest); }
-
-std::vector<TexturePtr> texture(const std::vector<Canvas>& canvases)
-{
-    std::vector<TexturePtr> made;
-    made.reserve(canvases.size());
-    for (const Canvas& canvas : canvases)
-        made.push_back(texture(canvas));
-    return made;
-}
-
-// The sky's fixed pictures, painted once per process on first use.
-template<auto paint>
-const auto& paintedOnce()
-{
-    static const auto made = texture(paint());
-    return made;
-}
 
 Sky::Services withDefaults(Sky::Services services)
 {
@@ -76,8 +53,6 @@ void setColour(SpriteNode& sprite, Color colour)
     if (sprite.color.premultiplied() != colour.premultiplied())
         sprite.color = colour;
 }
-
-void show(Node& node, bool shown) { node.isHidden = !shown; }
 
 std::vector<const SpriteNode*> sprites(const auto& drifts)
 {
@@ -156,7 +131,7 @@ void Sky::build()
     if (has(twinkles))
         buildTwinkles();
     if (has(shootingStars)) {
-        m_shooter->texture = paintedOnce<SkyTextures::shootingStar>();
+        m_shooter->texture = SkyPictures::shootingStar();
         m_shooter->size = m_shooter->texture->size();
         m_shooter->zPosition = 0.2;
         m_shooter->blendMode = BlendMode::add;
@@ -168,7 +143,7 @@ void Sky::build()
         addChild(m_moon);
     }
     if (has(sun)) {
-        m_sun->texture = paintedOnce<SkyTextures::sun>();
+        m_sun->texture = SkyPictures::sun();
         m_sun->size = m_sun->texture->size();
         m_sun->zPosition = 0.3;
         addChild(m_sun);
@@ -195,7 +170,7 @@ void Sky::buildTwinkles()
     m_twinkleLayer->zPosition = 0.1;
     addChild(m_twinkleLayer);
     for (int i = 0; i < twinkleCount; ++i) {
-        auto twinkle = std::make_shared<SpriteNode>(paintedOnce<SkyTextures::twinkle>());
+        auto twinkle = std::make_shared<SpriteNode>(SkyPictures::twinkle());
         twinkle->zPosition = 0.1;
         twinkle->blendMode = BlendMode::add;
         twinkle->alpha = 0;
@@ -212,7 +187,7 @@ void Sky::buildTwinkles()
 
 void Sky::buildClouds()
 {
-    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::clouds>();
+    const std::vector<TexturePtr>& art = SkyPictures::clouds();
     for (int slot = 0; slot < cloudSlots; ++slot) {
         const TexturePtr& texture = art[std::size_t(slot % int(art.size()))];
         double depth = (slot % 4) / 3.0;
@@ -229,7 +204,7 @@ void Sky::buildClouds()
 
 void Sky::buildShadows()
 {
-    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::cloudShadows>();
+    const std::vector<TexturePtr>& art = SkyPictures::cloudShadows();
     int count = SkyLook::driftCount(m_world, m_pixel, { 120, 64 }, 0.22, 5);
     Node& parent = m_world ? *m_worldOverlay : *m_overlay;
     for (int i = 0; i < count; ++i) {
@@ -287,7 +262,7 @@ void Sky::relayout()
         Size fieldSize { double(cols), double(rows) };
         if (cols >= 1 && rows >= 1 && fieldSize != m_starFieldSize) {
             m_starFieldSize = fieldSize;
-            m_starField->texture = texture(SkyTextures::stars(int(cols), int(rows)));
+            m_starField->texture = SkyPictures::stars(int(cols), int(rows));
         }
         m_starField->size = { double(cols) * m_pixel, double(rows) * m_pixel };
         m_starField->position = { m_band.x, m_band.y };
@@ -316,29 +291,6 @@ void Sky::relayout()
         cover->size = { m_cover.width + 4, m_cover.height + 4 };
         cover->position = { m_cover.midX(), m_cover.midY() };
     }
-}
-
-void Sky::frame(double elapsed)
-{
-    double dt = std::clamp(elapsed - m_lastElapsed, 0.0, maxStep);
-    m_lastElapsed = elapsed;
-
-    m_moodPoll -= dt;
-    if (m_moodPoll <= 0) {
-        m_moodPoll = moodPollSeconds;
-        if (std::optional<ChatMood> mood = currentMood())
-            m_target = SkyConditions::of(*mood);
-    }
-    m_conditions = m_conditions.easedToward(m_target, dt);
-
-    m_tickTimer -= dt;
-    if (m_tickTimer <= 0)
-        tick(false);
-
-    moveClouds(dt);
-    moveShadows(dt);
-    if (has(shootingStars))
-        shoot(dt);
 }
 
 void Sky::tick(bool force)
@@ -373,13 +325,13 @@ void Sky::placeBodies()
 {
     if (has(sun)) {
         double t = SkyLook::sunArc(m_hour, m_sunTimes);
-        show(*m_sun, SkyLook::onArc(t));
+        m_sun->isHidden = !SkyLook::onArc(t);
         m_sun->position = SkyLook::arcPoint(t, m_band, m_pixel);
         m_sun->alpha = SkyLook::sunAlpha(m_conditions.overcast);
     }
     if (has(moon)) {
         double t = SkyLook::moonArc(m_hour, m_sunTimes);
-        show(*m_moon, SkyLook::onArc(t) && m_phaseIndex != 0 && m_night >= SkyLook::moonShownFrom);
+        m_moon->isHidden = !(SkyLook::onArc(t) && m_phaseIndex != 0 && m_night >= SkyLook::moonShownFrom);
         m_moon->position = SkyLook::arcPoint(t, m_band, m_pixel);
         m_moon->alpha = SkyLook::moonAlpha(m_night, m_conditions.overcast);
     }
@@ -387,11 +339,11 @@ void Sky::placeBodies()
     bool starsShown = starAlpha >= SkyLook::starsShownFrom;
     if (has(stars)) {
         m_starField->alpha = starAlpha;
-        show(*m_starField, starsShown);
+        m_starField->isHidden = !starsShown;
     }
     if (has(twinkles)) {
         m_twinkleLayer->alpha = starAlpha;
-        show(*m_twinkleLayer, starsShown);
+        m_twinkleLayer->isHidden = !starsShown;
         // The twinkles' actions rest while nobody can see them.
         m_twinkleLayer->speed = starsShown ? 1 : 0;
     }
@@ -403,7 +355,7 @@ void Sky::updateMoonTexture(double secondsSince1970)
         return;
     double phase = SkyLook::moonPhase(secondsSince1970);
     m_phaseIndex = SkyLook::moonPhaseIndex(phase);
-    TexturePtr moonTexture = texture(SkyTextures::moon(phase));
+    TexturePtr moonTexture = SkyPictures::moon(phase);
     m_moon->texture = moonTexture;
     m_moon->size = moonTexture->size();
 }
@@ -421,118 +373,18 @@ void Sky::tintView()
 {
     if (has(tint)) {
         std::optional<Color> colour = SkyLook::tint(m_night, m_warm, m_conditions, m_tintStrength);
-        show(*m_tintNode, colour.has_value());
+        m_tintNode->isHidden = !colour;
         if (colour)
             setColour(*m_tintNode, *colour);
         double veil = SkyLook::veilAlpha(m_night, m_conditions.pale);
-        show(*m_veil, veil >= SkyLook::veilShownFrom);
+        m_veil->isHidden = veil < SkyLook::veilShownFrom;
         m_veil->alpha = veil;
     }
     double shadow = SkyLook::shadowAlpha(m_night, m_conditions.overcast);
     for (Drift& drift : m_shadows) {
-        show(*drift.node, shadow >= SkyLook::shadowsShownFrom);
+        drift.node->isHidden = shadow < SkyLook::shadowsShownFrom;
         drift.node->alpha = shadow;
     }
-}
-
-void Sky::moveClouds(double dt)
-{
-    if (m_clouds.empty())
-        return;
-    int shown = SkyDrifts::shownClouds(m_baseClouds, m_conditions.overcast, int(m_clouds.size()));
-    double bandWidth = m_band.width / m_pixel;
-    for (std::size_t i = 0; i < m_clouds.size(); ++i) {
-        Drift& cloud = m_clouds[i];
-        bool hidden = int(i) >= shown;
-        show(*cloud.node, !hidden);
-        if (hidden)
-            continue;
-        double path = 2 * cloud.width + bandWidth;
-        cloud.x += cloud.speed * (1 + m_conditions.dark) * dt / path;
-        if (cloud.x > 1)
-            cloud.x -= 1;
-        cloud.node->position = SkyDrifts::snap(
-            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, m_band.y + m_band.height * cloud.y }, m_band, m_pixel);
-    }
-}
-
-void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
-{
-    if (drifts.empty())
-        return;
-    Rect rect = m_world.value_or(m_cover);
-    Point camera;
-    if (!m_world) {
-        if (auto node = m_camera.lock())
-            camera = node->position;
-    }
-    for (Drift& record : drifts) {
-        double onScreen = record.width * m_pixel * driftScale;
-        double periodX = 2 * onScreen + rect.width;
-        double periodY = onScreen + rect.height;
-        record.x += m_pixel * record.speed * dt / periodX;
-        record.y -= m_pixel * fall * dt / periodY;
-        double px = std::fmod(periodX * record.x - camera.x, periodX);
-        if (px < 0)
-            px += periodX;
-        double py = std::fmod(periodY * record.y - camera.y, periodY);
-        if (py < 0)
-            py += periodY;
-        // Whole points: a shadow damages the picture only when it moves by one.
-        record.node->position = { std::round(rect.x + px - onScreen), std::round(rect.y + py - onScreen / 2) };
-    }
-}
-
-void Sky::moveShadows(double dt)
-{
-    drift(m_shadows, dt, shadowFall);
-    applyFog();
-    if (!m_fogBanks.empty() && !m_fogBanks.front().node->isHidden)
-        drift(m_fogBanks, dt, fogFall);
-}
-
-void Sky::applyFog()
-{
-    double strength = SkyDrifts::fogStrength(m_fog, m_conditions.fog, has(worldShadows));
-    bool shown = strength > SkyDrifts::fogShownAbove;
-    if (shown)
-        buildFog();
-    for (Drift& bank : m_fogBanks) {
-        show(*bank.node, shown);
-        bank.node->alpha = SkyDrifts::fogBankAlpha * strength;
-    }
-}
-
-void Sky::buildFog()
-{
-    if (!m_fogBanks.empty())
-        return;
-    const std::vector<TexturePtr>& art = paintedOnce<SkyTextures::fogBanks>();
-    int count = SkyLook::driftCount(m_world, m_pixel, { 160, 48 }, 0.6, 5);
-    Node& parent = m_world ? *m_worldOverlay : *m_overlay;
-    for (int i = 0; i < count; ++i) {
-        const TexturePtr& texture = art[std::size_t(i) % art.size()];
-        auto sprite = std::make_shared<SpriteNode>(texture);
-        sprite->setScale(driftScale * m_pixel);
-        sprite->zPosition = 0.5;
-        parent.addChild(sprite);
-        m_fogBanks.push_back({ std::move(sprite), Noise::hash(i, 3, 617), Noise::hash(i, 4, 619), 3.0 + 2 * (i % 2), 1,
-            double(texture->width()) });
-    }
-}
-
-void Sky::shoot(double dt)
-{
-    std::optional<SkyDrifts::ShooterFlight> flight
-        = m_shootingStars->step(dt, m_night, m_conditions.overcast, m_band, m_pixel);
-    if (!flight)
-        return;
-    constexpr double flightSeconds = 0.7;
-    m_shooter->removeAllActions();
-    m_shooter->position = flight->start;
-    m_shooter->alpha = 0;
-    m_shooter->run(Action::group({ Action::moveBy(flight->dx, 0.45 * flight->dx, flightSeconds),
-        Action::sequence({ Action::fadeAlphaTo(1, 0.08), Action::wait(0.35), Action::fadeAlphaTo(0, 0.27) }) }));
 }
 
 std::vector<const SpriteNode*> Sky::cloudSprites() const { return sprites(m_clouds); }

@@ -45,6 +45,8 @@ public:
     static constexpr double moodPollSeconds = 2;
     static constexpr int cloudSlots = 8;
     static constexpr int twinkleCount = 12;
+    // Shadows and fog banks are shown at twice the art pixel.
+    static constexpr double driftScale = 2;
 
     // The band the sky's bodies use, in its parent's coordinates, and one art pixel in points.
     struct Area {
