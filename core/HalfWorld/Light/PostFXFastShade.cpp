@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace dioravel::PostFX {
@@ -15,8 +18,10 @@ using namespace ShaderMath;
 
 namespace {
 
-// Columns of margin on each side of the copied planes: the farthest sample is 5 pixels away.
-constexpr int pad = 5;
+// How far the farthest blur or bloom sample is, in columns or rows: the margin on each side of
+// the copied planes, and how far a changed pixel changes its neighbours' kept terms.
+constexpr int reach = 5;
+constexpr int pad = reach;
 constexpr int blurSum = 13 * 255;
 constexpr int rowsPerBand = 8;
 
@@ -142,15 +147,14 @@ struct NoiseLayer {
 }
 
 struct RowScratch {
-    std::array<std::vector<float>, 3> colour;
     std::array<std::vector<float>, 3> glow;
     std::array<std::vector<int>, 3> sum;
-    std::vector<float> noise;
+    std::vector<float> emissive;
+    std::vector<float> lifted;
     std::vector<float> fogNoise;
     std::vector<float> shine;
-    std::vector<float> emissive;
     std::vector<float> lattice;
-    // Stands for the fog, shafts and lights of a row that has none.
+    // Stands for the fog and shafts of a row that has none.
     std::vector<float> zeros;
 
     void resize(int width)
@@ -160,83 +164,116 @@ struct RowScratch {
             return;
         zeros.assign(size, 0.0f);
         for (int k = 0; k < 3; ++k) {
-            colour[std::size_t(k)].resize(size);
             glow[std::size_t(k)].resize(size);
             sum[std::size_t(k)].resize(size);
         }
-        noise.resize(size);
+        emissive.resize(size);
+        lifted.resize(size);
         fogNoise.resize(size);
         shine.resize(size);
-        emissive.resize(size);
     }
 };
 
-// The last steps of a row, after its grade: tone, saturation, black point and cap, sun falloff,
-// lights, bloom, fog, shafts, haze and vignette, in one loop the compiler can vectorise.
+// Pointers to one row of what a pixel keeps while the art around it stays the same: its graded
+// colour before the dapple, the factor its grade is scaled by (the sun falloff and what a light
+// keeps of its own colour), and the colour added to it (that light's own colour and the bloom).
+// An RGBA pixel read or written whole: red in the low byte.
+using Packed [[gnu::may_alias]] = std::uint32_t;
+static_assert(std::endian::native == std::endian::little);
+
+struct KeptRow {
+    float* graded[3];
+    float* scale;
+    float* added[3];
+};
+
+// The grade from the dapple on: tone, saturation, black point and cap, then the kept terms, fog
+// and shafts, written as premultiplied pixels, in one loop the compiler can vectorise. The kept
+// terms already hold the haze and vignette: with D = (1 - haze) x darken and E = haze colour x
+// haze x darken, mix(mix(s, fog, F) + shafts, haze, h) x darken = (s D + E)(1 - F) + F (E + fog D)
+// + shafts D.
 struct Finish {
     const ShaderInputs& in;
-    float v;
     int width;
     float hazeAt;
 
-    [[gnu::target_clones("avx2", "default")]] void run(float* __restrict r, float* __restrict g, float* __restrict b, const float* __restrict glowR,
-        const float* __restrict glowG, const float* __restrict glowB, const std::uint8_t* __restrict baseR,
-        const std::uint8_t* __restrict baseG, const std::uint8_t* __restrict baseB, const float* __restrict emissive,
-        const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow) const
+    template <bool fogOn>
+    [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void run(const KeptRow& kept, const float* __restrict lifted,
+        const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow,
+        const Packed* __restrict source, Packed* __restrict target) const
     {
+        const float* __restrict gradedR = kept.graded[0];
+        const float* __restrict gradedG = kept.graded[1];
+        const float* __restrict gradedB = kept.graded[2];
+        const float* __restrict scale = kept.scale;
+        const float* __restrict addedR = kept.added[0];
+        const float* __restrict addedG = kept.added[1];
+        const float* __restrict addedB = kept.added[2];
         const int n = width;
-        const float row = v;
-        const float haze = hazeAt;
+        const float clear = 1 - hazeAt;
         const float contrast = in.grade[1], saturation = in.grade[2], vignette = in.grade[3];
-        const float glowScale = in.fx[0] / 12.8f;
-        const float blackPoint = in.focus[3], aboveCut = 1 - in.focus[3];
-        const float saturationCap = in.extra[0], falloff = in.extra[2], side = in.extra[3];
+        const float blackPoint = in.focus[3], aboveCut = 1 / (1 - in.focus[3]);
+        const float saturationCap = in.extra[0];
+        constexpr float toneSpan = 1 / (0.85f - 0.08f);
         const float shadowR = in.shadowTint[0], shadowG = in.shadowTint[1], shadowB = in.shadowTint[2];
         const float highR = in.highTint[0], highG = in.highTint[1], highB = in.highTint[2];
         const float liftR = in.lift[0], liftG = in.lift[1], liftB = in.lift[2];
         const float fogR = in.fogColour[0], fogG = in.fogColour[1], fogB = in.fogColour[2];
         const float shaftR = in.shafts[0], shaftG = in.shafts[1], shaftB = in.shafts[2];
-        const float hazeR = in.haze[0], hazeG = in.haze[1], hazeB = in.haze[2];
-        const float columns = float(n);
+        const float hazeR = in.haze[0] * hazeAt, hazeG = in.haze[1] * hazeAt, hazeB = in.haze[2] * hazeAt;
         for (int x = 0; x < n; ++x) {
-            float cr = (r[x] - 0.5f) * contrast + 0.5f;
-            float cg = (g[x] - 0.5f) * contrast + 0.5f;
-            float cb = (b[x] - 0.5f) * contrast + 0.5f;
+            float cr = (gradedR[x] * lifted[x] - 0.5f) * contrast + 0.5f;
+            float cg = (gradedG[x] * lifted[x] - 0.5f) * contrast + 0.5f;
+            float cb = (gradedB[x] * lifted[x] - 0.5f) * contrast + 0.5f;
             float l = std::min(std::max(lum(cr, cg, cb), 0.0f), 1.0f);
-            float toneT = std::min(std::max((l - 0.08f) / (0.85f - 0.08f), 0.0f), 1.0f);
+            float toneT = std::min(std::max((l - 0.08f) * toneSpan, 0.0f), 1.0f);
             float toneAt = toneT * toneT * (3 - 2 * toneT);
             cr = cr * mix(shadowR, highR, toneAt) + liftR * (1 - l);
             cg = cg * mix(shadowG, highG, toneAt) + liftG * (1 - l);
             cb = cb * mix(shadowB, highB, toneAt) + liftB * (1 - l);
             float grey = lum(cr, cg, cb);
-            cr = std::max(mix(grey, cr, saturation) - blackPoint, 0.0f) / aboveCut;
-            cg = std::max(mix(grey, cg, saturation) - blackPoint, 0.0f) / aboveCut;
-            cb = std::max(mix(grey, cb, saturation) - blackPoint, 0.0f) / aboveCut;
+            cr = std::max(mix(grey, cr, saturation) - blackPoint, 0.0f) * aboveCut;
+            cg = std::max(mix(grey, cg, saturation) - blackPoint, 0.0f) * aboveCut;
+            cb = std::max(mix(grey, cb, saturation) - blackPoint, 0.0f) * aboveCut;
+            // Saturation (mx - mn) / mx over the cap, asked without dividing; mix(grey, c, 1) is
+            // c exactly, so pixels under the cap pass unchanged.
             float mx = std::max(std::max(cr, cg), cb);
             float mn = std::min(std::min(cr, cg), cb);
-            // Divisions made whatever the branch, so the loop has none; mix(grey, c, 1) is c
-            // exactly, so pixels under the cap pass unchanged.
-            float spread = (mx - mn) / std::max(mx, 0.001f);
-            float sat = mx > 0.001f ? spread : 0.0f;
-            float capped = saturationCap / std::max(sat, 1e-6f);
-            float keep = sat > saturationCap ? capped : 1.0f;
+            float spread = mx - mn;
+            bool over = mx > 0.001f && spread > saturationCap * mx;
+            float keep = over ? saturationCap * mx / std::max(spread, 1e-30f) : 1.0f;
             grey = lum(cr, cg, cb);
             cr = mix(grey, cr, keep);
             cg = mix(grey, cg, keep);
             cb = mix(grey, cb, keep);
-            float u = (float(x) + 0.5f) / columns;
-            float sun = sunFalloff(u, row, falloff, side);
-            float own = emissive[x] * 0.85f;
             float darken = 1 - vignette * vignetteRow[x];
-            cr = mix(mix(mix(cr * sun, float(baseR[x]) / 255.0f * 1.05f, own) + glowR[x] * glowScale, fogR, fogAmount[x]) + shaftR * shine[x], hazeR, haze) * darken;
-            cg = mix(mix(mix(cg * sun, float(baseG[x]) / 255.0f * 1.05f, own) + glowG[x] * glowScale, fogG, fogAmount[x]) + shaftG * shine[x], hazeG, haze) * darken;
-            cb = mix(mix(mix(cb * sun, float(baseB[x]) / 255.0f * 1.05f, own) + glowB[x] * glowScale, fogB, fogAmount[x]) + shaftB * shine[x], hazeB, haze) * darken;
-            r[x] = std::min(std::max(cr, 0.0f), 1.0f);
-            g[x] = std::min(std::max(cg, 0.0f), 1.0f);
-            b[x] = std::min(std::max(cb, 0.0f), 1.0f);
+            float shafts = shine[x] * (clear * darken);
+            cr = cr * scale[x] + addedR[x];
+            cg = cg * scale[x] + addedG[x];
+            cb = cb * scale[x] + addedB[x];
+            if constexpr (fogOn) {
+                float f = fogAmount[x], fogD = f * (clear * darken);
+                cr = cr * (1 - f) + (f * hazeR * darken + fogR * fogD);
+                cg = cg * (1 - f) + (f * hazeG * darken + fogG * fogD);
+                cb = cb * (1 - f) + (f * hazeB * darken + fogB * fogD);
+            }
+            cr += shaftR * shafts;
+            cg += shaftG * shafts;
+            cb += shaftB * shafts;
+            Packed pixel = source[x];
+            float alpha = float(pixel >> 24) / 255.0f * 255;
+            auto level = [alpha](float c) { return std::uint32_t(std::min(std::max(c, 0.0f), 1.0f) * alpha + 0.5f); };
+            target[x] = level(cr) | level(cg) << 8 | level(cb) << 16 | (pixel & 0xff000000u);
         }
     }
 };
+
+// The inputs the kept terms depend on: all but the camera, which only moves the noise.
+ShaderInputs withoutCamera(ShaderInputs inputs)
+{
+    inputs.cam = {};
+    return inputs;
+}
 
 }
 
@@ -245,10 +282,19 @@ struct Shader::Frame {
     int height = 0;
     int stride = 0;
     std::vector<float> vignette; // amount per pixel for this size
+    // The art last shaded and the inputs it was shaded with; none until the first frame.
+    std::vector<std::uint8_t> previous;
+    std::optional<ShaderInputs> previousInputs;
+    // Columns [low, high) of each row that changed since the last frame, and of each row whose
+    // kept terms are made again (those within reach of a change).
+    std::vector<int> changedLow, changedHigh, staleLow, staleHigh;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
     std::vector<float> noExcess;
+    std::array<std::vector<float>, 3> graded; // kept terms, rows from the top
+    std::vector<float> scale;
+    std::array<std::vector<float>, 3> added;
     std::vector<float> grade; // by the sum of 13 channel bytes
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
@@ -265,21 +311,52 @@ struct Shader::Frame {
         width = w;
         height = h;
         stride = w + 2 * pad;
-        vignette.resize(std::size_t(w) * std::size_t(h));
+        auto pixels = std::size_t(w) * std::size_t(h);
+        vignette.resize(pixels);
         float aspect = float(w) / float(h);
         for (int row = 0; row < h; ++row) {
             float v = (float(h - 1 - row) + 0.5f) / float(h);
             for (int x = 0; x < w; ++x)
                 vignette[std::size_t(row) * std::size_t(w) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
         }
+        previous.resize(pixels * 4);
+        previousInputs.reset();
+        for (auto* rows : { &changedLow, &changedHigh, &staleLow, &staleHigh })
+            rows->resize(std::size_t(h));
         for (int k = 0; k < 3; ++k) {
             planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
             excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
+            graded[std::size_t(k)].resize(pixels);
+            added[std::size_t(k)].resize(pixels);
         }
+        scale.resize(pixels);
         rowBlooms.resize(std::size_t(h));
         noExcess.assign(std::size_t(stride), 0.0f);
         shaftSin.resize(std::size_t(w));
         shaftCos.resize(std::size_t(w));
+    }
+
+    // Rows whose kept terms read a changed pixel: the changed columns widened by the reach.
+    void markStale()
+    {
+        for (int row = 0; row < height; ++row) {
+            int low = width, high = 0;
+            for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+                if (changedHigh[std::size_t(r)] <= changedLow[std::size_t(r)])
+                    continue;
+                low = std::min(low, changedLow[std::size_t(r)] - reach);
+                high = std::max(high, changedHigh[std::size_t(r)] + reach);
+            }
+            staleLow[std::size_t(row)] = std::max(low, 0);
+            staleHigh[std::size_t(row)] = std::min(high, width);
+        }
+    }
+
+    KeptRow keptRow(int row, int x)
+    {
+        std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(x);
+        return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
+            { added[0].data() + at, added[1].data() + at, added[2].data() + at } };
     }
 };
 
@@ -303,18 +380,23 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     const float exposure = in.grade[0];
     const float bloomThreshold = in.fx[1], dapple = in.fx[2], blur = in.fx[3];
     const float focusY = in.focus[0], focusBand = in.focus[1], gamma = in.focus[2];
-    const float fog = in.extra[1];
+    const float fog = in.extra[1], falloff = in.extra[2], side = in.extra[3];
+    const float glowScale = in.fx[0] / 12.8f;
     const bool fogOn = fog > 0;
     const bool shaftsOn = in.shafts[3] != 0;
     const bool emissiveOn = exposure <= 0.9f;
+    const bool fresh = frame.previousInputs != withoutCamera(in);
+    frame.previousInputs = withoutCamera(in);
 
-    frame.grade.resize(blurSum + 1);
-    for (int k = 0; k <= blurSum; ++k)
-        frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
-    double coefficient = 1;
-    for (int k = 0; k < 5; ++k) {
-        coefficient *= (double(gamma) - k) / (k + 1);
-        frame.liftSeries[std::size_t(k)] = float(coefficient);
+    if (fresh) {
+        frame.grade.resize(blurSum + 1);
+        for (int k = 0; k <= blurSum; ++k)
+            frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
+        double coefficient = 1;
+        for (int k = 0; k < 5; ++k) {
+            coefficient *= (double(gamma) - k) / (k + 1);
+            frame.liftSeries[std::size_t(k)] = float(coefficient);
+        }
     }
     frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
     frame.dappleFine.prepare(17, -(0.03f * t), 0, width, height, in.cam);
@@ -344,11 +426,28 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             frame.shaftLattice[std::size_t(k - low)] = mix(hash2(float(k), iy), hash2(float(k), iy + 1), frame.shaftWeightY);
     }
 
-    // The colour planes with clamped margins, and what each pixel gives to its neighbours' bloom.
+    // The rows that changed since the last frame, copied into colour planes with clamped margins,
+    // with what each pixel gives to its neighbours' bloom.
     parallelRows(pool, height, rowsPerBand * 4, [&, w = width, st = stride](int begin, int end) {
         const int width = w, stride = st;
+        const std::size_t rowBytes = std::size_t(width) * 4;
         for (int row = begin; row < end; ++row) {
             const std::uint8_t* in8 = source.pixel(0, row);
+            std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
+            int low = 0, high = width;
+            if (!fresh) {
+                if (std::memcmp(in8, was, rowBytes) == 0) {
+                    frame.changedLow[std::size_t(row)] = frame.changedHigh[std::size_t(row)] = 0;
+                    continue;
+                }
+                while (std::memcmp(in8 + low * 4, was + low * 4, 4) == 0)
+                    ++low;
+                while (std::memcmp(in8 + (high - 1) * 4, was + (high - 1) * 4, 4) == 0)
+                    --high;
+            }
+            frame.changedLow[std::size_t(row)] = low;
+            frame.changedHigh[std::size_t(row)] = high;
+            std::memcpy(was, in8, rowBytes);
             bool blooms = false;
             for (int k = 0; k < 3; ++k) {
                 std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
@@ -367,6 +466,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             frame.rowBlooms[std::size_t(row)] = blooms;
         }
     });
+    frame.markStale();
 
     int ringDx[ringSamples], ringDy[ringSamples];
     float ringWeight[ringSamples];
@@ -389,88 +489,101 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad;
             };
 
-            // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
-            float band = blurBand(v, focusY, focusBand);
-            for (int k = 0; k < 3; ++k) {
-                int* sum = scratch.sum[std::size_t(k)].data();
-                const std::uint8_t* own = planeRow(k, 0);
-                if (band > blurStart) {
-                    for (int x = 0; x < width; ++x)
-                        sum[x] = own[x];
-                    float radius = band * band * blur + band * 0.3f;
-                    for (int i = 0; i < spiralSamples; ++i) {
-                        int dx, dy;
-                        spiralOffset(i, radius, dx, dy);
-                        const std::uint8_t* from = planeRow(k, dy) + dx;
-                        for (int x = 0; x < width; ++x)
-                            sum[x] += from[x];
+            // The kept terms of the stale columns [low, low + n).
+            const int low = frame.staleLow[std::size_t(row)];
+            const int n = frame.staleHigh[std::size_t(row)] - low;
+            if (n > 0) {
+                // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
+                float band = blurBand(v, focusY, focusBand);
+                for (int k = 0; k < 3; ++k) {
+                    int* sum = scratch.sum[std::size_t(k)].data();
+                    const std::uint8_t* own = planeRow(k, 0) + low;
+                    if (band > blurStart) {
+                        for (int x = 0; x < n; ++x)
+                            sum[x] = own[x];
+                        float radius = band * band * blur + band * 0.3f;
+                        for (int i = 0; i < spiralSamples; ++i) {
+                            int dx, dy;
+                            spiralOffset(i, radius, dx, dy);
+                            const std::uint8_t* from = planeRow(k, dy) + low + dx;
+                            for (int x = 0; x < n; ++x)
+                                sum[x] += from[x];
+                        }
+                    } else {
+                        for (int x = 0; x < n; ++x)
+                            sum[x] = own[x] * 13;
                     }
-                } else {
-                    for (int x = 0; x < width; ++x)
-                        sum[x] = own[x] * 13;
                 }
-            }
 
-            // Bloom: the sixteen ring samples of each channel summed in one pass, in ring order;
-            // a ring row with nothing above the threshold reads a row of zeros, which adds nothing.
-            for (int k = 0; k < 3; ++k) {
-                const float* tap[ringSamples];
-                for (int i = 0; i < ringSamples; ++i) {
-                    int r = std::clamp(row - ringDy[i], 0, height - 1);
-                    tap[i] = frame.rowBlooms[std::size_t(r)]
-                        ? frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad + ringDx[i]
-                        : frame.noExcess.data() + pad + ringDx[i];
+                // Bloom: the sixteen ring samples of each channel summed in one pass, in ring
+                // order; a ring row with nothing above the threshold reads a row of zeros.
+                for (int k = 0; k < 3; ++k) {
+                    const float* tap[ringSamples];
+                    for (int i = 0; i < ringSamples; ++i) {
+                        int r = std::clamp(row - ringDy[i], 0, height - 1);
+                        tap[i] = (frame.rowBlooms[std::size_t(r)]
+                                ? frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad
+                                : frame.noExcess.data() + pad)
+                            + low + ringDx[i];
+                    }
+                    sumRing(tap, ringWeight, scratch.glow[std::size_t(k)].data(), n);
                 }
-                sumRing(tap, ringWeight, scratch.glow[std::size_t(k)].data(), width);
-            }
 
-            // Dapple noise, then the graded colour.
-            float* noise = scratch.noise.data();
-            frame.dappleWide.rowValues(wy, scratch.lattice);
-            frame.dappleWide.row(scratch.lattice, 0.65f, noise, false);
-            frame.dappleFine.rowValues(wy, scratch.lattice);
-            frame.dappleFine.row(scratch.lattice, 0.35f, noise, true);
-            float* r = scratch.colour[0].data();
-            float* g = scratch.colour[1].data();
-            float* b = scratch.colour[2].data();
-            const int* sr = scratch.sum[0].data();
-            const int* sg = scratch.sum[1].data();
-            const int* sb = scratch.sum[2].data();
-            // (1 + e) ^ gamma by its binomial series: |e| is at most the dapple strength, so
-            // the terms past the fifth are far below a level.
-            const auto& lift = frame.liftSeries;
-            const float twiceDapple = 2 * dapple;
-            float* __restrict lifted = noise;
-            for (int x = 0; x < width; ++x) {
-                float e = (lifted[x] - 0.5f) * twiceDapple;
-                lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
-            }
-            for (int x = 0; x < width; ++x) {
-                r[x] = frame.grade[std::size_t(sr[x])] * lifted[x];
-                g[x] = frame.grade[std::size_t(sg[x])] * lifted[x];
-                b[x] = frame.grade[std::size_t(sb[x])] * lifted[x];
-            }
-
-            // Lights that are brighter than their ring keep their colour through a dark grade.
-            float* emissive = emissiveOn ? scratch.emissive.data() : scratch.zeros.data();
-            if (emissiveOn) {
-                std::fill(scratch.emissive.begin(), scratch.emissive.end(), 0.0f);
-                const std::uint8_t* br = planeRow(0, 0);
-                const std::uint8_t* bg = planeRow(1, 0);
-                const std::uint8_t* bb = planeRow(2, 0);
-                for (int x = 0; x < width; ++x) {
-                    constexpr float unit = 1.0f / 255;
+                // Lights that are brighter than their ring keep their colour through a dark grade.
+                float* emissive = scratch.emissive.data();
+                std::fill_n(emissive, n, 0.0f);
+                const int* sr = scratch.sum[0].data();
+                const int* sg = scratch.sum[1].data();
+                const int* sb = scratch.sum[2].data();
+                const std::uint8_t* br = planeRow(0, 0) + low;
+                const std::uint8_t* bg = planeRow(1, 0) + low;
+                const std::uint8_t* bb = planeRow(2, 0) + low;
+                constexpr float unit = 1.0f / 255;
+                for (int x = 0; emissiveOn && x < n; ++x) {
                     float chroma = float(std::max({ br[x], bg[x], bb[x] }) - std::min({ br[x], bg[x], bb[x] })) * unit;
                     float l0 = lum(float(sr[x]) / blurSum, float(sg[x]) / blurSum, float(sb[x]) / blurSum);
                     if (chroma <= 0.18f || l0 <= 0.7f)
                         continue;
                     float ringL = 0;
-                    for (int i = 0; i < 8; ++i)
-                        ringL += lum(planeRow(0, ringDy[i])[x + ringDx[i]] * unit, planeRow(1, ringDy[i])[x + ringDx[i]] * unit,
-                            planeRow(2, ringDy[i])[x + ringDx[i]] * unit);
+                    for (int i = 0; i < 8; ++i) {
+                        int at = low + x + ringDx[i];
+                        ringL += lum(planeRow(0, ringDy[i])[at] * unit, planeRow(1, ringDy[i])[at] * unit, planeRow(2, ringDy[i])[at] * unit);
+                    }
                     emissive[x] = smoothstep(0.7f, 0.9f, l0) * smoothstep(0.18f, 0.4f, chroma)
                         * smoothstep(0.05f, 0.16f, lum(br[x] * unit, bg[x] * unit, bb[x] * unit) - ringL / 8);
                 }
+
+                // The haze and vignette folded in, as Finish takes them.
+                KeptRow kept = frame.keptRow(row, low);
+                const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
+                const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width) + low;
+                const std::uint8_t* base[3] = { br, bg, bb };
+                for (int x = 0; x < n; ++x) {
+                    float darken = 1 - in.grade[3] * vignetteRow[x];
+                    float clear = (1 - hazeAt) * darken;
+                    float own = emissive[x] * 0.85f;
+                    float u = (float(low + x) + 0.5f) / float(width);
+                    kept.scale[x] = sunFalloff(u, v, falloff, side) * (1 - own) * clear;
+                    for (int k = 0; k < 3; ++k) {
+                        float light = float(base[k][x]) / 255.0f * 1.05f * own + scratch.glow[std::size_t(k)][std::size_t(x)] * glowScale;
+                        kept.graded[k][x] = frame.grade[std::size_t(scratch.sum[std::size_t(k)][std::size_t(x)])];
+                        kept.added[k][x] = light * clear + in.haze[std::size_t(k)] * hazeAt * darken;
+                    }
+                }
+            }
+
+            // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
+            // most the dapple strength, so the terms past the fifth are far below a level.
+            float* lifted = scratch.lifted.data();
+            frame.dappleWide.rowValues(wy, scratch.lattice);
+            frame.dappleWide.row(scratch.lattice, 0.65f, lifted, false);
+            frame.dappleFine.rowValues(wy, scratch.lattice);
+            frame.dappleFine.row(scratch.lattice, 0.35f, lifted, true);
+            const auto& lift = frame.liftSeries;
+            const float twiceDapple = 2 * dapple;
+            for (int x = 0; x < width; ++x) {
+                float e = (lifted[x] - 0.5f) * twiceDapple;
+                lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
             }
 
             // Fog and shafts as amounts per pixel; zero where they are off, which changes nothing.
@@ -509,28 +622,21 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                     while (end < width && std::floor(along(end)) == whole)
                         ++end;
                     std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
-                    const float low = frame.shaftLattice[i], high = frame.shaftLattice[i + 1];
+                    const float lowLattice = frame.shaftLattice[i], highLattice = frame.shaftLattice[i + 1];
                     for (int k = x; k < end; ++k)
-                        shine[k] *= 0.55f + 0.45f * mix(low, high, smoothFraction(along(k) - whole));
+                        shine[k] *= 0.55f + 0.45f * mix(lowLattice, highLattice, smoothFraction(along(k) - whole));
                     x = end;
                 }
             }
 
-            Finish finish { in, v, width, in.haze[3] * smoothstep(0.55f, 1, v) };
-            finish.run(r, g, b, scratch.glow[0].data(), scratch.glow[1].data(), scratch.glow[2].data(), planeRow(0, 0),
-                planeRow(1, 0), planeRow(2, 0), emissive, fogAmount, shine, frame.vignette.data() + std::size_t(row) * std::size_t(width));
-            const float* rr = r;
-            const float* gg = g;
-            const float* bl = b;
-            std::uint8_t* out = target.pixel(0, row);
-            const std::uint8_t* alphaIn = source.pixel(0, row);
-            for (int x = 0; x < width; ++x) {
-                float alpha = float(alphaIn[x * 4 + 3]) / 255.0f;
-                out[x * 4] = std::uint8_t(rr[x] * alpha * 255 + 0.5f);
-                out[x * 4 + 1] = std::uint8_t(gg[x] * alpha * 255 + 0.5f);
-                out[x * 4 + 2] = std::uint8_t(bl[x] * alpha * 255 + 0.5f);
-                out[x * 4 + 3] = alphaIn[x * 4 + 3];
-            }
+            Finish finish { in, width, in.haze[3] * smoothstep(0.55f, 1, v) };
+            const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
+            auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
+            const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
+            if (fogOn)
+                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
+            else
+                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
         }
     });
 }

@@ -32,6 +32,8 @@ struct ShaderInputs {
     Vec4 focus {};
     Vec4 extra {};
     Vec3 fogColour {};
+
+    friend bool operator==(const ShaderInputs&, const ShaderInputs&) = default;
 };
 
 inline constexpr std::string_view camUniform = "u_cam";
@@ -43,8 +45,9 @@ ShaderInputs shaderInputs(const Uniforms& uniforms);
 // The effect as written, one pixel at a time: the yardstick of `shade`.
 void shadePlain(const ShaderInputs& inputs, double time, const Image& source, Image& target);
 
-// The same result within 1/255 a channel, in bands of rows spread over a pool. It keeps what
-// depends only on the buffer's size (the vignette) and its scratch between frames.
+// The same result within 1/255 a channel, in bands of rows spread over a pool. Between frames it
+// keeps what does not depend on time or the camera: the vignette, and each pixel's blur, bloom,
+// light mask and grade before the dapple, made again only near the pixels of the art that changed.
 class Shader {
 public:
     Shader();

@@ -46,6 +46,20 @@ Image groundOf(bool snow, std::uint64_t seed)
     return view;
 }
 
+// The largest difference of a channel between the fast and the plain shading of one frame.
+int worstDifference(PostFX::Shader& shader, WorkerPool& pool, const PostFX::ShaderInputs& in, double time, const Image& scene)
+{
+    Image plain, fast;
+    PostFX::shadePlain(in, time, scene, plain);
+    shader.shade(in, time, scene, fast, pool);
+    if (fast.pixels.size() != plain.pixels.size())
+        return 256;
+    int worst = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(plain.pixels[i]) - int(fast.pixels[i])));
+    return worst;
+}
+
 TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
 {
     VirtualClock clock;
@@ -62,15 +76,54 @@ TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
             PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
             in.cam = { 333, -71 };
             for (double time : { 0.0, 17.25, 3600.5 }) {
-                Image plain, fast;
-                PostFX::shadePlain(in, time, scene, plain);
-                shader.shade(in, time, scene, fast, pool);
-                ASSERT_EQ(fast.pixels.size(), plain.pixels.size());
-                for (std::size_t i = 0; i < plain.pixels.size(); ++i)
-                    worst = std::max(worst, std::abs(int(plain.pixels[i]) - int(fast.pixels[i])));
+                worst = std::max(worst, worstDifference(shader, pool, in, time, scene));
                 EXPECT_LE(worst, 1) << "mood " << int(mood) << " at " << time << (snow ? " on snow" : "");
             }
         }
+    }
+}
+
+// The fast shade keeps each pixel's blur, bloom and light mask between frames: frame after frame
+// of the same shader, with a bright sprite moving over the ground (to the edges too, where the
+// samples are clamped), a change of look and a moving camera, it must follow the art as the
+// plain shade does.
+TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 3, "postfx-test");
+    PostFX::Shader shader;
+    const Image ground = groundOf(false, 12345);
+    ASSERT_FALSE(ground.empty());
+    struct Frame {
+        int spriteX, spriteY;
+        Mood mood;
+        Vec2 cam;
+    };
+    const Frame frames[] = {
+        { 100, 70, Mood::night, { 0, 0 } },
+        { 103, 71, Mood::night, { 0, 0 } }, // moved a little
+        { 103, 71, Mood::night, { 0, 0 } }, // still
+        { 0, 0, Mood::night, { 0, 0 } }, // to the top left corner
+        { 236, 146, Mood::night, { 0, 0 } }, // to the bottom right corner
+        { 236, 146, Mood::dawn, { 0, 0 } }, // another look over the same art
+        { 50, 140, Mood::dawn, { 9, -4 } }, // the camera moves with it
+        { -10, -10, Mood::dawn, { 9, -4 } }, // gone
+    };
+    double time = 5;
+    for (const Frame& frame : frames) {
+        Image scene = ground;
+        for (int y = frame.spriteY; y < frame.spriteY + 4; ++y)
+            for (int x = frame.spriteX; x < frame.spriteX + 4; ++x)
+                if (x >= 0 && y >= 0 && x < scene.width && y < scene.height) {
+                    std::uint8_t* p = scene.pixel(x, y);
+                    p[0] = 255, p[1] = 240, p[2] = 60, p[3] = 255;
+                }
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(PostFX::moodLook(frame.mood), {}));
+        in.cam = frame.cam;
+        EXPECT_LE(worstDifference(shader, pool, in, time, scene), 1)
+            << "sprite at " << frame.spriteX << ", " << frame.spriteY << " mood " << int(frame.mood);
+        time += 1.0 / 30;
     }
 }
 
