@@ -24,6 +24,7 @@ constexpr int reach = 5;
 constexpr int pad = reach;
 constexpr int blurSum = 13 * 255;
 constexpr int rowsPerBand = 8;
+constexpr int maxTiles = 64;
 
 // One value-noise layer of the effect, sampled at w / scale + offset: its lattice hashes for the
 // frame, and each column's cell and weight.
@@ -143,6 +144,18 @@ struct NoiseLayer {
         sum += t14[x] * outer;
         sum += t15[x] * outer;
         glow[x] = sum;
+    }
+}
+
+// Calls f(low, high) with the columns of each run of neighbouring tiles in a row's set.
+template <class F>
+void forEachRun(std::uint64_t tiles, int tileWidth, int width, F f)
+{
+    while (tiles != 0) {
+        int first = std::countr_zero(tiles);
+        int end = first + std::countr_one(tiles >> first);
+        f(first * tileWidth, std::min(width, end * tileWidth));
+        tiles = end >= maxTiles ? 0 : tiles >> end << end;
     }
 }
 
@@ -285,9 +298,11 @@ struct Shader::Frame {
     // The art last shaded and the inputs it was shaded with; none until the first frame.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;
-    // Columns [low, high) of each row that changed since the last frame, and of each row whose
-    // kept terms are made again (those within reach of a change).
-    std::vector<int> changedLow, changedHigh, staleLow, staleHigh;
+    // Each row's tiles of columns that changed since the last frame, and those whose kept terms
+    // are made again (within reach of a change), one bit a tile.
+    int tileWidth = 1;
+    std::uint64_t allTiles = 0;
+    std::vector<std::uint64_t> changed, widened, stale;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
@@ -321,8 +336,13 @@ struct Shader::Frame {
         }
         previous.resize(pixels * 4);
         previousInputs.reset();
-        for (auto* rows : { &changedLow, &changedHigh, &staleLow, &staleHigh })
-            rows->resize(std::size_t(h));
+        // At least the reach wide, so that a change reaches no further than the next tile.
+        tileWidth = std::max(reach, (w + maxTiles - 1) / maxTiles);
+        int tiles = (w + tileWidth - 1) / tileWidth;
+        allTiles = tiles == maxTiles ? ~std::uint64_t(0) : (std::uint64_t(1) << tiles) - 1;
+        changed.resize(std::size_t(h));
+        widened.resize(std::size_t(h));
+        stale.resize(std::size_t(h));
         for (int k = 0; k < 3; ++k) {
             planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
             excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
@@ -336,19 +356,62 @@ struct Shader::Frame {
         shaftCos.resize(std::size_t(w));
     }
 
-    // Rows whose kept terms read a changed pixel: the changed columns widened by the reach.
+    // The tiles changed in a row: those whose bytes differ from the last frame's.
+    std::uint64_t changedTiles(const std::uint8_t* now, const std::uint8_t* was) const
+    {
+        std::uint64_t tiles = 0;
+        for (int x = 0, tile = 0; x < width; x += tileWidth, ++tile) {
+            std::size_t bytes = std::size_t(std::min(tileWidth, width - x)) * 4;
+            if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, bytes) != 0)
+                tiles |= std::uint64_t(1) << tile;
+        }
+        return tiles;
+    }
+
+    // Columns [low, high) of a row of the art into the colour planes, with the margins when
+    // they are at an edge, and what each gives to its neighbours' bloom.
+    void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold)
+    {
+        std::size_t at = std::size_t(row) * std::size_t(stride);
+        std::uint8_t* r = planes[0].data() + at + pad;
+        std::uint8_t* g = planes[1].data() + at + pad;
+        std::uint8_t* b = planes[2].data() + at + pad;
+        for (int x = low; x < high; ++x) {
+            r[x] = art[x * 4];
+            g[x] = art[x * 4 + 1];
+            b[x] = art[x * 4 + 2];
+        }
+        int from = low, to = high;
+        for (int k = 0; k < 3; ++k) {
+            std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
+            if (low == 0) {
+                std::fill(plane - pad, plane, plane[0]);
+                from = -pad;
+            }
+            if (high == width) {
+                std::fill(plane + width, plane + width + pad, plane[width - 1]);
+                to = width + pad;
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            const std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
+            float* spill = excess[std::size_t(k)].data() + at + pad;
+            for (int x = from; x < to; ++x)
+                spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
+        }
+    }
+
+    // Tiles whose kept terms read a changed pixel: the changed tiles, their neighbours on each
+    // side, in the rows within reach.
     void markStale()
     {
+        for (std::size_t row = 0; row < changed.size(); ++row)
+            widened[row] = (changed[row] | changed[row] << 1 | changed[row] >> 1) & allTiles;
         for (int row = 0; row < height; ++row) {
-            int low = width, high = 0;
-            for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
-                if (changedHigh[std::size_t(r)] <= changedLow[std::size_t(r)])
-                    continue;
-                low = std::min(low, changedLow[std::size_t(r)] - reach);
-                high = std::max(high, changedHigh[std::size_t(r)] + reach);
-            }
-            staleLow[std::size_t(row)] = std::max(low, 0);
-            staleHigh[std::size_t(row)] = std::min(high, width);
+            std::uint64_t tiles = 0;
+            for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
+                tiles |= widened[std::size_t(r)];
+            stale[std::size_t(row)] = tiles;
         }
     }
 
@@ -434,35 +497,18 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
         for (int row = begin; row < end; ++row) {
             const std::uint8_t* in8 = source.pixel(0, row);
             std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
-            int low = 0, high = width;
-            if (!fresh) {
-                if (std::memcmp(in8, was, rowBytes) == 0) {
-                    frame.changedLow[std::size_t(row)] = frame.changedHigh[std::size_t(row)] = 0;
-                    continue;
-                }
-                while (std::memcmp(in8 + low * 4, was + low * 4, 4) == 0)
-                    ++low;
-                while (std::memcmp(in8 + (high - 1) * 4, was + (high - 1) * 4, 4) == 0)
-                    --high;
-            }
-            frame.changedLow[std::size_t(row)] = low;
-            frame.changedHigh[std::size_t(row)] = high;
+            std::uint64_t tiles = fresh ? frame.allTiles : frame.changedTiles(in8, was);
+            frame.changed[std::size_t(row)] = tiles;
+            if (tiles == 0)
+                continue;
             std::memcpy(was, in8, rowBytes);
-            bool blooms = false;
+            forEachRun(tiles, frame.tileWidth, width, [&](int low, int high) { frame.copyColumns(row, in8, low, high, bloomThreshold); });
+            std::uint8_t brightest = 0;
             for (int k = 0; k < 3; ++k) {
-                std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
-                float* spill = frame.excess[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
-                for (int x = 0; x < width; ++x)
-                    plane[x + pad] = in8[x * 4 + k];
-                for (int x = 0; x < pad; ++x) {
-                    plane[x] = plane[pad];
-                    plane[pad + width + x] = plane[pad + width - 1];
-                }
-                for (int x = 0; x < stride; ++x) {
-                    spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
-                    blooms |= spill[x] > 0;
-                }
+                const std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
+                brightest = std::max(brightest, *std::max_element(plane, plane + stride));
             }
+            bool blooms = float(brightest) / 255.0f - bloomThreshold > 0;
             frame.rowBlooms[std::size_t(row)] = blooms;
         }
     });
@@ -490,9 +536,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             };
 
             // The kept terms of the stale columns [low, low + n).
-            const int low = frame.staleLow[std::size_t(row)];
-            const int n = frame.staleHigh[std::size_t(row)] - low;
-            if (n > 0) {
+            auto keepTerms = [&](int low, int n) {
                 // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
                 float band = blurBand(v, focusY, focusBand);
                 for (int k = 0; k < 3; ++k) {
@@ -570,7 +614,8 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                         kept.added[k][x] = light * clear + in.haze[std::size_t(k)] * hazeAt * darken;
                     }
                 }
-            }
+            };
+            forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) { keepTerms(low, high - low); });
 
             // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
             // most the dapple strength, so the terms past the fifth are far below a level.
