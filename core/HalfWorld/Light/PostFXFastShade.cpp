@@ -74,7 +74,7 @@ struct NoiseLayer {
     }
 
     // The row's lattice values blended in y, ready for the columns to blend in x.
-    void rowValues(float wy, std::vector<float>& out) const
+    [[gnu::always_inline]] void rowValues(float wy, std::vector<float>& out) const
     {
         float p = wy / scale + offsetY;
         float whole = std::floor(p);
@@ -88,7 +88,7 @@ struct NoiseLayer {
     }
 
     // out = the layer's values times amount, or out += them when adding.
-    void row(const std::vector<float>& values, float amount, float* __restrict out, bool adding) const
+    [[gnu::always_inline]] void row(const std::vector<float>& values, float amount, float* __restrict out, bool adding) const
     {
         const float* __restrict w = weight.data();
         for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
@@ -415,6 +415,69 @@ struct Shader::Frame {
         }
     }
 
+    // What changes with time in a row: the dapple's brightness factor, and the fog and shaft
+    // amounts when asked for (a row of zeros stands for them when they are off).
+    [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void timeTerms(const ShaderInputs& in, float t, int row,
+        std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
+    {
+        const int py = height - 1 - row;
+        const float v = (float(py) + 0.5f) / float(height);
+        const float wy = float(py) + in.cam[1];
+        const float dapple = in.fx[2], fog = in.extra[1];
+        // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
+        // most the dapple strength, so the terms past the fifth are far below a level.
+        dappleWide.rowValues(wy, lattice);
+        dappleWide.row(lattice, 0.65f, lifted, false);
+        dappleFine.rowValues(wy, lattice);
+        dappleFine.row(lattice, 0.35f, lifted, true);
+        const auto& lift = liftSeries;
+        const float twiceDapple = 2 * dapple;
+        for (int x = 0; x < width; ++x) {
+            float e = (lifted[x] - 0.5f) * twiceDapple;
+            lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
+        }
+
+        if (fogAmount) {
+            fogWide.rowValues(wy, lattice);
+            fogWide.row(lattice, 0.6f, fogAmount, false);
+            fogFine.rowValues(wy, lattice);
+            fogFine.row(lattice, 0.4f, fogAmount, true);
+            float rowFog = 0.55f + 0.45f * (1 - v);
+            for (int x = 0; x < width; ++x)
+                fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
+        }
+        if (shine) {
+            const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+            const float rowSin = float(std::sin(rowAngle));
+            const float rowCos = float(std::cos(rowAngle));
+            const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
+            const float* __restrict columnSin = shaftSin.data();
+            const float* __restrict columnCos = shaftCos.data();
+            for (int x = 0; x < width; ++x) {
+                float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
+                shine[x] = sh * sh * sh * sh * sh * shaftRow;
+            }
+            // The band noise changes cell about every hundred columns: runs of one cell.
+            const float camX = in.cam[0];
+            const float rowPart = wy * 0.016f;
+            auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
+            for (int x = 0; x < width;) {
+                float whole = std::floor(along(x));
+                // The next cell starts near where the band coordinate reaches whole + 1.
+                int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, width);
+                while (end > x + 1 && std::floor(along(end - 1)) != whole)
+                    --end;
+                while (end < width && std::floor(along(end)) == whole)
+                    ++end;
+                std::size_t i = std::size_t(int(whole) - shaftFirst);
+                const float lowLattice = shaftLattice[i], highLattice = shaftLattice[i + 1];
+                for (int k = x; k < end; ++k)
+                    shine[k] *= 0.55f + 0.45f * mix(lowLattice, highLattice, smoothFraction(along(k) - whole));
+                x = end;
+            }
+        }
+    }
+
     KeptRow keptRow(int row, int x)
     {
         std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(x);
@@ -441,7 +504,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     const float t = float(time);
     // Named one by one rather than bound as a structure: the row lambdas below capture them.
     const float exposure = in.grade[0];
-    const float bloomThreshold = in.fx[1], dapple = in.fx[2], blur = in.fx[3];
+    const float bloomThreshold = in.fx[1], blur = in.fx[3];
     const float focusY = in.focus[0], focusBand = in.focus[1], gamma = in.focus[2];
     const float fog = in.extra[1], falloff = in.extra[2], side = in.extra[3];
     const float glowScale = in.fx[0] / 12.8f;
@@ -529,7 +592,6 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
         for (int row = begin; row < end; ++row) {
             const int py = height - 1 - row;
             const float v = (float(py) + 0.5f) / float(height);
-            const float wy = float(py) + in.cam[1];
             auto planeRow = [&](int k, int dy) {
                 int r = std::clamp(row - dy, 0, height - 1);
                 return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(stride) + pad;
@@ -617,62 +679,10 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             };
             forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) { keepTerms(low, high - low); });
 
-            // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
-            // most the dapple strength, so the terms past the fifth are far below a level.
             float* lifted = scratch.lifted.data();
-            frame.dappleWide.rowValues(wy, scratch.lattice);
-            frame.dappleWide.row(scratch.lattice, 0.65f, lifted, false);
-            frame.dappleFine.rowValues(wy, scratch.lattice);
-            frame.dappleFine.row(scratch.lattice, 0.35f, lifted, true);
-            const auto& lift = frame.liftSeries;
-            const float twiceDapple = 2 * dapple;
-            for (int x = 0; x < width; ++x) {
-                float e = (lifted[x] - 0.5f) * twiceDapple;
-                lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
-            }
-
-            // Fog and shafts as amounts per pixel; zero where they are off, which changes nothing.
-            float* __restrict fogAmount = fogOn ? scratch.fogNoise.data() : scratch.zeros.data();
-            if (fogOn) {
-                frame.fogWide.rowValues(wy, scratch.lattice);
-                frame.fogWide.row(scratch.lattice, 0.6f, fogAmount, false);
-                frame.fogFine.rowValues(wy, scratch.lattice);
-                frame.fogFine.row(scratch.lattice, 0.4f, fogAmount, true);
-                float rowFog = 0.55f + 0.45f * (1 - v);
-                for (int x = 0; x < width; ++x)
-                    fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
-            }
-            float* __restrict shine = shaftsOn ? scratch.shine.data() : scratch.zeros.data();
-            if (shaftsOn) {
-                const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
-                const float rowSin = float(std::sin(rowAngle));
-                const float rowCos = float(std::cos(rowAngle));
-                const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
-                const float* __restrict columnSin = frame.shaftSin.data();
-                const float* __restrict columnCos = frame.shaftCos.data();
-                for (int x = 0; x < width; ++x) {
-                    float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
-                    shine[x] = sh * sh * sh * sh * sh * shaftRow;
-                }
-                // The band noise changes cell about every hundred columns: runs of one cell.
-                const float camX = in.cam[0];
-                const float rowPart = wy * 0.016f;
-                auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
-                for (int x = 0; x < width;) {
-                    float whole = std::floor(along(x));
-                    // The next cell starts near where the band coordinate reaches whole + 1.
-                    int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, width);
-                    while (end > x + 1 && std::floor(along(end - 1)) != whole)
-                        --end;
-                    while (end < width && std::floor(along(end)) == whole)
-                        ++end;
-                    std::size_t i = std::size_t(int(whole) - frame.shaftFirst);
-                    const float lowLattice = frame.shaftLattice[i], highLattice = frame.shaftLattice[i + 1];
-                    for (int k = x; k < end; ++k)
-                        shine[k] *= 0.55f + 0.45f * mix(lowLattice, highLattice, smoothFraction(along(k) - whole));
-                    x = end;
-                }
-            }
+            float* fogAmount = fogOn ? scratch.fogNoise.data() : scratch.zeros.data();
+            float* shine = shaftsOn ? scratch.shine.data() : scratch.zeros.data();
+            frame.timeTerms(in, t, row, scratch.lattice, lifted, fogOn ? fogAmount : nullptr, shaftsOn ? shine : nullptr);
 
             Finish finish { in, width, in.haze[3] * smoothstep(0.55f, 1, v) };
             const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
