@@ -186,7 +186,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
     m_damage.reset(grid.width, grid.height);
     track(items, time, continues, continues ? last->time : time);
-    if (!continues || (post && post->dependsOnTimeOrCamera))
+    if (!continues)
         m_damage.addAll();
     // A filtered render leaves the art showing part of the scene: the next frame starts afresh.
     if (filter)
@@ -194,11 +194,14 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     else
         m_lastArt = shown;
 
-    std::span<const PixelBox> boxes = m_damage.boxes();
-    for (const PixelBox& box : boxes)
+    for (const PixelBox& box : m_damage.boxes())
         paint(box, items, background, time);
     m_shown = &m_art;
     if (post) {
+        // The art keeps what did not change; an effect of time or the view redraws all of it.
+        if (post->dependsOnTimeOrCamera)
+            m_damage.addAll();
+        std::span<const PixelBox> boxes = m_damage.boxes();
         if (m_post.width != m_art.width || m_post.height != m_art.height) {
             m_post.width = m_art.width;
             m_post.height = m_art.height;
