@@ -187,24 +187,28 @@ struct RowScratch {
     }
 };
 
-// Pointers to one row of what a pixel keeps while the art around it stays the same: its graded
-// colour before the dapple, the factor its grade is scaled by (the sun falloff and what a light
-// keeps of its own colour), and the colour added to it (that light's own colour and the bloom).
 // An RGBA pixel read or written whole: red in the low byte.
 using Packed [[gnu::may_alias]] = std::uint32_t;
 static_assert(std::endian::native == std::endian::little);
 
+// Pointers to one row of what a pixel keeps while the art around it stays the same: its graded
+// colour before the dapple, the factor its grade is scaled by (the sun falloff, what a light
+// keeps of its own colour, the haze's complement and the vignette), the colour added to it (that
+// light's own colour and the bloom, then the haze), and what is left of any colour added after
+// the grade (the haze's complement and the vignette).
 struct KeptRow {
     float* graded[3];
     float* scale;
     float* added[3];
+    float* clearDark;
 };
 
 // The grade from the dapple on: tone, saturation, black point and cap, then the kept terms, fog
-// and shafts, written as premultiplied pixels, in one loop the compiler can vectorise. The kept
-// terms already hold the haze and vignette: with D = (1 - haze) x darken and E = haze colour x
-// haze x darken, mix(mix(s, fog, F) + shafts, haze, h) x darken = (s D + E)(1 - F) + F (E + fog D)
-// + shafts D.
+// and shafts, written as premultiplied pixels, in one loop the compiler can vectorise. With
+// D = (1 - haze) x darken and E = haze colour x haze x darken, the steps after the grade,
+// mix(mix(s, fog, F) + shafts, haze, haze) x darken, are (s D + E)(1 - F) + F D (E / D + fog)
+// + shafts D; s D + E is kept. The grade's steps are regrouped the same way (a product or sum
+// moved by one rounding at most, far below a level).
 struct Finish {
     const ShaderInputs& in;
     int width;
@@ -212,8 +216,8 @@ struct Finish {
 
     template <bool fogOn>
     [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void run(const KeptRow& kept, const float* __restrict lifted,
-        const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow,
-        const Packed* __restrict source, Packed* __restrict target) const
+        const float* __restrict fogAmount, const float* __restrict shine, const Packed* __restrict source,
+        Packed* __restrict target) const
     {
         const float* __restrict gradedR = kept.graded[0];
         const float* __restrict gradedG = kept.graded[1];
@@ -222,32 +226,39 @@ struct Finish {
         const float* __restrict addedR = kept.added[0];
         const float* __restrict addedG = kept.added[1];
         const float* __restrict addedB = kept.added[2];
+        const float* __restrict clearDark = kept.clearDark;
         const int n = width;
-        const float clear = 1 - hazeAt;
-        const float contrast = in.grade[1], saturation = in.grade[2], vignette = in.grade[3];
-        const float blackPoint = in.focus[3], aboveCut = 1 / (1 - in.focus[3]);
+        const float contrast = in.grade[1], saturation = in.grade[2];
+        const float offset = 0.5f - 0.5f * contrast;
+        const float aboveCut = 1 / (1 - in.focus[3]);
+        const float kept1 = saturation * aboveCut, greyShare = (1 - saturation) * aboveCut, cut = in.focus[3] * aboveCut;
         const float saturationCap = in.extra[0];
         constexpr float toneSpan = 1 / (0.85f - 0.08f);
         const float shadowR = in.shadowTint[0], shadowG = in.shadowTint[1], shadowB = in.shadowTint[2];
-        const float highR = in.highTint[0], highG = in.highTint[1], highB = in.highTint[2];
+        const float spanR = in.highTint[0] - shadowR, spanG = in.highTint[1] - shadowG, spanB = in.highTint[2] - shadowB;
         const float liftR = in.lift[0], liftG = in.lift[1], liftB = in.lift[2];
-        const float fogR = in.fogColour[0], fogG = in.fogColour[1], fogB = in.fogColour[2];
+        const float clear = 1 - hazeAt;
+        const float fogR = in.fogColour[0] + in.haze[0] * hazeAt / clear;
+        const float fogG = in.fogColour[1] + in.haze[1] * hazeAt / clear;
+        const float fogB = in.fogColour[2] + in.haze[2] * hazeAt / clear;
         const float shaftR = in.shafts[0], shaftG = in.shafts[1], shaftB = in.shafts[2];
-        const float hazeR = in.haze[0] * hazeAt, hazeG = in.haze[1] * hazeAt, hazeB = in.haze[2] * hazeAt;
         for (int x = 0; x < n; ++x) {
-            float cr = (gradedR[x] * lifted[x] - 0.5f) * contrast + 0.5f;
-            float cg = (gradedG[x] * lifted[x] - 0.5f) * contrast + 0.5f;
-            float cb = (gradedB[x] * lifted[x] - 0.5f) * contrast + 0.5f;
+            float k = lifted[x] * contrast;
+            float cr = gradedR[x] * k + offset;
+            float cg = gradedG[x] * k + offset;
+            float cb = gradedB[x] * k + offset;
             float l = std::min(std::max(lum(cr, cg, cb), 0.0f), 1.0f);
             float toneT = std::min(std::max((l - 0.08f) * toneSpan, 0.0f), 1.0f);
             float toneAt = toneT * toneT * (3 - 2 * toneT);
-            cr = cr * mix(shadowR, highR, toneAt) + liftR * (1 - l);
-            cg = cg * mix(shadowG, highG, toneAt) + liftG * (1 - l);
-            cb = cb * mix(shadowB, highB, toneAt) + liftB * (1 - l);
-            float grey = lum(cr, cg, cb);
-            cr = std::max(mix(grey, cr, saturation) - blackPoint, 0.0f) * aboveCut;
-            cg = std::max(mix(grey, cg, saturation) - blackPoint, 0.0f) * aboveCut;
-            cb = std::max(mix(grey, cb, saturation) - blackPoint, 0.0f) * aboveCut;
+            float dark = 1 - l;
+            cr = cr * (shadowR + spanR * toneAt) + liftR * dark;
+            cg = cg * (shadowG + spanG * toneAt) + liftG * dark;
+            cb = cb * (shadowB + spanB * toneAt) + liftB * dark;
+            // Saturation, then the black point: max(mix(grey, c, s) - cut, 0) / (1 - cut).
+            float base = lum(cr, cg, cb) * greyShare - cut;
+            cr = std::max(cr * kept1 + base, 0.0f);
+            cg = std::max(cg * kept1 + base, 0.0f);
+            cb = std::max(cb * kept1 + base, 0.0f);
             // Saturation (mx - mn) / mx over the cap, asked without dividing; mix(grey, c, 1) is
             // c exactly, so pixels under the cap pass unchanged.
             float mx = std::max(std::max(cr, cg), cb);
@@ -255,26 +266,22 @@ struct Finish {
             float spread = mx - mn;
             bool over = mx > 0.001f && spread > saturationCap * mx;
             float keep = over ? saturationCap * mx / std::max(spread, 1e-30f) : 1.0f;
-            grey = lum(cr, cg, cb);
-            cr = mix(grey, cr, keep);
-            cg = mix(grey, cg, keep);
-            cb = mix(grey, cb, keep);
-            float darken = 1 - vignette * vignetteRow[x];
-            float shafts = shine[x] * (clear * darken);
-            cr = cr * scale[x] + addedR[x];
-            cg = cg * scale[x] + addedG[x];
-            cb = cb * scale[x] + addedB[x];
+            float grey = lum(cr, cg, cb);
+            cr = mix(grey, cr, keep) * scale[x] + addedR[x];
+            cg = mix(grey, cg, keep) * scale[x] + addedG[x];
+            cb = mix(grey, cb, keep) * scale[x] + addedB[x];
             if constexpr (fogOn) {
-                float f = fogAmount[x], fogD = f * (clear * darken);
-                cr = cr * (1 - f) + (f * hazeR * darken + fogR * fogD);
-                cg = cg * (1 - f) + (f * hazeG * darken + fogG * fogD);
-                cb = cb * (1 - f) + (f * hazeB * darken + fogB * fogD);
+                float f = fogAmount[x], fogD = f * clearDark[x];
+                cr = cr * (1 - f) + fogD * fogR;
+                cg = cg * (1 - f) + fogD * fogG;
+                cb = cb * (1 - f) + fogD * fogB;
             }
+            float shafts = shine[x] * clearDark[x];
             cr += shaftR * shafts;
             cg += shaftG * shafts;
             cb += shaftB * shafts;
             Packed pixel = source[x];
-            float alpha = float(pixel >> 24) / 255.0f * 255;
+            float alpha = float(pixel >> 24);
             auto level = [alpha](float c) { return std::uint32_t(std::min(std::max(c, 0.0f), 1.0f) * alpha + 0.5f); };
             target[x] = level(cr) | level(cg) << 8 | level(cb) << 16 | (pixel & 0xff000000u);
         }
@@ -310,6 +317,7 @@ struct Shader::Frame {
     std::array<std::vector<float>, 3> graded; // kept terms, rows from the top
     std::vector<float> scale;
     std::array<std::vector<float>, 3> added;
+    std::vector<float> clearDark;
     std::vector<float> grade; // by the sum of 13 channel bytes
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
@@ -350,6 +358,7 @@ struct Shader::Frame {
             added[std::size_t(k)].resize(pixels);
         }
         scale.resize(pixels);
+        clearDark.resize(pixels);
         rowBlooms.resize(std::size_t(h));
         noExcess.assign(std::size_t(stride), 0.0f);
         shaftSin.resize(std::size_t(w));
@@ -482,7 +491,7 @@ struct Shader::Frame {
     {
         std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(x);
         return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
-            { added[0].data() + at, added[1].data() + at, added[2].data() + at } };
+            { added[0].data() + at, added[1].data() + at, added[2].data() + at }, clearDark.data() + at };
     }
 };
 
@@ -554,7 +563,8 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
 
     // The rows that changed since the last frame, copied into colour planes with clamped margins,
     // with what each pixel gives to its neighbours' bloom.
-    parallelRows(pool, height, rowsPerBand * 4, [&, w = width, st = stride](int begin, int end) {
+    // Comparing rows costs little, and most frames change few: those run on this thread alone.
+    parallelRows(pool, height, fresh ? rowsPerBand * 4 : height, [&, w = width, st = stride](int begin, int end) {
         const int width = w, stride = st;
         const std::size_t rowBytes = std::size_t(width) * 4;
         for (int row = begin; row < end; ++row) {
@@ -666,14 +676,15 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                 const std::uint8_t* base[3] = { br, bg, bb };
                 for (int x = 0; x < n; ++x) {
                     float darken = 1 - in.grade[3] * vignetteRow[x];
-                    float clear = (1 - hazeAt) * darken;
+                    float clearDark = (1 - hazeAt) * darken;
                     float own = emissive[x] * 0.85f;
                     float u = (float(low + x) + 0.5f) / float(width);
-                    kept.scale[x] = sunFalloff(u, v, falloff, side) * (1 - own) * clear;
+                    kept.scale[x] = sunFalloff(u, v, falloff, side) * (1 - own) * clearDark;
+                    kept.clearDark[x] = clearDark;
                     for (int k = 0; k < 3; ++k) {
                         float light = float(base[k][x]) / 255.0f * 1.05f * own + scratch.glow[std::size_t(k)][std::size_t(x)] * glowScale;
                         kept.graded[k][x] = frame.grade[std::size_t(scratch.sum[std::size_t(k)][std::size_t(x)])];
-                        kept.added[k][x] = light * clear + in.haze[std::size_t(k)] * hazeAt * darken;
+                        kept.added[k][x] = light * clearDark + in.haze[std::size_t(k)] * hazeAt * darken;
                     }
                 }
             };
@@ -685,13 +696,12 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             frame.timeTerms(in, t, row, scratch.lattice, lifted, fogOn ? fogAmount : nullptr, shaftsOn ? shine : nullptr);
 
             Finish finish { in, width, in.haze[3] * smoothstep(0.55f, 1, v) };
-            const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
             auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
             const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
             if (fogOn)
-                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
+                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, art, out);
             else
-                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
+                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, art, out);
         }
     });
 }
