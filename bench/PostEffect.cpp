@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 using namespace dioravel;
 
 namespace {
@@ -39,34 +41,56 @@ PostFX::ShaderInputs inputsOf(PostFX::Mood mood)
     return in;
 }
 
-// Threads: 0 shades on the calling thread alone. CPU time counts every thread of the process.
+// The art moved by a column every frame (as when the view pans), or still but for the time.
+// Helpers: 0 shades on the calling thread alone. CPU time counts every thread of the process.
 void fast(benchmark::State& state)
 {
     static const Image art = artBuffer();
+    static const Image moved = [] {
+        Image shifted = art;
+        for (int y = 0; y < art.height; ++y)
+            std::copy_n(art.pixel(1, y), std::size_t(art.width - 1) * 4, shifted.pixel(0, y));
+        return shifted;
+    }();
     VirtualClock clock;
     MainQueue queue(clock);
     WorkerPool pool(queue, unsigned(state.range(1)), "bench");
     PostFX::Shader shader;
     PostFX::ShaderInputs in = inputsOf(PostFX::Mood(state.range(0)));
+    const bool moving = state.range(2) != 0;
     Image target;
     double time = 0;
+    std::uint64_t frames = 0;
     for (auto _ : state) {
-        shader.shade(in, time, art, target, pool);
+        shader.shade(in, time, moving && ++frames % 2 ? moved : art, target, pool);
         time += 1.0 / 30;
         benchmark::DoNotOptimize(target.pixels.data());
     }
 }
 BENCHMARK(fast)
-    ->ArgNames({ "mood", "helpers" })
-    ->Args({ int(PostFX::Mood::day), 0 })
-    ->Args({ int(PostFX::Mood::day), 1 })
-    ->Args({ int(PostFX::Mood::day), 3 })
-    ->Args({ int(PostFX::Mood::day), 7 })
-    ->Args({ int(PostFX::Mood::night), 7 })
-    ->Args({ int(PostFX::Mood::dawn), 7 })
+    ->ArgNames({ "mood", "helpers", "moving" })
+    ->Args({ int(PostFX::Mood::day), 0, 0 })
+    ->Args({ int(PostFX::Mood::day), 7, 0 })
+    ->Args({ int(PostFX::Mood::night), 7, 0 })
+    ->Args({ int(PostFX::Mood::dawn), 7, 0 })
+    ->Args({ int(PostFX::Mood::day), 0, 1 })
+    ->Args({ int(PostFX::Mood::day), 7, 1 })
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The unit: a plain copy of the shaded art buffer.
+void copyArt(benchmark::State& state)
+{
+    static const Image art = artBuffer();
+    Image copy = art;
+    for (auto _ : state) {
+        std::memcpy(copy.pixels.data(), art.pixels.data(), art.pixels.size());
+        benchmark::DoNotOptimize(copy.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(copyArt)->Unit(benchmark::kMillisecond);
 
 void plain(benchmark::State& state)
 {

@@ -24,6 +24,8 @@ constexpr int reach = 5;
 constexpr int pad = reach;
 constexpr int blurSum = 13 * 255;
 constexpr int rowsPerBand = 8;
+// The share of the art's tiles made again above which a frame is shaded on the pool.
+constexpr double spreadShare = 0.5;
 constexpr int maxTiles = 64;
 
 // One value-noise layer of the effect, sampled at w / scale + offset: its lattice hashes for the
@@ -411,9 +413,10 @@ struct Shader::Frame {
     }
 
     // Tiles whose kept terms read a changed pixel: the changed tiles, their neighbours on each
-    // side, in the rows within reach.
-    void markStale()
+    // side, in the rows within reach. Returns their share of all tiles.
+    double markStale()
     {
+        std::size_t count = 0;
         for (std::size_t row = 0; row < changed.size(); ++row)
             widened[row] = (changed[row] | changed[row] << 1 | changed[row] >> 1) & allTiles;
         for (int row = 0; row < height; ++row) {
@@ -421,7 +424,9 @@ struct Shader::Frame {
             for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
                 tiles |= widened[std::size_t(r)];
             stale[std::size_t(row)] = tiles;
+            count += std::size_t(std::popcount(tiles));
         }
+        return double(count) / (double(std::popcount(allTiles)) * double(height));
     }
 
     // What changes with time in a row: the dapple's brightness factor, and the fog and shaft
@@ -563,7 +568,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
 
     // The rows that changed since the last frame, copied into colour planes with clamped margins,
     // with what each pixel gives to its neighbours' bloom.
-    // Comparing rows costs little, and most frames change few: those run on this thread alone.
+    // Comparing rows costs little, and most frames change few rows: those run on this thread.
     parallelRows(pool, height, fresh ? rowsPerBand * 4 : height, [&, w = width, st = stride](int begin, int end) {
         const int width = w, stride = st;
         const std::size_t rowBytes = std::size_t(width) * 4;
@@ -585,16 +590,17 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             frame.rowBlooms[std::size_t(row)] = blooms;
         }
     });
-    frame.markStale();
+    double staleShare = frame.markStale();
 
     int ringDx[ringSamples], ringDy[ringSamples];
     float ringWeight[ringSamples];
     for (int i = 0; i < ringSamples; ++i)
         ringOffset(i, ringDx[i], ringDy[i], ringWeight[i]);
 
-    // The sizes are copied in: a byte store could otherwise alias them and stop the loops from
-    // being vectorised.
-    parallelRows(pool, height, rowsPerBand, [&, w = width, h = height, st = stride](int begin, int end) {
+    // One thread costs the least time in all; when much of the art changed (a new look, the view
+    // moved) the rows are spread over the pool to keep the frame short. The sizes are copied in:
+    // a byte store could otherwise alias them and stop the loops from being vectorised.
+    parallelRows(pool, height, staleShare > spreadShare ? rowsPerBand : height, [&, w = width, h = height, st = stride](int begin, int end) {
         const int width = w, height = h, stride = st;
         // Each thread keeps its rows' scratch from frame to frame.
         thread_local RowScratch scratch;
