@@ -108,7 +108,7 @@ struct NoiseLayer {
 };
 
 // Wider vectors where the processor has them; the same operations in the same order either way.
-[[gnu::target_clones("avx2", "default")]] void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
 {
     const float* __restrict t0 = tap[0];
     const float* __restrict t1 = tap[1];
@@ -165,6 +165,7 @@ struct RowScratch {
     std::array<std::vector<float>, 3> glow;
     std::array<std::vector<int>, 3> sum;
     std::vector<float> emissive;
+    std::vector<float> darken;
     std::vector<float> lifted;
     std::vector<float> fogNoise;
     std::vector<float> shine;
@@ -183,6 +184,7 @@ struct RowScratch {
             sum[std::size_t(k)].resize(size);
         }
         emissive.resize(size);
+        darken.resize(size);
         lifted.resize(size);
         fogNoise.resize(size);
         shine.resize(size);
@@ -675,23 +677,35 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                         * smoothstep(0.05f, 0.16f, lum(br[x] * unit, bg[x] * unit, bb[x] * unit) - ringL / 8);
                 }
 
-                // The haze and vignette folded in, as Finish takes them.
+                // The haze and vignette folded in, as Finish takes them; loops of one job each, so
+                // that they are vectorised.
                 KeptRow kept = frame.keptRow(row, low);
                 const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
-                const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width) + low;
-                const std::uint8_t* base[3] = { br, bg, bb };
+                const float vignette = in.grade[3];
+                const float* __restrict vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width) + low;
+                float* __restrict darken = scratch.darken.data();
+                float* __restrict own = emissive;
+                float* __restrict scale = kept.scale;
+                float* __restrict clearDark = kept.clearDark;
                 for (int x = 0; x < n; ++x) {
-                    float darken = 1 - in.grade[3] * vignetteRow[x];
-                    float clearDark = (1 - hazeAt) * darken;
-                    float own = emissive[x] * 0.85f;
+                    darken[x] = 1 - vignette * vignetteRow[x];
+                    clearDark[x] = (1 - hazeAt) * darken[x];
+                    own[x] = own[x] * 0.85f;
                     float u = (float(low + x) + 0.5f) / float(width);
-                    kept.scale[x] = sunFalloff(u, v, falloff, side) * (1 - own) * clearDark;
-                    kept.clearDark[x] = clearDark;
-                    for (int k = 0; k < 3; ++k) {
-                        float light = float(base[k][x]) / 255.0f * 1.05f * own + scratch.glow[std::size_t(k)][std::size_t(x)] * glowScale;
-                        kept.graded[k][x] = frame.grade[std::size_t(scratch.sum[std::size_t(k)][std::size_t(x)])];
-                        kept.added[k][x] = light * clearDark + in.haze[std::size_t(k)] * hazeAt * darken;
-                    }
+                    scale[x] = sunFalloff(u, v, falloff, side) * (1 - own[x]) * clearDark[x];
+                }
+                const std::uint8_t* planesRow[3] = { br, bg, bb };
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint8_t* __restrict base = planesRow[k];
+                    const float* __restrict glow = scratch.glow[std::size_t(k)].data();
+                    const int* __restrict sum = scratch.sum[std::size_t(k)].data();
+                    float* __restrict added = kept.added[k];
+                    float* __restrict graded = kept.graded[k];
+                    const float hazeColour = in.haze[std::size_t(k)] * hazeAt;
+                    for (int x = 0; x < n; ++x)
+                        added[x] = (float(base[x]) / 255.0f * 1.05f * own[x] + glow[x] * glowScale) * clearDark[x] + hazeColour * darken[x];
+                    for (int x = 0; x < n; ++x)
+                        graded[x] = frame.grade[std::size_t(sum[x])];
                 }
             };
             forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) { keepTerms(low, high - low); });
