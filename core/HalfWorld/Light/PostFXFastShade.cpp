@@ -210,7 +210,7 @@ struct KeptRow {
 // The grade from the dapple on: tone, saturation, black point and cap, then the kept terms, fog
 // and shafts, written as premultiplied pixels, in one loop the compiler can vectorise. With
 // D = (1 - haze) x darken and E = haze colour x haze x darken, the steps after the grade,
-// mix(mix(s, fog, F) + shafts, haze, haze) x darken, are (s D + E)(1 - F) + F D (E / D + fog)
+// mix(mix(s, fog, F) + shafts, haze, haze) x darken, are (s D + E)(1 - F) + F (fog D + E)
 // + shafts D; s D + E is kept. The grade's steps are regrouped the same way (a product or sum
 // moved by one rounding at most, far below a level).
 struct Finish {
@@ -220,8 +220,8 @@ struct Finish {
 
     template <bool fogOn>
     [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void run(const KeptRow& kept, const float* __restrict lifted,
-        const float* __restrict fogAmount, const float* __restrict shine, const Packed* __restrict source,
-        Packed* __restrict target) const
+        const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow,
+        const Packed* __restrict source, Packed* __restrict target) const
     {
         const float* __restrict gradedR = kept.graded[0];
         const float* __restrict gradedG = kept.graded[1];
@@ -241,10 +241,9 @@ struct Finish {
         const float shadowR = in.shadowTint[0], shadowG = in.shadowTint[1], shadowB = in.shadowTint[2];
         const float spanR = in.highTint[0] - shadowR, spanG = in.highTint[1] - shadowG, spanB = in.highTint[2] - shadowB;
         const float liftR = in.lift[0], liftG = in.lift[1], liftB = in.lift[2];
-        const float clear = 1 - hazeAt;
-        const float fogR = in.fogColour[0] + in.haze[0] * hazeAt / clear;
-        const float fogG = in.fogColour[1] + in.haze[1] * hazeAt / clear;
-        const float fogB = in.fogColour[2] + in.haze[2] * hazeAt / clear;
+        const float vignette = in.grade[3];
+        const float fogR = in.fogColour[0], fogG = in.fogColour[1], fogB = in.fogColour[2];
+        const float hazeR = in.haze[0] * hazeAt, hazeG = in.haze[1] * hazeAt, hazeB = in.haze[2] * hazeAt;
         const float shaftR = in.shafts[0], shaftG = in.shafts[1], shaftB = in.shafts[2];
         for (int x = 0; x < n; ++x) {
             float k = lifted[x] * contrast;
@@ -275,10 +274,10 @@ struct Finish {
             cg = mix(grey, cg, keep) * scale[x] + addedG[x];
             cb = mix(grey, cb, keep) * scale[x] + addedB[x];
             if constexpr (fogOn) {
-                float f = fogAmount[x], fogD = f * clearDark[x];
-                cr = cr * (1 - f) + fogD * fogR;
-                cg = cg * (1 - f) + fogD * fogG;
-                cb = cb * (1 - f) + fogD * fogB;
+                float f = fogAmount[x], darken = 1 - vignette * vignetteRow[x];
+                cr = cr * (1 - f) + f * (fogR * clearDark[x] + hazeR * darken);
+                cg = cg * (1 - f) + f * (fogG * clearDark[x] + hazeG * darken);
+                cb = cb * (1 - f) + f * (fogB * clearDark[x] + hazeB * darken);
             }
             float shafts = shine[x] * clearDark[x];
             cr += shaftR * shafts;
@@ -718,10 +717,11 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             Finish finish { in, width, in.haze[3] * smoothstep(0.55f, 1, v) };
             auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
             const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
+            const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
             if (fogOn)
-                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, art, out);
+                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
             else
-                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, art, out);
+                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
         }
     });
 }
