@@ -285,7 +285,8 @@ struct Finish {
             cb += shaftB * shafts;
             Packed pixel = source[x];
             float alpha = float(pixel >> 24);
-            auto level = [alpha](float c) { return std::uint32_t(std::min(std::max(c, 0.0f), 1.0f) * alpha + 0.5f); };
+            // Through a signed conversion, which every vector set has; the value is 0...255.5.
+            auto level = [alpha](float c) { return std::uint32_t(std::int32_t(std::min(std::max(c, 0.0f), 1.0f) * alpha + 0.5f)); };
             target[x] = level(cr) | level(cg) << 8 | level(cb) << 16 | (pixel & 0xff000000u);
         }
     }
