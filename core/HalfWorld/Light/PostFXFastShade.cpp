@@ -309,11 +309,11 @@ struct Shader::Frame {
     // The art last shaded and the inputs it was shaded with; none until the first frame.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;
-    // Each row's tiles of columns that changed since the last frame, and those whose kept terms
-    // are made again (within reach of a change), one bit a tile.
+    // Each row's tiles of columns that changed since the last frame, and those with a change in
+    // the rows within reach, one bit a tile.
     int tileWidth = 1;
     std::uint64_t allTiles = 0;
-    std::vector<std::uint64_t> changed, widened, stale;
+    std::vector<std::uint64_t> changed, stale;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
@@ -348,12 +348,10 @@ struct Shader::Frame {
         }
         previous.resize(pixels * 4);
         previousInputs.reset();
-        // At least the reach wide, so that a change reaches no further than the next tile.
-        tileWidth = std::max(reach, (w + maxTiles - 1) / maxTiles);
+        tileWidth = (w + maxTiles - 1) / maxTiles;
         int tiles = (w + tileWidth - 1) / tileWidth;
         allTiles = tiles == maxTiles ? ~std::uint64_t(0) : (std::uint64_t(1) << tiles) - 1;
         changed.resize(std::size_t(h));
-        widened.resize(std::size_t(h));
         stale.resize(std::size_t(h));
         for (int k = 0; k < 3; ++k) {
             planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
@@ -414,17 +412,15 @@ struct Shader::Frame {
         }
     }
 
-    // Tiles whose kept terms read a changed pixel: the changed tiles, their neighbours on each
-    // side, in the rows within reach. Returns their share of all tiles.
+    // Tiles with a change in the rows within reach; their columns widened by the reach on each
+    // side are those whose kept terms read a changed pixel. Returns their share of all tiles.
     double markStale()
     {
         std::size_t count = 0;
-        for (std::size_t row = 0; row < changed.size(); ++row)
-            widened[row] = (changed[row] | changed[row] << 1 | changed[row] >> 1) & allTiles;
         for (int row = 0; row < height; ++row) {
             std::uint64_t tiles = 0;
             for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
-                tiles |= widened[std::size_t(r)];
+                tiles |= changed[std::size_t(r)];
             stale[std::size_t(row)] = tiles;
             count += std::size_t(std::popcount(tiles));
         }
@@ -708,7 +704,10 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
                         graded[x] = frame.grade[std::size_t(sum[x])];
                 }
             };
-            forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) { keepTerms(low, high - low); });
+            forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) {
+                low = std::max(0, low - reach);
+                keepTerms(low, std::min(width, high + reach) - low);
+            });
 
             float* lifted = scratch.lifted.data();
             float* fogAmount = fogOn ? scratch.fogNoise.data() : scratch.zeros.data();
