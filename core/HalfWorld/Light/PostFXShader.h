@@ -45,9 +45,10 @@ ShaderInputs shaderInputs(const Uniforms& uniforms);
 // The effect as written, one pixel at a time: the yardstick of `shade`.
 void shadePlain(const ShaderInputs& inputs, double time, const Image& source, Image& target);
 
-// The same result within 1/255 a channel, in bands of rows spread over a pool. Between frames it
-// keeps what does not depend on time or the camera: the vignette, and each pixel's blur, bloom,
-// light mask and grade before the dapple, made again only near the pixels of the art that changed.
+// The same result within 1/255 a channel. Between frames it keeps what does not depend on time or
+// the camera: the vignette, and each pixel's blur, bloom, light mask and grade before the dapple,
+// made again only near the pixels of the art that changed. A frame that changed much of the art
+// is shaded in bands of rows spread over the pool; the others on the calling thread.
 class Shader {
 public:
     Shader();
