@@ -143,11 +143,6 @@ Look moodLook(Mood mood)
     return look;
 }
 
-bool spokenLava(const WorldSpec& spec)
-{
-    return spec.liquid == "lava";
-}
-
 Look look(const WorldSpec& spec, bool lavaLiquid)
 {
     Mood m = mood(spec);
@@ -163,11 +158,6 @@ Look look(const WorldSpec& spec, bool lavaLiquid)
         look.bloom = std::min(look.bloom, snowBloomCap);
     }
     return look;
-}
-
-Look look(const WorldSpec& spec)
-{
-    return look(spec, spokenLava(spec));
 }
 
 bool applies(const WorldSpec& spec)

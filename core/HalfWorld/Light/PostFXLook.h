@@ -53,15 +53,10 @@ struct Look {
 // The mood's own column, before the world's night, gloom, lava and snow adjustments.
 Look moodLook(Mood mood);
 
-// The liquid of a world, as far as the grade needs it: lava when the world spec's own liquid word says
-// so. Judging the liquid from the plan's biome and word lists is the ground's liquid judgement,
-// which is not there yet.
-bool spokenLava(const WorldSpec& spec);
-
 // The look of a world: its mood's column, the night exposure, the swampy or overcast gloom, the
-// lava colours (when lava is the world's liquid or its biome is volcanic), and the snow cap last.
+// lava colours (when lava is the world's liquid, as the ground judges it, or its biome is volcanic),
+// and the snow cap last.
 Look look(const WorldSpec& spec, bool lavaLiquid);
-Look look(const WorldSpec& spec);
 
 // Generated worlds only, and never when HAVRELLE_NO_POSTFX is set (to any value).
 bool applies(const WorldSpec& spec);

@@ -108,16 +108,7 @@ TEST(PostFXLook, WorldAdjustments)
         EXPECT_EQ(look.motes, c.motes);
         EXPECT_EQ(look.shadowLength, c.shadowLength);
     }
-    EXPECT_EQ(PostFX::look(planned(generatedWorld(nullptr), "dusk", "volcanic")).vignette, 0.55f);
-}
-
-TEST(PostFXLook, LavaSpokenByTheLiquidWord)
-{
-    WorldSpec spec = generatedWorld("a quiet town");
-    spec.liquid = "lava";
-    EXPECT_TRUE(PostFX::spokenLava(spec));
-    spec.liquid = "sea";
-    EXPECT_FALSE(PostFX::spokenLava(spec));
+    EXPECT_EQ(PostFX::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), false).vignette, 0.55f);
 }
 
 TEST(PostFXLook, AppliesToGeneratedWorldsUnlessTurnedOff)
