@@ -10,6 +10,27 @@ namespace dioravel {
 
 namespace {
 
+// An axis-aligned quad's edges snap to whole pixels through the pixel centre rule. A turned
+// quad's translation snaps so that the first corner of its rectangle lands on a whole pixel, a
+// half going to the lower index as an edge does: it keeps its look while it moves within a
+// pixel. The rest of the corner's place is held to 1/256 pixel, so that the translation's
+// fraction is the same wherever the quad stands. Its children are placed from where it really is.
+Affine snapped(const Affine& toTarget, const Rect& rect)
+{
+    constexpr double step = 1.0 / 256;
+    if (toTarget.isAxisAligned())
+        return toTarget;
+    double cornerX = toTarget.a * rect.minX() + toTarget.c * rect.minY();
+    double cornerY = toTarget.b * rect.minX() + toTarget.d * rect.minY();
+    Affine whole = toTarget;
+    whole.tx = std::ceil(toTarget.tx + cornerX - 0.5) - std::round(cornerX / step) * step;
+    whole.ty = std::ceil(toTarget.ty + cornerY - 0.5) - std::round(cornerY / step) * step;
+    // A place that is not a number stays as it is; nothing of it is drawn.
+    if (!std::isfinite(whole.tx) || !std::isfinite(whole.ty))
+        return toTarget;
+    return whole;
+}
+
 struct Walk {
     const RenderFilter* filter;
     std::vector<DrawItem>& items;
@@ -31,7 +52,7 @@ struct Walk {
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
         // A depth that is not a number sorts as 0, so the order stays a strict one.
         if (quad)
-            items.push_back({ &node, *quad, toTarget, alpha8, std::isnan(z) ? 0 : z });
+            items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
         for (const auto& child : node.children()) {
             Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);

@@ -12,7 +12,8 @@ namespace dioravel {
 class Node;
 
 // One quad to draw: its rectangle in node coordinates, the map from there to target pixels
-// (x right, y down), and the alpha inherited down to it.
+// (x right, y down; a turned quad's corner snapped to a whole pixel), and the alpha
+// inherited down to it.
 struct DrawItem {
     // The node that draws it, to know it again in the next frame.
     const Node* node = nullptr;

@@ -42,7 +42,8 @@ struct DeviceBuffer {
 // a pixel is covered by a quad when its centre lies inside it (left and top edges included) and
 // shows the texel under its centre. So an edge at e, in art pixels from the buffer's left or
 // top, starts at pixel ceil(e - 0.5): fractional positions snap to whole art pixels, a half
-// going to the lower index. Effects run on the art buffer, which is then scaled up by the
+// going to the lower index. A turned quad moves so that a corner lies on a whole pixel, so that
+// it changes only when it crosses into another pixel. Effects run on the art buffer, which is then scaled up by the
 // whole-number zoom.
 // A view keeps its art pixels on whole scene units and shifts the scaled-up picture by its offset
 // inside an art pixel, in whole device pixels (rounded half up); so a tree whose edges lie on

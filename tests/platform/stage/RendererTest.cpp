@@ -126,3 +126,48 @@ TEST(RendererGeometry, RotationTurnsAboutTheAnchor)
     EXPECT_EQ(column, (std::vector<Pixel> { black, blue, green, red, black }));
     EXPECT_EQ(pixelAt(image, 1, 2), black);
 }
+
+// A turned sprite's corner snaps to a whole pixel as an edge does: moved within a pixel it draws
+// what it drew, and a frame of it into a buffer that keeps the last one writes nothing; moved by
+// whole pixels it draws the same pixels that much further on.
+TEST(RendererGeometry, TurnedSpritesSnapToWholePixels)
+{
+    struct Case {
+        Point position;
+        int right; // whole pixels from the first case's place, y down
+        int down;
+    };
+    const Case cases[] = {
+        { { 10, 12 }, 0, 0 },
+        { { 10.3, 12.2 }, 0, 0 },
+        { { 10.49, 11.6 }, 0, 0 },
+        { { 10.5, 12 }, 0, 0 }, // a half snaps to the lower index
+        { { 11, 13 }, 1, -1 },
+        { { 7.6, 14.9 }, -2, -3 },
+    };
+    auto scene = blackScene(24, 24);
+    auto sprite = std::make_shared<SpriteNode>(textureOf(3, 2, { red, green, blue, blue, red, green }), Size { 7, 4 });
+    sprite->anchorPoint = { 0, 0 };
+    sprite->zRotation = 0.6;
+    scene->addChild(sprite);
+    Image device = Image::blank(24, 24);
+    DeviceBuffer kept { device.pixels.data(), 24, 24, 24 * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    Image first;
+    for (const Case& c : cases) {
+        sprite->position = c.position;
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        if (first.pixels.empty())
+            first = device;
+        else if (c.right == 0 && c.down == 0)
+            EXPECT_TRUE(renderer.lastDamage().empty()) << "at " << c.position.x << ", " << c.position.y;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                int fromX = x - c.right;
+                int fromY = y - c.down;
+                Pixel expected = fromX >= 0 && fromX < 24 && fromY >= 0 && fromY < 24 ? pixelAt(first, fromX, fromY) : black;
+                ASSERT_EQ(pixelAt(device, x, y), expected) << "at " << c.position.x << ", " << c.position.y << " pixel " << x << "," << y;
+            }
+        }
+    }
+}

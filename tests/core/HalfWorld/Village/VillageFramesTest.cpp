@@ -46,7 +46,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xba14daa028e84894, 0x10f685ef4e32086f, 0x8e3eb70d020f8b };
+    const std::uint64_t pinned[] = { 0x1459d712dfa13b6e, 0x94970bac528ff763, 0x3ee2b849a025bcc4 };
 
     SeededRandom random;
     RandomSource::setShared(&random);
