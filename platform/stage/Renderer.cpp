@@ -230,8 +230,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         m_matched.assign(m_drawn.size(), false);
         m_drawnIndex.clear();
         bool timeMoved = !sameBits(time, since);
-        bool ordered = true;
-        std::optional<std::size_t> previous;
+        m_kept.clear();
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Drawn& now = m_drawing[i];
             std::optional<std::size_t> found;
@@ -251,8 +250,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
                 continue;
             }
             m_matched[*found] = true;
-            ordered = ordered && (!previous || *previous < *found);
-            previous = found;
+            m_kept.push_back({ i, *found });
             const Drawn& was = m_drawn[*found];
             if (!now.looksAs(was)) {
                 addDamage(was);
@@ -265,11 +263,40 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             if (!m_matched[j])
                 addDamage(m_drawn[j]);
         }
-        // Items that changed places in the order may cover each other the other way round.
-        if (!ordered)
-            m_damage.addAll();
+        addReorderDamage();
     }
     std::swap(m_drawn, m_drawing);
+}
+
+void Renderer::addReorderDamage()
+{
+    // Two items that changed places in the order may now cover each other the other way round,
+    // where both lie. The longest run of items still in their old order stays; every pair that
+    // changed places holds one of the others, and where that one was and is covers the pair's
+    // overlap then and now.
+    m_runEnds.clear();
+    m_runBefore.assign(m_kept.size(), std::nullopt);
+    for (std::size_t k = 0; k < m_kept.size(); ++k) {
+        auto longer = std::lower_bound(m_runEnds.begin(), m_runEnds.end(), m_kept[k].was,
+            [&](std::size_t end, std::size_t was) { return m_kept[end].was < was; });
+        if (longer != m_runEnds.begin())
+            m_runBefore[k] = *(longer - 1);
+        if (longer == m_runEnds.end())
+            m_runEnds.push_back(k);
+        else
+            *longer = k;
+    }
+    if (m_runEnds.size() == m_kept.size())
+        return;
+    m_inRun.assign(m_kept.size(), false);
+    for (std::optional<std::size_t> k = m_runEnds.back(); k; k = m_runBefore[*k])
+        m_inRun[*k] = true;
+    for (std::size_t k = 0; k < m_kept.size(); ++k) {
+        if (m_inRun[k])
+            continue;
+        addDamage(m_drawn[m_kept[k].was]);
+        addDamage(m_drawing[m_kept[k].now]);
+    }
 }
 
 void Renderer::addDamage(const Drawn& drawn)

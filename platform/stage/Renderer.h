@@ -132,6 +132,8 @@ private:
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
+    // Adds what items that changed places in the drawing order may have changed.
+    void addReorderDamage();
     // Adds what a drawn item may have changed.
     void addDamage(const Drawn& drawn);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
@@ -146,6 +148,17 @@ private:
     std::vector<Drawn> m_drawing;
     std::unordered_map<const Node*, std::size_t> m_drawnIndex;
     std::vector<bool> m_matched;
+    // Items drawn in both frames: their places in this frame's order and in the last one's.
+    struct Kept {
+        std::size_t now = 0;
+        std::size_t was = 0;
+    };
+    std::vector<Kept> m_kept;
+    // The longest runs of kept items in their old order: the last item of the shortest run of
+    // each length, and each item's predecessor in its run.
+    std::vector<std::size_t> m_runEnds;
+    std::vector<std::optional<std::size_t>> m_runBefore;
+    std::vector<bool> m_inRun;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
     std::vector<PixelBox> m_deviceDamage;

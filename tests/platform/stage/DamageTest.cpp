@@ -203,6 +203,22 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     EXPECT_EQ(pixelAt(device, 80, 14), red);
     EXPECT_EQ(pixelAt(device, 0, 63), black);
 
+    // Passed in depth by another sprite far from it: where one of the two lies, not the whole
+    // buffer.
+    auto other = plainSprite({ 0, 0, 1, 1 }, { 1, 1 }, { 4, 4 });
+    other->zPosition = -1;
+    scene->addChild(other);
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+    other->zPosition = 2;
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+    written = 0;
+    for (const PixelBox& box : renderer.lastDamage())
+        written += box.area();
+    EXPECT_GT(written, 0);
+    EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
+    EXPECT_EQ(device.pixel(0, 0)[0], 7);
+    EXPECT_EQ(pixelAt(device, 8, 54), blue);
+
     // A buffer that does not hold the last frame is drawn whole.
     kept.holdsLastFrame = false;
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
