@@ -98,6 +98,25 @@ void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Sha
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
+// Kept samples whose origin lies right and down of the target's, inside a clip box.
+template<BlendMode mode>
+void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
+{
+    bool changes = shade.changesTexels();
+    int top = std::max(clip.top, kept.top() + down);
+    int bottom = std::min(clip.bottom, kept.bottom() + down);
+    for (int row = top; row < bottom; ++row) {
+        std::uint8_t* out = target.pixel(0, row);
+        for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            int from = std::max(clip.left, run.start + right);
+            int to = std::min(clip.right, run.end + right);
+            const std::uint8_t* samples = kept.samples(run) + std::ptrdiff_t(from - right - run.start) * 4;
+            for (int column = from; column < to; ++column, samples += 4)
+                blendTexel<mode>(samples, out + std::ptrdiff_t(column) * 4, shade, changes);
+        }
+    }
+}
+
 template<BlendMode mode>
 void fillRow(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
@@ -184,8 +203,11 @@ PixelBox Compositor::bounds(const DrawItem& item, int width, int height)
         Rect unit { content.left / width, (height - content.bottom) / height, content.width() / width, content.height() / height };
         return partBounds(item, unit).intersected(covered);
     }
-    Rect box = item.toTarget.bounds(quad.rect);
-    return PixelBox { firstCovered(box.minX()), firstCovered(box.minY()), firstCovered(box.maxX()), firstCovered(box.maxY()) }
+    // Found as drawRotated finds them.
+    Turned at = turned(item.toTarget);
+    Rect box = at.map.bounds(quad.rect);
+    return PixelBox { firstCovered(box.minX()) + at.right, firstCovered(box.minY()) + at.down,
+        firstCovered(box.maxX()) + at.right, firstCovered(box.maxY()) + at.down }
         .intersected(all);
 }
 
@@ -195,13 +217,14 @@ void Compositor::boundsParts(const DrawItem& item, const PixelBox& bounds, std::
     constexpr int bandRows = 16;
     if (item.toTarget.isAxisAligned() || bounds.isEmpty())
         return;
-    QuadReach reach(item.toTarget, item.quad.rect);
+    Turned at = turned(item.toTarget);
+    QuadReach reach(at.map, item.quad.rect);
     if (!reach.isFinite())
         return;
     for (int top = bounds.top; top < bounds.bottom; top += bandRows) {
         int bottom = std::min(bounds.bottom, top + bandRows);
-        auto [first, end] = reach.columns(top, bottom);
-        PixelBox part = PixelBox { first, top, end, bottom }.intersected(bounds);
+        auto [first, end] = reach.columns(top - at.down, bottom - at.down);
+        PixelBox part = PixelBox { first + at.right, top, end + at.right, bottom }.intersected(bounds);
         if (!part.isEmpty())
             parts.push_back(part);
     }
@@ -330,21 +353,8 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
     if (const LinearSamples* kept = m_shortcuts ? keptSamples(item, target) : nullptr) {
         // The same samples as below, taken when the quad was first drawn where it is; clear ones
         // change nothing in any blend mode and are skipped.
-        withMode(quad.blendMode, [&]<BlendMode mode>() {
-            int first = span.left - kept->covered.left;
-            int end = first + span.count;
-            for (int row = span.top; row < span.bottom; ++row) {
-                auto keptRow = std::size_t(row - kept->covered.top);
-                const std::uint8_t* samples = &kept->pixels[keptRow * std::size_t(kept->covered.width()) * 4];
-                std::uint8_t* out = target.pixel(span.left, row);
-                for (std::uint32_t i = kept->rowStarts[keptRow]; i < kept->rowStarts[keptRow + 1]; ++i) {
-                    int from = std::max(first, kept->runs[i].start);
-                    int to = std::min(end, kept->runs[i].end);
-                    for (int column = from; column < to; ++column)
-                        blendTexel<mode>(samples + column * 4, out + (column - first) * 4, shade, changes);
-                }
-            }
-        });
+        PixelBox box { span.left, span.top, span.left + span.count, span.bottom };
+        withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(kept->samples, 0, 0, box, target, shade); });
         return;
     }
     m_taps.resize(std::size_t(span.count));
@@ -388,31 +398,19 @@ const Compositor::LinearSamples* Compositor::keptSamples(const DrawItem& item, c
     kept.map = item.toTarget;
     kept.rect = quad.rect;
     kept.covered = covered;
-    kept.pixels.resize(std::size_t(covered.area()) * 4);
-    kept.runs.clear();
-    kept.rowStarts.assign(1, 0);
+    kept.samples.clear(covered.top);
     // The taps as drawAligned and drawLinear find them, column by column and row by row.
     const Affine& map = item.toTarget;
     const Rect& rect = quad.rect;
     m_taps.resize(std::size_t(whole->count));
     for (int i = 0; i < whole->count; ++i)
         m_taps[std::size_t(i)] = tapAt(((whole->left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, texture.width());
-    std::uint8_t* out = kept.pixels.data();
+    m_row.resize(std::size_t(whole->count) * 4);
     for (int row = whole->top; row < whole->bottom; ++row) {
         LinearTap rowTap = tapAt(1 - whole->vAt(row), texture.height());
-        std::optional<int> start;
-        for (int i = 0; i < whole->count; ++i, out += 4) {
-            sampleLinear(texture, m_taps[std::size_t(i)], rowTap, out);
-            if (out[3] != 0 && !start)
-                start = i;
-            if (out[3] == 0 && start) {
-                kept.runs.push_back({ *start, i });
-                start.reset();
-            }
-        }
-        if (start)
-            kept.runs.push_back({ *start, whole->count });
-        kept.rowStarts.push_back(std::uint32_t(kept.runs.size()));
+        for (int i = 0; i < whole->count; ++i)
+            sampleLinear(texture, m_taps[std::size_t(i)], rowTap, &m_row[std::size_t(i) * 4]);
+        kept.samples.addRow(m_row.data(), whole->left, whole->count);
     }
     return &kept;
 }
@@ -443,30 +441,89 @@ bool Compositor::nearestColumns(const Span& span, const Texture& texture)
     return contiguous(m_columns);
 }
 
-void Compositor::drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip)
+Compositor::Turned Compositor::turned(const Affine& map)
 {
-    const Quad& quad = item.quad;
-    const Affine& map = item.toTarget;
-    const Rect& rect = quad.rect;
+    // Far beyond any target, small enough that whole pixels less keep every bit of the rest.
+    constexpr double farPixel = 1 << 30;
+    Turned at { 0, 0, map };
+    if (std::abs(map.tx) < farPixel) {
+        at.right = int(std::floor(map.tx));
+        at.map.tx = map.tx - at.right;
+    }
+    if (std::abs(map.ty) < farPixel) {
+        at.down = int(std::floor(map.ty));
+        at.map.ty = map.ty - at.down;
+    }
+    return at;
+}
+
+namespace {
+
+// Target pixel centres back to a turned quad's coordinates, or nothing for a quad with no area.
+std::optional<Affine> inverse(const Affine& map)
+{
     double determinant = map.a * map.d - map.b * map.c;
     if (determinant == 0)
-        return;
-    // Target pixel centre back to the quad's coordinates.
+        return std::nullopt;
     Affine back { map.d / determinant, -map.b / determinant, -map.c / determinant, map.a / determinant, 0, 0 };
     back.tx = -(back.a * map.tx + back.c * map.ty);
     back.ty = -(back.b * map.tx + back.d * map.ty);
+    return back;
+}
 
-    Rect bounds = map.bounds(rect);
-    int left = std::max(clip.left, firstCovered(bounds.minX()));
-    int right = std::min(clip.right, firstCovered(bounds.maxX()));
-    int top = std::max(clip.top, firstCovered(bounds.minY()));
-    int bottom = std::min(clip.bottom, firstCovered(bounds.maxY()));
+// Where the centre of pixel (column, row) falls in the quad's unit square (u right, v up); none
+// when it lies outside.
+std::optional<TexCoord> unitAt(const Affine& back, const Rect& rect, int column, int row)
+{
+    Point local = back.apply({ column + 0.5, row + 0.5 });
+    if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
+        return std::nullopt;
+    return TexCoord { float((local.x - rect.minX()) / rect.width), float((local.y - rect.minY()) / rect.height) };
+}
 
+// The texel a texture shows at a place of its unit square, before any shading.
+void sampleAt(const Texture& texture, TexCoord at, bool alikeRows, std::uint8_t* out)
+{
+    if (texture.filtering() == Filtering::nearest) {
+        std::memcpy(out, texture.row(texelIndex(1 - at.v, texture.height())) + texelIndex(at.u, texture.width()) * 4, 4);
+        return;
+    }
+    if (alikeRows)
+        sampleAlikeRows(texture, tapAt(at.u, texture.width()), out);
+    else
+        sampleLinear(texture, tapAt(at.u, texture.width()), tapAt(1 - at.v, texture.height()), out);
+}
+
+}
+
+void Compositor::drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip)
+{
+    const Quad& quad = item.quad;
+    const Rect& rect = quad.rect;
+    Turned at = turned(item.toTarget);
+    const Affine& map = at.map;
+    auto back = inverse(map);
+    if (!back)
+        return;
     const Texture* texture = quad.texture;
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    if (texture && !quad.effect && m_shortcuts) {
+        if (const KeptSamples* kept = turnedSamples(item, at, time)) {
+            withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(*kept, at.right, at.down, clip, target, shade); });
+            return;
+        }
+    }
+
+    // Rows and columns from here on are relative to the translation's whole pixels.
+    Rect bounds = map.bounds(rect);
+    int left = std::max(clip.left - at.right, firstCovered(bounds.minX()));
+    int right = std::min(clip.right - at.right, firstCovered(bounds.maxX()));
+    int top = std::max(clip.top - at.down, firstCovered(bounds.minY()));
+    int bottom = std::min(clip.bottom - at.down, firstCovered(bounds.maxY()));
+
     static const Uniforms none;
     EffectContext context { time, samplerOf(quad), quad.effect ? quad.effect->uniforms : none, quad.attributes };
     Shade alphaOnly(Color::white(), 0, item.alpha);
-    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     Pixel filled = plainPixel(quad, item.alpha);
     // Only the columns the quad reaches along each row are tested; a quad whose corners are not
     // numbers has no reach, and all are.
@@ -484,36 +541,69 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                 to = std::min(right, end);
             }
             for (int column = from; column < to; ++column) {
-                Point local = back.apply({ column + 0.5, row + 0.5 });
-                if (local.x < rect.minX() || local.x >= rect.maxX() || local.y <= rect.minY() || local.y > rect.maxY())
+                auto unit = unitAt(*back, rect, column, row);
+                if (!unit)
                     continue;
-                auto u = float((local.x - rect.minX()) / rect.width);
-                // Only what samples by row needs the row's place.
-                auto v = [&] { return float((local.y - rect.minY()) / rect.height); };
-                std::uint8_t* pixel = target.pixel(column, row);
+                std::uint8_t* pixel = target.pixel(column + at.right, row + at.down);
                 if (quad.effect) {
-                    TexCoord coord { u, v() };
                     Pixel out;
-                    quad.effect->function(context, { &coord, 1 }, { &out, 1 });
+                    quad.effect->function(context, { &*unit, 1 }, { &out, 1 });
                     blendPixels<mode>(&out, 1, pixel, alphaOnly);
                 } else if (!texture) {
                     std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
                     PixelMath::blend<mode>(source, pixel);
-                } else if (texture->filtering() == Filtering::linear) {
-                    std::uint8_t sampled[4];
-                    if (alikeRows)
-                        sampleAlikeRows(*texture, tapAt(u, texture->width()), sampled);
-                    else
-                        sampleLinear(*texture, tapAt(u, texture->width()), tapAt(1 - v(), texture->height()), sampled);
-                    blendTexel<mode>(sampled, pixel, shade, changes);
                 } else {
-                    const std::uint8_t* row = texture->row(texelIndex(1 - v(), texture->height()));
-                    int columnIndex = texelIndex(u, texture->width());
-                    blendTexels<mode>(row, &columnIndex, 1, pixel, shade);
+                    std::uint8_t sampled[4];
+                    sampleAt(*texture, *unit, alikeRows, sampled);
+                    blendTexel<mode>(sampled, pixel, shade, changes);
                 }
             }
         }
     });
+}
+
+const KeptSamples* Compositor::turnedSamples(const DrawItem& item, const Turned& at, double time)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    const Rect& rect = quad.rect;
+    const Affine& map = at.map;
+    auto same = std::find_if(m_turned.begin(), m_turned.end(), [&](const TurnedSamples& kept) {
+        return kept.texture == texture.serial() && sameBits(kept.map, map) && sameBits(kept.rect, rect);
+    });
+    if (same == m_turned.end()) {
+        // First seen: a quad that turns on every frame is never sampled whole.
+        if (m_turned.size() < keptTurnedQuads)
+            m_turned.emplace_back();
+        std::rotate(m_turned.begin(), m_turned.end() - 1, m_turned.end());
+        m_turned.front() = { texture.serial(), map, rect, time, false, std::move(m_turned.front().samples) };
+        return nullptr;
+    }
+    std::rotate(m_turned.begin(), same, same + 1);
+    TurnedSamples& kept = m_turned.front();
+    if (kept.sampled)
+        return &kept.samples;
+    Rect bounds = map.bounds(rect);
+    PixelBox box { firstCovered(bounds.minX()), firstCovered(bounds.minY()), firstCovered(bounds.maxX()), firstCovered(bounds.maxY()) };
+    QuadReach reach(map, rect);
+    auto back = inverse(map);
+    if (sameBits(kept.firstTime, time) || box.area() > maxKeptSamples || !reach.isFinite() || !back)
+        return nullptr;
+    kept.samples.clear(box.top);
+    bool alikeRows = texture.rowsAlike();
+    for (int row = box.top; row < box.bottom; ++row) {
+        auto [first, end] = reach.columns(row, row + 1);
+        int from = std::max(box.left, first);
+        int count = std::max(0, std::min(box.right, end) - from);
+        m_row.assign(std::size_t(count) * 4, 0);
+        for (int i = 0; i < count; ++i) {
+            if (auto unit = unitAt(*back, rect, from + i, row))
+                sampleAt(texture, *unit, alikeRows, &m_row[std::size_t(i) * 4]);
+        }
+        kept.samples.addRow(m_row.data(), from, count);
+    }
+    kept.sampled = true;
+    return &kept.samples;
 }
 
 }

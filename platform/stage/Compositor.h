@@ -4,6 +4,7 @@
 #include "platform/stage/Damage.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
+#include "platform/stage/KeptSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,25 +85,39 @@ private:
         double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
 
-    // The linear samples of a texture over the covered pixels of a quad in a whole target,
-    // texel rows as they are drawn, and the runs of each row that are not clear.
+    // The linear samples of a texture over the covered pixels of a quad in a whole target, rows
+    // and columns as in the target.
     struct LinearSamples {
         std::uint64_t texture = 0;
         Affine map;
         Rect rect;
         PixelBox covered;
-        std::vector<std::uint8_t> pixels;
-        struct Run {
-            int start = 0;
-            int end = 0;
-        };
-        std::vector<Run> runs;
-        // Row r's runs are runs[rowStarts[r]] ... runs[rowStarts[r + 1] - 1].
-        std::vector<std::uint32_t> rowStarts;
+        KeptSamples samples;
     };
     static constexpr std::size_t keptQuads = 4;
     // Larger quads are sampled on every draw rather than kept.
     static constexpr long long maxKeptSamples = 4096LL * 4096;
+
+    // A turned quad is drawn relative to the whole pixels of its translation: moved by whole
+    // pixels it covers and samples the same pixels that much further on.
+    struct Turned {
+        int right = 0;
+        int down = 0;
+        // The map with the rest of the translation, in [0, 1).
+        Affine map;
+    };
+    static Turned turned(const Affine& map);
+    // What a turned quad's texture shows under the pixels it covers, rows and columns relative
+    // to the whole pixels of its translation; kept once the same quad is drawn at another time.
+    struct TurnedSamples {
+        std::uint64_t texture = 0;
+        Affine map;
+        Rect rect;
+        double firstTime = 0;
+        bool sampled = false;
+        KeptSamples samples;
+    };
+    static constexpr std::size_t keptTurnedQuads = 8;
 
     static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
@@ -116,6 +131,9 @@ private:
     // The texel column of each covered pixel; whether they follow one another.
     bool nearestColumns(const Span& span, const Texture& texture);
     void drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip);
+    // The samples of a turned textured quad without effect, kept or taken now; none the first
+    // time it is drawn, or when it is too large to keep.
+    const KeptSamples* turnedSamples(const DrawItem& item, const Turned& at, double time);
 
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;
@@ -124,8 +142,10 @@ private:
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
     bool m_shortcuts = true;
+    std::vector<std::uint8_t> m_row;
     // Most recently drawn first.
     std::vector<LinearSamples> m_kept;
+    std::vector<TurnedSamples> m_turned;
 };
 
 }

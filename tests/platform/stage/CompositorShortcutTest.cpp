@@ -124,6 +124,43 @@ TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
     EXPECT_EQ(compared, int(std::size(geometries) * std::size(fills) * std::size(modes) * std::size(alphas) * std::size(clips)));
 }
 
+// A turned textured quad drawn again at later times, moved by whole pixels (its samples then kept
+// and shifted), draws what sampling afresh draws, whatever it shows and however it blends.
+TEST(CompositorShortcuts, KeptTurnedSamplesDrawWhatFreshSamplesDraw)
+{
+    TexturePtr nearest = texture(7, 5, Filtering::nearest);
+    TexturePtr linear = texture(9, 6, Filtering::linear);
+    TexturePtr strip = texture(64, 4, Filtering::linear, true);
+    const Texture* fills[] = { nearest.get(), linear.get(), strip.get() };
+    const std::pair<int, int> moves[] = { { 0, 0 }, { 3, -2 }, { -29, 17 }, { 0, 0 } };
+    Compositor fast;
+    Compositor plain(false);
+    double time = 0;
+    for (const Geometry& at : geometries) {
+        for (const Texture* fill : fills) {
+            for (auto [right, down] : moves) {
+                for (BlendMode mode : modes) {
+                    for (std::uint8_t alpha : alphas) {
+                        for (const PixelBox& clip : clips) {
+                            DrawItem item = itemFor(at, fill, mode, alpha);
+                            item.toTarget.tx += right;
+                            item.toTarget.ty += down;
+                            time += 1;
+                            Image quick = background();
+                            Image fresh = quick;
+                            fast.draw(item, quick, time, clip);
+                            plain.draw(item, fresh, time, clip);
+                            ASSERT_EQ(quick.pixels, fresh.pixels)
+                                << "quad at " << at.x << ", " << at.y << " turned " << at.rotation << " moved " << right << ", "
+                                << down << ", blend " << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A stretched linear texture drawn again where it was (other clips, alphas and blends, and
 // after other quads took the kept samples' places) draws what sampling afresh draws.
 TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
