@@ -102,6 +102,61 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
     EXPECT_GT(movedRows, 0);
 }
 
+// Frame after frame into a buffer that keeps the last one, swaying sprites (at whole and odd
+// scales, mirrored, one that never moves) look exactly as drawn whole, while most frames redraw
+// only the rows that moved, far less than the sprites.
+TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
+{
+    constexpr int width = 40;
+    constexpr int height = 48;
+    struct Placed {
+        Point position;
+        double xScale;
+        double yScale;
+        float base;
+        float amp;
+    };
+    const Placed placed[] = {
+        { { 2, 2 }, 1, 1, 0.3f, 3 },
+        { { 14, 3 }, 1.5, 2.5, 0.45f, 2.2f },
+        { { 36, 20 }, -2, 2, 0.0f, 6 },
+        { { 20, 30 }, 1, 1, 1.2f, 4 },
+    };
+    auto scene = std::make_shared<Scene>(Size { width, height });
+    scene->backgroundColor = Color::black();
+    for (const Placed& at : placed) {
+        auto sprite = std::make_shared<SpriteNode>(labelledTexture());
+        sprite->anchorPoint = { 0, 0 };
+        sprite->position = at.position;
+        sprite->xScale = at.xScale;
+        sprite->yScale = at.yScale;
+        sprite->effect = Sway::effect();
+        sprite->setValue(at.base, "a_base");
+        sprite->setValue(float(at.position.x), "a_phase");
+        sprite->setValue(at.amp, "a_amp");
+        sprite->setValue(float(textureWidth), "a_width");
+        scene->addChild(sprite);
+    }
+    Image device = Image::blank(width, height);
+    DeviceBuffer kept { device.pixels.data(), width, height, width * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    // What the sprites cover together.
+    const int covered = 8 * 10 + 12 * 25 + 16 * 20 + 8 * 10;
+    int partial = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        scene->step(frame / 30.0);
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        auto whole = Renderer().render(*scene, width, height, 1);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(device, whole.value()) << "frame " << frame;
+        long long written = 0;
+        for (const PixelBox& box : renderer.lastDamage())
+            written += box.area();
+        partial += written < covered / 2;
+    }
+    EXPECT_GT(partial, 120);
+}
+
 TEST(SwayBase, NamesGiveTheirBaseLine)
 {
     struct Case {
