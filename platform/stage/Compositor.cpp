@@ -98,11 +98,44 @@ void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Sha
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
+// Samples onto as many pixels, added or laid over, shaded by an alpha alone: the same arithmetic
+// as blendTexel in plain loops over bytes, which the compiler turns into vector instructions.
+// Clear samples change nothing here either.
+template<BlendMode mode>
+void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    static_assert(mode == BlendMode::add || mode == BlendMode::alpha);
+    constexpr int chunk = 64;
+    std::uint8_t shaded[chunk * 4];
+    for (int done = 0; done < count; done += chunk) {
+        int n = std::min(chunk, count - done);
+        const std::uint8_t* source = samples + done * 4;
+        std::uint8_t* out = target + done * 4;
+        if (alpha < 255) {
+            for (int i = 0; i < n * 4; ++i)
+                shaded[i] = std::uint8_t(PixelMath::div255(source[i] * alpha));
+            source = shaded;
+        }
+        if constexpr (mode == BlendMode::add) {
+            for (int i = 0; i < n * 4; ++i)
+                out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
+        } else {
+            for (int i = 0; i < n; ++i) {
+                unsigned keep = 255u - source[i * 4 + 3];
+                for (int c = 0; c < 4; ++c)
+                    out[i * 4 + c] = std::uint8_t(source[i * 4 + c] + PixelMath::div255(out[i * 4 + c] * keep));
+            }
+        }
+    }
+}
+
 // Kept samples whose origin lies right and down of the target's, inside a clip box.
 template<BlendMode mode>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
 {
     bool changes = shade.changesTexels();
+    constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
+    bool untinted = untintedKind && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
     for (int row = top; row < bottom; ++row) {
@@ -111,6 +144,13 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
             int from = std::max(clip.left, run.start + right);
             int to = std::min(clip.right, run.end + right);
             const std::uint8_t* samples = kept.samples(run) + std::ptrdiff_t(from - right - run.start) * 4;
+            if constexpr (untintedKind) {
+                if (untinted) {
+                    if (to > from)
+                        blendUntinted<mode>(samples, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
+                    continue;
+                }
+            }
             for (int column = from; column < to; ++column, samples += 4)
                 blendTexel<mode>(samples, out + std::ptrdiff_t(column) * 4, shade, changes);
         }

@@ -44,9 +44,26 @@ void expandRow(const std::uint8_t* art, int zoom, int shift, int first, int end,
         repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), end - column);
 }
 
+// One device pixel per art pixel: a copy, with red and blue swapped for the other order.
+void copyRow(const std::uint8_t* art, int first, int end, PixelOrder order, std::uint8_t* device)
+{
+    const std::uint8_t* source = art + std::ptrdiff_t(first) * 4;
+    std::uint8_t* out = device + std::ptrdiff_t(first) * 4;
+    if (order == PixelOrder::rgba) {
+        std::memcpy(out, source, std::size_t(end - first) * 4);
+        return;
+    }
+    for (int i = 0; i < end - first; ++i) {
+        std::uint32_t word = loadPixel(source + i * 4, PixelOrder::bgra);
+        std::memcpy(out + i * 4, &word, 4);
+    }
+}
+
 void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
     switch (zoom) {
+    case 1:
+        return copyRow(art, first, end, order, device);
     case 2:
         return expandRow<2>(art, zoom, shift, first, end, order, device);
     case 3:

@@ -86,11 +86,13 @@ std::shared_ptr<Effect> effect()
             const int rows = context.texture.height();
             auto still = [&](double v) { return bend.shift(now, v) == bend.shift(before, v); };
             auto add = [&](int first, int end) { changed.push_back({ 0, double(first) / rows, 1, double(end - first) / rows }); };
+            // Rows wholly below the base line never move: start at the one that holds it.
+            const int lowest = clampToInt(std::floor(bend.base * rows) - 1, 0, rows);
             // The first row of the band of changed rows being gathered.
             std::optional<int> first;
-            int lowShift = bend.shift(now, 0);
-            bool lowStill = still(0);
-            for (int row = 0; row < rows; ++row) {
+            int lowShift = bend.shift(now, double(lowest) / rows);
+            bool lowStill = still(double(lowest) / rows);
+            for (int row = lowest; row < rows; ++row) {
                 const double top = double(row + 1) / rows;
                 const int topShift = bend.shift(now, top);
                 const bool topStill = still(top);
