@@ -36,6 +36,9 @@ constexpr double dustAngle = 0.6, dustAngleRange = 1.2;
 constexpr double dustPeak = 0.85;
 constexpr double dustWarmUp = 6;
 
+constexpr double shaftDrift = 30; // pixels
+constexpr double shaftDim = 0.03, shaftBright = 0.09;
+
 constexpr double waterfallFrameTime = 0.1;
 constexpr double wheelFrameTime = 0.09;
 constexpr int wheelRadius = 38;
@@ -292,6 +295,37 @@ void addDust(HalfWorldScene& scene, int w, int h)
     scene.cam->addChild(tagged(dust, "effects"));
 }
 
+// A light shaft's drift: across shaftDrift pixels and back, linearly, over two fade cycles; its
+// alpha rises from shaftDim to shaftBright and falls back within each.
+struct ShaftDrift {
+    Point start;
+    double rise = 0;
+    double fall = 0;
+
+    double fadeCycle() const { return rise + fall; }
+    // Where the shaft stands at a time into its drift, on whole pixels (rounded half away from
+    // zero).
+    double xAt(double elapsed) const
+    {
+        double cycle = fadeCycle();
+        double way = elapsed < cycle ? elapsed / cycle : 2 - elapsed / cycle;
+        return start.x + std::round(shaftDrift * way);
+    }
+    void place(Node& node, double elapsed) const
+    {
+        double into = std::fmod(elapsed, fadeCycle());
+        node.position = { xAt(elapsed), start.y };
+        node.alpha = into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
+                                 : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall;
+    }
+    // The shaft changes only when it steps into another pixel, taking its fade along then.
+    void step(Node& node, double elapsed) const
+    {
+        if (node.position.x != xAt(elapsed))
+            place(node, elapsed);
+    }
+};
+
 void addAtmosphere(HalfWorldScene& scene)
 {
     int w = int(scene.size.width);
@@ -316,7 +350,8 @@ void addAtmosphere(HalfWorldScene& scene)
     shade->zPosition = vignetteZ;
     scene.cam->addChild(tagged(shade, "effects"));
 
-    // Four drifting light shafts.
+    // Four drifting light shafts, each stepping whole pixels across and back while it fades in
+    // and out; between steps it stays as it is, so the frames between redraw none of it.
     Canvas strip(64, 4);
     for (int x = 0; x < 64; ++x) {
         auto alpha = std::uint8_t(int(std::sin(x / 63.0 * std::numbers::pi) * 255)); // truncated
@@ -328,11 +363,13 @@ void addAtmosphere(HalfWorldScene& scene)
         auto shaft = std::make_shared<SpriteNode>(shaftTexture, Size { 60.0 + 30 * i, 2.2 * h });
         shaft->blendMode = BlendMode::add;
         shaft->zRotation = -0.55;
-        shaft->alpha = 0.05;
         shaft->zPosition = shaftZ;
-        shaft->position = { -0.45 * w + 0.28 * w * i, 0.1 * h };
-        shaft->run(Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(0.09, i + 4), Action::fadeAlphaTo(0.03, i + 5) })));
-        shaft->run(Action::repeatForever(Action::sequence({ Action::moveBy(30, 0, 2 * i + 9), Action::moveBy(-30, 0, 2 * i + 9) })));
+        ShaftDrift drift { { -0.45 * w + 0.28 * w * i, 0.1 * h }, i + 4.0, i + 5.0 };
+        drift.place(*shaft, 0);
+        // The drift out and back takes two fades.
+        shaft->run(Action::repeatForever(Action::customAction(2 * drift.fadeCycle(), [drift](Node& node, double elapsed) {
+            drift.step(node, elapsed);
+        })));
         scene.cam->addChild(tagged(shaft, "effects"));
     }
 

@@ -46,7 +46,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0x1459d712dfa13b6e, 0x94970bac528ff763, 0x3ee2b849a025bcc4 };
+    const std::uint64_t pinned[] = { 0x8e7aa6812350e6b, 0x83da2efe3d4be821, 0xa53033f26635cb5c };
 
     SeededRandom random;
     RandomSource::setShared(&random);
