@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace dioravel::Sway {
 
@@ -48,6 +48,31 @@ struct Bend {
     int shift(double wave, double v) const { return width > 0 ? shiftOnWave(wave, v, base, amp) : 0; }
 };
 
+// A sprite's rows on one value of the wave, by the edges between texel rows: edge e lies at
+// v = e / rows.
+struct Wave {
+    const Bend& bend;
+    double value = 0;
+    int rows = 1;
+
+    int at(int edge) const { return bend.shift(value, double(edge) / rows); }
+    // Adds the edges in (low, high] at which the shift steps to another value. It never turns
+    // back along v, so a stretch whose ends agree holds no step: halving finds the few there are.
+    void steps(int low, int lowShift, int high, int highShift, std::vector<int>& edges) const
+    {
+        if (lowShift == highShift)
+            return;
+        if (high - low == 1) {
+            edges.push_back(high);
+            return;
+        }
+        int middle = low + (high - low) / 2;
+        int middleShift = at(middle);
+        steps(low, lowShift, middle, middleShift, edges);
+        steps(middle, middleShift, high, highShift, edges);
+    }
+};
+
 }
 
 int shift(double time, double v, double base, double phase, double amp)
@@ -77,37 +102,49 @@ std::shared_ptr<Effect> effect()
             const Bend bend(context.attributes);
             return bend.shift(wave(context.time, bend.phase), v) == 0;
         };
-        // The bands of texel rows whose shift changed; a band whose edges keep one shift at both
-        // times keeps it all across, since the shift never turns back along v.
+        // The bands of texel rows whose shift changed: a row keeps its look when its shift is
+        // one and the same along it at both times.
         made->changes = [](const EffectContext& context, double since, std::vector<Rect>& changed) {
             const Bend bend(context.attributes);
-            const double now = wave(context.time, bend.phase);
-            const double before = wave(since, bend.phase);
             const int rows = context.texture.height();
-            auto still = [&](double v) { return bend.shift(now, v) == bend.shift(before, v); };
-            auto add = [&](int first, int end) { changed.push_back({ 0, double(first) / rows, 1, double(end - first) / rows }); };
+            const Wave now { bend, wave(context.time, bend.phase), rows };
+            const Wave before { bend, wave(since, bend.phase), rows };
             // Rows wholly below the base line never move: start at the one that holds it.
             const int lowest = clampToInt(std::floor(bend.base * rows) - 1, 0, rows);
-            // The first row of the band of changed rows being gathered.
-            std::optional<int> first;
-            int lowShift = bend.shift(now, double(lowest) / rows);
-            bool lowStill = still(double(lowest) / rows);
-            for (int row = lowest; row < rows; ++row) {
-                const double top = double(row + 1) / rows;
-                const int topShift = bend.shift(now, top);
-                const bool topStill = still(top);
-                const bool same = lowStill && topStill && lowShift == topShift;
-                lowShift = topShift;
-                lowStill = topStill;
-                if (!same && !first)
-                    first = row;
-                if (same && first) {
-                    add(*first, row);
-                    first.reset();
-                }
+            const int nowLow = now.at(lowest);
+            const int beforeLow = before.at(lowest);
+            const int nowHigh = now.at(rows);
+            const int beforeHigh = before.at(rows);
+            if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
+                return;
+            std::vector<int> steps;
+            now.steps(lowest, nowLow, rows, nowHigh, steps);
+            before.steps(lowest, beforeLow, rows, beforeHigh, steps);
+            std::sort(steps.begin(), steps.end());
+            steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+            std::vector<bool> moved(std::size_t(rows), false);
+            // Between steps both shifts hold: those rows moved when the two differ; the row
+            // below a step changes along its height.
+            int from = lowest;
+            for (std::size_t i = 0; i <= steps.size(); ++i) {
+                int to = i < steps.size() ? steps[i] : rows;
+                if (now.at(from) != before.at(from))
+                    std::fill(moved.begin() + from, moved.begin() + to, true);
+                if (i < steps.size())
+                    moved[std::size_t(to - 1)] = true;
+                from = to;
             }
-            if (first)
-                add(*first, rows);
+            for (int row = 0; row < rows;) {
+                if (!moved[std::size_t(row)]) {
+                    ++row;
+                    continue;
+                }
+                int end = row + 1;
+                while (end < rows && moved[std::size_t(end)])
+                    ++end;
+                changed.push_back({ 0, double(row) / rows, 1, double(end - row) / rows });
+                row = end;
+            }
         };
         return std::shared_ptr<Effect>(std::move(made));
     }();
