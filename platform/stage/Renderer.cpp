@@ -194,8 +194,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     else
         m_lastArt = shown;
 
-    for (const PixelBox& box : m_damage.boxes())
-        paint(box, items, background, time);
+    paint(m_damage.boxes(), items, background, time);
     m_shown = &m_art;
     if (post) {
         // The art keeps what did not change; an effect of time or the view redraws all of it.
@@ -325,15 +324,39 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
         m_damage.add(Compositor::partBounds(item, unit).intersected(bounds));
 }
 
-void Renderer::paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time)
+void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)
 {
+    // Rows per band of the index of boxes by rows.
+    constexpr int bandRows = 32;
     Compositor& compositor = m_workspace->compositor;
-    // A backdrop that hides the whole box makes the background fill pointless.
-    if (items.empty() || !Compositor::coversOpaquely(items.front(), box))
-        fill(m_art, box, background);
+    for (const PixelBox& box : boxes) {
+        // A backdrop that hides the whole box makes the background fill pointless.
+        if (items.empty() || !Compositor::coversOpaquely(items.front(), box))
+            fill(m_art, box, background);
+    }
+    // Items in order, each onto the boxes it meets: the boxes do not overlap, so every pixel
+    // still gets the items in order. Each item looks only at the boxes in its bands of rows.
+    auto bands = std::size_t((m_art.height + bandRows - 1) / bandRows);
+    if (m_bandBoxes.size() < bands)
+        m_bandBoxes.resize(bands);
+    for (std::size_t band = 0; band < bands; ++band)
+        m_bandBoxes[band].clear();
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band)
+            m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (m_drawn[i].bounds.intersects(box))
-            compositor.draw(items[i], m_art, time, box);
+        PixelBox bounds = m_drawn[i].bounds.intersected({ 0, 0, m_art.width, m_art.height });
+        if (bounds.isEmpty())
+            continue;
+        for (int band = bounds.top / bandRows; band <= (bounds.bottom - 1) / bandRows; ++band) {
+            for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
+                const PixelBox& box = boxes[k];
+                // A box that spans several bands is met once, in the first band both share.
+                if (box.intersects(bounds) && std::max(box.top, bounds.top) / bandRows == band)
+                    compositor.draw(items[i], m_art, time, box);
+            }
+        }
     }
 }
 

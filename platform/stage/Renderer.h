@@ -137,7 +137,7 @@ private:
     // Adds what a drawn item may have changed.
     void addDamage(const Drawn& drawn);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
-    void paint(const PixelBox& box, const std::vector<DrawItem>& items, Pixel background, double time);
+    void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
 
     Image m_art;
     Image m_post;
@@ -159,6 +159,8 @@ private:
     std::vector<std::size_t> m_runEnds;
     std::vector<std::optional<std::size_t>> m_runBefore;
     std::vector<bool> m_inRun;
+    // The damage boxes that meet each band of rows of the art, by index.
+    std::vector<std::vector<std::uint32_t>> m_bandBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
     std::vector<PixelBox> m_deviceDamage;
