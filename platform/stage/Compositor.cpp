@@ -107,6 +107,7 @@ void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target,
     static_assert(mode == BlendMode::add || mode == BlendMode::alpha);
     constexpr int chunk = 64;
     std::uint8_t shaded[chunk * 4];
+    std::uint32_t keepWords[chunk];
     std::uint8_t keep[chunk * 4];
     for (int done = 0; done < count; done += chunk) {
         int n = std::min(chunk, count - done);
@@ -121,10 +122,13 @@ void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target,
             for (int i = 0; i < n * 4; ++i)
                 out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
         } else {
-            // What each byte keeps of the target, spread out first so that the blend runs over
-            // bytes alone.
-            for (int i = 0; i < n; ++i)
-                std::fill_n(keep + i * 4, 4, std::uint8_t(255 - source[i * 4 + 3]));
+            // What each byte keeps of the target, spread out first (a word at a time, which
+            // vectorises) so that the blend runs over bytes alone.
+            for (int i = 0; i < n; ++i) {
+                std::uint32_t rest = 255u - source[i * 4 + 3];
+                keepWords[i] = rest | rest << 8 | rest << 16 | rest << 24;
+            }
+            std::memcpy(keep, keepWords, sizeof keep);
             for (int i = 0; i < n * 4; ++i)
                 out[i] = std::uint8_t(source[i] + PixelMath::div255(out[i] * unsigned(keep[i])));
         }
