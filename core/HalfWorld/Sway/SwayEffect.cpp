@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Sway/Sway.h"
 
+#include "platform/stage/SameBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -16,6 +18,21 @@ constexpr double minBendSpan = 0.01;
 double wave(double time, double phase)
 {
     return std::sin(time * 1.05 + phase) * 0.75 + std::sin(time * 2.3 + phase * 1.7) * 0.25;
+}
+
+// The same, remembered for the last sprite asked about: a sprite's rows are drawn one after
+// another, each asking for the same wave.
+double rowWave(double time, double phase)
+{
+    struct Last {
+        double time = 0;
+        double phase = 0;
+        double value = wave(0, 0);
+    };
+    thread_local Last last;
+    if (!sameBits(last.time, time) || !sameBits(last.phase, phase))
+        last = { time, phase, wave(time, phase) };
+    return last.value;
 }
 
 // The whole texels the row at v moves on a wave's value. The further up from the base line, the
@@ -90,7 +107,7 @@ std::shared_ptr<Effect> effect()
                 return;
             const Bend bend(context.attributes);
             // One row of the sprite shares its v: the shift is worked out once per output row.
-            const int texels = bend.shift(wave(context.time, bend.phase), coords.front().v);
+            const int texels = bend.shift(rowWave(context.time, bend.phase), coords.front().v);
             const double du = texels != 0 ? texels / bend.width : 0;
             for (std::size_t i = 0; i < coords.size(); ++i) {
                 const double u = coords[i].u - du;
@@ -100,7 +117,7 @@ std::shared_ptr<Effect> effect()
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
             const Bend bend(context.attributes);
-            return bend.shift(wave(context.time, bend.phase), v) == 0;
+            return bend.shift(rowWave(context.time, bend.phase), v) == 0;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
         // one and the same along it at both times.
