@@ -194,12 +194,16 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     sprite->position = { 40, 24 };
     std::fill(device.pixels.begin(), device.pixels.begin() + 4, std::uint8_t(7));
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    long long written = 0;
-    for (const PixelBox& box : renderer.lastDamage())
-        written += box.area();
-    EXPECT_GT(written, 0);
-    EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
-    EXPECT_EQ(device.pixel(0, 0)[0], 7);
+    // Two tiles' worth of device pixels at most, and something.
+    auto expectSmallDamage = [&] {
+        long long written = 0;
+        for (const PixelBox& box : renderer.lastDamage())
+            written += box.area();
+        EXPECT_GT(written, 0);
+        EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
+        EXPECT_EQ(device.pixel(0, 0)[0], 7);
+    };
+    expectSmallDamage();
     EXPECT_EQ(pixelAt(device, 80, 14), red);
     EXPECT_EQ(pixelAt(device, 0, 63), black);
 
@@ -211,12 +215,7 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     other->zPosition = 2;
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    written = 0;
-    for (const PixelBox& box : renderer.lastDamage())
-        written += box.area();
-    EXPECT_GT(written, 0);
-    EXPECT_LE(written, 2 * (Damage::tileSide * 2) * (Damage::tileSide * 2));
-    EXPECT_EQ(device.pixel(0, 0)[0], 7);
+    expectSmallDamage();
     EXPECT_EQ(pixelAt(device, 8, 54), blue);
 
     // A buffer that does not hold the last frame is drawn whole.
