@@ -468,15 +468,73 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     bool oneToOne = nearestColumns(span, texture);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
+        constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
+        // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
+        // tinted (clear texels as zeros, which change nothing), and blended as bytes.
+        bool gather = untintedKind && m_shortcuts && !oneToOne;
+        const std::uint8_t* tinted = gather && shade.tinted ? tintedTexels(texture, shade) : nullptr;
+        gather = gather && (!shade.tinted || tinted);
+        if (gather)
+            m_row.resize(std::size_t(span.count) * 4);
         for (int row = span.top; row < span.bottom; ++row) {
             int textureRow = texelIndex(1 - span.vAt(row), texture.height());
             std::uint8_t* out = target.pixel(span.left, row);
-            if (oneToOne)
+            if (oneToOne) {
                 blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade);
-            else
-                blendTexels<mode>(texture.row(textureRow), m_columns.data(), span.count, out, shade);
+                continue;
+            }
+            if constexpr (untintedKind) {
+                if (gather) {
+                    const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
+                                                        : texture.row(textureRow);
+                    for (std::size_t i = 0; i < std::size_t(span.count); ++i) {
+                        const std::uint8_t* texel = source + m_columns[i] * 4;
+                        if (texel[3] == 0)
+                            std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
+                        else
+                            std::memcpy(&m_row[i * 4], texel, 4);
+                    }
+                    blendUntinted<mode>(m_row.data(), span.count, out, shade.alpha);
+                    continue;
+                }
+            }
+            blendTexels<mode>(texture.row(textureRow), m_columns.data(), span.count, out, shade);
         }
     });
+}
+
+const std::uint8_t* Compositor::tintedTexels(const Texture& texture, const Shade& shade)
+{
+    if ((long long)texture.width() * texture.height() > maxTintedTexels)
+        return nullptr;
+    auto same = std::find_if(m_tinted.begin(), m_tinted.end(), [&](const TintedTexels& kept) {
+        return kept.texture == texture.serial() && kept.keep == shade.keep && std::equal(kept.tint, kept.tint + 3, shade.tint);
+    });
+    if (same != m_tinted.end()) {
+        std::rotate(m_tinted.begin(), same, same + 1);
+        return m_tinted.front().pixels.data();
+    }
+    if (m_tinted.size() < keptTints)
+        m_tinted.emplace_back();
+    std::rotate(m_tinted.begin(), m_tinted.end() - 1, m_tinted.end());
+    TintedTexels& kept = m_tinted.front();
+    kept.texture = texture.serial();
+    kept.keep = shade.keep;
+    std::copy_n(shade.tint, 3, kept.tint);
+    kept.pixels.assign(std::size_t(texture.width()) * std::size_t(texture.height()) * 4, 0);
+    // The tint alone: the inherited alpha is applied as the texels are blended, as Shade does
+    // after the tint.
+    Shade tintOnly = shade;
+    tintOnly.alpha = 255;
+    std::uint8_t* out = kept.pixels.data();
+    for (int row = 0; row < texture.height(); ++row) {
+        const std::uint8_t* texel = texture.row(row);
+        for (int column = 0; column < texture.width(); ++column, texel += 4, out += 4) {
+            if (texel[3] != 0)
+                tintOnly.apply(texel, out);
+        }
+    }
+    return kept.pixels.data();
 }
 
 bool Compositor::nearestColumns(const Span& span, const Texture& texture)

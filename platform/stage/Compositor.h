@@ -5,6 +5,7 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 #include "platform/stage/KeptSamples.h"
+#include "platform/stage/PixelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,16 @@ private:
         KeptSamples samples;
     };
     static constexpr std::size_t keptTurnedQuads = 8;
+    // A texture's texels with a sprite's tint, for stretched rows drawn as bytes.
+    struct TintedTexels {
+        std::uint64_t texture = 0;
+        unsigned keep = 0;
+        unsigned tint[3] = { 0, 0, 0 };
+        std::vector<std::uint8_t> pixels;
+    };
+    static constexpr std::size_t keptTints = 8;
+    // Larger textures are tinted texel by texel as they are drawn.
+    static constexpr long long maxTintedTexels = 512LL * 512;
 
     static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
@@ -128,6 +139,9 @@ private:
     // when they are too many to keep.
     const LinearSamples* keptSamples(const DrawItem& item, const Image& target);
     void drawNearest(const DrawItem& item, const Span& span, Image& target);
+    // The texture's texels with the shade's tint (not its alpha), kept; none for a texture too
+    // large to keep. Clear texels stay clear.
+    const std::uint8_t* tintedTexels(const Texture& texture, const PixelMath::Shade& shade);
     // The texel column of each covered pixel; whether they follow one another.
     bool nearestColumns(const Span& span, const Texture& texture);
     void drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip);
@@ -146,6 +160,7 @@ private:
     // Most recently drawn first.
     std::vector<LinearSamples> m_kept;
     std::vector<TurnedSamples> m_turned;
+    std::vector<TintedTexels> m_tinted;
 };
 
 }

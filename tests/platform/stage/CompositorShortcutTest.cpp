@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace dioravel {
@@ -90,9 +91,9 @@ DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, st
     return item;
 }
 
-// Rotated quads tested only where their rows reach draw what testing their whole bounding box
-// draws, whatever they show and however they blend.
-TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
+// Every quad of a table drawn by the shortcuts and by the plain paths, whatever it shows, tinted
+// or not, however it blends, through every clip.
+void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
 {
     TexturePtr nearest = texture(7, 5, Filtering::nearest);
     TexturePtr linear = texture(9, 6, Filtering::linear);
@@ -101,27 +102,47 @@ TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
     const Texture* fills[] = { nullptr, nearest.get(), linear.get(), strip.get() };
     Compositor fast;
     Compositor plain(false);
-    int compared = 0;
-    for (const Geometry& at : geometries) {
+    for (const Geometry& at : placed) {
         for (const Texture* fill : fills) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
                     for (const PixelBox& clip : clips) {
-                        DrawItem item = itemFor(at, fill, mode, alpha);
-                        Image quick = background();
-                        Image whole = quick;
-                        fast.draw(item, quick, 1, clip);
-                        plain.draw(item, whole, 1, clip);
-                        ASSERT_EQ(quick.pixels, whole.pixels) << "quad at " << at.x << ", " << at.y << " size " << at.width
-                                                              << "x" << at.height << " turned " << at.rotation << ", blend "
-                                                              << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
-                        ++compared;
+                        for (double tint : { 0.0, 0.3, 1.0 }) {
+                            DrawItem item = itemFor(at, fill, mode, alpha);
+                            item.quad.colorBlendFactor = fill ? tint : 0;
+                            Image quick = background();
+                            Image whole = quick;
+                            fast.draw(item, quick, 1, clip);
+                            plain.draw(item, whole, 1, clip);
+                            ASSERT_EQ(quick.pixels, whole.pixels)
+                                << "quad at " << at.x << ", " << at.y << " size " << at.width << "x" << at.height << " turned "
+                                << at.rotation << " scaled " << at.scale << ", blend " << int(mode) << ", alpha " << int(alpha)
+                                << ", tint " << tint << ", clip left " << clip.left;
+                        }
                     }
                 }
             }
         }
     }
-    EXPECT_EQ(compared, int(std::size(geometries) * std::size(fills) * std::size(modes) * std::size(alphas) * std::size(clips)));
+}
+
+// Rotated quads tested only where their rows reach draw what testing their whole bounding box
+// draws.
+TEST(CompositorShortcuts, RotatedQuadsDrawTheirWholeBoundingBoxesPixels)
+{
+    expectShortcutsDrawAsPlainPaths(geometries);
+}
+
+// Stretched and mirrored quads whose rows are gathered (from texels tinted beforehand) and blended
+// as bytes draw what blending texel by texel draws.
+TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
+{
+    const Geometry stretched[] = {
+        { 40, 30, 13, 9, 0, 2.5 },
+        { 20, 40, 7, 5, 0, -1.5 },
+        { 70.5, 20.3, 30, 12, 0, 0.6 },
+    };
+    expectShortcutsDrawAsPlainPaths(stretched);
 }
 
 // A turned textured quad drawn again at later times, moved by whole pixels (its samples then kept
