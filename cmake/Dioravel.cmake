@@ -4,7 +4,7 @@ if(DIORAVEL_TESTS)
   file(GLOB dioravel_test_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(dioravel_test_support STATIC ${dioravel_test_support_sources})
   target_include_directories(dioravel_test_support PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image GTest::gtest PRIVATE X11::X11 X11::Xrandr)
+  target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image GTest::gtest PRIVATE X11::X11 X11::Xrandr X11::Xtst)
 endif()
 
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the

@@ -29,7 +29,7 @@ public:
     // resized, or its visible frame changed).
     virtual void onScreensChanged(std::function<void()> handler) = 0;
 
-    // The pointer in global points, y up; asks the server each time.
+    // The pointer in global points, y up; cheap enough to ask every frame.
     virtual Point pointerLocation() = 0;
     virtual void onClick(std::function<void(const Click&)> handler) = 0;
 

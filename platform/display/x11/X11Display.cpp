@@ -109,6 +109,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     , m_useShm(useShm)
     , m_atoms(X11Atoms::intern(display))
     , m_stacking(display, m_atoms)
+    , m_pointer(display)
     , m_windowContext(XUniqueContext())
     , m_layout({}, std::nullopt, 1)
 {
@@ -156,12 +157,8 @@ ScreenLayout X11Display::readLayout() const
 
 Point X11Display::pointerLocation()
 {
-    ::Window root = DefaultRootWindow(m_display);
-    ::Window ignoredRoot, child;
-    int x = 0, y = 0, windowX, windowY;
-    unsigned mask;
-    XQueryPointer(m_display, root, &ignoredRoot, &child, &x, &y, &windowX, &windowY, &mask);
-    return m_layout.point(x, y);
+    PointerWatch::RootPoint pointer = m_pointer.position(m_queue.now());
+    return m_layout.point(pointer.x, pointer.y);
 }
 
 std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
@@ -197,6 +194,8 @@ void X11Display::dispatch()
 
 void X11Display::handle(XEvent& event)
 {
+    if (m_pointer.handle(event))
+        return;
     if (m_randrEventBase >= 0 && (event.type == m_randrEventBase + RRScreenChangeNotify
             || event.type == m_randrEventBase + RRNotify)) {
         XRRUpdateConfiguration(&event);

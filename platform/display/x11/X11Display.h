@@ -4,6 +4,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/x11/ClickCounter.h"
 #include "platform/display/x11/ScreenLayout.h"
+#include "platform/display/x11/PointerWatch.h"
 #include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
 #include "platform/display/x11/XTypes.h"
@@ -45,14 +46,13 @@ private:
     ScreenLayout readLayout() const;
     void handle(XEventData& event);
     void click(unsigned button, int rootX, int rootY, unsigned long time);
-    // Xlib reads events while it waits for a reply; those must be handled although the socket
-    // has nothing more to read.
 
     MainQueue& m_queue;
     XConnection* m_display;
     bool m_useShm;
     X11Atoms m_atoms;
     StackingWatch m_stacking;
+    PointerWatch m_pointer;
     int m_randrEventBase = -1;
     bool m_hasMonitors = false;
     int m_shmCompletion = -1;

@@ -10,6 +10,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "tests/support/X11Monitor.h"
+#include "tests/support/X11Pointer.h"
 #include "tests/support/X11Screenshot.h"
 #include "tests/support/XvfbServer.h"
 
@@ -387,6 +388,32 @@ TEST_F(X11Desktop, PointerAndClicksInGlobalPoints)
     settle();
     EXPECT_EQ(clicks, (std::vector<Click> { { { 30, 39 }, Click::Button::Left, 1 }, { { 30, 39 }, Click::Button::Left, 2 },
                           { { 30, 39 }, Click::Button::Right, 1 } }));
+}
+
+// The scene looks at the pointer every frame: while it stays still that must cost no request,
+// yet every move, even one that makes no raw motion, must be seen.
+TEST_F(X11Desktop, ThePointerIsAskedForOnlyWhenItMayHaveMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    test::movePointer(observer, 30, 200);
+    settle();
+    EXPECT_EQ(display->pointerLocation(), (Point { 30, 39 }));
+    settle();
+    unsigned long nextRequest = NextRequest(display->connection());
+    EXPECT_EQ(display->pointerLocation(), (Point { 30, 39 }));
+    EXPECT_EQ(NextRequest(display->connection()), nextRequest) << "a still pointer was asked for";
+
+    for (int move = 0; move < 3; ++move) {
+        test::movePointer(observer, 100 + move, 100);
+        settle();
+        EXPECT_EQ(display->pointerLocation(), (Point { 100.0 + move, 139 }));
+    }
+
+    XWarpPointer(observer, None, root, 0, 0, 0, 0, 50, 50);
+    settle();
+    clock.set(clock.now() + PointerWatch::maxAge);
+    EXPECT_EQ(display->pointerLocation(), (Point { 50, 189 }));
 }
 
 }
