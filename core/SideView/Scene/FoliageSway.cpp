@@ -246,9 +246,10 @@ public:
         // compiler can run several cells at a time.
         for (std::size_t k = 0; k < moving.size(); ++k)
             shifts.values[k] = std::int16_t(floorToInt(waveAt(terms, phases[k]) * (float(movingStrength[k]) / 255.0f) * amplitude + 0.5f));
-        for (int row = 0; row < rows; ++row) {
-            for (std::uint32_t k = rowStart[std::size_t(row)]; k < rowStart[std::size_t(row) + 1]; ++k)
-                shifts.rowMoves[std::size_t(row)] |= shifts.values[k] != 0;
+        for (std::size_t row = 0; row < std::size_t(rows); ++row) {
+            auto first = shifts.values.begin() + rowStart[row];
+            auto last = shifts.values.begin() + rowStart[row + 1];
+            shifts.rowMoves[row] = std::any_of(first, last, [](std::int16_t shift) { return shift != 0; });
         }
         return shifts;
     }
@@ -305,6 +306,11 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
     std::vector<Rect>& changed)
 {
     for (int row = 0; row < table.rows; ++row) {
+        std::uint32_t begin = table.rowStart[std::size_t(row)];
+        std::uint32_t end = table.rowStart[std::size_t(row) + 1];
+        // Most rows keep every shift from one frame to the next: one comparison of the whole row.
+        if (std::memcmp(&now.values[begin], &before.values[begin], (end - begin) * sizeof now.values[0]) == 0)
+            continue;
         int first = -1;
         int last = -1;
         auto flush = [&] {
@@ -314,7 +320,7 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
                 (last - first + 1) * double(table.texel[0]), double(table.texel[1]) });
             first = -1;
         };
-        for (std::uint32_t k = table.rowStart[std::size_t(row)]; k < table.rowStart[std::size_t(row) + 1]; ++k) {
+        for (std::uint32_t k = begin; k < end; ++k) {
             if (now.values[k] == before.values[k])
                 continue;
             int column = int(table.moving[k] % std::uint32_t(table.columns));

@@ -138,6 +138,7 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
     const PixelBox whole { 0, 0, width(), height() };
     // The server handles requests in order: the completion of the last put says it has read
     // all of them.
+    bool askCompletion = ++m_putsWithoutCompletion >= putsPerCompletion;
     auto last = std::find_if(boxes.rbegin(), boxes.rend(), [&](const PixelBox& box) { return box.intersects(whole); });
     for (auto box = boxes.begin(); box != last.base(); ++box) {
         PixelBox shown = box->intersected(whole);
@@ -149,9 +150,12 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
             XPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h);
             continue;
         }
-        bool isLast = box + 1 == last.base();
-        XShmPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h, isLast ? True : False);
-        m_inFlight = m_inFlight || isLast;
+        bool asks = askCompletion && box + 1 == last.base();
+        XShmPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h, asks ? True : False);
+        if (asks) {
+            m_inFlight = true;
+            m_putsWithoutCompletion = 0;
+        }
     }
 }
 

@@ -28,7 +28,14 @@ public:
     int height() const { return m_image->height; }
     bool sharesMemory() const { return m_segment.shmaddr != nullptr; }
 
-    // The server still reads the shared pixels of the last put; writing them now would tear.
+    // Puts between two that ask the server to say when it is done. The server handles a
+    // connection's requests in order, so a box written before its put has been read shows, at
+    // worst and for one frame, the newer pixels that the box's next put sends anyway; asking now
+    // and then only bounds how far frames run ahead of a slow server, without waking the program
+    // for every frame's answer.
+    static constexpr int putsPerCompletion = 16;
+
+    // The server has not answered the last put that asked; the next frame waits for it.
     bool busy() const { return m_inFlight; }
     // To be called on the server's ShmCompletion for this buffer.
     void completed() { m_inFlight = false; }
@@ -49,6 +56,7 @@ private:
     XImage* m_image = nullptr;
     XShmSegmentInfo m_segment {};
     bool m_inFlight = false;
+    int m_putsWithoutCompletion = 0;
     // Whether the renderer was handed the pixels before: nothing else writes them.
     bool m_handedOut = false;
 };

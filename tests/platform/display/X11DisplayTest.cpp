@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework, whose names Xlib's macros would change.
+#include "platform/display/x11/FrameBuffer.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -247,12 +248,16 @@ TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
     ASSERT_NO_FATAL_FAILURE(showWindows());
     ASSERT_TRUE(window(0).sharesMemory());
     View& view = windows[0]->view();
-    view.presentScene(std::make_shared<CountingScene>(Size { 64, 48 }));
-    // The grab holds the frame at the server while the queue turns, so the queue cannot learn
-    // that it is done, however fast the server is.
+    auto scene = std::make_shared<CountingScene>(Size { 64, 48 });
+    scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
+    view.presentScene(scene);
+    // The grab holds the frames at the server while the queue turns, so the queue cannot learn
+    // that they are done, however fast the server is. The last asks to be told.
     XGrabServer(observer);
     XSync(observer, False);
-    queue.advance(frameInterval);
+    for (int frame = 0; frame < FrameBuffer::putsPerCompletion; ++frame)
+        queue.advance(frameInterval);
+    ASSERT_EQ(view.frameCount(), std::uint64_t(FrameBuffer::putsPerCompletion));
     view.setPaused(true);
     auto shown = view.render();
     ASSERT_TRUE(shown.ok());
@@ -288,6 +293,32 @@ TEST_F(X11Desktop, FramesGoOnWhenARoundTripReadsTheirCompletion)
         XSync(display->connection(), False);
         display->pointerLocation();
     }
+}
+
+// A frame does not wait for the server to have read the last one, which would wake the program
+// twice a frame; it runs ahead of a server that does not answer only so far.
+TEST_F(X11Desktop, FramesRunAheadOfAStalledServerOnlySoFar)
+{
+    ASSERT_NO_FATAL_FAILURE(start(64, 48));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ASSERT_TRUE(window(0).sharesMemory());
+    View& view = windows[0]->view();
+    auto scene = std::make_shared<CountingScene>(Size { 64, 48 });
+    // A pixel a frame at least, so every frame is put.
+    scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
+    view.presentScene(scene);
+    XGrabServer(observer);
+    XSync(observer, False);
+    for (int frame = 0; frame < 2 * FrameBuffer::putsPerCompletion; ++frame)
+        queue.advance(frameInterval);
+    EXPECT_EQ(view.frameCount(), std::uint64_t(FrameBuffer::putsPerCompletion));
+
+    XUngrabServer(observer);
+    XSync(observer, False);
+    XSync(display->connection(), False);
+    queue.advance(frameInterval);
+    EXPECT_EQ(view.frameCount(), std::uint64_t(FrameBuffer::putsPerCompletion) + 1);
 }
 
 TEST_F(X11Desktop, OcclusionPausesTheView)
