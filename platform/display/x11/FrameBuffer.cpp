@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dioravel {
 
@@ -136,27 +137,43 @@ void FrameBuffer::put(::Window window, GC gc)
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
     const PixelBox whole { 0, 0, width(), height() };
-    // The server handles requests in order: the completion of the last put says it has read
-    // all of them.
-    bool askCompletion = ++m_putsWithoutCompletion >= putsPerCompletion;
-    auto last = std::find_if(boxes.rbegin(), boxes.rend(), [&](const PixelBox& box) { return box.intersects(whole); });
-    for (auto box = boxes.begin(); box != last.base(); ++box) {
-        PixelBox shown = box->intersected(whole);
-        if (shown.isEmpty())
+    std::vector<XRectangle> shown;
+    PixelBox bounds;
+    for (const PixelBox& box : boxes) {
+        PixelBox part = box.intersected(whole);
+        if (part.isEmpty())
             continue;
-        auto w = unsigned(shown.width());
-        auto h = unsigned(shown.height());
-        if (!sharesMemory()) {
-            XPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h);
-            continue;
-        }
-        bool asks = askCompletion && box + 1 == last.base();
-        XShmPutImage(m_display, window, gc, m_image, shown.left, shown.top, shown.left, shown.top, w, h, asks ? True : False);
-        if (asks) {
-            m_inFlight = true;
-            m_putsWithoutCompletion = 0;
-        }
+        // Within the buffer, whose sides Renderer::maxSide bounds: they fit the protocol's shorts.
+        shown.push_back({ short(part.left), short(part.top), static_cast<unsigned short>(part.width()),
+            static_cast<unsigned short>(part.height()) });
+        bounds = bounds.united(part);
     }
+    if (shown.empty())
+        return;
+    auto put = [&](const XRectangle& area, bool asks) {
+        if (sharesMemory())
+            XShmPutImage(m_display, window, gc, m_image, area.x, area.y, area.x, area.y, area.width, area.height,
+                asks ? True : False);
+        else
+            XPutImage(m_display, window, gc, m_image, area.x, area.y, area.x, area.y, area.width, area.height);
+    };
+    bool asks = sharesMemory() && ++m_putsWithoutCompletion >= putsPerCompletion;
+    if (asks) {
+        m_inFlight = true;
+        m_putsWithoutCompletion = 0;
+    }
+    // Through the socket every box goes on its own. Shared pixels cost the server a request
+    // each: one put of the boxes' bounds, clipped to the boxes, costs it one.
+    if (!sharesMemory() || shown.size() == 1) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            put(shown[i], asks && i + 1 == shown.size());
+        return;
+    }
+    XSetClipRectangles(m_display, gc, 0, 0, shown.data(), int(shown.size()), Unsorted);
+    put({ short(bounds.left), short(bounds.top), static_cast<unsigned short>(bounds.width()),
+            static_cast<unsigned short>(bounds.height()) },
+        asks);
+    XSetClipMask(m_display, gc, None);
 }
 
 }

@@ -253,8 +253,8 @@ void X11Window::endFrame(std::span<const PixelBox> changed)
 {
     // Never busy here: beginFrame handed out the buffer.
     m_hasFrame = true;
+    // Sent with anything else of this turn when the queue is about to wait: one write a frame.
     m_buffer->put(m_window, m_gc, changed);
-    XFlush(m_display);
 }
 
 }

@@ -238,6 +238,47 @@ TEST_P(X11Presentation, ScreenShowsWhatTheHeadlessRenderShows)
     EXPECT_TRUE(test::screenshot(observer, 0, 0, 320, 240) == *expected);
 }
 
+// Changes far apart make a frame of several boxes; the screen shows all of them, and a window
+// cleared afterwards gets its whole picture back.
+TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
+{
+    bool useShm = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(160, 120));
+    ASSERT_NO_FATAL_FAILURE(open(useShm));
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    auto makeScene = [] {
+        auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
+        scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
+        auto far = std::make_shared<SpriteNode>(Color { 1, 0, 1, 1 }, Size { 3, 3 });
+        far->position = { 140, 100 };
+        far->run(Action::repeatForever(Action::moveBy(0, -1, frameInterval)));
+        scene->addChild(far);
+        return scene;
+    };
+    constexpr int frames = 5;
+    windows[0]->view().presentScene(makeScene());
+    for (int frame = 0; frame < frames; ++frame) {
+        queue.advance(frameInterval);
+        settle();
+    }
+    ASSERT_EQ(windows[0]->view().frameCount(), std::uint64_t(frames));
+
+    HeadlessDisplay headless(queue, *HeadlessScreens::parse("160x120"));
+    auto offscreen = headless.makeWindow(headless.screens().front());
+    auto twin = makeScene();
+    for (int frame = 1; frame <= frames; ++frame)
+        twin->step(50 + frame * frameInterval);
+    offscreen->view().presentScene(twin);
+    auto expected = offscreen->view().render();
+    ASSERT_TRUE(expected.ok());
+    EXPECT_TRUE(test::screenshot(observer, 0, 0, 160, 120) == *expected);
+
+    windows[0]->view().setPaused(true);
+    XClearArea(observer, window(0).id(), 0, 0, 0, 0, True);
+    settle();
+    EXPECT_TRUE(test::screenshot(observer, 0, 0, 160, 120) == *expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Presentation, X11Presentation, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SharedMemory" : "PutImage"; });
 
