@@ -136,6 +136,35 @@ protected:
 
     Atom atom(const char* name) { return XInternAtom(observer, name, False); }
 
+    // A scene whose mover goes a pixel a frame at least, so that every frame is put.
+    static std::shared_ptr<CountingScene> changingScene(Size size)
+    {
+        auto scene = std::make_shared<CountingScene>(size);
+        scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
+        return scene;
+    }
+
+    // One small screen drawn through shared memory, showing a changing scene.
+    void showChangingScene()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(64, 48));
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(showWindows());
+        ASSERT_TRUE(window(0).sharesMemory());
+        windows[0]->view().presentScene(changingScene({ 64, 48 }));
+    }
+
+    // Turns the queue `frames` frames on while the observer holds a grab, which keeps what the
+    // display sends at the server, so the queue cannot learn that it is done, however fast the
+    // server is. The grab stays.
+    void framesUnderGrab(int frames)
+    {
+        XGrabServer(observer);
+        XSync(observer, False);
+        for (int frame = 0; frame < frames; ++frame)
+            queue.advance(frameInterval);
+    }
+
     VirtualClock clock { 50 };
     MainQueue queue { clock };
     std::unique_ptr<XvfbServer> server;
@@ -247,8 +276,7 @@ TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
     ASSERT_NO_FATAL_FAILURE(open(useShm));
     ASSERT_NO_FATAL_FAILURE(showWindows());
     auto makeScene = [] {
-        auto scene = std::make_shared<CountingScene>(Size { 160, 120 });
-        scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
+        auto scene = changingScene({ 160, 120 });
         auto far = std::make_shared<SpriteNode>(Color { 1, 0, 1, 1 }, Size { 3, 3 });
         far->position = { 140, 100 };
         far->run(Action::repeatForever(Action::moveBy(0, -1, frameInterval)));
@@ -284,20 +312,10 @@ INSTANTIATE_TEST_SUITE_P(Presentation, X11Presentation, ::testing::Values(true, 
 
 TEST_F(X11Desktop, ExposedWhilePresentingRepaintsOnceTheServerIsDone)
 {
-    ASSERT_NO_FATAL_FAILURE(start(64, 48));
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_NO_FATAL_FAILURE(showWindows());
-    ASSERT_TRUE(window(0).sharesMemory());
+    ASSERT_NO_FATAL_FAILURE(showChangingScene());
     View& view = windows[0]->view();
-    auto scene = std::make_shared<CountingScene>(Size { 64, 48 });
-    scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
-    view.presentScene(scene);
-    // The grab holds the frames at the server while the queue turns, so the queue cannot learn
-    // that they are done, however fast the server is. The last asks to be told.
-    XGrabServer(observer);
-    XSync(observer, False);
-    for (int frame = 0; frame < FrameBuffer::putsPerCompletion; ++frame)
-        queue.advance(frameInterval);
+    // The last of these frames asks to be told when the server is done.
+    framesUnderGrab(FrameBuffer::putsPerCompletion);
     ASSERT_EQ(view.frameCount(), std::uint64_t(FrameBuffer::putsPerCompletion));
     view.setPaused(true);
     auto shown = view.render();
@@ -340,19 +358,9 @@ TEST_F(X11Desktop, FramesGoOnWhenARoundTripReadsTheirCompletion)
 // twice a frame; it runs ahead of a server that does not answer only so far.
 TEST_F(X11Desktop, FramesRunAheadOfAStalledServerOnlySoFar)
 {
-    ASSERT_NO_FATAL_FAILURE(start(64, 48));
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_NO_FATAL_FAILURE(showWindows());
-    ASSERT_TRUE(window(0).sharesMemory());
+    ASSERT_NO_FATAL_FAILURE(showChangingScene());
     View& view = windows[0]->view();
-    auto scene = std::make_shared<CountingScene>(Size { 64, 48 });
-    // A pixel a frame at least, so every frame is put.
-    scene->mover->run(Action::repeatForever(Action::moveBy(1, 0, frameInterval)));
-    view.presentScene(scene);
-    XGrabServer(observer);
-    XSync(observer, False);
-    for (int frame = 0; frame < 2 * FrameBuffer::putsPerCompletion; ++frame)
-        queue.advance(frameInterval);
+    framesUnderGrab(2 * FrameBuffer::putsPerCompletion);
     EXPECT_EQ(view.frameCount(), std::uint64_t(FrameBuffer::putsPerCompletion));
 
     XUngrabServer(observer);
