@@ -1,0 +1,195 @@
+#include "platform/desktop/Desktop.h"
+
+#include "platform/desktop/IconLayout.h"
+
+namespace dioravel {
+
+Rect DesktopIcon::frame() const
+{
+    return IconLayout::frame(centre);
+}
+
+Desktop::Desktop(DesktopFolder folder, std::unique_ptr<DesktopPositions> positions, Services services)
+    : m_folder(std::move(folder))
+    , m_positions(std::move(positions))
+    , m_services(std::move(services))
+{
+    reload();
+}
+
+void Desktop::reload()
+{
+    auto entries = m_folder.list();
+    m_listed = entries.has_value();
+    if (!entries)
+        entries.emplace();
+    std::vector<Screen> screens = m_services.screens ? m_services.screens() : std::vector<Screen> {};
+    Rect area = screens.empty() ? Rect {} : screens.front().visibleFrame;
+    std::vector<Point> centres = IconLayout::place(
+        entries->size(), [&](std::size_t i) { return m_positions->position((*entries)[i].name); }, area);
+
+    std::map<std::string, const DesktopIcon*> before;
+    for (const DesktopIcon& icon : m_icons)
+        before.emplace(icon.name, &icon);
+    std::vector<DesktopIcon> icons;
+    icons.reserve(entries->size());
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        DesktopEntry& entry = (*entries)[i];
+        DesktopIcon icon;
+        icon.kind = iconKindOf(entry.name, entry.isFolder);
+        icon.name = std::move(entry.name);
+        icon.centre = centres[i];
+        icon.modified = entry.modified;
+        auto old = before.find(icon.name);
+        bool same = old != before.end() && old->second->kind == icon.kind && old->second->modified == icon.modified;
+        icon.revision = same ? old->second->revision : m_nextRevision++;
+        icons.push_back(std::move(icon));
+    }
+    m_icons = std::move(icons);
+    if (m_selected && !find(*m_selected))
+        m_selected.reset();
+    changed();
+}
+
+const DesktopIcon* Desktop::icon(const std::string& name) const
+{
+    return const_cast<Desktop*>(this)->find(name);
+}
+
+DesktopIcon* Desktop::find(const std::string& name)
+{
+    for (DesktopIcon& icon : m_icons) {
+        if (icon.name == name)
+            return &icon;
+    }
+    return nullptr;
+}
+
+std::optional<std::size_t> Desktop::iconAt(Point point) const
+{
+    for (std::size_t i = m_icons.size(); i-- > 0;) {
+        if (IconLayout::contains(IconLayout::hitFrame(m_icons[i].centre), point))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void Desktop::select(std::optional<std::string> name)
+{
+    if (name && !find(*name))
+        name.reset();
+    if (name == m_selected)
+        return;
+    for (const auto& touched : { m_selected, name }) {
+        if (touched) {
+            if (DesktopIcon* icon = find(*touched))
+                icon->revision = m_nextRevision++;
+        }
+    }
+    m_selected = std::move(name);
+    changed();
+}
+
+void Desktop::showAt(const std::string& name, Point centre)
+{
+    DesktopIcon* icon = find(name);
+    if (!icon || icon->centre == centre)
+        return;
+    icon->centre = centre;
+    changed();
+}
+
+void Desktop::touch(const std::string& name)
+{
+    if (DesktopIcon* icon = find(name)) {
+        icon->revision = m_nextRevision++;
+        changed();
+    }
+}
+
+std::uint64_t Desktop::addListener(Listener listener)
+{
+    m_listeners.emplace(m_nextListener, std::move(listener));
+    return m_nextListener++;
+}
+
+void Desktop::removeListener(std::uint64_t id)
+{
+    m_listeners.erase(id);
+}
+
+void Desktop::changed()
+{
+    // A listener may add or remove listeners.
+    auto listeners = m_listeners;
+    for (auto& [id, listener] : listeners)
+        listener();
+}
+
+std::vector<IconFrame> Desktop::iconFrames() const
+{
+    std::vector<IconFrame> frames;
+    frames.reserve(m_icons.size());
+    for (const DesktopIcon& icon : m_icons)
+        frames.push_back({ icon.name, icon.frame() });
+    return frames;
+}
+
+std::optional<DesktopItem> Desktop::iconHit(Point point) const
+{
+    auto index = iconAt(point);
+    if (!index)
+        return std::nullopt;
+    const DesktopIcon& icon = m_icons[*index];
+    return DesktopItem { icon.name, icon.frame(), m_folder.path() / icon.name };
+}
+
+std::optional<std::filesystem::path> Desktop::resolve(std::string_view title) const
+{
+    return m_folder.resolve(title);
+}
+
+std::optional<std::string> Desktop::setPosition(const std::string& name, Point centre)
+{
+    DesktopIcon* icon = find(name);
+    if (!icon)
+        return "the Desktop has no item named \"" + name + "\"";
+    // Every icon keeps the place it is shown at, so that none moves to make room.
+    std::map<std::string, Point> pinned { { name, centre } };
+    for (const DesktopIcon& shown : m_icons) {
+        if (shown.name != name && !m_positions->position(shown.name))
+            pinned.emplace(shown.name, shown.centre);
+    }
+    if (!m_positions->set(pinned))
+        return "the position of \"" + name + "\" could not be kept in " + m_positions->file().string();
+    icon->centre = *m_positions->position(name);
+    changed();
+    return std::nullopt;
+}
+
+std::optional<Point> Desktop::position(const std::string& name) const
+{
+    if (const DesktopIcon* found = icon(name))
+        return found->centre;
+    return std::nullopt;
+}
+
+std::optional<IconPixels> Desktop::iconPixels(const DesktopItem& item) const
+{
+    const DesktopIcon* found = icon(item.name);
+    if (!found || !m_services.picture)
+        return std::nullopt;
+    return m_services.picture(*found, m_selected == item.name);
+}
+
+bool Desktop::isOverWindow(Point point) const
+{
+    return m_services.overWindow && m_services.overWindow(point);
+}
+
+bool Desktop::frontmost() const
+{
+    return !m_services.active || m_services.active();
+}
+
+}

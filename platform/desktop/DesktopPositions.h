@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/stage/Geometry.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace dioravel {
+
+// Where the user put each Desktop icon: its centre in whole points (global, y up), per file
+// name, kept in one JSON file written whole and atomically. A file that does not read is moved
+// aside to "<file>.corrupt" (numbered when that is taken) and read as empty.
+class DesktopPositions {
+public:
+    // ~/.havrelle/desktop-positions.json
+    static std::filesystem::path defaultFile();
+    static constexpr std::size_t maxFileBytes = 16u << 20;
+
+    explicit DesktopPositions(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return m_file; }
+    std::optional<Point> position(const std::string& name) const;
+    const std::map<std::string, Point>& all() const { return m_positions; }
+
+    // Rounds to whole points (half away from zero) and writes the file; false when the write
+    // failed (the position is kept for this run).
+    bool set(const std::string& name, Point centre);
+    // Many at once, in one write.
+    bool set(const std::map<std::string, Point>& centres);
+    bool remove(const std::string& name);
+
+private:
+    void load();
+    bool save() const;
+
+    std::filesystem::path m_file;
+    std::map<std::string, Point> m_positions;
+};
+
+}

@@ -1,0 +1,87 @@
+#include "platform/desktop/IconLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace dioravel::IconLayout {
+
+namespace {
+
+std::size_t rowsIn(const Rect& area)
+{
+    double rows = std::floor((area.height - 2 * margin) / cellHeight);
+    return rows >= 1 ? std::size_t(rows) : 1;
+}
+
+// The slot a point lies in, as (column, row) folded into one key; nothing outside the grid.
+std::optional<std::uint64_t> slotKey(const Rect& area, std::size_t rows, Point point)
+{
+    double column = std::floor((area.maxX() - margin - point.x) / cellWidth);
+    double row = std::floor((area.maxY() - margin - point.y) / cellHeight);
+    if (!(column >= 0) || !(row >= 0) || row >= double(rows) || column > double(1 << 20))
+        return std::nullopt;
+    return std::uint64_t(column) * rows + std::uint64_t(row);
+}
+
+}
+
+Rect frame(Point centre)
+{
+    return { centre.x - iconSide / 2, centre.y - iconSide / 2, iconSide, iconSide };
+}
+
+Rect labelFrame(Point centre)
+{
+    return { centre.x - cellWidth / 2, centre.y - iconSide / 2 - labelHeight, cellWidth, labelHeight };
+}
+
+Rect hitFrame(Point centre)
+{
+    Rect label = labelFrame(centre);
+    return { centre.x - iconSide / 2, label.y, iconSide, iconSide + labelHeight };
+}
+
+bool contains(const Rect& rect, Point point)
+{
+    return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
+}
+
+Point slot(const Rect& area, std::size_t index)
+{
+    std::size_t rows = rowsIn(area);
+    auto column = double(index / rows);
+    auto row = double(index % rows);
+    // Whole points, so icons stand on whole pixels at every scale.
+    return { std::round(area.maxX() - margin - cellWidth / 2 - column * cellWidth),
+        std::round(area.maxY() - margin - iconSide / 2 - row * cellHeight) };
+}
+
+std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area)
+{
+    std::size_t rows = rowsIn(area);
+    std::vector<std::optional<Point>> known(count);
+    std::unordered_set<std::uint64_t> taken;
+    for (std::size_t i = 0; i < count; ++i) {
+        known[i] = stored(i);
+        if (known[i]) {
+            if (auto key = slotKey(area, rows, *known[i]))
+                taken.insert(*key);
+        }
+    }
+    std::vector<Point> centres;
+    centres.reserve(count);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (known[i]) {
+            centres.push_back(*known[i]);
+            continue;
+        }
+        while (taken.contains(next))
+            ++next;
+        centres.push_back(slot(area, next++));
+    }
+    return centres;
+}
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/stage/Geometry.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dioravel::IconLayout {
+
+// Points: an icon is a square centred on its position, its label in the strip below it.
+inline constexpr double iconSide = 64;
+inline constexpr double labelHeight = 24;
+// The grid that items without a position fill, in columns from the top-right corner.
+inline constexpr double cellWidth = 96;
+inline constexpr double cellHeight = 104;
+inline constexpr double margin = 16;
+
+// The icon square of an icon centred at `centre`.
+Rect frame(Point centre);
+// The label strip under it, as wide as a grid cell.
+Rect labelFrame(Point centre);
+// What a click may land on: the square and its label.
+Rect hitFrame(Point centre);
+bool contains(const Rect& rect, Point point);
+
+// The centre of grid slot `index` in `area` (the primary screen's visible frame).
+Point slot(const Rect& area, std::size_t index);
+
+// The centres of `count` items in listing order: an item's stored position when it has one,
+// else the next grid slot that no stored position sits in.
+std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area);
+
+}
