@@ -1,0 +1,287 @@
+#include "core/Sound/AmbienceSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double twoPi = 2 * std::numbers::pi;
+
+void onePole(double& y, double x, double k) { y += (x - y) * k; }
+
+void wrapAfterOne(double& phase)
+{
+    if (phase > 1)
+        phase -= 1;
+}
+
+}
+
+AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
+    : m_sr(sampleRate)
+    , m_c(controls)
+{
+}
+
+void AmbienceSynth::render(float* left, float* right, int frames)
+{
+    if (frames <= 0)
+        return;
+    takeThunder();
+    const double sr = m_sr;
+    const double d = frames / sr;
+    m_master += (m_c.value(SoundControls::gate) - m_master) * std::min(1.0, d / 1.5);
+    m_rain += (m_c.value(SoundControls::rain) - m_rain) * std::min(1.0, d / 0.8);
+    m_heavy += (m_c.value(SoundControls::heavyRain) - m_heavy) * std::min(1.0, d / 0.8);
+    double w1 = std::min(1.0, std::pow(std::max(0.0, m_c.value(SoundControls::wind) - 2) / 120, 0.7));
+    double windTarget = std::min(1.0, w1 + 0.12 * std::min(1.0, m_c.value(SoundControls::snow))
+            + 0.15 * m_c.value(SoundControls::fog));
+    m_wind += (windTarget - m_wind) * std::min(1.0, d);
+    m_birds += (m_c.value(SoundControls::shafts) - m_birds) * std::min(1.0, d / 1.5);
+
+    const double kHi = 1 - std::exp(-twoPi * 5200 / sr);
+    const double kLo = 1 - std::exp(-twoPi * 650 / sr);
+    const double kRum = 1 - std::exp(-twoPi * 180 / sr);
+    const double rainLevel = m_rain > 0.002 ? 0.22 * std::pow(m_rain, 0.8) : 0;
+    const double rumbleLevel = m_heavy * m_rain * 1.3;
+    const double windLevel = m_wind > 0.002 ? 0.5 * m_wind : 0;
+
+    for (int i = 0; i < frames; ++i) {
+        double oL = 0, oR = 0;
+        if (rainLevel > 0) {
+            m_swell += 0.13 / sr;
+            wrapAfterOne(m_swell);
+            double nL = m_rng.noise();
+            double nR = m_rng.noise();
+            onePole(m_hLoL, nL, kLo);
+            onePole(m_hHiL, nL, kHi);
+            onePole(m_hLoR, nR, kLo);
+            onePole(m_hHiR, nR, kHi);
+            double swell = (0.85 + 0.15 * std::sin(twoPi * m_swell)) * rainLevel;
+            oL += swell * (m_hHiL - m_hLoL);
+            oR += swell * (m_hHiR - m_hLoR);
+            if (rumbleLevel > 0.001) {
+                onePole(m_rumL, nL, kRum);
+                onePole(m_rumL2, m_rumL, kRum);
+                onePole(m_rumR, nR, kRum);
+                onePole(m_rumR2, m_rumR, kRum);
+                oL += m_rumL2 * rumbleLevel;
+                oR += m_rumR2 * rumbleLevel;
+            }
+            if (70 * m_rain / sr > m_rng.next())
+                spawnDrop(false);
+            if (4 * m_rain / sr > m_rng.next())
+                spawnDrop(true);
+        }
+
+        for (Drop& drop : m_drops) {
+            if (!drop.active)
+                continue;
+            double n = m_rng.noise();
+            drop.low += drop.f * drop.band;
+            drop.band += drop.f * (n * drop.env - drop.low - drop.q * drop.band);
+            drop.env *= drop.mul;
+            double level = drop.band * drop.amp * rainLevel;
+            oL += level * drop.gl;
+            oR += level * drop.gr;
+            if (drop.env < 0.001)
+                drop.active = false;
+        }
+
+        if (windLevel > 0) {
+            m_wobble += 0.07 / sr;
+            wrapAfterOne(m_wobble);
+            m_gustTimer -= 1 / sr;
+            if (m_gustTimer <= 0) {
+                double r1 = m_rng.next();
+                double r2 = m_rng.next();
+                double r3 = m_rng.next();
+                m_gustTarget = 0.15 * m_wind + r2 * r3;
+                m_gustTimer = 0.6 + 2.2 * r1;
+            }
+            onePole(m_gust, m_gustTarget, 2.2 / sr);
+            double s = 0.5 + 0.5 * std::sin(twoPi * m_wobble);
+            double push = 700 * m_gust * m_wind;
+            double kL = 2 * std::sin(std::numbers::pi * (200 + 420 * s + push) / sr);
+            double kR = 2 * std::sin(std::numbers::pi * (200 + 420 * (1 - s) + push) / sr);
+            double nL = m_rng.noise();
+            double nR = m_rng.noise();
+            m_wLowL += kL * m_wBandL;
+            m_wBandL += kL * (nL - m_wLowL - 0.45 * m_wBandL);
+            m_wLowR += kR * m_wBandR;
+            m_wBandR += kR * (nR - m_wLowR - 0.45 * m_wBandR);
+            double level = (0.8 * m_gust + 0.45) * windLevel;
+            oL += level * m_wBandL;
+            oR += level * m_wBandR;
+        }
+
+        for (Thunder& thunder : m_thunders) {
+            if (!thunder.active)
+                continue;
+            if (thunder.wait >= 1) {
+                --thunder.wait;
+                continue;
+            }
+            PanGains sample = thunderSample(thunder);
+            oL += sample.left;
+            oR += sample.right;
+        }
+
+        if (m_birds > 0.03)
+            birdTick();
+
+        for (Chirp& chirp : m_chirps) {
+            if (!chirp.active)
+                continue;
+            chirp.t += 1 / sr;
+            double x = chirp.t / chirp.length;
+            if (x >= 1) {
+                chirp.active = false;
+                continue;
+            }
+            chirp.f *= chirp.fMul;
+            chirp.ph += chirp.f / sr;
+            if (chirp.ph >= 1)
+                chirp.ph -= 1;
+            double shape = std::sin(std::numbers::pi * x);
+            double level = std::sin(twoPi * chirp.ph) * shape * shape * chirp.amp * std::min(1.0, m_birds);
+            oL += level * chirp.gl;
+            oR += level * chirp.gr;
+        }
+
+        left[i] = float(std::tanh(m_master * oL));
+        right[i] = float(std::tanh(m_master * oR));
+    }
+}
+
+void AmbienceSynth::takeThunder()
+{
+    const std::int64_t written = m_c.written();
+    m_read = thunderResume(m_read, written);
+    while (m_read < written) {
+        ThunderEvent e = m_c.thunder(m_read);
+        ++m_read;
+        Thunder* slot = nullptr;
+        for (Thunder& t : m_thunders) {
+            if (!t.active) {
+                slot = &t;
+                break;
+            }
+        }
+        if (!slot) {
+            slot = &m_thunders[0];
+            for (Thunder& t : m_thunders) {
+                if (t.age > slot->age)
+                    slot = &t;
+            }
+        }
+        PanGains gains = panGains(e.pan);
+        Thunder& t = *slot;
+        t = Thunder {};
+        t.active = true;
+        t.wait = std::int64_t(e.delay * m_sr); // truncated to whole samples
+        t.length = e.length;
+        t.distance = e.distance;
+        t.gain = 1 - 0.55 * e.distance;
+        t.crack = e.distance < 0.4 ? 1 - 2 * e.distance : 0;
+        t.gl = 1.2 * gains.left;
+        t.gr = 1.2 * gains.right;
+    }
+}
+
+PanGains AmbienceSynth::thunderSample(Thunder& th)
+{
+    const double sr = m_sr;
+    double t = th.age + 1 / sr;
+    if (t >= th.length) {
+        th.active = false;
+        return { 0, 0 };
+    }
+    double n = m_rng.noise();
+    th.brown = 0.996 * th.brown + 0.09 * n;
+    double fc = 70 + (1700 - 1200 * th.distance) * std::exp(-t / 0.45);
+    double k = twoPi * fc / sr;
+    onePole(th.a, th.brown, k);
+    onePole(th.b, th.a, k);
+    if (th.rollTimer - 1 / sr <= 0) {
+        double r1 = m_rng.next();
+        double r2 = m_rng.next();
+        th.rollTimer = 0.07 + 0.38 * r1;
+        th.rollTarget = 0.15 + 1.2 * r2 * r2;
+    } else {
+        th.rollTimer -= 1 / sr;
+    }
+    th.roll += 14 / sr * (th.rollTarget - th.roll);
+    double level = std::min(1.0, t / (0.35 * th.distance + 0.04)) * th.b * std::exp(-t / (0.32 * th.length)) * th.roll
+        * th.gain * 1.6;
+    if (th.crack > 0 && t < 0.6) {
+        th.crackHP += (n - th.crackHP) * 0.5;
+        level += std::exp(-t / 0.07) * (n - th.crackHP) * th.crack * 0.45;
+    }
+    th.age = t;
+    return { th.gl * level, th.gr * level };
+}
+
+void AmbienceSynth::spawnDrop(bool big)
+{
+    Drop* drop = nullptr;
+    for (Drop& d : m_drops) {
+        if (!d.active) {
+            drop = &d;
+            break;
+        }
+    }
+    if (!drop)
+        return;
+    double r1 = m_rng.next();
+    double r2 = m_rng.next();
+    double r3 = m_rng.next();
+    double r4 = m_rng.next();
+    double fc = big ? 500 + 600 * r1 : 1400 + 3800 * r1;
+    double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
+    double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
+    PanGains gains = panGains(0.9 * (2 * r2 - 1));
+    *drop = Drop { true, 1, std::exp(-1 / (tau * m_sr)), 2 * std::sin(std::numbers::pi * fc / m_sr), big ? 0.08 : 0.12,
+        0, 0, level, gains.left, gains.right };
+}
+
+void AmbienceSynth::birdTick()
+{
+    const double sr = m_sr;
+    if (m_trillLeft < 1) {
+        m_birdTimer -= 1 / sr;
+        if (m_birdTimer > 0)
+            return;
+        m_birdTimer = (1.2 + 3.8 * m_rng.next()) / std::max(m_birds, 0.3);
+        m_rng.next();
+        m_trillLeft = int(m_rng.s % 5) + 2;
+        m_trillGap = 0;
+        m_trillF = 2600 + 2600 * m_rng.next();
+        m_trillPan = 0.8 * (2 * m_rng.next() - 1);
+    }
+    m_trillGap -= 1 / sr;
+    if (m_trillGap > 0)
+        return;
+    --m_trillLeft;
+    m_trillGap = 0.05 + 0.08 * m_rng.next();
+    Chirp* chirp = nullptr;
+    for (Chirp& c : m_chirps) {
+        if (!c.active) {
+            chirp = &c;
+            break;
+        }
+    }
+    if (!chirp)
+        return;
+    double length = 0.04 + 0.07 * m_rng.next();
+    double ratio = m_rng.next() < 0.6 ? 0.55 + 0.3 * m_rng.next() : 1.2 + 0.4 * m_rng.next();
+    double f = (0.92 + 0.16 * m_rng.next()) * m_trillF;
+    double amp = 0.03 + 0.035 * m_rng.next();
+    PanGains gains = panGains(m_trillPan);
+    *chirp = Chirp { true, 0, f, std::pow(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
+}
+
+}

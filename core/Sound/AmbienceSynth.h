@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/Sound/SoundControls.h"
+
+#include <array>
+#include <cstdint>
+
+namespace dioravel {
+
+// The weather's sound: rain as a hiss with single drops and, when heavy, a rumble; wind as two
+// swept noise bands with gusts; thunder from the controls' ring; bird trills under light shafts.
+// Reads the gate, the weather slots and the thunder ring. Pure: the same controls give the same
+// samples. render() runs on the audio thread and allocates, locks and logs nothing.
+class AmbienceSynth {
+public:
+    static constexpr std::uint32_t seed = 0x2545F491;
+    static constexpr int dropCount = 32;
+    static constexpr int thunderCount = 4;
+    static constexpr int chirpCount = 8;
+
+    struct Drop {
+        bool active = false;
+        double env = 0, mul = 0.99, f = 0.3, q = 0.15, low = 0, band = 0, amp = 0, gl = 0.7, gr = 0.7;
+    };
+    struct Thunder {
+        bool active = false;
+        std::int64_t wait = 0; // samples before it starts
+        double age = 0, length = 5, distance = 0.5, gain = 1;
+        double brown = 0, a = 0, b = 0;
+        double roll = 0.5, rollTarget = 0.5, rollTimer = 0;
+        double crack = 0, crackHP = 0;
+        double gl = 0.7, gr = 0.7;
+    };
+    struct Chirp {
+        bool active = false;
+        double ph = 0, f = 3000, fMul = 1, t = 0, length = 0.08, amp = 0, gl = 0.7, gr = 0.7;
+    };
+
+    AmbienceSynth(double sampleRate, const SoundControls& controls);
+
+    // Fills `frames` samples of each side, overwriting what is there.
+    void render(float* left, float* right, int frames);
+
+    const std::array<Drop, dropCount>& drops() const { return m_drops; }
+    const std::array<Thunder, thunderCount>& thunders() const { return m_thunders; }
+    const std::array<Chirp, chirpCount>& chirps() const { return m_chirps; }
+    double wind() const { return m_wind; }
+    double gust() const { return m_gust; }
+    double wobble() const { return m_wobble; }
+    std::uint32_t rngState() const { return m_rng.s; }
+
+private:
+    void takeThunder();
+    void spawnDrop(bool big);
+    PanGains thunderSample(Thunder& thunder);
+    void birdTick();
+
+    double m_sr;
+    const SoundControls& m_c;
+    SoundRNG m_rng { seed };
+    double m_master = 0, m_rain = 0, m_heavy = 0, m_wind = 0, m_birds = 0;
+    double m_hLoL = 0, m_hHiL = 0, m_hLoR = 0, m_hHiR = 0;
+    double m_rumL = 0, m_rumL2 = 0, m_rumR = 0, m_rumR2 = 0;
+    double m_swell = 0;
+    std::array<Drop, dropCount> m_drops {};
+    double m_wLowL = 0, m_wBandL = 0, m_wLowR = 0, m_wBandR = 0;
+    double m_wobble = 0;
+    double m_gust = 0.3, m_gustTarget = 0.3, m_gustTimer = 0;
+    std::array<Thunder, thunderCount> m_thunders {};
+    std::int64_t m_read = 0;
+    std::array<Chirp, chirpCount> m_chirps {};
+    double m_birdTimer = 2;
+    int m_trillLeft = 0;
+    double m_trillGap = 0, m_trillF = 3500, m_trillPan = 0;
+};
+
+}

@@ -1,0 +1,79 @@
+#include "core/Sound/SoundControls.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+TEST(SoundControls, StartsAtZero)
+{
+    SoundControls controls;
+    for (int slot = 0; slot < SoundControls::slotCount; ++slot)
+        EXPECT_EQ(controls.value(slot), 0);
+    EXPECT_EQ(controls.written(), 0);
+}
+
+TEST(SoundControls, ThunderRingKeepsTheLastEight)
+{
+    SoundControls controls;
+    for (int i = 0; i < 12; ++i)
+        controls.queueThunder({ double(i), 0.5, 0, 4 });
+    EXPECT_EQ(controls.written(), 12);
+
+    // A reader that took 3 is more than a ring behind: it resumes at event 4, which now lies in
+    // ring slots 4, 5, 6, 7, 0, 1, 2, 3.
+    std::int64_t read = thunderResume(3, controls.written());
+    EXPECT_EQ(read, 4);
+    std::vector<double> delays;
+    for (; read < controls.written(); ++read)
+        delays.push_back(controls.thunder(read).delay);
+    EXPECT_EQ(delays, (std::vector<double> { 4, 5, 6, 7, 8, 9, 10, 11 }));
+
+    struct Case {
+        std::int64_t read, written, resume;
+    };
+    for (Case c : { Case { 0, 8, 0 }, Case { 0, 9, 1 }, Case { 5, 12, 5 }, Case { 12, 12, 12 } })
+        EXPECT_EQ(thunderResume(c.read, c.written), c.resume) << c.read << " of " << c.written;
+}
+
+TEST(SoundRNG, IsXorshift32WithTwentyFourBitDraws)
+{
+    SoundRNG rng { 1 };
+    for (std::uint32_t state : { 270369u, 67634689u, 2647435461u, 307599695u, 2398689233u }) {
+        double draw = rng.next();
+        EXPECT_EQ(rng.s, state);
+        EXPECT_EQ(draw, double(state >> 8) / 16777216.0);
+    }
+    SoundRNG a { 0x9E3779B9 }, b { 0x9E3779B9 };
+    for (int i = 0; i < 1000; ++i) {
+        double x = a.next();
+        ASSERT_EQ(x, b.next());
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 1);
+    }
+}
+
+TEST(PanLaw, IsEqualPower)
+{
+    struct Case {
+        double pan, left, right;
+    };
+    const Case cases[] = {
+        { 0, 0.70710678, 0.70710678 },
+        { -1, 1, 0 },
+        { -3, 1, 0 },
+        { 1, 0, 1 },
+        { 2.5, 0, 1 },
+        { 0.5, 0.38268343, 0.92387953 },
+    };
+    for (Case c : cases) {
+        PanGains gains = panGains(c.pan);
+        EXPECT_NEAR(gains.left, c.left, 1e-8) << c.pan;
+        EXPECT_NEAR(gains.right, c.right, 1e-8) << c.pan;
+    }
+}
+
+}
+}

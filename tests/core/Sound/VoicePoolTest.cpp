@@ -1,0 +1,213 @@
+#include "core/Sound/VoicePool.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+constexpr double sr = 44100;
+
+double decay(double tau) { return std::exp(-1 / (tau * sr)); }
+double onePole(double hz) { return 1 - std::exp(-2 * std::numbers::pi * hz / sr); }
+double attack(double seconds) { return 1 / std::max(1.0, seconds * sr); }
+
+// A pool with every track heard at full gain and weight.
+struct Pool {
+    SoundRNG rng { 0x9E3779B9 };
+    VoicePool pool { sr, rng };
+    SoundControls controls;
+    std::array<double, 8> gains {};
+
+    Pool()
+    {
+        gains.fill(1);
+        for (int i = 0; i < 8; ++i)
+            controls.setValue(SoundControls::firstStyle + i, 1);
+    }
+    const Voice& voice(int i) const { return pool.voices()[std::size_t(i)]; }
+    std::vector<float> render(int frames, double master = 1)
+    {
+        std::vector<float> left(std::size_t(frames), 0), right(std::size_t(frames), 0);
+        pool.render(left.data(), right.data(), frames, gains.data(), master, controls);
+        return left;
+    }
+};
+
+TEST(VoicePool, EveryRecipeSetsItsEnvelope)
+{
+    struct Case {
+        Inst inst;
+        double attack;
+        std::optional<double> hold;    // decay time constant; none = sustain
+        std::optional<double> release; // gated instruments
+        double aux, auxTau;            // auxTau 0 = aux stays
+        double cut;                    // Hz of the one-pole; 0 = the default 0.5
+        double inc2;                   // times inc
+    };
+    const Case cases[] = {
+        { Inst::pad, 1.4, {}, 1.8, 0, 0, 1300, 1.0045 },
+        { Inst::strings, 0.7, {}, 1.3, 0, 0, 2200, 0.997 },
+        { Inst::tremolo, 0.4, {}, 0.9, 0, 0, 2600, 1.006 },
+        { Inst::pluck, 0.002, 0.32, {}, 1, 0.12, 0, 0 },
+        { Inst::bell, 0.002, 1.5, {}, 1, 0.35, 0, 3.5 },
+        { Inst::epiano, 0.004, 2.2, {}, 1, 0.5, 0, 1 },
+        { Inst::piano, 0.003, 1.8, {}, 1, 0.4, 0, 0 },
+        { Inst::musicBox, 0.002, 1.1, {}, 1, 0.15, 0, 0 },
+        { Inst::bassSoft, 0.012, 1.6, 0.15, 0, 0, 0, 0 },
+        { Inst::bassSaw, 0.004, {}, 0.07, 1, 0.12, 0, 1.008 },
+        { Inst::brass, 0.035, {}, 0.25, 1, 0.25, 0, 1.005 },
+        { Inst::kick, 0.001, 0.32, {}, 1, 0.004, 0, 0 },
+        { Inst::snare, 0.001, 0.16, {}, 1, 0.06, 1800, 0 },
+        { Inst::clap, 0.001, 0.14, {}, 1, 0.03, 0, 0 },
+        { Inst::hat, 0.0005, 0.04, {}, 0, 0, 7000, 0 },
+        { Inst::openHat, 0.0005, 0.22, {}, 0, 0, 7000, 0 },
+        { Inst::shaker, 0.012, 0.06, {}, 0, 0, 6000, 0 },
+        { Inst::tick, 0.0005, 0.014, {}, 0, 0, 0, 0 },
+        { Inst::tom, 0.001, 0.45, {}, 1, 0.01, 0, 0 },
+    };
+    static_assert(std::size(cases) == instCount);
+    for (const Case& c : cases) {
+        Pool p;
+        p.pool.noteOn(120, c.inst, 57, 0.5, 2, 3, 0);
+        const Voice& v = p.voice(0);
+        SCOPED_TRACE(int(c.inst));
+        EXPECT_TRUE(v.active);
+        EXPECT_EQ(v.track, 3);
+        EXPECT_EQ(v.stage, 0);
+        EXPECT_EQ(v.env, 0);
+        EXPECT_EQ(v.amp, 0.5);
+        EXPECT_DOUBLE_EQ(v.attackInc, attack(c.attack));
+        EXPECT_DOUBLE_EQ(v.holdMul, c.hold ? decay(*c.hold) : 1);
+        if (c.release) {
+            EXPECT_EQ(v.gate, int(2 * 60 / 120.0 * 0.25 * sr));
+            EXPECT_DOUBLE_EQ(v.releaseMul, decay(*c.release));
+        } else {
+            EXPECT_EQ(v.gate, Voice::neverReleased);
+            EXPECT_DOUBLE_EQ(v.releaseMul, 0.999);
+        }
+        EXPECT_EQ(v.aux, c.aux);
+        EXPECT_DOUBLE_EQ(v.auxMul, c.auxTau > 0 ? decay(c.auxTau) : 1);
+        EXPECT_DOUBLE_EQ(v.cut, c.cut > 0 ? onePole(c.cut) : 0.5);
+        double noteInc = 220 / sr;
+        if (c.inst != Inst::kick && c.inst != Inst::snare && c.inst != Inst::tick)
+            EXPECT_DOUBLE_EQ(v.inc, noteInc);
+        EXPECT_DOUBLE_EQ(v.inc2, c.inc2 * noteInc);
+        EXPECT_NEAR(v.gl, 0.70710678, 1e-8);
+    }
+}
+
+TEST(VoicePool, DrumsHaveTheirOwnPitch)
+{
+    Pool p;
+    p.pool.noteOn(120, Inst::kick, 90, 1, 1, 0, 0);
+    p.pool.noteOn(120, Inst::snare, 90, 1, 1, 0, 0);
+    p.pool.noteOn(120, Inst::tick, 90, 1, 1, 0, 0);
+    p.pool.noteOn(120, Inst::tom, 50, 1, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(p.voice(0).inc, 170 / sr);
+    EXPECT_DOUBLE_EQ(p.voice(0).incFloor, 46 / sr);
+    EXPECT_DOUBLE_EQ(p.voice(0).pitchMul, decay(0.035));
+    EXPECT_DOUBLE_EQ(p.voice(1).inc, 190 / sr);
+    EXPECT_DOUBLE_EQ(p.voice(2).inc, 2300 / sr);
+    double tomInc = 440 * std::pow(2.0, -19 / 12.0) / sr;
+    EXPECT_DOUBLE_EQ(p.voice(3).incFloor, 0.7 * tomInc);
+    EXPECT_DOUBLE_EQ(p.voice(3).pitchMul, decay(0.12));
+}
+
+TEST(VoicePool, PadChordHoldsForItsStepsThenReleases)
+{
+    Pool p;
+    p.pool.noteOn(68, Inst::pad, 60, 0.3, 16, 0, -0.35);
+    EXPECT_EQ(p.voice(0).gate, 155647);
+    p.render(155646);
+    EXPECT_EQ(p.voice(0).stage, 1);
+    p.render(1);
+    EXPECT_EQ(p.voice(0).stage, 2);
+    EXPECT_TRUE(p.voice(0).active);
+    p.render(int(1.8 * sr * std::log(1 / VoicePool::silence)) + 10);
+    EXPECT_FALSE(p.voice(0).active);
+}
+
+TEST(VoicePool, ZeroLengthGateReleasesOnTheFirstFrame)
+{
+    Pool p;
+    p.pool.noteOn(120, Inst::brass, 60, 1, 0, 0, 0);
+    EXPECT_EQ(p.voice(0).gate, 0);
+    p.render(1);
+    EXPECT_EQ(p.voice(0).stage, 2);
+}
+
+TEST(VoicePool, FullPoolStealsTheQuietestEarliestVoice)
+{
+    Pool p;
+    for (int i = 0; i < VoicePool::size; ++i)
+        p.pool.noteOn(120, Inst::pad, 60, 0.5, 16, 0, 0);
+    p.render(100); // all attacking at the same level
+    EXPECT_EQ(p.pool.activeCount(), VoicePool::size);
+    p.pool.noteOn(120, Inst::bell, 72, 0.9, 1, 5, 0);
+    EXPECT_EQ(p.voice(0).inst, Inst::bell); // ties go to the earliest
+
+    // Quieter velocity wins over pool order.
+    Pool q;
+    for (int i = 0; i < VoicePool::size; ++i)
+        q.pool.noteOn(120, Inst::pad, 60, i == 17 ? 0.1 : 0.5, 16, 0, 0);
+    q.render(100);
+    q.pool.noteOn(120, Inst::bell, 72, 0.9, 1, 5, 0);
+    EXPECT_EQ(q.voice(17).inst, Inst::bell);
+    EXPECT_EQ(q.voice(0).inst, Inst::pad);
+}
+
+TEST(VoicePool, KickPitchFallsToItsFloor)
+{
+    Pool p;
+    p.pool.noteOn(120, Inst::kick, 36, 1, 1, 0, 0);
+    double previous = p.voice(0).inc;
+    for (int block = 0; block < 200 && p.voice(0).active; ++block) {
+        p.render(64);
+        EXPECT_LE(p.voice(0).inc, previous);
+        EXPECT_GE(p.voice(0).inc, 46 / sr);
+        previous = p.voice(0).inc;
+    }
+    EXPECT_DOUBLE_EQ(previous, 46 / sr);
+}
+
+TEST(VoicePool, ClapComesInThreeBursts)
+{
+    Pool p;
+    p.pool.noteOn(120, Inst::clap, 39, 1, 1, 0, 0);
+    std::vector<float> out = p.render(int(0.05 * sr));
+    // Loud in the bursts, quieter in the gaps between them.
+    auto peak = [&](double fromMs, double toMs) {
+        float most = 0;
+        for (int i = int(fromMs * sr / 1000); i < int(toMs * sr / 1000); ++i)
+            most = std::max(most, std::abs(out[std::size_t(i)]));
+        return most;
+    };
+    for (double start : { 0.0, 10.0, 20.0 })
+        EXPECT_GT(peak(start + 0.5, start + 3.5), 2 * peak(start + 4.5, start + 9.5)) << start;
+    EXPECT_GT(peak(30.5, 33.5), 2 * peak(24.5, 29.5));
+}
+
+TEST(VoicePool, TrackWeightDecidesWhetherASilentVoiceLives)
+{
+    Pool p;
+    p.pool.noteOn(120, Inst::pad, 60, 0.3, 16, 2, 0);
+    // Gate off (master 0) while the track still weighs 1: the voice keeps running, silently.
+    std::vector<float> out = p.render(256, 0);
+    EXPECT_TRUE(p.voice(0).active);
+    EXPECT_EQ(out[255], 0);
+    EXPECT_GT(p.voice(0).env, 0);
+    // Its track's weight and gain at 0: freed in the first sub-block.
+    p.controls.setValue(SoundControls::firstStyle + 2, 0);
+    p.gains[2] = 0;
+    p.render(64);
+    EXPECT_FALSE(p.voice(0).active);
+}
+
+}
+}
