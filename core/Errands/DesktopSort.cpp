@@ -1,0 +1,130 @@
+#include "core/Errands/DesktopSort.h"
+
+#include "platform/desktop/DesktopFolder.h"
+#include "platform/desktop/SafeMove.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> docs { "txt", "md", "csv", "pdf", "doc", "docx", "rtf", "pages", "xlsx",
+    "numbers", "key", "pptx" };
+constexpr std::array<std::string_view, 7> images { "png", "jpg", "jpeg", "gif", "heic", "webp", "tiff" };
+constexpr std::array<std::string_view, 6> music { "wav", "m4a", "mp3", "aiff", "aif", "flac" };
+const std::array<DesktopSort::Rule, 3> table { {
+    { "Docs", docs },
+    { "Images", images },
+    { "Music", music },
+} };
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
+}
+
+Point centreOf(const Rect& frame)
+{
+    return { frame.midX(), frame.midY() };
+}
+
+}
+
+std::span<const DesktopSort::Rule> DesktopSort::rules()
+{
+    return table;
+}
+
+std::optional<std::string_view> DesktopSort::folderFor(std::string_view fileName)
+{
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    if (extension.size() < 2)
+        return std::nullopt;
+    extension = lowerCase(extension.substr(1));
+    for (const Rule& rule : table) {
+        if (std::find(rule.extensions.begin(), rule.extensions.end(), extension) != rule.extensions.end())
+            return rule.folder;
+    }
+    return std::nullopt;
+}
+
+DesktopSort::DesktopSort(std::filesystem::path desktop, ErrandLog log)
+    : m_desktop(std::move(desktop))
+    , m_log(std::move(log))
+{
+}
+
+std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
+{
+    auto entries = DesktopFolder(m_desktop).list();
+    if (!entries)
+        return {};
+    std::set<std::string> madeNow;
+    std::vector<SortJob> found;
+    for (const DesktopEntry& entry : *entries) {
+        if (entry.isFolder)
+            continue;
+        if (entry.modified && *entry.modified > now - settleTime)
+            continue;
+        auto folderName = folderFor(entry.name);
+        if (!folderName)
+            continue;
+        std::string name(*folderName);
+        if (madeNow.contains(name))
+            continue;
+        std::filesystem::path folder = m_desktop / name;
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
+            // A plain file under the folder's name blocks its files, silently.
+            if (DesktopFolder::isFolder(folder))
+                found.push_back({ m_desktop / entry.name, folder });
+            continue;
+        }
+        if (!std::filesystem::create_directory(folder, error) || error) {
+            m_log("sort: couldn't make " + name + " on the Desktop: " + (error ? error.message() : "it exists"));
+            continue;
+        }
+        madeNow.insert(name);
+        if (m_madeFolders.insert(name).second)
+            m_log("sort: made " + name + " on the Desktop");
+    }
+    std::sort(found.begin(), found.end(),
+        [](const SortJob& a, const SortJob& b) { return a.file.filename().string() < b.file.filename().string(); });
+    return found;
+}
+
+Result<std::filesystem::path> DesktopSort::move(const std::filesystem::path& file, const std::filesystem::path& folder,
+    MoveSteps& steps)
+{
+    return SafeMove::move(file, folder, steps);
+}
+
+std::optional<DesktopItem> DesktopSort::item(const std::filesystem::path& file, std::span<const IconFrame> frames,
+    const std::filesystem::path& desktop)
+{
+    std::string name = file.filename().string();
+    // With two icons of one name, the later one is the one on top.
+    auto find = [&](const std::string& key) {
+        return std::find_if(frames.rbegin(), frames.rend(), [&](const IconFrame& icon) { return icon.name == key; });
+    };
+    auto found = find(name);
+    if (found == frames.rend())
+        found = find(file.stem().string());
+    if (found == frames.rend())
+        return std::nullopt;
+    return DesktopItem { found->name, found->frame, desktop / name };
+}
+
+Point DesktopSort::centre(const DesktopItem& item, const DesktopHost& host)
+{
+    std::vector<IconFrame> frames = host.iconFrames();
+    if (auto fresh = DesktopSort::item(item.url, frames, host.folder()))
+        return centreOf(fresh->frame);
+    return centreOf(item.frame);
+}
+
+}
