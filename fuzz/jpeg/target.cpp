@@ -1,4 +1,5 @@
 #include "platform/image/JpegCodec.h"
+#include "platform/image/Orientation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,5 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     (void)dioravel::JpegCodec::decode({ data, size });
+    (void)dioravel::Orientation::exifOrientation({ data, size });
     return 0;
 }
