@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view exportPrefix = "export ";
 constexpr std::size_t maxEnvFileBytes = 1u << 20;
+// Editors on some systems start a UTF-8 file with this mark; it is no part of the first name.
+constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
 
 bool isUtf8(std::string_view text)
 {
@@ -36,6 +38,8 @@ std::vector<std::string_view> EnvFile::entryLines(std::string_view text)
     std::vector<std::string_view> lines;
     if (!isUtf8(text))
         return lines;
+    if (text.starts_with(byteOrderMark))
+        text.remove_prefix(byteOrderMark.size());
     for (std::string_view line : Text::split(text, isLineBreak)) {
         line = Text::trimmingWhitespace(line);
         if (line.empty() || line.front() == '#')

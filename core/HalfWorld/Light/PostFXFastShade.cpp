@@ -218,8 +218,20 @@ struct Finish {
     int width;
     float hazeAt;
 
+    // Wider vectors where the processor has them. Clang clones no template, so the clone picks
+    // the fog's loop and both loops are inlined into it.
+    [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void run(bool fogOn, const KeptRow& kept,
+        const float* __restrict lifted, const float* __restrict fogAmount, const float* __restrict shine,
+        const float* __restrict vignetteRow, const Packed* __restrict source, Packed* __restrict target) const
+    {
+        if (fogOn)
+            row<true>(kept, lifted, fogAmount, shine, vignetteRow, source, target);
+        else
+            row<false>(kept, lifted, fogAmount, shine, vignetteRow, source, target);
+    }
+
     template <bool fogOn>
-    [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void run(const KeptRow& kept, const float* __restrict lifted,
+    [[gnu::always_inline]] void row(const KeptRow& kept, const float* __restrict lifted,
         const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow,
         const Packed* __restrict source, Packed* __restrict target) const
     {
@@ -718,10 +730,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
             auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
             const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
             const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
-            if (fogOn)
-                finish.run<true>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
-            else
-                finish.run<false>(frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
+            finish.run(fogOn, frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
         }
     });
 }
