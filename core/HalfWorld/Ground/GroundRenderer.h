@@ -71,7 +71,7 @@ struct GroundRenderer {
     // One lily pad centred on (x, y); two draws.
     void lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const;
     // The reed clumps along the waterline of the whole map; across is the distance field.
-    void reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& across, SeededRNG& rng) const;
+    void reeds(Canvas& canvas, const std::vector<float>& across, SeededRNG& rng) const;
 
     // The grade of a generated map's open ground by its theme and grass mode, and the shading of
     // its wall faces with moss at their feet and ivy from brick tops.

@@ -211,7 +211,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
             }
         }
     }
-    reeds(canvas, wet, across, rng);
+    reeds(canvas, across, rng);
 }
 
 }

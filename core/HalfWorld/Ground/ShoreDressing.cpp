@@ -31,7 +31,7 @@ void GroundRenderer::lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const
     }
 }
 
-void GroundRenderer::reeds(Canvas& canvas, const std::vector<bool>& wet, const std::vector<float>& across, SeededRNG& rng) const
+void GroundRenderer::reeds(Canvas& canvas, const std::vector<float>& across, SeededRNG& rng) const
 {
     const Palette& p = Pal::p;
     const int width = map.cols * map.tile;

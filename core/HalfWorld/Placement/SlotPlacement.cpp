@@ -68,10 +68,10 @@ bool isLandmark(PropKind kind)
 class SlotRun {
 public:
     SlotRun(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed)
-        : m_spec(spec)
+        : slots(map.slots)
+        , m_spec(spec)
         , m_rng(seed + slotSeedOffset)
         , m_context(LibraryPicker::context(spec, std::nullopt))
-        , slots(map.slots)
     {
     }
 

@@ -77,8 +77,9 @@ TEST(HalfWorldScenes, TheSkyTakesTheSwitchAndTheClockOfTheRun)
         auto& scene = dynamic_cast<HalfWorldScene&>(*made.scene);
         scene.didMove();
         ASSERT_EQ(scene.sky != nullptr, c.sky) << c.what;
-        if (scene.sky)
+        if (scene.sky) {
             EXPECT_DOUBLE_EQ(scene.sky->hour(), c.hour) << c.what;
+        }
     }
 }
 

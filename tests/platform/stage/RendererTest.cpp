@@ -157,10 +157,11 @@ TEST(RendererGeometry, TurnedSpritesSnapToWholePixels)
     for (const Case& c : cases) {
         sprite->position = c.position;
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-        if (first.pixels.empty())
+        if (first.pixels.empty()) {
             first = device;
-        else if (c.right == 0 && c.down == 0)
+        } else if (c.right == 0 && c.down == 0) {
             EXPECT_TRUE(renderer.lastDamage().empty()) << "at " << c.position.x << ", " << c.position.y;
+        }
         for (int y = 0; y < 24; ++y) {
             for (int x = 0; x < 24; ++x) {
                 int fromX = x - c.right;

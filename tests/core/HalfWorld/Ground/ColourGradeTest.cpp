@@ -74,8 +74,9 @@ TEST(WallShading, ShadesDownTheRunAndMossesOnlyItsFoot)
             for (int x = 0; x < 16; ++x) {
                 RGBA shaded = grey.scaled(1.1 - 0.28 * y / 48.0);
                 bool moss = canvas.get(x, y) != RGBA { shaded.r, shaded.g, shaded.b, 255 };
-                if (moss)
+                if (moss) {
                     ASSERT_GT(y, 0.72 * 48) << x << ", " << y;
+                }
                 mossy += moss;
             }
         }

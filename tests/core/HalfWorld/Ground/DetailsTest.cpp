@@ -164,8 +164,9 @@ TEST(Plaza, PavedOvalWithRimRingsAndStar)
                 continue;
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
             double dist = std::hypot(x - cx, 1.25 * (y - cy));
-            if (dist > 44)
+            if (dist > 44) {
                 EXPECT_TRUE(canvas.get(x, y) == p.stoneDark || canvas.get(x, y) == inlay) << x << ", " << y;
+            }
         }
     }
     EXPECT_EQ(left, cx - 46);
@@ -183,10 +184,11 @@ TEST(Plaza, PavedOvalWithRimRingsAndStar)
         RGBA pixel = canvas.get(x, y);
         if (pixel == inlay)
             continue;
-        if (y % 7 == 6)
+        if (y % 7 == 6) {
             EXPECT_EQ(pixel, p.stoneDark) << y;
-        else if (y % 7 == 0 && (x + (y / 7 % 2 ? 5 : 0)) % 11 != 10)
+        } else if (y % 7 == 0 && (x + (y / 7 % 2 ? 5 : 0)) % 11 != 10) {
             EXPECT_EQ(pixel, p.stoneLight) << y;
+        }
     }
 }
 

@@ -34,7 +34,7 @@ struct FieldSpec {
     WorldSpec::Layout layout = WorldSpec::Layout::generated;
     bool snow = false;
     std::uint64_t seed = 0;
-    std::optional<WorldSpec::Walls> walls;
+    std::optional<WorldSpec::Walls> walls = std::nullopt;
     bool frozenSea = false;
 };
 

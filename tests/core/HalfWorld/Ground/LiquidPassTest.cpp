@@ -41,9 +41,10 @@ TEST(LiquidPixel, FixedPointsOfEachKind)
             EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.1, seed), p.grassLight);
             EXPECT_NE(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.2, seed), p.grassLight);
             // The pond rim darkens the shallow colour; away from its upper band edge the band is the same.
-            if (Noise::value(x / 11.0, y / 9.0, seed) < 0.9)
+            if (Noise::value(x / 11.0, y / 9.0, seed) < 0.9) {
                 EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.0, seed),
                     GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.2, seed).scaled(0.62));
+            }
             for (auto kind : allCases<Liquids::Kind>())
                 EXPECT_EQ(GroundRenderer::liquidPixel(kind, x, y, 5, seed).a, 255);
         }

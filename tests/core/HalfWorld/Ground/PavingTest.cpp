@@ -71,8 +71,9 @@ TEST(Paving, TrailsFillEnclosedTilesAndFrayOnlyNearOpenSides)
     // Tile (3, 1) is open to the right: only its last four columns may be left.
     for (int y = 16; y < 32; ++y)
         for (int x = 48; x < 64; ++x)
-            if (canvas.get(x, y) == marker)
+            if (canvas.get(x, y) == marker) {
                 ASSERT_GE(x - 48, 16 - 4) << x << ", " << y;
+            }
     for (int y = 16; y < 32; ++y)
         for (int x = 64; x < 80; ++x)
             ASSERT_EQ(canvas.get(x, y), marker);

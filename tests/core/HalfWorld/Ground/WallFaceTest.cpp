@@ -131,12 +131,13 @@ TEST(Stairs, StepRowsAndTheirSnow)
             for (int x = 16; x < 32; ++x) {
                 RGBA pixel = canvas.get(x, y);
                 auto is = [&](RGBA colour) { return pixel == colour || (!snow && pixel == colour.scaled(0.92)); };
-                if (k == 4)
+                if (k == 4) {
                     ASSERT_TRUE(is(p.stoneDark)) << x << ", " << y; // step fronts stay bare under snow
-                else if (k == 3)
+                } else if (k == 3) {
                     ASSERT_TRUE(is(p.stone)) << x << ", " << y;
-                else if (k == 0)
+                } else if (k == 0) {
                     ASSERT_TRUE(is(snow ? p.grassTip : p.stoneTop)) << x << ", " << y;
+                }
             }
         }
     }

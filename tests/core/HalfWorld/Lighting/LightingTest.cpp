@@ -272,8 +272,9 @@ TEST(Lighting, LavaGlowsOnACheckerboardUpToTheCap)
                 for (int x = 0; x < 60; x += c.groundEvery)
                     row[std::size_t(x)] = Tile::lower;
         auto tiles = Lighting::lavaGlowTiles(map);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(tiles.size(), c.expected) << c.what;
+        }
         EXPECT_LE(tiles.size(), Lighting::lavaGlowCap) << c.what;
         for (auto [x, y] : tiles) {
             EXPECT_EQ(y % 2, 0) << c.what;

@@ -51,7 +51,7 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     scene->update(1);
     auto leaf = std::ranges::find_if(scene->children(), [](const auto& node) { return node->zPosition == 15000; });
     ASSERT_NE(leaf, scene->children().end());
-    EXPECT_EQ((*leaf)->position, (Point { 50, map->rows * map->tile - 12 })) << "a baked map's scale is a half";
+    EXPECT_EQ((*leaf)->position, (Point { 50, double(map->rows * map->tile - 12) })) << "a baked map's scale is a half";
     const auto& sprite = *scene->bakedOcclusion->sprite();
     ASSERT_TRUE(sprite.texture);
     EXPECT_FALSE(sprite.isHidden);

@@ -49,8 +49,9 @@ TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
     for (int i = 0; i < ForegroundHD::styleCount; ++i) {
         Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Style(i));
         const fs::path file = folder / (std::string("strip-") + styleNames[std::size_t(i)] + ".png");
-        if (update)
+        if (update) {
             ASSERT_TRUE(ImageIO::writePng(file, strip.image()));
+        }
         Result<Image> golden = ImageIO::read(file);
         ASSERT_TRUE(golden) << file;
         EXPECT_EQ(strip.image(), *golden) << styleNames[std::size_t(i)];
