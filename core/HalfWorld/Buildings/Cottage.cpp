@@ -258,6 +258,9 @@ PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::option
     }
     c.outline(outlineColour);
     PropArt art(canvas, 94, 199, { 26, 2, 96, 16 }, { 148, 60 });
+    art.nightGlow = { { 94, 106 } };
+    for (int w : { 36, 126 })
+        art.nightGlow.push_back({ w + 12, 160 });
     art.glow = std::move(glow);
     art.smoke = { { 132, 12 } };
     return art;

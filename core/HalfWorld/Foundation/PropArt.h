@@ -46,6 +46,7 @@ struct PropArt {
     Blocker blocker;
 
     std::vector<Point> glow; // canvas pixels that light up
+    std::vector<Point> nightGlow; // canvas pixels lit only after dark (window panes)
     double sway = 0;
     std::vector<Point> smoke; // canvas points where smoke rises
     std::optional<std::string> customKey;

@@ -8,6 +8,7 @@
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
+#include "core/HalfWorld/Scene/NightLights.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/HalfWorld/Sky/Sky.h"
 #include "core/World/ErrandScene.h"
@@ -244,6 +245,8 @@ public:
     const std::vector<std::shared_ptr<SpriteNode>>& propSprites() const { return m_propSprites; }
     const std::shared_ptr<SpriteNode>& ground() const { return m_ground; }
     bool presented() const { return m_presented; }
+    // The lights over the sky's tint, made on first use; they follow the sky's night.
+    NightLights& nightLights();
 
 private:
     void addGround();
@@ -288,6 +291,7 @@ private:
     std::set<std::string, std::less<>> m_saidMissing;
     bool m_errandActive = false;
     bool m_presented = false;
+    std::unique_ptr<NightLights> m_nightLights;
 };
 
 }

@@ -47,6 +47,15 @@ Canvas HalfWorldScene::litCanvas(const PropArt& art, double x, double y) const
     return Lighting::relight(Lighting::wade(*art.canvas, art.footY, !standsInWater), art.footY);
 }
 
+NightLights& HalfWorldScene::nightLights()
+{
+    if (!m_nightLights) {
+        // The layer is the scene's child, so its action never runs without the scene.
+        m_nightLights = std::make_unique<NightLights>(*this, colourOf(worldLook().glowColour), [this] { return sky ? sky->night() : 0.0; });
+    }
+    return *m_nightLights;
+}
+
 PostFX::Look HalfWorldScene::worldLook() const
 {
     return PostFX::look(theme.spec, Liquids::kind(theme.spec, nullptr) == Liquids::Kind::lava);
@@ -59,8 +68,10 @@ void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
     shadows->anchorPoint = { 0, 0 };
     shadows->zPosition = shadowLayerZ;
     addChild(tagLayer(shadows, "props"));
-    for (const PlacedItem& item : items)
+    for (const PlacedItem& item : items) {
         addGlows(look, item);
+        nightLights().addProp(item.art, item.x, item.y, sceneHeight(), true);
+    }
     if (Liquids::kind(theme.spec, map.get()) == Liquids::Kind::lava && !theme.spec.frozenSea)
         addLavaGlow();
     addMotes(look);
@@ -96,9 +107,11 @@ void HalfWorldScene::addLavaGlow()
     const int tile = map->tile;
     const double height = sceneHeight();
     for (PropArt::Point t : Lighting::lavaGlowTiles(*map)) {
-        auto sprite = additive(glow, 0.32, { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) }, poolZ);
+        Point at { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) };
+        auto sprite = additive(glow, 0.32, at, poolZ);
         sprite->run(flicker(0.22, 0.34, random().uniform(1.25, 2.25)));
         addChild(tagLayer(sprite, "effects"));
+        nightLights().addLava(at);
     }
 }
 

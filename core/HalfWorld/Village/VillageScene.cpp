@@ -488,6 +488,7 @@ void placeProps(HalfWorldScene& scene)
             scene.grid().blockers.push_back({ item.x - art.blocker.w / 2, item.y - art.blocker.h + 2, art.blocker.w, art.blocker.h });
         for (PropArt::Point glow : art.glow)
             addGlow(scene, { item.x - art.footX + glow.x, item.y - art.footY + glow.y }, item.y + 1);
+        scene.nightLights().addProp(art, item.x, item.y, height, false);
         for (PropArt::Point smoke : art.smoke)
             addSmoke(scene, { item.x - art.footX + smoke.x, item.y - art.footY + smoke.y });
         if (art.sway == treeSway) {

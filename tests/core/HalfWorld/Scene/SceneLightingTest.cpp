@@ -1,4 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/NightLights.h"
+#include "core/World/SkyClock.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +63,76 @@ TEST(SceneLight, TheJudgedLiquidDecidesLavaGlowsMotesAndSparkles)
     }
 }
 
+}
+
+// The lights over the tint follow the sky's darkness: none by day, as bright as the night is dark
+// after it; lava shores get theirs whatever the world's light mood.
+TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
+{
+    struct Case {
+        const char* name;
+        double hour;
+        bool shown;
+    };
+    for (const Case& c : { Case { "noon", 13, false }, Case { "midnight", 0, true } }) {
+        SCOPED_TRACE(c.name);
+        Theme theme = test::plainTheme();
+        theme.spec.liquid = "lava";
+        theme.spec.sea = WorldSpec::SeaSide::none;
+        theme.spec.frozenSea = false;
+        auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
+        map->fill(10, 8, 12, 10, Tile::water);
+        map->spawn = { 40, 40 };
+        HalfWorldSettings settings;
+        settings.clock = std::make_shared<FixedSkyClock>(c.hour);
+        // Shared, as a presented scene is: its children's actions run only then.
+        auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, settings);
+        scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->didMove();
+        scene->step(1);
+        ASSERT_TRUE(scene->sky);
+        const Node& layer = *scene->nightLights().layer();
+        EXPECT_GT(layer.zPosition, scene->sky->overlay()->zPosition);
+        EXPECT_GT(countAt(layer, 0), 0);
+        EXPECT_EQ(countAt(layer, 0), countAt(*scene, lavaGlowZ));
+        EXPECT_EQ(!layer.isHidden, c.shown);
+        EXPECT_NEAR(layer.alpha, c.shown ? scene->sky->night() : 0, 1.0 / 255);
+    }
+}
+
+// A prop lights the night at its glow points, or at its lit panes found by colour where it has
+// none and the world asks for the scan, and always at its window panes; y runs up in the scene.
+TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
+{
+    auto canvas = std::make_shared<Canvas>(16, 16);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            canvas->set(x, y, { 255, 220, 90, 255 }); // one lit pane
+    struct Case {
+        const char* name;
+        std::vector<PropArt::Point> glow;
+        std::vector<PropArt::Point> panes;
+        bool scan;
+        std::vector<Point> lights;
+    };
+    const Case cases[] = {
+        { "glow list", { { 8, 1 } }, {}, false, { { 100, 110 } } },
+        { "glow list wins over the scan", { { 8, 1 } }, {}, true, { { 100, 110 } } },
+        { "lit pane found by the scan", {}, {}, true, { { 94, 109 } } },
+        { "no scan, no glow", {}, {}, false, {} },
+        { "window panes always", {}, { { 5, 6 } }, false, { { 97, 105 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node scene;
+        NightLights lights(scene, { 1, 0.8f, 0.4f }, [] { return 1.0; });
+        PropArt art(canvas, 8, 15, { 0, 0, 4, 2 }, { 0, 0 });
+        art.glow = c.glow;
+        art.nightGlow = c.panes;
+        lights.addProp(art, 100, 20, 116, c.scan);
+        std::vector<Point> seen;
+        for (const auto& child : lights.layer()->children())
+            seen.push_back(child->position);
+        EXPECT_EQ(seen, c.lights);
+    }
 }
