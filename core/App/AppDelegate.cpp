@@ -102,6 +102,8 @@ void AppDelegate::buildWindows()
     m_windows = std::move(windows);
     if (m_services.rewireHelpers)
         m_services.rewireHelpers(*this);
+    if (m_services.followScenes)
+        m_services.followScenes(*this);
 }
 
 void AppDelegate::screensChanged()

@@ -31,6 +31,10 @@ struct DelegateServices {
     // The studio host with its menu-bar item; with `show` the studio window opens at once.
     std::function<void(AppDelegate&, bool show)> makeStudioHost;
 
+    // Told after every rebuild of the windows, like rewireHelpers: the soundtrack follows the
+    // scenes shown.
+    std::function<void(AppDelegate&)> followScenes;
+
     // Scores one sentence as if it had been spoken.
     std::function<void(const std::string& text)> analyzeVoice;
 };

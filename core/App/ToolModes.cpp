@@ -18,6 +18,7 @@ namespace {
 
 constexpr int success = 0;
 constexpr int failure = 1;
+constexpr int badArguments = 2;
 
 // The soundtrack's moods, in their declaration order.
 constexpr std::array<std::string_view, 8> soundtrackMoods {
@@ -69,35 +70,46 @@ int quitAll(const ToolServices& services)
     return success;
 }
 
-// The whole text as a finite number of seconds above zero: a render of no length, of a negative
-// length or of an endless one is refused rather than attempted.
+constexpr double longestRender = 3600; // an hour of sound is 1.2 GB of samples: longer is a slip
+
+// The whole text as a finite number of seconds above zero and at most an hour: a render of no
+// length, of a negative length, of an endless or absurd one is refused rather than attempted.
 std::optional<double> parseSeconds(std::string_view text)
 {
     double seconds = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds <= 0)
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds <= 0
+        || seconds > longestRender)
         return std::nullopt;
     return seconds;
 }
 
+std::string moodList()
+{
+    std::string list;
+    for (std::size_t i = 0; i < soundtrackMoods.size(); ++i)
+        list.append(i ? "|" : "").append(soundtrackMoods[i]);
+    return list;
+}
+
+// Every argument is checked before any work: a slip gets its own sentence and status 2.
 int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolServices& services)
 {
-    std::optional<std::string_view> mood;
-    std::optional<double> seconds;
-    if (index + 3 < arguments.size()) {
-        std::string wanted = Text::lowercased(arguments[index + 1]);
-        for (std::string_view candidate : soundtrackMoods) {
-            if (candidate == wanted)
-                mood = candidate;
-        }
-        seconds = parseSeconds(arguments[index + 2]);
+    if (index + 3 >= arguments.size()) {
+        Log::line("--soundtrack-render needs <" + moodList() + "> <seconds> <out.wav>");
+        return badArguments;
     }
-    if (!mood || !seconds) {
-        std::string usage = "--soundtrack-render needs <";
-        for (std::size_t i = 0; i < soundtrackMoods.size(); ++i)
-            usage.append(i ? "|" : "").append(soundtrackMoods[i]);
-        Log::line(usage + "> <seconds> <out.wav>");
-        return failure;
+    std::string wanted = Text::lowercased(arguments[index + 1]);
+    auto mood = std::find(soundtrackMoods.begin(), soundtrackMoods.end(), wanted);
+    if (mood == soundtrackMoods.end()) {
+        Log::line("--soundtrack-render: \"" + arguments[index + 1] + "\" is no mood; the moods are " + moodList() + ".");
+        return badArguments;
+    }
+    std::optional<double> seconds = parseSeconds(arguments[index + 2]);
+    if (!seconds) {
+        Log::line("--soundtrack-render: \"" + arguments[index + 2]
+            + "\" is no length; give the seconds as a number above 0 and at most 3600.");
+        return badArguments;
     }
     if (!services.renderSoundtrack)
         return notAvailable("--soundtrack-render", "soundtrack synthesizer");
@@ -109,8 +121,9 @@ int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolSe
         Log::line("Couldn't write " + request.output.string() + ": " + synthesis.error().message);
         return failure;
     }
-    Log::line("Wrote " + request.output.string() + ": " + fixed(request.seconds, 0) + " s of " + request.mood + " in "
-        + fixed(*synthesis, 2) + " s of synthesis (" + fixed(*synthesis / request.seconds * 100, 1) + "% of real time).");
+    Log::line("Wrote " + request.output.string() + ": " + fixed(request.seconds, request.seconds < 10 ? 1 : 0)
+        + " s of " + request.mood + " in " + fixed(*synthesis, 2) + " s of synthesis ("
+        + fixed(*synthesis / request.seconds * 100, 1) + "% of real time).");
     return success;
 }
 

@@ -1,12 +1,15 @@
+#include "core/App/AppDelegate.h"
 #include "core/App/AppPaths.h"
 #include "core/App/HalfWorldScenes.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
 #include "core/App/RunFlags.h"
 #include "core/App/SideViewScenes.h"
+#include "core/App/SoundtrackScenes.h"
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
+#include "core/Sound/MoodSoundtrack.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
@@ -41,6 +44,13 @@ int main(int argc, char** argv)
     const Defaults& defaults = Defaults::shared();
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clock, defaults, display.get()));
-    return WallpaperStart::run(queue, *display, defaults, LaunchOptions::read(arguments, flags),
-        std::move(sideView), {}, HalfWorldScenes::maker(defaults, flags.clock));
+    LaunchOptions options = LaunchOptions::read(arguments, flags);
+    DelegateServices delegateServices;
+    std::optional<SoundtrackScenes> soundtrack;
+    if (!options.snapshot) {
+        soundtrack.emplace(MoodSoundtrack::shared());
+        delegateServices.followScenes = [&soundtrack](AppDelegate& delegate) { soundtrack->follow(delegate.windows()); };
+    }
+    return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clock));
 }

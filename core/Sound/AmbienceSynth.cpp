@@ -1,5 +1,7 @@
 #include "core/Sound/AmbienceSynth.h"
 
+#include "core/Sound/SoundMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -60,7 +62,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             onePole(m_hHiL, nL, kHi);
             onePole(m_hLoR, nR, kLo);
             onePole(m_hHiR, nR, kHi);
-            double swell = (0.85 + 0.15 * std::sin(twoPi * m_swell)) * rainLevel;
+            double swell = (0.85 + 0.15 * sinTurns(m_swell)) * rainLevel;
             oL += swell * (m_hHiL - m_hLoL);
             oR += swell * (m_hHiR - m_hLoR);
             if (rumbleLevel > 0.001) {
@@ -103,10 +105,10 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, 2.2 / sr);
-            double s = 0.5 + 0.5 * std::sin(twoPi * m_wobble);
+            double s = 0.5 + 0.5 * sinTurns(m_wobble);
             double push = 700 * m_gust * m_wind;
-            double kL = 2 * std::sin(std::numbers::pi * (200 + 420 * s + push) / sr);
-            double kR = 2 * std::sin(std::numbers::pi * (200 + 420 * (1 - s) + push) / sr);
+            double kL = 2 * sinTurns(0.5 * (200 + 420 * s + push) / sr);
+            double kR = 2 * sinTurns(0.5 * (200 + 420 * (1 - s) + push) / sr);
             double nL = m_rng.noise();
             double nR = m_rng.noise();
             m_wLowL += kL * m_wBandL;
@@ -146,8 +148,8 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             chirp.ph += chirp.f / sr;
             if (chirp.ph >= 1)
                 chirp.ph -= 1;
-            double shape = std::sin(std::numbers::pi * x);
-            double level = std::sin(twoPi * chirp.ph) * shape * shape * chirp.amp * std::min(1.0, m_birds);
+            double shape = sinTurns(0.5 * x);
+            double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * std::min(1.0, m_birds);
             oL += level * chirp.gl;
             oR += level * chirp.gr;
         }
@@ -244,7 +246,7 @@ void AmbienceSynth::spawnDrop(bool big)
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
     PanGains gains = panGains(0.9 * (2 * r2 - 1));
-    *drop = Drop { true, 1, std::exp(-1 / (tau * m_sr)), 2 * std::sin(std::numbers::pi * fc / m_sr), big ? 0.08 : 0.12,
+    *drop = Drop { true, 1, std::exp(-1 / (tau * m_sr)), 2 * sinTurns(0.5 * fc / m_sr), big ? 0.08 : 0.12,
         0, 0, level, gains.left, gains.right };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Sound/SoundControls.h"
+#include "platform/audio/StereoSource.h"
 
 #include <array>
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace dioravel {
 // swept noise bands with gusts; thunder from the controls' ring; bird trills under light shafts.
 // Reads the gate, the weather slots and the thunder ring. Pure: the same controls give the same
 // samples. render() runs on the audio thread and allocates, locks and logs nothing.
-class AmbienceSynth {
+class AmbienceSynth final : public StereoSource {
 public:
     static constexpr std::uint32_t seed = 0x2545F491;
     static constexpr int dropCount = 32;
@@ -39,7 +40,7 @@ public:
     AmbienceSynth(double sampleRate, const SoundControls& controls);
 
     // Fills `frames` samples of each side, overwriting what is there.
-    void render(float* left, float* right, int frames);
+    void render(float* left, float* right, int frames) override;
 
     const std::array<Drop, dropCount>& drops() const { return m_drops; }
     const std::array<Thunder, thunderCount>& thunders() const { return m_thunders; }

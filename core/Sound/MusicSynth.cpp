@@ -1,7 +1,10 @@
 #include "core/Sound/MusicSynth.h"
 
+#include "core/Sound/SoundMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace dioravel {
 
@@ -107,7 +110,7 @@ void MusicSynth::fireStep(int i)
     }
     if (auto e = at(style.arpPattern); style.arp && e && *e >= 0) {
         int note = style.root + 12 * style.arpOctave + chord[std::size_t(*e % chordSize)] + 12 * (*e / chordSize);
-        play(*style.arp, note, style.arpLevel * (s % 4 == 0 ? 1.0 : 0.8), style.arpLength, 0.5 * std::sin(0.8 * s));
+        play(*style.arp, note, style.arpLevel * (s % 4 == 0 ? 1.0 : 0.8), style.arpLength, 0.5 * sinTurns(0.8 * s / (2 * std::numbers::pi)));
     }
     if (auto v = at(style.compPattern); style.comp && v && *v > 0) {
         for (int j = 0; j < chordSize; ++j) {

@@ -3,6 +3,7 @@
 #include "core/Sound/MusicStyle.h"
 #include "core/Sound/SoundControls.h"
 #include "core/Sound/VoicePool.h"
+#include "platform/audio/StereoSource.h"
 
 #include <array>
 
@@ -13,7 +14,7 @@ namespace dioravel {
 // heard (a change crossfades over 5 s), the gate fades everything over 2 s, and the intensity
 // makes melody notes likelier and drums louder. Pure: the same controls give the same samples.
 // render() runs on the audio thread and allocates, locks and logs nothing.
-class MusicSynth {
+class MusicSynth final : public StereoSource {
 public:
     static constexpr std::uint32_t seed = 0x9E3779B9;
     static constexpr int chunk = 64; // largest sub-block, so steps and fades are timed finely
@@ -31,7 +32,7 @@ public:
     MusicSynth(double sampleRate, const SoundControls& controls);
 
     // Fills `frames` samples of each side, overwriting what is there.
-    void render(float* left, float* right, int frames);
+    void render(float* left, float* right, int frames) override;
 
     const TrackState& track(int i) const { return m_tracks[std::size_t(i)]; }
     double shaped(int i) const { return m_shaped[std::size_t(i)]; }

@@ -1,5 +1,7 @@
 #include "core/Sound/SoundControls.h"
 
+#include "core/Sound/SoundMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -26,8 +28,8 @@ ThunderEvent SoundControls::thunder(std::int64_t index) const
 
 PanGains panGains(double pan)
 {
-    double theta = pan >= 1 ? std::numbers::pi / 2 : (std::clamp(pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
-    return { std::cos(theta), std::sin(theta) };
+    double turns = pan >= 1 ? 0.25 : (std::clamp(pan, -1.0, 1.0) + 1) / 8; // θ / 2π
+    return { cosTurns(turns), sinTurns(turns) };
 }
 
 }

@@ -1,5 +1,7 @@
 #include "core/Sound/VoicePool.h"
 
+#include "core/Sound/SoundMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -204,7 +206,7 @@ double VoicePool::sample(Voice& v)
         if (v.inst == Inst::strings) {
             v.ph3 += 5.2 / m_sr;
             wrap(v.ph3);
-            inc = v.inc * (1 + 0.0025 * std::sin(twoPi * v.ph3));
+            inc = v.inc * (1 + 0.0025 * sinTurns(v.ph3));
         }
         v.ph += inc;
         wrap(v.ph);
@@ -217,7 +219,7 @@ double VoicePool::sample(Voice& v)
         if (v.inst == Inst::tremolo) {
             v.ph3 += 7 / m_sr;
             wrap(v.ph3);
-            y *= 0.55 + 0.45 * std::sin(twoPi * v.ph3);
+            y *= 0.55 + 0.45 * sinTurns(v.ph3);
         }
         x = y * v.env;
         break;
@@ -229,35 +231,32 @@ double VoicePool::sample(Voice& v)
         break;
     case Inst::bell:
         advanceBoth();
-        x = std::sin(twoPi * v.ph + 2.4 * v.aux * std::sin(twoPi * v.ph2)) * v.env;
+        x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) / twoPi) * v.env;
         v.aux *= v.auxMul;
         break;
     case Inst::epiano: {
         advance();
-        double theta = twoPi * v.ph;
-        x = (0.8 * std::sin(theta + 1.6 * v.aux * std::sin(theta)) + 0.2 * v.aux * std::sin(2 * theta)) * v.env;
+        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) / twoPi) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
         v.aux *= v.auxMul;
         break;
     }
     case Inst::piano: {
         advance();
-        double theta = twoPi * v.ph;
-        x = (std::sin(theta) + 0.5 * v.aux * std::sin(2 * theta)
-                + v.aux * v.aux * (0.25 * std::sin(3 * theta) + 0.1 * std::sin(5 * theta)))
+        x = (sinTurns(v.ph) + 0.5 * v.aux * sinTurns(2 * v.ph)
+                + v.aux * v.aux * (0.25 * sinTurns(3 * v.ph) + 0.1 * sinTurns(5 * v.ph)))
             * v.env;
         v.aux *= v.auxMul;
         break;
     }
     case Inst::musicBox: {
         advance();
-        double theta = twoPi * v.ph;
-        x = (std::sin(theta) + 0.3 * v.aux * std::sin(4 * theta)) * v.env;
+        x = (sinTurns(v.ph) + 0.3 * v.aux * sinTurns(4 * v.ph)) * v.env;
         v.aux *= v.auxMul;
         break;
     }
     case Inst::bassSoft:
         advance();
-        x = (std::sin(twoPi * v.ph) + 0.22 * tri()) * v.env;
+        x = (sinTurns(v.ph) + 0.22 * tri()) * v.env;
         break;
     case Inst::bassSaw:
     case Inst::brass: {
@@ -271,7 +270,7 @@ double VoicePool::sample(Voice& v)
         k = k - 0.5 * k * k;
         v.lp1 += (s - v.lp1) * k;
         v.lp2 += (v.lp1 - v.lp2) * k;
-        double y = saw ? 0.5 * std::sin(twoPi * v.ph) + v.lp2 : 0.6 * v.lp2;
+        double y = saw ? 0.5 * sinTurns(v.ph) + v.lp2 : 0.6 * v.lp2;
         x = y * v.env;
         v.aux *= v.auxMul;
         break;
@@ -281,7 +280,7 @@ double VoicePool::sample(Voice& v)
         advance();
         double n = m_rng.noise();
         bool kick = v.inst == Inst::kick;
-        x = (n * v.aux * (kick ? 0.4 : 0.3) + std::sin(twoPi * v.ph) * (kick ? 1.3 : 1.0)) * v.env;
+        x = (n * v.aux * (kick ? 0.4 : 0.3) + sinTurns(v.ph) * (kick ? 1.3 : 1.0)) * v.env;
         v.inc = std::max(v.incFloor, v.inc * v.pitchMul);
         v.aux *= v.auxMul;
         break;
@@ -290,7 +289,7 @@ double VoicePool::sample(Voice& v)
         advance();
         double n = m_rng.noise();
         v.lp1 += (n - v.lp1) * v.cut;
-        x = (0.8 * v.aux * std::sin(twoPi * v.ph) + 0.7 * (n - v.lp1)) * v.env;
+        x = (0.8 * v.aux * sinTurns(v.ph) + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
         break;
     }
@@ -315,7 +314,7 @@ double VoicePool::sample(Voice& v)
     }
     case Inst::tick:
         advance();
-        x = 0.8 * std::sin(twoPi * v.ph) * v.env;
+        x = 0.8 * sinTurns(v.ph) * v.env;
         break;
     }
     return x;

@@ -133,31 +133,43 @@ TEST(ToolModes, SoundtrackRenderArguments)
         requests.push_back(request);
         return 1.5;
     };
+    const std::string noMood = "--soundtrack-render: \"stormy\" is no mood; the moods are "
+                               "happy|excited|love|calm|neutral|sad|anxious|angry.";
+    auto noLength = [](const std::string& text) {
+        return "--soundtrack-render: \"" + text + "\" is no length; give the seconds as a number above 0 and at most 3600.";
+    };
     struct Case {
         Strings arguments;
-        bool renders;
+        std::string refusal; // empty: it renders
     } cases[] = {
-        { { "core", "--soundtrack-render", "Angry", "30", "out.wav" }, true },
-        { { "core", "--soundtrack-render", "calm", "0.5", "out.wav" }, true },
-        { { "core", "--soundtrack-render", "calm", "30" }, false },
-        { { "core", "--soundtrack-render", "stormy", "30", "out.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "nan", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "inf", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "0", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "-3", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", " 30", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "30s", "x.wav" }, false },
-        { { "core", "--soundtrack-render", "calm", "", "x.wav" }, false },
+        { { "core", "--soundtrack-render", "Angry", "30", "out.wav" }, "" },
+        { { "core", "--soundtrack-render", "calm", "0.5", "out.wav" }, "" },
+        { { "core", "--soundtrack-render", "calm", "3600", "out.wav" }, "" },
+        { { "core", "--soundtrack-render", "calm", "30" }, usage },
+        { { "core", "--soundtrack-render", "stormy", "30", "out.wav" }, noMood },
+        { { "core", "--soundtrack-render", "stormy", "nan", "out.wav" }, noMood },
+        { { "core", "--soundtrack-render", "calm", "nan", "x.wav" }, noLength("nan") },
+        { { "core", "--soundtrack-render", "calm", "inf", "x.wav" }, noLength("inf") },
+        { { "core", "--soundtrack-render", "calm", "0", "x.wav" }, noLength("0") },
+        { { "core", "--soundtrack-render", "calm", "-3", "x.wav" }, noLength("-3") },
+        { { "core", "--soundtrack-render", "calm", "3600.5", "x.wav" }, noLength("3600.5") },
+        { { "core", "--soundtrack-render", "calm", "1e9", "x.wav" }, noLength("1e9") },
+        { { "core", "--soundtrack-render", "calm", " 30", "x.wav" }, noLength(" 30") },
+        { { "core", "--soundtrack-render", "calm", "30s", "x.wav" }, noLength("30s") },
+        { { "core", "--soundtrack-render", "calm", "", "x.wav" }, noLength("") },
     };
     for (const Case& c : cases) {
         requests.clear();
         ModeRun run = before(c.arguments, services);
-        EXPECT_EQ(run.status, c.renders ? 0 : 1) << c.arguments[2] << " " << c.arguments.size();
-        EXPECT_EQ(requests.size(), c.renders ? 1u : 0u);
-        if (!c.renders) {
-            EXPECT_EQ(run.lines, Strings { usage });
+        bool renders = c.refusal.empty();
+        EXPECT_EQ(run.status, renders ? 0 : 2) << c.arguments[2] << " " << c.arguments.size();
+        EXPECT_EQ(requests.size(), renders ? 1u : 0u);
+        if (!renders) {
+            EXPECT_EQ(run.lines, Strings { c.refusal });
         }
     }
+    // Refused before the missing synthesizer is even mentioned.
+    EXPECT_EQ(before({ "core", "--soundtrack-render", "calm", "0", "x.wav" }, ToolServices {}).status, 2);
 }
 
 TEST(ToolModes, SoundtrackRenderReport)
@@ -176,8 +188,9 @@ TEST(ToolModes, SoundtrackRenderReport)
     EXPECT_EQ(seen.output, "out.wav");
     EXPECT_EQ(angry.lines, Strings { "Wrote out.wav: 30 s of angry in 1.50 s of synthesis (5.0% of real time)." });
 
-    before({ "core", "--soundtrack-render", "sad", "10", "out.wav" }, services);
+    ModeRun sad = before({ "core", "--soundtrack-render", "sad", "2.5", "out.wav" }, services);
     EXPECT_EQ(seen.thunderEvery, 0.0);
+    EXPECT_EQ(sad.lines, Strings { "Wrote out.wav: 2.5 s of sad in 1.50 s of synthesis (60.0% of real time)." });
 
     services.renderSoundtrack = [](const SoundtrackRequest&) -> Result<double> { return Error { "disk full" }; };
     ModeRun failed = before({ "core", "--soundtrack-render", "calm", "30", "/no/out.wav" }, services);

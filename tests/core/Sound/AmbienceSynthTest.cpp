@@ -78,7 +78,7 @@ TEST(AmbienceSynth, ThunderSlotsFollowTheRing)
         EXPECT_DOUBLE_EQ(thunder.gain, c.gain);
         EXPECT_DOUBLE_EQ(thunder.crack, c.crack);
         EXPECT_EQ(thunder.wait, std::int64_t(0.5 * sr) - 64);
-        EXPECT_DOUBLE_EQ(thunder.gl, 1.2);
+        EXPECT_NEAR(thunder.gl, 1.2, 1e-9);
         EXPECT_NEAR(thunder.gr, 0, 1e-12);
     }
 
@@ -86,7 +86,7 @@ TEST(AmbienceSynth, ThunderSlotsFollowTheRing)
     // taken; with all four slots busy and none started, each newer one replaces the first.
     Weather weather;
     for (int i = 0; i < 11; ++i)
-        weather.controls.queueThunder({ 0, 0.5, 0, 1 + i });
+        weather.controls.queueThunder({ 0, 0.5, 0, 1.0 + i });
     weather.render(1);
     EXPECT_EQ(weather.active(weather.synth.thunders()), 4);
     std::vector<double> lengths;

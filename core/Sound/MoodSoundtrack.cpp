@@ -1,0 +1,220 @@
+#include "core/Sound/MoodSoundtrack.h"
+
+#include "platform/audio/AlsaAudioDevice.h"
+#include "platform/base/Log.h"
+#include "platform/files/Defaults.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double idleCheckInterval = 1;
+constexpr double pauseAfterSilence = 4;
+constexpr double thunderSpacing = 2.2;
+
+}
+
+double storedSoundtrackVolume(const Defaults& defaults)
+{
+    std::optional<nlohmann::json> stored = defaults.value(MoodSoundtrack::volumeKey);
+    if (!stored || !stored->is_number())
+        return MoodSoundtrack::defaultVolume;
+    double volume = stored->get<double>();
+    if (!std::isfinite(volume))
+        return MoodSoundtrack::defaultVolume;
+    return std::clamp(volume, 0.0, 1.0);
+}
+
+MoodSoundtrack& MoodSoundtrack::shared()
+{
+    static MoodSoundtrack soundtrack(Services {
+        Defaults::shared(),
+        MainQueue::shared(),
+        RandomSource::shared(),
+        [] { return std::make_unique<AlsaAudioDevice>(int(sampleRate)); },
+        [] {
+            const char* value = std::getenv("HAVRELLE_SOUNDTRACK");
+            return value && std::string_view(value) == "0";
+        }(),
+    });
+    return soundtrack;
+}
+
+MoodSoundtrack::MoodSoundtrack(Services services)
+    : m_services(std::move(services))
+    , m_lastThunder(-std::numeric_limits<double>::infinity())
+{
+    if (m_services.offForThisRun) {
+        m_enabled = false;
+    } else {
+        std::optional<nlohmann::json> stored = m_services.defaults.value(enabledKey);
+        m_enabled = stored && stored->is_boolean() ? stored->get<bool>() : true;
+    }
+    m_volume = storedSoundtrackVolume(m_services.defaults);
+}
+
+MoodSoundtrack::~MoodSoundtrack()
+{
+    m_idleTimer.cancel();
+    m_device.reset(); // stops the output thread before the synthesizers go
+}
+
+int MoodSoundtrack::styleSlot(ChatMood mood)
+{
+    switch (mood) {
+    case ChatMood::neutral: return SoundControls::firstStyle + 0;
+    case ChatMood::calm: return SoundControls::firstStyle + 1;
+    case ChatMood::happy: return SoundControls::firstStyle + 2;
+    case ChatMood::excited: return SoundControls::firstStyle + 3;
+    case ChatMood::love: return SoundControls::firstStyle + 4;
+    case ChatMood::sad: return SoundControls::firstStyle + 5;
+    case ChatMood::anxious: return SoundControls::firstStyle + 6;
+    case ChatMood::angry: return SoundControls::firstStyle + 7;
+    }
+    return SoundControls::firstStyle;
+}
+
+bool MoodSoundtrack::soundOn() const
+{
+    return m_enabled && !m_paused && m_listeners > 0 && m_mood;
+}
+
+void MoodSoundtrack::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    m_services.defaults.setBoolean(enabledKey, enabled);
+    refresh();
+    announceChange();
+}
+
+void MoodSoundtrack::setVolume(double volume)
+{
+    m_volume = std::isnan(volume) ? 0 : std::clamp(volume, 0.0, 1.0);
+    m_services.defaults.setNumber(volumeKey, m_volume);
+    m_mixer.setVolume(m_volume);
+    announceChange();
+}
+
+void MoodSoundtrack::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    refresh();
+}
+
+void MoodSoundtrack::addListener()
+{
+    ++m_listeners;
+    refresh();
+}
+
+void MoodSoundtrack::removeListener()
+{
+    m_listeners = std::max(0, m_listeners - 1);
+    refresh();
+}
+
+void MoodSoundtrack::setMood(ChatMood mood, double intensity)
+{
+    if (m_mood == mood && std::abs(m_intensity - intensity) < 0.01)
+        return;
+    m_mood = mood;
+    m_intensity = intensity;
+    m_controls.setValue(SoundControls::intensity, intensity);
+    for (int i = 0; i < SoundControls::styleCount; ++i)
+        m_controls.setValue(SoundControls::firstStyle + i, 0);
+    m_controls.setValue(styleSlot(mood), 1);
+    refresh();
+}
+
+void MoodSoundtrack::thunder()
+{
+    double now = m_services.queue.now();
+    if (now - m_lastThunder <= thunderSpacing || m_controls.value(SoundControls::gate) <= 0)
+        return;
+    m_lastThunder = now;
+    double u1 = m_services.random.uniform(0, 1);
+    double u2 = m_services.random.uniform(0, 1);
+    double u3 = m_services.random.uniform(0, 1);
+    // A far thunder also comes later.
+    m_controls.queueThunder({ 0.12 + 1.9 * u1, u1, -0.6 + 1.2 * u2, 3.5 + 3.5 * u3 });
+}
+
+void MoodSoundtrack::refresh()
+{
+    bool on = soundOn();
+    m_controls.setValue(SoundControls::gate, on ? 1 : 0);
+    if (on) {
+        m_silentSince.reset();
+        startOutput();
+    } else if (m_device && m_device->running() && !m_silentSince) {
+        m_silentSince = m_services.queue.now();
+    }
+    if (!m_idleTimerMade) {
+        m_idleTimerMade = true;
+        m_idleTimer = m_services.queue.every(idleCheckInterval, [this] { checkIdle(); });
+    }
+}
+
+void MoodSoundtrack::checkIdle()
+{
+    if (!m_silentSince || m_services.queue.now() - *m_silentSince <= pauseAfterSilence || !m_device)
+        return;
+    // By now the music has faded out (2 s) and the weather sound has fallen (1.5 s time constant).
+    if (m_device->running())
+        m_device->pause();
+    m_silentSince.reset();
+}
+
+void MoodSoundtrack::startOutput()
+{
+    if (m_device) {
+        if (!m_device->running())
+            (void)m_device->resume(); // a paused or dropped output comes back; a failure waits for the next try
+        return;
+    }
+    std::unique_ptr<AudioDevice> device = m_services.makeDevice();
+    m_mixer.setVolume(m_volume);
+    Result<void> started = device->start(m_mixer);
+    if (!started) {
+        // Said once per cause: every later refresh tries again, quietly.
+        if (started.error().message != m_lastFailure) {
+            m_lastFailure = started.error().message;
+            Log::tagged("havrelle", "soundtrack: audio output failed to start (" + m_lastFailure + ")");
+        }
+        return;
+    }
+    m_device = std::move(device);
+}
+
+int MoodSoundtrack::observeChanges(Observer observer)
+{
+    int id = m_nextObserver++;
+    m_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void MoodSoundtrack::stopObserving(int id)
+{
+    m_observers.erase(id);
+}
+
+void MoodSoundtrack::announceChange()
+{
+    auto observers = m_observers; // an observer may stop observing while it is told
+    for (auto& [id, observer] : observers)
+        observer();
+}
+
+}

@@ -1,0 +1,99 @@
+#include "core/Sound/OfflineRender.h"
+
+#include "core/Sound/AmbienceSynth.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "core/Sound/MusicSynth.h"
+#include "core/World/WeatherLook.h"
+#include "platform/audio/AudioFileWriter.h"
+#include "platform/base/Log.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace dioravel {
+
+namespace {
+
+constexpr int blockFrames = 512;
+constexpr double sampleRate = MoodSoundtrack::sampleRate;
+constexpr float mixGain = 0.8f;
+
+double elapsed(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}
+
+Result<double> OfflineRender::run(RandomSource& random) const
+{
+    SoundControls controls;
+    MusicSynth music(sampleRate, controls);
+    AmbienceSynth ambience(sampleRate, controls);
+
+    controls.setValue(SoundControls::gate, 1);
+    controls.setValue(SoundControls::intensity, intensity);
+    controls.setValue(MoodSoundtrack::styleSlot(mood), 1);
+    WeatherLook look = WeatherLook::of(mood, intensity, snowyWorld);
+    controls.setValue(SoundControls::rain, look.rain);
+    controls.setValue(SoundControls::heavyRain, std::clamp((look.rainSpeed - 210) / 90, 0.0, 1.0));
+    controls.setValue(SoundControls::wind, look.wind);
+    controls.setValue(SoundControls::snow, look.baseSnow + look.snow);
+    controls.setValue(SoundControls::fog, look.fog);
+    controls.setValue(SoundControls::shafts, look.shafts);
+
+    Result<AudioFileWriter> file = AudioFileWriter::create(output, int(sampleRate));
+    if (!file)
+        return file.error();
+
+    float musicGain = 1, weatherGain = 1;
+    if (const char* only = std::getenv("HAVRELLE_SOUND_ONLY")) {
+        if (std::string_view(only) == "weather")
+            musicGain = 0;
+        else if (std::string_view(only) == "music")
+            weatherGain = 0;
+    }
+
+    const std::int64_t total = seconds > 0 ? std::int64_t(seconds * sampleRate) : 0; // whole frames
+    std::array<float, blockFrames> left {}, right {}, weatherLeft {}, weatherRight {};
+    double nextThunder = thunderEvery;
+    double musicTime = 0, allTime = 0;
+    for (std::int64_t done = 0; done < total;) {
+        if (thunderEvery > 0 && nextThunder <= double(done) / sampleRate) {
+            double u1 = random.uniform(0, 1);
+            double u2 = random.uniform(0, 1);
+            double u3 = random.uniform(0, 1);
+            controls.queueThunder({ 0.1 + 1.5 * u1, u1, -0.6 + 1.2 * u2, 3.5 + 3.5 * u3 });
+            nextThunder += thunderEvery;
+        }
+        int k = int(std::min<std::int64_t>(blockFrames, total - done));
+        auto start = std::chrono::steady_clock::now();
+        music.render(left.data(), right.data(), k);
+        auto between = std::chrono::steady_clock::now();
+        ambience.render(weatherLeft.data(), weatherRight.data(), k);
+        auto end = std::chrono::steady_clock::now();
+        musicTime += elapsed(between - start);
+        allTime += elapsed(end - start);
+
+        for (int i = 0; i < k; ++i) {
+            left[std::size_t(i)] = (weatherLeft[std::size_t(i)] * weatherGain + left[std::size_t(i)] * musicGain) * mixGain;
+            right[std::size_t(i)] = (weatherRight[std::size_t(i)] * weatherGain + right[std::size_t(i)] * musicGain) * mixGain;
+        }
+        if (Result<void> written = file->write(left.data(), right.data(), k); !written)
+            return written.error();
+        done += k;
+    }
+
+    if (std::getenv("HAVRELLE_SOUND_TIMING")) {
+        char line[96];
+        std::snprintf(line, sizeof line, "music %.2f s, weather %.2f s", musicTime, allTime - musicTime);
+        Log::line(line);
+    }
+    if (Result<void> committed = file->commit(); !committed)
+        return committed.error();
+    return allTime;
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cmath>
+#include <numbers>
+
+namespace dioravel {
+
+// sin(2π × turns) by our own polynomial rather than the C library's, for two reasons: it is
+// several times faster, and the library picks different code on different processors (with or
+// without fused multiply-add), which could change the last bit of a sample from one machine to
+// the next. Accurate to about 1e-11, far below what a 32-bit float sample can show.
+inline double sinTurns(double turns)
+{
+    double t = turns - std::floor(turns + 0.5); // -0.5 ... 0.5
+    if (t > 0.25)
+        t = 0.5 - t;
+    else if (t < -0.25)
+        t = -0.5 - t;
+    const double x = t * (2 * std::numbers::pi); // -π/2 ... π/2
+    const double x2 = x * x;
+    return x
+        * (1
+            + x2
+                * (-1.0 / 6
+                    + x2
+                        * (1.0 / 120
+                            + x2
+                                * (-1.0 / 5040
+                                    + x2
+                                        * (1.0 / 362880
+                                            + x2
+                                                * (-1.0 / 39916800
+                                                    + x2 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))))))));
+}
+
+inline double cosTurns(double turns) { return sinTurns(turns + 0.25); }
+
+}

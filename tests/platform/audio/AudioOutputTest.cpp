@@ -1,0 +1,108 @@
+#include "platform/audio/AlsaAudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/audio/Reverb.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace dioravel {
+namespace {
+
+// A source that plays a constant level on each side, counting the frames asked of it.
+class Constant final : public StereoSource {
+public:
+    Constant(float left, float right) : m_left(left), m_right(right) { }
+    void render(float* left, float* right, int frames) override
+    {
+        std::fill(left, left + frames, m_left);
+        std::fill(right, right + frames, m_right);
+        pulled += frames;
+    }
+    float m_left, m_right;
+    int pulled = 0;
+};
+
+TEST(Reverb, ImpulseRingsAfterThePreDelayAndDiesToExactZero)
+{
+    Reverb reverb(44100);
+    std::vector<float> left(44100 * 12, 0), right(left.size(), 0);
+    left[0] = 1;
+    reverb.process(left.data(), right.data(), int(left.size()));
+    EXPECT_FLOAT_EQ(left[0], 0.7f); // the dry part
+    // Nothing of the hall before the pre-delay and the shortest comb have passed.
+    EXPECT_TRUE(std::all_of(right.begin(), right.begin() + 882, [](float x) { return x == 0; }));
+    float tail = 0;
+    for (std::size_t i = 882 + 1433; i < 44100; ++i)
+        tail = std::max(tail, std::abs(right[i]));
+    EXPECT_GT(tail, 1e-4f); // the hall reaches the other side too
+    // After the tail, silence is exact: no denormal dust left in the loops.
+    EXPECT_TRUE(std::all_of(left.end() - 44100, left.end(), [](float x) { return x == 0; }));
+    for (float x : left)
+        ASSERT_TRUE(x == 0 || std::abs(x) > 1e-30f);
+}
+
+TEST(AudioMixer, ReverbOnTheMusicOnlyThenTheVolume)
+{
+    Constant silent(0, 0), weather(0.25f, -0.5f);
+    AudioMixer mixer(silent, weather, 44100);
+    mixer.setVolume(0.5);
+    std::vector<float> out(2 * 3000);
+    mixer.mix(out.data(), 3000); // more than one block
+    EXPECT_EQ(weather.pulled, 3000);
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        ASSERT_EQ(out[i], 0.125f);
+        ASSERT_EQ(out[i + 1], -0.25f);
+    }
+
+    Constant music(0.5f, 0.5f), still(0, 0);
+    AudioMixer wet(music, still, 44100);
+    wet.mix(out.data(), 100);
+    EXPECT_FLOAT_EQ(out[0], 0.35f); // the dry 70 % until the hall answers
+}
+
+TEST(NullAudioDevice, PullsOnlyWhileRunning)
+{
+    Constant music(0, 0), weather(0.5f, 0.5f);
+    AudioMixer mixer(music, weather, 44100);
+    NullAudioDevice device;
+    EXPECT_FALSE(device.resume());
+    EXPECT_TRUE(device.pull(64).empty());
+    ASSERT_TRUE(device.start(mixer));
+    EXPECT_EQ(device.pull(64).size(), 128u);
+    device.pause();
+    EXPECT_FALSE(device.running());
+    EXPECT_TRUE(device.pull(64).empty());
+    ASSERT_TRUE(device.resume());
+    device.pull(32);
+    EXPECT_EQ(device.blocks().size(), 2u);
+    EXPECT_EQ(weather.pulled, 96);
+}
+
+TEST(AlsaAudioDevice, NoDeviceIsAnErrorAndStaysOffStandardError)
+{
+    // A configuration without a "default" device, as on a machine without sound.
+    test::TempFolder folder;
+    std::ofstream(folder / "empty.conf") << "\n";
+    test::ScopedEnv config("ALSA_CONFIG_PATH", (folder / "empty.conf").string());
+    Constant music(0, 0), weather(0, 0);
+    AudioMixer mixer(music, weather, 44100);
+    AlsaAudioDevice device;
+    ::testing::internal::CaptureStderr();
+    Result<void> started = device.start(mixer);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message.rfind("ALSA \"default\": ", 0), 0u) << started.error().message;
+    EXPECT_EQ(said, "");
+    EXPECT_FALSE(device.running());
+    EXPECT_FALSE(device.resume());
+}
+
+}
+}
