@@ -17,4 +17,15 @@ struct Click {
     friend bool operator==(const Click&, const Click&) = default;
 };
 
+// The left button moving while held, after a press on one of our windows, and then its release.
+struct PointerDrag {
+    enum class Phase { moved, released };
+
+    Phase phase = Phase::moved;
+    // Global points, y up.
+    Point location;
+
+    friend bool operator==(const PointerDrag&, const PointerDrag&) = default;
+};
+
 }

@@ -32,6 +32,7 @@ public:
     // The pointer in global points, y up; cheap enough to ask every frame.
     virtual Point pointerLocation() = 0;
     virtual void onClick(std::function<void(const Click&)> handler) = 0;
+    virtual void onDrag(std::function<void(const PointerDrag&)> handler) = 0;
 
     // A borderless desktop-level window covering `screen`, not yet shown, with its view.
     virtual std::unique_ptr<Window> makeWindow(const Screen& screen) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/display/Surface.h"
+#include "platform/display/ViewLayer.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/stage/Scene.h"
 
@@ -78,6 +79,55 @@ void View::updateTimer()
         m_timer = m_queue.every(1.0 / m_framesPerSecond, [this] { frame(); });
 }
 
+void View::addLayer(ViewLayer* layer)
+{
+    m_layers.push_back(layer);
+}
+
+void View::removeLayer(ViewLayer* layer)
+{
+    std::erase(m_layers, layer);
+}
+
+std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
+{
+    std::span<const PixelBox> scene = m_renderer.lastDamage();
+    if (m_layers.empty())
+        return scene;
+    m_layerDamage.clear();
+    for (ViewLayer* layer : m_layers)
+        layer->takeDamage(m_layerDamage);
+    // Layers are drawn again only where the scene changed under them or they changed.
+    std::size_t changed = m_layerDamage.size();
+    for (const PixelBox& box : scene) {
+        for (ViewLayer* layer : m_layers) {
+            if (layer->covers({ &box, 1 })) {
+                m_layerDamage.push_back(box);
+                break;
+            }
+        }
+    }
+    if (m_layerDamage.empty())
+        return scene;
+    // Boxes that do not overlap, so that no layer pixel is blended twice; the scene is put back
+    // under them first.
+    m_drawDamage.reset(target.width, target.height);
+    for (const PixelBox& box : m_layerDamage)
+        m_drawDamage.add(box);
+    std::span<const PixelBox> drawn = m_drawDamage.boxes();
+    m_renderer.restore(target, drawn);
+    for (ViewLayer* layer : m_layers)
+        layer->draw(target, drawn);
+    if (changed == 0 && m_layerDamage.size() == scene.size())
+        return drawn;
+    m_frameDamage.reset(target.width, target.height);
+    for (const PixelBox& box : scene)
+        m_frameDamage.add(box);
+    for (const PixelBox& box : drawn)
+        m_frameDamage.add(box);
+    return m_frameDamage.boxes();
+}
+
 void View::frame()
 {
     std::optional<DeviceBuffer> target = m_surface->beginFrame();
@@ -91,9 +141,10 @@ void View::frame()
         m_failureReported = true;
         return;
     }
+    std::span<const PixelBox> shown = drawLayers(*target);
     // A frame that changed nothing shows nothing.
-    if (!m_renderer.lastDamage().empty())
-        m_surface->endFrame(m_renderer.lastDamage());
+    if (!shown.empty())
+        m_surface->endFrame(shown);
     ++m_frameCount;
     m_queue.notifyFrame();
 }

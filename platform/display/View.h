@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dioravel {
 
 class MainQueue;
 class Scene;
 class Surface;
+class ViewLayer;
 
 // Presents one scene: each frame steps the scene to the queue's clock time, composites it at art
 // resolution, scales it up by the zoom and shows it on the surface. A view without a surface
@@ -56,12 +58,19 @@ public:
     // Where frames go; null stops them. Set by the window that holds the view.
     void setSurface(Surface* surface);
 
+    // Layers drawn over the scene, in the order added; they must outlive their place here.
+    void addLayer(ViewLayer* layer);
+    void removeLayer(ViewLayer* layer);
+
     // Frames drawn so far, whether or not they changed anything.
     std::uint64_t frameCount() const { return m_frameCount; }
 
 private:
     void frame();
     void updateTimer();
+    // The boxes of this frame with the layers drawn over them; the scene's own when no layer
+    // changed or lies in them.
+    std::span<const PixelBox> drawLayers(const DeviceBuffer& target);
 
     Size m_size;
     double m_backingScaleFactor;
@@ -78,6 +87,10 @@ private:
     // One line per scene when its frames cannot be drawn, not thirty a second.
     bool m_failureReported = false;
     std::uint64_t m_frameCount = 0;
+    std::vector<ViewLayer*> m_layers;
+    std::vector<PixelBox> m_layerDamage;
+    Damage m_drawDamage;
+    Damage m_frameDamage;
 };
 
 }

@@ -395,7 +395,20 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
     }
     m_lastTarget = target;
     m_lastZoom = zoom;
+    m_lastShift = *shift;
     return {};
+}
+
+void Renderer::restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const
+{
+    if (m_lastZoom <= 0)
+        return;
+    PixelBox device { 0, 0, target.width, target.height };
+    for (const PixelBox& box : boxes) {
+        PixelBox clipped = box.intersected(device);
+        if (!clipped.isEmpty())
+            upscale(*m_shown, m_lastZoom, m_lastShift.x, m_lastShift.y, target, clipped);
+    }
 }
 
 Result<Image> Renderer::render(const Scene& scene, int width, int height, int zoom, const std::optional<RenderFilter>& filter)

@@ -84,6 +84,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Writes the device pixels of `boxes` again from the art of the last render of a scene into
+    // its target, for a presenter that draws over them: the same bytes that render wrote.
+    void restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const;
+
     // The art buffer of the last render of a scene, after the post effect.
     const Image& art() const { return m_shown ? *m_shown : m_art; }
     // The device pixels the last render of a scene wrote, as boxes that do not overlap; a
@@ -167,6 +171,7 @@ private:
     // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;
     int m_lastZoom = 0;
+    Shift m_lastShift;
     std::unique_ptr<Workspace> m_workspace;
 };
 

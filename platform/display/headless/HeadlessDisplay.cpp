@@ -24,6 +24,12 @@ void HeadlessDisplay::setScreens(std::vector<Screen> screens)
         m_screensChanged();
 }
 
+void HeadlessDisplay::drag(const PointerDrag& drag)
+{
+    if (m_drag)
+        m_drag(drag);
+}
+
 void HeadlessDisplay::click(const Click& click)
 {
     if (m_click)

@@ -15,6 +15,7 @@ public:
     void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
     Point pointerLocation() override { return m_pointer; }
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
+    void onDrag(std::function<void(const PointerDrag&)> handler) override { m_drag = std::move(handler); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
 
     // Replaces the screens and reports the change.
@@ -22,6 +23,8 @@ public:
     void setPointerLocation(Point location) { m_pointer = location; }
     // Reports a click as if it had landed on one of our windows.
     void click(const Click& click);
+    // Reports the held button's move or release.
+    void drag(const PointerDrag& drag);
 
 private:
     MainQueue& m_queue;
@@ -29,6 +32,7 @@ private:
     Point m_pointer;
     std::function<void()> m_screensChanged;
     std::function<void(const Click&)> m_click;
+    std::function<void(const PointerDrag&)> m_drag;
     std::uint64_t m_windowCount = 0;
 };
 

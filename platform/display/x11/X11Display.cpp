@@ -227,6 +227,18 @@ void X11Display::handle(XEvent& event)
         click(event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root, event.xbutton.time);
         return;
     }
+    if (event.type == MotionNotify) {
+        // Only the latest place counts: the moves queued behind this one replace it.
+        while (XCheckTypedWindowEvent(m_display, event.xany.window, MotionNotify, &event)) { }
+        if (m_drag)
+            m_drag({ PointerDrag::Phase::moved, m_layout.point(event.xmotion.x_root, event.xmotion.y_root) });
+        return;
+    }
+    if (event.type == ButtonRelease) {
+        if (event.xbutton.button == Button1 && m_drag)
+            m_drag({ PointerDrag::Phase::released, m_layout.point(event.xbutton.x_root, event.xbutton.y_root) });
+        return;
+    }
     window->handle(event);
 }
 

@@ -33,6 +33,7 @@ public:
     void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
     Point pointerLocation() override;
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
+    void onDrag(std::function<void(const PointerDrag&)> handler) override { m_drag = std::move(handler); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
 
     // Handles every event that has arrived. The queue calls it when the socket is readable.
@@ -64,6 +65,7 @@ private:
     ClickCounter m_clicks;
     std::function<void()> m_screensChanged;
     std::function<void(const Click&)> m_click;
+    std::function<void(const PointerDrag&)> m_drag;
     SourceHandle m_beforeWait;
 };
 

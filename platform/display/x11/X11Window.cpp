@@ -26,7 +26,8 @@ constexpr unsigned long allDesktops = 0xFFFFFFFF;
 constexpr unsigned long motifDecorationsFlag = 1ul << 1;
 constexpr int motifHintFields = 5;
 
-constexpr long eventMask = ExposureMask | VisibilityChangeMask | StructureNotifyMask | ButtonPressMask | KeyPressMask
+constexpr long eventMask = ExposureMask | VisibilityChangeMask | StructureNotifyMask | ButtonPressMask
+    | ButtonReleaseMask | Button1MotionMask | KeyPressMask
     | KeyReleaseMask | FocusChangeMask;
 
 void setAtoms(::Display* display, ::Window window, Atom property, std::span<const Atom> values)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/display/Screen.h"
+#include "platform/display/ViewLayer.h"
+#include "platform/image/Image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dioravel {
+
+class Desktop;
+class Thumbnails;
+
+// The Desktop's icons over one screen's scene, at the screen's own resolution. An icon's picture
+// is made again only when its looks change, and only the boxes of icons that moved or changed
+// are drawn again. Main thread only.
+class DesktopLayer final : public ViewLayer {
+public:
+    // `desktop` and `thumbnails` must outlive the layer.
+    DesktopLayer(Desktop& desktop, Thumbnails& thumbnails, const Screen& screen);
+    ~DesktopLayer() override;
+    DesktopLayer(const DesktopLayer&) = delete;
+    DesktopLayer& operator=(const DesktopLayer&) = delete;
+
+    void takeDamage(std::vector<PixelBox>& boxes) override;
+    bool covers(std::span<const PixelBox> boxes) const override;
+    void draw(const DeviceBuffer& target, std::span<const PixelBox> boxes) override;
+
+    // The device box an icon centred at `centre` covers on this screen.
+    PixelBox boxOf(Point centre) const;
+
+private:
+    struct Shown {
+        std::string name;
+        PixelBox box;
+        std::uint64_t revision = 0;
+        Image picture;
+    };
+
+    void update();
+
+    Desktop& m_desktop;
+    Thumbnails& m_thumbnails;
+    Screen m_screen;
+    std::uint64_t m_listener = 0;
+    // In listing order: later ones are drawn over earlier ones.
+    std::vector<Shown> m_shown;
+    std::vector<PixelBox> m_damage;
+};
+
+}

@@ -1,0 +1,195 @@
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopLayer.h"
+#include "platform/desktop/FolderWatch.h"
+#include "platform/desktop/IconArt.h"
+#include "platform/desktop/Thumbnails.h"
+#include "platform/display/View.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/display/headless/HeadlessWindow.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
+#include "platform/stage/Scene.h"
+#include "platform/stage/SpriteNode.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace dioravel;
+using dioravel::test::TempFolder;
+using dioravel::testing::writeFile;
+
+namespace {
+
+constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
+
+// A 400 x 300 screen at scale 2 showing a still scene, with the Desktop's icons over it. The
+// grid has two rows: its first slots are (336, 252), (336, 148), (240, 252).
+struct DesktopView : ::testing::Test {
+    VirtualClock clock { 10 };
+    MainQueue queue { clock };
+    WorkerPool pool { queue, 0 };
+    TempFolder desktopFolder;
+    TempFolder home;
+    Screen screen { { 0, 0, 400, 300 }, { 0, 0, 400, 300 }, 2, "headless-0" };
+    HeadlessDisplay display { queue, { screen } };
+    std::unique_ptr<Window> window = display.makeWindow(screen);
+    std::shared_ptr<Scene> scene = std::make_shared<Scene>(Size { 400, 300 });
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Thumbnails> thumbnails;
+    std::unique_ptr<DesktopLayer> layer;
+    std::vector<std::filesystem::path> opened;
+    std::unique_ptr<DesktopInput> input;
+
+    void SetUp() override
+    {
+        scene->backgroundColor = { 0.2, 0.5, 0.3, 1 };
+        writeFile(desktopFolder / "notes.txt", "n");
+        std::filesystem::create_directory(desktopFolder / "Docs");
+    }
+    void open()
+    {
+        desktop = std::make_unique<Desktop>(DesktopFolder(desktopFolder.path()),
+            std::make_unique<DesktopPositions>(home / "positions.json"),
+            Desktop::Services { [this] { return std::vector<Screen> { screen }; }, {}, {}, {} });
+        thumbnails = std::make_unique<Thumbnails>(pool, [this](const std::string& name) { desktop->touch(name); });
+        layer = std::make_unique<DesktopLayer>(*desktop, *thumbnails, screen);
+        input = std::make_unique<DesktopInput>(*desktop, [this](const std::filesystem::path& item) { opened.push_back(item); });
+        window->view().addLayer(layer.get());
+        window->orderFront();
+        window->view().presentScene(scene);
+        queue.advance(frameInterval);
+    }
+    void TearDown() override
+    {
+        if (layer)
+            window->view().removeLayer(layer.get());
+    }
+    const Image& frame() { return static_cast<HeadlessWindow&>(*window).lastFrame(); }
+    // The scene drawn whole, with every icon drawn once over it.
+    Image expected()
+    {
+        Image image = *window->view().render();
+        DesktopLayer fresh(*desktop, *thumbnails, screen);
+        std::vector<PixelBox> ignored;
+        fresh.takeDamage(ignored);
+        PixelBox all { 0, 0, image.width, image.height };
+        fresh.draw({ image.pixels.data(), image.width, image.height, std::size_t(image.width) * 4 }, { &all, 1 });
+        return image;
+    }
+    void click(Point at, int count = 1) { input->press({ at, Click::Button::Left, count }); }
+};
+
+}
+
+TEST_F(DesktopView, IconsAreDrawnOverTheSceneAsAFullRedrawWouldDrawThem)
+{
+    open();
+    EXPECT_EQ(frame(), expected());
+    // Docs is first: a folder's blue inside its square; the scene's green far from any icon.
+    PixelBox docs = layer->boxOf({ 336, 252 });
+    const std::uint8_t* inside = frame().pixel(docs.left + 96, docs.top + 80);
+    EXPECT_GT(inside[2], 180);
+    EXPECT_EQ(frame().pixel(10, 10)[1], 128);
+}
+
+TEST_F(DesktopView, AChangedFolderRedrawsOnlyTheIconsThatChanged)
+{
+    open();
+    writeFile(desktopFolder / "zebra.png", "not really a picture");
+    desktop->reload();
+    std::vector<PixelBox> damage;
+    layer->takeDamage(damage);
+    // The new icon lands in the third slot; nothing else moves.
+    EXPECT_EQ(damage, (std::vector<PixelBox> { layer->boxOf({ 240, 252 }) }));
+
+    desktop->reload();
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+
+    std::filesystem::rename(desktopFolder / "notes.txt", desktopFolder / "renamed.txt");
+    desktop->reload();
+    queue.drain();
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+}
+
+TEST_F(DesktopView, PressSelectsDragMovesAndKeepsAndDoubleClickOpens)
+{
+    open();
+    click({ 336, 148 });
+    EXPECT_EQ(desktop->selected(), "notes.txt");
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+
+    // Within the slop nothing moves.
+    input->drag({ PointerDrag::Phase::moved, { 339, 148 } });
+    EXPECT_FALSE(input->dragging());
+    input->drag({ PointerDrag::Phase::moved, { 300, 120.4 } });
+    EXPECT_TRUE(input->dragging());
+    EXPECT_EQ(desktop->position("notes.txt"), (Point { 300, 120 }));
+    EXPECT_FALSE(desktop->positions().position("notes.txt"));
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+    input->drag({ PointerDrag::Phase::released, { 200, 100 } });
+    EXPECT_EQ(desktop->positions().position("notes.txt"), (Point { 200, 100 }));
+    EXPECT_EQ(DesktopPositions(home / "positions.json").position("notes.txt"), (Point { 200, 100 }));
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+
+    click({ 200, 100 });
+    click({ 200, 100 }, 2);
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path> { desktopFolder / "notes.txt" }));
+    // A press on empty Desktop clears the selection.
+    click({ 20, 20 });
+    EXPECT_EQ(desktop->selected(), std::nullopt);
+    click({ 20, 20 }, 2);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(DesktopView, PicturesShowTheirThumbnailOnceMade)
+{
+    Image picture = Image::blank(40, 20);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+        picture.pixels[i] = 250;
+        picture.pixels[i + 3] = 255;
+    }
+    ASSERT_TRUE(ImageIO::writePng(desktopFolder / "red.png", picture));
+    open();
+    queue.drain();
+    queue.advance(frameInterval);
+    EXPECT_EQ(frame(), expected());
+    // The picture's middle, inside the third slot's icon square: red, fitted to 128 x 64 pixels.
+    PixelBox red = layer->boxOf({ 240, 252 });
+    const std::uint8_t* middle = frame().pixel(red.left + 96, red.top + 64);
+    EXPECT_EQ(middle[0], 250);
+    EXPECT_EQ(middle[1], 0);
+}
+
+TEST(FolderWatch, ReportsChangesOnceTheySettle)
+{
+    VirtualClock clock;
+    MainQueue queue { clock };
+    TempFolder folder;
+    int reports = 0;
+    FolderWatch watch(queue, folder.path(), [&] { ++reports; });
+    ASSERT_TRUE(watch.watching());
+    writeFile(folder / "a.txt", "a");
+    std::filesystem::rename(folder / "a.txt", folder / "b.txt");
+    queue.runOnce(1);
+    queue.advance(FolderWatch::settleDelay / 2);
+    EXPECT_EQ(reports, 0);
+    queue.advance(FolderWatch::settleDelay);
+    EXPECT_EQ(reports, 1);
+
+    // A folder made later is found by the retry.
+    int laterReports = 0;
+    FolderWatch later(queue, folder / "later", [&] { ++laterReports; });
+    EXPECT_FALSE(later.watching());
+    std::filesystem::create_directory(folder / "later");
+    queue.advance(FolderWatch::retryInterval);
+    EXPECT_TRUE(later.watching());
+    EXPECT_EQ(laterReports, 1);
+}
