@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Planning/Keywords.h"
 
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
+#include "core/HalfWorld/Planning/OpaqueColour.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/text/Text.h"
 
@@ -17,15 +18,13 @@ using Trees = WorldSpec::Trees;
 using Bushes = WorldSpec::Bushes;
 using Walls = WorldSpec::Walls;
 
-constexpr RGBA rgb(std::uint32_t hex) { return { std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255 }; }
-
 // ground, stone, brick, wood, bark, leaves, needles, water, accent, flower, shadow
 constexpr BaseColors colors(std::uint32_t ground, std::uint32_t stone, std::uint32_t brick, std::uint32_t wood,
     std::uint32_t bark, std::uint32_t leaves, std::uint32_t needles, std::uint32_t water, std::uint32_t accent,
     std::uint32_t flower, std::uint32_t shadow)
 {
-    return { rgb(ground), rgb(stone), rgb(brick), rgb(wood), rgb(bark), rgb(leaves), rgb(needles), rgb(water),
-        rgb(accent), rgb(flower), rgb(shadow) };
+    return { opaque(ground), opaque(stone), opaque(brick), opaque(wood), opaque(bark), opaque(leaves), opaque(needles), opaque(water),
+        opaque(accent), opaque(flower), opaque(shadow) };
 }
 
 struct Shape {
@@ -227,8 +226,8 @@ void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName, Ran
 
     if (saysExactly(set, { "snow", "snowy", "winter", "frozen", "icy", "arctic", "frost" }) && !idea.snow) {
         idea.snow = true;
-        idea.colors.ground = rgb(0xDCE3EE);
-        idea.colors.shadow = rgb(0x34406A);
+        idea.colors.ground = opaque(0xDCE3EE);
+        idea.colors.shadow = opaque(0x34406A);
         if (idea.trees == leafy)
             idea.trees = pine;
         idea.iceSheets = 2;
@@ -269,8 +268,8 @@ void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName, Ran
         want(idea, Kind::pagoda, 2);
         want(idea, Kind::hall, 1);
         want(idea, Kind::lantern, 6);
-        if (idea.colors.accent == rgb(0x8E3530) || says(set, { "china", "chinese" }))
-            idea.colors.accent = rgb(0xB0302A);
+        if (idea.colors.accent == opaque(0x8E3530) || says(set, { "china", "chinese" }))
+            idea.colors.accent = opaque(0xB0302A);
     }
     if (says(set, { "shrine", "torii", "japan", "japanese", "kyoto", "tokyo", "zen" })) {
         want(idea, Kind::torii, 2);

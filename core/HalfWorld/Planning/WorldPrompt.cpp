@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 
 #include "core/HalfWorld/Planning/Keywords.h"
+#include "core/HalfWorld/Planning/OpaqueColour.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 namespace dioravel::WorldPrompt {
 
 namespace {
-
-constexpr RGBA rgb(std::uint32_t hex) { return { std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255 }; }
 
 // Indexed by case; biomeDefault (case 0) keeps the preset's colour.
 constexpr std::array<std::uint32_t, 10> groundTones { 0, 0x8A9630, 0x7E7E3A, 0xA0A23C, 0xC9A86A, 0xB0704A, 0x5E7A3A, 0x5A5250, 0xDCE3EE, 0x6E6A80 };
@@ -23,7 +22,7 @@ template<typename Tone, std::size_t N>
 void applyTone(RGBA& colour, Tone tone, const std::array<std::uint32_t, N>& table)
 {
     if (tone != Tone::biomeDefault)
-        colour = rgb(table[std::size_t(tone)]);
+        colour = opaque(table[std::size_t(tone)]);
 }
 
 // Half rounds up: the sum taken in integers, halved as a real.

@@ -1,6 +1,8 @@
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "tests/support/ScriptedRandom.h"
 
+#include "core/HalfWorld/Planning/OpaqueColour.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +11,6 @@ using namespace dioravel;
 using Kind = WorldSpec::Feature::Kind;
 
 namespace {
-
-constexpr RGBA rgb(std::uint32_t hex) { return { std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255 }; }
 
 std::int64_t feature(const WorldIdea& idea, Kind kind)
 {
@@ -102,7 +102,7 @@ TEST(Keywords, ModifiersEditTheIdea)
         { "flat field", "forest", "a flat field", {}, [](const WorldIdea& i) { return i.terraces == 1; } },
         { "snow", "forest", "winter", {},
             [](const WorldIdea& i) {
-                return i.snow && i.colors.ground == rgb(0xDCE3EE) && i.colors.shadow == rgb(0x34406A) && i.trees == WorldSpec::Trees::pine
+                return i.snow && i.colors.ground == opaque(0xDCE3EE) && i.colors.shadow == opaque(0x34406A) && i.trees == WorldSpec::Trees::pine
                     && i.iceSheets == 2;
             } },
         { "snow on snow changes nothing", "snow", "frozen", {},
@@ -117,11 +117,11 @@ TEST(Keywords, ModifiersEditTheIdea)
         { "palms keep more", "beach", "tropical island", {}, [](const WorldIdea& i) { return feature(i, Kind::palm) == 7; } },
         { "temple red", "meadow", "temples", {},
             [](const WorldIdea& i) {
-                return i.colors.accent == rgb(0xB0302A) && feature(i, Kind::pagoda) == 2 && feature(i, Kind::hall) == 1
+                return i.colors.accent == opaque(0xB0302A) && feature(i, Kind::pagoda) == 2 && feature(i, Kind::hall) == 1
                     && feature(i, Kind::lantern) == 6;
             } },
-        { "temple keeps another accent", "forest", "temple", {}, [](const WorldIdea& i) { return i.colors.accent == rgb(0x8E5A30); } },
-        { "chinese is red anyway", "forest", "chinese", {}, [](const WorldIdea& i) { return i.colors.accent == rgb(0xB0302A); } },
+        { "temple keeps another accent", "forest", "temple", {}, [](const WorldIdea& i) { return i.colors.accent == opaque(0x8E5A30); } },
+        { "chinese is red anyway", "forest", "chinese", {}, [](const WorldIdea& i) { return i.colors.accent == opaque(0xB0302A); } },
         { "market", "meadow", "markets", {},
             [](const WorldIdea& i) { return feature(i, Kind::stall) == 3 && feature(i, Kind::townhouse) == 3; } },
         { "desert cliffs", "meadow", "dunes", {}, [](const WorldIdea& i) { return i.walls == WorldSpec::Walls::cliff && i.wallHeight == 2; } },

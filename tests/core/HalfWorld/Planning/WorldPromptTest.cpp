@@ -1,6 +1,8 @@
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 
+#include "core/HalfWorld/Planning/OpaqueColour.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,8 +11,6 @@ using namespace dioravel;
 using Kind = WorldSpec::Feature::Kind;
 
 namespace {
-
-constexpr RGBA rgb(std::uint32_t hex) { return { std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255 }; }
 
 class FakeModel final : public OnDeviceModel {
 public:
@@ -53,8 +53,8 @@ TEST(WorldPrompt, BlendRules)
             [](Idea& m) { m.biome = Biome::forest; m.ground = GroundTone::violet; m.water = WaterTone::lava; },
             [](const WorldIdea& w) {
                 BaseColors expected = Keywords::biome("forest").colors;
-                expected.ground = rgb(0x6E6A80);
-                expected.water = rgb(0xD0602A);
+                expected.ground = opaque(0x6E6A80);
+                expected.water = opaque(0xD0602A);
                 return w.colors == expected;
             } },
         { "meadow has the Meadow base", "somewhere", [](Idea& m) { m.biome = Biome::meadow; m.terraces = 2; },

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dioravel::test {
+
+// A scripted HTTP server on 127.0.0.1 (a port of its own), for clients under test: it answers
+// the connections in the order they come, one script each, and keeps every request's bytes.
+// Nothing leaves the machine.
+class LoopbackServer {
+public:
+    struct Step {
+        enum class Kind { send, stall, close };
+        Kind kind;
+        std::string bytes;
+
+        static Step send(std::string bytes) { return { Kind::send, std::move(bytes) }; }
+        // Holds the connection open, silent, until release() or the server's end.
+        static Step stall() { return { Kind::stall, {} }; }
+        // Drops the connection at once.
+        static Step close() { return { Kind::close, {} }; }
+    };
+    using Script = std::vector<Step>;
+
+    explicit LoopbackServer(std::vector<Script> connections);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return m_port; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    // The requests read so far, each whole: head and body.
+    std::vector<std::string> requests() const;
+    void release();
+
+    // A response head for a body that runs until the connection closes.
+    static std::string head(int status, const std::string& contentType = "text/event-stream");
+
+private:
+    void serve();
+    bool readRequest(int fd);
+    void waitForRelease();
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<Script> m_scripts;
+    mutable std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_release = false;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+}
