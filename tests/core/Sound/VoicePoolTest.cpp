@@ -95,8 +95,9 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
         EXPECT_DOUBLE_EQ(v.auxMul, c.auxTau > 0 ? decay(c.auxTau) : 1);
         EXPECT_DOUBLE_EQ(v.cut, c.cut > 0 ? onePole(c.cut) : 0.5);
         double noteInc = 220 / sr;
-        if (c.inst != Inst::kick && c.inst != Inst::snare && c.inst != Inst::tick)
+        if (c.inst != Inst::kick && c.inst != Inst::snare && c.inst != Inst::tick) {
             EXPECT_DOUBLE_EQ(v.inc, noteInc);
+        }
         EXPECT_DOUBLE_EQ(v.inc2, c.inc2 * noteInc);
         EXPECT_NEAR(v.gl, 0.70710678, 1e-8);
     }
