@@ -100,6 +100,8 @@ void AppDelegate::buildWindows()
         windows.push_back(std::move(window));
     }
     m_windows = std::move(windows);
+    if (m_services.showDesktop)
+        m_services.showDesktop(*this);
     if (m_services.rewireHelpers)
         m_services.rewireHelpers(*this);
     if (m_services.followScenes)

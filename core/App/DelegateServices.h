@@ -35,6 +35,10 @@ struct DelegateServices {
     // scenes shown.
     std::function<void(AppDelegate&)> followScenes;
 
+    // Told after every rebuild of the windows, before the errands are rewired: the Desktop's
+    // icons go on the new windows.
+    std::function<void(AppDelegate&)> showDesktop;
+
     // Scores one sentence as if it had been spoken.
     std::function<void(const std::string& text)> analyzeVoice;
 };

@@ -1,5 +1,8 @@
 #include "core/App/AppDelegate.h"
 #include "core/App/AppPaths.h"
+#include "core/App/OwnDesktop.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "platform/runloop/WorkerPool.h"
 #include "core/App/HalfWorldScenes.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
@@ -47,7 +50,14 @@ int main(int argc, char** argv)
     LaunchOptions options = LaunchOptions::read(arguments, flags);
     DelegateServices delegateServices;
     std::optional<SoundtrackScenes> soundtrack;
+    // A snapshot shows the wallpaper alone and moves no file.
+    std::optional<OwnDesktop> desktop;
     if (!options.snapshot) {
+        DesktopSortSettings& sortSettings = DesktopSortSettings::shared();
+        if (flags.autoSortOffThisRun)
+            sortSettings.turnAutoSortOffThisRun();
+        desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
+        OwnDesktop::install(delegateServices, *desktop, flags.errandsMode);
         soundtrack.emplace(MoodSoundtrack::shared());
         delegateServices.followScenes = [&soundtrack](AppDelegate& delegate) { soundtrack->follow(delegate.windows()); };
     }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Errands/DesktopSortWatcher.h"
+#include "core/Errands/DirectSortRunner.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopLayer.h"
+#include "platform/desktop/FolderWatch.h"
+#include "platform/desktop/Thumbnails.h"
+
+#include <memory>
+#include <vector>
+
+namespace dioravel {
+
+struct DelegateServices;
+class DesktopSortSettings;
+class Display;
+class MainQueue;
+class WallpaperWindow;
+class WorkerPool;
+
+// The Desktop on the wallpaper: the Desktop folder's icons over every window, their presses,
+// drags and double-clicks, the folder watched for changes, and the auto-sort once errands are
+// wanted. Main thread only.
+class OwnDesktop {
+public:
+    // Everything given must outlive the object.
+    OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings);
+    ~OwnDesktop();
+    OwnDesktop(const OwnDesktop&) = delete;
+    OwnDesktop& operator=(const OwnDesktop&) = delete;
+
+    // Puts the icons on these windows, after every rebuild of the windows.
+    void show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows);
+    // Starts the auto-sort watcher, once.
+    void setUpErrands(bool errandsMode);
+
+    // The delegate's hooks for the Desktop, on an object that lives as long as the delegate.
+    static void install(DelegateServices& services, OwnDesktop& desktop, bool errandsMode);
+
+    Desktop& desktop() { return *m_desktop; }
+
+private:
+    Display& m_display;
+    MainQueue& m_queue;
+    DesktopSortSettings& m_settings;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<Thumbnails> m_thumbnails;
+    std::unique_ptr<FolderWatch> m_watch;
+    std::unique_ptr<DesktopInput> m_input;
+    std::vector<std::unique_ptr<DesktopLayer>> m_layers;
+    std::shared_ptr<DirectSortRunner> m_runner;
+    std::unique_ptr<DesktopSortWatcher> m_watcher;
+    std::uint64_t m_settingsObserver = 0;
+};
+
+}
