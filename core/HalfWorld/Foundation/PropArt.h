@@ -52,6 +52,7 @@ struct PropArt {
     std::optional<std::string> customKey;
     bool isCustom = false;
     bool natural = false;
+    bool floats = false; // rides on water (boats, lily pads): never cut at a waterline
     std::optional<std::string> label; // the placing pass
     std::optional<PropAnim> anim;
 

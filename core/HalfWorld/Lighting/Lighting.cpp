@@ -30,7 +30,8 @@ void blurLine(float* line, int count, std::ptrdiff_t step, int radius, std::vect
         sum += at(i);
     for (int i = 0; i < count; ++i) {
         scratch[std::size_t(i)] = sum / window;
-        sum += at(i + radius + 1) - at(i - radius);
+        sum += at(i + radius + 1);
+        sum -= at(i - radius);
     }
     for (int i = 0; i < count; ++i)
         line[std::ptrdiff_t(i) * step] = scratch[std::size_t(i)];
@@ -119,6 +120,12 @@ std::uint8_t scaled(std::uint8_t channel, double factor)
     return RGBA::channel(channel * factor);
 }
 
+}
+
+Canvas litProp(const PropArt& art, bool inWater)
+{
+    const bool wades = inWater && !art.floats;
+    return relight(wade(*art.canvas, art.footY, !wades), art.footY);
 }
 
 Canvas wade(const Canvas& canvas, int footY, bool onlyWatery)

@@ -33,6 +33,11 @@ std::vector<PropArt::Point> lightPoints(const PropArt& art);
 // the copy is unchanged.
 Canvas wade(const Canvas& canvas, int footY, bool onlyWatery);
 
+// A prop's picture as a lit world shows it: cut at its waterline when it stands in water (a prop
+// that floats is never cut; out of water only water-coloured pixels near the foot clear), then
+// relit.
+Canvas litProp(const PropArt& art, bool inWater);
+
 // A copy lit from the upper left: a warm rim on pixels that face the sun and have body behind
 // them, a darker far side, and a darker foot. Outlines and half-clear pixels stay as they are.
 Canvas relight(const Canvas& canvas, int footY);

@@ -3,6 +3,7 @@
 #include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
+#include "core/HalfWorld/Props/PropResolve.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>
@@ -217,7 +218,9 @@ void PlanRun::placeCustoms()
         claimAbove(spot->x, spot->y, w, d, rows);
         int copies = flipCounts[custom.key()]++;
         PropArt art = CustomPropStore::art(custom, spec.id, spec.palette, copies % 2 == 1);
-        if (map.tileAt(spot->x, spot->y) == Tile::water)
+        std::optional<PropLibrary::Kind> kind = PropLibrary::resolve(custom.name).kind;
+        art.floats = kind && PropLibrary::floats(*kind);
+        if (map.tileAt(spot->x, spot->y) == Tile::water && !art.floats)
             art = CustomPropStore::wading(art);
         append(std::move(art), "custom:" + custom.name, spot->x * map.tile + 8, spot->y * map.tile + 13);
     }

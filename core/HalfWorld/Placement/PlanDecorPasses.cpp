@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/AssetLibrary.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "core/HalfWorld/Placement/WaterDecor.h"
 #include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Dressing.h"
@@ -100,7 +101,10 @@ void PlanRun::placeDecor()
 void PlanRun::placeLibraryDecor()
 {
     LibraryPicker::Context context = LibraryPicker::context(spec, biome);
+    const bool watery = WaterDecor::takesWaterDecor(spec, map);
     for (const PlanDecor::Item& item : PlanDecor::items(spec.prompt.value_or(spec.name), biome, spec.snow)) {
+        if (!WaterDecor::fits(item.name, item.role == PlanDecor::Role::water, watery))
+            continue;
         int n = Dressing::cap(item.name, item.count);
         std::optional<PropKind> kind = PropLibrary::resolve(item.name).kind;
         if (!kind)

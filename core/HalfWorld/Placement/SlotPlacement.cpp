@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Placement/WaterDecor.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/PropResolve.h"
 
@@ -176,7 +177,10 @@ std::vector<PlacedProp> Skeletons::placeSlots(const WorldMap& map, const WorldSp
         std::optional<std::string_view> prompt;
         if (spec.prompt)
             prompt = *spec.prompt;
+        const bool watery = WaterDecor::takesWaterDecor(spec, map);
         for (const DecorEntry& entry : decor(*kind, prompt)) {
+            if (!WaterDecor::fits(entry.name, entry.role == Role::water, watery))
+                continue;
             int n = Dressing::cap(entry.name, entry.count);
             for (int i = 0; i < n; ++i) {
                 std::optional<PropSlot> slot = takeFirst(run.slots, [&](const PropSlot& each) { return each.role == entry.role; });

@@ -55,6 +55,11 @@ const std::array<Kind, kindCount>& allCases()
     return every;
 }
 
+bool floats(Kind kind)
+{
+    return kind == Kind::rowboat || kind == Kind::lilyPads || kind == Kind::lotus;
+}
+
 bool isAnimal(Kind kind)
 {
     int o = ordinal(kind);

@@ -36,5 +36,7 @@ std::optional<Kind> kindNamed(std::string_view name);
 const std::array<Kind, kindCount>& allCases();
 
 bool isAnimal(Kind kind);
+// Boats, rafts, lily pads and lotus ride on the water rather than stand in it.
+bool floats(Kind kind);
 
 }

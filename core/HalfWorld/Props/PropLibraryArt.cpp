@@ -53,13 +53,19 @@ Draw context(Kind kind, std::int64_t seed, const Palette& palette)
 PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
 {
     Draw draw = context(phrase, seed, palette);
-    return draw.kind ? makeRecipe(draw) : fallbackRecipe(draw);
+    if (!draw.kind)
+        return fallbackRecipe(draw);
+    PropArt drawn = makeRecipe(draw);
+    drawn.floats = floats(*draw.kind);
+    return drawn;
 }
 
 PropArt art(Kind kind, std::int64_t seed, const Palette& palette)
 {
     Draw draw = context(kind, seed, palette);
-    return makeRecipe(draw);
+    PropArt drawn = makeRecipe(draw);
+    drawn.floats = floats(kind);
+    return drawn;
 }
 
 }

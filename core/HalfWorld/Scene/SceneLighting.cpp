@@ -43,8 +43,7 @@ Action flicker(double low, double high, double duration)
 Canvas HalfWorldScene::litCanvas(const PropArt& art, double x, double y) const
 {
     auto tile = map->tileAt(int(x / map->tile), int(y / map->tile));
-    bool standsInWater = x >= 0 && tile == Tile::water;
-    return Lighting::relight(Lighting::wade(*art.canvas, art.footY, !standsInWater), art.footY);
+    return Lighting::litProp(art, x >= 0 && tile == Tile::water);
 }
 
 NightLights& HalfWorldScene::nightLights()

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/WalkGrid.h"
 
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/WorldRect.h"
 
 #include <algorithm>
@@ -117,8 +118,10 @@ void WalkGrid::buildHiddenTiles(Size bodyBox)
     const int stepX = bw < 12 ? 2 : bw / 6;
     const int stepY = bh < 12 ? 2 : bh / 6;
     hiddenTiles.assign(std::size_t(map.rows), std::vector<bool>(std::size_t(map.cols), false));
-    if (isBaked())
-        return; // the pre-rendered world's depth answers for it once it is shown
+    if (isBaked()) {
+        buildBakedHiddenTiles(bw, bh, stepX, stepY);
+        return;
+    }
 
     // Each row lists the occluders that can reach it; one lying below the last row reaches none.
     std::vector<std::vector<std::size_t>> byRow(std::size_t(map.rows));
@@ -158,6 +161,41 @@ void WalkGrid::buildHiddenTiles(Size bodyBox)
                         return o->canvas->contains(px, py) && o->canvas->get(px, py).a > coverAlpha;
                     });
                     covered += hit ? 1 : 0;
+                });
+            });
+            hiddenTiles[std::size_t(r)][std::size_t(c)] = counted > 0 && 2 * covered > counted;
+        }
+    }
+}
+
+void WalkGrid::buildBakedHiddenTiles(int bw, int bh, int stepX, int stepY)
+{
+    const auto* world = dynamic_cast<const LoadedBakedWorld*>(m_map->baked.get());
+    if (!world)
+        return;
+    const int width = world->width();
+    const int height = world->height();
+    const std::vector<std::uint16_t>& depth = world->depth();
+    if (width <= 0 || height <= 0 || depth.size() < std::size_t(width) * std::size_t(height))
+        return;
+    const WorldMap& map = *m_map;
+    const int tile = map.tile;
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            if (!isWalkable(c, r))
+                continue;
+            const int fx = int(std::round((c + 0.5) * tile));
+            const int fy = int(std::round((r + 0.5) * tile));
+            // What stands in front of the feet is deeper than their row, as the occlusion overlay reads it.
+            const auto threshold = std::uint16_t(std::clamp<std::int64_t>(std::int64_t(fy) - world->margin() + 1, 0, 65535));
+            int counted = 0;
+            int covered = 0;
+            sampleRange(fy - bh, fy, stepY, [&](int sy) {
+                sampleRange(fx - bw / 2, fx + bw / 2, stepX, [&](int sx) {
+                    if (sx < 0 || sy < 0 || sx >= width || sy >= height)
+                        return;
+                    ++counted;
+                    covered += depth[std::size_t(sy) * std::size_t(width) + std::size_t(sx)] > threshold ? 1 : 0;
                 });
             });
             hiddenTiles[std::size_t(r)][std::size_t(c)] = counted > 0 && 2 * covered > counted;

@@ -89,6 +89,9 @@ public:
     void addOccluder(const PropArt& art, double x, double y);
 
 private:
+    // A pre-rendered map: a sample is covered where the picture's depth is deeper than the feet.
+    void buildBakedHiddenTiles(int bw, int bh, int stepX, int stepY);
+
     std::shared_ptr<const WorldMap> m_map;
     double m_scale;
 };

@@ -89,6 +89,16 @@ TEST(Lighting, BoxBlurSpreadsAndKeepsTheTotalAwayFromEdges)
         EXPECT_FLOAT_EQ(v, 0.5f);
 }
 
+// The running sum takes in the entering sample before it lets go of the leaving one; in floats
+// the other order (or their difference added at once) rounds differently.
+TEST(Lighting, BoxBlurAddsTheEnteringSampleBeforeSubtractingTheLeavingOne)
+{
+    std::vector<float> line { 0.3f, 0.55f, 0.9f, 0.9f };
+    Lighting::blur(line, 4, 1, 1);
+    const std::vector<float> expected { 0x1.88888ap-2f, 0x1.2aaaaep-1f, 0x1.911112p-1f, 0x1.cccccep-1f };
+    EXPECT_EQ(line, expected);
+}
+
 }
 
 namespace {

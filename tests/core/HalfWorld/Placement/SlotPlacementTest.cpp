@@ -109,6 +109,43 @@ TEST(SlotPlacementTest, DecorFillsRemainingSlotsUpToItsCap)
     EXPECT_EQ(Skeletons::placeSlots(slotted(suggested), spec, 2).size(), 4u);
 }
 
+// Decor for open water (boats, coral, shells, lily pads, anything on a water slot) comes only where
+// the world's liquid is water: not on lava, not on ice, not on a map without water.
+TEST(SlotPlacementTest, WaterDecorOnlyWhereTheLiquidIsWater)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> liquid;
+        bool snow;
+        char water;
+        std::size_t placed;
+    };
+    // The island's decor: shell x 2 and coral x 2 on shore, a rowboat on water, a campfire on the
+    // plaza, a chest on a path (no path slot here).
+    const Case cases[] = {
+        { "sea", "sea", false, '~', 6 },
+        { "pond", "pond", false, '~', 6 },
+        { "lava", "lava", false, '~', 1 },
+        { "frozen pond", "pond", true, '~', 1 },
+        { "no water on the map", "sea", false, '.', 1 },
+    };
+    ThemeSwitch drawing(Theme::village());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> rows(10, std::string(10, '.'));
+        rows[5] = std::string(10, c.water);
+        WorldMap map = testing::tileMap(rows);
+        map.slots = { slot(Role::shore, 1), slot(Role::shore, 2), slot(Role::shore, 3), slot(Role::shore, 4), slot(Role::water, 5),
+            slot(Role::plaza, 6) };
+        WorldSpec spec;
+        spec.layout = WorldSpec::Layout::generated;
+        spec.skeleton = "island";
+        spec.liquid = c.liquid;
+        spec.snow = c.snow;
+        EXPECT_EQ(Skeletons::placeSlots(map, spec, 3).size(), c.placed);
+    }
+}
+
 TEST(SlotPlacementTest, SameInputSameList)
 {
     ThemeSwitch drawing(Theme::village());

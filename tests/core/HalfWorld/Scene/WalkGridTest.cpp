@@ -1,3 +1,5 @@
+#include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/PathHeap.h"
 #include "core/HalfWorld/Scene/PathPlanner.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
@@ -231,4 +233,42 @@ TEST(PathPlanner, ClearSegmentSweepsTheBody)
     EXPECT_FALSE(PathPlanner::clearSegment(grid, { 24, 24 }, { 200, 24 }));
 }
 
+}
+
+// On a pre-rendered map the picture's depth hides the avatar: a sample is covered where the depth
+// is greater than the feet's row less the margin, plus one.
+TEST(WalkGrid, BakedDepthHidesTiles)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t depth;
+        bool hidden;
+    };
+    // Tile (3, 3) of 8 pixels: feet at (28, 28), margin 2, threshold 27.
+    const Case cases[] = {
+        { "in front", 60000, true },
+        { "one deeper than the threshold", 28, true },
+        { "at the threshold", 27, false },
+        { "behind", 0, false },
+    };
+    for (const Case& c : cases) {
+        LoadedBakedWorld::Parts parts;
+        parts.tile = 8;
+        parts.margin = 2;
+        parts.spawn = { 32, 24 };
+        parts.focus = { 32, 24 };
+        parts.image = Image::blank(64, 48);
+        parts.depth.assign(64 * 48, c.depth);
+        parts.walk.assign(64 * 48, 1);
+        auto world = std::make_shared<LoadedBakedWorld>(std::move(parts));
+        BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
+        auto map = std::make_shared<WorldMap>(Theme { BakedWorlds::spec() });
+        BakedWorld::setSource(nullptr);
+        ASSERT_TRUE(map->baked);
+        WalkGrid grid(map);
+        grid.buildWalkable();
+        grid.buildHiddenTiles({ 8, 12 });
+        ASSERT_TRUE(grid.isWalkable(3, 3)) << c.what;
+        EXPECT_EQ(grid.isHidden(3, 3), c.hidden) << c.what;
+    }
 }
