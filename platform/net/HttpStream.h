@@ -43,7 +43,8 @@ public:
         virtual bool line(std::string_view line) = 0;
     };
 
-    // Starts at once; onEnd is called exactly once, on the queue, never on the caller's stack.
+    // Starts at once, from the queue's own thread (its deadlines are that queue's timers); onEnd
+    // is called exactly once, on the queue, never on the caller's stack.
     static std::shared_ptr<HttpStream> start(MainQueue& queue, HttpRequest request, std::shared_ptr<Reader> reader,
         std::function<void(End)> onEnd);
 

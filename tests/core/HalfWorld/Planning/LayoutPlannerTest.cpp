@@ -94,6 +94,22 @@ TEST_F(PlannerTest, SendsExactlyTheRequest)
         + std::to_string(body.size()) + "\r\n\r\n" + body;
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], expected);
+
+    // With photos: their blocks, then the text, in the body sent.
+    finishes.clear();
+    ReferenceImage photo;
+    photo.jpegBase64 = "/9j/4AAQ";
+    std::vector<ReferenceImage> photos { photo, photo };
+    LoopbackServer withPhotos({ { Step::send(ok()) } });
+    run(withPhotos, "claude-sonnet-5-5", photos);
+    ASSERT_TRUE(finished());
+    std::string sent = withPhotos.requests().at(0);
+    std::string photoBody = LayoutPlanner::requestBody("claude-sonnet-5-5", "SYSTEM", "USER", photos, 1500);
+    EXPECT_TRUE(sent.ends_with("Content-Length: " + std::to_string(photoBody.size()) + "\r\n\r\n" + photoBody));
+    nlohmann::json content = nlohmann::json::parse(photoBody)["messages"][0]["content"];
+    ASSERT_EQ(content.size(), 3u);
+    EXPECT_EQ(content[1]["source"]["data"], "/9j/4AAQ");
+    EXPECT_EQ(content[2]["text"], "USER");
 }
 
 TEST_F(PlannerTest, RequestBodies)
