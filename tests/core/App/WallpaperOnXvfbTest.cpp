@@ -119,8 +119,10 @@ TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
     int status = pclose(child);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nDioravel running. Ctrl+C to stop.\nwrote "
-            + shot.string() + "\n");
+    // The avatar is the fox the repository ships, found above the program's folder.
+    const std::string fox = (fs::path(DIORAVEL_SOURCE_DIR) / "avatars" / "fox-01").string();
+    EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nLoaded avatar \"fox-01\" from " + fox
+            + " (80x64 cell)\nDioravel running. Ctrl+C to stop.\nwrote " + shot.string() + "\n");
     auto image = ImageIO::read(shot);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, monitorWidth);

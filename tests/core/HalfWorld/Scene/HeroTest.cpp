@@ -281,3 +281,25 @@ TEST(HeroFromAvatarSet, ASetWithIdleAloneStillHasFramesToRunWith)
 }
 
 }
+
+namespace {
+
+// The fox the repository ships reads as a top-down hero: every animation, its turn and its carry,
+// halved so that its drawing grid meets the map's pixels.
+TEST(HeroFolder, TheShippedFoxIsAWholeHero)
+{
+    auto hero = Hero::avatar(std::filesystem::path(DIORAVEL_SOURCE_DIR) / "avatars" / "fox-01");
+    ASSERT_TRUE(hero) << hero.error().message;
+    EXPECT_EQ(hero->name, "Fox");
+    const auto& side = std::get<Hero::SideView>(hero->art);
+    for (const Hero::Anim* anim : { &side.idle, &side.walk, &side.run })
+        EXPECT_FALSE(anim->frames.empty());
+    EXPECT_EQ(side.walk.frames.size(), 8u);
+    ASSERT_TRUE(hero->turn);
+    EXPECT_EQ(hero->turn->frames.size(), 3u);
+    ASSERT_TRUE(hero->carry);
+    EXPECT_EQ(hero->carry->frames.size(), 8u);
+    EXPECT_EQ(hero->scale, 0.5);
+}
+
+}
