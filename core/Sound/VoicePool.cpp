@@ -184,6 +184,7 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
     }
 }
 
+template<Inst I>
 double VoicePool::sample(Voice& v)
 {
     auto advance = [&v] {
@@ -198,12 +199,9 @@ double VoicePool::sample(Voice& v)
     };
     auto tri = [&v] { return 1 - 4 * std::abs(v.ph - 0.5); };
     double x = 0;
-    switch (v.inst) {
-    case Inst::pad:
-    case Inst::strings:
-    case Inst::tremolo: {
+    if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
         double inc = v.inc;
-        if (v.inst == Inst::strings) {
+        if constexpr (I == Inst::strings) {
             v.ph3 += 5.2 / m_sr;
             wrap(v.ph3);
             inc = v.inc * (1 + 0.0025 * sinTurns(v.ph3));
@@ -216,52 +214,40 @@ double VoicePool::sample(Voice& v)
         v.lp1 += (s - v.lp1) * v.cut;
         v.lp2 += (v.lp1 - v.lp2) * v.cut;
         double y = 0.5 * v.lp2;
-        if (v.inst == Inst::tremolo) {
+        if constexpr (I == Inst::tremolo) {
             v.ph3 += 7 / m_sr;
             wrap(v.ph3);
             y *= 0.55 + 0.45 * sinTurns(v.ph3);
         }
         x = y * v.env;
-        break;
-    }
-    case Inst::pluck:
+    } else if constexpr (I == Inst::pluck) {
         advance();
         x = ((2 * v.ph - 1) * v.aux * 0.8 + tri()) * 0.7 * v.env;
         v.aux *= v.auxMul;
-        break;
-    case Inst::bell:
+    } else if constexpr (I == Inst::bell) {
         advanceBoth();
         x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) / twoPi) * v.env;
         v.aux *= v.auxMul;
-        break;
-    case Inst::epiano: {
+    } else if constexpr (I == Inst::epiano) {
         advance();
         x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) / twoPi) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::piano: {
+    } else if constexpr (I == Inst::piano) {
         advance();
         x = (sinTurns(v.ph) + 0.5 * v.aux * sinTurns(2 * v.ph)
                 + v.aux * v.aux * (0.25 * sinTurns(3 * v.ph) + 0.1 * sinTurns(5 * v.ph)))
             * v.env;
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::musicBox: {
+    } else if constexpr (I == Inst::musicBox) {
         advance();
         x = (sinTurns(v.ph) + 0.3 * v.aux * sinTurns(4 * v.ph)) * v.env;
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::bassSoft:
+    } else if constexpr (I == Inst::bassSoft) {
         advance();
         x = (sinTurns(v.ph) + 0.22 * tri()) * v.env;
-        break;
-    case Inst::bassSaw:
-    case Inst::brass: {
+    } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
         advanceBoth();
-        bool saw = v.inst == Inst::bassSaw;
+        constexpr bool saw = I == Inst::bassSaw;
         double s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         if (saw)
             s = std::tanh(1.8 * s);
@@ -273,27 +259,20 @@ double VoicePool::sample(Voice& v)
         double y = saw ? 0.5 * sinTurns(v.ph) + v.lp2 : 0.6 * v.lp2;
         x = y * v.env;
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::kick:
-    case Inst::tom: {
+    } else if constexpr (I == Inst::kick || I == Inst::tom) {
         advance();
         double n = m_rng.noise();
-        bool kick = v.inst == Inst::kick;
+        constexpr bool kick = I == Inst::kick;
         x = (n * v.aux * (kick ? 0.4 : 0.3) + sinTurns(v.ph) * (kick ? 1.3 : 1.0)) * v.env;
         v.inc = std::max(v.incFloor, v.inc * v.pitchMul);
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::snare: {
+    } else if constexpr (I == Inst::snare) {
         advance();
         double n = m_rng.noise();
         v.lp1 += (n - v.lp1) * v.cut;
         x = (0.8 * v.aux * sinTurns(v.ph) + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
-        break;
-    }
-    case Inst::clap: {
+    } else if constexpr (I == Inst::clap) {
         v.ph += 1 / m_sr;
         double n = m_rng.noise();
         v.lp1 += (n - v.lp1) * 0.35;
@@ -301,23 +280,43 @@ double VoicePool::sample(Voice& v)
         // Three 4 ms bursts 10 ms apart, then the tail at full level.
         double burst = v.ph >= 0.03 || std::fmod(v.ph, 0.01) < 0.004 ? 1.0 : 0.3;
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
-        break;
-    }
-    case Inst::hat:
-    case Inst::openHat:
-    case Inst::shaker: {
+    } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
         double n = m_rng.noise();
         v.lp1 += (n - v.lp1) * v.cut;
         v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
         x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
-        break;
-    }
-    case Inst::tick:
+    } else {
         advance();
         x = 0.8 * sinTurns(v.ph) * v.env;
-        break;
     }
     return x;
+}
+
+template<Inst I>
+void VoicePool::renderVoice(Voice& voice, float* left, float* right, int frames, double leftGain, double rightGain)
+{
+    Voice v = voice; // a local copy stays in registers through the loop
+    for (int i = 0; i < frames; ++i) {
+        if (v.stage == 0) {
+            v.env += v.attackInc;
+            if (v.env >= 1) {
+                v.env = 1;
+                v.stage = 1;
+            }
+        } else {
+            v.env *= v.stage == 1 ? v.holdMul : v.releaseMul;
+        }
+        if (v.stage < 2 && v.gate != Voice::neverReleased && --v.gate <= 0)
+            v.stage = 2;
+        if (v.stage != 0 && v.env < silence) {
+            v.active = false;
+            break;
+        }
+        double x = sample<I>(v);
+        left[i] += float(x * leftGain);
+        right[i] += float(x * rightGain);
+    }
+    voice = v;
 }
 
 void VoicePool::render(float* left, float* right, int frames, const double* trackGains, double master,
@@ -333,25 +332,17 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
         }
         double leftGain = v.amp * v.gl * g;
         double rightGain = v.amp * v.gr * g;
-        for (int i = 0; i < frames; ++i) {
-            if (v.stage == 0) {
-                v.env += v.attackInc;
-                if (v.env >= 1) {
-                    v.env = 1;
-                    v.stage = 1;
-                }
-            } else {
-                v.env *= v.stage == 1 ? v.holdMul : v.releaseMul;
-            }
-            if (v.stage < 2 && v.gate != Voice::neverReleased && --v.gate <= 0)
-                v.stage = 2;
-            if (v.stage != 0 && v.env < silence) {
-                v.active = false;
-                break;
-            }
-            double x = sample(v);
-            left[i] += float(x * leftGain);
-            right[i] += float(x * rightGain);
+        switch (v.inst) {
+#define DIORAVEL_VOICE(name) \
+    case Inst::name: \
+        renderVoice<Inst::name>(v, left, right, frames, leftGain, rightGain); \
+        break;
+            DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
+            DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
+            DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(kick)
+            DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
+            DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tick) DIORAVEL_VOICE(tom)
+#undef DIORAVEL_VOICE
         }
     }
 }

@@ -52,7 +52,10 @@ public:
 
 private:
     Voice& claim();
+    template<Inst I>
     double sample(Voice& v);
+    template<Inst I>
+    void renderVoice(Voice& v, float* left, float* right, int frames, double leftGain, double rightGain);
 
     double m_sr;
     SoundRNG& m_rng;

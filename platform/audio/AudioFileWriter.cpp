@@ -82,6 +82,8 @@ Result<AudioFileWriter> AudioFileWriter::create(const fs::path& target, int samp
     state->file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!state->file)
         return Error { sf_strerror(nullptr) };
+    // No peak chunk: it carries the time of writing, and the same sound should make the same file.
+    sf_command(state->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     state->interleaved.resize(2 * blockFrames);
     return AudioFileWriter(std::move(state));
 }

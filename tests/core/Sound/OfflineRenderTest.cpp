@@ -69,7 +69,7 @@ TEST(OfflineRender, SameMoodWithoutThunderGivesTheSameFile)
         OfflineRender render { ChatMood::sad, 0.8, 3, 0, false, folder / name };
         ASSERT_TRUE(render.run(random));
     }
-    EXPECT_EQ(bytes(folder / "a.wav"), bytes(folder / "b.wav"));
+    EXPECT_TRUE(bytes(folder / "a.wav") == bytes(folder / "b.wav"));
 }
 
 TEST(OfflineRender, ThunderIsQueuedAtItsInterval)
@@ -106,7 +106,7 @@ TEST(OfflineRender, SoundOnlyKeepsOneHalfOfTheMix)
     EXPECT_GT(levels[0], 0);
     EXPECT_GT(levels[1], 0);
     EXPECT_NEAR(levels[2], levels[0] + levels[1], 0.2 * levels[2]);
-    EXPECT_NE(bytes(folder / "music.wav"), bytes(folder / "both.wav"));
+    EXPECT_FALSE(bytes(folder / "music.wav") == bytes(folder / "both.wav"));
 }
 
 TEST(OfflineRender, TimingLineOnlyWhenAsked)
