@@ -5,6 +5,7 @@
 #include "core/Sound/MusicSynth.h"
 #include "core/World/WeatherLook.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/audio/SoftLimit.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -78,8 +79,9 @@ Result<double> OfflineRender::run(RandomSource& random) const
         allTime += elapsed(end - start);
 
         for (int i = 0; i < k; ++i) {
-            left[std::size_t(i)] = (weatherLeft[std::size_t(i)] * weatherGain + left[std::size_t(i)] * musicGain) * mixGain;
-            right[std::size_t(i)] = (weatherRight[std::size_t(i)] * weatherGain + right[std::size_t(i)] * musicGain) * mixGain;
+            std::size_t j = std::size_t(i);
+            left[j] = softLimit((weatherLeft[j] * weatherGain + left[j] * musicGain) * mixGain);
+            right[j] = softLimit((weatherRight[j] * weatherGain + right[j] * musicGain) * mixGain);
         }
         if (Result<void> written = file->write(left.data(), right.data(), k); !written)
             return written.error();

@@ -12,7 +12,7 @@ class RandomSource;
 // One mood's soundtrack rendered to an audio file, faster than real time and without a sound
 // card: fresh synthesizers on a private control block, set once from the mood and its weather
 // look, thunder queued at a fixed interval, the sum of music and weather at a fixed 0.8 (no
-// reverb, no user volume). The file appears whole or not at all.
+// reverb, no user volume), kept below full scale. The file appears whole or not at all.
 struct OfflineRender {
     ChatMood mood = ChatMood::neutral;
     double intensity = 0.8;

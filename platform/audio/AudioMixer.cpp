@@ -1,5 +1,7 @@
 #include "platform/audio/AudioMixer.h"
 
+#include "platform/audio/SoftLimit.h"
+
 #include <algorithm>
 
 namespace dioravel {
@@ -26,8 +28,8 @@ void AudioMixer::mix(float* interleaved, int frames)
         float* out = interleaved + 2 * done;
         for (int i = 0; i < n; ++i) {
             std::size_t k = std::size_t(i);
-            out[2 * i] = (m_musicLeft[k] + m_weatherLeft[k]) * volume;
-            out[2 * i + 1] = (m_musicRight[k] + m_weatherRight[k]) * volume;
+            out[2 * i] = softLimit((m_musicLeft[k] + m_weatherLeft[k]) * volume);
+            out[2 * i + 1] = softLimit((m_musicRight[k] + m_weatherRight[k]) * volume);
         }
         done += n;
     }

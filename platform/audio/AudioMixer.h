@@ -9,7 +9,7 @@
 namespace dioravel {
 
 // What the output device plays: the music through the reverb plus the weather sound, times the
-// master volume, interleaved left-right. mix() runs on the audio thread and allocates, locks and
+// master volume, kept below full scale, interleaved left-right. mix() runs on the audio thread and allocates, locks and
 // logs nothing; the volume may be set from any thread.
 class AudioMixer {
 public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,23 @@ TEST(OfflineRender, ThunderIsQueuedAtItsInterval)
     ASSERT_TRUE(render.run(random));
     EXPECT_EQ(random.remaining(), 0u);
     EXPECT_EQ(random.drawn(), 6u);
+}
+
+TEST(OfflineRender, AStormStaysBelowFullScale)
+{
+    // Angry music under near thunder with its crack sums past 1 before the limit.
+    test::TempFolder folder;
+    ScriptedRandom random;
+    for (int i = 0; i < 3; ++i)
+        random.uniformGives(0).uniformGives(0.5).uniformGives(0.5);
+    OfflineRender render { ChatMood::angry, 1, 13, 4, false, folder / "storm.wav" };
+    ASSERT_TRUE(render.run(random));
+    Sound sound = readBack(folder / "storm.wav");
+    float peak = 0;
+    for (float x : sound.samples)
+        peak = std::max(peak, std::abs(x));
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_GT(peak, 0.9f);
 }
 
 TEST(OfflineRender, SoundOnlyKeepsOneHalfOfTheMix)

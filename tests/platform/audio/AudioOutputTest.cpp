@@ -2,6 +2,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/audio/Reverb.h"
+#include "platform/audio/SoftLimit.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -65,6 +66,20 @@ TEST(AudioMixer, ReverbOnTheMusicOnlyThenTheVolume)
     AudioMixer wet(music, still, 44100);
     wet.mix(out.data(), 100);
     EXPECT_FLOAT_EQ(out[0], 0.35f); // the dry 70 % until the hall answers
+}
+
+TEST(SoftLimit, LeavesTheQuietAloneAndKeepsTheLoudBelowFullScale)
+{
+    for (float x : { 0.0f, 0.3f, -0.5f, 0.9f, -0.9f })
+        EXPECT_EQ(softLimit(x), x);
+    float previous = 0.9f;
+    for (float x : { 0.95f, 1.0f, 1.3f, 2.0f, 10.0f, 1e30f }) {
+        float y = softLimit(x);
+        EXPECT_GE(y, previous) << x;
+        EXPECT_LT(y, 1.0f) << x;
+        EXPECT_EQ(softLimit(-x), -y);
+        previous = y;
+    }
 }
 
 TEST(NullAudioDevice, PullsOnlyWhileRunning)
