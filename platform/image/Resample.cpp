@@ -41,30 +41,30 @@ Image area(const Image& source, int width, int height)
     const auto columns = taps(source.width, width);
     const auto rows = taps(source.height, height);
 
-    // Rows first: source height x target width, in doubles.
-    std::vector<double> across(std::size_t(source.height) * width * 4, 0.0);
-    for (int y = 0; y < source.height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double* out = &across[(std::size_t(y) * width + x) * 4];
-            for (const Tap& tap : columns[std::size_t(x)]) {
-                const std::uint8_t* in = source.pixel(tap.index, y);
-                for (int k = 0; k < 4; ++k)
-                    out[k] += in[k] * tap.weight;
-            }
-        }
-    }
+    // One target row at a time, from its source rows resampled across: memory stays one row wide
+    // whatever the source's height.
+    std::vector<double> across(std::size_t(width) * 4);
+    std::vector<double> sum(std::size_t(width) * 4);
     Image result = Image::blank(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double sum[4] = {};
-            for (const Tap& tap : rows[std::size_t(y)]) {
-                const double* in = &across[(std::size_t(tap.index) * width + x) * 4];
-                for (int k = 0; k < 4; ++k)
-                    sum[k] += in[k] * tap.weight;
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (const Tap& row : rows[std::size_t(y)]) {
+            std::fill(across.begin(), across.end(), 0.0);
+            for (int x = 0; x < width; ++x) {
+                double* out = &across[std::size_t(x) * 4];
+                for (const Tap& tap : columns[std::size_t(x)]) {
+                    const std::uint8_t* in = source.pixel(tap.index, row.index);
+                    for (int k = 0; k < 4; ++k)
+                        out[k] += in[k] * tap.weight;
+                }
             }
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                sum[i] += across[i] * row.weight;
+        }
+        for (int x = 0; x < width; ++x) {
             std::uint8_t* out = result.pixel(x, y);
             for (int k = 0; k < 4; ++k)
-                out[k] = std::uint8_t(std::clamp(std::round(sum[k]), 0.0, 255.0));
+                out[k] = std::uint8_t(std::clamp(std::round(sum[std::size_t(x) * 4 + std::size_t(k)]), 0.0, 255.0));
             // Rounding must not leave a colour above its alpha.
             for (int k = 0; k < 3; ++k)
                 out[k] = std::min(out[k], out[3]);
