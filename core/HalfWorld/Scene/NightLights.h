@@ -32,7 +32,7 @@ public:
 
     // A lamp glow at each light point of a prop whose foot stands at world point (x, y), y down,
     // in a world worldHeight high: its glow list and its night glow list; with scanPanes and no
-    // glow list, its lit panes and flames found by colour instead of the glow list.
+    // glow list, its lamp flames and lit panes found by their bright warm colour instead.
     void addProp(const PropArt& art, double x, double y, double worldHeight, bool scanPanes);
     // A lava glow at a scene point.
     void addLava(Point at);

@@ -104,26 +104,30 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
 // none and the world asks for the scan, and always at its window panes; y runs up in the scene.
 TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
 {
-    auto canvas = std::make_shared<Canvas>(16, 16);
-    for (int y = 2; y < 4; ++y)
-        for (int x = 2; x < 4; ++x)
-            canvas->set(x, y, { 255, 220, 90, 255 }); // one lit pane
+    constexpr RGBA lit { 255, 220, 90, 255 };
+    constexpr RGBA sunlitWood { 214, 178, 134, 255 };
     struct Case {
         const char* name;
+        RGBA patch; // a 2 x 2 patch at (2, 2)
         std::vector<PropArt::Point> glow;
         std::vector<PropArt::Point> panes;
         bool scan;
         std::vector<Point> lights;
     };
     const Case cases[] = {
-        { "glow list", { { 8, 1 } }, {}, false, { { 100, 110 } } },
-        { "glow list wins over the scan", { { 8, 1 } }, {}, true, { { 100, 110 } } },
-        { "lit pane found by the scan", {}, {}, true, { { 94, 109 } } },
-        { "no scan, no glow", {}, {}, false, {} },
-        { "window panes always", {}, { { 5, 6 } }, false, { { 97, 105 } } },
+        { "glow list", lit, { { 8, 1 } }, {}, false, { { 100, 110 } } },
+        { "glow list wins over the scan", lit, { { 8, 1 } }, {}, true, { { 100, 110 } } },
+        { "lit pane found by the scan", lit, {}, {}, true, { { 94, 109 } } },
+        { "sunlit wood is no light", sunlitWood, {}, {}, true, {} },
+        { "no scan, no glow", lit, {}, {}, false, {} },
+        { "window panes always", lit, {}, { { 5, 6 } }, false, { { 97, 105 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto canvas = std::make_shared<Canvas>(16, 16);
+        for (int y = 2; y < 4; ++y)
+            for (int x = 2; x < 4; ++x)
+                canvas->set(x, y, c.patch);
         Node scene;
         NightLights lights(scene, { 1, 0.8f, 0.4f }, [] { return 1.0; });
         PropArt art(canvas, 8, 15, { 0, 0, 4, 2 }, { 0, 0 });
