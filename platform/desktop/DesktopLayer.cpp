@@ -4,38 +4,70 @@
 #include "platform/desktop/IconArt.h"
 #include "platform/desktop/Thumbnails.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace dioravel {
 
-namespace {
-
-void blendInto(const DeviceBuffer& target, const Image& picture, const PixelBox& at, const PixelBox& clip)
+// Icons are drawn again every frame the scene changes under them: only their pixels that are
+// not clear are visited, and opaque runs are copied whole.
+void DesktopLayer::prepare(Shown& shown)
 {
-    PixelBox box = at.intersected(clip).intersected({ 0, 0, target.width, target.height });
-    if (box.isEmpty())
-        return;
-    bool bgra = target.order == PixelOrder::bgra;
-    for (int y = box.top; y < box.bottom; ++y) {
-        const std::uint8_t* source = picture.pixel(box.left - at.left, y - at.top);
-        std::uint8_t* row = target.pixels + std::size_t(y) * target.stride + std::size_t(box.left) * 4;
-        for (int x = box.left; x < box.right; ++x, source += 4, row += 4) {
-            int alpha = source[3];
-            if (alpha == 0)
+    const Image& picture = shown.picture;
+    shown.swapped = picture;
+    for (std::size_t i = 0; i < shown.swapped.pixels.size(); i += 4)
+        std::swap(shown.swapped.pixels[i], shown.swapped.pixels[i + 2]);
+    shown.runs.clear();
+    shown.rows.assign(1, 0);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width;) {
+            std::uint8_t alpha = picture.pixel(x, y)[3];
+            if (alpha == 0) {
+                ++x;
                 continue;
-            int keep = 255 - alpha;
-            std::uint8_t red = source[bgra ? 2 : 0];
-            std::uint8_t blue = source[bgra ? 0 : 2];
-            // Premultiplied over; truncation after adding half rounds.
-            row[0] = std::uint8_t(red + (row[0] * keep + 127) / 255);
-            row[1] = std::uint8_t(source[1] + (row[1] * keep + 127) / 255);
-            row[2] = std::uint8_t(blue + (row[2] * keep + 127) / 255);
-            row[3] = std::uint8_t(alpha + (row[3] * keep + 127) / 255);
+            }
+            bool opaque = alpha == 255;
+            int start = x;
+            while (x < picture.width && picture.pixel(x, y)[3] != 0 && (picture.pixel(x, y)[3] == 255) == opaque)
+                ++x;
+            shown.runs.push_back({ start, x, opaque });
         }
+        shown.rows.push_back(std::uint32_t(shown.runs.size()));
     }
 }
 
+void DesktopLayer::blendInto(const DeviceBuffer& target, const Shown& shown, const PixelBox& clip)
+{
+    const PixelBox& at = shown.box;
+    PixelBox box = at.intersected(clip).intersected({ 0, 0, target.width, target.height });
+    if (box.isEmpty())
+        return;
+    const Image& picture = target.order == PixelOrder::bgra ? shown.swapped : shown.picture;
+    for (int y = box.top; y < box.bottom; ++y) {
+        int row = y - at.top;
+        std::uint8_t* line = target.pixels + std::size_t(y) * target.stride;
+        for (std::uint32_t i = shown.rows[std::size_t(row)]; i < shown.rows[std::size_t(row) + 1]; ++i) {
+            const Run& run = shown.runs[i];
+            int left = std::max(run.start + at.left, box.left);
+            int right = std::min(run.end + at.left, box.right);
+            if (left >= right)
+                continue;
+            const std::uint8_t* source = picture.pixel(left - at.left, row);
+            std::uint8_t* pixel = line + std::size_t(left) * 4;
+            if (run.opaque) {
+                std::memcpy(pixel, source, std::size_t(right - left) * 4);
+                continue;
+            }
+            for (int x = left; x < right; ++x, source += 4, pixel += 4) {
+                int keep = 255 - source[3];
+                // Premultiplied over; truncation after adding half rounds.
+                for (int k = 0; k < 4; ++k)
+                    pixel[k] = std::uint8_t(source[k] + (pixel[k] * keep + 127) / 255);
+            }
+        }
+    }
 }
 
 DesktopLayer::DesktopLayer(Desktop& desktop, Thumbnails& thumbnails, const Screen& screen)
@@ -75,7 +107,10 @@ void DesktopLayer::update()
         PixelBox box = boxOf(icon.centre);
         if (!box.intersects(screen))
             continue;
-        Shown shown { icon.name, box, icon.revision, {} };
+        Shown shown;
+        shown.name = icon.name;
+        shown.box = box;
+        shown.revision = icon.revision;
         auto old = before.find(icon.name);
         if (old != before.end()) {
             Shown& was = *old->second;
@@ -86,6 +121,9 @@ void DesktopLayer::update()
                     m_damage.push_back(box);
                 }
                 shown.picture = std::move(was.picture);
+                shown.swapped = std::move(was.swapped);
+                shown.runs = std::move(was.runs);
+                shown.rows = std::move(was.rows);
                 now.push_back(std::move(shown));
                 continue;
             }
@@ -94,12 +132,16 @@ void DesktopLayer::update()
         const Image* thumbnail = icon.kind == IconKind::image
             ? m_thumbnails.get(m_desktop.folder() / icon.name, icon.modified, side) : nullptr;
         shown.picture = IconArt::draw({ icon.name, icon.kind, thumbnail, m_desktop.selected() == icon.name }, scale);
+        prepare(shown);
         m_damage.push_back(box);
         now.push_back(std::move(shown));
     }
     for (const auto& [name, gone] : before)
         m_damage.push_back(gone->box);
     m_shown = std::move(now);
+    m_bounds = {};
+    for (const Shown& shown : m_shown)
+        m_bounds = m_bounds.united(shown.box);
 }
 
 void DesktopLayer::takeDamage(std::vector<PixelBox>& boxes)
@@ -111,6 +153,8 @@ void DesktopLayer::takeDamage(std::vector<PixelBox>& boxes)
 bool DesktopLayer::covers(std::span<const PixelBox> boxes) const
 {
     for (const PixelBox& box : boxes) {
+        if (!box.intersects(m_bounds))
+            continue;
         for (const Shown& shown : m_shown) {
             if (shown.box.intersects(box))
                 return true;
@@ -123,8 +167,8 @@ void DesktopLayer::draw(const DeviceBuffer& target, std::span<const PixelBox> bo
 {
     for (const Shown& shown : m_shown) {
         for (const PixelBox& box : boxes) {
-            if (shown.box.intersects(box))
-                blendInto(target, shown.picture, shown.box, box);
+            if (box.intersects(m_bounds) && shown.box.intersects(box))
+                blendInto(target, shown, box);
         }
     }
 }

@@ -32,12 +32,26 @@ public:
     PixelBox boxOf(Point centre) const;
 
 private:
+    // Pixels of one row of a picture that are not clear, all opaque or all not.
+    struct Run {
+        int start = 0;
+        int end = 0;
+        bool opaque = false;
+    };
     struct Shown {
         std::string name;
         PixelBox box;
         std::uint64_t revision = 0;
         Image picture;
+        // The picture with red and blue swapped, for targets in that order.
+        Image swapped;
+        // Each row's runs: rows[r] .. rows[r + 1] in runs.
+        std::vector<Run> runs;
+        std::vector<std::uint32_t> rows;
     };
+
+    static void prepare(Shown& shown);
+    static void blendInto(const DeviceBuffer& target, const Shown& shown, const PixelBox& clip);
 
     void update();
 
@@ -47,6 +61,8 @@ private:
     std::uint64_t m_listener = 0;
     // In listing order: later ones are drawn over earlier ones.
     std::vector<Shown> m_shown;
+    // Around every shown icon: most of the scene's boxes miss it.
+    PixelBox m_bounds;
     std::vector<PixelBox> m_damage;
 };
 

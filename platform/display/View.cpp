@@ -97,8 +97,20 @@ std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
     m_layerDamage.clear();
     for (ViewLayer* layer : m_layers)
         layer->takeDamage(m_layerDamage);
-    // Layers are drawn again only where the scene changed under them or they changed.
-    std::size_t changed = m_layerDamage.size();
+    if (m_layerDamage.empty()) {
+        // The common frame: the scene's boxes, which do not overlap, hold its fresh pixels; the
+        // layers are drawn again only over those under them.
+        for (const PixelBox& box : scene) {
+            for (ViewLayer* layer : m_layers) {
+                if (layer->covers({ &box, 1 }))
+                    layer->draw(target, { &box, 1 });
+            }
+        }
+        return scene;
+    }
+    // A layer changed: the scene is put back under what it changed and under the scene's own
+    // boxes that meet a layer, and every layer is drawn there, over boxes that do not overlap so
+    // that no pixel is blended twice.
     for (const PixelBox& box : scene) {
         for (ViewLayer* layer : m_layers) {
             if (layer->covers({ &box, 1 })) {
@@ -107,10 +119,6 @@ std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
             }
         }
     }
-    if (m_layerDamage.empty())
-        return scene;
-    // Boxes that do not overlap, so that no layer pixel is blended twice; the scene is put back
-    // under them first.
     m_drawDamage.reset(target.width, target.height);
     for (const PixelBox& box : m_layerDamage)
         m_drawDamage.add(box);
@@ -118,8 +126,6 @@ std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
     m_renderer.restore(target, drawn);
     for (ViewLayer* layer : m_layers)
         layer->draw(target, drawn);
-    if (changed == 0 && m_layerDamage.size() == scene.size())
-        return drawn;
     m_frameDamage.reset(target.width, target.height);
     for (const PixelBox& box : scene)
         m_frameDamage.add(box);

@@ -11,4 +11,10 @@ void movePointer(::Display* connection, int x, int y)
     XSync(connection, False);
 }
 
+void pressButton(::Display* connection, unsigned button, bool down)
+{
+    XTestFakeButtonEvent(connection, button, down ? True : False, CurrentTime);
+    XSync(connection, False);
+}
+
 }

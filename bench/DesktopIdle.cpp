@@ -1,0 +1,68 @@
+// The idle wallpaper's frame with and without the Desktop's icons: the village on a 1440 x 900
+// point screen at backing 1 in a window's view (stepped, composited, presented into the window's
+// kept buffer), with an empty Desktop and with 50 icons in the grid from the top-right corner.
+// The difference is what the icon layer costs a frame: putting the scene back and drawing icons
+// only where the scene changed under them.
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Village/Village.h"
+#include "core/SideView/AvatarSource.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopLayer.h"
+#include "platform/desktop/Thumbnails.h"
+#include "platform/display/View.h"
+#include "platform/display/Window.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+using namespace dioravel;
+
+namespace {
+
+const Screen screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1, "bench" };
+
+void idleFrame(benchmark::State& state)
+{
+    static const bool installed = (Village::install(), true);
+    (void)installed;
+    std::string pattern = (std::filesystem::temp_directory_path() / "dioravel-bench-XXXXXX").string();
+    std::filesystem::path root = ::mkdtemp(pattern.data());
+    std::filesystem::create_directory(root / "Desktop");
+    const char* extensions[] = { ".txt", ".mp3", ".zip", ".bin", "" };
+    for (int i = 0; i < state.range(0); ++i) {
+        std::filesystem::path item = root / "Desktop" / ("item " + std::to_string(i) + extensions[i % 5]);
+        if (i % 5 == 4)
+            std::filesystem::create_directory(item);
+        else
+            std::ofstream(item) << i;
+    }
+
+    VirtualClock clock(1);
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 0);
+    HeadlessDisplay display(queue, { screen });
+    std::unique_ptr<Window> window = display.makeWindow(screen);
+    ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+    auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(),
+        Theme::village(), {});
+    Desktop desktop(DesktopFolder(root / "Desktop"), std::make_unique<DesktopPositions>(root / "positions.json"),
+        Desktop::Services { [] { return std::vector<Screen> { screen }; }, {}, {}, {} });
+    Thumbnails thumbnails(pool, [](const std::string&) { });
+    DesktopLayer layer(desktop, thumbnails, screen);
+    window->view().addLayer(&layer);
+    window->orderFront();
+    window->view().presentScene(scene, int(scene->pointsPerPixel * screen.backingScaleFactor));
+    queue.advance(1);
+    for (auto _ : state)
+        queue.advance(1.0 / View::maxFramesPerSecond);
+    window->view().removeLayer(&layer);
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(idleFrame)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(5);
+
+}
