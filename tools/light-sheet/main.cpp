@@ -6,7 +6,6 @@
 // the wallpaper can be run with one.
 
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "core/HalfWorld/Light/PostFX.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/image/Image.h"
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", path.c_str(), written.error().message.c_str());
             return 1;
         }
-        std::printf("%s: mood %d\n", path.c_str(), int(PostFX::mood(spec)));
+        std::printf("%s: mood %d\n", path.c_str(), int(scene->judgement.mood));
     }
     return 0;
 }

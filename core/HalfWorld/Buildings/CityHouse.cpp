@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +56,7 @@ public:
         , m_tall(tall)
         , m_rng(std::uint64_t(seed) * 2654435769u + 57)
         , m_lit(litChance())
-        , m_east(eastern(Theme::current.spec))
+        , m_east(WorldJudgement::current().eastern)
     {
         if (tall) {
             m_width = 48 + 2 * int(m_rng.below(7));

@@ -2,7 +2,6 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "core/HalfWorld/Light/PostFX.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "platform/text/Text.h"
 
@@ -33,11 +32,11 @@ PropArt crate(std::int64_t) { return Props::crate(); }
 PropArt plantPot(std::int64_t seed) { return pot(seed, true); }
 PropArt emptyPot(std::int64_t seed) { return pot(seed, false); }
 
-std::vector<Maker> makersFor(const WorldSpec& spec)
+std::vector<Maker> makersFor(Light::Mood mood)
 {
     if (Pal::snow)
         return { barrel, crate, sack, crateStack };
-    if (PostFX::mood(spec) == PostFX::Mood::arid)
+    if (mood == Light::Mood::arid)
         return { emptyPot, sack, plantPot, crate };
     return { barrel, sack, flowerTub, crate, plantPot, crateStack };
 }
@@ -69,7 +68,7 @@ public:
         : m_items(items)
         , m_map(map)
         , m_rng(map.theme.spec.seed + 2024)
-        , m_makers(makersFor(map.theme.spec))
+        , m_makers(makersFor(map.judged().mood))
         , m_uses(m_makers.size(), 0)
         , m_result(items)
     {
@@ -157,6 +156,8 @@ private:
 
 std::vector<Placed> dress(const std::vector<Placed>& items, const WorldMap& map)
 {
+    const WorldJudgement judgement = map.judged();
+    JudgementSwitch drawing(judgement);
     return Dresser(items, map).run();
 }
 

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <algorithm>
 #include <array>
@@ -145,9 +145,9 @@ void signOrIvy(Canvas& c, SeededRNG& rng, std::int64_t seed, bool townhouse, int
 PropArt european(std::int64_t seed, bool townhouse)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435761u + 101);
-    const PostFX::Mood mood = PostFX::mood(Theme::current.spec);
+    const Light::Mood mood = WorldJudgement::current().mood;
     const double lit = litChance(mood);
-    const bool tropical = mood == PostFX::Mood::tropical;
+    const bool tropical = mood == Light::Mood::tropical;
     const Palette& p = Pal::p;
 
     const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, roofColours);

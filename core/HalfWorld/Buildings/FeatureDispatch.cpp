@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 namespace dioravel::Features {
 
@@ -9,7 +9,7 @@ namespace {
 
 PropArt house(std::int64_t seed, bool townhouse)
 {
-    switch (Houses::culture(Theme::current.spec)) {
+    switch (WorldJudgement::current().culture) {
     case Houses::Culture::european:
         return Houses::european(seed, townhouse);
     case Houses::Culture::desert:

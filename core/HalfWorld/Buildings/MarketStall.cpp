@@ -5,7 +5,7 @@
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <array>
 
@@ -24,10 +24,9 @@ Ramp goods(SeededRNG& rng)
     return ramp(goodsColours[std::size_t(rng.below(goodsColours.size()))], 5);
 }
 
-bool paperLanterns(const WorldSpec& spec)
+bool paperLanterns(const WorldJudgement& judgement)
 {
-    const Culture culture = Houses::culture(spec);
-    return culture == Culture::asian || (culture == Culture::city && eastern(spec));
+    return judgement.culture == Culture::asian || (judgement.culture == Culture::city && judgement.eastern);
 }
 
 }
@@ -35,8 +34,8 @@ bool paperLanterns(const WorldSpec& spec)
 PropArt stall(std::int64_t seed)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
-    const WorldSpec& spec = Theme::current.spec;
-    const bool lit = litChance(PostFX::mood(spec)) > 0;
+    const WorldJudgement judgement = WorldJudgement::current();
+    const bool lit = litChance(judgement.mood) > 0;
     const Palette& p = Pal::p;
     auto canvas = std::make_shared<Canvas>(44, 40);
     Canvas& c = *canvas;
@@ -93,7 +92,7 @@ PropArt stall(std::int64_t seed)
     eaveShadow(c, 3, 41, 13, 4, 0.3);
 
     std::vector<PropArt::Point> glow;
-    if (paperLanterns(spec)) {
+    if (paperLanterns(judgement)) {
         glow.push_back(paperLantern(c, 3, 14, lit, lanternRed));
         glow.push_back(paperLantern(c, 40, 14, lit, lanternRed));
     } else if (lit) {

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "core/HalfWorld/MapGen/NightLights.h"
+#include "core/HalfWorld/Judgement/NightLights.h"
 
 #include <algorithm>
 #include <array>

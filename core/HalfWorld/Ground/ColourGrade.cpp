@@ -6,7 +6,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
-#include "core/HalfWorld/Ground/GroundTheme.h"
+#include "core/HalfWorld/Judgement/GroundTheme.h"
 
 #include <cmath>
 
@@ -45,7 +45,7 @@ RGBA tinted(RGBA c, GroundTheme theme, int x, int y)
 void GroundRenderer::hdTexture(Canvas& canvas) const
 {
     const WorldSpec& spec = map.theme.spec;
-    const GroundTheme theme = GroundThemes::of(spec);
+    const GroundTheme theme = map.judged().ground;
     const std::int64_t s = GroundPaint::foldedSeed(spec.seed, 0);
     const GroundPaint::GrassMode mode = GroundPaint::grassMode(Pal::p, spec.snow);
     const RGBA coldShadow = Pal::p.coldShadow;

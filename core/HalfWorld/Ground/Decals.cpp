@@ -321,7 +321,7 @@ void GroundRenderer::cobbleDecal(Canvas& canvas, int x, int y, GroundTheme theme
 
 void GroundRenderer::hdDecals(Canvas& canvas) const
 {
-    const GroundTheme theme = GroundThemes::of(map.theme.spec);
+    const GroundTheme theme = map.judged().ground;
     SeededRNG rng(map.theme.spec.seed + 9001);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {

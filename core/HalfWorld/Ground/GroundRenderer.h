@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Ground/GroundTheme.h"
-#include "core/HalfWorld/Ground/Liquids.h"
+#include "core/HalfWorld/Judgement/GroundTheme.h"
+#include "core/HalfWorld/Judgement/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "platform/base/Result.h"
 

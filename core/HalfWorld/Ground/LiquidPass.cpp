@@ -120,7 +120,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
     const int height = map.rows * map.tile;
     const std::vector<float> across = distance(wet, width, height);
     const WorldSpec& spec = map.theme.spec;
-    const Liquids::Kind kind = Liquids::kind(spec, &map);
+    const Liquids::Kind kind = map.judged().liquid;
     SeededRNG rng(spec.seed + 77);
     const std::int64_t seed = GroundPaint::foldedSeed(spec.seed, liquidSeedOffset);
     const std::int64_t bankSeed = GroundPaint::foldedSeed(spec.seed, bankSeedOffset);

@@ -85,6 +85,23 @@ WorldMap::WorldMap(const Theme& theme)
         focus = villageFocus;
         break;
     }
+    judgement = WorldJudgement::of(spec, borderWater());
+}
+
+WorldJudgement WorldMap::judged() const
+{
+    return judgement ? *judgement : WorldJudgement::of(theme.spec, borderWater());
+}
+
+int WorldMap::borderWater() const
+{
+    auto water = [&](int c, int r) { return tileAt(c, r) == Tile::water; };
+    int count = 0;
+    for (int c = 0; c < cols; ++c)
+        count += water(c, 0) + water(c, rows - 1);
+    for (int r = 0; r < rows; ++r)
+        count += water(0, r) + water(cols - 1, r);
+    return count;
 }
 
 std::optional<Tile> WorldMap::tileAt(int c, int r) const

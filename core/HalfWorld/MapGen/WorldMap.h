@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/MapPoint.h"
 #include "core/HalfWorld/MapGen/PlanCell.h"
 #include "core/HalfWorld/MapGen/PropSlot.h"
@@ -60,8 +61,10 @@ struct WorldMap {
     std::optional<PixelPoint> plazaCentre;
     std::vector<PropSlot> slots;
     std::vector<KeepClear> keepClear;
+    // How the world reads, worked out once its layout is built; none on a field made by hand.
+    std::optional<WorldJudgement> judgement;
 
-    // The map of a theme, built by its layout. Never fails.
+    // The map of a theme, built by its layout and then judged. Never fails.
     explicit WorldMap(const Theme& theme);
     // A fresh field: every tile lower, nothing paved or iced, no paths, slots or stair cuts.
     // A negative size counts as 0.
@@ -76,6 +79,11 @@ struct WorldMap {
     // Whether a box of these half-sizes centred on (x, y) in world pixels can stand at level 0
     // (low ground) or 1 (terrace tops). Stairs join both levels; non-finite input is refused.
     bool canStand(double x, double y, double halfWidth, double halfHeight, int level) const;
+    // The map's judgement; a field made by hand (no judgement) is judged as it stands now.
+    WorldJudgement judged() const;
+    // Water tiles along the border: each side scanned on its own, so corners count twice.
+    int borderWater() const;
+
     // The distance in world pixels from (x, y) to the nearest path segment; about 1.34e154
     // when the map has none.
     double pathDistance(double x, double y) const;

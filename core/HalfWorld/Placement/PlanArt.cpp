@@ -49,7 +49,7 @@ bool PlanRun::eastern() const
 {
     if (spec.style == "eastasian")
         return true;
-    return (!spec.style || spec.style->empty()) && Houses::eastern(spec);
+    return (!spec.style || spec.style->empty()) && judgement.eastern;
 }
 
 std::optional<Kind> PlanRun::feature(std::string_view name) const

@@ -101,7 +101,7 @@ void PlanRun::placeDecor()
 void PlanRun::placeLibraryDecor()
 {
     LibraryPicker::Context context = LibraryPicker::context(spec, biome);
-    const bool watery = WaterDecor::takesWaterDecor(spec, map);
+    const bool watery = WaterDecor::takesWaterDecor(map);
     for (const PlanDecor::Item& item : PlanDecor::items(spec.prompt.value_or(spec.name), biome, spec.snow)) {
         if (!WaterDecor::fits(item.name, item.role == PlanDecor::Role::water, watery))
             continue;

@@ -125,11 +125,11 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
         if (k == Kind::lantern || k == Kind::streetlamp)
             return torch;
     } else {
-        bool east = Houses::eastern(spec);
+        bool east = judgement.eastern;
         if (k == Kind::streetlamp && east)
             k = Kind::lantern;
         else if (k == Kind::lantern && !east) {
-            Houses::Culture culture = Houses::culture(spec);
+            Houses::Culture culture = judgement.culture;
             bool lampTown = biome == "town" || biome == "city" || biome == "snow";
             if (culture == Houses::Culture::city || (culture == Houses::Culture::european && lampTown))
                 k = Kind::streetlamp;

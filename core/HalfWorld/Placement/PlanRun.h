@@ -65,6 +65,7 @@ public:
 
     const WorldMap& map;
     const WorldSpec& spec;
+    const WorldJudgement judgement;
     std::string biome; // the plan's, "meadow" without one
     std::vector<bool> blocked;
     std::vector<bool> nearWater;

@@ -113,7 +113,7 @@ void PlanRun::placeLampLines()
                 if (++lamps % lampEvery != 0 || !pathEdge(x, y + 1) || !fits(x, y + 1, 1, 1, lampSpacing, false, false, false))
                     continue;
                 claim(x, y + 1, 1, 1, lampSpacing);
-                auto kind = Houses::eastern(spec) ? WorldSpec::Feature::Kind::lantern : WorldSpec::Feature::Kind::streetlamp;
+                auto kind = judgement.eastern ? WorldSpec::Feature::Kind::lantern : WorldSpec::Feature::Kind::streetlamp;
                 append(Features::art(kind, seed()), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
             } else if (avenues) {
                 if (++avenueStretches % avenueEvery != 0)

@@ -318,6 +318,8 @@ double cragStep(double share, double width)
 
 std::vector<PlacedProp> PropPlacer::place(const WorldMap& map)
 {
+    const WorldJudgement judgement = map.judged();
+    JudgementSwitch drawing(judgement);
     if (map.theme.spec.plan)
         return PlanPlacer::place(map);
     ProceduralRun run(map);

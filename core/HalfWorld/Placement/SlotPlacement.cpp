@@ -177,7 +177,7 @@ std::vector<PlacedProp> Skeletons::placeSlots(const WorldMap& map, const WorldSp
         std::optional<std::string_view> prompt;
         if (spec.prompt)
             prompt = *spec.prompt;
-        const bool watery = WaterDecor::takesWaterDecor(spec, map);
+        const bool watery = WaterDecor::takesWaterDecor(map);
         for (const DecorEntry& entry : decor(*kind, prompt)) {
             if (!WaterDecor::fits(entry.name, entry.role == Role::water, watery))
                 continue;

@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Placement/WaterDecor.h"
 
-#include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/Props/PropResolve.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ bool belongsToWater(std::string_view name, bool placedOnWater)
     return kind && std::ranges::find(wet, *kind) != std::end(wet);
 }
 
-bool takesWaterDecor(const WorldSpec& spec, const WorldMap& map)
+bool takesWaterDecor(const WorldMap& map)
 {
     bool anyWater = false;
     for (int y = 0; y < map.rows && !anyWater; ++y) {
@@ -27,7 +26,7 @@ bool takesWaterDecor(const WorldSpec& spec, const WorldMap& map)
     }
     if (!anyWater)
         return false;
-    Liquids::Kind liquid = Liquids::kind(spec, &map);
+    const Liquids::Kind liquid = map.judged().liquid;
     return liquid == Liquids::Kind::sea || liquid == Liquids::Kind::pond || liquid == Liquids::Kind::swamp;
 }
 

@@ -12,7 +12,7 @@ namespace dioravel::WaterDecor {
 bool belongsToWater(std::string_view name, bool placedOnWater);
 
 // Sea, pond and swamp take water decor; lava, ice and a map without water do not.
-bool takesWaterDecor(const WorldSpec& spec, const WorldMap& map);
+bool takesWaterDecor(const WorldMap& map);
 
 // The decor entry may be placed in this world.
 inline bool fits(std::string_view name, bool placedOnWater, bool worldTakesWaterDecor)

@@ -1,9 +1,8 @@
 #include "core/HalfWorld/Scene/Foreground.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
@@ -91,16 +90,16 @@ std::vector<std::pair<int, int>> lampCandidates(const WorldMap& map)
     return candidates;
 }
 
-PropArt lampArt(const WorldSpec& spec, Kind kind, int placed)
+PropArt lampArt(const WorldSpec& spec, bool eastern, Kind kind, int placed)
 {
     if (spec.style && std::ranges::find(lampStyles, std::string_view(*spec.style)) == lampStyles.end())
         return PropLibrary::art(PropLibrary::Kind::torch, placed + 1, spec.palette);
-    if (kind == Kind::eastern || (kind == Kind::city && Houses::eastern(spec)))
+    if (kind == Kind::eastern || (kind == Kind::city && eastern))
         return Features::lantern();
     return lampPost(kind == Kind::city, kind == Kind::adobe);
 }
 
-void addLamps(const WorldMap& map, const WorldSpec& spec, Kind kind, const std::vector<PlacedItem>& items,
+void addLamps(const WorldMap& map, const WorldSpec& spec, bool eastern, Kind kind, const std::vector<PlacedItem>& items,
     std::vector<PlacedItem>& out)
 {
     const int T = map.tile;
@@ -122,7 +121,7 @@ void addLamps(const WorldMap& map, const WorldSpec& spec, Kind kind, const std::
             || std::ranges::any_of(all, [&](Foot f) { return std::abs(f.x - x) < 26 && std::abs(f.y - y) < 30; });
         if (crowded)
             continue;
-        out.push_back({ lampArt(spec, kind, placed), x, y });
+        out.push_back({ lampArt(spec, eastern, kind, placed), x, y });
         tall.push_back({ x, y });
         all.push_back({ x, y });
         ++placed;
@@ -140,16 +139,15 @@ bool planTown(const WorldSpec& spec)
     return std::ranges::any_of(spec.plan->grid, [](const std::string& row) { return row.find('B') != std::string::npos; });
 }
 
-Kind kind(const WorldSpec& spec)
+Kind kind(const WorldSpec& spec, const WorldJudgement& judgement)
 {
     using Feature = WorldSpec::Feature::Kind;
-    const PostFX::Mood mood = PostFX::mood(spec);
     const int buildings = spec.count(Feature::cottage) + spec.count(Feature::townhouse) + spec.count(Feature::tower)
         + spec.count(Feature::stall);
     const bool town = buildings >= 1 || planTown(spec);
     if (spec.snow)
         return Kind::snow;
-    switch (Houses::culture(spec)) {
+    switch (judgement.culture) {
     case Houses::Culture::desert:
         return Kind::adobe;
     case Houses::Culture::asian:
@@ -159,7 +157,7 @@ Kind kind(const WorldSpec& spec)
     case Houses::Culture::european:
         break;
     }
-    if (mood == PostFX::Mood::gloom)
+    if (judgement.mood == Light::Mood::gloom)
         return Kind::gloom;
     if (town || spec.streets == true)
         return Kind::town;
@@ -169,7 +167,9 @@ Kind kind(const WorldSpec& spec)
 std::vector<PlacedItem> dress(const WorldMap& map, const std::vector<PlacedItem>& items)
 {
     const WorldSpec& spec = map.theme.spec;
-    const Kind k = kind(spec);
+    const WorldJudgement judgement = map.judged();
+    JudgementSwitch drawing(judgement);
+    const Kind k = kind(spec, judgement);
     std::vector<PlacedItem> out;
     const bool brickWalls = !spec.walls || *spec.walls == WorldSpec::Walls::brick;
     if (brickWalls && (k == Kind::town || k == Kind::city || k == Kind::eastern || k == Kind::snow)) {
@@ -177,7 +177,7 @@ std::vector<PlacedItem> dress(const WorldMap& map, const std::vector<PlacedItem>
         addCheekWalls(map, k, out);
     }
     if (k != Kind::rural && (spec.streets == true || planTown(spec)))
-        addLamps(map, spec, k, items, out);
+        addLamps(map, spec, judgement.eastern, k, items, out);
     return out;
 }
 

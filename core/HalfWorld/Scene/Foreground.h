@@ -7,12 +7,14 @@
 
 namespace dioravel {
 
+struct WorldJudgement;
 struct WorldMap;
 struct WorldSpec;
 
 // The architecture that makes a generated map read as a built place: balustrades along terrace
 // edges, cheek walls beside stairs and lamp posts along streets. Drawers read this thread's
-// drawing globals (palette, snow flag, current theme); callers set them to the world dressed.
+// drawing globals (palette, snow flag, current theme); callers set them to the world dressed, and
+// `dress` makes the map's judgement the one they read.
 namespace Foreground {
 
 enum class Kind { town, city, eastern, adobe, snow, gloom, rural };
@@ -20,7 +22,7 @@ enum class Kind { town, city, eastern, adobe, snow, gloom, rural };
 // The plan describes a town: a "town" or "city" biome, or a building cell "B" in its grid.
 bool planTown(const WorldSpec& spec);
 // The dressing style from snow, building culture, light mood and town features.
-Kind kind(const WorldSpec& spec);
+Kind kind(const WorldSpec& spec, const WorldJudgement& judgement);
 
 // w x 14: a stone balustrade with posts, or an iron railing for the city.
 PropArt balustrade(int width, Kind kind);

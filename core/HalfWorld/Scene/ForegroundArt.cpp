@@ -5,7 +5,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <cmath>
 #include <numbers>
@@ -73,12 +73,12 @@ void band(Canvas& canvas, int top, int bottom, const Houses::Ramp& r)
 
 bool lampsLit()
 {
-    switch (PostFX::mood(Theme::current.spec)) {
-    case PostFX::Mood::night:
-    case PostFX::Mood::gloom:
-    case PostFX::Mood::snow:
-    case PostFX::Mood::dusk:
-    case PostFX::Mood::dawn:
+    switch (WorldJudgement::current().mood) {
+    case Light::Mood::night:
+    case Light::Mood::gloom:
+    case Light::Mood::snow:
+    case Light::Mood::dusk:
+    case Light::Mood::dawn:
         return true;
     default:
         return false;

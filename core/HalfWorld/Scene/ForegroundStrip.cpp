@@ -4,9 +4,7 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Ground/GroundTheme.h"
-#include "core/HalfWorld/Ground/Liquids.h"
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
 
@@ -189,9 +187,9 @@ Style byKind(Foreground::Kind kind)
 
 }
 
-Style style(const WorldSpec& spec)
+Style style(const WorldSpec& spec, const WorldJudgement& judgement)
 {
-    switch (GroundThemes::of(spec)) {
+    switch (judgement.ground) {
     case GroundTheme::candy:
         return Style::candy;
     case GroundTheme::volcanic:
@@ -210,27 +208,29 @@ Style style(const WorldSpec& spec)
     case GroundTheme::plain:
         break;
     }
-    if (Liquids::kind(spec, nullptr) == Liquids::Kind::sea)
+    if (judgement.liquid == Liquids::Kind::sea)
         return Style::shore;
-    if (PostFX::mood(spec) == PostFX::Mood::tropical)
+    if (judgement.mood == Light::Mood::tropical)
         return Style::shore;
-    return byKind(Foreground::kind(spec));
+    return byKind(Foreground::kind(spec, judgement));
 }
 
-Canvas strip(int width, int height, const WorldSpec& spec) { return strip(width, height, spec, style(spec)); }
+Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement)
+{
+    return strip(width, height, spec, judgement.mood, style(spec, judgement));
+}
 
-Canvas strip(int width, int height, const WorldSpec& spec, Style chosen)
+Canvas strip(int width, int height, const WorldSpec& spec, Light::Mood mood, Style chosen)
 {
     Canvas canvas(std::max(width, 1), std::max(height, 0));
     SeededRNG rng(spec.seed + seedOffset); // wraps
-    const PostFX::Mood mood = PostFX::mood(spec);
-    const double shade = mood == PostFX::Mood::night ? 0.5 : 0.68;
+    const double shade = mood == Light::Mood::night ? 0.5 : 0.68;
     RGBA glow = dayGlow;
     if (chosen == Style::volcanic)
         glow = volcanicGlow;
-    else if (mood == PostFX::Mood::night)
+    else if (mood == Light::Mood::night)
         glow = nightGlow;
-    else if (mood == PostFX::Mood::gloom)
+    else if (mood == Light::Mood::gloom)
         glow = gloomGlow;
     Painting painting { canvas, rng, chosen, shade, glow };
     if (chosen == Style::stoneRail || chosen == Style::lacquerRail)

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Canvas.h"
-
+#include "core/HalfWorld/Judgement/LightMood.h"
 
 namespace dioravel {
 
+struct WorldJudgement;
 struct WorldSpec;
 
 // The foreground strip: dark silhouettes (bushes, rocks, railings, planters, reeds, bamboo,
 // fronds, candy, dead branches) standing on the bottom edge of a transparent canvas, wrapping at
-// the sides so copies laid side by side join without a seam. A pure function of the world spec, this
-// thread's palette and the size.
+// the sides so copies laid side by side join without a seam. A pure function of the world spec and
+// its judgement, this thread's palette and the size.
 namespace ForegroundHD {
 
 enum class Style { meadow, stoneRail, lacquerRail, planters, desert, snow, swamp, volcanic, candy, shore, bamboo, autumn };
@@ -18,11 +19,11 @@ inline constexpr int styleCount = 12;
 
 // From the ground theme (and the sea for rocky coasts and plains), then the mood, then the
 // dressing kind.
-Style style(const WorldSpec& spec);
+Style style(const WorldSpec& spec, const WorldJudgement& judgement);
 // width >= 1; the palette must hold at least four needle shades.
-Canvas strip(int width, int height, const WorldSpec& spec);
-// The strip of a given style (the world spec gives the seed and the mood).
-Canvas strip(int width, int height, const WorldSpec& spec, Style style);
+Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement);
+// The strip of a given style under a light mood (the world spec gives the seed).
+Canvas strip(int width, int height, const WorldSpec& spec, Light::Mood mood, Style style);
 
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Light/PostFXLook.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
 #include "core/HalfWorld/Scene/Facing.h"
@@ -173,6 +172,8 @@ public:
     // --- State; every step of the scene reads and writes it under these names. ---
     const Theme theme;
     const std::shared_ptr<const WorldMap> map;
+    // How the world reads, as its map judged it.
+    const WorldJudgement judgement;
     const std::shared_ptr<CameraNode> cam = std::make_shared<CameraNode>();
     const std::shared_ptr<SpriteNode> player = std::make_shared<SpriteNode>();
     const std::shared_ptr<SpriteNode> playerShadow = std::make_shared<SpriteNode>();
@@ -261,10 +262,10 @@ private:
     // Light of a world shown through the post effect: the shadow layer, lamp glows and pools,
     // lava glows, motes and water sparkles.
     void addLighting(const std::vector<PlacedItem>& items);
-    void addGlows(const PostFX::Look& look, const PlacedItem& item);
+    void addGlows(const Light::Look& look, const PlacedItem& item);
     void addLavaGlow();
-    void addMotes(const PostFX::Look& look);
-    void addWaterSparkles(const PostFX::Look& look);
+    void addMotes(const Light::Look& look);
+    void addWaterSparkles(const Light::Look& look);
     // A prop's picture as a lit world shows it: cut where it stands in water, then relit.
     Canvas litCanvas(const PropArt& art, double x, double y) const;
     void moveByKeyboard(double dx, double dy, bool run, double dt);
@@ -273,8 +274,6 @@ private:
     void stepLeaves(double dt);
     void stepFlakes(double time, double dt);
     void stepClouds(double dt);
-    // The world's look, with the lava colours when the ground judges its liquid to be lava.
-    PostFX::Look worldLook() const;
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }

@@ -3,7 +3,8 @@
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFX.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -43,6 +44,7 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     : Scene(size)
     , theme(std::move(theme))
     , map(std::move(map))
+    , judgement(this->map->judged())
     , m_settings(std::move(settings))
     , m_grid(this->map)
 {
@@ -116,7 +118,7 @@ void HalfWorldScene::didMove()
     sayMissing("the mood weather");
     syncNodes(true);
     if (PostFX::applies(theme.spec)) {
-        postEffect = PostFX::effect(worldLook(), { float(size.width), float(size.height) });
+        postEffect = PostFX::effect(judgement.look, { float(size.width), float(size.height) });
     }
     sayMissing("the ambient life");
 }

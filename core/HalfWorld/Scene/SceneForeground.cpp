@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
+#include "core/HalfWorld/PostEffect/PostFX.h"
+
 #include <cstdlib>
 
 namespace dioravel {
@@ -15,7 +17,7 @@ void HalfWorldScene::addForeground()
     // The strip belongs to the post-effect look: generated worlds, unless the effect is switched off.
     if (!PostFX::applies(theme.spec) || !std::getenv(foregroundKey))
         return;
-    foregroundLayer.emplace(theme.spec, size, *cam);
+    foregroundLayer.emplace(theme.spec, judgement, size, *cam);
     foregroundLayer->update(cam->position, size, sceneHeight());
 }
 

@@ -1,8 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
-#include "core/HalfWorld/Ground/Liquids.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
-#include "core/HalfWorld/Light/PostFXLook.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <cmath>
@@ -18,7 +16,7 @@ constexpr double poolZ = -4000;
 constexpr double sparkleZ = -4500;
 constexpr double moteZ = 24000;
 
-Lighting::Colour colourOf(const PostFX::Colour3& c)
+Lighting::Colour colourOf(const Light::Colour3& c)
 {
     return { c[0], c[1], c[2] };
 }
@@ -50,19 +48,14 @@ NightLights& HalfWorldScene::nightLights()
 {
     if (!m_nightLights) {
         // The layer is the scene's child, so its action never runs without the scene.
-        m_nightLights = std::make_unique<NightLights>(*this, colourOf(worldLook().glowColour), [this] { return sky ? sky->night() : 0.0; });
+        m_nightLights = std::make_unique<NightLights>(*this, colourOf(judgement.look.glowColour), [this] { return sky ? sky->night() : 0.0; });
     }
     return *m_nightLights;
 }
 
-PostFX::Look HalfWorldScene::worldLook() const
-{
-    return PostFX::look(theme.spec, Liquids::kind(theme.spec, nullptr) == Liquids::Kind::lava);
-}
-
 void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
 {
-    const PostFX::Look look = worldLook();
+    const Light::Look& look = judgement.look;
     auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(*map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
     shadows->anchorPoint = { 0, 0 };
     shadows->zPosition = shadowLayerZ;
@@ -71,13 +64,13 @@ void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
         addGlows(look, item);
         nightLights().addProp(item.art, item.x, item.y, sceneHeight(), true);
     }
-    if (Liquids::kind(theme.spec, map.get()) == Liquids::Kind::lava && !theme.spec.frozenSea)
+    if (judgement.liquid == Liquids::Kind::lava && !theme.spec.frozenSea)
         addLavaGlow();
     addMotes(look);
     addWaterSparkles(look);
 }
 
-void HalfWorldScene::addGlows(const PostFX::Look& look, const PlacedItem& item)
+void HalfWorldScene::addGlows(const Light::Look& look, const PlacedItem& item)
 {
     if (!(look.glow > 0))
         return;
@@ -114,7 +107,7 @@ void HalfWorldScene::addLavaGlow()
     }
 }
 
-void HalfWorldScene::addMotes(const PostFX::Look& look)
+void HalfWorldScene::addMotes(const Light::Look& look)
 {
     if (look.motes <= 0)
         return;
@@ -139,10 +132,10 @@ void HalfWorldScene::addMotes(const PostFX::Look& look)
     }
 }
 
-void HalfWorldScene::addWaterSparkles(const PostFX::Look& look)
+void HalfWorldScene::addWaterSparkles(const Light::Look& look)
 {
     // Sea and pond only: lava, ice and swamps do not sparkle.
-    const Liquids::Kind liquid = Liquids::kind(theme.spec, map.get());
+    const Liquids::Kind liquid = judgement.liquid;
     if (theme.spec.frozenSea || (liquid != Liquids::Kind::sea && liquid != Liquids::Kind::pond))
         return;
     auto spots = Lighting::openWaterSpots(*map);

@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "core/HalfWorld/Sway/Sway.h"

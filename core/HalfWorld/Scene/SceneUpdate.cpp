@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/Scene/SceneNeighbours.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/LightMood.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 namespace dioravel::test {
 
 // A generated world whose prompt gives it the wanted light mood, optionally snowy and styled.
-inline Theme worldIn(PostFX::Mood mood, bool snow = false, std::optional<std::string> style = std::nullopt)
+inline Theme worldIn(Light::Mood mood, bool snow = false, std::optional<std::string> style = std::nullopt)
 {
     static constexpr const char* prompts[] = { "a market town", "a town at night", "a foggy bog", "a winter town", "a desert town",
         "a tropical lagoon", "a town at dusk", "a town at dawn" };
@@ -23,7 +23,7 @@ inline Theme worldIn(PostFX::Mood mood, bool snow = false, std::optional<std::st
     return theme;
 }
 
-inline constexpr PostFX::Mood allMoods[] = { PostFX::Mood::day, PostFX::Mood::night, PostFX::Mood::gloom, PostFX::Mood::snow,
-    PostFX::Mood::arid, PostFX::Mood::tropical, PostFX::Mood::dusk, PostFX::Mood::dawn };
+inline constexpr Light::Mood allMoods[] = { Light::Mood::day, Light::Mood::night, Light::Mood::gloom, Light::Mood::snow,
+    Light::Mood::arid, Light::Mood::tropical, Light::Mood::dusk, Light::Mood::dawn };
 
 }

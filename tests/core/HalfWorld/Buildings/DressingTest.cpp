@@ -9,7 +9,7 @@
 
 using namespace dioravel;
 using Dressing::Placed;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 

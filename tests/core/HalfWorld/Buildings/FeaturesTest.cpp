@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include "DrawingWorld.h"
 
@@ -13,7 +14,7 @@
 using namespace dioravel;
 using Kind = WorldSpec::Feature::Kind;
 using Culture = Houses::Culture;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(FeatureDispatch, EveryKindInEveryCultureDrawsItsPainter)
     };
     for (Culture culture : { Culture::european, Culture::desert, Culture::asian, Culture::city }) {
         ThemeSwitch world(worldOf(culture));
-        ASSERT_EQ(Houses::culture(Theme::current.spec), culture);
+        ASSERT_EQ(WorldJudgement::current().culture, culture);
         for (const Case& c : cases) {
             const Painter& expected = culture == Culture::european ? c.european
                 : culture == Culture::desert                       ? c.desert

@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 using test::opaqueMask;
 
 TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)

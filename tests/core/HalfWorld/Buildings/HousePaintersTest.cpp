@@ -9,7 +9,7 @@
 #include <set>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 

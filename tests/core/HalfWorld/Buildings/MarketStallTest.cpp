@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 using test::opaqueMask;
 
 namespace {

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Ground/Liquids.h"
+#include "core/HalfWorld/Judgement/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(LiquidKind, ExplicitLiquidFreezesOnlyStillWater)
         spec.liquid = c.liquid;
         spec.snow = c.snow;
         spec.frozenSea = c.frozenSea;
-        EXPECT_EQ(Liquids::kind(spec, nullptr), c.expected) << c.liquid;
+        EXPECT_EQ(Liquids::kind(spec, 0), c.expected) << c.liquid;
     }
 }
 
@@ -101,10 +101,10 @@ TEST(LiquidKind, ThirteenRulesInOrder)
         WorldSpec spec = specWith("rules-" + std::to_string(i++));
         c.edit(spec);
         if (c.borderWaterTiles < 0) {
-            EXPECT_EQ(Liquids::kind(spec, nullptr), c.expected) << c.what;
+            EXPECT_EQ(Liquids::kind(spec, 0), c.expected) << c.what;
         } else {
             WorldMap map = mapWithTopWater(spec, c.borderWaterTiles);
-            EXPECT_EQ(Liquids::kind(spec, &map), c.expected) << c.what;
+            EXPECT_EQ(Liquids::kind(spec, map.borderWater()), c.expected) << c.what;
         }
     }
 }
@@ -114,33 +114,33 @@ TEST(LiquidKind, BorderWaterCountsCornersTwiceAndOnlyWater)
     WorldSpec spec = specWith("border");
     WorldMap map(Theme { spec }, 16, 5, 4);
     map.tiles[0][0] = Tile::water;
-    EXPECT_EQ(Liquids::borderWater(map), 2);
+    EXPECT_EQ(map.borderWater(), 2);
     map.tiles[3][2] = Tile::bridge;
     map.tiles[2][4] = Tile::waterfall;
     map.tiles[1][0] = Tile::cliff;
-    EXPECT_EQ(Liquids::borderWater(map), 2);
+    EXPECT_EQ(map.borderWater(), 2);
     map.tiles[1][4] = Tile::water;
-    EXPECT_EQ(Liquids::borderWater(map), 3);
+    EXPECT_EQ(map.borderWater(), 3);
     WorldMap oneRow(Theme { spec }, 16, 3, 1);
     oneRow.tiles[0][1] = Tile::water;
-    EXPECT_EQ(Liquids::borderWater(oneRow), 2);
+    EXPECT_EQ(oneRow.borderWater(), 2);
 }
 
 TEST(LiquidKind, EachCompleteKeyIsJudgedOnce)
 {
     WorldSpec spec = specWith("liquid-memo", { "a quiet town", "Mill", std::nullopt });
     auto before = Liquids::judgements();
-    EXPECT_EQ(Liquids::kind(spec, nullptr), Liquids::Kind::pond);
-    EXPECT_EQ(Liquids::kind(spec, nullptr), Liquids::Kind::pond);
+    EXPECT_EQ(Liquids::kind(spec, 0), Liquids::Kind::pond);
+    EXPECT_EQ(Liquids::kind(spec, 0), Liquids::Kind::pond);
     // A map with a dry border is judged as no map.
     WorldMap dry = mapWithTopWater(spec, 3);
-    EXPECT_EQ(Liquids::kind(spec, &dry), Liquids::Kind::pond);
+    EXPECT_EQ(Liquids::kind(spec, dry.borderWater()), Liquids::Kind::pond);
     EXPECT_EQ(Liquids::judgements(), before + 1);
 
     // Every input the judgement reads is in the key.
-    auto judgedAfresh = [&](WorldSpec changed, Liquids::Kind expected, const WorldMap* map = nullptr) {
+    auto judgedAfresh = [&](WorldSpec changed, Liquids::Kind expected, int borderWater = 0) {
         auto count = Liquids::judgements();
-        EXPECT_EQ(Liquids::kind(changed, map), expected);
+        EXPECT_EQ(Liquids::kind(changed, borderWater), expected);
         EXPECT_EQ(Liquids::judgements(), count + 1);
     };
     WorldSpec renamed = spec;
@@ -162,7 +162,7 @@ TEST(LiquidKind, EachCompleteKeyIsJudgedOnce)
     skeleton.skeleton = "harbour";
     judgedAfresh(skeleton, Liquids::Kind::sea);
     WorldMap open = mapWithTopWater(spec, 12);
-    judgedAfresh(spec, Liquids::Kind::sea, &open);
+    judgedAfresh(spec, Liquids::Kind::sea, open.borderWater());
 }
 
 TEST(LiquidKind, ExplicitLiquidNeverEntersTheMemo)
@@ -170,6 +170,6 @@ TEST(LiquidKind, ExplicitLiquidNeverEntersTheMemo)
     WorldSpec spec = specWith("explicit-memo");
     spec.liquid = "lava";
     auto before = Liquids::judgements();
-    EXPECT_EQ(Liquids::kind(spec, nullptr), Liquids::Kind::lava);
+    EXPECT_EQ(Liquids::kind(spec, 0), Liquids::Kind::lava);
     EXPECT_EQ(Liquids::judgements(), before);
 }

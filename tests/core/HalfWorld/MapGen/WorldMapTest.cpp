@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/Judgement/NightLights.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
-#include "core/HalfWorld/MapGen/NightLights.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "tests/core/HalfWorld/MapGen/DrawCount.h"
 
@@ -294,4 +294,28 @@ TEST(WorldMap, NightLightsOnlyForGeneratedWorldsInANightMood)
         ThemeSwitch village(world);
         EXPECT_FALSE(Pal::nightLights()) << "a built-in world at any time: " << c.prompt;
     }
+}
+
+// A built map carries the one judgement of its spec and its border water; a field made by hand
+// carries none and is judged as it stands when asked.
+TEST(WorldMap, CarriesTheJudgementOfItsSpecAndBorder)
+{
+    Theme east = generated(5);
+    east.spec.prompt = "a harbour town in japan at night";
+    east.spec.sea = WorldSpec::SeaSide::west;
+    ThemeSwitch drawing(east);
+    const WorldMap map(east);
+    ASSERT_TRUE(map.judgement);
+    EXPECT_EQ(*map.judgement, WorldJudgement::of(east.spec, map.borderWater()));
+    EXPECT_EQ(map.judgement->mood, Light::Mood::night);
+    EXPECT_EQ(map.judgement->culture, Houses::Culture::asian);
+    EXPECT_TRUE(map.judgement->eastern);
+    EXPECT_EQ(map.judgement->liquid, Liquids::Kind::sea);
+
+    WorldMap field(generated(), 16, 20, 10);
+    EXPECT_FALSE(field.judgement);
+    EXPECT_EQ(field.judged().liquid, Liquids::Kind::pond);
+    field.fill(1, 0, 12, 1, Tile::water);
+    EXPECT_EQ(field.borderWater(), 12);
+    EXPECT_EQ(field.judged().liquid, Liquids::Kind::sea);
 }

@@ -142,6 +142,7 @@ TEST(SlotPlacementTest, WaterDecorOnlyWhereTheLiquidIsWater)
         spec.skeleton = "island";
         spec.liquid = c.liquid;
         spec.snow = c.snow;
+        map.theme.spec = spec;
         EXPECT_EQ(Skeletons::placeSlots(map, spec, 3).size(), c.placed);
     }
 }

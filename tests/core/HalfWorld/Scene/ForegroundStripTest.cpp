@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
 #include "core/HalfWorld/Scene/ForegroundStrip.h"
 #include "platform/image/Image.h"
@@ -31,6 +32,9 @@ WorldSpec stripSpec(std::uint64_t seed = 7)
     return spec;
 }
 
+// A world read as it would be without a map.
+WorldJudgement judged(const WorldSpec& spec) { return WorldJudgement::of(spec, 0); }
+
 bool painted(const Canvas& canvas, int column)
 {
     for (int y = 0; y < canvas.height(); ++y) {
@@ -47,7 +51,7 @@ TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
     const fs::path folder = fs::path(DIORAVEL_SOURCE_DIR) / "tests/core/HalfWorld/Scene/golden";
     const bool update = std::getenv("DIORAVEL_UPDATE_GOLDEN") != nullptr;
     for (int i = 0; i < ForegroundHD::styleCount; ++i) {
-        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Style(i));
+        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Light::mood(stripSpec()), Style(i));
         const fs::path file = folder / (std::string("strip-") + styleNames[std::size_t(i)] + ".png");
         if (update) {
             ASSERT_TRUE(ImageIO::writePng(file, strip.image()));
@@ -61,8 +65,8 @@ TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
 TEST(ForegroundStrip, SameSpecSameStripAndTheSeedMovesIt)
 {
     ThemeSwitch drawing(Palette::village, false);
-    EXPECT_EQ(ForegroundHD::strip(200, 40, stripSpec()), ForegroundHD::strip(200, 40, stripSpec()));
-    EXPECT_NE(ForegroundHD::strip(200, 40, stripSpec()), ForegroundHD::strip(200, 40, stripSpec(8)));
+    EXPECT_EQ(ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())), ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())));
+    EXPECT_NE(ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())), ForegroundHD::strip(200, 40, stripSpec(8), judged(stripSpec(8))));
 }
 
 TEST(ForegroundStrip, ElementsWrapAcrossTheEdges)
@@ -111,29 +115,29 @@ TEST(ForegroundStrip, PainterEdges)
 
 TEST(ForegroundStrip, StyleFromGroundMoodAndDressingKind)
 {
-    EXPECT_EQ(ForegroundHD::style(stripSpec()), Style::meadow);
+    EXPECT_EQ(ForegroundHD::style(stripSpec(), judged(stripSpec())), Style::meadow);
     WorldSpec town = stripSpec();
     town.streets = true;
-    EXPECT_EQ(ForegroundHD::style(town), Style::stoneRail);
+    EXPECT_EQ(ForegroundHD::style(town, judged(town)), Style::stoneRail);
     WorldSpec modern = stripSpec();
     modern.style = "modern";
-    EXPECT_EQ(ForegroundHD::style(modern), Style::planters);
+    EXPECT_EQ(ForegroundHD::style(modern, judged(modern)), Style::planters);
     WorldSpec snowy = stripSpec();
     snowy.snow = true;
-    EXPECT_EQ(ForegroundHD::style(snowy), Style::snow);
+    EXPECT_EQ(ForegroundHD::style(snowy, judged(snowy)), Style::snow);
     WorldSpec sweets = stripSpec();
     sweets.prompt = "a candy village";
-    EXPECT_EQ(ForegroundHD::style(sweets), Style::candy);
+    EXPECT_EQ(ForegroundHD::style(sweets, judged(sweets)), Style::candy);
     WorldSpec harbour = town; // the sea wins over the town kind
     harbour.liquid = "sea";
-    EXPECT_EQ(ForegroundHD::style(harbour), Style::shore);
+    EXPECT_EQ(ForegroundHD::style(harbour, judged(harbour)), Style::shore);
 
 }
 
 TEST(ForegroundStrip, PlantersHaveExactlyTwoBoxes)
 {
     ThemeSwitch drawing(Palette::village, false);
-    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Style::planters);
+    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Light::mood(stripSpec()), Style::planters);
     const RGBA side = Houses::ramp({ 138, 138, 144, 255 }, 6)[4].scaled(0.68);
     int sideColumns = 0;
     for (int x = 0; x < 300; ++x)

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Scene/Foreground.h"
@@ -59,7 +60,7 @@ TEST(Foreground, KindFollowsSnowCultureMoodAndTown)
         { "countryside", generated("medieval"), Kind::rural },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Foreground::kind(c.spec), c.kind) << c.what;
+        EXPECT_EQ(Foreground::kind(c.spec, WorldJudgement::of(c.spec, 0)), c.kind) << c.what;
 }
 
 TEST(Foreground, StoneBalustradeTable)

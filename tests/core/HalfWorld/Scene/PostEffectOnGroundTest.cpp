@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 using namespace dioravel;
-using PostFX::Look;
-using PostFX::Mood;
+using Light::Look;
+using Light::Mood;
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
         Image scene = groundOf(snow, snow ? 7 : 12345);
         ASSERT_FALSE(scene.empty());
         for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
-            Look look = PostFX::moodLook(mood);
+            Look look = Light::moodLook(mood);
             look.fog = mood == Mood::gloom ? 0.3f : look.fog;
             PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
             in.cam = { 333, -71 };
@@ -119,7 +119,7 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
                     std::uint8_t* p = scene.pixel(x, y);
                     p[0] = 255, p[1] = 240, p[2] = 60, p[3] = 255;
                 }
-        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(PostFX::moodLook(frame.mood), {}));
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(frame.mood), {}));
         in.cam = frame.cam;
         EXPECT_LE(worstDifference(shader, pool, in, time, scene), 1)
             << "sprite at " << frame.spriteX << ", " << frame.spriteY << " mood " << int(frame.mood);

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Ground/GroundTheme.h"
+#include "core/HalfWorld/Judgement/GroundTheme.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Ground/JudgementMemo.h"
+#include "core/HalfWorld/Judgement/JudgementMemo.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/LightMood.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using PostFX::Mood;
+using Light::Mood;
 
 namespace {
 
@@ -76,19 +76,19 @@ const MoodCase moodCases[] = {
 
 }
 
-TEST(PostFXMood, FollowsThePrecedenceAndWordLists)
+TEST(LightMood, FollowsThePrecedenceAndWordLists)
 {
     for (const MoodCase& c : moodCases)
-        EXPECT_EQ(PostFX::mood(specOf(c)), c.expected) << c.what;
+        EXPECT_EQ(Light::mood(specOf(c)), c.expected) << c.what;
 }
 
-TEST(PostFXMood, PlannedMoodIsNoneExactlyWithoutAPlan)
+TEST(LightMood, PlannedMoodIsNoneExactlyWithoutAPlan)
 {
     WorldSpec spec;
     spec.name = "Swamp";
-    EXPECT_FALSE(PostFX::plannedMood(spec));
+    EXPECT_FALSE(Light::plannedMood(spec));
     spec.plan = LayoutPlan {};
-    EXPECT_EQ(PostFX::plannedMood(spec), Mood::day);
+    EXPECT_EQ(Light::plannedMood(spec), Mood::day);
     spec.prompt = "moonlit dusk";
-    EXPECT_EQ(PostFX::promptTime(spec), Mood::dusk);
+    EXPECT_EQ(Light::promptTime(spec), Mood::dusk);
 }

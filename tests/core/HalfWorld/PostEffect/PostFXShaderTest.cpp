@@ -1,14 +1,14 @@
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 
-#include "core/HalfWorld/Light/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 using namespace dioravel;
-using PostFX::Look;
-using PostFX::Mood;
+using Light::Look;
+using Light::Mood;
 
 namespace {
 
@@ -27,7 +27,7 @@ PostFX::ShaderInputs neutral()
 
 PostFX::ShaderInputs inputsOf(Mood mood)
 {
-    return PostFX::shaderInputs(PostFX::shaderUniforms(PostFX::moodLook(mood), {}));
+    return PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(mood), {}));
 }
 
 Image flat(int width, int height, std::uint8_t level)

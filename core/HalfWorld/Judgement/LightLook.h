@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/LightMood.h"
 
 #include <array>
 
@@ -8,13 +8,13 @@ namespace dioravel {
 struct WorldSpec;
 }
 
-namespace dioravel::PostFX {
+namespace dioravel::Light {
 
 using Colour3 = std::array<float, 3>;
 using Colour4 = std::array<float, 4>;
 
-// The grade of a generated world and the strengths of its effects; the scene's lamps, motes and
-// cast shadows read the same value.
+// The grade of a generated world and the strengths of its effects: the post effect grades with it,
+// and the scene's lamps, motes and cast shadows read the same value.
 struct Look {
     float exposure = 1;
     float gamma = 1.1f;
@@ -53,12 +53,9 @@ struct Look {
 // The mood's own column, before the world's night, gloom, lava and snow adjustments.
 Look moodLook(Mood mood);
 
-// The look of a world: its mood's column, the night exposure, the swampy or overcast gloom, the
-// lava colours (when lava is the world's liquid, as the ground judges it, or its biome is volcanic),
-// and the snow cap last.
-Look look(const WorldSpec& spec, bool lavaLiquid);
-
-// Generated worlds only, and never when HAVRELLE_NO_POSTFX is set (to any value).
-bool applies(const WorldSpec& spec);
+// The look of a world of this light mood: the mood's column, the night exposure, the swampy or
+// overcast gloom, the lava colours (when lava is the world's liquid or its biome is volcanic), and
+// the snow cap last.
+Look look(const WorldSpec& spec, Mood mood, bool lavaLiquid);
 
 }

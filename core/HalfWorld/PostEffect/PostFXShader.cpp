@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 
-#include "core/HalfWorld/Light/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,12 @@ using namespace ShaderMath;
 
 namespace {
 
-Vec3 vec3(const Colour3& c)
+Vec3 vec3(const Light::Colour3& c)
 {
     return { c[0], c[1], c[2] };
 }
 
-Vec4 vec4(const Colour4& c)
+Vec4 vec4(const Light::Colour4& c)
 {
     return { c[0], c[1], c[2], c[3] };
 }
@@ -41,7 +41,7 @@ std::uint8_t toByte(float c, float alpha)
 
 }
 
-Uniforms shaderUniforms(const Look& look, Vec2 artSize)
+Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize)
 {
     Uniforms uniforms;
     uniforms.set("u_art", artSize);

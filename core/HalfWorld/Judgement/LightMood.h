@@ -8,7 +8,7 @@ struct WorldSpec;
 
 // The light of a top-down world, judged from its spec alone. The scene's colour grade, lit
 // windows and lamps, buildings, props and ambient life all follow the one judgement here.
-namespace dioravel::PostFX {
+namespace dioravel::Light {
 
 enum class Mood { day, night, gloom, snow, arid, tropical, dusk, dawn };
 

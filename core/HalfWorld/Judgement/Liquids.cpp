@@ -1,8 +1,7 @@
-#include "core/HalfWorld/Ground/Liquids.h"
+#include "core/HalfWorld/Judgement/Liquids.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Ground/JudgementMemo.h"
-#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Judgement/JudgementMemo.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -71,18 +70,7 @@ Kind judge(const Key& key)
 
 }
 
-int borderWater(const WorldMap& map)
-{
-    auto water = [&](int c, int r) { return map.tileAt(c, r) == Tile::water; };
-    int count = 0;
-    for (int c = 0; c < map.cols; ++c)
-        count += water(c, 0) + water(c, map.rows - 1);
-    for (int r = 0; r < map.rows; ++r)
-        count += water(0, r) + water(map.cols - 1, r);
-    return count;
-}
-
-Kind kind(const WorldSpec& spec, const WorldMap* map)
+Kind kind(const WorldSpec& spec, int borderWater)
 {
     if (spec.liquid) {
         if (auto named = fromRawValue<Kind>(*spec.liquid)) {
@@ -92,7 +80,7 @@ Kind kind(const WorldSpec& spec, const WorldMap* map)
     }
     Key key { spec.id, spec.seed, spec.plan && spec.plan->biome ? *spec.plan->biome : std::string(), spec.prompt.value_or(""),
         spec.name, spec.skeleton.value_or(""), spec.palette.sea, spec.snow, spec.frozenSea, spec.sea,
-        map && borderWater(*map) >= seaBorder };
+        borderWater >= seaBorder };
     return memo().get(key, [&] { return judge(key); });
 }
 

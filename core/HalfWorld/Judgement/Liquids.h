@@ -6,7 +6,6 @@
 
 namespace dioravel {
 
-struct WorldMap;
 struct WorldSpec;
 
 // The one liquid of a top-down world, which decides how its water is painted and lit.
@@ -16,12 +15,9 @@ enum class Kind { sea, pond, swamp, lava, ice };
 
 // The world spec's explicit liquid when it names a kind (pond and swamp freeze to ice on snowy or
 // frozen-sea worlds); otherwise a judgement over the world spec's biome, words, sea colour and flags
-// and, when a map is given, the water along its border. Judgements are remembered for the life of
-// the process; any thread may ask.
-Kind kind(const WorldSpec& spec, const WorldMap* map);
-
-// Water tiles along the map's border: each side scanned on its own, so corners count twice.
-int borderWater(const WorldMap& map);
+// and the number of water tiles along its map's border (0 without a map). Judgements are remembered
+// for the life of the process; any thread may ask.
+Kind kind(const WorldSpec& spec, int borderWater);
 
 // How many judgements ran afresh rather than from the memo.
 std::uint64_t judgements();

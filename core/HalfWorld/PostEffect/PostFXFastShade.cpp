@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Light/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 
-#include "core/HalfWorld/Light/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 #include "platform/runloop/ParallelRows.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -735,7 +735,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     });
 }
 
-std::shared_ptr<PostEffect> effect(const Look& look, Vec2 artSize)
+std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
 {
     auto shader = std::make_shared<Shader>();
     auto post = std::make_shared<PostEffect>();

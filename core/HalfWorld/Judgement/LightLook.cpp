@@ -1,14 +1,13 @@
-#include "core/HalfWorld/Light/PostFXLook.h"
+#include "core/HalfWorld/Judgement/LightLook.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace dioravel::PostFX {
+namespace dioravel::Light {
 
 namespace {
 
@@ -143,9 +142,8 @@ Look moodLook(Mood mood)
     return look;
 }
 
-Look look(const WorldSpec& spec, bool lavaLiquid)
+Look look(const WorldSpec& spec, Mood m, bool lavaLiquid)
 {
-    Mood m = mood(spec);
     Look look = moodLook(m);
     if (m == Mood::night)
         look.exposure = spec.plan && spec.plan->light == "night" ? plannedNightExposure : exposures[std::size_t(Mood::night)];
@@ -158,11 +156,6 @@ Look look(const WorldSpec& spec, bool lavaLiquid)
         look.bloom = std::min(look.bloom, snowBloomCap);
     }
     return look;
-}
-
-bool applies(const WorldSpec& spec)
-{
-    return spec.layout == WorldSpec::Layout::generated && std::getenv("HAVRELLE_NO_POSTFX") == nullptr;
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Light/PostFXLook.h"
+#include "core/HalfWorld/Judgement/LightLook.h"
 #include "platform/image/Image.h"
 #include "platform/stage/PostEffect.h"
 #include "platform/stage/Uniforms.h"
@@ -39,7 +39,7 @@ struct ShaderInputs {
 inline constexpr std::string_view camUniform = "u_cam";
 
 // The twelve uniforms of a look, u_cam at (0, 0).
-Uniforms shaderUniforms(const Look& look, Vec2 artSize);
+Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize);
 ShaderInputs shaderInputs(const Uniforms& uniforms);
 
 // The effect as written, one pixel at a time: the yardstick of `shade`.
@@ -64,6 +64,6 @@ private:
 };
 
 // The effect the scene installs; it shades on the shared worker pool.
-std::shared_ptr<PostEffect> effect(const Look& look, Vec2 artSize);
+std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize);
 
 }

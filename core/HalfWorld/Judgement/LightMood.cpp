@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Light/PostFX.h"
+#include "core/HalfWorld/Judgement/LightMood.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "platform/text/Text.h"
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace dioravel::PostFX {
+namespace dioravel::Light {
 
 namespace {
 

@@ -1,13 +1,12 @@
-#include "core/HalfWorld/Light/PostFXLook.h"
+#include "core/HalfWorld/Judgement/LightLook.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using PostFX::Look;
-using PostFX::Mood;
+using Light::Look;
+using Light::Mood;
 
 namespace {
 
@@ -44,10 +43,10 @@ const MoodLookCase moodLookCases[] = {
         { 1, 0.85f, 0.6f }, 10, { 1, 0.9f, 0.85f }, 0.5, 0.02f, 0.6f, 0.22f, { 0.92f, 0.86f, 0.9f }, 0.2f, 1.8, -1 } },
 };
 
-TEST(PostFXLook, EachMoodHasItsWholeGrade)
+TEST(LightLook, EachMoodHasItsWholeGrade)
 {
     for (const MoodLookCase& c : moodLookCases)
-        EXPECT_EQ(PostFX::moodLook(c.mood), c.expected) << "mood " << int(c.mood);
+        EXPECT_EQ(Light::moodLook(c.mood), c.expected) << "mood " << int(c.mood);
 }
 
 WorldSpec generatedWorld(const char* prompt, const char* name = "World")
@@ -71,7 +70,7 @@ WorldSpec planned(WorldSpec spec, const char* light, const char* biome)
     return spec;
 }
 
-TEST(PostFXLook, WorldAdjustments)
+TEST(LightLook, WorldAdjustments)
 {
     struct Case {
         const char* what;
@@ -98,8 +97,8 @@ TEST(PostFXLook, WorldAdjustments)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(PostFX::mood(c.spec), c.mood);
-        Look look = PostFX::look(c.spec, c.lava);
+        ASSERT_EQ(Light::mood(c.spec), c.mood);
+        Look look = Light::look(c.spec, c.mood, c.lava);
         EXPECT_EQ(look.exposure, c.exposure);
         EXPECT_EQ(look.bloom, c.bloom);
         EXPECT_EQ(look.bloomThreshold, c.bloomThreshold);
@@ -108,16 +107,7 @@ TEST(PostFXLook, WorldAdjustments)
         EXPECT_EQ(look.motes, c.motes);
         EXPECT_EQ(look.shadowLength, c.shadowLength);
     }
-    EXPECT_EQ(PostFX::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), false).vignette, 0.55f);
-}
-
-TEST(PostFXLook, AppliesToGeneratedWorldsUnlessTurnedOff)
-{
-    test::ScopedEnv off("HAVRELLE_NO_POSTFX", nullptr);
-    EXPECT_TRUE(PostFX::applies(generatedWorld(nullptr)));
-    EXPECT_FALSE(PostFX::applies(WorldSpec::village()));
-    off.set(std::string());
-    EXPECT_FALSE(PostFX::applies(generatedWorld(nullptr)));
+    EXPECT_EQ(Light::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), Mood::dusk, false).vignette, 0.55f);
 }
 
 }

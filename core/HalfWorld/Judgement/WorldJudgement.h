@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/HalfWorld/Judgement/Culture.h"
+#include "core/HalfWorld/Judgement/GroundTheme.h"
+#include "core/HalfWorld/Judgement/LightLook.h"
+#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/Liquids.h"
+
+namespace dioravel {
+
+struct WorldSpec;
+
+// How a top-down world reads from its spec (and, for its liquid, from the water along its map's
+// border): worked out once when its map is built and carried with the map, so that the ground,
+// the placement, the buildings, the dressing and the scene all follow one answer.
+struct WorldJudgement {
+    Light::Mood mood = Light::Mood::day;
+    Houses::Culture culture = Houses::Culture::european;
+    bool eastern = false;
+    Liquids::Kind liquid = Liquids::Kind::pond;
+    GroundTheme ground = GroundTheme::plain;
+    Light::Look look;
+
+    // borderWater: the water tiles along the map's border, 0 without a map.
+    static WorldJudgement of(const WorldSpec& spec, int borderWater);
+
+    // The judgement the painters of this thread read: the one a JudgementSwitch holds, else the
+    // current theme's (Theme::current) judged now without a map.
+    static WorldJudgement current();
+
+    friend bool operator==(const WorldJudgement&, const WorldJudgement&) = default;
+};
+
+// Makes a world's judgement the one this thread's painters read while it lives, as a ThemeSwitch
+// does for the theme; it restores what it found. The judgement must outlive the switch.
+class JudgementSwitch {
+public:
+    explicit JudgementSwitch(const WorldJudgement& judgement);
+    ~JudgementSwitch();
+    JudgementSwitch(const JudgementSwitch&) = delete;
+    JudgementSwitch& operator=(const JudgementSwitch&) = delete;
+
+private:
+    const WorldJudgement* m_kept;
+};
+
+}

@@ -1,0 +1,14 @@
+#include "core/HalfWorld/PostEffect/PostFX.h"
+
+#include "core/HalfWorld/Foundation/WorldSpec.h"
+
+#include <cstdlib>
+
+namespace dioravel::PostFX {
+
+bool applies(const WorldSpec& spec)
+{
+    return spec.layout == WorldSpec::Layout::generated && std::getenv("HAVRELLE_NO_POSTFX") == nullptr;
+}
+
+}
