@@ -58,11 +58,12 @@ void synthesize(benchmark::State& state)
 }
 BENCHMARK(synthesize)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
-// The live path: the mixer pulls both synthesizers through the reverb, as the output thread does.
+// The live path: the mixer pulls both synthesizers through the reverb, as the output thread does;
+// the share of one core while playing is 1 / realtime.
 void liveMix(benchmark::State& state)
 {
     SoundControls controls;
-    setMood(controls, ChatMood::angry);
+    setMood(controls, moods[std::size_t(state.range(0))]);
     MusicSynth music(sampleRate, controls);
     AmbienceSynth ambience(sampleRate, controls);
     AudioMixer mixer(music, ambience, sampleRate);
@@ -76,6 +77,6 @@ void liveMix(benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter(double(block) / sampleRate * double(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(liveMix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(liveMix)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }
