@@ -30,15 +30,19 @@ icu::BreakIterator* characterIterator()
     return iterator.get();
 }
 
-// Calls visit(start, length) for every character, in order.
+// Calls visit(start, length) for every character, in order, up to `limit` characters.
 template<typename Visit>
-void forEachGrapheme(std::string_view text, Visit&& visit)
+void forEachGrapheme(std::string_view text, Visit&& visit, std::size_t limit = std::string_view::npos)
 {
-    if (isAscii(text)) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            std::size_t length = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    // A start of plain ASCII needs no segmentation: there only CR LF joins two bytes, so `limit`
+    // characters and the byte after them lie within 2 x limit + 1 bytes.
+    std::string_view start = limit < text.size() / 2 ? text.substr(0, 2 * limit + 1) : text;
+    std::size_t count = 0;
+    if (isAscii(start)) {
+        for (std::size_t i = 0; i < start.size() && count < limit; ++count) {
+            std::size_t length = (start[i] == '\r' && i + 1 < start.size() && start[i + 1] == '\n') ? 2 : 1;
             visit(i, length);
-            i += length - 1;
+            i += length;
         }
         return;
     }
@@ -48,19 +52,23 @@ void forEachGrapheme(std::string_view text, Visit&& visit)
     utext_openUTF8(&utext, text.data(), std::int64_t(text.size()), &status);
     if (!iterator || U_FAILURE(status)) {
         // Without segmentation data, fall back to one character per scalar.
-        for (std::int32_t i = 0, length = std::int32_t(text.size()); i < length;) {
-            std::int32_t start = i;
+        for (std::int32_t i = 0, length = std::int32_t(text.size()); i < length && count < limit; ++count) {
+            std::int32_t first = i;
             UChar32 scalar;
             U8_NEXT_OR_FFFD(text.data(), i, length, scalar);
-            visit(std::size_t(start), std::size_t(i - start));
+            visit(std::size_t(first), std::size_t(i - first));
         }
         utext_close(&utext);
         return;
     }
     iterator->setText(&utext, status);
-    std::int32_t start = iterator->first();
-    for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
-        visit(std::size_t(start), std::size_t(end - start));
+    for (std::int32_t first = iterator->first(); count < limit; ++count) {
+        std::int32_t end = iterator->next();
+        if (end == icu::BreakIterator::DONE)
+            break;
+        visit(std::size_t(first), std::size_t(end - first));
+        first = end;
+    }
     utext_close(&utext);
 }
 
@@ -206,11 +214,16 @@ std::string composed(std::string_view text)
     });
 }
 
-std::vector<std::string_view> graphemes(std::string_view text)
+std::vector<std::string_view> graphemes(std::string_view text, std::size_t limit)
 {
     std::vector<std::string_view> characters;
-    forEachGrapheme(text, [&](std::size_t start, std::size_t length) { characters.push_back(text.substr(start, length)); });
+    forEachGrapheme(text, [&](std::size_t start, std::size_t length) { characters.push_back(text.substr(start, length)); }, limit);
     return characters;
+}
+
+void visitGraphemes(std::string_view text, const std::function<void(std::string_view)>& visit)
+{
+    forEachGrapheme(text, [&](std::size_t start, std::size_t length) { visit(text.substr(start, length)); });
 }
 
 std::size_t graphemeCount(std::string_view text)

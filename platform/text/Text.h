@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,12 @@ std::string uppercased(std::string_view text);
 // canonically equivalent come out byte for byte the same.
 std::string composed(std::string_view text);
 
-// The characters of a text, as views into it.
-std::vector<std::string_view> graphemes(std::string_view text);
+// The characters of a text, as views into it; at most the first `limit`, found without reading
+// further than they and the one after them reach.
+std::vector<std::string_view> graphemes(std::string_view text, std::size_t limit = std::string_view::npos);
 std::size_t graphemeCount(std::string_view text);
+// Calls visit(character) for every character, in order, keeping none of them.
+void visitGraphemes(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 // Scalar properties.
 bool isAlphabetic(char32_t scalar);

@@ -47,10 +47,24 @@ int truncatedCoordinate(double value)
     return value > -far && value < far ? int(value) : (value > 0 ? int(far) : -int(far));
 }
 
+// What is wrong with a manifest that asks for more than a baked world may hold; none when it fits.
+std::optional<std::string> beyondBounds(const BakedManifest& manifest)
+{
+    // Sides and tile are at least 1 and below 2^31.
+    const std::uint64_t pixels = std::uint64_t(manifest.width) * std::uint64_t(manifest.height);
+    const std::uint64_t tiles = std::uint64_t(manifest.width / manifest.tile) * std::uint64_t(manifest.height / manifest.tile);
+    if (pixels <= LoadedBakedWorld::maxPixels && tiles <= LoadedBakedWorld::maxTiles)
+        return std::nullopt;
+    return "asks for " + std::to_string(manifest.width) + " x " + std::to_string(manifest.height) + " pixels in tiles of "
+        + std::to_string(manifest.tile) + " (" + std::to_string(pixels) + " pixels, " + std::to_string(tiles)
+        + " tiles); a baked world holds at most " + std::to_string(LoadedBakedWorld::maxPixels) + " pixels and "
+        + std::to_string(LoadedBakedWorld::maxTiles) + " tiles";
+}
+
 std::optional<LoadedBakedWorld::Parts> readParts(const fs::path& folder, const BakedManifest& manifest)
 {
-    std::uint64_t pixels = std::uint64_t(manifest.width) * std::uint64_t(manifest.height); // both below 2^31
-    if (pixels > LoadedBakedWorld::maxPixels || !safeName(manifest.worldFile))
+    const std::uint64_t pixels = std::uint64_t(manifest.width) * std::uint64_t(manifest.height); // within maxPixels
+    if (!safeName(manifest.worldFile))
         return std::nullopt;
     Result<Image> picture = ImageIO::read(folder / manifest.worldFile);
     if (!picture || picture->width != manifest.width || picture->height != manifest.height)
@@ -75,12 +89,17 @@ std::optional<LoadedBakedWorld::Parts> readParts(const fs::path& folder, const B
 
 std::shared_ptr<const LoadedBakedWorld> LoadedBakedWorld::load(const fs::path& folder)
 {
-    Result<std::string> text = Files::readWhole(folder / "manifest.json", maxManifestBytes);
+    const fs::path manifestFile = folder / "manifest.json";
+    Result<std::string> text = Files::readWhole(manifestFile, maxManifestBytes);
     if (!text)
         return nullptr;
     std::optional<BakedManifest> manifest = BakedManifest::parse(*text);
     if (!manifest)
         return nullptr;
+    if (std::optional<std::string> wrong = beyondBounds(*manifest)) {
+        Log::line("Baked world at " + folder.string() + " is too large: " + manifestFile.string() + " " + *wrong);
+        return nullptr;
+    }
     std::optional<Parts> parts = readParts(folder, *manifest);
     if (!parts) {
         Log::line("Baked world at " + folder.string() + " is incomplete or does not match its manifest");

@@ -21,13 +21,17 @@ namespace dioravel {
 // texture are made on first use.
 class LoadedBakedWorld final : public BakedWorld {
 public:
-    // A manifest asking for more picture pixels than this is refused before any layer is read.
-    static constexpr std::uint64_t maxPixels = ImageIO::maxPixels;
+    // A manifest asking for more picture pixels or tiles than these is refused, with a message,
+    // before any layer is read: a world costs some 15 bytes a pixel once loaded and shown, and
+    // its tile grid is walked whole by the map.
+    static constexpr std::uint64_t maxPixels = 16 * 1024 * 1024;
+    static constexpr std::uint64_t maxTiles = 512 * 512;
     static constexpr int previewWidth = 768;
     static constexpr int previewHeight = 432;
 
-    // None for an unreadable or unfitting manifest (silently) or for a missing or mismatching
-    // picture, depth or walk layer (with the "incomplete" line).
+    // None for an unreadable or unfitting manifest (silently), for one beyond the bounds above
+    // (with a line naming it), or for a missing or mismatching picture, depth or walk layer (with
+    // the "incomplete" line).
     static std::shared_ptr<const LoadedBakedWorld> load(const std::filesystem::path& folder);
 
     int tile() const override { return m_parts.tile; }

@@ -26,13 +26,15 @@ char fittedCharacter(std::string_view character)
     }
 }
 
-int score(std::string_view candidate, const std::vector<std::string_view>& above)
+// The cells of one row: its first 24 characters, "." past its end.
+std::array<char, LayoutPlan::columns> rowCells(std::string_view row)
 {
-    int matches = 0;
-    std::size_t length = std::min(candidate.size(), above.size());
-    for (std::size_t i = 0; i < length; ++i)
-        matches += above[i].size() == 1 && above[i][0] == candidate[i];
-    return matches;
+    std::array<char, LayoutPlan::columns> cells;
+    cells.fill('.');
+    std::vector<std::string_view> characters = Text::graphemes(row, LayoutPlan::columns);
+    for (std::size_t c = 0; c < characters.size(); ++c)
+        cells[c] = characters[c].size() == 1 ? characters[c][0] : '?';
+    return cells;
 }
 
 }
@@ -43,14 +45,19 @@ char LayoutPlan::cell(int c, int r) const
     r = std::clamp(r, 0, rows - 1);
     if (std::size_t(r) >= grid.size())
         return '.';
-    const std::string& row = grid[std::size_t(r)];
-    if (Text::isAscii(row))
-        return std::size_t(c) < row.size() ? row[std::size_t(c)] : '.';
-    std::vector<std::string_view> characters = Text::graphemes(row);
-    if (std::size_t(c) >= characters.size())
-        return '.';
-    std::string_view character = characters[std::size_t(c)];
-    return character.size() == 1 ? character[0] : '?';
+    return rowCells(grid[std::size_t(r)])[std::size_t(c)];
+}
+
+LayoutPlan::Cells LayoutPlan::cells() const
+{
+    Cells cells;
+    for (std::size_t r = 0; r < std::size_t(rows); ++r) {
+        if (r < grid.size())
+            cells[r] = rowCells(grid[r]);
+        else
+            cells[r].fill('.');
+    }
+    return cells;
 }
 
 std::string LayoutPlan::stripRow(std::string_view row)
@@ -76,37 +83,44 @@ std::string LayoutPlan::stripRow(std::string_view row)
 std::string LayoutPlan::normalize(std::string_view row, std::optional<std::string_view> above)
 {
     std::string mapped;
-    for (std::string_view character : Text::graphemes(row))
-        mapped += fittedCharacter(character);
-    const int n = int(mapped.size());
-    if (n == columns)
+    mapped.reserve(row.size());
+    Text::visitGraphemes(row, [&](std::string_view character) { mapped += fittedCharacter(character); });
+    const std::size_t n = mapped.size();
+    const std::size_t width = columns;
+    if (n == width)
         return mapped;
 
-    std::vector<std::string> candidates;
-    if (n > columns) {
-        for (int offset = 0; offset <= n - columns; ++offset)
-            candidates.push_back(mapped.substr(std::size_t(offset), columns));
-    } else {
-        const int pad = columns - n;
+    // The candidates: every 24-character window of a long row; a short row padded with k copies
+    // of its first character before it and the rest of its last after it.
+    const std::size_t count = n > width ? n - width + 1 : width - n + 1;
+    auto candidate = [&](std::size_t i) {
+        if (n > width)
+            return mapped.substr(i, width);
         const char first = n ? mapped.front() : '.';
         const char last = n ? mapped.back() : '.';
-        for (int k = 0; k <= pad; ++k)
-            candidates.push_back(std::string(std::size_t(k), first) + mapped + std::string(std::size_t(pad - k), last));
-    }
-
+        return std::string(i, first) + mapped + std::string(width - n - i, last);
+    };
     if (!above)
-        return candidates[(candidates.size() - 1) / 2];
-    std::vector<std::string_view> aboveCharacters = Text::graphemes(*above);
+        return candidate((count - 1) / 2);
+
+    // The first best-scoring candidate: the most cells equal to the row above.
+    std::vector<std::string_view> aboveCharacters = Text::graphemes(*above, width);
+    auto score = [&](std::string_view text) {
+        int matches = 0;
+        for (std::size_t i = 0; i < aboveCharacters.size(); ++i)
+            matches += aboveCharacters[i].size() == 1 && aboveCharacters[i][0] == text[i];
+        return matches;
+    };
     std::size_t best = 0;
     int bestScore = -1;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        int candidateScore = score(candidates[i], aboveCharacters);
+    for (std::size_t i = 0; i < count; ++i) {
+        int candidateScore = n > width ? score(std::string_view(mapped).substr(i, width)) : score(candidate(i));
         if (candidateScore > bestScore) {
             best = i;
             bestScore = candidateScore;
         }
     }
-    return candidates[best];
+    return candidate(best);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 
+#include <array>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -72,8 +73,12 @@ struct LayoutPlan {
     static bool isLegend(char character) { return legend.find(character) != std::string_view::npos; }
 
     // The character at cell (c, r), coordinates clamped into the grid; "." where a row is missing
-    // or short. A character outside ASCII is never a legend character and reads as '?'.
+    // or short. A character outside ASCII (or a CR LF pair) is never a legend character and reads
+    // as '?'. Reads the start of one row.
     char cell(int c, int r) const;
+    // Every cell as cell() reads it, [r][c], for readers that visit many: each row is read once.
+    using Cells = std::array<std::array<char, columns>, rows>;
+    Cells cells() const;
 
     // Cleans one row as a model wrote it: trimmed, a leading row number and bar dropped, a trailing
     // bar dropped, blanks removed.

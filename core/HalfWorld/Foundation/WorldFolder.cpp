@@ -28,11 +28,13 @@ std::int64_t creationTime(const std::filesystem::path& file)
     return stamp.tv_sec * 1'000'000'000 + stamp.tv_nsec;
 }
 
-std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file)
+std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file, std::uintmax_t maxBytes)
 {
-    Result<std::string> bytes = Files::readWhole(file);
-    if (!bytes)
+    Result<std::string> bytes = Files::readWhole(file, std::size_t(maxBytes));
+    if (!bytes) {
+        Log::topic(logTopic, "skipped " + file.string() + ": " + bytes.error().message);
         return std::nullopt;
+    }
     Result<nlohmann::json> json = JsonText::parse(*bytes);
     if (!json) {
         Log::topic(logTopic, "skipped " + file.string() + ": " + json.error().message);
@@ -46,8 +48,9 @@ std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file)
 
 }
 
-WorldFolder::WorldFolder(std::filesystem::path path)
+WorldFolder::WorldFolder(std::filesystem::path path, Limits limits)
     : m_path(std::move(path))
+    , m_limits(limits)
 {
 }
 
@@ -81,8 +84,20 @@ const std::vector<WorldSpec>& WorldFolder::saved()
         WorldSpec spec;
     };
     std::vector<Dated> worlds;
-    for (const std::filesystem::path& file : files) {
-        if (std::optional<WorldSpec> spec = readGeneratedWorld(file))
+    std::uintmax_t total = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::filesystem::path& file = files[i];
+        std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (error)
+            size = 0; // the read says what is wrong
+        if (i >= m_limits.files || (size <= m_limits.fileBytes && size > m_limits.totalBytes - total)) {
+            Log::topic(logTopic, "skipped " + file.string() + " and " + std::to_string(files.size() - i - 1) + " files after it: the folder's made worlds may hold at most "
+                + std::to_string(m_limits.files) + " files and " + std::to_string(m_limits.totalBytes) + " bytes");
+            break;
+        }
+        if (size <= m_limits.fileBytes)
+            total += size;
+        if (std::optional<WorldSpec> spec = readGeneratedWorld(file, m_limits.fileBytes))
             worlds.push_back({ creationTime(file), std::move(*spec) });
     }
     std::stable_sort(worlds.begin(), worlds.end(), [](const Dated& a, const Dated& b) { return a.time < b.time; });

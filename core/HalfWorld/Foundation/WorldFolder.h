@@ -3,6 +3,8 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "platform/base/Result.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -10,17 +12,29 @@
 
 namespace dioravel {
 
+// What listing a folder of made worlds may read: an honest made world is a few kilobytes, and a
+// parsed file costs about ten times its size while it is read.
+struct WorldFolderLimits {
+    std::uintmax_t fileBytes = 1 << 20;
+    std::uintmax_t totalBytes = 16 << 20;
+    std::size_t files = 4096;
+};
+
 // A folder of made worlds: one "<id>.json" spec per world (sorted keys, pretty-printed, written
 // atomically), listed oldest first and cached until the next save or removal. Other subsystems
 // keep "previews" and "props" inside it; only the top-level JSON files are read here.
 class WorldFolder {
 public:
-    explicit WorldFolder(std::filesystem::path path);
+    using Limits = WorldFolderLimits;
+
+    explicit WorldFolder(std::filesystem::path path, Limits limits = {});
 
     const std::filesystem::path& path() const { return m_path; }
 
     // The generated worlds of the folder, by creation time, oldest first. Files that cannot be
     // read or decoded, and worlds of other layouts, are skipped; a missing folder lists nothing.
+    // Files are read in name order within the limits; a file beyond them is skipped, and the
+    // message names it.
     // The list stays valid until the next save or removal.
     const std::vector<WorldSpec>& saved();
     Result<void> save(const WorldSpec& spec);
@@ -34,6 +48,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    Limits m_limits;
     std::optional<std::vector<WorldSpec>> m_cache;
 };
 

@@ -42,12 +42,12 @@ int WorldSpec::count(Feature::Kind kind) const
 {
     if (!features)
         return 0;
-    int total = 0;
+    std::int64_t total = 0; // at most 2^31 x the number of features: no overflow
     for (const Feature& feature : *features) {
         if (feature.kind == kind)
             total += feature.count;
     }
-    return total;
+    return int(std::clamp<std::int64_t>(total, -maxCount, maxCount));
 }
 
 int WorldSpec::faceRows() const

@@ -66,7 +66,9 @@ struct WorldSpec {
     std::optional<double> fog;
     std::optional<std::vector<std::string>> ambience;
 
-    // The sum of the counts of every feature of this kind, as stored; 0 without features.
+    // The sum of the counts of every feature of this kind, as stored, held within +-maxCount so
+    // that callers may add up the counts of several kinds; 0 without features.
+    static constexpr int maxCount = 1 << 24;
     int count(Feature::Kind kind) const;
     // Rows of wall face under a terrace edge: wallHeight clamped to 2...4, 2 when absent.
     int faceRows() const;

@@ -54,16 +54,13 @@ bool bridgeTile(Tile tile)
     return tile == Tile::bridge;
 }
 
-// The plan read once through its clamped cell lookup.
+// The plan read once, each row split once.
 struct PlanChars {
     CellGrid<char> chars {};
 
     explicit PlanChars(const LayoutPlan& plan)
+        : chars(plan.cells())
     {
-        for (int r = 0; r < planRows; ++r) {
-            for (int c = 0; c < planCols; ++c)
-                chars[std::size_t(r)][std::size_t(c)] = plan.cell(c, r);
-        }
     }
     char operator()(int c, int r) const
     {

@@ -36,7 +36,7 @@ void PlanRun::placeBuildings()
     constexpr int cells = LayoutPlan::columns * LayoutPlan::rows;
     for (int r = 0; r < LayoutPlan::rows; ++r) {
         for (int c = 0; c < LayoutPlan::columns; ++c)
-            townCells[std::size_t(r * LayoutPlan::columns + c)] = plan().cell(c, r) == 'B';
+            townCells[std::size_t(r * LayoutPlan::columns + c)] = cell(c, r) == 'B';
     }
     // 4-connected blocks, in the order of their first cell.
     std::vector<std::vector<PlanCell>> blocks;
@@ -79,7 +79,7 @@ void PlanRun::placeBuildings()
             std::optional<Kind> kind = fromRawValue<Kind>(prop.kind);
             if (!kind || !isBuildingKind(local(*kind)))
                 return false;
-            bool near = std::any_of(block.begin(), block.end(), [&](PlanCell cell) { return std::abs(cell.c - prop.c) <= 1 && std::abs(cell.r - prop.r) <= 1; });
+            bool near = std::any_of(block.begin(), block.end(), [&](PlanCell cell) { return std::abs(std::int64_t(cell.c) - prop.c) <= 1 && std::abs(std::int64_t(cell.r) - prop.r) <= 1; });
             if (near)
                 kinds.push_back(local(*kind));
             return near;

@@ -189,12 +189,12 @@ void PlanRun::placeCustoms()
             std::vector<PlanCell> landmarks;
             for (int r = 0; r < LayoutPlan::rows; ++r) {
                 for (int c = 0; c < LayoutPlan::columns; ++c) {
-                    if (plan().cell(c, r) == '*')
+                    if (cell(c, r) == '*')
                         landmarks.push_back({ c, r });
                 }
             }
             std::stable_sort(landmarks.begin(), landmarks.end(), [&](PlanCell a, PlanCell b) {
-                return std::hypot(a.c - custom.c, a.r - custom.r) < std::hypot(b.c - custom.c, b.r - custom.r);
+                return std::hypot(double(a.c) - custom.c, double(a.r) - custom.r) < std::hypot(double(b.c) - custom.c, double(b.r) - custom.r);
             });
             for (PlanCell cell : landmarks) {
                 TilePoint centre = centreTile(cell.c, cell.r);

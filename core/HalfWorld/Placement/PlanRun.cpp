@@ -26,6 +26,7 @@ PlanRun::PlanRun(const WorldMap& map)
     , spec(map.theme.spec)
     , judgement(map.judged())
     , biome(spec.plan && spec.plan->biome ? *spec.plan->biome : "meadow")
+    , planCells(spec.plan ? spec.plan->cells() : LayoutPlan().cells())
     , blocked(std::size_t(map.cols * map.rows), false)
     , nearWater(blocked.size(), false)
     , taken(blocked.size(), false)
@@ -74,6 +75,9 @@ PlanRun::PlanRun(const WorldMap& map)
 
 PlanRun::TilePoint PlanRun::centreTile(int c, int r) const
 {
+    // A cell read from a file may lie anywhere; one grid off the grid is as far as any search needs.
+    c = std::clamp(c, -LayoutPlan::columns, 2 * LayoutPlan::columns);
+    r = std::clamp(r, -LayoutPlan::rows, 2 * LayoutPlan::rows);
     return { (c * map.cols / LayoutPlan::columns + (c + 1) * map.cols / LayoutPlan::columns) / 2,
         (r * map.rows / LayoutPlan::rows + (r + 1) * map.rows / LayoutPlan::rows) / 2 };
 }

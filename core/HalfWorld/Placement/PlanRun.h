@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -67,6 +68,7 @@ public:
     const WorldSpec& spec;
     const WorldJudgement judgement;
     std::string biome; // the plan's, "meadow" without one
+    LayoutPlan::Cells planCells; // the plan's grid read once; all "." without a plan
     std::vector<bool> blocked;
     std::vector<bool> nearWater;
     std::vector<bool> taken;
@@ -97,8 +99,14 @@ public:
     static constexpr int maxExtras = 4;
 
     const LayoutPlan& plan() const { return *spec.plan; }
+    // The plan's character at a cell, coordinates clamped into the grid.
+    char cell(int c, int r) const
+    {
+        return planCells[std::size_t(std::clamp(r, 0, LayoutPlan::rows - 1))][std::size_t(std::clamp(c, 0, LayoutPlan::columns - 1))];
+    }
     int wholeMap() const { return std::max(map.cols, map.rows); }
-    // The centre tile of a plan cell.
+    // The centre tile of a plan cell; a cell further than one grid off the grid counts as one
+    // grid off it.
     TilePoint centreTile(int c, int r) const;
     void append(PropArt art, std::string_view label, double x, double y);
 

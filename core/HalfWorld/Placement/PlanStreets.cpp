@@ -69,7 +69,7 @@ bool PlanRun::wildFirst(TilePoint a, TilePoint b) const
         if (!spec.plan)
             return false;
         PlanCell cell = map.exactCell(tile.x, tile.y);
-        char character = spec.plan->cell(cell.c, cell.r);
+        char character = this->cell(cell.c, cell.r);
         return character == 'T' || character == ':';
     };
     return wild(a) && !wild(b);

@@ -20,7 +20,7 @@ void PlanRun::placeWoods()
     std::vector<TilePoint> spots;
     for (int r = 0; r < LayoutPlan::rows; ++r) {
         for (int c = 0; c < LayoutPlan::columns; ++c) {
-            if (plan().cell(c, r) != 'T')
+            if (cell(c, r) != 'T')
                 continue;
             for (int y = r * map.rows / LayoutPlan::rows; y < (r + 1) * map.rows / LayoutPlan::rows; ++y) {
                 for (int x = c * map.cols / LayoutPlan::columns; x < (c + 1) * map.cols / LayoutPlan::columns; ++x) {
@@ -64,7 +64,7 @@ void PlanRun::placeOrchards()
     };
     for (int r = 0; r < LayoutPlan::rows; ++r) {
         for (int c = 0; c < LayoutPlan::columns; ++c) {
-            if (notOpen.find(plan().cell(c, r)) != std::string_view::npos)
+            if (notOpen.find(cell(c, r)) != std::string_view::npos)
                 blockAround(c, r, 1);
         }
     }
@@ -78,7 +78,7 @@ void PlanRun::placeOrchards()
             bool open = true;
             for (int r = r0; r < r0 + 4 && open; ++r) {
                 for (int c = c0; c < c0 + 5 && open; ++c)
-                    open = plan().cell(c, r) == '.' && !blockedCells[std::size_t(r * LayoutPlan::columns + c)];
+                    open = cell(c, r) == '.' && !blockedCells[std::size_t(r * LayoutPlan::columns + c)];
             }
             if (!open)
                 continue;

@@ -21,11 +21,18 @@ BakedOcclusion::Key BakedOcclusion::keyFor(Point feet, std::optional<Size> avata
     Key key;
     key.w = int(std::ceil(body.width * scale)) + boxPadding;
     key.h = int(std::ceil(body.height * scale)) + boxPadding;
-    const int fx = int(std::round(feet.x)); // half away from zero
-    const int fy = int(std::round(feet.y));
+    // Half away from zero; feet far outside any picture (the manifest's spawn may lie anywhere)
+    // are held at a harmless distance.
+    auto whole = [](double value) {
+        constexpr double far = 1 << 30;
+        return value > -far && value < far ? int(std::round(value)) : (value > 0 ? int(far) : -int(far));
+    };
+    const int fx = whole(feet.x);
+    const int fy = whole(feet.y);
     key.x0 = fx - key.w / 2;
     key.y0 = fy - key.h + belowFeet;
-    key.row = fy - margin;
+    // The margin is the manifest's, any int: rows beyond the depth values' range decide alike.
+    key.row = int(std::clamp<std::int64_t>(std::int64_t(fy) - margin, -1, deepest));
     return key;
 }
 

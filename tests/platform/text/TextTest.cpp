@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ TEST(Text, GraphemeClusters)
     EXPECT_EQ(Text::graphemeCount("🇨🇦👍🏽"), 2u);
     EXPECT_EQ(Text::graphemeCount(""), 0u);
     EXPECT_EQ(Text::graphemeCount("\xFF\xFE"), 2u); // malformed bytes are characters of their own
+}
+
+TEST(Text, FirstGraphemesAreTheSameAsTheWholeSplitsStart)
+{
+    // A combining mark or LF right after the ASCII start joins the last character taken.
+    const std::string texts[] = { "abc", "ab\r\nc", "a\r\n\r\nb", "abe\xCC\x81x", "\xCC\x81abc", "a\xFF\xFE", "ab", "" };
+    for (const std::string& text : texts) {
+        std::vector<std::string> whole = strings(Text::graphemes(text));
+        for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
+            std::vector<std::string> start(whole.begin(), whole.begin() + std::ptrdiff_t(std::min(limit, whole.size())));
+            EXPECT_EQ(strings(Text::graphemes(text, limit)), start) << text << " limit " << limit;
+        }
+    }
 }
 
 TEST(Text, ScalarProperties)

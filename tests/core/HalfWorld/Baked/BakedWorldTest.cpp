@@ -208,7 +208,6 @@ TEST(LoadedBakedWorld, ABadManifestGivesNoWorldSilentlyAndAMismatchSaysIncomplet
         { "depth one byte short", [](SyntheticWorld& w) { w.depth.pop_back(); }, {}, true },
         { "walk one byte long", [](SyntheticWorld& w) { w.walk.push_back(1); }, {}, true },
         { "walk file missing", {}, [](const fs::path& f) { fs::remove(f / "walk.bin"); }, true },
-        { "gigantic sides", [](SyntheticWorld& w) { w.manifest["width"] = 2000000000; w.manifest["height"] = 2000000000; }, {}, true },
         { "layer outside the folder",
             [](SyntheticWorld& w) { w.manifest["layers"] = { { { "name", "depth" }, { "file", "../depth.bin" } } }; }, {}, true },
         { "layer in a subfolder",
@@ -228,6 +227,38 @@ TEST(LoadedBakedWorld, ABadManifestGivesNoWorldSilentlyAndAMismatchSaysIncomplet
         if (c.saysIncomplete)
             expected.push_back("Baked world at " + folder.path().string() + incompleteEnd);
         EXPECT_EQ(log.lines, expected) << c.what;
+    }
+}
+
+// A small folder may ask for a picture, layers and tile grid of gigabytes: refused, by name,
+// before any layer is read.
+TEST(LoadedBakedWorld, AManifestBeyondTheBoundsIsRefusedBeforeAnyLayerIsRead)
+{
+    struct Case {
+        int width;
+        int height;
+        int tile;
+        bool fits;
+    } cases[] = {
+        { 2000000000, 2000000000, 8, false },
+        { 4096, 4097, 16, false }, // one row of pixels too many
+        { 4096, 4096, 8, true }, // the most of both
+        { 4096, 4096, 7, false }, // 585 x 585 tiles
+        { 8192, 8192, 1, false }, // the largest picture, in tiles of one pixel
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        SyntheticWorld synthetic;
+        synthetic.manifest["width"] = c.width;
+        synthetic.manifest["height"] = c.height;
+        synthetic.manifest["tile"] = c.tile;
+        synthetic.write(folder.path());
+        fs::remove(folder / "world.png");
+        CapturedLog log;
+        EXPECT_FALSE(LoadedBakedWorld::load(folder.path()));
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string start = "Baked world at " + folder.path().string() + (c.fits ? incompleteEnd : " is too large: " + (folder / "manifest.json").string() + " asks for " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_TRUE(log.lines[0].starts_with(start)) << log.lines[0];
     }
 }
 

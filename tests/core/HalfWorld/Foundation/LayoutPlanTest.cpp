@@ -37,6 +37,57 @@ TEST(LayoutPlan, CellClampsAndDefaults)
     EXPECT_EQ(plan.cell(2, 3), '#');
 }
 
+TEST(LayoutPlan, CellsReadTheStartOfEachRow)
+{
+    struct Case {
+        std::string row;
+        std::string cells;
+    };
+    const std::string dots(24, '.');
+    const Case cases[] = {
+        { "~~##", "~~##" + std::string(20, '.') },
+        { "é~#", "?~#" + std::string(21, '.') },
+        { "e\xCC\x81~", "?~" + std::string(22, '.') }, // a combining mark joins the character before it
+        { "~\r\n#", "~?#" + std::string(21, '.') },
+        { std::string(30, '#') + "é", std::string(24, '#') },
+        { std::string(23, '#') + "e\xCC\x81", std::string(23, '#') + "?" },
+        { "", dots },
+    };
+    LayoutPlan plan;
+    for (const Case& c : cases)
+        plan.grid.push_back(c.row);
+    LayoutPlan::Cells cells = plan.cells();
+    for (std::size_t r = 0; r < std::size(cases); ++r) {
+        EXPECT_EQ(std::string(cells[r].begin(), cells[r].end()), cases[r].cells) << cases[r].row;
+        for (int c = 0; c < LayoutPlan::columns; ++c)
+            EXPECT_EQ(plan.cell(c, int(r)), cells[r][std::size_t(c)]) << cases[r].row << " column " << c;
+    }
+    for (std::size_t r = std::size(cases); r < std::size_t(LayoutPlan::rows); ++r)
+        EXPECT_EQ(std::string(cells[r].begin(), cells[r].end()), dots);
+}
+
+// Rows far longer than the grid, of characters outside ASCII: every reader reads what it needs
+// once (a whole row per cell, or a string per character, made such plans take minutes).
+TEST(LayoutPlan, LongRowsAreReadInTimeAndSpaceOfTheirLength)
+{
+    std::string filler;
+    for (int i = 0; i < 1 << 17; ++i)
+        filler += "é";
+    LayoutPlan plan;
+    for (int r = 0; r < LayoutPlan::rows; ++r)
+        plan.grid.push_back("~#" + filler);
+    LayoutPlan::Cells cells = plan.cells();
+    for (int r = 0; r < LayoutPlan::rows; ++r) {
+        for (int c = 0; c < LayoutPlan::columns; ++c)
+            ASSERT_EQ(plan.cell(c, r), c == 0 ? '~' : c == 1 ? '#' : '?');
+        EXPECT_EQ(cells[std::size_t(r)][1], '#');
+    }
+    // Unknown characters read as "."; the window that best matches the row above is the first.
+    std::string above = "~#" + std::string(22, '.');
+    EXPECT_EQ(LayoutPlan::normalize(plan.grid[0], std::string_view(above)), above);
+    EXPECT_EQ(LayoutPlan::normalize(filler + "~", std::nullopt), std::string(24, '.'));
+}
+
 TEST(LayoutPlan, StripRow)
 {
     struct Case {

@@ -226,3 +226,43 @@ TEST(WorldFolder, DeeplyNestedFilesAreSkippedWithAMessage)
     EXPECT_TRUE(log.lines[0].starts_with("world library: skipped " + (folder.path() / "deep.json").string() + ": nested deeper than 128 levels at line "))
         << log.lines[0];
 }
+
+// Each file may be large and the folder may hold many: a listing reads within its limits and
+// names each file it skips.
+TEST(WorldFolder, ListingReadsWithinItsLimitsAndNamesWhatItSkips)
+{
+    test::TempFolder temporary;
+    const fs::path path = temporary / "bounded";
+    WorldFolder writer(path);
+    for (const char* id : { "a", "c", "d", "e" })
+        ASSERT_TRUE(writer.save(madeWorld(id)).ok());
+    const std::uintmax_t one = fs::file_size(path / "a.json");
+    WorldSpec big = madeWorld("b");
+    big.prompt = std::string(one, 'x');
+    ASSERT_TRUE(writer.save(big).ok());
+
+    auto skipped = [&](const char* file) { return "world library: skipped " + (path / file).string(); };
+    struct Case {
+        WorldFolder::Limits limits;
+        std::vector<std::string> ids;
+        std::vector<std::string> lines; // the start of each
+    } cases[] = {
+        { { one + 8, 2 * one + 16, 100 }, { "a", "c" },
+            { skipped("b.json") + ": cannot read " + (path / "b.json").string() + ": larger than " + std::to_string(one + 8) + " bytes",
+                skipped("d.json") + " and 1 files after it: the folder's made worlds may hold at most 100 files and " + std::to_string(2 * one + 16) + " bytes" } },
+        { { 4 * one, 100 * one, 2 }, { "a", "b" }, { skipped("c.json") + " and 2 files after it" } },
+        { {}, { "a", "c", "d", "e", "b" }, {} },
+    };
+    for (const Case& c : cases) {
+        test::CapturedLog log;
+        WorldFolder folder(path, c.limits);
+        std::vector<std::string> listed = ids(folder.saved());
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> wanted = c.ids;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(listed, wanted);
+        ASSERT_EQ(log.lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_TRUE(log.lines[i].starts_with(c.lines[i])) << log.lines[i];
+    }
+}

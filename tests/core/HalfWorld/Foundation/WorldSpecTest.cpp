@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 using namespace dioravel;
 
 namespace {
@@ -59,6 +61,23 @@ TEST(WorldSpec, BuiltInsAndDerivedValues)
     WorldSpec empty = spec;
     empty.features = std::vector<WorldSpec::Feature> {};
     EXPECT_EQ(empty.count(WorldSpec::Feature::Kind::palm), 0);
+    // Counts from a file may be anything: their sums are held where callers can add several.
+    using Kind = WorldSpec::Feature::Kind;
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    struct CountCase {
+        std::vector<WorldSpec::Feature> features;
+        int count;
+    };
+    const CountCase counts[] = {
+        { { { Kind::tower, most }, { Kind::tower, most } }, WorldSpec::maxCount },
+        { { { Kind::tower, least }, { Kind::tower, least } }, -WorldSpec::maxCount },
+        { { { Kind::tower, most }, { Kind::tower, least }, { Kind::palm, most } }, -1 },
+    };
+    for (const CountCase& c : counts) {
+        WorldSpec counted = spec;
+        counted.features = c.features;
+        EXPECT_EQ(counted.count(Kind::tower), c.count);
+    }
     EXPECT_NE(empty, spec);
     EXPECT_NE(std::hash<WorldSpec> {}(empty), std::hash<WorldSpec> {}(spec));
     EXPECT_EQ(std::hash<WorldSpec> {}(generatedWorld()), std::hash<WorldSpec> {}(generatedWorld()));

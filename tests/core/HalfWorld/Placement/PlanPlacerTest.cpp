@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace dioravel {
 namespace {
@@ -189,6 +190,24 @@ TEST(PlanPlacerTest, ExtrasAreTheFirstFourUnknownKindsOnTheGrid)
     }
     EXPECT_EQ(extras, (std::vector<std::string> { "gizmo", "widget", "doohickey", "thingamajig" }));
     EXPECT_EQ(run.plannedTotal, 0) << "neither extras nor flowers count";
+}
+
+// Cells from a file may lie anywhere an int reaches: placing them must not overflow.
+TEST(PlanPlacerTest, CellsAtTheIntegerLimitsArePlacedWithoutOverflow)
+{
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    LayoutPlan plan = townPlan("town");
+    plan.props = { { "cottage", least, most }, { "streetlamp", most, least }, { "barrel", most, most }, { "gizmo", least, least } };
+    plan.customs = { { "Old Lighthouse", "a white tower", most, least, "large", std::nullopt },
+        { "Well", "a stone well", least, most, "small", std::nullopt }, { "Tower", "", least, least, "medium", std::nullopt } };
+    WorldMap map = planMap(plan, 3);
+    ThemeSwitch drawing(map.theme);
+    test::CapturedLog log;
+    PlanRun run = runAll(map);
+    EXPECT_FALSE(run.placed.empty());
+    PlanRun::TilePoint far = run.centreTile(least, most);
+    EXPECT_EQ(far.x, run.centreTile(-LayoutPlan::columns, 0).x);
+    EXPECT_EQ(far.y, run.centreTile(0, 2 * LayoutPlan::rows).y);
 }
 
 TEST(PlanPlacerTest, MapWithoutPlanGetsNothing)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace dioravel {
 namespace {
 
@@ -39,6 +42,12 @@ TEST(BakedOcclusion, KeyIsTheBoxAroundTheRoundedFeet)
         { { 10.4, 20.5 }, Size { 16, 20 }, 1, 4, { -1, -1, 22, 26, 17 } },
         { { 10.4, 20.5 }, std::nullopt, 1, 4, { -1, -1, 22, 26, 17 } },
         { { 30, 30 }, Size { 10, 10 }, 0.55, 0, { 24, 22, 12, 12, 30 } },
+        // A manifest's margin and spawn may hold any value: rows outside the depth range, and
+        // feet far off the picture, are held.
+        { { 30, 30 }, Size { 10, 10 }, 1, std::numeric_limits<int>::min(), { 22, 18, 16, 16, 65535 } },
+        { { 30, 30 }, Size { 10, 10 }, 1, std::numeric_limits<int>::max(), { 22, 18, 16, 16, -1 } },
+        { { 1e300, -1e300 }, Size { 10, 10 }, 1, 0, { (1 << 30) - 8, -(1 << 30) - 12, 16, 16, -1 } },
+        { { std::nan(""), 0 }, Size { 10, 10 }, 1, 0, { -(1 << 30) - 8, -12, 16, 16, 0 } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(BakedOcclusion::keyFor(c.feet, c.avatar, c.scale, c.margin), c.key) << c.feet.x;
