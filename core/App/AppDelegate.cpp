@@ -59,7 +59,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_options.voiceTest)
         scheduleVoiceTest(*m_options.voiceTest);
     m_display.onScreensChanged([this] { screensChanged(); });
-    Log::line(std::string("Dioravel running") + (flags.debugMode ? " (debug)" : "") + ". Ctrl+C to stop.");
+    // A snapshot run ends by itself once the picture is written.
+    Log::line(std::string("Dioravel running") + (flags.debugMode ? " (debug)" : "") + (m_options.snapshot ? "." : ". Ctrl+C to stop."));
     if (m_options.snapshot)
         snapshot(*m_options.snapshot);
 }

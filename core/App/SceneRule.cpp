@@ -9,6 +9,7 @@ SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorld
     : m_defaults(defaults)
     , m_sideView(std::move(sideView))
     , m_halfWorld(std::move(halfWorld))
+    , m_worldFolderGiven(worldFolderGiven)
     , m_saidStandIn(worldFolderGiven)
 {
 }
@@ -17,7 +18,8 @@ WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldP
     const AvatarSet& avatarSet, bool debug)
 {
     bool standIn = !world.generated;
-    if (standIn) {
+    // A world folder that did not load was reported as giving way to the placeholder world: show it.
+    if (standIn && !m_worldFolderGiven) {
         WallpaperWorld chosen = WallpaperWorld::current(m_defaults);
         if (const Theme* theme = chosen.theme(); theme && m_halfWorld)
             return m_halfWorld(screen, viewSize, avatarSet, *theme, debug);

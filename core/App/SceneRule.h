@@ -18,7 +18,8 @@ class Defaults;
 // side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme.
 // The lake and campus scenes are not there yet (nor the top-down one for a rule made without its
 // maker), so for them it says so once and shows the side-view placeholder world.
-// When a world folder was given and could not be loaded, its own failure has been told instead.
+// When a world folder was given and could not be loaded, its own failure has been told instead,
+// and the side-view placeholder world it names is shown.
 class SceneRule {
 public:
     // Makes the side-view scene of one screen for a view of `viewSize` points.
@@ -38,6 +39,7 @@ private:
     const Defaults& m_defaults;
     SideViewMaker m_sideView;
     HalfWorldMaker m_halfWorld;
+    bool m_worldFolderGiven;
     bool m_saidStandIn;
 };
 

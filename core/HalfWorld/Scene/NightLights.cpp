@@ -30,7 +30,7 @@ std::vector<PropArt::Point> litPanes(const Canvas& canvas)
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             RGBA p = canvas.get(x, y);
-            if (p.a > 200 && p.r >= 240 && p.g >= 170 && p.b <= 150 && p.r - p.b >= 100) {
+            if (p.a > 200 && p.r >= 240 && p.g >= 170 && p.r - p.b > 70 && p.g - p.b > 30) {
                 Sum& sum = cells[std::size_t(y / cellSize) * std::size_t(cols) + std::size_t(x / cellSize)];
                 sum.x += x;
                 sum.y += y;

@@ -86,6 +86,8 @@ TEST_F(Snapshot, WritesTheFirstWindowAfterThreeSecondsAndEnds)
 {
     content = [](Scene& scene) { scene.addChild(column(red, 4, 8, scene.size.height)); };
     AppDelegate& app = launch();
+    // The run ends by itself: nothing to stop with Ctrl+C.
+    EXPECT_EQ(log.lines.back(), "Dioravel running.");
     queue.advance(AppDelegate::snapshotDelay - 0.01);
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_FALSE(app.exitStatus());

@@ -122,7 +122,7 @@ TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
     // The avatar is the fox the repository ships, found above the program's folder.
     const std::string fox = (fs::path(DIORAVEL_SOURCE_DIR) / "avatars" / "fox-01").string();
     EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nLoaded avatar \"fox-01\" from " + fox
-            + " (80x64 cell)\nDioravel running. Ctrl+C to stop.\nwrote " + shot.string() + "\n");
+            + " (80x64 cell)\nDioravel running.\nwrote " + shot.string() + "\n");
     auto image = ImageIO::read(shot);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, monitorWidth);

@@ -46,6 +46,21 @@ TEST_F(WallpaperRenderWithRule, ATopDownWorldIsShownWhenNoFolderWorldIsLoaded)
     EXPECT_EQ(log.lines.back(), "Exported top-down world " + Theme::arctic().spec.name + " 40x20 to " + output.string());
 }
 
+// A world folder that does not load says "Using the placeholder world.", and that world is shown,
+// not the top-down world the settings choose.
+TEST_F(WallpaperRenderWithRule, ABadWorldFolderShowsThePlaceholderWorldItNames)
+{
+    defaults.setString("wallpaperWorld", "arctic");
+    SceneRule rule { defaults, plainScenes({}), HalfWorldScenes::maker(defaults), true };
+    fs::path output = folder / "bad.png";
+    fs::path bad = folder / "no-such-world";
+    EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2"), queue, rule, output, bad, {}), 0);
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_TRUE(log.lines.front().starts_with("Could not load world from " + bad.string() + ": ")) << log.lines.front();
+    EXPECT_TRUE(log.lines.front().ends_with(". Using the placeholder world.")) << log.lines.front();
+    EXPECT_EQ(log.lines.back(), "Exported side-view placeholder world 40x20 to " + output.string());
+}
+
 TEST_F(WallpaperRenderWithRule, FailuresSaySoAndEndWithOne)
 {
     defaults.setBoolean("written", true);
