@@ -132,7 +132,7 @@ void page(Painter& painter, double x, double y, double side, Paint paper, Paint 
 
 void drawKind(Painter& painter, IconKind kind, double x, double y, double side)
 {
-    const Paint edge { 60, 60, 70, 200 };
+    const Paint edge { 60, 60, 70 };
     switch (kind) {
     case IconKind::folder:
         painter.rect(x + side * 0.08, y + side * 0.18, x + side * 0.46, y + side * 0.32, { 52, 120, 196 }, side * 0.04);
