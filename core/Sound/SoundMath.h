@@ -11,12 +11,11 @@ namespace dioravel {
 // the next. Accurate to about 1e-11, far below what a 32-bit float sample can show.
 inline double sinTurns(double turns)
 {
-    double t = turns - std::floor(turns + 0.5); // -0.5 ... 0.5
-    if (t > 0.25)
-        t = 0.5 - t;
-    else if (t < -0.25)
-        t = -0.5 - t;
-    const double x = t * (2 * std::numbers::pi); // -π/2 ... π/2
+    // Adding and taking away 1.5 × 2^52 rounds to the nearest whole number (exact below 2^51).
+    constexpr double rounder = 6755399441055744.0;
+    const double t = turns - ((turns + rounder) - rounder); // -0.5 ... 0.5
+    const double folded = std::copysign(0.5, t) - t; // the same sine, mirrored about ±1/4
+    const double x = (std::abs(t) > 0.25 ? folded : t) * (2 * std::numbers::pi); // -π/2 ... π/2
     const double x2 = x * x;
     return x
         * (1

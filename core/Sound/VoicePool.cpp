@@ -11,6 +11,7 @@ namespace dioravel {
 namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in the sample loops
 
 void wrap(double& phase)
 {
@@ -226,11 +227,11 @@ double VoicePool::sample(Voice& v)
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::bell) {
         advanceBoth();
-        x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) / twoPi) * v.env;
+        x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) * turnsPerRadian) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::epiano) {
         advance();
-        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) / twoPi) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
+        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) * turnsPerRadian) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::piano) {
         advance();
@@ -252,7 +253,7 @@ double VoicePool::sample(Voice& v)
         if (saw)
             s = std::tanh(1.8 * s);
         double f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
-        double k = twoPi * f / m_sr;
+        double k = f * m_radiansPerSample;
         k = k - 0.5 * k * k;
         v.lp1 += (s - v.lp1) * k;
         v.lp2 += (v.lp1 - v.lp2) * k;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <climits>
+#include <numbers>
 
 namespace dioravel {
 
@@ -37,7 +38,12 @@ public:
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
 
     // `rng` is the synthesizer's one generator, shared with its sequencer.
-    VoicePool(double sampleRate, SoundRNG& rng) : m_sr(sampleRate), m_rng(rng) { }
+    VoicePool(double sampleRate, SoundRNG& rng)
+        : m_sr(sampleRate)
+        , m_radiansPerSample(2 * std::numbers::pi / sampleRate)
+        , m_rng(rng)
+    {
+    }
 
     // A note of `steps` sixteenths at `bpm` on `track`; dropped only when no voice can be found.
     void noteOn(double bpm, Inst inst, int note, double velocity, double steps, int track, double pan);
@@ -58,6 +64,7 @@ private:
     void renderVoice(Voice& v, float* left, float* right, int frames, double leftGain, double rightGain);
 
     double m_sr;
+    double m_radiansPerSample; // 2π / sample rate
     SoundRNG& m_rng;
     std::array<Voice, size> m_voices {};
 };
