@@ -5,7 +5,7 @@
 // changed under them. As that difference drowns in the noise of a busy machine, the layer's own
 // work is also timed on the thread's clock: layer_us is the CPU time of its drawing a frame.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
-#include "core/HalfWorld/Village/Village.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopLayer.h"
@@ -68,7 +68,7 @@ const Screen screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1, "bench" };
 
 void idleFrame(benchmark::State& state)
 {
-    static const bool installed = (Village::install(), true);
+    static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
     std::string pattern = (std::filesystem::temp_directory_path() / "dioravel-bench-XXXXXX").string();
     std::filesystem::path root = ::mkdtemp(pattern.data());

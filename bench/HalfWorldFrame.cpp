@@ -9,7 +9,7 @@
 // shadows, and the night's multiply tint over the view) stands apart; and the sky's own step.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Sky/Sky.h"
-#include "core/HalfWorld/Village/Village.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
@@ -27,7 +27,7 @@ const ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 2 };
 
 std::shared_ptr<HalfWorldScene> build(const Theme& theme, HalfWorldSettings settings = {})
 {
-    static const bool installed = (Village::install(), true);
+    static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height },
         AvatarSource::placeholder(), theme, std::move(settings));

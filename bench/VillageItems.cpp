@@ -6,7 +6,7 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
-#include "core/HalfWorld/Village/Village.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/World/AvatarSet.h"
 #include "platform/stage/Renderer.h"
@@ -34,7 +34,7 @@ BENCHMARK(villageItemList)->Unit(benchmark::kMillisecond);
 
 void villageFrame(benchmark::State& state, int width, int height, bool keptBuffer)
 {
-    static const bool installed = (Village::install(), true);
+    static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
     ScreenGeometry screen { { 0, 0, double(width), double(height) }, { 0, 0, double(width), double(height) }, 1 };
     auto scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, AvatarSet {}, Theme::village(), {});

@@ -2,12 +2,7 @@
 
 #include "core/App/AppLog.h"
 #include "core/App/SideViewScenes.h"
-#include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
-#include "core/HalfWorld/Village/Village.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
 #include "platform/files/Defaults.h"
@@ -19,35 +14,6 @@
 #include <cstdlib>
 
 namespace dioravel::HalfWorldScenes {
-
-namespace {
-
-// Placement and dressing speak of the same item (art, foot x, foot y) under their own name.
-std::vector<PlacedItem> asSceneItems(const std::vector<Dressing::Placed>& placed)
-{
-    std::vector<PlacedItem> items;
-    items.reserve(placed.size());
-    for (const Dressing::Placed& prop : placed)
-        items.push_back({ prop.art, prop.x, prop.y });
-    return items;
-}
-
-}
-
-void installNeighbours()
-{
-    BakedWorlds::install();
-    Village::install();
-    SceneNeighbours& scene = SceneNeighbours::shared();
-    scene.placeProps = [](const WorldMap& map) { return asSceneItems(PropPlacer::place(map)); };
-    scene.dress = [](std::vector<PlacedItem> items, const WorldMap& map) {
-        std::vector<Dressing::Placed> placed;
-        placed.reserve(items.size());
-        for (PlacedItem& item : items)
-            placed.push_back({ std::move(item.art), item.x, item.y });
-        return asSceneItems(Dressing::dress(placed, map));
-    };
-}
 
 SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag)
 {

@@ -13,11 +13,6 @@ class Defaults;
 // switch; in debug mode each says which parts of its world are not there yet.
 namespace HalfWorldScenes {
 
-// Hands the top-down scene the modules built after it: the village, pre-rendered worlds, and the
-// prop placement and set dressing of generated worlds. Called once, before any scene or picture
-// of a top-down world is made.
-void installNeighbours();
-
 // Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
 // The sky follows the --clock time when one is given. The defaults must outlive the maker.
 SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag = std::nullopt);

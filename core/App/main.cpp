@@ -4,6 +4,7 @@
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/HalfWorldScenes.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
 #include "core/App/RunFlags.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     Log::setLineBuffered();
     const Arguments arguments(argc, argv);
     AppPaths::bootstrap();
-    HalfWorldScenes::installNeighbours();
+    HalfWorlds::install();
 
     ToolServices services = ToolServices::system(arguments);
     if (auto status = ToolModes::runBeforeConsent(arguments, services))

@@ -7,6 +7,7 @@
 
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Renderer.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
             save = true;
         }
     }
+    HalfWorlds::install();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     Renderer renderer;

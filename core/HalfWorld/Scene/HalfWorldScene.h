@@ -32,6 +32,7 @@
 namespace dioravel {
 
 class RandomSource;
+class ScenePlugin;
 
 // What a top-down scene runs with; the shell fills it from its flags, environment and defaults.
 struct HalfWorldSettings {
@@ -277,7 +278,7 @@ private:
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }
-    // One debug line for each neighbour that is not there yet.
+    // One debug line for each part of the world that is not there yet.
     void sayMissing(std::string_view what);
     RandomSource& random() const;
 
@@ -288,6 +289,8 @@ private:
     // The point glow and the pool under it, made at the first glow.
     std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
     std::set<std::string, std::less<>> m_saidMissing;
+    // The installed plug-ins that serve this world, taken when the scene is first presented.
+    std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
     bool m_errandActive = false;
     bool m_presented = false;
     std::unique_ptr<NightLights> m_nightLights;

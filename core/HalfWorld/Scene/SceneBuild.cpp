@@ -5,7 +5,7 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <chrono>
@@ -77,6 +77,7 @@ void HalfWorldScene::didMove()
     if (m_presented)
         return;
     m_presented = true;
+    m_plugins = ScenePlugins::serving(theme.spec);
     ThemeSwitch drawing(theme);
     backgroundColor = opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
@@ -107,12 +108,10 @@ void HalfWorldScene::didMove()
         addClouds();
     if (theme.spec.snow)
         addSnow();
-    if (theme.spec.layout == WorldSpec::Layout::village) {
-        if (auto& decorate = SceneNeighbours::shared().addVillageDecorations)
-            decorate(*this);
-        else
-            sayMissing("the village's waterfall, light and butterflies");
-    }
+    for (const auto& plugin : m_plugins)
+        plugin->decorate(*this);
+    if (theme.spec.layout == WorldSpec::Layout::village && m_plugins.empty())
+        sayMissing("the village's waterfall, light and butterflies");
     addCameraAndSky();
     addForeground();
     sayMissing("the mood weather");

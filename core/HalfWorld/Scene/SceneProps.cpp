@@ -3,8 +3,8 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
-#include "core/HalfWorld/Scene/Foreground.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
+#include "core/HalfWorld/Scene/WorldProps.h"
 #include "core/HalfWorld/Sway/Sway.h"
 
 #include <algorithm>
@@ -24,37 +24,23 @@ constexpr int crownHeight = 61;
 
 void HalfWorldScene::placeProps()
 {
-    std::vector<PlacedItem> items;
-    SceneNeighbours& neighbours = SceneNeighbours::shared();
+    for (const auto& plugin : m_plugins) {
+        if (plugin->placeProps(*this))
+            return;
+    }
     switch (theme.spec.layout) {
     case WorldSpec::Layout::village:
-        if (neighbours.placeVillageProps)
-            neighbours.placeVillageProps(*this);
-        else
-            sayMissing("the village's props");
+        sayMissing("the village's props");
         return;
     case WorldSpec::Layout::baked:
         placeBaked();
         return;
     case WorldSpec::Layout::arctic:
-        items = arcticProps(map->tile);
-        break;
     case WorldSpec::Layout::generated:
-        if (neighbours.placeProps)
-            items = neighbours.placeProps(*map);
-        else
-            sayMissing("the prop placement of generated worlds");
-        if (neighbours.dress)
-            items = neighbours.dress(std::move(items), *map);
-        else
-            sayMissing("the set dressing of generated worlds");
-        {
-            std::vector<PlacedItem> extra = Foreground::dress(*map, items);
-            items.insert(items.end(), extra.begin(), extra.end());
-        }
         break;
     }
 
+    std::vector<PlacedItem> items = WorldProps::of(*map);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     ambienceItems = items;
     // Lit worlds take their shadows from the lighting layer and show their props relit.

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,13 +124,11 @@ void HalfWorldScene::update(double time)
         stepFlakes(time, dt);
     else
         stepLeaves(dt);
-    // 11: the world's own hooks.
-    if (theme.spec.layout == WorldSpec::Layout::village) {
-        if (auto& village = SceneNeighbours::shared().updateVillage)
-            village(*this, dt);
-    } else if (theme.spec.layout == WorldSpec::Layout::baked) {
+    // 11: the world's plug-ins and a pre-rendered world's overlay.
+    for (const auto& plugin : m_plugins)
+        plugin->update(*this, dt);
+    if (theme.spec.layout == WorldSpec::Layout::baked)
         updateBaked();
-    }
     // 12: own clouds exist only with the sky off.
     stepClouds(dt);
     // 13: the avatar and the camera.

@@ -5,9 +5,7 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
-#include "core/HalfWorld/Scene/Foreground.h"
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
+#include "core/HalfWorld/Scene/WorldProps.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>
@@ -19,34 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int tilesPerScale = 16;
-
-ThemePreviews::VillageItems& villageItems()
-{
-    static ThemePreviews::VillageItems registered;
-    return registered;
-}
-
-std::vector<PlacedItem> itemsOf(const WorldMap& map)
-{
-    switch (map.theme.spec.layout) {
-    case WorldSpec::Layout::village:
-        return villageItems() ? villageItems()(map) : std::vector<PlacedItem> {};
-    case WorldSpec::Layout::arctic:
-        return HalfWorldScene::arcticProps(map.tile);
-    case WorldSpec::Layout::generated: {
-        SceneNeighbours& neighbours = SceneNeighbours::shared();
-        std::vector<PlacedItem> items = neighbours.placeProps ? neighbours.placeProps(map) : std::vector<PlacedItem> {};
-        if (neighbours.dress)
-            items = neighbours.dress(std::move(items), map);
-        std::vector<PlacedItem> extra = Foreground::dress(map, items);
-        items.insert(items.end(), extra.begin(), extra.end());
-        return items;
-    }
-    case WorldSpec::Layout::baked:
-        break;
-    }
-    return {};
-}
 
 }
 
@@ -60,8 +30,6 @@ ThemePreviews& ThemePreviews::shared()
     static ThemePreviews previews(WorldLibrary::folder());
     return previews;
 }
-
-void ThemePreviews::setVillageItems(VillageItems items) { villageItems() = std::move(items); }
 
 std::optional<fs::path> ThemePreviews::file(const std::string& id) const
 {
@@ -82,7 +50,7 @@ Image ThemePreviews::draw(const Theme& theme)
     else
         Log::topic("preview", theme.id() + ": the ground could not be painted: " + painted.error().message);
 
-    std::vector<PlacedItem> items = itemsOf(map);
+    std::vector<PlacedItem> items = WorldProps::of(map);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;

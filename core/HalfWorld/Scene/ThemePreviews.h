@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "platform/image/Image.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,8 +12,6 @@
 #include <vector>
 
 namespace dioravel {
-
-struct WorldMap;
 
 // The small picture of every world for the studio: its focus area with ground, props and their
 // shadows, drawn offline without a scene. Kept in memory by world id for the rest of the run and,
@@ -29,11 +25,6 @@ public:
     explicit ThemePreviews(std::filesystem::path libraryFolder);
     // The program's previews, stored in WorldLibrary::folder().
     static ThemePreviews& shared();
-
-    // The village's placed props, registered by the village module; until then its preview shows
-    // the ground alone.
-    using VillageItems = std::function<std::vector<PlacedItem>(const WorldMap&)>;
-    static void setVillageItems(VillageItems items);
 
     // Draws at most once per id; restores this thread's drawing state. 384 x 216 times the map's
     // tile / 16 (at least 1) pixels; a found pre-rendered world gives its own 768 x 432 picture.

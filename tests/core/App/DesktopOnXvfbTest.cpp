@@ -3,6 +3,7 @@
 #include "core/App/OwnDesktop.h"
 #include "core/App/SideViewScenes.h"
 #include "core/Errands/DesktopSortSettings.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/desktop/DesktopPositions.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/files/Defaults.h"
@@ -60,7 +61,7 @@ struct DesktopOnXvfb : ::testing::Test {
     {
         if (!test::XvfbServer::available())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        HalfWorldScenes::installNeighbours();
+        HalfWorlds::install();
         server.emplace(screenWidth, screenHeight);
         ASSERT_TRUE(server->running()) << server->failure();
         observer = XOpenDisplay(server->name().c_str());

@@ -2,7 +2,6 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Scene/SceneNeighbours.h"
 #include "core/World/AvatarSet.h"
 #include "core/World/SkyDefaults.h"
 #include "platform/display/Screen.h"
@@ -16,36 +15,6 @@
 
 namespace dioravel::testing {
 namespace {
-
-// The program hands the scene its neighbours once; a generated world then stands furnished, and
-// its set dressing keeps the placed props first and in order.
-TEST(HalfWorldScenes, GeneratedWorldsGetTheirPropsAndDressingOnceInstalled)
-{
-    HalfWorldScenes::installNeighbours();
-    const SceneNeighbours& neighbours = SceneNeighbours::shared();
-    ASSERT_TRUE(neighbours.placeProps);
-    ASSERT_TRUE(neighbours.dress);
-    ASSERT_TRUE(neighbours.placeVillageProps);
-
-    WorldSpec spec;
-    spec.id = "wired";
-    spec.layout = WorldSpec::Layout::generated;
-    spec.seed = 7;
-    spec.treeCount = 12;
-    spec.features = std::vector<WorldSpec::Feature> { { WorldSpec::Feature::Kind::cottage, 6 } };
-    ThemeSwitch drawing(Theme { spec });
-    const WorldMap map(Theme::current);
-    std::vector<PlacedItem> placed = neighbours.placeProps(map);
-    ASSERT_FALSE(placed.empty());
-
-    std::vector<PlacedItem> dressed = neighbours.dress(placed, map);
-    ASSERT_GE(dressed.size(), placed.size());
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        EXPECT_EQ(dressed[i].x, placed[i].x) << i;
-        EXPECT_EQ(dressed[i].y, placed[i].y) << i;
-        EXPECT_EQ(dressed[i].art.canvas, placed[i].art.canvas) << i;
-    }
-}
 
 // The top-down scene's sky keeps the run's switch and clock: none when "havrelle.skyEnabled" is
 // false; the --clock hour; 13:00 when it does not follow the clock and nothing pins it.

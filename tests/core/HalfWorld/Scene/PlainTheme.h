@@ -5,13 +5,23 @@
 namespace dioravel::test {
 
 // A plain theme whose world has no props or particles of its own: a generated world of the arctic
-// palette, without snow or trees, in the snow light mood (so without motes).
+// palette, without snow, trees or anything for the placement to place, in the snow light mood (so
+// without motes).
 inline Theme plainTheme()
 {
     Theme theme = Theme::arctic();
-    theme.spec.layout = WorldSpec::Layout::generated;
-    theme.spec.snow = false;
-    theme.spec.trees = WorldSpec::Trees::none;
+    WorldSpec& spec = theme.spec;
+    spec.layout = WorldSpec::Layout::generated;
+    spec.snow = false;
+    spec.trees = WorldSpec::Trees::none;
+    spec.treeCount = 0;
+    spec.bushCount = 0;
+    spec.clutter = 0;
+    spec.ruins = 0;
+    spec.rocks = 0;
+    spec.flowers = 0;
+    spec.features.reset();
+    spec.keyProps.reset();
     return theme;
 }
 

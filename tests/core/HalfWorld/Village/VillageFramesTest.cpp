@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/World/AvatarSet.h"
 #include "core/World/SkyClock.h"
@@ -50,7 +51,8 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 
     SeededRandom random;
     RandomSource::setShared(&random);
-    Village::install();
+    Village::installGround();
+    ScenePlugins::install({ Village::plugin() });
     ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
     HalfWorldSettings settings;
     // Early afternoon: the cloud shadows show and the tint is white.

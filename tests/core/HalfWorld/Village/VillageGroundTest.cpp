@@ -66,7 +66,7 @@ TEST_F(VillageGround, RendersTheSamePixelsEveryTime)
 
 TEST_F(VillageGround, TheGroundRendererHandsOutThePaintedVillageOnceForAll)
 {
-    Village::install();
+    Village::installGround();
     GroundRenderer renderer { WorldMap(Theme::village()) };
     auto first = renderer.render();
     ASSERT_TRUE(first);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PlacedItem.h"
+
+#include <memory>
+#include <vector>
+
+namespace dioravel {
+
+class HalfWorldScene;
+struct WorldMap;
+struct WorldSpec;
+
+// A part of the top-down worlds built above the scene that plugs into it: the built-in village
+// today, ambient life and weather later. Every scene asks each installed part that serves its
+// world at fixed points of its life; a part keeps the default where it has nothing to add.
+class ScenePlugin {
+public:
+    virtual ~ScenePlugin() = default;
+
+    // Whether it takes part in a world of this spec.
+    virtual bool serves(const WorldSpec& spec) const = 0;
+    // Its props of the map as a still picture shows them, at their feet; none by default.
+    virtual std::vector<PlacedItem> items(const WorldMap& map) const;
+    // Puts its props in the scene (sprites, occluders, blockers, tree crowns); whether it did, in
+    // which case the scene places none of its own.
+    virtual bool placeProps(HalfWorldScene& scene) const;
+    // Once per scene, when the avatar stands and before the camera is attached.
+    virtual void decorate(HalfWorldScene& scene) const;
+    // Every frame; dt is the frame's time step in seconds.
+    virtual void update(HalfWorldScene& scene, double dt) const;
+};
+
+// The parts every top-down scene, still picture and preview of this process uses. Installed once
+// at start-up, before the first top-down world is made, by whoever makes them (HalfWorlds::install
+// for the program, the benchmarks and the tools); read-only afterwards.
+namespace ScenePlugins {
+
+using List = std::vector<std::shared_ptr<const ScenePlugin>>;
+
+void install(List plugins);
+// The installed parts that serve a world of this spec, in the order they were installed.
+List serving(const WorldSpec& spec);
+
+}
+
+}

@@ -1,0 +1,47 @@
+#include "core/HalfWorld/Scene/WorldProps.h"
+
+#include "core/HalfWorld/Buildings/Dressing.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Placement/PropPlacer.h"
+#include "core/HalfWorld/Scene/Foreground.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
+
+namespace dioravel::WorldProps {
+
+namespace {
+
+std::vector<PlacedItem> generated(const WorldMap& map)
+{
+    std::vector<PlacedItem> items;
+    for (Dressing::Placed& prop : Dressing::dress(PropPlacer::place(map), map))
+        items.push_back({ std::move(prop.art), prop.x, prop.y });
+    std::vector<PlacedItem> extra = Foreground::dress(map, items);
+    items.insert(items.end(), extra.begin(), extra.end());
+    return items;
+}
+
+}
+
+std::vector<PlacedItem> of(const WorldMap& map)
+{
+    std::vector<PlacedItem> items;
+    switch (map.theme.spec.layout) {
+    case WorldSpec::Layout::arctic:
+        items = HalfWorldScene::arcticProps(map.tile);
+        break;
+    case WorldSpec::Layout::generated:
+        items = generated(map);
+        break;
+    case WorldSpec::Layout::village:
+    case WorldSpec::Layout::baked:
+        break;
+    }
+    for (const auto& plugin : ScenePlugins::serving(map.theme.spec)) {
+        std::vector<PlacedItem> own = plugin->items(map);
+        items.insert(items.end(), own.begin(), own.end());
+    }
+    return items;
+}
+
+}

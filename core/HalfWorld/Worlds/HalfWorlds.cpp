@@ -1,0 +1,16 @@
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+
+#include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
+#include "core/HalfWorld/Village/Village.h"
+
+namespace dioravel::HalfWorlds {
+
+void install()
+{
+    BakedWorlds::install();
+    Village::installGround();
+    ScenePlugins::install({ Village::plugin() });
+}
+
+}
