@@ -41,7 +41,12 @@ std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file, s
         return std::nullopt;
     }
     Result<WorldSpec> spec = WorldSpec::fromJson(*json);
-    if (!spec || spec->layout != WorldSpec::Layout::generated)
+    if (!spec) {
+        // A spec written by hand with a key missing would otherwise vanish without a word.
+        Log::topic(logTopic, "skipped " + file.string() + ": " + spec.error().message);
+        return std::nullopt;
+    }
+    if (spec->layout != WorldSpec::Layout::generated)
         return std::nullopt;
     return std::move(spec).value();
 }

@@ -227,6 +227,28 @@ TEST(WorldFolder, DeeplyNestedFilesAreSkippedWithAMessage)
         << log.lines[0];
 }
 
+// A world written by hand without one of its required keys is skipped with the key named, not
+// passed over in silence; a world of another layout is left out without a word.
+TEST(WorldFolder, SpecsThatDoNotDecodeAreSkippedWithAMessage)
+{
+    test::TempFolder temporary;
+    WorldFolder folder(temporary / "hand");
+    ASSERT_TRUE(folder.save(madeWorld("kept")).ok());
+    nlohmann::json broken = nlohmann::json::parse(WorldFolder::encode(madeWorld("broken")));
+    broken.erase("seed");
+    ASSERT_TRUE(Files::writeAtomically(folder.path() / "broken.json", broken.dump()).ok());
+    WorldSpec village = madeWorld("village");
+    village.layout = WorldSpec::Layout::village;
+    ASSERT_TRUE(folder.save(village).ok());
+
+    test::CapturedLog log;
+    WorldFolder reread(folder.path());
+    EXPECT_EQ(ids(reread.saved()), std::vector<std::string> { "kept" });
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].starts_with("world library: skipped " + (folder.path() / "broken.json").string() + ": ")) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("seed"), std::string::npos) << log.lines[0];
+}
+
 // Each file may be large and the folder may hold many: a listing reads within its limits and
 // names each file it skips.
 TEST(WorldFolder, ListingReadsWithinItsLimitsAndNamesWhatItSkips)
