@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/Noise.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 // kept buffer also without the sky and under a fixed day and night sky, so the sky's cost (cloud
 // shadows, and the night's multiply tint over the view) stands apart; and the sky's own step.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
-#include "core/HalfWorld/Sky/Sky.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
+#include "core/World/Sky/Sky.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
 

@@ -1,8 +1,8 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
+#include "core/Primitives/Canvas.h"
 
 #include <benchmark/benchmark.h>
 

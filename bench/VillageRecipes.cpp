@@ -1,10 +1,10 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
+#include "core/Primitives/Canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "core/SideView/AvatarManifest.h"
 
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 #include "core/SideView/PlaceholderAvatar.h"
 
 #include <nlohmann/json.hpp>

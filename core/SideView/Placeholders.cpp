@@ -1,6 +1,6 @@
 #include "core/SideView/Placeholders.h"
 
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 #include "core/SideView/ArtPainter.h"
 #include "core/SideView/GroundSurface.h"
 

@@ -1,6 +1,6 @@
 #include "core/SideView/WorldManifest.h"
 
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 
 namespace dioravel::WorldSource {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Primitives/RGBA.h"
 #include "core/SideView/AmbienceManifest.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 

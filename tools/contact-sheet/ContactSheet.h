@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/Primitives/Canvas.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 // The fox is drawn on a 40 x 32 grid and every grid pixel becomes 2 x 2 sheet pixels, so the
 // top-down worlds, which halve an avatar this tall, show the drawing exactly.
 
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 #include "core/SideView/AvatarManifest.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"

@@ -4,10 +4,10 @@
 
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/TinyFont.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 

@@ -5,11 +5,11 @@
 //   map-sheet plan <file> [seed] [out.png]   a plan file: optional "biome: WORD" line, then rows
 //   map-sheet all <folder> [seed]      every built-in, template and sample plan map, and a procedural one
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/text/Text.h"

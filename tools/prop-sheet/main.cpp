@@ -2,11 +2,11 @@
 // seeds, without and with snow, into one PNG, so that the drawings can be looked at side by side.
 //   prop-sheet [out.png]
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/TinyFont.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/files/JsonText.h"
 
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
+#include "core/Primitives/RGBA.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Texture.h"
 

@@ -1,9 +1,9 @@
 #include "core/HalfWorld/Buildings/CurvedRoof.h"
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,9 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
 
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ void paintWalls(Canvas& c, Wall wall, std::int64_t seed)
     c.vline(165, 132, 68, P[0]);
     for (int y = 132; y <= 141; ++y)
         for (int x = 22; x <= 165; ++x)
-            c.darken(x, y, 0.32 - 0.02 * (y - 132));
+            darken(c, x, y, 0.32 - 0.02 * (y - 132));
     for (int y = 191; y <= 199; ++y) {
         for (int x = 20; x <= 167; ++x) {
             const int t = y <= 194 ? x : x + 6;

@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/SeededRNG.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

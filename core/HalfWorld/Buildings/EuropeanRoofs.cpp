@@ -2,7 +2,7 @@
 
 #include "core/HalfWorld/Buildings/WallTextures.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Buildings/FacadeParts.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <optional>
 #include <vector>

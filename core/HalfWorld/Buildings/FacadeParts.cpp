@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +244,7 @@ void eaveShadow(Canvas& c, int x0, int x1, int y, int depth, double strength)
         const double amount = (1 - double(k) / depth) * strength;
         for (int x = x0; x < x1; ++x)
             if (c.get(x, y + k).a > 0)
-                c.darken(x, y + k, amount);
+                darken(c, x, y + k, amount);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Judgement/Culture.h"
+#include "core/Primitives/RGBA.h"
 
 #include <vector>
 

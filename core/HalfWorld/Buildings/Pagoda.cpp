@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Buildings/WallTextures.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <array>
 #include <limits>

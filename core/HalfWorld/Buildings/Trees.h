@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PropArt.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 
 #include <array>
 #include <cstdint>

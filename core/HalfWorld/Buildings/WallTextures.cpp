@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/WallTextures.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Foundation/BaseColors.h"
 
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 
 namespace dioravel {
 

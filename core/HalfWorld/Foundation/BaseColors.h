@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 #include "platform/base/Result.h"
 
 #include <nlohmann/json_fwd.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Foundation/JsonReader.h"
 #include "core/HalfWorld/Foundation/JsonWriter.h"
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
+#include "core/Primitives/JsonReader.h"
 
 namespace dioravel {
 

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Foundation/Palette.h"
 
 #include "core/HalfWorld/Foundation/BaseColors.h"
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 
 #include <functional>
 #include <span>

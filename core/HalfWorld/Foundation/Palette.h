@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/ColorList.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 #include "platform/base/Result.h"
 
 #include <cstddef>

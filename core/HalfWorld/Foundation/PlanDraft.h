@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/PropAnim.h"
+#include "core/Primitives/Canvas.h"
 
 #include <cassert>
 #include <memory>

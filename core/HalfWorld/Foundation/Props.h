@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/Primitives/Canvas.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 

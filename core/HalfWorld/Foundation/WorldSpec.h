@@ -2,7 +2,7 @@
 
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Foundation/RawValue.h"
+#include "core/Primitives/RawValue.h"
 #include "platform/base/Result.h"
 
 #include <cstdint>

@@ -59,7 +59,7 @@ void GroundRenderer::cliff(Canvas& canvas, int c, int r) const
         }
         for (int yy = y + 6; yy <= y + 8; ++yy) {
             for (int xx = x; xx < x + T; ++xx)
-                canvas.darken(xx, yy, 0.12);
+                darken(canvas, xx, yy, 0.12);
         }
     }
 

@@ -4,9 +4,9 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <cmath>
 

@@ -116,7 +116,7 @@ void GroundRenderer::hdElevation(Canvas& canvas) const
                         int px = x0 + dx * (count + i);
                         if (!canvas.contains(px, yy) || at(px / T, yy / T) != Tile::lower)
                             break;
-                        canvas.darken(px, yy, shadow.strength * std::pow(1.0 - double(i) / shadow.reach, 1.3));
+                        darken(canvas, px, yy, shadow.strength * std::pow(1.0 - double(i) / shadow.reach, 1.3));
                     }
                 }
             }
@@ -132,7 +132,7 @@ void GroundRenderer::hdElevation(Canvas& canvas) const
                 if (!lowAbove)
                     continue;
                 for (int j = 0; j < 5; ++j)
-                    canvas.darken(xx, y - 1 - j, 0.26 * (5 - j) / 5);
+                    darken(canvas, xx, y - 1 - j, 0.26 * (5 - j) / 5);
                 canvas.set(xx, y - 1, colours.edgeLine);
             }
         }

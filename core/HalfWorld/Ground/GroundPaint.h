@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/Primitives/Noise.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/base/Result.h"
 
 #include <cstdint>

@@ -79,7 +79,7 @@ void GroundRenderer::planEdges(Canvas& canvas) const
                 canvas.set(x, b, p.edge);
                 canvas.set(x, b + 1, p.capTop);
                 canvas.set(x, b + 2, p.cap);
-                canvas.darken(x, b - 1, 0.25);
+                darken(canvas, x, b - 1, 0.25);
             }
         }
     }
@@ -184,7 +184,7 @@ void GroundRenderer::reEdgeShores(Canvas& canvas) const
                         spray.a = GroundPaint::hash(x, y, 7) < 0.7 ? 230 : 120;
                         canvas.set(x, y, spray);
                     } else if (f > 0.42 && f <= 0.5) {
-                        canvas.darken(x, y, 0.18);
+                        darken(canvas, x, y, 0.18);
                     }
                 }
             }

@@ -4,8 +4,8 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
+#include "core/Primitives/SeededRNG.h"
 
 namespace dioravel {
 
@@ -21,7 +21,7 @@ void clump(Canvas& canvas, int x, int y, SeededRNG& rng)
     const Palette& p = Pal::p;
     const int blades = 4 + int(rng.intThrough(0, 3));
     for (int i = 0; i < 5; ++i)
-        canvas.darken(x - 1 + i, y + 1, 0.18);
+        darken(canvas, x - 1 + i, y + 1, 0.18);
     const int half = blades / 2;
     const RGBA foot = p.grassDark.scaled(0.9);
     for (int k = 0; k < blades; ++k) {

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 
 namespace dioravel {
 

@@ -18,7 +18,7 @@ constexpr double shadeAmount = 0.3;
 void shadeRun(Canvas& canvas, int x, int y, int n)
 {
     for (int i = 0; i < n; ++i)
-        canvas.darken(x + i, y, shadeAmount);
+        darken(canvas, x + i, y, shadeAmount);
 }
 
 bool is(std::optional<Tile> tile, Tile kind) { return tile == kind; }
@@ -102,7 +102,7 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
                 int d = 2 + int(2 * hash(xx / 3, r, 105)); // truncated: 2 or 3
                 for (int i = 0; i < d; ++i)
                     canvas.set(xx, y + i, i == 0 ? wet : i == 1 ? palette.stoneLight : palette.stone);
-                canvas.darken(xx, y + d, 0.15);
+                darken(canvas, xx, y + d, 0.15);
             }
             return;
         }
@@ -111,7 +111,7 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
         for (int xx = x; xx < x + T; ++xx) {
             int n = hash(xx / 2, r, 51) < 0.35 ? 7 : 6;
             for (int i = 0; i < n; ++i)
-                canvas.darken(xx, y + i, shadeAmount);
+                darken(canvas, xx, y + i, shadeAmount);
         }
     }
     if (is(left, Tile::upper) || is(left, Tile::face)) {

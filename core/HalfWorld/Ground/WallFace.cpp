@@ -102,7 +102,7 @@ void GroundRenderer::brickFace(Canvas& canvas, int c, int r) const
     if (wallTop) {
         for (int y = y0 + 7; y <= y0 + 8; ++y) {
             for (int x = x0; x < x1; ++x)
-                canvas.darken(x, y, 0.16);
+                darken(canvas, x, y, 0.16);
         }
     }
 }

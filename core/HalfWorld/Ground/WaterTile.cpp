@@ -124,7 +124,7 @@ void GroundRenderer::water(Canvas& canvas, int c, int r) const
         int first = side == 1 ? x1 - shadeWidth : x0;
         for (int y = y0; y < y1; ++y) {
             for (int x = first; x < first + shadeWidth; ++x)
-                canvas.darken(x, y, 0.35);
+                darken(canvas, x, y, 0.35);
         }
     }
 

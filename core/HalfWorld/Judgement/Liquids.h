@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RawValue.h"
+#include "core/Primitives/RawValue.h"
 
 #include <cstdint>
 

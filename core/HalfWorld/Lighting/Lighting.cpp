@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Lighting/Lighting.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Canvas.h"
 
 #include <algorithm>
 #include <array>

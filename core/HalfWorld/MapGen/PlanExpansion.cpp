@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <cmath>

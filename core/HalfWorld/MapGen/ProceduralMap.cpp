@@ -1,9 +1,9 @@
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/Roll.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/SpecLimits.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>

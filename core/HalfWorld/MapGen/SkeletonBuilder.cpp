@@ -1,7 +1,7 @@
 #include "core/HalfWorld/MapGen/SkeletonBuilder.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/MapGen/Roll.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <optional>
 #include <string>

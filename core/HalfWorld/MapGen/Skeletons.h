@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RawValue.h"
 #include "core/HalfWorld/MapGen/PropSlot.h"
+#include "core/Primitives/RawValue.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Placement/PlanRun.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Planning/KeywordSketchGrid.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <cmath>
 #include <numbers>

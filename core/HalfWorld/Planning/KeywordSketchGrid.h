@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Props/PropDraw.h"
 
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Props/PropKind.h"
 #include "core/HalfWorld/Props/PropRequest.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <cstdint>
 #include <optional>

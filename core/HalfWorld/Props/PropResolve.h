@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Props/PropRequest.h"
+#include "core/Primitives/RGBA.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Props/PropTexture.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 #include <cmath>
 

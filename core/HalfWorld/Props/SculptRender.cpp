@@ -1,11 +1,11 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/PropTexture.h"
 #include "core/HalfWorld/Props/ShadeDither.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Props/TinyFont.h"
 
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/text/Text.h"
 
 #include <array>

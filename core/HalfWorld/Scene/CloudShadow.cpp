@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/CloudShadow.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 
 namespace dioravel::CloudShadow {
 

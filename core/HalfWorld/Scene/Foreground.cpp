@@ -1,10 +1,10 @@
 #include "core/HalfWorld/Scene/Foreground.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <span>
 

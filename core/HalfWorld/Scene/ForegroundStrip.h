@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/Primitives/Canvas.h"
 
 namespace dioravel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Scene/Facing.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/stage/Texture.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/stage/Geometry.h"
 
 #include <memory>

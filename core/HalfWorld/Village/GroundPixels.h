@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 
 #include <cstdint>
 

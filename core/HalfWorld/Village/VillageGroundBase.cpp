@@ -1,6 +1,7 @@
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
+#include "core/Primitives/Noise.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ void VillageGroundRenderer::face(Canvas& canvas, int c, int r) const
         run(canvas, x0, x1 - 1, y0 + 10, mortar);
         for (int y = y0 + 11; y <= y0 + 14; ++y) {
             for (int x = x0; x < x1; ++x)
-                canvas.darken(x, y, 0.18);
+                darken(canvas, x, y, 0.18);
         }
     }
     if (!isAt(c, r + 1, Tile::face))
@@ -162,7 +163,7 @@ void VillageGroundRenderer::stairs(Canvas& canvas, int c, int r) const
     for (int y = y0; y < y0 + tileSize; ++y) {
         int width = wallShadowWidth - (y - top) / 5;
         for (int x = x0; x < x0 + width; ++x)
-            canvas.darken(x, y, 0.26);
+            darken(canvas, x, y, 0.26);
     }
 }
 
@@ -234,7 +235,7 @@ void VillageGroundRenderer::cobbles(Canvas& canvas, int c, int r) const
                 continue; // a missing stone
             double gap = k.second - k.nearest;
             if (gap < 1.6) {
-                canvas.darken(x, y, 0.28);
+                darken(canvas, x, y, 0.28);
                 continue;
             }
             RGBA colour;
@@ -268,14 +269,14 @@ void VillageGroundRenderer::edges(Canvas& canvas, int c, int r) const
             for (int x = x0; x < x1; ++x) {
                 int n = hash(x / 3, r, 51) < 0.35 ? 14 : 12;
                 for (int y = y0; y < y0 + n; ++y)
-                    canvas.darken(x, y, 0.3);
+                    darken(canvas, x, y, 0.3);
             }
         }
         if (left && raised(*left)) {
             for (int y = y0; y < y0 + tileSize; ++y) {
                 int n = hash(c, y / 3, 52) < 0.35 ? 14 : 12;
                 for (int x = x0; x < x0 + n; ++x)
-                    canvas.darken(x, y, 0.3);
+                    darken(canvas, x, y, 0.3);
             }
         }
         return;

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <array>
 #include <span>

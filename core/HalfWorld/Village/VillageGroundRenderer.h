@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Canvas.h"
 
 #include <vector>
 

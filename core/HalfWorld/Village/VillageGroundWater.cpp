@@ -1,8 +1,9 @@
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
-#include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
+#include "core/HalfWorld/Village/VillageTiles.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,7 +248,7 @@ void VillageGroundRenderer::bridge(Canvas& canvas) const
         for (int x = xL + 10; x <= xR - 11; ++x) {
             double across = 2.0 * (x - mid) / span;
             if (wetness(x, y) > 0.5 && y - yB < 14 * (1 - across * across))
-                canvas.darken(x, y, 0.35);
+                darken(canvas, x, y, 0.35);
         }
     }
 
@@ -278,8 +279,8 @@ void VillageGroundRenderer::bridge(Canvas& canvas) const
         }
         if (south) {
             for (int x = xL; x < xR; ++x) {
-                canvas.darken(x, m + 9, 0.3);
-                canvas.darken(x, m + 10, 0.2);
+                darken(canvas, x, m + 9, 0.3);
+                darken(canvas, x, m + 10, 0.2);
             }
         }
         for (int post : { xL - 4, xR - 6 }) {

@@ -2,10 +2,10 @@
 
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <charconv>

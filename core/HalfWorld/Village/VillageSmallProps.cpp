@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Village/VillagePaint.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Village/VillagePaint.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

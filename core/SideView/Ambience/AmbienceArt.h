@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"

@@ -1,6 +1,6 @@
 #include "core/SideView/Scene/SkyBodies.h"
 
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 #include "core/SideView/ArtMath.h"
 #include "core/SideView/ArtPainter.h"
 #include "platform/stage/Node.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PropArt.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Props/PropKind.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "core/Primitives/RGBA.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Fantasy.h"
+#include "core/Primitives/Canvas.h"
 
 namespace dioravel::PropLibrary {
 

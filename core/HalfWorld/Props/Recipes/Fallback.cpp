@@ -1,13 +1,13 @@
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
 
 #include "core/HalfWorld/Foundation/Fnv1a.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/FallbackNouns.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Fantasy.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/HalfWorld/Props/TinyFont.h"
+#include "core/Primitives/Noise.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

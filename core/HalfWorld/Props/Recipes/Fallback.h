@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PropArt.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Props/Recipes/Birds.h"
 #include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "core/Primitives/RGBA.h"
 
 #include <cstdint>
 #include <optional>

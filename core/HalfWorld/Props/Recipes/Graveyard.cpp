@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Fantasy.h"
 #include "core/HalfWorld/Props/TinyFont.h"
+#include "core/Primitives/Canvas.h"
 
 namespace dioravel::PropLibrary {
 

@@ -1,9 +1,9 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PaintSteps.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/HalfWorld/Props/Sculpt.h"
+#include "core/Primitives/Canvas.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Fantasy.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/Noise.h"
 
 #include <algorithm>
 #include <array>

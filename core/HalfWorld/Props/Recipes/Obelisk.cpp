@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/Statues.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/SeededRNG.h"
 
 namespace dioravel::PropLibrary {
 

@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/PropDraw.h"
+#include "core/Primitives/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

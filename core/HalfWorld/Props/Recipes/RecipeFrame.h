@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PropArt.h"
-#include "core/HalfWorld/Foundation/RGBA.h"
 #include "core/HalfWorld/Props/PropMat.h"
 #include "core/HalfWorld/Props/Sculpt.h"
+#include "core/Primitives/RGBA.h"
 
 #include <cstddef>
 #include <cstdint>

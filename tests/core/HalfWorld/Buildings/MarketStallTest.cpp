@@ -1,9 +1,9 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 
+#include "DrawingWorld.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
-#include "DrawingWorld.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Ground/VillageGround.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
+#include "core/Primitives/Noise.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 
 #include <gtest/gtest.h>

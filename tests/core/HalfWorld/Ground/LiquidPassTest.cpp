@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
+#include "core/Primitives/Noise.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 
 #include <gtest/gtest.h>

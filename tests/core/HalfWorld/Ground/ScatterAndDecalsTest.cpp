@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/Noise.h"
+#include "core/Primitives/Noise.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 
 #include <gtest/gtest.h>

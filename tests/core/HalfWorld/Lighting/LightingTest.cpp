@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Lighting/Lighting.h"
 
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/Primitives/Noise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <gtest/gtest.h>
 

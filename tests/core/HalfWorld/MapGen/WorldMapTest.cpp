@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/SeededRNG.h"
 #include "core/HalfWorld/Judgement/NightLights.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/SeededRNG.h"
 #include "tests/core/HalfWorld/MapGen/DrawCount.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PaintSteps.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Sculpt.h"
+#include "core/Primitives/Canvas.h"
 
 #include <gtest/gtest.h>
 

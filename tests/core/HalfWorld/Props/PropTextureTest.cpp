@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Props/PropTexture.h"
+#include "core/Primitives/Noise.h"
 
 #include <gtest/gtest.h>
 

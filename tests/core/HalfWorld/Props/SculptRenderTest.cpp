@@ -1,8 +1,8 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
+#include "core/Primitives/Canvas.h"
+#include "core/Primitives/Noise.h"
 
 #include <gtest/gtest.h>
 

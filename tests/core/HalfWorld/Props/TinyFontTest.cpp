@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/TinyFont.h"
+#include "core/Primitives/Canvas.h"
 
 #include <gtest/gtest.h>
 

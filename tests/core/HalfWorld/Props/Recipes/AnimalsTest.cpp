@@ -1,9 +1,9 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/Recipes/Birds.h"
 #include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
+#include "core/Primitives/Canvas.h"
 #include "tests/core/HalfWorld/Props/SculptProbe.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "core/HalfWorld/Foundation/Noise.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
 #include "core/HalfWorld/Props/Recipes/Fantasy.h"
 #include "core/HalfWorld/Props/Recipes/RecipeDispatch.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
+#include "core/Primitives/Noise.h"
 #include "tests/core/HalfWorld/Props/Recipes/RecipeProbe.h"
 #include "tests/core/HalfWorld/Props/SculptProbe.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "core/Primitives/Canvas.h"
 #include "tests/support/ColourCount.h"
 
 #include <algorithm>

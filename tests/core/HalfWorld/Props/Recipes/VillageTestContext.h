@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Canvas.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "core/Primitives/Canvas.h"
 #include "tests/core/HalfWorld/Props/Recipes/RecipeProbe.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ struct Image;
 
 // A width x height buffer of straight-alpha pixels, row 0 at the top, into which all top-down art
 // is painted. Every operation clips silently. Every drawing operation blends source-over exactly
-// as set() does, except outline(), which writes unblended, and darken(), which keeps alpha.
+// as set() does, except outline(), which writes unblended.
 // Sharing is by holding a std::shared_ptr<Canvas>; copying a Canvas copies its pixels.
 class Canvas {
 public:
@@ -57,8 +57,6 @@ public:
     void line(int x0, int y0, int x1, int y1, RGBA colour);
     // Every pixel whose centre lies inside; a zero radius draws nothing.
     void ellipse(double cx, double cy, double rx, double ry, RGBA colour);
-    // Shades r, g and b of one pixel (toward the cold shadow in snowy worlds); alpha kept.
-    void darken(int x, int y, double amount);
     // One unblended ring of colour on the transparent pixels that touch (left, right, above,
     // below) a pixel of alpha above 128.
     void outline(RGBA colour);

@@ -1,6 +1,5 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
+#include "core/Primitives/Canvas.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "platform/image/Image.h"
 
 #include <algorithm>
@@ -98,15 +97,6 @@ void Canvas::ellipse(double cx, double cy, double rx, double ry, RGBA colour)
                 blend(row[x], colour);
         }
     }
-}
-
-void Canvas::darken(int x, int y, double amount)
-{
-    if (!contains(x, y) || !(amount > 0))
-        return;
-    RGBA& pixel = px[std::size_t(y) * std::size_t(m_width) + std::size_t(x)];
-    RGBA shaded = Pal::snow ? pixel.mix(Pal::p.coldShadow, amount * 1.1) : pixel.scaled(1 - amount);
-    pixel = { shaded.r, shaded.g, shaded.b, pixel.a };
 }
 
 void Canvas::outline(RGBA colour)

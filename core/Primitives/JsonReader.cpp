@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 
 #include "platform/files/JsonText.h"
 

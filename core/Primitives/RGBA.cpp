@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/RGBA.h"
+#include "core/Primitives/RGBA.h"
 
 #include "platform/text/Text.h"
 

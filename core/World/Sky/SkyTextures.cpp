@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Sky/SkyTextures.h"
+#include "core/World/Sky/SkyTextures.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/Noise.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Sky/Sky.h"
+#include "core/World/Sky/Sky.h"
 
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Scene.h"

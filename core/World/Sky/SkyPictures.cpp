@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Sky/SkyPictures.h"
+#include "core/World/Sky/SkyPictures.h"
 
-#include "core/HalfWorld/Sky/SkyTextures.h"
+#include "core/World/Sky/SkyTextures.h"
 
 namespace dioravel::SkyPictures {
 

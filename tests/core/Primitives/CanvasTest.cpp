@@ -1,6 +1,4 @@
-#include "core/HalfWorld/Foundation/Canvas.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/Primitives/Canvas.h"
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
@@ -132,26 +130,6 @@ TEST(Canvas, EllipseSamplesPixelCentres)
     none.ellipse(4, 4, 0, 3, red);
     none.ellipse(4, 4, 3, 0, red);
     EXPECT_TRUE(drawnPixels(none).empty());
-}
-
-TEST(Canvas, DarkenScalesOrColdShades)
-{
-    Canvas canvas(2, 1, { 100, 150, 200, 90 });
-    canvas.darken(0, 0, 0);
-    canvas.darken(0, 0, -1);
-    canvas.darken(5, 0, 0.5);
-    EXPECT_EQ(canvas.get(0, 0), (RGBA { 100, 150, 200, 90 }));
-    canvas.darken(0, 0, 1);
-    EXPECT_EQ(canvas.get(0, 0), (RGBA { 0, 0, 0, 90 }));
-    canvas.darken(1, 0, 0.25);
-    EXPECT_EQ(canvas.get(1, 0), (RGBA { 75, 113, 150, 90 })); // 112.5 -> 113
-
-    ThemeSwitch snowing(Pal::p, true);
-    Canvas snowy(1, 1, { 100, 150, 200, 0 });
-    snowy.darken(0, 0, 0.5);
-    RGBA cold = Pal::p.coldShadow;
-    RGBA expected = RGBA { 100, 150, 200, 0 }.mix(cold, 0.55);
-    EXPECT_EQ(snowy.get(0, 0), (RGBA { expected.r, expected.g, expected.b, 0 }));
 }
 
 TEST(Canvas, OutlineRingsOnlyStrongPixels)

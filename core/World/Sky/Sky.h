@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HalfWorld/Sky/SkyDrifts.h"
-#include "core/HalfWorld/Sky/SkyLook.h"
 #include "core/World/ChatMood.h"
+#include "core/World/Sky/SkyDrifts.h"
+#include "core/World/Sky/SkyLook.h"
 #include "core/World/SkyClock.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Node.h"

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Sky/SkyTextures.h"
+#include "core/World/Sky/SkyTextures.h"
 
 #include <gtest/gtest.h>
 

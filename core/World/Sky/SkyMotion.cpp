@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Sky/Sky.h"
+#include "core/World/Sky/Sky.h"
 
-#include "core/HalfWorld/Foundation/Noise.h"
-#include "core/HalfWorld/Sky/SkyPictures.h"
+#include "core/Primitives/Noise.h"
+#include "core/World/Sky/SkyPictures.h"
 #include "platform/stage/Action.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Sky/SkyLook.h"
+#include "core/World/Sky/SkyLook.h"
 
 #include <gtest/gtest.h>
 

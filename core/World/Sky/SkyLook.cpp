@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Sky/SkyLook.h"
+#include "core/World/Sky/SkyLook.h"
 
-#include "core/HalfWorld/Sky/SkyDrifts.h"
+#include "core/World/Sky/SkyDrifts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/SeededRNG.h"
+#include "core/Primitives/SeededRNG.h"
 
 #include <cmath>
 

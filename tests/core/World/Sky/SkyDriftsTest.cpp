@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Sky/SkyDrifts.h"
+#include "core/World/Sky/SkyDrifts.h"
 
 #include "tests/support/ScriptedRandom.h"
 
