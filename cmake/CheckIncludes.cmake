@@ -4,7 +4,8 @@
 # those below it that no deeper module claims. Each quoted include of a project header must name a
 # header of the module itself or of a module its CMakeLists.txt declares (DEPS of dioravel_module or
 # dioravel_tool). The tests of a module (tests/<same folder>/) may also use what their module's
-# modules use in turn, and tests/support. Last, the modules' includes must not form a cycle.
+# modules use in turn, and tests/support. Some arrows are forbidden whatever a CMakeLists.txt
+# declares (forbidden_arrows below). Last, the modules' includes must not form a cycle.
 # Every fault is printed; the script fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -13,6 +14,14 @@ if(NOT SOURCE_DIR)
 endif()
 
 set(roots platform core launcher tools)
+
+# Arrows no declaration may open, as "from|to" folder prefixes, "*" for every module: the side
+# view stands on the shared floor, never on the top-down worlds; nothing reaches up into the
+# program's shell; the platform knows nothing of the product.
+set(forbidden_arrows
+  "core/SideView|core/HalfWorld"
+  "*|core/App"
+  "platform|core")
 
 # Module folders, relative to the repository, deepest first so that a file belongs to the deepest.
 set(module_dirs "")
@@ -43,6 +52,32 @@ function(owner_of path out)
     starts_with("${path}" "${dir}/" inside)
     if(inside)
       set(${out} ${dir} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Whether folder `dir` is `prefix` or lies below it; "*" holds every folder.
+function(under dir prefix out)
+  starts_with("${dir}/" "${prefix}/" inside)
+  if(prefix STREQUAL "*" OR inside)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The forbidden arrow from module `from` to module `to`; "" when the arrow is allowed.
+function(forbidden_arrow from to out)
+  foreach(arrow IN LISTS forbidden_arrows)
+    string(REPLACE "|" ";" ends "${arrow}")
+    list(GET ends 0 source)
+    list(GET ends 1 target)
+    under("${from}" "${source}" from_inside)
+    under("${to}" "${target}" to_inside)
+    if(from_inside AND to_inside)
+      set(${out} "${source} -> ${target}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -92,6 +127,17 @@ endforeach()
 
 set(faults 0)
 
+# No declaration opens a forbidden arrow, even one that no include uses yet.
+foreach(dir IN LISTS module_dirs)
+  string(MAKE_C_IDENTIFIER "${dir}" id)
+  foreach(used IN LISTS uses_${id})
+    forbidden_arrow("${dir}" "${used}" arrow)
+    if(arrow)
+      report("${dir}/CMakeLists.txt declares ${used}: the arrow ${arrow} is forbidden")
+    endif()
+  endforeach()
+endforeach()
+
 # Checks every quoted project include of `files` against `allowed` folders; records the module
 # graph edges of `module` when `record` is set.
 function(check_files module files allowed record)
@@ -117,6 +163,10 @@ function(check_files module files allowed record)
       owner_of("${header}" owner)
       if(owner STREQUAL "" OR owner STREQUAL module)
         continue()
+      endif()
+      forbidden_arrow("${module}" "${owner}" arrow)
+      if(arrow)
+        report("${file}: includes ${header} of ${owner}: the arrow ${arrow} is forbidden")
       endif()
       if(NOT owner IN_LIST allowed)
         report("${file}: includes ${header} of ${owner}, which ${module}/CMakeLists.txt does not declare")
