@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* manifestName = "manifest.json";
-constexpr RGBA bakedBackground { 62, 74, 46, 255 };
 
 bool holdsManifest(const fs::path& folder)
 {
@@ -77,7 +76,7 @@ const std::vector<Theme>& BakedWorlds::themes()
     if (!m_themes) {
         m_themes.emplace();
         if (folder())
-            m_themes->push_back(Theme { spec() });
+            m_themes->push_back(Theme { WorldSpec::kestrow() });
     }
     return *m_themes;
 }
@@ -94,30 +93,6 @@ std::shared_ptr<const LoadedBakedWorld> BakedWorlds::world(const WorldSpec& spec
     m_loaded = LoadedBakedWorld::load(*folder());
     m_failed = m_loaded == nullptr;
     return m_loaded;
-}
-
-WorldSpec BakedWorlds::spec()
-{
-    WorldSpec spec;
-    spec.id = "kestrow";
-    spec.name = "Kestrow";
-    spec.seed = 1;
-    spec.layout = WorldSpec::Layout::baked;
-    spec.palette = Palette::village;
-    spec.palette.background = bakedBackground;
-    spec.terraces = 2;
-    spec.terraceDepth = 11;
-    spec.paving = 0.6;
-    spec.windows = WorldSpec::Windows::square;
-    spec.trees = WorldSpec::Trees::leafy;
-    spec.treeCount = 6;
-    spec.bushes = WorldSpec::Bushes::leafy;
-    spec.bushCount = 4;
-    spec.clutter = 5;
-    spec.ruins = 2;
-    spec.rocks = 4;
-    spec.flowers = 0.5;
-    return spec;
 }
 
 void BakedWorlds::install()

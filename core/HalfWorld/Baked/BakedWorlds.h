@@ -36,8 +36,6 @@ public:
     // The loaded world of a baked spec; none for other layouts or when there is none to load.
     std::shared_ptr<const LoadedBakedWorld> world(const WorldSpec& spec);
 
-    // The world spec of the pre-rendered world's theme.
-    static WorldSpec spec();
     // Makes the shared catalog the source of baked worlds and themes; before the first listing.
     static void install();
 

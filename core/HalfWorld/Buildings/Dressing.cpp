@@ -64,7 +64,7 @@ struct Point {
 
 class Dresser {
 public:
-    Dresser(const std::vector<Placed>& items, const WorldMap& map)
+    Dresser(const std::vector<PlacedItem>& items, const WorldMap& map)
         : m_items(items)
         , m_map(map)
         , m_rng(map.theme.spec.seed + 2024)
@@ -72,14 +72,14 @@ public:
         , m_uses(m_makers.size(), 0)
         , m_result(items)
     {
-        for (const Placed& item : items)
+        for (const PlacedItem& item : items)
             m_occupied.push_back({ item.x, item.y });
     }
 
-    std::vector<Placed> run()
+    std::vector<PlacedItem> run()
     {
         int tallItems = 0;
-        for (const Placed& item : m_items) {
+        for (const PlacedItem& item : m_items) {
             const PropArt& art = item.art;
             if (art.blocker.w < minBlockerWidth || art.canvas->width() < minCanvasWidth || art.isCustom || art.natural)
                 continue;
@@ -143,18 +143,18 @@ private:
         m_occupied.push_back(spot);
     }
 
-    const std::vector<Placed>& m_items;
+    const std::vector<PlacedItem>& m_items;
     const WorldMap& m_map;
     SeededRNG m_rng;
     std::vector<Maker> m_makers;
     std::vector<int> m_uses;
     std::vector<Point> m_occupied;
-    std::vector<Placed> m_result;
+    std::vector<PlacedItem> m_result;
 };
 
 }
 
-std::vector<Placed> dress(const std::vector<Placed>& items, const WorldMap& map)
+std::vector<PlacedItem> dress(const std::vector<PlacedItem>& items, const WorldMap& map)
 {
     const WorldJudgement judgement = map.judged();
     JudgementSwitch drawing(judgement);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/PropArt.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,17 +14,10 @@ struct WorldMap;
 // large built items of a generated world, in the colours of the world being drawn.
 namespace dioravel::Dressing {
 
-// A placed item: its art and the world pixel (y down) its foot stands on.
-struct Placed {
-    PropArt art;
-    double x;
-    double y;
-};
-
 // The items unchanged and in order, followed by the dressing props placed beside the wide items
 // that are neither custom nor natural. Reads the map's tiles and its theme's spec; the props
 // block no walker.
-std::vector<Placed> dress(const std::vector<Placed>& items, const WorldMap& map);
+std::vector<PlacedItem> dress(const std::vector<PlacedItem>& items, const WorldMap& map);
 
 // How many of a planned kind to place: plants keep their count, anything else at most 3.
 int cap(std::string_view kind, int count);

@@ -9,7 +9,7 @@ std::vector<std::string> words(std::string_view text)
     return Text::letterWords(text);
 }
 
-std::string singular(std::string_view word)
+std::string singularBySuffix(std::string_view word)
 {
     const Text::WordEnding ending(word);
     if (ending.endsWith("ies") && ending.length() > 4)

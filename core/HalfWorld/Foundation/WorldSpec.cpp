@@ -8,6 +8,9 @@ namespace dioravel {
 
 namespace {
 
+// The ground colour around the pre-rendered world's picture.
+constexpr RGBA kestrowBackground { 62, 74, 46, 255 };
+
 WorldSpec builtIn(std::string id, std::string name, WorldSpec::Layout layout, const Palette& palette, bool snow)
 {
     WorldSpec spec;
@@ -64,6 +67,16 @@ const WorldSpec& WorldSpec::village()
 const WorldSpec& WorldSpec::arctic()
 {
     static const WorldSpec spec = builtIn("arctic", "Arctic", Layout::arctic, Palette::arctic, true);
+    return spec;
+}
+
+const WorldSpec& WorldSpec::kestrow()
+{
+    static const WorldSpec spec = [] {
+        Palette palette = Palette::village;
+        palette.background = kestrowBackground;
+        return builtIn("kestrow", "Kestrow", Layout::baked, palette, false);
+    }();
     return spec;
 }
 

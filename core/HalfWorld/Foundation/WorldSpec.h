@@ -73,8 +73,11 @@ struct WorldSpec {
     // Rows of wall face under a terrace edge: wallHeight clamped to 2...4, 2 when absent.
     int faceRows() const;
 
+    // The built-in worlds: the village, the arctic and the pre-rendered Kestrow (shown when its
+    // folder is found).
     static const WorldSpec& village();
     static const WorldSpec& arctic();
+    static const WorldSpec& kestrow();
 
     // Optional fields are written only when present. Reading needs the 23 required fields in
     // their exact forms (the seed a non-negative JSON integer, all 64 bits); a missing or null

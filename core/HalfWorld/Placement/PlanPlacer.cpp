@@ -182,7 +182,7 @@ PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec
     return [seed, scale] { return Greenery::tree(seed, scale); };
 }
 
-std::vector<PlacedProp> PlanPlacer::place(const WorldMap& map)
+std::vector<PlacedItem> PlanPlacer::place(const WorldMap& map)
 {
     if (!map.theme.spec.plan)
         return {};

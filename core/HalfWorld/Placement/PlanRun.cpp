@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/PlanRun.h"
 
+#include "core/HalfWorld/Placement/TerrainBlock.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr std::uint64_t placerSeedOffset = 7331;
 constexpr std::int64_t nearestJitterSeed = 77;
 constexpr double rowWeight = 1.2;
 constexpr double jitterWeight = 0.3;
@@ -34,17 +34,12 @@ PlanRun::PlanRun(const WorldMap& map)
     , townCells(std::size_t(LayoutPlan::columns * LayoutPlan::rows), false)
     , rng(spec.seed + placerSeedOffset)
 {
-    auto isWater = [&](int c, int r) { return map.tileAt(c, r) == Tile::water; };
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
-            Tile tile = *map.tileAt(c, r);
+            TerrainBlock terrain = TerrainBlock::of(map, c, r);
             std::size_t i = std::size_t(index(c, r));
-            if (tile == Tile::face || tile == Tile::stairs || tile == Tile::water)
-                blocked[i] = true;
-            if (tile == Tile::upper && (map.tileAt(c, r + 1) == Tile::face || map.tileAt(c, r + 2) == Tile::face))
-                blocked[i] = true;
-            if (isWater(c - 1, r) || isWater(c + 1, r) || isWater(c, r - 1) || isWater(c, r + 1))
-                blocked[i] = nearWater[i] = true;
+            blocked[i] = terrain.ground || terrain.lip || terrain.besideWater;
+            nearWater[i] = terrain.besideWater;
         }
     }
     auto reserve = [&](int x0, int x1, int y0, int y1) {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/HalfWorld/Buildings/Dressing.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,8 +17,8 @@
 
 namespace dioravel {
 
-// A prop standing in a world: its art with the foot at (x, y) in world pixels, y down.
-using PlacedProp = Dressing::Placed;
+// Both placers draw from one generator seeded with the world spec's seed + this (wrapping).
+inline constexpr std::uint64_t placerSeedOffset = 7331;
 
 // The working state of one placement run over a map expanded from a layout plan, and the
 // operations every pass asks of it: ground and footprint tests, claims of footprints and of the
@@ -61,7 +62,7 @@ public:
 
     // Reserves the terrain that carries no prop, the tiles beside water, the stair approaches,
     // the 3 x 3 tiles of the spawn and the 7 x 6 tiles of the plaza; seeds the generator with
-    // the world spec's seed + 7331.
+    // the world spec's seed + placerSeedOffset.
     explicit PlanRun(const WorldMap& map);
 
     const WorldMap& map;
@@ -79,7 +80,7 @@ public:
         int x, y, w, d;
     };
     std::vector<Claim> claims;
-    std::vector<PlacedProp> placed;
+    std::vector<PlacedItem> placed;
     std::vector<bool> townCells; // by plan cell index r * 24 + c
     SeededRNG rng;
     std::vector<std::string> missing; // planned things without a spot, in the order they failed
@@ -267,7 +268,7 @@ namespace PlanPlacer {
 // The props of a map built from a layout plan; empty without a plan. Prints the plan check line
 // when something is missing (or always under HAVRELLE_TIMING) and, under HAVRELLE_STRICT, stops
 // the process when something is missing.
-std::vector<PlacedProp> place(const WorldMap& map);
+std::vector<PlacedItem> place(const WorldMap& map);
 
 // The tree of a biome: library art when the library has some, else a pine in snow and
 // mountains, a palm on beaches and in deserts, the world spec's tree style otherwise.

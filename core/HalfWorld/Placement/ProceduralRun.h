@@ -16,12 +16,10 @@ class ProceduralRun {
 public:
     using TilePoint = PlanRun::TilePoint;
 
-    static constexpr std::uint64_t seedOffset = 7331;
-
     explicit ProceduralRun(const WorldMap& map)
         : map(map)
         , spec(map.theme.spec)
-        , rng(spec.seed + seedOffset)
+        , rng(spec.seed + placerSeedOffset)
         , context(LibraryPicker::context(spec, std::nullopt))
         , blocked(std::size_t(map.cols * map.rows), false)
         , used(blocked.size(), false)
@@ -35,7 +33,7 @@ public:
     std::vector<bool> blocked;
     std::vector<bool> used;
     std::vector<PlanRun::Circle> circles;
-    std::vector<PlacedProp> result;
+    std::vector<PlacedItem> result;
     std::vector<PlanRun::Claim> footprints; // of the features, in placing order
     std::vector<TilePoint> open;
     std::vector<TilePoint> edge;

@@ -7,6 +7,7 @@
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
+#include "core/HalfWorld/Placement/TerrainBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,13 +36,8 @@ void ProceduralRun::reserve()
 {
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
-            Tile here = tile(c, r);
-            if (here == Tile::face || here == Tile::stairs || here == Tile::water)
-                block(c, r);
-            if (map.tileAt(c, r + 1) == Tile::face || (here == Tile::upper && map.tileAt(c, r + 2) == Tile::face))
-                block(c, r);
-            auto water = [&](int x, int y) { return map.tileAt(x, y) == Tile::water; };
-            if (water(c - 1, r) || water(c + 1, r) || water(c, r - 1) || water(c, r + 1))
+            TerrainBlock terrain = TerrainBlock::of(map, c, r);
+            if (terrain.ground || terrain.aboveFace || terrain.lip || terrain.besideWater)
                 block(c, r);
         }
     }
@@ -59,7 +55,7 @@ void ProceduralRun::reserve()
         blockRect(keep.c - keep.radius, keep.c + keep.radius, keep.r - keep.radius, keep.r + keep.radius);
 
     result = Skeletons::placeSlots(map, spec, spec.seed);
-    for (const PlacedProp& prop : result) {
+    for (const PlacedItem& prop : result) {
         int col = int(prop.x) / map.tile;
         int row = int(prop.y) / map.tile;
         int half = std::max(1, int(prop.art.blocker.w) / (2 * map.tile) + 1);
@@ -96,7 +92,7 @@ void ProceduralRun::cragLine()
         int y = art.footY + 2 + int(rng.below(9));
         int row = y / map.tile;
         double width = art.canvas->width();
-        bool overlaps = std::any_of(result.begin(), result.end(), [&](const PlacedProp& p) {
+        bool overlaps = std::any_of(result.begin(), result.end(), [&](const PlacedItem& p) {
             return std::abs(p.x - x) < p.art.canvas->width() * 0.5 + width * 0.5 - 4 && p.y < y + 2 * map.tile;
         });
         bool placed = !overlaps && row < spec.terraceDepth - 1 && map.tileAt(col, row) != Tile::water && map.tileAt(col, 1) != Tile::water;
@@ -316,7 +312,7 @@ double cragStep(double share, double width)
     return std::max(1.0, share * width);
 }
 
-std::vector<PlacedProp> PropPlacer::place(const WorldMap& map)
+std::vector<PlacedItem> PropPlacer::place(const WorldMap& map)
 {
     const WorldJudgement judgement = map.judged();
     JudgementSwitch drawing(judgement);

@@ -11,6 +11,6 @@ namespace dioravel::PropPlacer {
 // props, a crag line along a cliff top, the world spec's features and the scenery passes (deer
 // clearing, trees or cacti, bushes, library flora, clutter, ruins, rocks). The same map gives the
 // same list. The caller sets the drawing globals to the map's world first.
-std::vector<PlacedProp> place(const WorldMap& map);
+std::vector<PlacedItem> place(const WorldMap& map);
 
 }

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Placement/SlotPlacement.h"
 
+#include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
@@ -77,7 +78,7 @@ public:
     }
 
     std::vector<PropSlot> slots;
-    std::vector<PlacedProp> placed;
+    std::vector<PlacedItem> placed;
 
     int draw(int n) { return int(m_rng.below(std::uint64_t(n))); }
 
@@ -134,7 +135,7 @@ std::optional<PropSlot> takeFirst(std::vector<PropSlot>& slots, Test test)
 
 }
 
-std::vector<PlacedProp> Skeletons::placeSlots(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed)
+std::vector<PlacedItem> Skeletons::placeSlots(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed)
 {
     if (map.slots.empty())
         return {};

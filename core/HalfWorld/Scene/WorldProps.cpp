@@ -13,9 +13,7 @@ namespace {
 
 std::vector<PlacedItem> generated(const WorldMap& map)
 {
-    std::vector<PlacedItem> items;
-    for (Dressing::Placed& prop : Dressing::dress(PropPlacer::place(map), map))
-        items.push_back({ std::move(prop.art), prop.x, prop.y });
+    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map), map);
     std::vector<PlacedItem> extra = Foreground::dress(map, items);
     items.insert(items.end(), extra.begin(), extra.end());
     return items;

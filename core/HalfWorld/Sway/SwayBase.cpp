@@ -31,8 +31,9 @@ constexpr double tallBase = 0.45; // trees and flags
 constexpr double pottedBase = 0.5;
 constexpr double plantBase = 0.3;
 
-// "bushes" to "bush", "grasses" to "grass", "flowers" to "flower"; "glass" and "gas" stay.
-std::string singular(const std::string& word)
+// The sway's own plural rule, narrower than PropLibrary::singular: "bushes" to "bush", "grasses" to
+// "grass", "flowers" to "flower"; "glass" and "gas" stay; "boxes" becomes "boxe".
+std::string withoutPluralEnding(const std::string& word)
 {
     const Text::WordEnding ending(word);
     if (ending.endsWith("shes") || ending.endsWith("ches") || ending.endsWith("sses"))
@@ -60,7 +61,7 @@ double base(std::string_view name)
 {
     WordSet set;
     for (const std::string& word : Text::letterWords(name))
-        set.insert(singular(word));
+        set.insert(withoutPluralEnding(word));
     if (has(set, rigid))
         return rigidBase;
     if (has(set, flags))

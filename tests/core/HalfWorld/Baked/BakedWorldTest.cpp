@@ -290,7 +290,7 @@ TEST(BakedWorlds, TheThemeAppearsOnlyWhenTheFolderIsFound)
 
     BakedWorlds elsewhere({ TempFolder().path() });
     EXPECT_TRUE(elsewhere.themes().empty());
-    EXPECT_FALSE(elsewhere.world(BakedWorlds::spec()));
+    EXPECT_FALSE(elsewhere.world(WorldSpec::kestrow()));
 
     // The variable decides alone, even with a campus folder beside the start.
     ScopedEnv named(BakedWorlds::environmentKey, (root / "a").string());
@@ -307,16 +307,16 @@ TEST(BakedWorlds, LoadsOnceAndAFailedFolderSaysSoOnce)
     synthetic.write(folder.path());
     ScopedEnv named(BakedWorlds::environmentKey, folder.path().string());
     BakedWorlds good({});
-    auto first = good.world(BakedWorlds::spec());
+    auto first = good.world(WorldSpec::kestrow());
     ASSERT_TRUE(first);
-    EXPECT_EQ(good.world(BakedWorlds::spec()), first);
+    EXPECT_EQ(good.world(WorldSpec::kestrow()), first);
     EXPECT_FALSE(good.world(WorldSpec::village()));
 
     fs::remove(folder / "depth.bin");
     BakedWorlds broken({});
     CapturedLog log;
-    EXPECT_FALSE(broken.world(BakedWorlds::spec()));
-    EXPECT_FALSE(broken.world(BakedWorlds::spec()));
+    EXPECT_FALSE(broken.world(WorldSpec::kestrow()));
+    EXPECT_FALSE(broken.world(WorldSpec::kestrow()));
     EXPECT_EQ(log.lines, (std::vector<std::string> { "Baked world at " + folder.path().string() + incompleteEnd }));
 }
 
@@ -328,7 +328,7 @@ TEST(BakedWorlds, AMapOfTheBakedThemeTakesTheWorldsTilesAndPoints)
     ScopedEnv named(BakedWorlds::environmentKey, folder.path().string());
     BakedWorlds catalog({});
     BakedWorld::setSource([&catalog](const WorldSpec& spec) -> std::shared_ptr<const BakedWorld> { return catalog.world(spec); });
-    WorldMap map(Theme { BakedWorlds::spec() });
+    WorldMap map(Theme { WorldSpec::kestrow() });
     BakedWorld::setSource(nullptr);
     EXPECT_EQ(map.tile, 8);
     EXPECT_EQ(map.cols, 2);

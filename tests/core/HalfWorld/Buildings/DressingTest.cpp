@@ -8,7 +8,6 @@
 #include <map>
 
 using namespace dioravel;
-using Dressing::Placed;
 using Light::Mood;
 
 namespace {
@@ -30,15 +29,15 @@ WorldMap field(const Theme& theme, int cols = 40, int rows = 30, Tile ground = T
     return map;
 }
 
-std::vector<Placed> propsOf(const std::vector<Placed>& dressed, std::size_t given)
+std::vector<PlacedItem> propsOf(const std::vector<PlacedItem>& dressed, std::size_t given)
 {
     return { dressed.begin() + std::ptrdiff_t(given), dressed.end() };
 }
 
 // A row of houses 80 pixels apart, far enough that each is dressed on its own.
-std::vector<Placed> houses(int count, PropArt art = house())
+std::vector<PlacedItem> houses(int count, PropArt art = house())
 {
-    std::vector<Placed> items;
+    std::vector<PlacedItem> items;
     for (int i = 0; i < count; ++i)
         items.push_back({ art, 80.0 + 80 * (i % 7), 60.0 + 70 * (i / 7) });
     return items;
@@ -56,23 +55,23 @@ TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
     natural.natural = true;
     const PropArt passedOver[] { building(33, 40, 30), building(40, 40, 25), custom, natural };
     for (const PropArt& art : passedOver) {
-        const std::vector<Placed> items { { art, 200, 200 } };
-        const std::vector<Placed> dressed = Dressing::dress(items, map);
+        const std::vector<PlacedItem> items { { art, 200, 200 } };
+        const std::vector<PlacedItem> dressed = Dressing::dress(items, map);
         ASSERT_EQ(dressed.size(), 1u);
         EXPECT_EQ(dressed[0].art.canvas, art.canvas);
         // Passed over without a draw: a house after it is dressed as if alone.
-        const std::vector<Placed> withHouse = Dressing::dress({ { art, 500, 400 }, { house(), 200, 200 } }, map);
-        const std::vector<Placed> alone = Dressing::dress({ { house(), 200, 200 } }, map);
+        const std::vector<PlacedItem> withHouse = Dressing::dress({ { art, 500, 400 }, { house(), 200, 200 } }, map);
+        const std::vector<PlacedItem> alone = Dressing::dress({ { house(), 200, 200 } }, map);
         ASSERT_EQ(withHouse.size(), alone.size() + 1);
         for (std::size_t i = 1; i < alone.size(); ++i) {
             EXPECT_EQ(withHouse[i + 1].x, alone[i].x);
             EXPECT_EQ(withHouse[i + 1].y, alone[i].y);
         }
     }
-    const std::vector<Placed> dressed = Dressing::dress({ { house(), 200, 200 } }, map);
+    const std::vector<PlacedItem> dressed = Dressing::dress({ { house(), 200, 200 } }, map);
     ASSERT_GE(dressed.size(), 2u);
     ASSERT_LE(dressed.size(), 4u);
-    for (const Placed& prop : propsOf(dressed, 1)) {
+    for (const PlacedItem& prop : propsOf(dressed, 1)) {
         EXPECT_EQ(prop.art.blocker.w, 0);
         EXPECT_FALSE(prop.art.isCustom);
         EXPECT_FALSE(prop.art.natural);
@@ -85,14 +84,14 @@ TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 {
     ThemeSwitch world(test::worldIn(Mood::day));
     const WorldMap map = field(Theme::current);
-    const std::vector<Placed> items = houses(6, building(40, 53, 30));
+    const std::vector<PlacedItem> items = houses(6, building(40, 53, 30));
     for (std::uint64_t seed = 0; seed < 10; ++seed) {
         WorldMap seeded = map;
         seeded.theme.spec.seed = seed;
-        const std::vector<Placed> props = propsOf(Dressing::dress(items, seeded), items.size());
+        const std::vector<PlacedItem> props = propsOf(Dressing::dress(items, seeded), items.size());
         EXPECT_LE(props.size(), 3u);
-        for (const Placed& prop : props) {
-            const auto owner = std::find_if(items.begin(), items.end(), [&](const Placed& item) { return std::abs(item.x - prop.x) <= 18; });
+        for (const PlacedItem& prop : props) {
+            const auto owner = std::find_if(items.begin(), items.end(), [&](const PlacedItem& item) { return std::abs(item.x - prop.x) <= 18; });
             ASSERT_NE(owner, items.end());
             EXPECT_EQ((owner - items.begin()) % 2, 0) << "the first, third and fifth tall items only";
             EXPECT_GE(std::abs(owner->x - prop.x), 12);
@@ -104,7 +103,7 @@ TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 TEST(Dressing, PropsStandOnTheItemsLevelOnly)
 {
     ThemeSwitch world(test::worldIn(Mood::day));
-    const std::vector<Placed> items = houses(7);
+    const std::vector<PlacedItem> items = houses(7);
     struct Case {
         Tile ground;
         Tile under; // the tile of each item's foot
@@ -121,7 +120,7 @@ TEST(Dressing, PropsStandOnTheItemsLevelOnly)
     };
     for (const Case& c : cases) {
         WorldMap map = field(Theme::current, 40, 30, c.ground);
-        for (const Placed& item : items)
+        for (const PlacedItem& item : items)
             map.tiles[std::size_t(int(item.y) / tile)][std::size_t(int(item.x) / tile)] = c.under;
         const std::size_t props = Dressing::dress(items, map).size() - items.size();
         EXPECT_EQ(props > 0, c.dressed) << int(c.ground) << " / " << int(c.under);
@@ -133,12 +132,12 @@ TEST(Dressing, PropsKeepClearOfEachOtherAndServeThreeTimesEach)
     for (bool snow : { false, true }) {
         ThemeSwitch world(test::worldIn(Mood::day, snow));
         const WorldMap map = field(Theme::current, 60, 40);
-        const std::vector<Placed> items = houses(35);
-        const std::vector<Placed> dressed = Dressing::dress(items, map);
-        const std::vector<Placed> props = propsOf(dressed, items.size());
+        const std::vector<PlacedItem> items = houses(35);
+        const std::vector<PlacedItem> dressed = Dressing::dress(items, map);
+        const std::vector<PlacedItem> props = propsOf(dressed, items.size());
         EXPECT_EQ(props.size(), snow ? 12u : 18u) << "every maker serves three times, then spots stay empty";
         std::map<std::pair<int, int>, int> bySize;
-        for (const Placed& prop : props)
+        for (const PlacedItem& prop : props)
             ++bySize[{ prop.art.canvas->width(), prop.art.canvas->height() }];
         for (auto [size, count] : bySize)
             EXPECT_EQ(count, 3) << size.first << "x" << size.second;
@@ -158,8 +157,8 @@ TEST(Dressing, NoPropLeavesTheMapAtItsEdges)
         WorldMap seeded = map;
         seeded.theme.spec.seed = seed;
         // Houses hugging the left and top edges, whose left-hand spots fall off the map.
-        const std::vector<Placed> items { { house(), 14, 30 }, { house(), 100, 6 }, { house(), 170, 120 } };
-        for (const Placed& prop : propsOf(Dressing::dress(items, seeded), items.size())) {
+        const std::vector<PlacedItem> items { { house(), 14, 30 }, { house(), 100, 6 }, { house(), 170, 120 } };
+        for (const PlacedItem& prop : propsOf(Dressing::dress(items, seeded), items.size())) {
             EXPECT_GE(prop.x, tile);
             EXPECT_GE(prop.y, tile);
             EXPECT_LT(prop.x, (map.cols - 1) * tile);

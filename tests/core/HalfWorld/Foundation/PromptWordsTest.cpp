@@ -14,7 +14,7 @@ TEST(PromptWords, Words)
     EXPECT_TRUE(PromptWords::words("123 -- !!").empty());
 }
 
-TEST(PromptWords, Singular)
+TEST(PromptWords, SingularBySuffixAlone)
 {
     struct Case {
         const char* plural;
@@ -26,9 +26,11 @@ TEST(PromptWords, Singular)
         { "caves", "cave" }, { "grass", "grass" }, { "cactus", "cactus" }, { "oasis", "oasis" }, { "gas", "gas" },
         { "is", "is" }, { "bus", "bus" }, { "glass", "glass" }, { "s", "s" }, { "", "" }, { "Trees", "Tree" },
         { "cafés", "café" }, { "señories", "señory" },
+        // No irregular plurals: these differ from PropLibrary::singular.
+        { "leaves", "leave" }, { "wolves", "wolve" }, { "geese", "geese" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PromptWords::singular(c.plural), c.singular) << c.plural;
+        EXPECT_EQ(PromptWords::singularBySuffix(c.plural), c.singular) << c.plural;
 }
 
 TEST(PromptWords, WordSets)

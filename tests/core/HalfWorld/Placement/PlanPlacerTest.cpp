@@ -69,7 +69,7 @@ PlanRun runAll(const WorldMap& map)
 
 int countLabel(const PlanRun& run, std::string_view prefix)
 {
-    return int(std::count_if(run.placed.begin(), run.placed.end(), [&](const PlacedProp& prop) { return prop.art.label && prop.art.label->starts_with(prefix); }));
+    return int(std::count_if(run.placed.begin(), run.placed.end(), [&](const PlacedItem& prop) { return prop.art.label && prop.art.label->starts_with(prefix); }));
 }
 
 // The 4-connected blocks of town cells the building pass filled.
@@ -113,7 +113,7 @@ TEST(PlanPlacerTest, InvariantsHoldOverASweepOfPlans)
         std::vector<int> owner(fresh.blocked.size(), -1);
         // Shore decor stands beside water by design; nothing else may.
         std::vector<bool> shoreDecor(fresh.blocked.size(), false);
-        for (const PlacedProp& prop : run.placed) {
+        for (const PlacedItem& prop : run.placed) {
             if (prop.art.label->starts_with("libdecor:"))
                 shoreDecor[std::size_t(int(prop.y) / map.tile * map.cols + int(prop.x) / map.tile)] = true;
         }
@@ -135,7 +135,7 @@ TEST(PlanPlacerTest, InvariantsHoldOverASweepOfPlans)
             }
         }
         EXPECT_FALSE(run.placed.empty());
-        for (const PlacedProp& prop : run.placed)
+        for (const PlacedItem& prop : run.placed)
             EXPECT_TRUE(prop.art.label);
         EXPECT_LE(countLabel(run, "wood"), PlanRun::maxWoodTrees);
         EXPECT_LE(countLabel(run, "extra:"), PlanRun::maxExtras);
@@ -151,8 +151,8 @@ TEST(PlanPlacerTest, SameInputGivesTheSameList)
         WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
         ThemeSwitch drawing(map.theme);
         test::CapturedLog log;
-        std::vector<PlacedProp> first = PlanPlacer::place(map);
-        std::vector<PlacedProp> second = PlanPlacer::place(map);
+        std::vector<PlacedItem> first = PlanPlacer::place(map);
+        std::vector<PlacedItem> second = PlanPlacer::place(map);
         ASSERT_EQ(first.size(), second.size()) << sweep.biome;
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -176,7 +176,7 @@ TEST(PlanPlacerTest, ExtrasAreTheFirstFourUnknownKindsOnTheGrid)
     test::CapturedLog log;
     PlanRun run = runAll(map);
     std::vector<std::string> extras;
-    for (const PlacedProp& prop : run.placed) {
+    for (const PlacedItem& prop : run.placed) {
         if (!prop.art.label->starts_with("extra:"))
             continue;
         extras.push_back(prop.art.label->substr(6));

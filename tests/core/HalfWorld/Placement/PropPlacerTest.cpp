@@ -116,7 +116,7 @@ TEST(PropPlacerTest, CapsPerPass)
         c.shape(spec);
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        std::vector<PlacedProp> placed = PropPlacer::place(map);
+        std::vector<PlacedItem> placed = PropPlacer::place(map);
         EXPECT_LE(placed.size(), c.most) << c.what;
         EXPECT_GE(placed.size(), std::min<std::size_t>(c.most, 3)) << c.what;
     }
@@ -127,8 +127,8 @@ TEST(PropPlacerTest, SameMapSameList)
     for (const WorldSpec& spec : sweep()) {
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        std::vector<PlacedProp> first = PropPlacer::place(map);
-        std::vector<PlacedProp> second = PropPlacer::place(map);
+        std::vector<PlacedItem> first = PropPlacer::place(map);
+        std::vector<PlacedItem> second = PropPlacer::place(map);
         ASSERT_EQ(first.size(), second.size());
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -160,9 +160,9 @@ TEST(PropPlacerTest, PlanMapsGoToThePlanPlacer)
     WorldMap map { Theme { spec } };
     ThemeSwitch drawing(map.theme);
     test::CapturedLog log;
-    std::vector<PlacedProp> placed = PropPlacer::place(map);
+    std::vector<PlacedItem> placed = PropPlacer::place(map);
     ASSERT_FALSE(placed.empty());
-    for (const PlacedProp& prop : placed)
+    for (const PlacedItem& prop : placed)
         EXPECT_TRUE(prop.art.label) << "every prop of a plan-built world names its pass";
 }
 

@@ -26,10 +26,10 @@ PropSlot slot(Role role, int x, std::optional<std::string> suggest = std::nullop
 }
 
 // The x of every placed prop, in placement order: slots are told apart by their x.
-std::vector<int> slotOrder(const std::vector<PlacedProp>& placed)
+std::vector<int> slotOrder(const std::vector<PlacedItem>& placed)
 {
     std::vector<int> xs;
-    for (const PlacedProp& prop : placed)
+    for (const PlacedItem& prop : placed)
         xs.push_back(int(prop.x));
     return xs;
 }
@@ -76,7 +76,7 @@ TEST(SlotPlacementTest, BuiltInArtCostsOneDrawPerNameAndNoneForALantern)
     ThemeSwitch drawing(Theme::village());
     WorldSpec spec;
     spec.trees = WorldSpec::Trees::pine;
-    std::vector<PlacedProp> placed = Skeletons::placeSlots(
+    std::vector<PlacedItem> placed = Skeletons::placeSlots(
         slotted({ slot(Role::path, 1, "palm"), slot(Role::path, 2, "lantern"), slot(Role::path, 3, "cottage"), slot(Role::path, 4, "tree"),
             slot(Role::path, 5, "bench") }),
         spec, 100);

@@ -28,7 +28,7 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
 {
     auto world = smallWorld();
     BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
-    Theme theme { BakedWorlds::spec() };
+    Theme theme { WorldSpec::kestrow() };
     auto map = std::make_shared<WorldMap>(theme);
     BakedWorld::setSource(nullptr);
     ASSERT_TRUE(map->baked);

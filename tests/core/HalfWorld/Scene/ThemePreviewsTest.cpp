@@ -101,7 +101,7 @@ TEST(ThemePreviews, AFoundBakedWorldGivesItsOwnPicture)
     BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
     test::TempFolder folder;
     ThemePreviews previews(folder.path());
-    auto picture = previews.preview(Theme { BakedWorlds::spec() });
+    auto picture = previews.preview(Theme { WorldSpec::kestrow() });
     BakedWorld::setSource(nullptr);
     EXPECT_EQ(picture.get(), &world->preview());
 }

@@ -262,7 +262,7 @@ TEST(WalkGrid, BakedDepthHidesTiles)
         parts.walk.assign(64 * 48, 1);
         auto world = std::make_shared<LoadedBakedWorld>(std::move(parts));
         BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
-        auto map = std::make_shared<WorldMap>(Theme { BakedWorlds::spec() });
+        auto map = std::make_shared<WorldMap>(Theme { WorldSpec::kestrow() });
         BakedWorld::setSource(nullptr);
         ASSERT_TRUE(map->baked);
         WalkGrid grid(map);

@@ -25,7 +25,7 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
     ThemeSwitch drawing(theme);
     auto map = std::make_shared<const WorldMap>(theme);
 
-    const std::vector<PlacedProp> placed = PropPlacer::place(*map);
+    const std::vector<PlacedItem> placed = PropPlacer::place(*map);
     ASSERT_FALSE(placed.empty());
     const std::vector<PlacedItem> items = WorldProps::of(*map);
     ASSERT_GT(items.size(), placed.size()) << "dressing adds props beside the placed ones";
