@@ -20,7 +20,7 @@ SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<st
     HalfWorldSettings settings;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
-    std::optional<double> clockHour = SideViewScenes::fixedHour(clockFlag);
+    std::optional<double> clockHour = SideViewScenes::clockFlagHour(clockFlag);
     return [settings, clockHour, defaults = &defaults](const Screen& screen, Size viewSize, const AvatarSet& avatarSet,
                const Theme& theme, bool debug) {
         HalfWorldSettings forScene = settings;

@@ -9,34 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <cstdlib>
-
 namespace dioravel::SideViewScenes {
 
-namespace {
-
-constexpr const char* skyHourVariable = "HAVRELLE_SKY_HOUR";
-
-std::optional<double> skyHourFromEnvironment()
-{
-    const char* text = std::getenv(skyHourVariable);
-    if (!text || !*text)
-        return std::nullopt;
-    char* end = nullptr;
-    double hour = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(hour))
-        return std::nullopt;
-    return hour;
-}
-
-}
-
-std::optional<double> fixedHour(const std::optional<std::string>& clockFlag)
+std::optional<double> clockFlagHour(const std::optional<std::string>& clockFlag)
 {
     if (auto minutes = DayClock::fixedMinutes(clockFlag))
         return *minutes / 60;
-    return skyHourFromEnvironment();
+    return std::nullopt;
 }
 
 WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFlag, const Defaults& defaults,
@@ -47,7 +26,7 @@ WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFl
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     const Defaults* store = &defaults;
     settings.clock
-        = std::make_shared<LocalSkyClock>(fixedHour(clockFlag), [store] { return SkyDefaults::followsClock(*store); });
+        = std::make_shared<LocalSkyClock>(clockFlagHour(clockFlag), [store] { return SkyDefaults::followsClock(*store); });
     if (display)
         settings.pointer = [display] { return display->pointerLocation(); };
     return settings;

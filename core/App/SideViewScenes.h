@@ -16,9 +16,9 @@ class Display;
 // switch and pointer.
 namespace SideViewScenes {
 
-// The fixed hour of the side view: the --clock time, else HAVRELLE_SKY_HOUR; none follows the
-// local clock. A --clock value that does not read prints a line.
-std::optional<double> fixedHour(const std::optional<std::string>& clockFlag);
+// The --clock time in hours, for the sky clock of every scene (which puts HAVRELLE_SKY_HOUR before
+// it); none without one. A --clock value that does not read prints a line.
+std::optional<double> clockFlagHour(const std::optional<std::string>& clockFlag);
 
 // `display` gives the pointer; without one the scenes watch none.
 WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFlag, const Defaults& defaults,

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 namespace dioravel {
 
@@ -24,18 +25,6 @@ double smoothstep(double t)
     return t * t * (3 - 2 * t);
 }
 
-std::optional<double> hourFromEnvironment(const char* name)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return std::nullopt;
-    char* end = nullptr;
-    double hour = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(hour))
-        return std::nullopt;
-    return hour;
-}
-
 std::tm localNow()
 {
     std::time_t now = std::time(nullptr);
@@ -44,6 +33,22 @@ std::tm localNow()
     return local;
 }
 
+}
+
+std::optional<double> SkyClock::hourFromText(const char* text)
+{
+    if (!text || !*text || std::string_view(" \t\n\v\f\r").find(*text) != std::string_view::npos)
+        return std::nullopt;
+    char* end = nullptr;
+    double hour = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(hour))
+        return std::nullopt;
+    return hour;
+}
+
+double SkyClock::foldHour(double hour)
+{
+    return std::isfinite(hour) ? std::fmod(hour, 24.0) : 0;
 }
 
 double SkyClock::wrapHour(double hour)
@@ -91,24 +96,31 @@ std::optional<double> SkyClock::pinnedHour(std::string_view word, SunTimes sun)
 }
 
 LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour, std::function<bool()> followsClock)
-    : m_followsClock(std::move(followsClock))
+    : m_debugHour(debugHour(clockFlagHour))
+    , m_clockOverride(hourFromText(std::getenv("HAVRELLE_CLOCK_HOUR")))
+    , m_followsClock(std::move(followsClock))
 {
-    m_debugHour = hourFromEnvironment("HAVRELLE_SKY_HOUR");
-    if (!m_debugHour && clockFlagHour && std::isfinite(*clockFlagHour))
-        m_debugHour = clockFlagHour;
-    m_clockOverride = hourFromEnvironment("HAVRELLE_CLOCK_HOUR");
+}
+
+std::optional<double> LocalSkyClock::debugHour(std::optional<double> clockFlagHour)
+{
+    if (auto hour = hourFromText(std::getenv("HAVRELLE_SKY_HOUR")))
+        return hour;
+    if (clockFlagHour && std::isfinite(*clockFlagHour))
+        return clockFlagHour;
+    return std::nullopt;
 }
 
 double LocalSkyClock::hourNow() const
 {
     if (m_debugHour)
-        return wrapHour(*m_debugHour);
+        return foldHour(*m_debugHour);
     if (m_pinnedTime) {
         if (auto hour = pinnedHour(*m_pinnedTime, sunTimesToday()))
             return *hour;
     }
     if (m_clockOverride)
-        return wrapHour(*m_clockOverride);
+        return foldHour(*m_clockOverride);
     if (m_followsClock && !m_followsClock())
         return stillHour;
     std::tm local = localNow();

@@ -30,12 +30,21 @@ public:
     // Seconds since 1970-01-01 00:00 UTC: the date the moon's phase is counted from.
     virtual double secondsSince1970() const = 0;
 
+    // The hour folded into the day, 0 up to 24: the side view, whose minutes of the day run from 0
+    // to 1440, reads this one.
+    double hourOfDay() const { return wrapHour(hourNow()); }
+
     // Pure rules of the shared sky.
     static SkyLight light(double hour, SunTimes sun);
     // dayOfYear counts from 1 on the first of January.
     static SunTimes sunTimes(int dayOfYear);
     // Into 0 up to 24.
     static double wrapHour(double hour);
+    // The remainder of an hour by 24, keeping its sign: 25 gives 1, -3 stays -3.
+    static double foldHour(double hour);
+    // An hour written in an environment variable: the whole value one finite number, read the same
+    // in every locale; none when unset, empty, led by white space or followed by anything.
+    static std::optional<double> hourFromText(const char* text);
     // The hour a world's time-of-day word stands for ("dawn", "day", "golden", "dusk", "night",
     // in any case); none for any other word.
     static std::optional<double> pinnedHour(std::string_view word, SunTimes sun);
@@ -43,11 +52,16 @@ public:
 
 // The local clock, unless an hour pins it: first HAVRELLE_SKY_HOUR, then the --clock hour given
 // here, then the time word of the world being shown, then HAVRELLE_CLOCK_HOUR, then 13:00 when
-// the sky does not follow the clock. An hour that is not a finite number counts as none.
+// the sky does not follow the clock. An hour that is not a finite number counts as none; the two
+// pinning hours and HAVRELLE_CLOCK_HOUR are folded by foldHour. Every world kind reads the hour
+// through this one clock, so the order of its sources is kept here only.
 class LocalSkyClock final : public SkyClock {
 public:
     // followsClock is asked at every hour (empty: always follows).
     explicit LocalSkyClock(std::optional<double> clockFlagHour = std::nullopt, std::function<bool()> followsClock = {});
+
+    // The hour that wins over everything: HAVRELLE_SKY_HOUR, else the --clock hour.
+    static std::optional<double> debugHour(std::optional<double> clockFlagHour);
 
     double hourNow() const override;
     SunTimes sunTimesToday() const override;

@@ -122,7 +122,7 @@ void WorldMotion::update(double dt)
 
 void WorldMotion::readClock()
 {
-    m_clockMinutes = m_clock->hourNow() * 60;
+    m_clockMinutes = m_clock->hourOfDay() * 60;
     m_nightAmount = SkyClock::light(m_clockMinutes / 60, m_clock->sunTimesToday()).night;
     placeSkyBodies();
     applyTints();

@@ -140,7 +140,7 @@ void WorldScene::buildWorld()
     else if (m_world.generated)
         m_ambienceSpots = Ambience::detect(*m_world.ground, *m_world.front, m_world.description);
     auto clock = m_clock;
-    WorldAmbience::Reading night = [clock] { return SkyClock::light(clock->hourNow(), clock->sunTimesToday()).night; };
+    WorldAmbience::Reading night = [clock] { return SkyClock::light(clock->hourOfDay(), clock->sunTimesToday()).night; };
     WorldAmbience::Reading density = m_settings.ambienceDensity;
     if (!density)
         density = [] { return Ambience::density(); };

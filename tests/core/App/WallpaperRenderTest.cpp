@@ -98,23 +98,31 @@ TEST(WallpaperRender, ExportRendersTheTopDownVillageOnThisMachinesMainScreen)
     EXPECT_EQ(log.lines, (Lines { "Exported top-down world Village 896x512 to " + output.string() }));
 }
 
-TEST(SideViewScenes, TheClockFlagPinsTheHourBeforeTheSkyHour)
+TEST(SideViewScenes, TheSkyHourPinsTheClockBeforeTheClockFlag)
 {
     struct Case {
         std::optional<std::string> clock;
         std::optional<std::string> skyHour;
-        std::optional<double> hour;
+        double hour;
     } cases[] = {
         { "12:00", {}, 12.0 },
-        { "19:30", "3", 19.5 },
+        { "19:30", "3", 3.0 },
         { {}, "7.5", 7.5 },
-        { {}, "late", std::nullopt },
-        { {}, {}, std::nullopt },
+        { "19:30", "late", 19.5 },
+        // Neither: the sky set not to follow the clock holds the still hour.
+        { {}, " 7", 13.0 },
+        { {}, {}, 13.0 },
     };
+    test::TempFolder folder;
+    Defaults defaults(folder / "defaults.json");
+    defaults.setBoolean("havrelle.skyFollowsClock", false);
+    test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", std::nullopt);
     test::CapturedLog log;
     for (const Case& c : cases) {
         test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
-        EXPECT_EQ(SideViewScenes::fixedHour(c.clock), c.hour) << c.clock.value_or("-") << " " << c.skyHour.value_or("-");
+        WorldSceneSettings settings = SideViewScenes::settings(Mood::calm, c.clock, defaults, nullptr);
+        ASSERT_NE(settings.clock, nullptr);
+        EXPECT_DOUBLE_EQ(settings.clock->hourNow(), c.hour) << c.clock.value_or("-") << " " << c.skyHour.value_or("-");
     }
     EXPECT_TRUE(log.lines.empty());
 }

@@ -65,14 +65,41 @@ TEST(SkyLight, PinnedHoursComeInOrder)
     const Case cases[] = {
         { "25", 19.5, "3", 1 },
         { nullptr, 19.5, "3", 19.5 },
-        { nullptr, std::nullopt, "-3", 21 },
         { "not an hour", 19.5, nullptr, 19.5 },
+        // The remainder by 24 keeps its sign, as the hour written did.
+        { nullptr, std::nullopt, "-3", -3 },
+        { "-3", 19.5, nullptr, -3 },
+        { "-27.5", std::nullopt, nullptr, -3.5 },
     };
     for (const auto& c : cases) {
         test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
         test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
-        EXPECT_DOUBLE_EQ(LocalSkyClock(c.flagHour).hourNow(), c.hour);
+        LocalSkyClock clock(c.flagHour);
+        EXPECT_DOUBLE_EQ(clock.hourNow(), c.hour) << (c.skyHour ? c.skyHour : "-") << " " << (c.clockHour ? c.clockHour : "-");
+        EXPECT_DOUBLE_EQ(clock.hourOfDay(), SkyClock::wrapHour(c.hour));
     }
+    test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", "-3");
+    EXPECT_EQ(SkyClock::light(LocalSkyClock().hourNow(), equinox).night, 1);
+}
+
+TEST(SkyLight, AnHourIsOneWholeFiniteNumber)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> hour;
+    };
+    const Case cases[] = {
+        { "18", 18 }, { "+7.5", 7.5 }, { "-3", -3 }, { "1e1", 10 }, { "0x1p3", 8 }, { "25", 25 },
+        // Led by white space, followed by anything, or no number at all: no hour.
+        { " 18", std::nullopt }, { "\t18", std::nullopt }, { "\n18", std::nullopt }, { "\v18", std::nullopt },
+        { "\f18", std::nullopt }, { "\r18", std::nullopt }, { "18 ", std::nullopt }, { "18h", std::nullopt },
+        { "", std::nullopt }, { "h", std::nullopt },
+        // The infinity and not-a-number words read as numbers, but are no hour.
+        { "inf", std::nullopt }, { "-infinity", std::nullopt }, { "nan", std::nullopt }, { "NAN", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkyClock::hourFromText(c.text), c.hour) << "[" << c.text << "]";
+    EXPECT_EQ(SkyClock::hourFromText(nullptr), std::nullopt);
 }
 
 TEST(SkyLight, SunTimesOfTheSolsticesAndTheEquinox)
@@ -121,17 +148,17 @@ TEST(SkyLight, AWorldsTimeWordComesAfterTheDebugHoursAndBeforeTheClockOverride)
         { "inf", std::nullopt, "nan", "day", 13 },
         { "nan", std::nullopt, "-inf", "night", 23 },
         { nullptr, std::nan(""), "4", nullptr, 4 },
-        { "18h", std::nullopt, " 18", "dusk", 18.5 },
+        // Hours led by white space or followed by a letter are no hours: the still hour shows.
+        { "18h", std::nullopt, " 18", nullptr, 13 },
+        { " 18", std::nullopt, "18h", nullptr, 13 },
     };
     for (const Case& c : cases) {
         test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
         test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
-        LocalSkyClock clock(c.flagHour);
+        LocalSkyClock clock(c.flagHour, [] { return false; });
         if (c.pinned)
             clock.pinTime(c.pinned);
-        SunTimes sun = clock.sunTimesToday();
-        double expected = c.pinned && std::string(c.pinned) == "dusk" ? sun.set : c.hour;
-        EXPECT_DOUBLE_EQ(clock.hourNow(), expected) << (c.skyHour ? c.skyHour : "-") << " " << (c.pinned ? c.pinned : "-");
+        EXPECT_DOUBLE_EQ(clock.hourNow(), c.hour) << (c.skyHour ? c.skyHour : "-") << " " << (c.pinned ? c.pinned : "-");
         EXPECT_TRUE(std::isfinite(clock.hourNow()));
     }
 }

@@ -150,6 +150,10 @@ TEST(WorldMotion, ReadsTheClockEverySixtySeconds)
     world.motion->update(0.2);
     EXPECT_DOUBLE_EQ(world.motion->clockMinutes(), 0);
     EXPECT_DOUBLE_EQ(world.motion->nightAmount(), 1);
+    // The shared clock keeps the sign of a pinned hour; the side view's day runs 0 to 1440 minutes.
+    world.clock->hour = -3;
+    world.motion->update(60);
+    EXPECT_DOUBLE_EQ(world.motion->clockMinutes(), 21 * 60);
 }
 
 TEST(WorldMotion, ExtraCloudsShowOnlyWhenSad)
