@@ -48,7 +48,7 @@ TEST(Text, GraphemeClusters)
 TEST(Text, FirstGraphemesAreTheSameAsTheWholeSplitsStart)
 {
     // A combining mark or LF right after the ASCII start joins the last character taken.
-    const std::string texts[] = { "abc", "ab\r\nc", "a\r\n\r\nb", "abe\xCC\x81x", "\xCC\x81abc", "a\xFF\xFE", "ab", "" };
+    const std::string texts[] = { "abc", "ab\r\nc", "a\r\n\r\nb", "abe\xCC\x81x", "\xCC\x81" "abc", "a\xFF\xFE", "ab", "" };
     for (const std::string& text : texts) {
         std::vector<std::string> whole = strings(Text::graphemes(text));
         for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
