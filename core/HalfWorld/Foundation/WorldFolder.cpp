@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::string_view logTopic = "world library";
 
-// Nanoseconds since the epoch of the file's birth; where the file system keeps no birth time, its
-// last change, which for these atomically replaced files is the time of the last save.
-std::int64_t creationTime(const std::filesystem::path& file)
-{
-    struct statx info {};
-    if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
-        return std::numeric_limits<std::int64_t>::min();
-    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-    return stamp.tv_sec * 1'000'000'000 + stamp.tv_nsec;
-}
-
 std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file, std::uintmax_t maxBytes)
 {
     Result<std::string> bytes = Files::readWhole(file, std::size_t(maxBytes));
@@ -53,10 +42,20 @@ std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file, s
 
 }
 
-WorldFolder::WorldFolder(std::filesystem::path path, Limits limits)
+WorldFolder::WorldFolder(std::filesystem::path path, Limits limits, FileTime fileTime)
     : m_path(std::move(path))
     , m_limits(limits)
+    , m_fileTime(std::move(fileTime))
 {
+}
+
+std::int64_t WorldFolder::creationTime(const std::filesystem::path& file)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return std::numeric_limits<std::int64_t>::min();
+    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    return stamp.tv_sec * 1'000'000'000 + stamp.tv_nsec;
 }
 
 bool WorldFolder::isSafeId(std::string_view id)
@@ -103,7 +102,7 @@ const std::vector<WorldSpec>& WorldFolder::saved()
         if (size <= m_limits.fileBytes)
             total += size;
         if (std::optional<WorldSpec> spec = readGeneratedWorld(file, m_limits.fileBytes))
-            worlds.push_back({ creationTime(file), std::move(*spec) });
+            worlds.push_back({ m_fileTime(file), std::move(*spec) });
     }
     std::stable_sort(worlds.begin(), worlds.end(), [](const Dated& a, const Dated& b) { return a.time < b.time; });
 

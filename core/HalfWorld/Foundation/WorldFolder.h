@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,10 @@ class WorldFolder {
 public:
     using Limits = WorldFolderLimits;
 
-    explicit WorldFolder(std::filesystem::path path, Limits limits = {});
+    // When a file was made, in nanoseconds since the epoch.
+    using FileTime = std::function<std::int64_t(const std::filesystem::path&)>;
+
+    explicit WorldFolder(std::filesystem::path path, Limits limits = {}, FileTime fileTime = creationTime);
 
     const std::filesystem::path& path() const { return m_path; }
 
@@ -45,10 +49,14 @@ public:
     static bool isSafeId(std::string_view id);
     // The bytes of a saved world file.
     static std::string encode(const WorldSpec& spec);
+    // The file's birth time; where the file system keeps none, its last change, which for these
+    // atomically replaced files is the time of the last save.
+    static std::int64_t creationTime(const std::filesystem::path& file);
 
 private:
     std::filesystem::path m_path;
     Limits m_limits;
+    FileTime m_fileTime;
     std::optional<std::vector<WorldSpec>> m_cache;
 };
 

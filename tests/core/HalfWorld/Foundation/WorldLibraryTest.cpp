@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+#include <map>
+#include <string>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -33,8 +35,18 @@ WorldSpec madeWorld(const std::string& id)
     return spec;
 }
 
-// File times come from a coarse clock: let it tick so saves are told apart.
-void letTimePass() { std::this_thread::sleep_for(std::chrono::milliseconds(15)); }
+// Made times the test sets, by file name; a file it names not is the oldest.
+struct SetTimes {
+    std::map<std::string, std::int64_t> byName;
+
+    WorldFolder::FileTime reader() const
+    {
+        return [this](const fs::path& file) {
+            auto found = byName.find(file.filename().string());
+            return found == byName.end() ? 0 : found->second;
+        };
+    }
+};
 
 std::vector<std::string> ids(const std::vector<WorldSpec>& specs)
 {
@@ -64,13 +76,13 @@ bool keysSorted(const nlohmann::ordered_json& json)
 TEST(WorldFolder, ListsGeneratedWorldsOldestFirst)
 {
     test::TempFolder temporary;
-    WorldFolder folder(temporary / "listing");
+    // Made in this order, which is not the order of their names.
+    SetTimes times { { { "zeta.json", 1 }, { "alpha.json", 2 }, { "mid.json", 3 } } };
+    WorldFolder folder(temporary / "listing", {}, times.reader());
     EXPECT_TRUE(folder.saved().empty()); // no folder on disk yet
 
-    for (const char* id : { "zeta", "alpha", "mid" }) {
+    for (const char* id : { "alpha", "zeta", "mid" })
         ASSERT_TRUE(folder.save(madeWorld(id)).ok());
-        letTimePass();
-    }
     ASSERT_TRUE(Files::writeAtomically(folder.path() / "broken.json", "{ \"id\": ").ok());
     WorldSpec village = madeWorld("old-village");
     village.layout = WorldSpec::Layout::village;
@@ -79,21 +91,27 @@ TEST(WorldFolder, ListsGeneratedWorldsOldestFirst)
     ASSERT_TRUE(Files::writeAtomically(folder.path() / "notes.txt", WorldFolder::encode(madeWorld("notes"))).ok());
     fs::create_directories(folder.path() / "previews");
 
-    WorldFolder reread(folder.path());
+    WorldFolder reread(folder.path(), {}, times.reader());
     EXPECT_EQ(ids(reread.saved()), (std::vector<std::string> { "zeta", "alpha", "mid" }));
+    times.byName["zeta.json"] = 4;
+    WorldFolder later(folder.path(), {}, times.reader());
+    EXPECT_EQ(ids(later.saved()), (std::vector<std::string> { "alpha", "mid", "zeta" }));
+    times.byName = {};
+    WorldFolder tied(folder.path(), {}, times.reader());
+    EXPECT_EQ(ids(tied.saved()), (std::vector<std::string> { "alpha", "mid", "zeta" })) << "equal times keep name order";
     EXPECT_EQ(reread.saved()[0], madeWorld("zeta"));
 }
 
 TEST(WorldFolder, CachesUntilSaveOrRemove)
 {
     test::TempFolder temporary;
-    WorldFolder folder(temporary / "cache");
+    SetTimes times { { { "first.json", 1 }, { "sneaky.json", 2 }, { "second.json", 3 } } };
+    WorldFolder folder(temporary / "cache", {}, times.reader());
     ASSERT_TRUE(folder.save(madeWorld("first")).ok());
     EXPECT_EQ(folder.saved().size(), 1u);
     // Files added behind the library's back are not seen while the cache holds.
     ASSERT_TRUE(Files::writeAtomically(folder.path() / "sneaky.json", WorldFolder::encode(madeWorld("sneaky"))).ok());
     EXPECT_EQ(folder.saved().size(), 1u);
-    letTimePass();
     ASSERT_TRUE(folder.save(madeWorld("second")).ok());
     EXPECT_EQ(ids(folder.saved()), (std::vector<std::string> { "first", "sneaky", "second" }));
     folder.remove("no-such-world");
@@ -159,21 +177,28 @@ TEST(Theme, ListingAndLookup)
     WorldSpec impostor = madeWorld("village");
     impostor.name = "Not the village";
     ASSERT_TRUE(WorldLibrary::save(impostor).ok());
-    letTimePass();
     WorldSpec older = madeWorld("twin");
     older.name = "Older twin";
     ASSERT_TRUE(WorldLibrary::save(older).ok());
-    letTimePass();
     WorldSpec younger = madeWorld("twin");
     younger.name = "Younger twin";
     ASSERT_TRUE(Files::writeAtomically(WorldLibrary::folder() / "twin-copy.json", WorldFolder::encode(younger)).ok());
     WorldLibrary::remove("nothing"); // empties the cache
 
+    // After the built-ins come the made worlds in the library's order (WorldFolder's tests hold that
+    // order), an impostor of a built-in id among them; a lookup finds the built-in first, and of
+    // an id made twice the world listed first.
     std::vector<Theme> all = Theme::allCases();
     ASSERT_EQ(all.size(), 5u);
-    EXPECT_EQ(all[2].spec.name, "Not the village");
+    const std::vector<WorldSpec>& made = WorldLibrary::saved();
+    ASSERT_EQ(made.size(), 3u);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(all[2 + i].spec, made[i]);
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const WorldSpec& spec) { return spec.name == "Not the village"; }));
     EXPECT_EQ(Theme::fromRawValue("village")->spec.name, "Village");
-    EXPECT_EQ(Theme::fromRawValue("twin")->spec.name, "Older twin");
+    auto firstTwin = std::find_if(made.begin(), made.end(), [](const WorldSpec& spec) { return spec.id == "twin"; });
+    ASSERT_NE(firstTwin, made.end());
+    EXPECT_EQ(Theme::fromRawValue("twin")->spec.name, firstTwin->name);
     EXPECT_FALSE(Theme::fromRawValue("Village"));
     EXPECT_EQ(Theme { older }, Theme { younger });
     EXPECT_EQ(std::hash<Theme> {}(Theme { older }), std::hash<Theme> {}(Theme { younger }));
