@@ -175,7 +175,7 @@ void AppDelegate::snapshot(std::filesystem::path path)
 {
     m_snapshot = m_queue.after(snapshotDelay, [this, path = std::move(path)] {
         if (auto written = writeSnapshot(path); !written) {
-            Log::line("snapshot failed");
+            Log::line("snapshot failed: " + written.error().message);
             finish(1);
             return;
         }

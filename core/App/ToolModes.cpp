@@ -135,10 +135,16 @@ int renderPreviews(const ToolServices& services)
     fs::path folder = services.worldLibraryFolder();
     std::size_t drawn = 0;
     for (const std::string& id : ids) {
+        const fs::path file = folder / "previews" / (id + ".png");
         std::error_code error;
-        if (fs::exists(folder / "previews" / (id + ".png"), error))
+        if (fs::exists(file, error))
             continue;
         services.drawPreview(id);
+        // The drawing keeps a picture it cannot store in memory, without a word: ask the disk.
+        if (!fs::exists(file, error)) {
+            Log::line("the preview of " + id + " could not be written to " + file.string());
+            continue;
+        }
         ++drawn;
         Log::line("preview " + std::to_string(drawn) + ": " + id);
     }

@@ -205,14 +205,19 @@ TEST(ToolModes, RenderPreviewsDrawsOnlyMissingOnes)
     Strings drawn;
     ToolServices services;
     services.worldLibraryFolder = [&] { return library.path(); };
-    services.drawPreview = [&](const std::string& id) { drawn.push_back(id); };
-    services.madeWorldIds = [] { return Strings { "old", "new-a", "new-b" }; };
+    // The drawing stores the picture, except where the disk refuses it.
+    services.drawPreview = [&](const std::string& id) {
+        drawn.push_back(id);
+        if (id != "unwritable")
+            writeFile(library / ("previews/" + id + ".png"), "");
+    };
+    services.madeWorldIds = [] { return Strings { "old", "new-a", "unwritable", "new-b" }; };
 
     ModeRun run = before({ "core", "--render-previews" }, services);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(drawn, (Strings { "new-a", "new-b" }));
-    EXPECT_EQ(run.lines, (Strings { "preview 1: new-a", "preview 2: new-b",
-        "3 made worlds, 2 previews drawn into " + library.path().string() + "/previews" }));
+    EXPECT_EQ(drawn, (Strings { "new-a", "unwritable", "new-b" }));
+    EXPECT_EQ(run.lines, (Strings { "preview 1: new-a", "the preview of unwritable could not be written to " + (library / "previews/unwritable.png").string(), "preview 2: new-b",
+        "4 made worlds, 2 previews drawn into " + library.path().string() + "/previews" }));
 
     services.madeWorldIds = [] { return Strings { "old" }; };
     EXPECT_EQ(before({ "core", "--render-previews" }, services).lines,
