@@ -47,6 +47,10 @@ Result<Screen> parseOne(std::string_view entry, double left, std::size_t index)
         || !readNumber(entry.substr(times + 1, at == std::string_view::npos ? at : at - times - 1), maxPixels / scale, height))
         return Error { "\"" + std::string(entry) + "\": width and height must be whole numbers of points from 1 to "
             + std::to_string(maxPixels / scale) + " at that scale" };
+    const std::int64_t devicePixels = std::int64_t(width) * scale * height * scale;
+    if (devicePixels > maxScreenPixels)
+        return Error { "\"" + std::string(entry) + "\" has " + std::to_string(devicePixels) + " device pixels; a screen may have at most "
+            + std::to_string(maxScreenPixels) };
     Rect frame { left, 0, double(width), double(height) };
     return Screen { frame, frame, double(scale), "headless-" + std::to_string(index) };
 }
@@ -57,12 +61,18 @@ Result<std::vector<Screen>> parse(std::string_view text)
 {
     std::vector<Screen> screens;
     double left = 0;
+    std::int64_t total = 0;
     while (true) {
+        if (screens.size() == maxScreens)
+            return Error { "more than " + std::to_string(maxScreens) + " screens" };
         std::size_t comma = text.find(',');
         std::string_view entry = trimmed(text.substr(0, comma));
         auto screen = parseOne(entry, left, screens.size());
         if (!screen)
             return screen.error();
+        total += std::int64_t(screen->frame.width * screen->backingScaleFactor) * std::int64_t(screen->frame.height * screen->backingScaleFactor);
+        if (total > maxTotalPixels)
+            return Error { "the screens have more than " + std::to_string(maxTotalPixels) + " device pixels in all" };
         left += screen->frame.width;
         screens.push_back(std::move(*screen));
         if (comma == std::string_view::npos)

@@ -3,6 +3,8 @@
 #include "platform/base/Result.h"
 #include "platform/display/Screen.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,12 @@ inline constexpr std::string_view fallback = "1440x900@2";
 inline constexpr int maxScale = 4;
 // Per side, in device pixels: larger frames are refused before any buffer is made.
 inline constexpr int maxPixels = 16384;
+// Each screen costs some 8 bytes a device pixel in buffers: at most 8192 x 8192 device pixels a
+// screen (a picture file's most, so that a snapshot can always be written), at most 8 screens
+// and twice one screen's most in all.
+inline constexpr std::int64_t maxScreenPixels = 8192ll * 8192;
+inline constexpr std::int64_t maxTotalPixels = 2 * maxScreenPixels;
+inline constexpr std::size_t maxScreens = 8;
 
 // "1440x900@2,1920x1080@1": sizes in points, "@scale" a whole number (1 when left out), screens
 // laid left to right with their bottoms at y 0, named headless-0, headless-1, ...
