@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/JsonReader.h"
+#include "core/Primitives/JsonReader.h"
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
