@@ -1,5 +1,5 @@
-// Development tool: the world a sentence makes on this machine, without any network: the spec of
-// the keyword idea (as saved JSON) and the 16 rows of the keyword sketch, seeded like a build.
+// Development tool: the world a sentence makes on this machine, without any network: the world
+// settings of the keyword idea (as saved JSON) and the 16 rows of the keyword sketch, seeded like a build.
 //   world-idea "<sentence>" [plan-file]
 // The plan file holds "biome: WORD" and the rows, as `map-sheet plan <file>` reads them.
 

@@ -60,7 +60,7 @@ WorldSpec WorldIdea::spec(std::string_view prompt, RandomSource& random) const
     spec.ruins = clamped(ruins, 0, 8);
     spec.rocks = clamped(rocks, 0, 8);
     spec.flowers = double(clamped(flowers, 0, 10)) / 10;
-    // The map is ordered by kind, which is the spec's feature order.
+    // The map is ordered by kind, the order in which a world lists its features.
     spec.features.emplace();
     for (auto [kind, count] : features) {
         if (count > 0)

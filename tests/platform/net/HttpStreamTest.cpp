@@ -75,6 +75,8 @@ HttpRequest post(const LoopbackServer& server, std::string path = "/stream")
 
 }
 
+// Only the address text is read here: nothing is looked up or connected to. Named hosts other than
+// this machine use the reserved ".invalid" domain, which never resolves.
 TEST(HttpStreamURL, PlainHttpOnlyToThisMachine)
 {
     struct Case {
@@ -83,13 +85,13 @@ TEST(HttpStreamURL, PlainHttpOnlyToThisMachine)
     };
     const Case cases[] = {
         { "https://api.anthropic.com/v1/messages", true },
-        { "https://example.org", true },
+        { "https://service.invalid", true },
         { "http://127.0.0.1:8080/v1", true },
         { "http://127.9.8.7/", true },
         { "http://localhost:11434/api/tags", true },
         { "http://[::1]:9/", true },
-        { "http://example.org/", false },
-        { "http://127.0.0.1.example.org/", false },
+        { "http://service.invalid/", false },
+        { "http://127.0.0.1.service.invalid/", false },
         { "http://10.0.0.1/", false },
         { "http://0x7f000001/", true }, // read as 127.0.0.1, where it connects
         { "http://0x0a000001/", false },
@@ -129,7 +131,7 @@ TEST_F(StreamTest, NeverFollowsARedirect)
 TEST_F(StreamTest, RefusesPlainHttpElsewhereWithoutCallingBackOnTheStack)
 {
     HttpRequest request;
-    request.url = "http://example.org/v1/messages";
+    request.url = "http://service.invalid/v1/messages"; // refused before any lookup
     start(request);
     EXPECT_EQ(ends, 0);
     queue.drain();
