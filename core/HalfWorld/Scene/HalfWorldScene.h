@@ -7,7 +7,9 @@
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/Hero.h"
-#include "core/HalfWorld/Scene/NightLights.h"
+#include "core/HalfWorld/Scene/LightingLayer.h"
+#include "core/HalfWorld/Scene/PropsLayer.h"
+#include "core/HalfWorld/Scene/SceneParticles.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ErrandWalker.h"
@@ -103,13 +105,6 @@ public:
     // The body the hiding test uses, full width and height.
     Size bodyBox() const;
 
-    // The scene's own cloud shadows, for a world shown without the shared sky.
-    void addClouds();
-    // The snow flakes of a snowy world, on the camera.
-    void addSnow();
-    // One leaf or petal falling from a tree crown picked at random; none without crowns.
-    void spawnLeaf();
-
     // The avatar (scene side).
     void applyCharacter();
     void updatePose(bool moving, bool running);
@@ -152,24 +147,6 @@ public:
     void faceErrandSide(int side) override;
     bool errandActive() const override { return m_errandActive; }
 
-    // The fixed props of the built-in arctic world for a tile size, drawn with this thread's
-    // palette.
-    static std::vector<PlacedItem> arcticProps(double tile);
-    // The standing stone of the arctic world.
-    static PropArt standingStone();
-
-    // A palette colour as an opaque stage colour.
-    static Color opaque(RGBA c) { return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 }; }
-    // Wraps a canvas as a nearest-filtered texture.
-    static TexturePtr texture(const Canvas& canvas);
-    // Stores a content-layer tag on a node and hands it back.
-    template<typename N>
-    static std::shared_ptr<N> tagLayer(std::shared_ptr<N> node, std::string_view layer)
-    {
-        node->userData[std::string(Node::layerKey)] = std::string(layer);
-        return node;
-    }
-
     // --- State; every step of the scene reads and writes it under these names. ---
     const Theme theme;
     const std::shared_ptr<const WorldMap> map;
@@ -181,16 +158,6 @@ public:
     std::vector<Hero> characters;
     std::size_t current = 0;
     const std::shared_ptr<LabelNode> nameLabel = std::make_shared<LabelNode>();
-    std::vector<std::pair<Point, bool>> treeCrowns;
-    // A snow flake on the camera: its fall speed, sideways sway and sway phase.
-    struct Flake {
-        std::shared_ptr<SpriteNode> node;
-        double speed = 0;
-        double sway = 0;
-        double phase = 0;
-    };
-    std::vector<Flake> flakes;
-    std::vector<std::shared_ptr<SpriteNode>> clouds;
     double clock = 0;
     Point pos;
     int level = 0;
@@ -200,7 +167,6 @@ public:
     double animTime = 0;
     std::set<std::uint16_t> keys;
     double lastTime = 0;
-    double leafTimer = 0;
     std::optional<std::vector<Hero>> presetCharacters;
     bool autopilot = false;
     Rect hostScreenFrame;
@@ -209,9 +175,6 @@ public:
     double restTime = 1.5;
     bool autoRun = false;
     double stuckTime = 0;
-    std::vector<PlacedItem> ambienceItems;
-    std::vector<Point> customSpots;
-    float swayPhase = 0;
     double turnLeft = 0;
     std::optional<Facing> turnShow;
     std::optional<Facing> turnTo;
@@ -244,11 +207,14 @@ public:
 
     WalkGrid& grid() { return m_grid; }
     const WalkGrid& grid() const { return m_grid; }
-    const std::vector<std::shared_ptr<SpriteNode>>& propSprites() const { return m_propSprites; }
     const std::shared_ptr<SpriteNode>& ground() const { return m_ground; }
     bool presented() const { return m_presented; }
-    // The lights over the sky's tint, made on first use; they follow the sky's night.
-    NightLights& nightLights();
+
+    // The scene's parts, for its steps and its plug-ins.
+    PropsLayer& props() { return m_props; }
+    // The night lights in it follow the sky's night.
+    LightingLayer& lighting() { return m_lighting; }
+    SceneParticles& particles() { return m_particles; }
 
 private:
     void addGround();
@@ -260,21 +226,9 @@ private:
     void chooseCharacters();
     void addAvatar();
     void addCameraAndSky();
-    // Light of a world shown through the post effect: the shadow layer, lamp glows and pools,
-    // lava glows, motes and water sparkles.
-    void addLighting(const std::vector<PlacedItem>& items);
-    void addGlows(const Light::Look& look, const PlacedItem& item);
-    void addLavaGlow();
-    void addMotes(const Light::Look& look);
-    void addWaterSparkles(const Light::Look& look);
-    // A prop's picture as a lit world shows it: cut where it stands in water, then relit.
-    Canvas litCanvas(const PropArt& art, double x, double y) const;
     void moveByKeyboard(double dx, double dy, bool run, double dt);
     void moveByAutopilot(double dx, double dy, bool run, double dt);
     void advanceAnimation(bool distancePaced, bool running, double moved, double dt);
-    void stepLeaves(double dt);
-    void stepFlakes(double time, double dt);
-    void stepClouds(double dt);
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }
@@ -285,15 +239,14 @@ private:
     HalfWorldSettings m_settings;
     WalkGrid m_grid;
     std::shared_ptr<SpriteNode> m_ground;
-    std::vector<std::shared_ptr<SpriteNode>> m_propSprites;
-    // The point glow and the pool under it, made at the first glow.
-    std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
     std::set<std::string, std::less<>> m_saidMissing;
     // The installed plug-ins that serve this world, taken when the scene is first presented.
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
     bool m_errandActive = false;
     bool m_presented = false;
-    std::unique_ptr<NightLights> m_nightLights;
+    PropsLayer m_props;
+    LightingLayer m_lighting;
+    SceneParticles m_particles;
 };
 
 }

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/NightLights.h"
 
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/stage/Action.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -85,13 +85,13 @@ void NightLights::addProp(const PropArt& art, double x, double y, double worldHe
     auto place = [&](PropArt::Point p) { return Point { std::round(p.x + left), worldHeight - std::round(p.y + top) }; };
     for (PropArt::Point p : art.glow.empty() && scanPanes ? litPanes(*art.canvas) : art.glow) {
         if (!m_lamp)
-            m_lamp = HalfWorldScene::texture(Lighting::glowTexture(12, m_lampColour, 1, 2.2));
+            m_lamp = SceneNodes::texture(Lighting::glowTexture(12, m_lampColour, 1, 2.2));
         add(m_lamp, place(p), lampAlpha);
     }
     // A pane lights its whole window, not one bright point.
     for (PropArt::Point p : art.nightGlow) {
         if (!m_pane)
-            m_pane = HalfWorldScene::texture(Lighting::glowTexture(18, m_lampColour, 1, 0.9));
+            m_pane = SceneNodes::texture(Lighting::glowTexture(18, m_lampColour, 1, 0.9));
         add(m_pane, place(p), paneAlpha);
     }
 }
@@ -99,7 +99,7 @@ void NightLights::addProp(const PropArt& art, double x, double y, double worldHe
 void NightLights::addLava(Point at)
 {
     if (!m_lava)
-        m_lava = HalfWorldScene::texture(Lighting::glowTexture(40, { 1.0f, 0.45f, 0.15f }, 0.6, 1.2));
+        m_lava = SceneNodes::texture(Lighting::glowTexture(40, { 1.0f, 0.45f, 0.15f }, 0.6, 1.2));
     add(m_lava, at, lavaAlpha);
 }
 

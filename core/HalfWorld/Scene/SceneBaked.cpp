@@ -14,9 +14,10 @@ void HalfWorldScene::placeBaked()
     const LoadedBakedWorld* world = loaded(*map);
     if (!world)
         return;
-    treeCrowns.clear();
+    std::vector<TreeCrown>& crowns = m_props.treeCrowns;
+    crowns.clear();
     for (MapPoint crown : world->crowns())
-        treeCrowns.push_back({ Point { crown.x, crown.y }, false });
+        crowns.push_back({ Point { crown.x, crown.y }, false });
     bakedOcclusion.emplace();
     addChild(bakedOcclusion->sprite());
     sayMissing("the campus life");

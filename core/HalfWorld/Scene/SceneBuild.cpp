@@ -5,7 +5,9 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
+#include "core/HalfWorld/Scene/WorldProps.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <chrono>
@@ -21,6 +23,8 @@ constexpr double labelZ = 30000;
 constexpr double skyOverlayZ = 20900;
 constexpr double labelFontSize = 10;
 constexpr Color labelColour { 0.98, 0.96, 0.86, 1 };
+
+using SceneNodes::tagLayer;
 
 std::shared_ptr<const WorldMap> buildMap(const Theme& theme)
 {
@@ -47,17 +51,15 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , judgement(this->map->judged())
     , m_settings(std::move(settings))
     , m_grid(this->map)
+    , m_props(*this, *this->map)
+    , m_lighting(*this, this->theme.spec, *this->map, judgement, random(), [this] { return sky ? sky->night() : 0.0; })
+    , m_particles(*this, this->theme.spec, { sceneWidth(), sceneHeight() }, m_grid.scale(), m_props.treeCrowns, random())
 {
     pos = { this->map->spawn.x, this->map->spawn.y };
     nameLabel->fontSize = labelFontSize;
 }
 
 HalfWorldScene::~HalfWorldScene() = default;
-
-TexturePtr HalfWorldScene::texture(const Canvas& canvas)
-{
-    return Texture::make(canvas.image(), Filtering::nearest);
-}
 
 RandomSource& HalfWorldScene::random() const
 {
@@ -79,7 +81,7 @@ void HalfWorldScene::didMove()
     m_presented = true;
     m_plugins = ScenePlugins::serving(theme.spec);
     ThemeSwitch drawing(theme);
-    backgroundColor = opaque(theme.spec.palette.background);
+    backgroundColor = SceneNodes::opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
 
     auto t0 = std::chrono::steady_clock::now();
@@ -105,9 +107,9 @@ void HalfWorldScene::didMove()
     }
     addAvatar();
     if (!m_settings.skyEnabled)
-        addClouds();
+        m_particles.addClouds();
     if (theme.spec.snow)
-        addSnow();
+        m_particles.addSnow(*cam, size);
     for (const auto& plugin : m_plugins)
         plugin->decorate(*this);
     if (theme.spec.layout == WorldSpec::Layout::village && m_plugins.empty())
@@ -128,20 +130,47 @@ void HalfWorldScene::addGround()
     if (auto* world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
         picture = world->groundTexture();
     } else if (auto painted = GroundRenderer(*map).render()) {
-        picture = texture(**painted);
+        picture = SceneNodes::texture(**painted);
     } else if (m_settings.debugLog) {
         m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);
     }
     if (!picture) {
         // A plain field of the palette's grass, so the world still has a floor.
         Canvas field(int(sceneWidth()), int(sceneHeight()), theme.spec.palette.grass);
-        picture = texture(field);
+        picture = SceneNodes::texture(field);
     }
     m_ground = tagLayer(std::make_shared<SpriteNode>(picture), "ground");
     m_ground->anchorPoint = { 0, 0 };
     m_ground->position = { 0, 0 };
     m_ground->zPosition = groundZ;
     addChild(m_ground);
+}
+
+void HalfWorldScene::placeProps()
+{
+    for (const auto& plugin : m_plugins) {
+        if (plugin->placeProps(*this))
+            return;
+    }
+    switch (theme.spec.layout) {
+    case WorldSpec::Layout::village:
+        sayMissing("the village's props");
+        return;
+    case WorldSpec::Layout::baked:
+        placeBaked();
+        return;
+    case WorldSpec::Layout::arctic:
+    case WorldSpec::Layout::generated:
+        break;
+    }
+
+    std::vector<PlacedItem> items = WorldProps::of(*map);
+    std::ranges::stable_sort(items, {}, &PlacedItem::y);
+    // Lit worlds take their shadows from the lighting layer and show their props relit.
+    const bool lit = PostFX::applies(theme.spec);
+    m_props.place(items, m_grid, lit ? &m_lighting : nullptr, [this](std::string_view what) { sayMissing(what); });
+    if (lit)
+        m_lighting.add(items, *cam, size);
 }
 
 void HalfWorldScene::chooseCharacters()

@@ -1,6 +1,7 @@
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/SceneParticles.h"
 
 #include "core/HalfWorld/Scene/CloudShadow.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <array>
@@ -28,28 +29,41 @@ constexpr std::array<Color, 2> villageLeaves { { { 0.6, 0.72, 0.27, 1 }, { 0.82,
 constexpr Size villageLeafSize { 3, 2 };
 constexpr Size leafSize { 2, 1 };
 
+using SceneNodes::tagLayer;
+
 }
 
-void HalfWorldScene::addClouds()
+SceneParticles::SceneParticles(Node& world, const WorldSpec& spec, Size worldSize, double mapScale,
+    const std::vector<TreeCrown>& crowns, RandomSource& random)
+    : m_world(world)
+    , m_spec(spec)
+    , m_worldSize(worldSize)
+    , m_mapScale(mapScale)
+    , m_crowns(crowns)
+    , m_random(random)
 {
-    TexturePtr shape = texture(CloudShadow::canvas(theme.spec.palette.cloudInk));
-    const double s = mapScale();
-    const double height = sceneHeight();
+}
+
+void SceneParticles::addClouds()
+{
+    TexturePtr shape = SceneNodes::texture(CloudShadow::canvas(m_spec.palette.cloudInk));
+    const double s = m_mapScale;
+    const double height = m_worldSize.height;
     for (int g = 0; g < cloudCount; ++g) {
         auto cloud = std::make_shared<SpriteNode>(shape);
         cloud->setScale((g % 2 == 0 ? 2.0 : 1.5) * s);
         cloud->zPosition = cloudZ;
         cloud->position = { g * cloudSpacing * s, std::fmod(g * cloudRowStep, height) };
-        addChild(tagLayer(cloud, "effects"));
+        m_world.addChild(tagLayer(cloud, "effects"));
         clouds.push_back(cloud);
     }
 }
 
-void HalfWorldScene::stepClouds(double dt)
+void SceneParticles::stepClouds(double dt)
 {
-    const double k = mapScale();
-    const double width = sceneWidth();
-    const double height = sceneHeight();
+    const double k = m_mapScale;
+    const double width = m_worldSize.width;
+    const double height = m_worldSize.height;
     for (std::size_t i = 0; i < clouds.size(); ++i) {
         SpriteNode& cloud = *clouds[i];
         cloud.position.x += (double(i) + 6) * dt * k;
@@ -61,30 +75,38 @@ void HalfWorldScene::stepClouds(double dt)
     }
 }
 
-void HalfWorldScene::addSnow()
+void SceneParticles::addSnow(CameraNode& camera, Size view)
 {
-    const double w = size.width;
-    const double h = size.height;
+    const double w = view.width;
+    const double h = view.height;
     for (int i = 0; i < flakeCount; ++i) {
         const bool big = i % 4 == 0;
         auto node = std::make_shared<SpriteNode>(Color::white(), big ? Size { 2, 2 } : Size { 1, 1 });
         node->alpha = big ? 0.95 : 0.75;
         node->zPosition = flakeZ;
-        double x = random().uniform(-w / 2, w / 2);
-        double y = random().uniform(-h / 2, h / 2);
+        double x = m_random.uniform(-w / 2, w / 2);
+        double y = m_random.uniform(-h / 2, h / 2);
         node->position = { x, y };
-        double speed = big ? random().uniform(18, 26) : random().uniform(8, 14);
-        double sway = random().uniform(3, 8);
-        double phase = random().uniform(0, 6);
+        double speed = big ? m_random.uniform(18, 26) : m_random.uniform(8, 14);
+        double sway = m_random.uniform(3, 8);
+        double phase = m_random.uniform(0, 6);
         flakes.push_back({ node, speed, sway, phase });
-        cam->addChild(tagLayer(node, "effects"));
+        camera.addChild(tagLayer(node, "effects"));
     }
 }
 
-void HalfWorldScene::stepFlakes(double time, double dt)
+void SceneParticles::stepFalling(double time, double dt, Size view)
 {
-    const double hw = size.width / 2 + flakeMargin;
-    const double hh = size.height / 2 + flakeMargin;
+    if (m_spec.snow)
+        stepFlakes(time, dt, view);
+    else
+        stepLeaves(dt);
+}
+
+void SceneParticles::stepFlakes(double time, double dt, Size view)
+{
+    const double hw = view.width / 2 + flakeMargin;
+    const double hh = view.height / 2 + flakeMargin;
     for (const Flake& flake : flakes) {
         Point& p = flake.node->position;
         double sway = std::sin(0.8 * time + flake.phase) * flake.sway;
@@ -93,7 +115,7 @@ void HalfWorldScene::stepFlakes(double time, double dt)
             p.x += (0.4 * sway + 3) * dt;
             p.y = fallen;
         } else {
-            p.x = random().uniform(-hw, hw);
+            p.x = m_random.uniform(-hw, hw);
             p.y = hh;
         }
         if (p.x > hw)
@@ -102,38 +124,38 @@ void HalfWorldScene::stepFlakes(double time, double dt)
     // Without a weather layer the flakes keep the alpha they were made with.
 }
 
-void HalfWorldScene::stepLeaves(double dt)
+void SceneParticles::stepLeaves(double dt)
 {
-    const bool village = theme.spec.layout == WorldSpec::Layout::village;
-    if (theme.spec.trees != WorldSpec::Trees::leafy && !village)
+    const bool village = m_spec.layout == WorldSpec::Layout::village;
+    if (m_spec.trees != WorldSpec::Trees::leafy && !village)
         return;
     leafTimer -= dt;
     if (leafTimer > 0)
         return;
     spawnLeaf();
-    leafTimer = village ? random().uniform(0.3, 0.9) : random().uniform(0.6, 1.6);
+    leafTimer = village ? m_random.uniform(0.3, 0.9) : m_random.uniform(0.6, 1.6);
 }
 
-void HalfWorldScene::spawnLeaf()
+void SceneParticles::spawnLeaf()
 {
-    if (treeCrowns.empty())
+    if (m_crowns.empty())
         return;
-    const auto [crown, blossom] = treeCrowns[random().index(treeCrowns.size())];
+    const auto [crown, blossom] = m_crowns[m_random.index(m_crowns.size())];
     Color colour;
     Size leaf = leafSize;
-    if (theme.spec.layout == WorldSpec::Layout::village) {
+    if (m_spec.layout == WorldSpec::Layout::village) {
         const auto& shades = blossom ? villagePetals : villageLeaves;
-        colour = shades[random().index(shades.size())];
+        colour = shades[m_random.index(shades.size())];
         leaf = villageLeafSize;
     } else {
-        const auto& shades = theme.spec.palette.fallingLeaf;
-        colour = opaque(shades[std::ptrdiff_t(random().index(shades.size()))]);
+        const auto& shades = m_spec.palette.fallingLeaf;
+        colour = SceneNodes::opaque(shades[std::ptrdiff_t(m_random.index(shades.size()))]);
     }
-    const double s = mapScale();
-    const double dx = random().uniform(-20, 20);
-    const double dy = random().uniform(-10, 14);
+    const double s = m_mapScale;
+    const double dx = m_random.uniform(-20, 20);
+    const double dy = m_random.uniform(-10, 14);
     const Point start { crown.x + s * dx, crown.y + s * dy };
-    const double height = sceneHeight();
+    const double height = m_worldSize.height;
 
     auto sprite = std::make_shared<SpriteNode>(colour, leaf);
     sprite->position = { start.x, height - start.y };
@@ -145,7 +167,7 @@ void HalfWorldScene::spawnLeaf()
         node.alpha = t <= leafFadeFrom ? 1 : leafLife - t;
     });
     sprite->run(Action::sequence({ fall, Action::removeFromParent() }));
-    addChild(tagLayer(sprite, "effects"));
+    m_world.addChild(tagLayer(sprite, "effects"));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ void HalfWorldScene::applyCharacter()
     player->size = hero.size;
     player->anchorPoint = hero.anchor;
     player->setScale(hero.scale * k);
-    TexturePtr shadow = texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k));
+    TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k));
     playerShadow->texture = shadow;
     playerShadow->size = shadow->size();
     animTime = 0;

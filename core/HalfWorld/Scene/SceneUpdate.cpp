@@ -120,17 +120,14 @@ void HalfWorldScene::update(double time)
     // 9: the pose.
     updatePose(animMoving, running);
     // 10: snow or leaves.
-    if (theme.spec.snow)
-        stepFlakes(time, dt);
-    else
-        stepLeaves(dt);
+    m_particles.stepFalling(time, dt, size);
     // 11: the world's plug-ins and a pre-rendered world's overlay.
     for (const auto& plugin : m_plugins)
         plugin->update(*this, dt);
     if (theme.spec.layout == WorldSpec::Layout::baked)
         updateBaked();
     // 12: own clouds exist only with the sky off.
-    stepClouds(dt);
+    m_particles.stepClouds(dt);
     // 13: the avatar and the camera.
     syncNodes(false);
     if (foregroundLayer)

@@ -3,8 +3,8 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
+#include "core/HalfWorld/Scene/ArcticProps.h"
 #include "core/HalfWorld/Scene/Foreground.h"
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 
 namespace dioravel::WorldProps {
@@ -26,7 +26,7 @@ std::vector<PlacedItem> of(const WorldMap& map)
     std::vector<PlacedItem> items;
     switch (map.theme.spec.layout) {
     case WorldSpec::Layout::arctic:
-        items = HalfWorldScene::arcticProps(map.tile);
+        items = ArcticProps::items(map.tile);
         break;
     case WorldSpec::Layout::generated:
         items = generated(map);

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Buildings/WaterWheel.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Sway/Sway.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageProps.h"
@@ -42,7 +42,6 @@ constexpr double shaftDim = 0.03, shaftBright = 0.09;
 constexpr double waterfallFrameTime = 0.1;
 constexpr double wheelFrameTime = 0.09;
 constexpr int wheelRadius = 38;
-constexpr float swayStep = 1.37f;
 constexpr double treeSway = 0.42;
 constexpr int tallSprite = 151;
 
@@ -88,7 +87,7 @@ std::shared_ptr<VillageLife> life(HalfWorldScene& scene)
 template<typename N>
 std::shared_ptr<N> tagged(std::shared_ptr<N> node, std::string_view layer)
 {
-    return HalfWorldScene::tagLayer(std::move(node), layer);
+    return SceneNodes::tagLayer(std::move(node), layer);
 }
 
 // The texture of a sprite's canvas, made once per canvas; every canvas that reaches here is held by
@@ -100,7 +99,7 @@ TexturePtr spriteTexture(const PropArt& art)
     std::lock_guard guard(lock);
     auto [entry, added] = cache.try_emplace(art.canvas.get());
     if (added)
-        entry->second = HalfWorldScene::texture(*art.canvas);
+        entry->second = SceneNodes::texture(*art.canvas);
     return entry->second;
 }
 
@@ -109,7 +108,7 @@ const std::vector<TexturePtr>& wheelTextures()
     static const std::vector<TexturePtr> textures = [] {
         std::vector<TexturePtr> made;
         for (const Canvas& frame : Buildings::wheelFrames(wheelRadius))
-            made.push_back(HalfWorldScene::texture(frame));
+            made.push_back(SceneNodes::texture(frame));
         return made;
     }();
     return textures;
@@ -131,7 +130,7 @@ const TexturePtr& puffTexture()
                 puff.set(x, y, colour);
             }
         }
-        return HalfWorldScene::texture(puff);
+        return SceneNodes::texture(puff);
     }();
     return texture;
 }
@@ -152,7 +151,7 @@ void addGlow(HalfWorldScene& scene, Point at, double z)
                 canvas.set(x, y, { 255, 200, 106, alpha });
             }
         }
-        return HalfWorldScene::texture(canvas);
+        return SceneNodes::texture(canvas);
     }();
     auto sprite = std::make_shared<SpriteNode>(glow);
     sprite->blendMode = BlendMode::add;
@@ -224,7 +223,7 @@ void addWaterfall(HalfWorldScene& scene, VillageLife& village)
         auto [minC, maxC, minR, maxR] = *box;
         std::vector<TexturePtr> frames;
         for (const Canvas& frame : VillageProps::waterfallFrames((maxC - minC + 1) * map.tile, (maxR - minR + 1) * map.tile))
-            frames.push_back(HalfWorldScene::texture(frame));
+            frames.push_back(SceneNodes::texture(frame));
         auto fall = std::make_shared<SpriteNode>(frames.front());
         fall->anchorPoint = { 0, 1 };
         fall->position = { double(minC * map.tile), double(map.rows * map.tile - minR * map.tile) };
@@ -258,7 +257,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
 {
     static const TexturePtr mote = [] {
         Canvas canvas(2, 2, { 255, 244, 200, 255 });
-        return HalfWorldScene::texture(canvas);
+        return SceneNodes::texture(canvas);
     }();
     auto dust = std::make_shared<Node>();
     dust->zPosition = dustZ;
@@ -388,7 +387,7 @@ std::array<TexturePtr, 2> butterflyFrames(RGBA upper, RGBA lower)
     open.rect(5, 3, 3, 2, lower);
     closed.rect(2, 0, 2, 4, upper);
     closed.rect(5, 0, 2, 4, upper);
-    return { HalfWorldScene::texture(open), HalfWorldScene::texture(closed) };
+    return { SceneNodes::texture(open), SceneNodes::texture(closed) };
 }
 
 void addButterflies(HalfWorldScene& scene, VillageLife& village)
@@ -469,17 +468,10 @@ void placeProps(HalfWorldScene& scene)
         sprite->position = { x, height - y };
         sprite->zPosition = item.y;
         scene.grid().addOccluder(art, x, y);
-        if (art.sway > 0 && canvas.width() >= 1) {
-            scene.swayPhase += swayStep;
-            sprite->effect = Sway::effect();
-            sprite->setValue(float(art.sway), "a_base");
-            sprite->setValue(scene.swayPhase, "a_phase");
-            sprite->setValue(canvas.height() >= tallSprite ? 2.2f : 1.2f, "a_amp");
-            sprite->setValue(float(canvas.width()), "a_width");
-        }
+        scene.props().sway(*sprite, art, canvas.height() >= tallSprite);
         scene.addChild(tagged(sprite, "props"));
 
-        auto shadow = std::make_shared<SpriteNode>(HalfWorldScene::texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
+        auto shadow = std::make_shared<SpriteNode>(SceneNodes::texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
         shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
         shadow->zPosition = shadowZ;
         scene.addChild(tagged(shadow, "props"));
@@ -488,12 +480,12 @@ void placeProps(HalfWorldScene& scene)
             scene.grid().blockers.push_back({ item.x - art.blocker.w / 2, item.y - art.blocker.h + 2, art.blocker.w, art.blocker.h });
         for (PropArt::Point glow : art.glow)
             addGlow(scene, { item.x - art.footX + glow.x, item.y - art.footY + glow.y }, item.y + 1);
-        scene.nightLights().addProp(art, item.x, item.y, height, false);
+        scene.lighting().nightLights().addProp(art, item.x, item.y, height, false);
         for (PropArt::Point smoke : art.smoke)
             addSmoke(scene, { item.x - art.footX + smoke.x, item.y - art.footY + smoke.y });
         if (art.sway == treeSway) {
             bool light = canvas.get(canvas.width() / 2, canvas.height() / 4).r > 192;
-            scene.treeCrowns.push_back({ { item.x, item.y - 0.62 * canvas.height() }, light });
+            scene.props().treeCrowns.push_back({ { item.x, item.y - 0.62 * canvas.height() }, light });
         }
     }
     addMillWheel(scene, { 58.4 * map.tile - 80, 28.6 * map.tile - 46 });

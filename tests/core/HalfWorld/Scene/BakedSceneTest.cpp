@@ -43,8 +43,8 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     scene->didMove();
 
     EXPECT_EQ(scene->ground()->texture, world->groundTexture());
-    ASSERT_EQ(scene->treeCrowns.size(), 2u);
-    EXPECT_EQ(scene->treeCrowns[1].first, (Point { 50, 12 }));
+    ASSERT_EQ(scene->props().treeCrowns.size(), 2u);
+    EXPECT_EQ(scene->props().treeCrowns[1].first, (Point { 50, 12 }));
     ASSERT_TRUE(scene->bakedOcclusion);
     EXPECT_EQ(scene->bakedOcclusion->sprite()->parent(), scene.get());
 

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Scene/ArcticProps.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
@@ -213,7 +214,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
 {
     {
         ThemeSwitch drawing(Theme::arctic());
-        auto items = HalfWorldScene::arcticProps(16);
+        auto items = ArcticProps::items(16);
         ASSERT_EQ(items.size(), 24u);
         EXPECT_EQ(items[0].x, 714);
         EXPECT_EQ(items[0].y, 160);
@@ -221,7 +222,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
     HalfWorldScene scene({ 320, 200 }, Theme::arctic());
     scene.presetCharacters = std::vector<Hero> { Hero::wanderer() };
     scene.didMove();
-    const auto& sprites = scene.propSprites();
+    const auto& sprites = scene.props().sprites();
     ASSERT_EQ(sprites.size(), 24u);
     for (std::size_t i = 1; i < sprites.size(); ++i)
         EXPECT_LE(sprites[i - 1]->zPosition, sprites[i]->zPosition);
@@ -242,7 +243,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
         shadows += child->zPosition == -5000 && child->contentLayer() == "props";
     EXPECT_EQ(shadows, 24);
     ThemeSwitch drawing(Theme::arctic());
-    auto blocking = std::ranges::count_if(HalfWorldScene::arcticProps(16), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
+    auto blocking = std::ranges::count_if(ArcticProps::items(16), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
     EXPECT_EQ(scene.grid().blockers.size(), std::size_t(blocking));
 }
 

@@ -91,7 +91,7 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
         scene->didMove();
         scene->step(1);
         ASSERT_TRUE(scene->sky);
-        const Node& layer = *scene->nightLights().layer();
+        const Node& layer = *scene->lighting().nightLights().layer();
         EXPECT_GT(layer.zPosition, scene->sky->overlay()->zPosition);
         EXPECT_GT(countAt(layer, 0), 0);
         EXPECT_EQ(countAt(layer, 0), countAt(*scene, lavaGlowZ));

@@ -90,7 +90,7 @@ TEST(SceneClouds, FiveOwnCloudsOnlyWithoutTheSky)
 {
     ParticleScene withSky;
     withSky.scene->didMove();
-    EXPECT_TRUE(withSky.scene->clouds.empty());
+    EXPECT_TRUE(withSky.scene->particles().clouds.empty());
     EXPECT_TRUE(spritesAt(*withSky.scene, cloudZ).empty());
 
     struct Case {
@@ -103,11 +103,11 @@ TEST(SceneClouds, FiveOwnCloudsOnlyWithoutTheSky)
         HalfWorldScene& scene = *world.scene;
         scene.didMove();
         const double H = 30.0 * c.tile;
-        ASSERT_EQ(scene.clouds.size(), 5u);
-        EXPECT_EQ(spritesAt(scene, cloudZ), scene.clouds);
+        ASSERT_EQ(scene.particles().clouds.size(), 5u);
+        EXPECT_EQ(spritesAt(scene, cloudZ), scene.particles().clouds);
         for (std::size_t g = 0; g < 5; ++g) {
-            const SpriteNode& cloud = *scene.clouds[g];
-            EXPECT_EQ(cloud.texture, scene.clouds[0]->texture) << "one texture for all";
+            const SpriteNode& cloud = *scene.particles().clouds[g];
+            EXPECT_EQ(cloud.texture, scene.particles().clouds[0]->texture) << "one texture for all";
             EXPECT_EQ(cloud.texture->size(), (Size { 120, 64 }));
             EXPECT_EQ(cloud.xScale, (g % 2 == 0 ? 2.0 : 1.5) * c.s) << g;
             EXPECT_EQ(cloud.yScale, cloud.xScale);
@@ -123,7 +123,7 @@ TEST(SceneClouds, DriftRightAndUpAndWrapAroundTheWorld)
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
     const double W = 40 * 32, H = 30 * 32, k = 2;
-    auto& clouds = scene.clouds;
+    auto& clouds = scene.particles().clouds;
     clouds[0]->position.x = W + 120 * clouds[0]->xScale; // its left edge at the right border
     clouds[1]->position.y = -64 * clouds[1]->yScale; // its top edge at the bottom border
     Point third = clouds[2]->position;
@@ -146,7 +146,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
 {
     ParticleScene dry;
     dry.scene->didMove();
-    EXPECT_TRUE(dry.scene->flakes.empty());
+    EXPECT_TRUE(dry.scene->particles().flakes.empty());
     EXPECT_TRUE(spritesAt(*dry.scene->cam, flakeZ).empty());
 
     Theme snowy = plainTheme();
@@ -161,7 +161,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
     EXPECT_EQ(world.random.remaining(), 0u);
-    ASSERT_EQ(scene.flakes.size(), 90u);
+    ASSERT_EQ(scene.particles().flakes.size(), 90u);
     EXPECT_EQ(spritesAt(*scene.cam, flakeZ).size(), 90u);
     struct Case {
         std::size_t i;
@@ -174,7 +174,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
              Case { 2, { 1, 1 }, 0.75, 8, { -80, -60 } }, Case { 4, { 2, 2 }, 0.95, 18, { -80, -60 } },
              Case { 89, { 1, 1 }, 0.75, 13.9, { 79.9, 59.9 } } }) {
         SCOPED_TRACE(c.i);
-        const HalfWorldScene::Flake& flake = scene.flakes[c.i];
+        const SceneParticles::Flake& flake = scene.particles().flakes[c.i];
         EXPECT_EQ(flake.node->size, c.size);
         EXPECT_EQ(flake.node->alpha, c.alpha);
         EXPECT_EQ(flake.node->color, Color::white());
@@ -195,8 +195,8 @@ TEST(SceneSnow, FlakesFallSwayRestartAtTheTopAndWrap)
         scriptFlake(world.random, i, { 0, 0 }, 10, 4, 1);
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
-    scene.treeCrowns = { { { 100, 100 }, false } };
-    auto& flakes = scene.flakes;
+    scene.props().treeCrowns = { { { 100, 100 }, false } };
+    auto& flakes = scene.particles().flakes;
     const double hw = 82, hh = 62, dt = 1.0 / 60;
     flakes[1].node->position = { 10, 20 };
     flakes[2].node->position = { 30, -hh + 0.1 }; // falls out of the view: restarts at the top
@@ -218,10 +218,10 @@ TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
     ParticleScene world(plainTheme(), 32); // s = 2
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
-    scene.treeCrowns = { { { 100, 200 }, false } };
+    scene.props().treeCrowns = { { { 100, 200 }, false } };
     // Crown 0, shade 1, start offset (4, -2) times s.
     world.random.uniformIntGives(0).uniformIntGives(1).uniformGives(4).uniformGives(-2);
-    scene.spawnLeaf();
+    scene.particles().spawnLeaf();
     auto leaves = spritesAt(scene, leafZ);
     ASSERT_EQ(leaves.size(), 1u);
     const auto leaf = leaves[0];
@@ -267,9 +267,9 @@ TEST(SceneLeaves, ColoursAndSizesByLayout)
          }) {
         SCOPED_TRACE(::testing::Message() << int(c.theme.spec.layout) << " " << c.blossom << " " << c.shade);
         ParticleScene world(c.theme);
-        world.scene->treeCrowns = { { { 50, 50 }, !c.blossom }, { { 80, 80 }, c.blossom } };
+        world.scene->props().treeCrowns = { { { 50, 50 }, !c.blossom }, { { 80, 80 }, c.blossom } };
         world.random.uniformIntGives(1).uniformIntGives(c.shade).uniformGives(0).uniformGives(0);
-        world.scene->spawnLeaf();
+        world.scene->particles().spawnLeaf();
         auto leaves = spritesAt(*world.scene, leafZ);
         ASSERT_EQ(leaves.size(), 1u);
         EXPECT_EQ(leaves[0]->color, c.colour);
@@ -281,7 +281,7 @@ TEST(SceneLeaves, ColoursAndSizesByLayout)
 TEST(SceneLeaves, NoCrownsNoLeafAndTheTimerRestartsInItsRange)
 {
     ParticleScene bare;
-    bare.scene->spawnLeaf(); // the scripted source would stop the test at any draw
+    bare.scene->particles().spawnLeaf(); // the scripted source would stop the test at any draw
     EXPECT_TRUE(spritesAt(*bare.scene, leafZ).empty());
 
     Theme leafy = plainTheme();
@@ -289,11 +289,11 @@ TEST(SceneLeaves, NoCrownsNoLeafAndTheTimerRestartsInItsRange)
     ParticleScene world(leafy);
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
-    scene.treeCrowns = { { { 100, 100 }, false } };
+    scene.props().treeCrowns = { { { 100, 100 }, false } };
     world.random.uniformIntGives(0).uniformIntGives(0).uniformGives(0).uniformGives(0).uniformGives(1.59);
     scene.update(1);
     EXPECT_EQ(spritesAt(scene, leafZ).size(), 1u);
-    EXPECT_EQ(scene.leafTimer, 1.59);
+    EXPECT_EQ(scene.particles().leafTimer, 1.59);
     scene.update(1.05);
     EXPECT_EQ(spritesAt(scene, leafZ).size(), 1u) << "the timer runs";
     EXPECT_EQ(world.random.remaining(), 0u);

@@ -37,7 +37,7 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
 
     HalfWorldScene scene({ 320, 200 }, theme, map);
     scene.didMove();
-    EXPECT_EQ(scene.propSprites().size(), items.size());
+    EXPECT_EQ(scene.props().sprites().size(), items.size());
 }
 
 }

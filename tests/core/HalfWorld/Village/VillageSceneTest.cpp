@@ -133,9 +133,9 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     }
     EXPECT_EQ(spritesAt(*scene, -5000).size(), items.size()) << "one shadow a prop";
     EXPECT_EQ(scene->grid().blockers.size(), blocking);
-    EXPECT_EQ(scene->treeCrowns.size(), crowns);
+    EXPECT_EQ(scene->props().treeCrowns.size(), crowns);
     EXPECT_GT(crowns, 0u);
-    EXPECT_NEAR(scene->swayPhase, float(swaying) * 1.37f, 1e-3) << "the running phase grows by 1.37 a swaying prop";
+    EXPECT_NEAR(scene->props().swayPhase, float(swaying) * 1.37f, 1e-3) << "the running phase grows by 1.37 a swaying prop";
 
     std::size_t glows = 0;
     for (const auto& child : scene->children()) {

@@ -1,7 +1,11 @@
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/LightingLayer.h"
 
 #include "core/HalfWorld/Lighting/Lighting.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
+#include "platform/stage/Action.h"
+#include "platform/stage/SpriteNode.h"
 
 #include <cmath>
 #include <numbers>
@@ -36,41 +40,62 @@ Action flicker(double low, double high, double duration)
     return Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(low, duration), Action::fadeAlphaTo(high, duration) }));
 }
 
+using SceneNodes::tagLayer;
+using SceneNodes::texture;
+
 }
 
-Canvas HalfWorldScene::litCanvas(const PropArt& art, double x, double y) const
+LightingLayer::LightingLayer(Node& world, const WorldSpec& spec, const WorldMap& map, const WorldJudgement& judgement,
+    RandomSource& random, NightLights::NightSource night)
+    : m_world(world)
+    , m_spec(spec)
+    , m_map(map)
+    , m_judgement(judgement)
+    , m_random(random)
+    , m_night(std::move(night))
 {
-    auto tile = map->tileAt(int(x / map->tile), int(y / map->tile));
+}
+
+LightingLayer::~LightingLayer() = default;
+
+double LightingLayer::worldHeight() const
+{
+    return double(m_map.tile) * m_map.rows;
+}
+
+Canvas LightingLayer::litCanvas(const PropArt& art, double x, double y) const
+{
+    auto tile = m_map.tileAt(int(x / m_map.tile), int(y / m_map.tile));
     return Lighting::litProp(art, x >= 0 && tile == Tile::water);
 }
 
-NightLights& HalfWorldScene::nightLights()
+NightLights& LightingLayer::nightLights()
 {
     if (!m_nightLights) {
         // The layer is the scene's child, so its action never runs without the scene.
-        m_nightLights = std::make_unique<NightLights>(*this, colourOf(judgement.look.glowColour), [this] { return sky ? sky->night() : 0.0; });
+        m_nightLights = std::make_unique<NightLights>(m_world, colourOf(m_judgement.look.glowColour), m_night);
     }
     return *m_nightLights;
 }
 
-void HalfWorldScene::addLighting(const std::vector<PlacedItem>& items)
+void LightingLayer::add(const std::vector<PlacedItem>& items, CameraNode& camera, Size view)
 {
-    const Light::Look& look = judgement.look;
-    auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(*map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
+    const Light::Look& look = m_judgement.look;
+    auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(m_map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
     shadows->anchorPoint = { 0, 0 };
     shadows->zPosition = shadowLayerZ;
-    addChild(tagLayer(shadows, "props"));
+    m_world.addChild(tagLayer(shadows, "props"));
     for (const PlacedItem& item : items) {
         addGlows(look, item);
-        nightLights().addProp(item.art, item.x, item.y, sceneHeight(), true);
+        nightLights().addProp(item.art, item.x, item.y, worldHeight(), true);
     }
-    if (judgement.liquid == Liquids::Kind::lava && !theme.spec.frozenSea)
+    if (m_judgement.liquid == Liquids::Kind::lava && !m_spec.frozenSea)
         addLavaGlow();
-    addMotes(look);
+    addMotes(look, camera, view);
     addWaterSparkles(look);
 }
 
-void HalfWorldScene::addGlows(const Light::Look& look, const PlacedItem& item)
+void LightingLayer::addGlows(const Light::Look& look, const PlacedItem& item)
 {
     if (!(look.glow > 0))
         return;
@@ -78,72 +103,71 @@ void HalfWorldScene::addGlows(const Light::Look& look, const PlacedItem& item)
         Lighting::Colour colour = colourOf(look.glowColour);
         m_glowTextures = { texture(Lighting::glowTexture(12, colour, 1, 2.2)), texture(Lighting::glowTexture(28, colour, 0.5, 1.3)) };
     }
-    const double height = sceneHeight();
+    const double height = worldHeight();
     const double left = item.x - item.art.footX;
     const double top = item.y - item.art.footY;
     bool first = true;
     for (PropArt::Point p : Lighting::lightPoints(item.art)) {
         double x = std::round(p.x + left);
         auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
-        glow->run(flicker(0.8 * glow->alpha, glow->alpha, random().uniform(0.8, 1.6)));
-        addChild(tagLayer(glow, "effects"));
+        glow->run(flicker(0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6)));
+        m_world.addChild(tagLayer(glow, "effects"));
         if (first)
-            addChild(tagLayer(additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ), "effects"));
+            m_world.addChild(tagLayer(additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ), "effects"));
         first = false;
     }
 }
 
-void HalfWorldScene::addLavaGlow()
+void LightingLayer::addLavaGlow()
 {
     TexturePtr glow = texture(Lighting::glowTexture(40, { 1.0f, 0.45f, 0.15f }, 0.6, 1.2));
-    const int tile = map->tile;
-    const double height = sceneHeight();
-    for (PropArt::Point t : Lighting::lavaGlowTiles(*map)) {
+    const int tile = m_map.tile;
+    const double height = worldHeight();
+    for (PropArt::Point t : Lighting::lavaGlowTiles(m_map)) {
         Point at { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) };
         auto sprite = additive(glow, 0.32, at, poolZ);
-        sprite->run(flicker(0.22, 0.34, random().uniform(1.25, 2.25)));
-        addChild(tagLayer(sprite, "effects"));
+        sprite->run(flicker(0.22, 0.34, m_random.uniform(1.25, 2.25)));
+        m_world.addChild(tagLayer(sprite, "effects"));
         nightLights().addLava(at);
     }
 }
 
-void HalfWorldScene::addMotes(const Light::Look& look)
+void LightingLayer::addMotes(const Light::Look& look, CameraNode& camera, Size view)
 {
     if (look.motes <= 0)
         return;
     TexturePtr mote = texture(Lighting::glowTexture(2, colourOf(look.moteColour), 1, 2.2));
-    const Size view = size;
     auto somewhere = [this, view] {
-        return Point { std::round(random().uniform(-view.width / 2, view.width / 2)), std::round(random().uniform(-view.height / 2, view.height / 2)) };
+        return Point { std::round(m_random.uniform(-view.width / 2, view.width / 2)), std::round(m_random.uniform(-view.height / 2, view.height / 2)) };
     };
     for (int i = 0; i < look.motes; ++i) {
         auto sprite = additive(mote, 0, somewhere(), moteZ);
-        double d = random().uniform(4, 8);
-        double dx = random().uniform(-24, 24), dy = random().uniform(6, 26);
+        double d = m_random.uniform(4, 8);
+        double dx = m_random.uniform(-24, 24), dy = m_random.uniform(6, 26);
         std::weak_ptr<SpriteNode> weak = sprite;
         Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = 0.9 * std::sin(std::numbers::pi * t / d); });
         Action relocate = Action::run([weak, somewhere] {
             if (auto node = weak.lock())
                 node->position = somewhere();
         });
-        sprite->run(Action::sequence({ Action::wait(random().uniform(0, 4)),
+        sprite->run(Action::sequence({ Action::wait(m_random.uniform(0, 4)),
             Action::repeatForever(Action::sequence({ Action::group({ fade, Action::moveBy(dx, dy, d) }), relocate })) }));
-        cam->addChild(tagLayer(sprite, "effects"));
+        camera.addChild(tagLayer(sprite, "effects"));
     }
 }
 
-void HalfWorldScene::addWaterSparkles(const Light::Look& look)
+void LightingLayer::addWaterSparkles(const Light::Look& look)
 {
     // Sea and pond only: lava, ice and swamps do not sparkle.
-    const Liquids::Kind liquid = judgement.liquid;
-    if (theme.spec.frozenSea || (liquid != Liquids::Kind::sea && liquid != Liquids::Kind::pond))
+    const Liquids::Kind liquid = m_judgement.liquid;
+    if (m_spec.frozenSea || (liquid != Liquids::Kind::sea && liquid != Liquids::Kind::pond))
         return;
-    auto spots = Lighting::openWaterSpots(*map);
+    auto spots = Lighting::openWaterSpots(m_map);
     if (spots.empty())
         return;
     Lighting::Colour colour = look.glow >= 1 ? colourOf(look.glowColour) : Lighting::Colour { 1.0f, 0.97f, 0.85f };
     TexturePtr sparkle = texture(Lighting::sparkleTexture(colour));
-    const double height = sceneHeight();
+    const double height = worldHeight();
     std::size_t count = Lighting::sparkleCount(spots.size());
     for (std::size_t g = 0; g < count; ++g) {
         PropArt::Point spot = spots[(g * 7919) % spots.size()];
@@ -151,11 +175,11 @@ void HalfWorldScene::addWaterSparkles(const Light::Look& look)
         std::weak_ptr<SpriteNode> weak = sprite;
         Action relocate = Action::run([this, weak, spot, height] {
             if (auto node = weak.lock())
-                node->position = { std::round(spot.x + random().uniform(-24, 24)), height - std::round(spot.y + random().uniform(-24, 24)) };
+                node->position = { std::round(spot.x + m_random.uniform(-24, 24)), height - std::round(spot.y + m_random.uniform(-24, 24)) };
         });
-        sprite->run(Action::repeatForever(Action::sequence({ relocate, Action::wait(random().uniform(0.2, 3.5)),
+        sprite->run(Action::repeatForever(Action::sequence({ relocate, Action::wait(m_random.uniform(0.2, 3.5)),
             Action::fadeAlphaTo(0.9, 0.25), Action::fadeAlphaTo(0, 0.45) })));
-        addChild(tagLayer(sprite, "effects"));
+        m_world.addChild(tagLayer(sprite, "effects"));
     }
 }
 

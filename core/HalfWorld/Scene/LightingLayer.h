@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/PlacedItem.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Scene/NightLights.h"
+#include "platform/stage/CameraNode.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dioravel {
+
+class RandomSource;
+struct WorldMap;
+struct WorldSpec;
+
+// The light of a world shown through the post effect: its props relit, the shadow layer, lamp
+// glows and the pools under them, lava glows, motes on the camera and water sparkles; and the
+// night lights over the sky's tint, which any world may use. Main thread only, like the scene.
+class LightingLayer {
+public:
+    // Adds to `world`, which shows `map` of a world of `spec` as `judgement` reads it; the night
+    // lights follow `night`. Every reference must outlive this.
+    LightingLayer(Node& world, const WorldSpec& spec, const WorldMap& map, const WorldJudgement& judgement,
+        RandomSource& random, NightLights::NightSource night);
+    ~LightingLayer();
+
+    // A prop's picture as a lit world shows it: cut where it stands in water, then relit.
+    Canvas litCanvas(const PropArt& art, double x, double y) const;
+    // Everything lit about these props and the map; motes go on the camera over a view this size.
+    void add(const std::vector<PlacedItem>& items, CameraNode& camera, Size view);
+    // The lights over the sky's tint, made on first use.
+    NightLights& nightLights();
+
+private:
+    void addGlows(const Light::Look& look, const PlacedItem& item);
+    void addLavaGlow();
+    void addMotes(const Light::Look& look, CameraNode& camera, Size view);
+    void addWaterSparkles(const Light::Look& look);
+    double worldHeight() const;
+
+    Node& m_world;
+    const WorldSpec& m_spec;
+    const WorldMap& m_map;
+    const WorldJudgement& m_judgement;
+    RandomSource& m_random;
+    NightLights::NightSource m_night;
+    // The point glow and the pool under it, made at the first glow.
+    std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
+    std::unique_ptr<NightLights> m_nightLights;
+};
+
+}

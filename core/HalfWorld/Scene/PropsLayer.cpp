@@ -1,0 +1,97 @@
+#include "core/HalfWorld/Scene/PropsLayer.h"
+
+#include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/LightingLayer.h"
+#include "core/HalfWorld/Scene/SceneNodes.h"
+#include "core/HalfWorld/Scene/WalkGrid.h"
+#include "core/HalfWorld/Sway/Sway.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double shadowZ = -5000;
+constexpr float swayStep = 1.37f;
+// Pictures taller than this (in map-scaled pixels) sway further.
+constexpr double tallPicture = 56;
+constexpr int crownHeight = 61;
+
+using SceneNodes::tagLayer;
+using SceneNodes::texture;
+
+}
+
+PropsLayer::PropsLayer(Node& world, const WorldMap& map)
+    : m_world(world)
+    , m_map(map)
+{
+}
+
+void PropsLayer::sway(SpriteNode& sprite, const PropArt& art, bool tall)
+{
+    if (!(art.sway > 0) || art.canvas->width() < 1)
+        return;
+    swayPhase += swayStep;
+    sprite.effect = Sway::effect();
+    sprite.setValue(float(art.sway), "a_base");
+    sprite.setValue(swayPhase, "a_phase");
+    sprite.setValue(tall ? 2.2f : 1.2f, "a_amp");
+    sprite.setValue(float(art.canvas->width()), "a_width");
+}
+
+void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, const LightingLayer* lighting, const Missing& sayMissing)
+{
+    ambienceItems = items;
+    const double height = double(m_map.tile) * m_map.rows;
+    const double s = m_map.tile / 16.0;
+    for (const PlacedItem& item : items) {
+        const PropArt& art = item.art;
+        const Canvas& canvas = *art.canvas;
+        auto sprite = std::make_shared<SpriteNode>(texture(lighting ? lighting->litCanvas(art, item.x, item.y) : canvas));
+        sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
+        sprite->position = { item.x, height - item.y };
+        sprite->zPosition = item.y;
+        sway(*sprite, art, !m_map.baked && s >= 1 ? canvas.height() / s > tallPicture : canvas.height() > tallPicture);
+        m_world.addChild(tagLayer(sprite, "props"));
+        m_sprites.push_back(sprite);
+        if (art.anim)
+            sayMissing("the animation of library creatures");
+        if (art.customKey)
+            sayMissing("the drawn custom props");
+        if (art.isCustom)
+            customSpots.push_back({ item.x, item.y });
+        grid.artRects.push_back({ Rect { item.x - art.footX, item.y - art.footY, double(canvas.width()), double(art.footY) }, item.y });
+        grid.addOccluder(art, item.x, item.y);
+
+        Point middle { item.x, item.y - art.footY / 2.0 };
+        if (art.isCustom) {
+            double f = canvas.height() / 30.0;
+            double w = f >= 4 ? 4 : std::max(f, 0.6);
+            grid.salientItems.push_back({ middle, 3 * w * w });
+            if (canvas.height() >= 80 && (!grid.landmark || grid.landmark->height < canvas.height()))
+                grid.landmark = Landmark { { item.x, item.y }, canvas.height() };
+        } else if (art.blocker.w >= 26 && canvas.width() >= 34) {
+            grid.salientItems.push_back({ middle, 3 });
+        } else if (canvas.height() >= 29) {
+            grid.salientItems.push_back({ middle, 0.5 });
+        }
+
+        if (!lighting) {
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
+            shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
+            shadow->zPosition = shadowZ;
+            m_world.addChild(tagLayer(shadow, "props"));
+        }
+
+        if (auto area = art.blockedArea(item.x, item.y))
+            grid.blockers.push_back({ area->x, area->y, area->w, area->h });
+        if (canvas.height() >= crownHeight)
+            treeCrowns.push_back({ { item.x, item.y - 0.6 * canvas.height() }, false });
+    }
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace dioravel {
+
+class RandomSource;
+
+// A tree crown leaves fall from, at world pixels (y down); blossom crowns drop petals in the
+// village.
+using TreeCrown = std::pair<Point, bool>;
+
+// The scene's small moving things: its own cloud shadows (for a world shown without the shared
+// sky), snow flakes on the camera, and leaves or petals falling from the tree crowns. Main thread
+// only, like the scene.
+class SceneParticles {
+public:
+    // A snow flake on the camera: its fall speed, sideways sway and sway phase.
+    struct Flake {
+        std::shared_ptr<SpriteNode> node;
+        double speed = 0;
+        double sway = 0;
+        double phase = 0;
+    };
+
+    // Adds to `world`, whose map is `worldSize` world pixels at `mapScale`; leaves fall from
+    // `crowns`, which the props layer fills. Every reference must outlive this.
+    SceneParticles(Node& world, const WorldSpec& spec, Size worldSize, double mapScale,
+        const std::vector<TreeCrown>& crowns, RandomSource& random);
+
+    void addClouds();
+    // The flakes over a view of this size, children of the camera.
+    void addSnow(CameraNode& camera, Size view);
+    // One leaf or petal falling from a crown picked at random; none without crowns.
+    void spawnLeaf();
+
+    // One frame of the flakes (a snowy world) or the leaves (any other).
+    void stepFalling(double time, double dt, Size view);
+    // One frame of the own clouds; none with the sky on.
+    void stepClouds(double dt);
+
+    std::vector<Flake> flakes;
+    std::vector<std::shared_ptr<SpriteNode>> clouds;
+    // Seconds to the next leaf.
+    double leafTimer = 0;
+
+private:
+    void stepFlakes(double time, double dt, Size view);
+    void stepLeaves(double dt);
+
+    Node& m_world;
+    const WorldSpec& m_spec;
+    const Size m_worldSize;
+    const double m_mapScale;
+    const std::vector<TreeCrown>& m_crowns;
+    RandomSource& m_random;
+};
+
+}
