@@ -54,7 +54,7 @@ int run(const std::vector<std::string>& arguments, const std::string& me, const 
     setenv(launchedMarker, "1", 1);
     std::vector<std::string> coreArguments { target.core };
     coreArguments.insert(coreArguments.end(), target.rest.begin(), target.rest.end());
-    ChildProcess::Started started = ChildProcess::start(target.core, coreArguments, nullptr);
+    ChildProcess::Started started = ChildProcess::startEndingWithParent(target.core, coreArguments);
     if (started.error != 0) {
         std::fprintf(errors, "dioravel: cannot start %s: %s\n", target.core.c_str(), std::strerror(started.error));
         return cannotStart;

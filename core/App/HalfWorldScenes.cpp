@@ -1,7 +1,6 @@
 #include "core/App/HalfWorldScenes.h"
 
 #include "core/App/AppLog.h"
-#include "core/App/SideViewScenes.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
@@ -15,12 +14,11 @@
 
 namespace dioravel::HalfWorldScenes {
 
-SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag)
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour)
 {
     HalfWorldSettings settings;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
-    std::optional<double> clockHour = SideViewScenes::clockFlagHour(clockFlag);
     return [settings, clockHour, defaults = &defaults](const Screen& screen, Size viewSize, const AvatarSet& avatarSet,
                const Theme& theme, bool debug) {
         HalfWorldSettings forScene = settings;

@@ -3,7 +3,6 @@
 #include "core/App/SceneRule.h"
 
 #include <optional>
-#include <string>
 
 namespace dioravel {
 
@@ -14,8 +13,8 @@ class Defaults;
 namespace HalfWorldScenes {
 
 // Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
-// The sky follows the --clock time when one is given. The defaults must outlive the maker.
-SceneRule::HalfWorldMaker maker(const Defaults& defaults, const std::optional<std::string>& clockFlag = std::nullopt);
+// The sky follows the run's --clock hour when one is given. The defaults must outlive the maker.
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour = std::nullopt);
 
 }
 

@@ -1,6 +1,7 @@
 #include "core/App/RunFlags.h"
 
 #include "core/App/AppPaths.h"
+#include "core/SideView/Scene/DayClock.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
@@ -69,7 +70,8 @@ RunFlags RunFlags::read(const Arguments& arguments, const RunFlagSources& source
     else
         flags.startAvatarFolder = sources.defaultAvatarFolder();
     flags.mood = moodFrom(arguments);
-    flags.clock = arguments.flagValue("--clock");
+    if (auto minutes = DayClock::fixedMinutes(arguments.flagValue("--clock")))
+        flags.clockHour = *minutes / 60;
     return flags;
 }
 

@@ -42,11 +42,12 @@ struct RunFlags {
     std::optional<std::string> startAvatarFolder;
     // The side-view mood of --mood; a value that names no mood gives calm.
     Mood mood = Mood::calm;
-    // The text after --clock.
-    std::optional<std::string> clock;
+    // The --clock time in hours (HAVRELLE_SKY_HOUR still goes before it); none without one, and
+    // none after the sentence for a value that does not read.
+    std::optional<double> clockHour;
 
     // Reads the flags in their fixed order, printing the sentences for --no-sort, for a --world
-    // or --avatar without a folder and for a --mood that names no mood.
+    // or --avatar without a folder, for a --mood that names no mood and for a --clock that is no time.
     static RunFlags read(const Arguments& arguments, const RunFlagSources& sources);
 
     // The rule behind `mood`, for any command line; a value that names no mood prints a sentence.

@@ -1,7 +1,6 @@
 #include "core/App/SideViewScenes.h"
 
 #include "core/App/AppLog.h"
-#include "core/SideView/Scene/DayClock.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
 #include "platform/display/Display.h"
@@ -11,22 +10,14 @@
 
 namespace dioravel::SideViewScenes {
 
-std::optional<double> clockFlagHour(const std::optional<std::string>& clockFlag)
-{
-    if (auto minutes = DayClock::fixedMinutes(clockFlag))
-        return *minutes / 60;
-    return std::nullopt;
-}
-
-WorldSceneSettings settings(Mood mood, const std::optional<std::string>& clockFlag, const Defaults& defaults,
-    Display* display)
+WorldSceneSettings settings(Mood mood, std::optional<double> clockHour, const Defaults& defaults, Display* display)
 {
     WorldSceneSettings settings;
     settings.mood = mood;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     const Defaults* store = &defaults;
     settings.clock
-        = std::make_shared<LocalSkyClock>(clockFlagHour(clockFlag), [store] { return SkyDefaults::followsClock(*store); });
+        = std::make_shared<LocalSkyClock>(clockHour, [store] { return SkyDefaults::followsClock(*store); });
     if (display)
         settings.pointer = [display] { return display->pointerLocation(); };
     return settings;

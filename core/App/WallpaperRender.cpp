@@ -53,8 +53,8 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
-    SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clock, defaults, nullptr)),
-        HalfWorldScenes::maker(defaults, flags.clock), flags.startWorldFolder.has_value());
+    SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clockHour, defaults, nullptr)),
+        HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value());
     auto asPath = [](const std::optional<std::string>& folder) {
         return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
     };

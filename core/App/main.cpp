@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
     auto sideView = SideViewScenes::maker(
-        SideViewScenes::settings(flags.mood, flags.clock, defaults, display.get()));
+        SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
     LaunchOptions options = LaunchOptions::read(arguments, flags);
     DelegateServices delegateServices;
     std::optional<SoundtrackScenes> soundtrack;
@@ -63,5 +63,5 @@ int main(int argc, char** argv)
         delegateServices.followScenes = [&soundtrack](AppDelegate& delegate) { soundtrack->follow(delegate.windows()); };
     }
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clock));
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour));
 }

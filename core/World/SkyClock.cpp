@@ -1,12 +1,15 @@
 #include "core/World/SkyClock.h"
 
+#include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <numbers>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,29 @@ double smoothstep(double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return t * t * (3 - 2 * t);
+}
+
+// The longest piece of an unreadable value that a warning repeats.
+constexpr std::size_t shownValueBytes = 64;
+
+// The hour in the environment variable `name`. A value that is set but no hour says so once a run
+// for each value: every screen and every world makes its own clock.
+std::optional<double> environmentHour(const char* name)
+{
+    const char* text = std::getenv(name);
+    std::optional<double> hour = SkyClock::hourFromText(text);
+    if (hour || !text || !*text)
+        return hour;
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::string value(std::string_view(text).substr(0, shownValueBytes));
+    {
+        std::lock_guard lock(mutex);
+        if (!warned.insert(std::string(name) + "=" + value).second)
+            return hour;
+    }
+    Log::line(std::string(name) + " is \"" + value + "\", which is no hour (a number such as 19.5); the sky does not use it.");
+    return hour;
 }
 
 std::tm localNow()
@@ -97,14 +123,14 @@ std::optional<double> SkyClock::pinnedHour(std::string_view word, SunTimes sun)
 
 LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour, std::function<bool()> followsClock)
     : m_debugHour(debugHour(clockFlagHour))
-    , m_clockOverride(hourFromText(std::getenv("HAVRELLE_CLOCK_HOUR")))
+    , m_clockOverride(environmentHour("HAVRELLE_CLOCK_HOUR"))
     , m_followsClock(std::move(followsClock))
 {
 }
 
 std::optional<double> LocalSkyClock::debugHour(std::optional<double> clockFlagHour)
 {
-    if (auto hour = hourFromText(std::getenv("HAVRELLE_SKY_HOUR")))
+    if (auto hour = environmentHour("HAVRELLE_SKY_HOUR"))
         return hour;
     if (clockFlagHour && std::isfinite(*clockFlagHour))
         return clockFlagHour;

@@ -52,8 +52,9 @@ public:
 
 // The local clock, unless an hour pins it: first HAVRELLE_SKY_HOUR, then the --clock hour given
 // here, then the time word of the world being shown, then HAVRELLE_CLOCK_HOUR, then 13:00 when
-// the sky does not follow the clock. An hour that is not a finite number counts as none; the two
-// pinning hours and HAVRELLE_CLOCK_HOUR are folded by foldHour. Every world kind reads the hour
+// the sky does not follow the clock. An hour that is not a finite number counts as none (a set
+// variable that holds none prints a line, once a run for each value); the two pinning hours and
+// HAVRELLE_CLOCK_HOUR are folded by foldHour. Every world kind reads the hour
 // through this one clock, so the order of its sources is kept here only.
 class LocalSkyClock final : public SkyClock {
 public:

@@ -26,6 +26,11 @@ struct Started {
 // be null; flags already set in it are kept. A failed spawn leaves the signal mask as it was.
 Started start(const std::string& program, const std::vector<std::string>& arguments, posix_spawnattr_t* attributes);
 
+// The same for a child that must not outlive this process, however it ends (SIGKILL included): the
+// child gets SIGTERM when the thread that started it dies, and ends at once if that happened before
+// it could ask for the signal. For a caller that starts it from the thread that waits for it.
+Started startEndingWithParent(const std::string& program, const std::vector<std::string>& arguments);
+
 struct Ended {
     int exitStatus = 0; // the child's exit code, or 128 plus the signal that ended it
     int error = 0; // the wait's error number; 0 when the child was waited for

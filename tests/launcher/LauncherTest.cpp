@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace dioravel;
@@ -232,33 +237,84 @@ TEST(FrontDoor, MissingMainProgramGives127)
             + "/dioravel-core. Build it first with scripts/setup.\n");
 }
 
-TEST(FrontDoor, ForwardsTerminationToTheChild)
+namespace {
+
+struct RunningFrontDoor {
+    pid_t launcher = 0;
+    std::string firstLine; // what the main program wrote first
+};
+
+// Starts the built launcher on `/bin/sh -c script` and reads the script's first line of output.
+RunningFrontDoor startFrontDoor(const std::string& script)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    int output[2];
+    if (pipe(output) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    std::vector<std::string> arguments { launcherPath, "/bin/sh", "-c", "echo ready; exec sleep 30" };
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::vector<std::string> arguments { launcherPath, "/bin/sh", "-c", script };
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    pid_t launcher = 0;
-    ASSERT_EQ(posix_spawn(&launcher, launcherPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    RunningFrontDoor started;
+    if (posix_spawn(&started.launcher, launcherPath.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        started.launcher = 0;
     posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
+    close(output[1]);
+    char c = 0;
+    while (read(output[0], &c, 1) == 1 && c != '\n')
+        started.firstLine += c;
+    close(output[0]);
+    return started;
+}
 
-    char line[6] = {};
-    ASSERT_EQ(read(ready[0], line, sizeof line), ssize_t(sizeof line));
-    close(ready[0]);
-    kill(launcher, SIGTERM);
+// Gone, or a zombie that nobody has reaped yet.
+bool hasEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= text.size())
+        return true;
+    char state = text[nameEnd + 2];
+    return state == 'Z' || state == 'X';
+}
+
+}
+
+TEST(FrontDoor, ForwardsTerminationToTheChild)
+{
+    RunningFrontDoor started = startFrontDoor("echo ready; exec sleep 30");
+    ASSERT_GT(started.launcher, 0);
+    ASSERT_EQ(started.firstLine, "ready");
+    kill(started.launcher, SIGTERM);
 
     int waitStatus = 0;
-    ASSERT_EQ(waitpid(launcher, &waitStatus, 0), launcher);
+    ASSERT_EQ(waitpid(started.launcher, &waitStatus, 0), started.launcher);
     ASSERT_TRUE(WIFEXITED(waitStatus)) << "the launcher itself was ended by a signal";
     EXPECT_EQ(WEXITSTATUS(waitStatus), 143);
+}
+
+// A launcher ended by SIGKILL passes nothing on; the main program must still not run on alone.
+TEST(FrontDoor, TheMainProgramEndsWhenTheLauncherIsKilled)
+{
+    RunningFrontDoor started = startFrontDoor("echo $$; exec sleep 30");
+    ASSERT_GT(started.launcher, 0);
+    pid_t core = std::atoi(started.firstLine.c_str());
+    ASSERT_GT(core, 0) << started.firstLine;
+    kill(started.launcher, SIGKILL);
+    int waitStatus = 0;
+    ASSERT_EQ(waitpid(started.launcher, &waitStatus, 0), started.launcher);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!hasEnded(core) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(hasEnded(core));
+    if (!hasEnded(core))
+        kill(core, SIGKILL);
 }
 
 TEST(Launcher, FailedWaitIsAFailure)

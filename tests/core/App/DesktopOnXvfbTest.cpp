@@ -88,9 +88,9 @@ struct DesktopOnXvfb : ::testing::Test {
         DelegateServices services;
         OwnDesktop::install(services, *desktop, false);
         LaunchOptions options;
-        auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, display.get()));
+        auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, display.get()));
         app = std::make_unique<AppDelegate>(*display, queue, defaults, options, std::move(services), sideView,
-            HalfWorldScenes::maker(defaults, std::string("12:00")));
+            HalfWorldScenes::maker(defaults, 12.0));
         app->applicationDidFinishLaunching();
         run(10);
     }

@@ -23,16 +23,16 @@ TEST(HalfWorldScenes, TheSkyTakesTheSwitchAndTheClockOfTheRun)
     struct Case {
         const char* what;
         nlohmann::json enabled, follows;
-        std::optional<std::string> clock;
+        std::optional<double> clockHour;
         bool sky;
         double hour;
     };
     const Case cases[] = {
-        { "switched off", false, true, "23:00", false, 0 },
-        { "a night clock", true, true, "23:00", true, 23 },
-        { "a word for the switch", "no", true, "06:30", true, 6.5 },
+        { "switched off", false, true, 23, false, 0 },
+        { "a night clock", true, true, 23, true, 23 },
+        { "a word for the switch", "no", true, 6.5, true, 6.5 },
         { "a still sky", true, false, std::nullopt, true, 13 },
-        { "a clock beats the still sky", true, false, "23:00", true, 23 },
+        { "a clock beats the still sky", true, false, 23, true, 23 },
     };
     test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", nullptr);
     test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", nullptr);
@@ -42,7 +42,7 @@ TEST(HalfWorldScenes, TheSkyTakesTheSwitchAndTheClockOfTheRun)
     for (const Case& c : cases) {
         defaults.setValue(SkyDefaults::enabledKey, c.enabled);
         defaults.setValue(SkyDefaults::followsClockKey, c.follows);
-        WallpaperScene made = HalfWorldScenes::maker(defaults, c.clock)(screen, { 320, 200 }, AvatarSet {}, Theme::arctic(), false);
+        WallpaperScene made = HalfWorldScenes::maker(defaults, c.clockHour)(screen, { 320, 200 }, AvatarSet {}, Theme::arctic(), false);
         auto& scene = dynamic_cast<HalfWorldScene&>(*made.scene);
         scene.didMove();
         ASSERT_EQ(scene.sky != nullptr, c.sky) << c.what;

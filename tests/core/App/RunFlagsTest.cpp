@@ -146,6 +146,30 @@ TEST(RunFlags, Mood)
     }
 }
 
+// The run reads --clock once: the scenes of every screen and world take the hour, so a time that does
+// not read is said once.
+TEST(RunFlags, ClockIsReadOnceIntoAnHour)
+{
+    const char* sentence = "--clock needs a time like 19:30. Using the real clock.";
+    struct Case {
+        Strings arguments;
+        std::optional<double> hour;
+        Strings lines;
+    } cases[] = {
+        { { "core", "--clock", "19:30" }, 19.5, {} },
+        { { "core", "--clock", "00:05" }, 5.0 / 60, {} },
+        { { "core" }, std::nullopt, {} },
+        { { "core", "--clock", "half past seven" }, std::nullopt, { sentence } },
+        { { "core", "--clock", "24:00" }, std::nullopt, { sentence } },
+    };
+    for (const Case& c : cases) {
+        CapturedLog log;
+        RunFlags flags = RunFlags::read(Arguments(c.arguments), fakeSources(std::nullopt, std::nullopt));
+        EXPECT_EQ(flags.clockHour, c.hour) << c.arguments.back();
+        EXPECT_EQ(log.lines, c.lines) << c.arguments.back();
+    }
+}
+
 TEST(RunFlags, DefaultAvatarFolderIsFoundUpToFiveParentsUp)
 {
     TempFolder root;

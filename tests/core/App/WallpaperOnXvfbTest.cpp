@@ -67,7 +67,7 @@ TEST(WallpaperOnXvfb, TheSnapshotIsWhatTheScreenShows)
         options.flags.startWorldFolder = (folder / "world").string();
         options.snapshot = folder / "shot.png";
         auto sideView = SideViewScenes::maker(
-            SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, display.get()));
+            SideViewScenes::settings(Mood::calm, 12.0, defaults, display.get()));
         AppDelegate app(*display, queue, defaults, options, {}, sideView);
         app.applicationDidFinishLaunching();
         ASSERT_EQ(app.windows().size(), 2u);

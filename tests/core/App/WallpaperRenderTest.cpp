@@ -101,14 +101,14 @@ TEST(WallpaperRender, ExportRendersTheTopDownVillageOnThisMachinesMainScreen)
 TEST(SideViewScenes, TheSkyHourPinsTheClockBeforeTheClockFlag)
 {
     struct Case {
-        std::optional<std::string> clock;
+        std::optional<double> clockHour;
         std::optional<std::string> skyHour;
         double hour;
     } cases[] = {
-        { "12:00", {}, 12.0 },
-        { "19:30", "3", 3.0 },
+        { 12.0, {}, 12.0 },
+        { 19.5, "3", 3.0 },
         { {}, "7.5", 7.5 },
-        { "19:30", "late", 19.5 },
+        { 19.5, "late", 19.5 },
         // Neither: the sky set not to follow the clock holds the still hour.
         { {}, " 7", 13.0 },
         { {}, {}, 13.0 },
@@ -120,18 +120,21 @@ TEST(SideViewScenes, TheSkyHourPinsTheClockBeforeTheClockFlag)
     test::CapturedLog log;
     for (const Case& c : cases) {
         test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
-        WorldSceneSettings settings = SideViewScenes::settings(Mood::calm, c.clock, defaults, nullptr);
+        WorldSceneSettings settings = SideViewScenes::settings(Mood::calm, c.clockHour, defaults, nullptr);
         ASSERT_NE(settings.clock, nullptr);
-        EXPECT_DOUBLE_EQ(settings.clock->hourNow(), c.hour) << c.clock.value_or("-") << " " << c.skyHour.value_or("-");
+        EXPECT_DOUBLE_EQ(settings.clock->hourNow(), c.hour) << c.clockHour.value_or(-1) << " " << c.skyHour.value_or("-");
     }
-    EXPECT_TRUE(log.lines.empty());
+    // The two sky hours that do not read are named, each once.
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.lines[0].starts_with("HAVRELLE_SKY_HOUR is \"late\"")) << log.lines[0];
+    EXPECT_TRUE(log.lines[1].starts_with("HAVRELLE_SKY_HOUR is \" 7\"")) << log.lines[1];
 }
 
 TEST(SideViewScenes, MakesAWorldScenePresentedAtItsPixelScale)
 {
     test::TempFolder folder;
     Defaults defaults(folder / "defaults.json");
-    auto make = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, std::string("12:00"), defaults, nullptr));
+    auto make = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, nullptr));
     WorldPlanes world = WorldSource::placeholders();
     AvatarSet avatar = AvatarSource::placeholder();
     auto screens = headlessScreens("1440x900@2");

@@ -1,11 +1,14 @@
 #include "core/World/SkyClock.h"
 
+#include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dioravel {
 namespace {
@@ -80,6 +83,35 @@ TEST(SkyLight, PinnedHoursComeInOrder)
     }
     test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", "-3");
     EXPECT_EQ(SkyClock::light(LocalSkyClock().hourNow(), equinox).night, 1);
+}
+
+// Every screen and world makes a clock; a variable that holds no hour is named with its value once
+// a run for each value, and an empty or readable one says nothing.
+TEST(SkyLight, AnUnreadableHourInTheEnvironmentIsNamedOnce)
+{
+    struct Case {
+        const char* skyHour;
+        const char* clockHour;
+        std::vector<std::string> lines;
+    };
+    const std::string longValue = std::string(100, '9') + "x";
+    const std::string noHour = ", which is no hour (a number such as 19.5); the sky does not use it.";
+    const Case cases[] = {
+        { "half past nine", "7", { "HAVRELLE_SKY_HOUR is \"half past nine\"" + noHour } },
+        { "", "19h", { "HAVRELLE_CLOCK_HOUR is \"19h\"" + noHour } },
+        { "half past nine", "19h", {} },
+        { "nan", " 8", { "HAVRELLE_SKY_HOUR is \"nan\"" + noHour, "HAVRELLE_CLOCK_HOUR is \" 8\"" + noHour } },
+        { "7.5", "", {} },
+        { longValue.c_str(), nullptr, { "HAVRELLE_SKY_HOUR is \"" + std::string(64, '9') + "\"" + noHour } },
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", c.skyHour);
+        test::ScopedEnv clockHour("HAVRELLE_CLOCK_HOUR", c.clockHour);
+        test::CapturedLog log;
+        LocalSkyClock first;
+        LocalSkyClock second(12.0);
+        EXPECT_EQ(log.lines, c.lines) << c.skyHour << " " << (c.clockHour ? c.clockHour : "-");
+    }
 }
 
 TEST(SkyLight, AnHourIsOneWholeFiniteNumber)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <string>
+#include <vector>
 
 using namespace dioravel;
 
@@ -23,37 +26,66 @@ TEST(ChildProcess, ExitStatusOfAWaitStatus)
         EXPECT_EQ(ChildProcess::exitStatus(c.waitStatus), c.exitStatus) << c.waitStatus;
 }
 
-TEST(ChildProcess, FailedSpawnLeavesTheSignalMaskAsItWas)
+namespace {
+
+// The two ways to start a child behave alike but for the parent's death.
+struct Starter {
+    const char* name;
+    ChildProcess::Started (*start)(const std::string& program, const std::vector<std::string>& arguments);
+};
+const Starter starters[] = {
+    { "spawned", [](const std::string& program, const std::vector<std::string>& arguments) {
+         return ChildProcess::start(program, arguments, nullptr);
+     } },
+    { "ending with the parent", ChildProcess::startEndingWithParent },
+};
+
+}
+
+TEST(ChildProcess, FailedSpawnSaysWhyAndLeavesTheSignalMaskAsItWas)
 {
-    sigset_t before;
-    sigprocmask(SIG_SETMASK, nullptr, &before);
-    ChildProcess::Started started = ChildProcess::start("/nonexistent/dioravel-core", { "dioravel-core" }, nullptr);
-    EXPECT_NE(started.error, 0);
-    EXPECT_EQ(started.pid, 0);
-    sigset_t after;
-    sigprocmask(SIG_SETMASK, nullptr, &after);
-    for (int signal : ChildProcess::forwardedSignals)
-        EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << signal;
+    struct Case {
+        const char* program;
+        int error;
+    } cases[] = {
+        { "/nonexistent/dioravel-core", ENOENT },
+        { "/dev/null", EACCES },
+    };
+    for (const Starter& starter : starters) {
+        for (const Case& c : cases) {
+            sigset_t before;
+            sigprocmask(SIG_SETMASK, nullptr, &before);
+            ChildProcess::Started started = starter.start(c.program, { "dioravel-core" });
+            EXPECT_EQ(started.error, c.error) << starter.name << " " << c.program;
+            EXPECT_EQ(started.pid, 0) << starter.name;
+            sigset_t after;
+            sigprocmask(SIG_SETMASK, nullptr, &after);
+            for (int signal : ChildProcess::forwardedSignals)
+                EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << starter.name << " " << signal;
+        }
+    }
 }
 
 TEST(ChildProcess, ChildStartsWithAnEmptyMaskAndInheritedIgnoreOfSigchldIsUndone)
 {
-    // The forwarded signals are blocked here; the child must not inherit that, or a forwarded
-    // SIGTERM would never reach it.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTERM);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
-    std::signal(SIGCHLD, SIG_IGN);
+    for (const Starter& starter : starters) {
+        // The forwarded signals are blocked here; the child must not inherit that, or a forwarded
+        // SIGTERM would never reach it.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigset_t previous;
+        sigprocmask(SIG_BLOCK, &blocked, &previous);
+        std::signal(SIGCHLD, SIG_IGN);
 
-    ChildProcess::Started started = ChildProcess::start("/bin/sh", { "sh", "-c", "kill -TERM $$" }, nullptr);
-    ASSERT_EQ(started.error, 0);
-    ChildProcess::Ended ended = ChildProcess::wait(started.pid);
+        ChildProcess::Started started = starter.start("/bin/sh", { "sh", "-c", "kill -TERM $$" });
+        ASSERT_EQ(started.error, 0) << starter.name;
+        ChildProcess::Ended ended = ChildProcess::wait(started.pid);
 
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    for (int signal : ChildProcess::forwardedSignals)
-        std::signal(signal, SIG_DFL);
-    EXPECT_EQ(ended.error, 0);
-    EXPECT_EQ(ended.exitStatus, 143);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        for (int signal : ChildProcess::forwardedSignals)
+            std::signal(signal, SIG_DFL);
+        EXPECT_EQ(ended.error, 0) << starter.name;
+        EXPECT_EQ(ended.exitStatus, 143) << starter.name;
+    }
 }
