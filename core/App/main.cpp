@@ -13,6 +13,10 @@
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
+#include "core/App/WallpaperSnapshot.h"
+#include "core/App/DesktopPictureKeeper.h"
+#include "platform/backdrop/DesktopPictureStores.h"
+#include "platform/runloop/SerialQueue.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
@@ -50,6 +54,13 @@ int main(int argc, char** argv)
         SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
     LaunchOptions options = LaunchOptions::read(arguments, flags);
     DelegateServices delegateServices;
+    // The stores are asked only in a run that syncs: any other run leaves them alone.
+    SerialQueue syncQueue(queue, "wallpaper sync");
+    auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::havrelleSupport() / "snapshots",
+        flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores());
+    auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
+        [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
+    WallpaperSnapshot::install(delegateServices, wallpaperSync);
     std::optional<SoundtrackScenes> soundtrack;
     // A snapshot shows the wallpaper alone and moves no file.
     std::optional<OwnDesktop> desktop;

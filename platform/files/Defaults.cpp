@@ -21,7 +21,6 @@ namespace dioravel {
 namespace {
 
 constexpr std::size_t maxFileBytes = 16u << 20;
-constexpr int maxAsideNames = 100;
 
 // What tells one version of the file from another without reading it. Every write replaces
 // the file by rename, so the inode changes even when size and time do not.
@@ -87,17 +86,10 @@ struct Defaults::State {
     // take the user's other settings with it.
     void moveAside()
     {
-        for (int attempt = 1; attempt <= maxAsideNames; ++attempt) {
-            std::filesystem::path aside = file;
-            aside += attempt == 1 ? ".corrupt" : ".corrupt-" + std::to_string(attempt);
-            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-                Log::topic("defaults", "moved " + file.string() + ", which did not read, to " + aside.string());
-                return;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        Log::topic("defaults", "could not move " + file.string() + " aside; it is replaced");
+        if (auto aside = Files::moveAside(file))
+            Log::topic("defaults", "moved " + file.string() + ", which did not read, to " + aside->string());
+        else
+            Log::topic("defaults", aside.error().message + "; it is replaced");
     }
 
     const nlohmann::json* find(std::string_view key)

@@ -1,6 +1,7 @@
 #include "platform/files/Files.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +230,24 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::string_view
         return abandon(errno);
     syncFolder(folder);
     return {};
+}
+
+}
+
+namespace dioravel::Files {
+
+Result<std::filesystem::path> moveAside(const std::filesystem::path& path)
+{
+    constexpr int maxAsideNames = 100;
+    for (int attempt = 1; attempt <= maxAsideNames; ++attempt) {
+        std::filesystem::path aside = path;
+        aside += attempt == 1 ? ".corrupt" : ".corrupt-" + std::to_string(attempt);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return Error { "could not move " + path.string() + " aside: " + std::strerror(errno) };
+    }
+    return Error { "could not move " + path.string() + " aside: every free name is taken" };
 }
 
 }

@@ -23,4 +23,9 @@ Result<std::string> readWhole(const std::filesystem::path& path, std::size_t max
 // old file or the new one, never a part. Parent folders are made as needed.
 Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Renames a file that did not read to the first free name of "<file>.corrupt", "<file>.corrupt-2"
+// ... beside it, never over another file, so that a later write cannot take what it held.
+// Returns the new name.
+Result<std::filesystem::path> moveAside(const std::filesystem::path& path);
+
 }

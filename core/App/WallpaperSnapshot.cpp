@@ -1,0 +1,130 @@
+#include "core/App/WallpaperSnapshot.h"
+
+#include "core/App/AppLog.h"
+#include "core/App/DesktopPictureKeeper.h"
+#include "core/App/WallpaperWindow.h"
+#include "platform/display/Screen.h"
+#include "platform/image/Image.h"
+#include "platform/runloop/MainQueue.h"
+
+namespace dioravel {
+
+namespace {
+
+bool forces(std::string_view reason)
+{
+    return reason == "start" || reason == "screens changed" || reason == "scene swap";
+}
+
+}
+
+WallpaperSnapshot::WallpaperSnapshot(MainQueue& queue, std::shared_ptr<DesktopPictureKeeper> keeper,
+    Background background, std::function<void()> waitIdle)
+    : m_queue(queue)
+    , m_keeper(std::move(keeper))
+    , m_background(std::move(background))
+    , m_waitIdle(std::move(waitIdle))
+{
+}
+
+WallpaperSnapshot::~WallpaperSnapshot()
+{
+    m_timer.cancel();
+    m_spacesSync.cancel();
+}
+
+void WallpaperSnapshot::start(DelegateServices::WindowList windows)
+{
+    if (!enabled || m_timer.active())
+        return;
+    m_windows = std::move(windows);
+    m_started = true;
+    m_background([keeper = m_keeper] { keeper->start(); });
+    m_timer = m_queue.every(tickInterval, [this] { tickOnce(); });
+    writeAll("start");
+}
+
+void WallpaperSnapshot::tickOnce()
+{
+    if (++m_ticksSinceWrite >= ticksPerWrite && enabled)
+        writeAll("timer");
+}
+
+std::string WallpaperSnapshot::key(std::size_t index)
+{
+    return "screen" + std::to_string(index);
+}
+
+std::filesystem::path WallpaperSnapshot::nextFile(const std::string& key)
+{
+    bool useB = m_useB[key];
+    m_useB[key] = !useB;
+    return m_keeper->folder() / (key + (useB ? "-b.png" : "-a.png"));
+}
+
+void WallpaperSnapshot::writeAll(std::string_view reason)
+{
+    if (!enabled || !m_windows)
+        return;
+    m_ticksSinceWrite = 0;
+    std::vector<WallpaperWindow*> windows = m_windows();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        WallpaperWindow* window = windows[index];
+        if (!window || !window->scene())
+            continue;
+        const Screen& screen = window->targetScreen();
+        std::string displayKey = key(index);
+        Result<Image> image = window->skView().render();
+        if (!image) {
+            AppLog::debug("wallpaper sync: could not render screen " + displayKey);
+            continue;
+        }
+        std::filesystem::path file = nextFile(displayKey);
+        auto picture = std::make_shared<Image>(std::move(*image));
+        m_background([keeper = m_keeper, picture, file, displayKey, output = screen.name, why = std::string(reason)] {
+            if (!ImageIO::writePng(file, *picture))
+                return;
+            keeper->show(displayKey, output, file);
+            AppLog::debug("wallpaper sync (" + why + "): " + file.filename().string() + " "
+                + std::to_string(picture->width) + "x" + std::to_string(picture->height));
+        });
+    }
+    scheduleSpacesSync(forces(reason));
+}
+
+void WallpaperSnapshot::scheduleSpacesSync(bool force)
+{
+    m_spacesSyncForced = m_spacesSyncForced || force;
+    if (m_spacesSync.active())
+        return;
+    m_spacesSync = m_queue.after(spacesSyncDelay, [this] {
+        bool forced = std::exchange(m_spacesSyncForced, false);
+        if (!m_timer.active())
+            return;
+        m_background([keeper = m_keeper, forced, now = m_queue.now()] { keeper->syncSpaces(forced, now); });
+    });
+}
+
+void WallpaperSnapshot::stop()
+{
+    m_timer.cancel();
+    m_spacesSync.cancel();
+    if (!m_started)
+        return;
+    m_started = false;
+    m_waitIdle();
+    m_keeper->restore();
+}
+
+void WallpaperSnapshot::install(DelegateServices& services, const std::shared_ptr<WallpaperSnapshot>& sync)
+{
+    services.startWallpaperSync = [sync](bool enabled, bool debug, DelegateServices::WindowList windows) {
+        sync->enabled = enabled;
+        sync->debug = debug;
+        sync->start(std::move(windows));
+    };
+    services.writeAllSnapshots = [sync](std::string_view reason) { sync->writeAll(reason); };
+    services.stopWallpaperSync = [sync] { sync->stop(); };
+}
+
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/App/DelegateServices.h"
+#include "platform/runloop/SourceHandle.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dioravel {
+
+class DesktopPictureKeeper;
+class MainQueue;
+
+// With --sync-wallpaper, what each monitor shows becomes its desktop picture: every 10 s of a
+// one-second tick, and at once at the start, a workspace change, a change of screens and a scene
+// swap, each window's view is rendered into "<display key>-a.png" or "-b.png" (alternately) in
+// the snapshot folder, and the picture stores show it. Each write of all screens asks for a sync
+// of every workspace 1.5 s later; requests meanwhile join it. stop() puts the user's pictures
+// back. Main thread; the files and the stores are written on a background thread, in order.
+class WallpaperSnapshot {
+public:
+    static constexpr double tickInterval = 1.0;
+    static constexpr int ticksPerWrite = 10;
+    static constexpr double spacesSyncDelay = 1.5;
+
+    // Runs a job off the main thread, in the order given.
+    using Background = std::function<void(std::function<void()>)>;
+
+    // `queue` must outlive the sync; `waitIdle` returns once every job given so far has run.
+    WallpaperSnapshot(MainQueue& queue, std::shared_ptr<DesktopPictureKeeper> keeper, Background background,
+        std::function<void()> waitIdle);
+    ~WallpaperSnapshot();
+    WallpaperSnapshot(const WallpaperSnapshot&) = delete;
+    WallpaperSnapshot& operator=(const WallpaperSnapshot&) = delete;
+
+    bool enabled = false;
+    bool debug = false;
+
+    // Starts the sync when enabled and not yet running.
+    void start(DelegateServices::WindowList windows);
+    bool running() const { return m_timer.active(); }
+    // Every screen now, then a workspace sync, forced for "start", "screens changed" and
+    // "scene swap". Nothing unless enabled.
+    void writeAll(std::string_view reason);
+    void tickOnce();
+    // Ends the sync and, when it ran, puts the user's pictures back; blocks until they are.
+    void stop();
+
+    // The key that names a monitor's snapshots and its remembered picture: "screen" and its place
+    // in the screen list.
+    static std::string key(std::size_t index);
+    // The file of this display's next write: "-a" first, then "-b", "-a", ...
+    std::filesystem::path nextFile(const std::string& key);
+
+    // The services the application delegate calls.
+    static void install(DelegateServices& services, const std::shared_ptr<WallpaperSnapshot>& sync);
+
+private:
+    void scheduleSpacesSync(bool force);
+
+    MainQueue& m_queue;
+    std::shared_ptr<DesktopPictureKeeper> m_keeper;
+    Background m_background;
+    std::function<void()> m_waitIdle;
+    DelegateServices::WindowList m_windows;
+    SourceHandle m_timer;
+    SourceHandle m_spacesSync;
+    int m_ticksSinceWrite = 0;
+    std::map<std::string, bool> m_useB;
+    bool m_spacesSyncForced = false;
+    bool m_started = false;
+};
+
+}

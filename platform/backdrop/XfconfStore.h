@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/backdrop/DesktopPictureStore.h"
+
+namespace dioravel {
+
+// The backdrop properties of the Xfce settings channel "xfce4-desktop", through the
+// `xfconf-query` program: one entry per workspace of each monitor,
+// /backdrop/screen<S>/monitor<output>/workspace<W>, holding "last-image" and "image-style".
+class XfconfStore final : public DesktopPictureStore {
+public:
+    static constexpr std::string_view channel = "xfce4-desktop";
+    // "stretched": both axes scaled to the monitor.
+    static constexpr std::string_view stretched = "3";
+
+    std::string_view name() const override { return "xfconf"; }
+    std::string_view fillStyle() const override { return stretched; }
+    Result<PictureEntries> read() override;
+    Result<void> write(const PictureEntries& entries) override;
+
+    // The entry a property belongs to: its path, monitor and workspace; absent for a property
+    // of another shape.
+    struct Place {
+        std::string path;
+        std::string display;
+        std::string space;
+        std::string leaf;
+    };
+    static std::optional<Place> place(std::string_view property);
+};
+
+}
