@@ -97,7 +97,7 @@ void idleFrame(benchmark::State& state)
     TimedLayer layer(desktopLayer);
     window->view().addLayer(&layer);
     window->orderFront();
-    window->view().presentScene(scene, int(scene->pointsPerPixel * screen.backingScaleFactor));
+    window->view().presentScene(scene, int(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor));
     queue.advance(1);
     layer.seconds = 0;
     for (auto _ : state)

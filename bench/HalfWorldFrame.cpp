@@ -49,7 +49,7 @@ void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWor
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
     DeviceBuffer target { device.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, keptBuffer };
     Renderer renderer;
-    int zoom = int(scene->pointsPerPixel * screen.backing);
+    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::uint64_t frames = 0;
     for (auto _ : state) {
         scene->step(1 + double(++frames) / 30);

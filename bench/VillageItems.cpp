@@ -39,7 +39,7 @@ void villageFrame(benchmark::State& state, int width, int height, bool keptBuffe
     ScreenGeometry screen { { 0, 0, double(width), double(height) }, { 0, 0, double(width), double(height) }, 1 };
     auto scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, AvatarSet {}, Theme::village(), {});
     scene->didMove();
-    int zoom = int(scene->pointsPerPixel * screen.backing);
+    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
     DeviceBuffer target { device.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, keptBuffer };
     Renderer renderer;

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         scene->didMove();
         scene->step(1);
         scene->step(1 + 1.0 / 30);
-        int zoom = int(scene->pointsPerPixel);
+        int zoom = int(scene->sceneCamera().pointsPerPixel);
         auto image = renderer.render(*scene, int(screen.frame.width), int(screen.frame.height), zoom);
         if (!image) {
             std::fprintf(stderr, "%s: %s\n", sample.file, image.error().message.c_str());

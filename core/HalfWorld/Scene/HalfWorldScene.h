@@ -3,12 +3,13 @@
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/Autopilot.h"
+#include "core/HalfWorld/Scene/AvatarControl.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
-#include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
-#include "core/HalfWorld/Scene/Hero.h"
 #include "core/HalfWorld/Scene/LightingLayer.h"
 #include "core/HalfWorld/Scene/PropsLayer.h"
+#include "core/HalfWorld/Scene/SceneCamera.h"
 #include "core/HalfWorld/Scene/SceneParticles.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/World/ErrandScene.h"
@@ -17,12 +18,8 @@
 #include "core/World/Sky/Sky.h"
 #include "core/World/SkyClock.h"
 #include "platform/base/Log.h"
-#include "platform/stage/CameraNode.h"
-#include "platform/stage/LabelNode.h"
 #include "platform/stage/Scene.h"
-#include "platform/stage/SpriteNode.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,28 +49,12 @@ struct HalfWorldSettings {
     std::shared_ptr<const SkyClock> clock;
 };
 
-// The key codes the scene reads (the display maps its keyboard onto them).
-namespace HalfWorldKeys {
-inline constexpr std::uint16_t left[] { 123, 0 };
-inline constexpr std::uint16_t right[] { 124, 2 };
-inline constexpr std::uint16_t up[] { 126, 13 };
-inline constexpr std::uint16_t down[] { 125, 1 };
-inline constexpr std::uint16_t run = 56;
-inline constexpr std::uint16_t nextAvatar[] { 48, 8 };
-}
-
-// Walking and running speeds in world pixels a second, before the map scale.
-namespace HalfWorldSpeeds {
-inline constexpr double keyboardWalk = 62;
-inline constexpr double keyboardRun = 105;
-inline constexpr double autoWalk = 46.5;
-inline constexpr double autoRun = 79;
-}
-
-// One top-down world on one screen: the painted ground, the props and buildings sorted by the y
-// of their feet, the avatar with its shadow walking by keyboard or autopilot, the camera, and the
-// hooks through which Desktop errands walk the avatar. World pixels have y down from the map's
-// top-left; the scene shows world point (x, y) at scene point (x, H - y). Main thread only.
+// One top-down world on one screen: the painted ground under its parts (the props layer, the
+// lighting layer, the particles, the avatar walking by keyboard or autopilot, the camera), the
+// plug-ins that serve its world, and the hooks through which Desktop errands walk the avatar. The
+// scene builds the parts, steps them in order each frame and wires them to each other. World
+// pixels have y down from the map's top-left; the scene shows world point (x, y) at scene point
+// (x, H - y). Main thread only.
 class HalfWorldScene final : public Scene, public ErrandScene, public ErrandWalker {
 public:
     // The theme's map is built at once; `size` is the part of the world one screen shows.
@@ -91,48 +72,19 @@ public:
     // A window that lost the keyboard sends no more key-ups: every key counts as released.
     void focusLost() override;
 
-    // Shows the next avatar (with two or more).
-    void switchCharacter();
     // Places the avatar and its shadow and moves the camera.
     void syncNodes(bool snapCamera);
-    // Where the autopilot avatar's feet must stay (world pixels): the visible part of the screen
-    // less margins; none unless the autopilot walks with a still camera.
-    std::optional<Rect> walkBounds(bool errand) const;
-    // The avatar's draw scale: the map scale times the hero's.
-    double characterScale() const;
     // The map scale: 0.5 on a pre-rendered map, else tile / 16.
     double mapScale() const { return m_grid.scale(); }
-    // The body the hiding test uses, full width and height.
-    Size bodyBox() const;
-
-    // The avatar (scene side).
-    void applyCharacter();
-    void updatePose(bool moving, bool running);
-    // Holds the move back while the avatar turns to a new facing; returns the move to make.
-    Point turnGate(double dx, double dy, double dt);
-
-    // The autopilot.
-    void planWander();
-    Point steer(double dt);
 
     // Errands.
-    struct ErrandTarget {
-        Point goal;
-        int column = 0;
-        int row = 0;
-        bool clamped = false;
-        std::optional<std::string> note;
-    };
-    ErrandTarget errandTarget(Point near) const;
-    void planErrand(Point goal);
     void setErrand(bool on);
     Point screenToMap(Point screen);
     Point mapToScreen(Point map);
-    static std::string errandWalkLine(Point screen, Point map, const ErrandTarget& target, Point goalScreen);
 
     // ErrandScene
-    Rect screenRect() const override { return hostScreenFrame; }
-    double artScale() const override { return characterScale() * pointsPerPixel; }
+    Rect screenRect() const override { return m_camera.screenFrame; }
+    double artScale() const override { return m_avatar.characterScale() * m_camera.pointsPerPixel; }
     Point avatarScreenPoint() const override;
     void beginErrand() override;
     void endErrand() override;
@@ -142,59 +94,20 @@ public:
     // ErrandWalker
     void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) override;
     ErrandPose errandPose() const override;
-    void finishErrandWalk() override;
+    void finishErrandWalk() override { m_autopilot.finishErrandWalk(); }
     void walkErrandHome(bool run, std::function<void()> done) override;
     void faceErrandSide(int side) override;
     bool errandActive() const override { return m_errandActive; }
 
-    // --- State; every step of the scene reads and writes it under these names. ---
+    // --- What the scene shows, and the hooks of the window that presents it. ---
     const Theme theme;
     const std::shared_ptr<const WorldMap> map;
     // How the world reads, as its map judged it.
     const WorldJudgement judgement;
-    const std::shared_ptr<CameraNode> cam = std::make_shared<CameraNode>();
-    const std::shared_ptr<SpriteNode> player = std::make_shared<SpriteNode>();
-    const std::shared_ptr<SpriteNode> playerShadow = std::make_shared<SpriteNode>();
-    std::vector<Hero> characters;
-    std::size_t current = 0;
-    const std::shared_ptr<LabelNode> nameLabel = std::make_shared<LabelNode>();
-    double clock = 0;
-    Point pos;
-    int level = 0;
-    Facing facing = Facing::down;
-    Facing lastSide = Facing::right;
-    bool wasMoving = false;
-    double animTime = 0;
-    std::set<std::uint16_t> keys;
+    // The time of the last frame; 0 before the first.
     double lastTime = 0;
-    std::optional<std::vector<Hero>> presetCharacters;
-    bool autopilot = false;
-    Rect hostScreenFrame;
-    double pointsPerPixel = 1;
-    std::vector<Point> path;
-    double restTime = 1.5;
-    bool autoRun = false;
-    double stuckTime = 0;
-    double turnLeft = 0;
-    std::optional<Facing> turnShow;
-    std::optional<Facing> turnTo;
-    double turnClock = 0;
-    bool turnAnimated = false;
+    // The time steps of the frames since set, for a debug run.
     std::optional<std::vector<double>> frameLog;
-    Point camFloat;
-    bool exactCamera = false;
-    bool followCamera = true;
-    Rect hostVisibleFrame;
-    std::optional<Point> errandGoal;
-    bool errandCarrying = false;
-    std::optional<Point> errandHome;
-    std::function<void()> errandDone;
-    int errandReplans = 0;
-    bool errandRun = false;
-    double blockedTime = 0;
-    Point autoVel;
-    // Device pixels per point of the screen the scene is on.
-    double backingScale = 2;
     // The screen the scene's window is on now; none keeps the last frames.
     std::function<std::optional<ScreenGeometry>()> currentScreen;
     // Re-applies the window's pause rule (set by the window that presents the scene).
@@ -211,6 +124,12 @@ public:
     bool presented() const { return m_presented; }
 
     // The scene's parts, for its steps and its plug-ins.
+    SceneCamera& sceneCamera() { return m_camera; }
+    const SceneCamera& sceneCamera() const { return m_camera; }
+    AvatarControl& avatar() { return m_avatar; }
+    const AvatarControl& avatar() const { return m_avatar; }
+    Autopilot& autopilot() { return m_autopilot; }
+    const Autopilot& autopilot() const { return m_autopilot; }
     PropsLayer& props() { return m_props; }
     // The night lights in it follow the sky's night.
     LightingLayer& lighting() { return m_lighting; }
@@ -223,12 +142,8 @@ private:
     void placeBaked();
     void updateBaked();
     void addForeground();
-    void chooseCharacters();
     void addAvatar();
     void addCameraAndSky();
-    void moveByKeyboard(double dx, double dy, bool run, double dt);
-    void moveByAutopilot(double dx, double dy, bool run, double dt);
-    void advanceAnimation(bool distancePaced, bool running, double moved, double dt);
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }
@@ -244,6 +159,9 @@ private:
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
     bool m_errandActive = false;
     bool m_presented = false;
+    SceneCamera m_camera;
+    AvatarControl m_avatar;
+    Autopilot m_autopilot;
     PropsLayer m_props;
     LightingLayer m_lighting;
     SceneParticles m_particles;

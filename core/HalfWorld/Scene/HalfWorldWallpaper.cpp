@@ -47,13 +47,13 @@ std::shared_ptr<HalfWorldScene> make(const ScreenGeometry& screen, Size viewSize
     double zoom = magnification(viewSize, mapSize, map->tile, map->baked != nullptr, follow);
     Size sceneSize { viewSize.width / zoom, viewSize.height / zoom };
     auto scene = std::make_shared<HalfWorldScene>(sceneSize, theme, std::move(map), std::move(settings));
-    scene->autopilot = true;
-    scene->followCamera = follow;
-    scene->hostScreenFrame = screen.frame;
-    scene->hostVisibleFrame = screen.visibleFrame;
-    scene->pointsPerPixel = zoom;
-    scene->backingScale = screen.backing;
-    scene->presetCharacters = std::vector<Hero> { Hero::fromAvatarSet(avatarSet) };
+    scene->autopilot().on = true;
+    scene->sceneCamera().follow = follow;
+    scene->sceneCamera().screenFrame = screen.frame;
+    scene->sceneCamera().visibleFrame = screen.visibleFrame;
+    scene->sceneCamera().pointsPerPixel = zoom;
+    scene->sceneCamera().backingScale = screen.backing;
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::fromAvatarSet(avatarSet) };
     return scene;
 }
 

@@ -51,12 +51,14 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , judgement(this->map->judged())
     , m_settings(std::move(settings))
     , m_grid(this->map)
+    , m_avatar(m_grid.scale())
+    , m_autopilot(m_avatar, m_camera, m_grid, *this->map, this->size, random())
     , m_props(*this, *this->map)
     , m_lighting(*this, this->theme.spec, *this->map, judgement, random(), [this] { return sky ? sky->night() : 0.0; })
     , m_particles(*this, this->theme.spec, { sceneWidth(), sceneHeight() }, m_grid.scale(), m_props.treeCrowns, random())
 {
-    pos = { this->map->spawn.x, this->map->spawn.y };
-    nameLabel->fontSize = labelFontSize;
+    m_avatar.pos = { this->map->spawn.x, this->map->spawn.y };
+    m_avatar.nameLabel->fontSize = labelFontSize;
 }
 
 HalfWorldScene::~HalfWorldScene() = default;
@@ -95,21 +97,21 @@ void HalfWorldScene::didMove()
         Log::line(line);
     }
 
-    chooseCharacters();
+    m_avatar.chooseCharacters(m_settings.avatarFolder, m_settings.debugLog);
     m_grid.buildWalkable();
-    m_grid.buildHiddenTiles(bodyBox());
-    m_grid.settleSpawn(pos, level);
+    m_grid.buildHiddenTiles(m_avatar.bodyBox(m_grid.isBaked()));
+    m_grid.settleSpawn(m_avatar.pos, m_avatar.level);
     if (theme.spec.layout == WorldSpec::Layout::generated) {
         if (auto spot = m_grid.salientSpawn(size, theme.spec.liquid == "lava")) {
-            pos = *spot;
-            m_grid.settleSpawn(pos, level);
+            m_avatar.pos = *spot;
+            m_grid.settleSpawn(m_avatar.pos, m_avatar.level);
         }
     }
     addAvatar();
     if (!m_settings.skyEnabled)
         m_particles.addClouds();
     if (theme.spec.snow)
-        m_particles.addSnow(*cam, size);
+        m_particles.addSnow(*m_camera.node, size);
     for (const auto& plugin : m_plugins)
         plugin->decorate(*this);
     if (theme.spec.layout == WorldSpec::Layout::village && m_plugins.empty())
@@ -170,41 +172,21 @@ void HalfWorldScene::placeProps()
     const bool lit = PostFX::applies(theme.spec);
     m_props.place(items, m_grid, lit ? &m_lighting : nullptr, [this](std::string_view what) { sayMissing(what); });
     if (lit)
-        m_lighting.add(items, *cam, size);
-}
-
-void HalfWorldScene::chooseCharacters()
-{
-    if (presetCharacters && !presetCharacters->empty()) {
-        characters = *presetCharacters;
-        return;
-    }
-    std::optional<std::string> failure;
-    if (!m_settings.avatarFolder) {
-        failure = "no avatar folder";
-    } else if (auto hero = Hero::avatar(*m_settings.avatarFolder)) {
-        characters.push_back(std::move(hero).value());
-    } else {
-        failure = hero.error().message;
-    }
-    if (failure) {
-        if (m_settings.debugLog)
-            m_settings.debugLog("top-down scene: " + *failure);
-        Log::line("No avatar found (pass --avatar <folder>); playing as the wanderer only.");
-    }
-    characters.push_back(Hero::wanderer());
+        m_lighting.add(items, *m_camera.node, size);
 }
 
 void HalfWorldScene::addAvatar()
 {
-    addChild(tagLayer(player, "avatar"));
-    playerShadow->zPosition = shadowZ;
-    addChild(tagLayer(playerShadow, "avatar"));
-    applyCharacter();
+    addChild(tagLayer(m_avatar.player, "avatar"));
+    m_avatar.playerShadow->zPosition = shadowZ;
+    addChild(tagLayer(m_avatar.playerShadow, "avatar"));
+    m_avatar.applyCharacter();
 }
 
 void HalfWorldScene::addCameraAndSky()
 {
+    const std::shared_ptr<CameraNode>& cam = m_camera.node;
+    const std::shared_ptr<LabelNode>& nameLabel = m_avatar.nameLabel;
     camera = cam;
     addChild(cam);
     nameLabel->fontColor = labelColour;

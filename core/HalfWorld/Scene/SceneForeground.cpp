@@ -17,8 +17,8 @@ void HalfWorldScene::addForeground()
     // The strip belongs to the post-effect look: generated worlds, unless the effect is switched off.
     if (!PostFX::applies(theme.spec) || !std::getenv(foregroundKey))
         return;
-    foregroundLayer.emplace(theme.spec, judgement, size, *cam);
-    foregroundLayer->update(cam->position, size, sceneHeight());
+    foregroundLayer.emplace(theme.spec, judgement, size, *m_camera.node);
+    foregroundLayer->update(m_camera.node->position, size, sceneHeight());
 }
 
 }

@@ -291,7 +291,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
     for (double born = -dustWarmUp; born < 0; born += 1 / dustRate)
         spawn(-born);
     dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0); }), Action::wait(1 / dustRate) })));
-    scene.cam->addChild(tagged(dust, "effects"));
+    scene.sceneCamera().node->addChild(tagged(dust, "effects"));
 }
 
 // A light shaft's drift: across shaftDrift pixels and back, linearly, over two fade cycles; its
@@ -347,7 +347,7 @@ void addAtmosphere(HalfWorldScene& scene)
     }
     auto shade = std::make_shared<SpriteNode>(Texture::make(vignette.image(), Filtering::linear), Size { double(w), double(h) });
     shade->zPosition = vignetteZ;
-    scene.cam->addChild(tagged(shade, "effects"));
+    scene.sceneCamera().node->addChild(tagged(shade, "effects"));
 
     // Four drifting light shafts, each stepping whole pixels across and back while it fades in
     // and out; between steps it stays as it is, so the frames between redraw none of it.
@@ -369,7 +369,7 @@ void addAtmosphere(HalfWorldScene& scene)
         shaft->run(Action::repeatForever(Action::customAction(2 * drift.fadeCycle(), [drift](Node& node, double elapsed) {
             drift.step(node, elapsed);
         })));
-        scene.cam->addChild(tagged(shaft, "effects"));
+        scene.sceneCamera().node->addChild(tagged(shaft, "effects"));
     }
 
     addDust(scene, w, h);

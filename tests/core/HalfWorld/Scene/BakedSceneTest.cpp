@@ -39,7 +39,7 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     HalfWorldSettings settings;
     settings.random = &random;
     auto scene = std::make_shared<HalfWorldScene>(Size { 64, 48 }, theme, map, settings);
-    scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     scene->didMove();
 
     EXPECT_EQ(scene->ground()->texture, world->groundTexture());

@@ -29,7 +29,7 @@ struct SceneFixture {
         HalfWorldSettings settings;
         settings.random = &random;
         scene = std::make_shared<HalfWorldScene>(size, plainTheme(), map, settings);
-        scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     }
 
     ScriptedRandom random;
@@ -41,24 +41,24 @@ TEST(HalfWorldFrame, TimeStepRulesAndKeyboardSpeeds)
     SceneFixture fixture(field(40, 30));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.pos = { 320, 240 };
-    scene.keys = { 124 }; // right arrow
+    scene.avatar().pos = { 320, 240 };
+    scene.avatar().keys = { 124 }; // right arrow
     scene.update(10); // the first frame moves 1/60 s
-    EXPECT_NEAR(scene.pos.x, 320 + 62.0 / 60, 1e-9);
+    EXPECT_NEAR(scene.avatar().pos.x, 320 + 62.0 / 60, 1e-9);
     scene.update(11); // a second late moves 0.05 s
-    EXPECT_NEAR(scene.pos.x, 320 + 62.0 / 60 + 62 * 0.05, 1e-9);
-    scene.keys = { 2, 56 }; // D with Shift runs
+    EXPECT_NEAR(scene.avatar().pos.x, 320 + 62.0 / 60 + 62 * 0.05, 1e-9);
+    scene.avatar().keys = { 2, 56 }; // D with Shift runs
     scene.update(11.05);
-    EXPECT_NEAR(scene.pos.x, 320 + 62.0 / 60 + 62 * 0.05 + 105 * 0.05, 1e-9);
-    EXPECT_EQ(scene.facing, Facing::right);
-    double x = scene.pos.x;
-    scene.keys = { 123, 124 }; // left and right cancel
+    EXPECT_NEAR(scene.avatar().pos.x, 320 + 62.0 / 60 + 62 * 0.05 + 105 * 0.05, 1e-9);
+    EXPECT_EQ(scene.avatar().facing, Facing::right);
+    double x = scene.avatar().pos.x;
+    scene.avatar().keys = { 123, 124 }; // left and right cancel
     scene.update(11.1);
-    EXPECT_EQ(scene.pos.x, x);
+    EXPECT_EQ(scene.avatar().pos.x, x);
     scene.frameLog = std::vector<double> {};
-    scene.keys = { 126, 13 }; // up arrow and W
+    scene.avatar().keys = { 126, 13 }; // up arrow and W
     scene.update(11.125);
-    EXPECT_EQ(scene.facing, Facing::up);
+    EXPECT_EQ(scene.avatar().facing, Facing::up);
     EXPECT_EQ(scene.frameLog->size(), 1u);
 }
 
@@ -68,14 +68,14 @@ TEST(HalfWorldFrame, KeysFollowDownUpShiftAndFocus)
     HalfWorldScene& scene = *fixture.scene;
     scene.keyDown({ 0, false, 0 });
     scene.flagsChanged({ 0, false, KeyEvent::shiftFlag });
-    EXPECT_EQ(scene.keys, (std::set<std::uint16_t> { 0, 56 }));
+    EXPECT_EQ(scene.avatar().keys, (std::set<std::uint16_t> { 0, 56 }));
     scene.keyUp({ 0, false, 0 });
     scene.flagsChanged({ 0, false, 0 });
-    EXPECT_TRUE(scene.keys.empty());
+    EXPECT_TRUE(scene.avatar().keys.empty());
     scene.keyDown({ 125, false, 0 });
     scene.keyDown({ 48, true, 0 }); // a repeated Tab is an ordinary key
     scene.focusLost(); // the key-ups of a window without focus never come
-    EXPECT_TRUE(scene.keys.empty());
+    EXPECT_TRUE(scene.avatar().keys.empty());
 }
 
 TEST(HalfWorldFrame, SwitchingAvatarsNeedsTwo)
@@ -84,14 +84,14 @@ TEST(HalfWorldFrame, SwitchingAvatarsNeedsTwo)
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
     scene.keyDown({ 48, false, 0 });
-    EXPECT_EQ(scene.current, 0u);
+    EXPECT_EQ(scene.avatar().current, 0u);
     Hero second = Hero::wanderer();
     second.name = "Second";
-    scene.characters.push_back(second);
+    scene.avatar().characters.push_back(second);
     scene.keyDown({ 8, false, 0 });
-    EXPECT_EQ(scene.current, 1u);
-    EXPECT_EQ(scene.nameLabel->text, "Second");
-    EXPECT_EQ(scene.nameLabel->alpha, 1);
+    EXPECT_EQ(scene.avatar().current, 1u);
+    EXPECT_EQ(scene.avatar().nameLabel->text, "Second");
+    EXPECT_EQ(scene.avatar().nameLabel->alpha, 1);
 }
 
 TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
@@ -99,14 +99,14 @@ TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.autopilot = true;
+    scene.autopilot().on = true;
     scene.setErrand(true);
-    scene.keys = { 124 };
-    Point before = scene.pos;
+    scene.avatar().keys = { 124 };
+    Point before = scene.avatar().pos;
     scene.update(1);
-    EXPECT_EQ(scene.pos, before);
-    EXPECT_EQ(scene.player->alpha, 0);
-    EXPECT_TRUE(scene.playerShadow->isHidden);
+    EXPECT_EQ(scene.avatar().pos, before);
+    EXPECT_EQ(scene.avatar().player->alpha, 0);
+    EXPECT_TRUE(scene.avatar().playerShadow->isHidden);
 }
 
 TEST(HalfWorldTurn, QuickAndAnimatedTurns)
@@ -114,21 +114,21 @@ TEST(HalfWorldTurn, QuickAndAnimatedTurns)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.facing = Facing::left;
-    scene.lastSide = Facing::left;
-    EXPECT_EQ(scene.turnGate(1, 0, 0.01), (Point { 0, 0 })); // reversing: the front view for 0.1 s
-    EXPECT_EQ(scene.turnShow, Facing::down);
-    EXPECT_DOUBLE_EQ(scene.turnLeft, 0.1);
-    scene.updatePose(true, false);
-    EXPECT_DOUBLE_EQ(scene.player->yScale, 0.94); // drawn shorter during a quick turn
-    scene.turnGate(1, 0, 0.05);
-    EXPECT_EQ(scene.turnGate(1, 0, 0.05), (Point { 1, 0 })); // moves in the frame the turn ends
-    EXPECT_EQ(scene.facing, Facing::right);
-    EXPECT_EQ(scene.lastSide, Facing::right);
+    scene.avatar().facing = Facing::left;
+    scene.avatar().lastSide = Facing::left;
+    EXPECT_EQ(scene.avatar().turnGate(1, 0, 0.01), (Point { 0, 0 })); // reversing: the front view for 0.1 s
+    EXPECT_EQ(scene.avatar().turnShow, Facing::down);
+    EXPECT_DOUBLE_EQ(scene.avatar().turnLeft, 0.1);
+    scene.avatar().updatePose(true, false);
+    EXPECT_DOUBLE_EQ(scene.avatar().player->yScale, 0.94); // drawn shorter during a quick turn
+    scene.avatar().turnGate(1, 0, 0.05);
+    EXPECT_EQ(scene.avatar().turnGate(1, 0, 0.05), (Point { 1, 0 })); // moves in the frame the turn ends
+    EXPECT_EQ(scene.avatar().facing, Facing::right);
+    EXPECT_EQ(scene.avatar().lastSide, Facing::right);
 
-    scene.turnGate(0, -1, 0.01); // a quarter turn shows the new facing for 0.06 s
-    EXPECT_EQ(scene.turnShow, Facing::up);
-    EXPECT_DOUBLE_EQ(scene.turnLeft, 0.06);
+    scene.avatar().turnGate(0, -1, 0.01); // a quarter turn shows the new facing for 0.06 s
+    EXPECT_EQ(scene.avatar().turnShow, Facing::up);
+    EXPECT_DOUBLE_EQ(scene.avatar().turnLeft, 0.06);
 }
 
 TEST(HalfWorldTurn, FacingHysteresisKeepsTheCurrentAxis)
@@ -136,10 +136,10 @@ TEST(HalfWorldTurn, FacingHysteresisKeepsTheCurrentAxis)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.facing = Facing::right;
-    EXPECT_EQ(scene.turnGate(1, 1.2, 0.01), (Point { 1, 1.2 })); // |dy| <= 1.25 |dx| stays horizontal
-    scene.facing = Facing::down;
-    EXPECT_EQ(scene.turnGate(1.2, 1, 0.01), (Point { 1.2, 1 })); // 1.25 |dy| is not below |dx|
+    scene.avatar().facing = Facing::right;
+    EXPECT_EQ(scene.avatar().turnGate(1, 1.2, 0.01), (Point { 1, 1.2 })); // |dy| <= 1.25 |dx| stays horizontal
+    scene.avatar().facing = Facing::down;
+    EXPECT_EQ(scene.avatar().turnGate(1.2, 1, 0.01), (Point { 1.2, 1 })); // 1.25 |dy| is not below |dx|
 }
 
 TEST(HalfWorldTurn, AnimatedTurnHoldsForItsFrames)
@@ -150,12 +150,12 @@ TEST(HalfWorldTurn, AnimatedTurnHoldsForItsFrames)
     std::vector<std::uint8_t> pixel { 1, 2, 3, 255 };
     auto frame = Texture::fromStraight(1, 1, pixel);
     hero.turn = Hero::Anim { { frame, frame, frame, frame }, 12, std::nullopt, std::nullopt };
-    scene.presetCharacters = std::vector<Hero> { hero };
+    scene.avatar().presetCharacters = std::vector<Hero> { hero };
     scene.didMove();
-    scene.facing = Facing::down;
-    scene.turnGate(-1, 0, 0.01);
-    EXPECT_TRUE(scene.turnAnimated);
-    EXPECT_DOUBLE_EQ(scene.turnLeft, 4.0 / 12);
+    scene.avatar().facing = Facing::down;
+    scene.avatar().turnGate(-1, 0, 0.01);
+    EXPECT_TRUE(scene.avatar().turnAnimated);
+    EXPECT_DOUBLE_EQ(scene.avatar().turnLeft, 4.0 / 12);
 }
 
 TEST(HalfWorldCamera, WalkBoundsInsetsForAWandererOnA16PixelMap)
@@ -163,33 +163,33 @@ TEST(HalfWorldCamera, WalkBoundsInsetsForAWandererOnA16PixelMap)
     SceneFixture fixture(field(40, 30));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    EXPECT_EQ(scene.walkBounds(false), std::nullopt); // the autopilot is off
-    scene.autopilot = true;
-    scene.followCamera = false;
-    scene.cam->position = { 200, 300 };
+    EXPECT_EQ(scene.autopilot().walkBounds(false), std::nullopt); // the autopilot is off
+    scene.autopilot().on = true;
+    scene.sceneCamera().follow = false;
+    scene.sceneCamera().node->position = { 200, 300 };
     // View x 120 ... 280, scene y 240 ... 360, so world y 120 ... 240.
-    EXPECT_EQ(scene.walkBounds(false), (Rect { 130, 144, 140, 93 }));
-    auto errand = scene.walkBounds(true);
+    EXPECT_EQ(scene.autopilot().walkBounds(false), (Rect { 130, 144, 140, 93 }));
+    auto errand = scene.autopilot().walkBounds(true);
     ASSERT_TRUE(errand);
     EXPECT_DOUBLE_EQ(errand->x, 122);
     EXPECT_DOUBLE_EQ(errand->y, 120 + 13.2);
-    scene.followCamera = true;
-    EXPECT_EQ(scene.walkBounds(false), std::nullopt);
+    scene.sceneCamera().follow = true;
+    EXPECT_EQ(scene.autopilot().walkBounds(false), std::nullopt);
 }
 
 TEST(HalfWorldCamera, SnapClampsAndCentresSmallMaps)
 {
     SceneFixture wide(field(40, 30));
     wide.scene->didMove();
-    wide.scene->pos = { 20, 460 };
+    wide.scene->avatar().pos = { 20, 460 };
     wide.scene->syncNodes(true);
-    EXPECT_EQ(wide.scene->cam->position, (Point { 80, 60 }));
-    EXPECT_EQ(wide.scene->player->position, (Point { 20, 20 }));
-    EXPECT_EQ(wide.scene->player->zPosition, 460);
+    EXPECT_EQ(wide.scene->sceneCamera().node->position, (Point { 80, 60 }));
+    EXPECT_EQ(wide.scene->avatar().player->position, (Point { 20, 20 }));
+    EXPECT_EQ(wide.scene->avatar().player->zPosition, 460);
 
     SceneFixture narrow(field(8, 6)); // 128 x 96 under a 160 x 120 view
     narrow.scene->didMove();
-    EXPECT_EQ(narrow.scene->cam->position, (Point { 64, 48 }));
+    EXPECT_EQ(narrow.scene->sceneCamera().node->position, (Point { 64, 48 }));
 }
 
 TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
@@ -197,17 +197,17 @@ TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
     SceneFixture fixture(field(40, 30));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.autopilot = true;
-    scene.followCamera = true;
-    scene.pointsPerPixel = 1.5;
-    scene.backingScale = 2; // a device pixel is a third of a scene unit
-    scene.cam->position = { 300, 200 };
-    scene.pos = { 200.25, 250 };
+    scene.autopilot().on = true;
+    scene.sceneCamera().follow = true;
+    scene.sceneCamera().pointsPerPixel = 1.5;
+    scene.sceneCamera().backingScale = 2; // a device pixel is a third of a scene unit
+    scene.sceneCamera().node->position = { 300, 200 };
+    scene.avatar().pos = { 200.25, 250 };
     scene.syncNodes(false);
     // x held 16 units from the avatar (0.1 of the width), y 12 (0.1 of the height), on thirds:
     // 216.25 rounds to 216 1/3.
-    EXPECT_NEAR(scene.cam->position.x, 216.0 + 1.0 / 3, 1e-9);
-    EXPECT_NEAR(scene.cam->position.y, 480 - 250 - 12, 1e-9);
+    EXPECT_NEAR(scene.sceneCamera().node->position.x, 216.0 + 1.0 / 3, 1e-9);
+    EXPECT_NEAR(scene.sceneCamera().node->position.y, 480 - 250 - 12, 1e-9);
 }
 
 TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
@@ -220,7 +220,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
         EXPECT_EQ(items[0].y, 160);
     }
     HalfWorldScene scene({ 320, 200 }, Theme::arctic());
-    scene.presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene.avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     scene.didMove();
     const auto& sprites = scene.props().sprites();
     ASSERT_EQ(sprites.size(), 24u);
@@ -253,10 +253,10 @@ TEST(HalfWorldScene, PresentingTwiceBuildsOnce)
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
     std::size_t children = scene.children().size();
-    std::size_t cameraChildren = scene.cam->children().size();
+    std::size_t cameraChildren = scene.sceneCamera().node->children().size();
     scene.didMove();
     EXPECT_EQ(scene.children().size(), children);
-    EXPECT_EQ(scene.cam->children().size(), cameraChildren);
+    EXPECT_EQ(scene.sceneCamera().node->children().size(), cameraChildren);
     EXPECT_TRUE(scene.sky);
 }
 
@@ -265,11 +265,11 @@ TEST(HalfWorldScene, WithoutPresetOrFolderTheWandererAloneAndOneLine)
     CapturedLog log;
     HalfWorldScene scene({ 160, 120 }, plainTheme(), field(20, 20));
     scene.didMove();
-    ASSERT_EQ(scene.characters.size(), 1u);
-    EXPECT_EQ(scene.characters[0].name, "Wanderer");
+    ASSERT_EQ(scene.avatar().characters.size(), 1u);
+    EXPECT_EQ(scene.avatar().characters[0].name, "Wanderer");
     EXPECT_EQ(log.lines, (std::vector<std::string> { "No avatar found (pass --avatar <folder>); playing as the wanderer only." }));
     EXPECT_EQ(scene.ground()->contentLayer(), "ground");
-    EXPECT_EQ(scene.player->contentLayer(), "avatar");
+    EXPECT_EQ(scene.avatar().player->contentLayer(), "avatar");
 }
 
 TEST(HalfWorldAutopilot, SteerSkipsWaypointsAtTheFeetAndLandsOnTheGoal)
@@ -277,16 +277,16 @@ TEST(HalfWorldAutopilot, SteerSkipsWaypointsAtTheFeetAndLandsOnTheGoal)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.pos = { 100, 100 };
-    scene.path = { { 100, 100 }, { 100, 100 }, { 103, 100 } };
-    Point move = scene.steer(0.3);
+    scene.avatar().pos = { 100, 100 };
+    scene.autopilot().path = { { 100, 100 }, { 100, 100 }, { 103, 100 } };
+    Point move = scene.autopilot().steer(0.3);
     EXPECT_TRUE(std::isfinite(move.x) && std::isfinite(move.y));
     EXPECT_EQ(move, (Point { 3, 0 })); // the whole remaining distance, no overshoot
-    scene.pos = { 103, 100 };
+    scene.avatar().pos = { 103, 100 };
     fixture.random.uniformGives(3);
-    EXPECT_EQ(scene.steer(0.02), (Point { 0, 0 }));
-    EXPECT_TRUE(scene.path.empty());
-    EXPECT_EQ(scene.restTime, 3);
+    EXPECT_EQ(scene.autopilot().steer(0.02), (Point { 0, 0 }));
+    EXPECT_TRUE(scene.autopilot().path.empty());
+    EXPECT_EQ(scene.autopilot().restTime, 3);
 }
 
 TEST(HalfWorldAutopilot, SteerEasesTowardItsVelocity)
@@ -294,11 +294,11 @@ TEST(HalfWorldAutopilot, SteerEasesTowardItsVelocity)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.pos = { 100, 100 };
-    scene.path = { { 100, 50 }, { 200, 50 } };
-    Point move = scene.steer(0.03);
+    scene.avatar().pos = { 100, 100 };
+    scene.autopilot().path = { { 100, 50 }, { 200, 50 } };
+    Point move = scene.autopilot().steer(0.03);
     EXPECT_NEAR(move.y, -46.5 * 0.25 * 0.03, 1e-9); // a quarter of the gap in 0.03 s
-    EXPECT_NEAR(scene.autoVel.y, -46.5 * 0.25, 1e-9);
+    EXPECT_NEAR(scene.autopilot().velocity.y, -46.5 * 0.25, 1e-9);
 }
 
 TEST(HalfWorldAutopilot, WanderPlansAPathAndRestsWhenItCannot)
@@ -306,14 +306,14 @@ TEST(HalfWorldAutopilot, WanderPlansAPathAndRestsWhenItCannot)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.autopilot = true;
-    scene.followCamera = true;
-    scene.pos = { 40, 40 };
-    scene.restTime = 0.01;
+    scene.autopilot().on = true;
+    scene.sceneCamera().follow = true;
+    scene.avatar().pos = { 40, 40 };
+    scene.autopilot().restTime = 0.01;
     fixture.random.uniformIntGives(0).uniformGives(0.5);
-    scene.steer(0.02);
-    EXPECT_FALSE(scene.path.empty());
-    EXPECT_FALSE(scene.autoRun);
+    scene.autopilot().steer(0.02);
+    EXPECT_FALSE(scene.autopilot().path.empty());
+    EXPECT_FALSE(scene.autopilot().run);
     EXPECT_EQ(fixture.random.remaining(), 0u);
 }
 
@@ -327,24 +327,24 @@ TEST(HalfWorldErrands, TargetsWithNotes)
     SceneFixture fixture(map);
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    auto open = scene.errandTarget({ 40, 40 });
+    auto open = scene.autopilot().errandTarget({ 40, 40 });
     EXPECT_EQ(open.goal, (Point { 40, 40 }));
     EXPECT_FALSE(open.note);
-    auto wet = scene.errandTarget({ 185, 120 });
+    auto wet = scene.autopilot().errandTarget({ 185, 120 });
     EXPECT_EQ(wet.goal, (Point { 216, 120 }));
     EXPECT_EQ(*wet.note, "tile (11, 7) is not walkable (building, water, wall); using (13, 7) beside it");
     scene.grid().hiddenTiles[2][3] = true;
-    auto hidden = scene.errandTarget({ 56, 40 });
+    auto hidden = scene.autopilot().errandTarget({ 56, 40 });
     EXPECT_EQ(*hidden.note, "tile (3, 2) is hidden behind something; using (3, 1) beside it");
-    auto outside = scene.errandTarget({ -30, 40 });
+    auto outside = scene.autopilot().errandTarget({ -30, 40 });
     EXPECT_TRUE(outside.clamped);
     EXPECT_EQ(outside.goal, (Point { 0, 40 }));
 
-    scene.autopilot = true;
-    scene.followCamera = false;
-    auto bounds = *scene.walkBounds(true);
-    EXPECT_FALSE(scene.errandTarget({ bounds.maxX(), bounds.midY() }).clamped);
-    EXPECT_TRUE(scene.errandTarget({ bounds.maxX() + 1, bounds.midY() }).clamped);
+    scene.autopilot().on = true;
+    scene.sceneCamera().follow = false;
+    auto bounds = *scene.autopilot().walkBounds(true);
+    EXPECT_FALSE(scene.autopilot().errandTarget({ bounds.maxX(), bounds.midY() }).clamped);
+    EXPECT_TRUE(scene.autopilot().errandTarget({ bounds.maxX() + 1, bounds.midY() }).clamped);
 }
 
 TEST(HalfWorldErrands, CallbacksRunOnceAndNotAfterErrandModeEnds)
@@ -352,28 +352,28 @@ TEST(HalfWorldErrands, CallbacksRunOnceAndNotAfterErrandModeEnds)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.hostScreenFrame = { 0, 0, 320, 240 };
-    scene.pointsPerPixel = 2;
-    scene.autopilot = true;
+    scene.sceneCamera().screenFrame = { 0, 0, 320, 240 };
+    scene.sceneCamera().pointsPerPixel = 2;
+    scene.autopilot().on = true;
     fixture.random.uniformGives(2); // the rest after arriving home
     CapturedLog log;
     scene.beginErrand();
     int first = 0;
     int second = 0;
     scene.errandWalk({ 100, 100 }, true, false, [&] { ++first; });
-    EXPECT_TRUE(scene.errandCarrying);
+    EXPECT_TRUE(scene.avatar().carrying);
     scene.errandWalk({ 120, 100 }, false, true, [&] { ++second; });
     EXPECT_EQ(first, 1); // the first walk completes before the second starts
     EXPECT_EQ(second, 0);
     scene.setErrand(false);
     EXPECT_EQ(second, 0); // ending errand mode drops the callback
-    EXPECT_EQ(scene.player->alpha, 1);
-    EXPECT_FALSE(scene.playerShadow->isHidden);
-    EXPECT_EQ(scene.restTime, 1);
+    EXPECT_EQ(scene.avatar().player->alpha, 1);
+    EXPECT_FALSE(scene.avatar().playerShadow->isHidden);
+    EXPECT_EQ(scene.autopilot().restTime, 1);
 
     int home = 0;
     scene.walkErrandHome(false, [&] { ++home; });
-    EXPECT_EQ(scene.errandGoal, scene.pos); // no home stored: where it stands
+    EXPECT_EQ(scene.autopilot().errandGoal, scene.avatar().pos); // no home stored: where it stands
     for (int frame = 1; frame < 120 && home == 0; ++frame)
         scene.update(frame / 30.0);
     EXPECT_EQ(home, 1);
@@ -385,11 +385,11 @@ TEST(HalfWorldErrands, FacingASideAndThePose)
     SceneFixture fixture(field(20, 20));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.turnLeft = 0.05;
-    scene.turnShow = Facing::up;
+    scene.avatar().turnLeft = 0.05;
+    scene.avatar().turnShow = Facing::up;
     scene.faceErrandSide(-1);
-    EXPECT_EQ(scene.facing, Facing::left);
-    EXPECT_EQ(scene.turnShow, std::nullopt);
+    EXPECT_EQ(scene.avatar().facing, Facing::left);
+    EXPECT_EQ(scene.avatar().turnShow, std::nullopt);
     EXPECT_EQ(scene.errandPose().side, -1);
     scene.faceErrandSide(0);
     EXPECT_EQ(scene.errandPose().side, 1);
@@ -398,8 +398,8 @@ TEST(HalfWorldErrands, FacingASideAndThePose)
 
 TEST(HalfWorldErrands, WalkLineRoundsEveryPoint)
 {
-    HalfWorldScene::ErrandTarget target { { 100.5, 60 }, 6, 3, true, std::nullopt };
-    EXPECT_EQ(HalfWorldScene::errandWalkLine({ 812.4, 355.5 }, { -2.5, 4 }, target, { 1, 2 }),
+    Autopilot::ErrandTarget target { { 100.5, 60 }, 6, 3, true, std::nullopt };
+    EXPECT_EQ(Autopilot::errandWalkLine({ 812.4, 355.5 }, { -2.5, 4 }, target, { 1, 2 }),
         "[havrelle] errand: screen (812, 356) map (-3, 4) tile (6, 3) goal map (101, 60) screen (1, 2) clamped into the frame");
 }
 
@@ -408,9 +408,9 @@ TEST(HalfWorldErrands, ScreenAndMapConvertBothWays)
     SceneFixture fixture(field(40, 30));
     HalfWorldScene& scene = *fixture.scene;
     scene.didMove();
-    scene.hostScreenFrame = { 1440, -200, 1920, 1080 };
-    scene.pointsPerPixel = 3;
-    EXPECT_EQ(scene.screenToMap({ 2400, 340 }), (Point { scene.cam->position.x, 480 - scene.cam->position.y }));
+    scene.sceneCamera().screenFrame = { 1440, -200, 1920, 1080 };
+    scene.sceneCamera().pointsPerPixel = 3;
+    EXPECT_EQ(scene.screenToMap({ 2400, 340 }), (Point { scene.sceneCamera().node->position.x, 480 - scene.sceneCamera().node->position.y }));
     std::optional<ScreenGeometry> moved;
     scene.currentScreen = [&] { return moved; };
     for (Point p : { Point { 0, 0 }, Point { 2000.25, 17.5 }, Point { -300, 900 } }) {
@@ -456,13 +456,13 @@ TEST(HalfWorldWallpaper, FactorySizesAndConfiguresTheScene)
     set.anims[0] = { Texture::fromStraight(1, 1, pixel) };
     ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 870 }, 2 };
     auto scene = HalfWorldWallpaper::make(screen, { 1440, 900 }, set, Theme::arctic(), {});
-    EXPECT_EQ(scene->pointsPerPixel, 2); // 736 x 512 pixels: at least 2 for 16-pixel tiles
+    EXPECT_EQ(scene->sceneCamera().pointsPerPixel, 2); // 736 x 512 pixels: at least 2 for 16-pixel tiles
     EXPECT_EQ(scene->size, (Size { 720, 450 }));
-    EXPECT_TRUE(scene->autopilot);
-    EXPECT_FALSE(scene->followCamera);
-    EXPECT_EQ(scene->hostVisibleFrame, screen.visibleFrame);
-    ASSERT_TRUE(scene->presetCharacters);
-    EXPECT_EQ(scene->presetCharacters->front().name, "fox");
+    EXPECT_TRUE(scene->autopilot().on);
+    EXPECT_FALSE(scene->sceneCamera().follow);
+    EXPECT_EQ(scene->sceneCamera().visibleFrame, screen.visibleFrame);
+    ASSERT_TRUE(scene->avatar().presetCharacters);
+    EXPECT_EQ(scene->avatar().presetCharacters->front().name, "fox");
 }
 
 }
@@ -482,19 +482,19 @@ TEST(HalfWorldWallpaper, TheAvatarWandersInsideTheVisibleScreen)
     ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 870 }, 2 };
     auto scene = HalfWorldWallpaper::make(screen, { 1440, 900 }, set, Theme::arctic(), {});
     scene->didMove();
-    Point start = scene->pos;
-    auto bounds = scene->walkBounds(false);
+    Point start = scene->avatar().pos;
+    auto bounds = scene->autopilot().walkBounds(false);
     ASSERT_TRUE(bounds);
     double furthest = 0;
     for (int frame = 1; frame <= 30 * 20; ++frame) {
         scene->step(frame / 30.0);
-        furthest = std::max(furthest, std::hypot(scene->pos.x - start.x, scene->pos.y - start.y));
-        ASSERT_TRUE(std::isfinite(scene->pos.x) && std::isfinite(scene->pos.y));
+        furthest = std::max(furthest, std::hypot(scene->avatar().pos.x - start.x, scene->avatar().pos.y - start.y));
+        ASSERT_TRUE(std::isfinite(scene->avatar().pos.x) && std::isfinite(scene->avatar().pos.y));
     }
     EXPECT_GT(furthest, 16); // it left its spot at least once in 20 s
-    EXPECT_GE(scene->pos.x, bounds->minX() - 16);
-    EXPECT_LE(scene->pos.x, bounds->maxX() + 16);
-    EXPECT_EQ(scene->cam->position, scene->camFloat); // the still camera never moved
+    EXPECT_GE(scene->avatar().pos.x, bounds->minX() - 16);
+    EXPECT_LE(scene->avatar().pos.x, bounds->maxX() + 16);
+    EXPECT_EQ(scene->sceneCamera().node->position, scene->sceneCamera().floatPosition); // the still camera never moved
 }
 
 }

@@ -55,10 +55,10 @@ TEST(SceneLight, TheJudgedLiquidDecidesLavaGlowsMotesAndSparkles)
         map->fill(10, 8, 12, 10, Tile::water); // 80 open-water tiles
         map->spawn = { 40, 40 };
         HalfWorldScene scene({ 160, 120 }, theme, map);
-        scene.presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene.avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         scene.didMove();
         EXPECT_EQ(countAt(scene, lavaGlowZ) > 0, c.lavaGlows);
-        EXPECT_EQ(countAt(*scene.cam, moteZ), c.motes);
+        EXPECT_EQ(countAt(*scene.sceneCamera().node, moteZ), c.motes);
         EXPECT_EQ(countAt(scene, sparkleZ), c.sparkles);
     }
 }
@@ -87,7 +87,7 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
         settings.clock = std::make_shared<FixedSkyClock>(c.hour);
         // Shared, as a presented scene is: its children's actions run only then.
         auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, settings);
-        scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         scene->didMove();
         scene->step(1);
         ASSERT_TRUE(scene->sky);

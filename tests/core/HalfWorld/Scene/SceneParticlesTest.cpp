@@ -25,7 +25,7 @@ struct ParticleScene {
         settings.random = &random;
         settings.skyEnabled = sky;
         scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, settings);
-        scene->presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     }
 
     ScriptedRandom random;
@@ -147,7 +147,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
     ParticleScene dry;
     dry.scene->didMove();
     EXPECT_TRUE(dry.scene->particles().flakes.empty());
-    EXPECT_TRUE(spritesAt(*dry.scene->cam, flakeZ).empty());
+    EXPECT_TRUE(spritesAt(*dry.scene->sceneCamera().node, flakeZ).empty());
 
     Theme snowy = plainTheme();
     snowy.spec.snow = true;
@@ -162,7 +162,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
     scene.didMove();
     EXPECT_EQ(world.random.remaining(), 0u);
     ASSERT_EQ(scene.particles().flakes.size(), 90u);
-    EXPECT_EQ(spritesAt(*scene.cam, flakeZ).size(), 90u);
+    EXPECT_EQ(spritesAt(*scene.sceneCamera().node, flakeZ).size(), 90u);
     struct Case {
         std::size_t i;
         Size size;
@@ -181,7 +181,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
         EXPECT_EQ(flake.node->position, c.at);
         EXPECT_EQ(flake.speed, c.speed);
         EXPECT_EQ(flake.node->contentLayer(), "effects");
-        EXPECT_EQ(flake.node->parent(), scene.cam.get());
+        EXPECT_EQ(flake.node->parent(), scene.sceneCamera().node.get());
     }
 }
 

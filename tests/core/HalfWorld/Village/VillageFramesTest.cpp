@@ -59,7 +59,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
     settings.clock = std::make_shared<FixedSkyClock>(13);
     auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), std::move(settings));
     scene->didMove();
-    int zoom = int(scene->pointsPerPixel * screen.backing);
+    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::vector<std::uint8_t> kept(800 * 500 * 4);
     std::vector<std::uint8_t> whole(kept.size());
     DeviceBuffer keptTarget { kept.data(), 800, 500, 800 * 4, PixelOrder::bgra, true };

@@ -63,13 +63,13 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     EXPECT_EQ(falls[0]->size, (Size { 64, 74 }));
     EXPECT_EQ(falls[0]->contentLayer(), "ground");
 
-    EXPECT_EQ(spritesAt(*scene->cam, 29000).size(), 1u) << "the vignette";
-    auto shafts = spritesAt(*scene->cam, 28000);
+    EXPECT_EQ(spritesAt(*scene->sceneCamera().node, 29000).size(), 1u) << "the vignette";
+    auto shafts = spritesAt(*scene->sceneCamera().node, 28000);
     ASSERT_EQ(shafts.size(), 4u);
     EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
     EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
-    auto dust = std::ranges::find_if(scene->cam->children(), [](const auto& node) { return node->zPosition == 27000; });
-    ASSERT_NE(dust, scene->cam->children().end());
+    auto dust = std::ranges::find_if(scene->sceneCamera().node->children(), [](const auto& node) { return node->zPosition == 27000; });
+    ASSERT_NE(dust, scene->sceneCamera().node->children().end());
     EXPECT_GT((*dust)->children().size(), 30u) << "the dust starts as if it had run for 6 s";
 }
 
