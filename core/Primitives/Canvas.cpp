@@ -140,4 +140,20 @@ Image Canvas::image() const
     return ImageIO::fromStraight(m_width, m_height, bytes);
 }
 
+Canvas Canvas::from(const Image& image)
+{
+    Canvas canvas(image.width, image.height);
+    if (!image.consistent())
+        return canvas;
+    for (std::size_t i = 0; i < canvas.px.size(); ++i) {
+        const std::uint8_t* p = image.pixels.data() + i * 4;
+        const unsigned a = p[3];
+        if (a == 0)
+            continue;
+        auto straight = [a](unsigned c) { return std::uint8_t(std::min(255u, c * 255 / a)); };
+        canvas.px[i] = { straight(p[0]), straight(p[1]), straight(p[2]), std::uint8_t(a) };
+    }
+    return canvas;
+}
+
 }

@@ -65,6 +65,9 @@ public:
 
     // Premultiplied, as images are everywhere else; straight alpha converts by rounding.
     Image image() const;
+    // A canvas of a premultiplied image's size: each colour channel c of a pixel of alpha a
+    // becomes min(255, c * 255 / a) (integer division); pixels of alpha 0 stay clear.
+    static Canvas from(const Image& image);
 
     friend bool operator==(const Canvas&, const Canvas&) = default;
 

@@ -23,6 +23,9 @@ struct PropAnim {
     bool facesRight = true;
     double wander = 0;
     std::optional<Source> source;
+
+    // Every frame mirrored left to right, facing the other way.
+    PropAnim flipped() const;
 };
 
 }

@@ -1,4 +1,5 @@
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 #include "core/HalfWorld/Placement/WaterDecor.h"
 #include "platform/text/Text.h"

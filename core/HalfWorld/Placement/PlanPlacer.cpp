@@ -1,4 +1,6 @@
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 #include "platform/text/Text.h"
 
@@ -86,7 +88,7 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
         if (word == "bush") {
             bool snow = spec.snow;
             return PlannedArt { [context, s, snow] {
-                                   return LibraryPicker::art(LibraryPicker::Role::plant, context, s).value_or(snow ? Props::berryBush(s) : Props::bush(s));
+                                   return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(snow ? Props::berryBush(s) : Props::bush(s));
                                },
                 1, 1, 1.6, 8, false };
         }
@@ -169,7 +171,7 @@ std::string PlanRun::planCheckLine(bool timing) const
 
 PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale)
 {
-    if (!AssetLibrary::empty()) {
+    if (!AssetLibrary::shared()->all().empty()) {
         LibraryPicker::Context context = LibraryPicker::context(spec, biome);
         std::optional<PropArt> picture = biome == "beach" ? LibraryPicker::named("palm", context, seed) : LibraryPicker::art(LibraryPicker::Role::tree, context, seed);
         if (picture)

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include <algorithm>

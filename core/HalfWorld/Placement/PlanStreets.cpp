@@ -1,4 +1,6 @@
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -141,7 +143,7 @@ void PlanRun::placeScatter()
     if (!among(biome, { "city", "desert", "volcanic" })) {
         scatter(among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
             int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::plant, context, s).value_or(spec.snow ? Props::berryBush(s) : Props::bush(s));
+            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s) : Props::bush(s));
         }, 8);
     }
     if (biome == "desert") {
@@ -150,9 +152,9 @@ void PlanRun::placeScatter()
             return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s) : Features::cactus(s));
         }, 14);
     }
-    if (biome != "city" && !AssetLibrary::empty()) {
+    if (biome != "city" && !AssetLibrary::shared()->all().empty()) {
         scatter(LibraryPicker::floraCount(context), 1.3, false, [&] {
-            return LibraryPicker::art(LibraryPicker::Role::smallFlora, context, seed()).value_or(CustomPropStore::empty());
+            return LibraryPicker::art(LibraryPicker::Role::plant, context, seed()).value_or(CustomPropStore::empty());
         }, 10);
     }
     if (buildingCount > 0 && among(biome, { "town", "city", "snow", "beach" }))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include <algorithm>

@@ -259,13 +259,13 @@ void ProceduralRun::scenery()
             if (!t)
                 break;
             int seed = artSeed();
-            std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::plant, context, seed);
+            std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::bush, context, seed);
             put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed) : Props::bush(seed), *t, 8);
         }
     }
 
     for (int i = 0; i < LibraryPicker::floraCount(context); ++i) {
-        std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::smallFlora, context, artSeed());
+        std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::plant, context, artSeed());
         if (!art)
             break;
         std::optional<TilePoint> t = spot(open, 1.3, true);

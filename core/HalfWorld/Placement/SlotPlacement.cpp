@@ -5,7 +5,8 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
-#include "core/HalfWorld/Placement/AssetLibrary.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/WaterDecor.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/PropResolve.h"
@@ -89,7 +90,7 @@ public:
 
     PropArt art(const std::string& name)
     {
-        if (!AssetLibrary::empty()) {
+        if (!AssetLibrary::shared()->all().empty()) {
             int r = draw(9999);
             std::optional<PropArt> found = name == "tree" ? LibraryPicker::art(LibraryPicker::Role::tree, m_context, r + 1)
                                                           : LibraryPicker::named(name, m_context, r + 1);

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/PropsLayer.h"
 
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Library/PropAnimator.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/LightingLayer.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
@@ -58,8 +59,16 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         sway(*sprite, art, !m_map.baked && s >= 1 ? canvas.height() / s > tallPicture : canvas.height() > tallPicture);
         m_world.addChild(tagLayer(sprite, "props"));
         m_sprites.push_back(sprite);
-        if (art.anim)
-            sayMissing("the animation of library creatures");
+        if (art.anim) {
+            // Every frame of a library creature is lit as its picture is, at its own foot.
+            PropAnimator::run(sprite, art, std::int64_t(&item - items.data()), [&](const Canvas& frame) {
+                if (!lighting)
+                    return texture(frame);
+                PropArt framed = art;
+                framed.canvas = std::make_shared<Canvas>(frame);
+                return texture(lighting->litCanvas(framed, item.x, item.y));
+            });
+        }
         if (art.customKey)
             sayMissing("the drawn custom props");
         if (art.isCustom)

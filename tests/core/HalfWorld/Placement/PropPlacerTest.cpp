@@ -58,7 +58,13 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         std::size_t beforeFeatures = run.result.size();
         run.features();
         std::size_t features = run.result.size() - beforeFeatures;
+        std::size_t circlesBefore = run.circles.size();
         run.scenery();
+        // A deer stands two tiles beside its clearing (the first circle the scenery adds) without
+        // asking for a free tile.
+        std::optional<std::pair<int, int>> deer;
+        if (run.circles.size() > circlesBefore && run.circles[circlesBefore].radius == 3.2)
+            deer = std::pair { int(run.circles[circlesBefore].x) + 2, int(run.circles[circlesBefore].y) };
 
         std::vector<int> owner(run.blocked.size(), -1);
         for (std::size_t i = 0; i < run.footprints.size(); ++i) {
@@ -81,8 +87,8 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         for (std::size_t i = beforeFeatures; i < run.result.size(); ++i) {
             int c = int(run.result[i].x) / map.tile;
             int r = int(run.result[i].y) / map.tile;
-            if (!map.contains(c, r))
-                continue; // a deer stands two tiles beside its clearing
+            if (!map.contains(c, r) || deer == std::pair { c, r })
+                continue;
             EXPECT_FALSE(run.blocked[std::size_t(r * map.cols + c)]) << "prop " << i << " on a blocked tile " << c << "," << r;
             EXPECT_FALSE(std::abs(c - sc) <= 2 && std::abs(r - sr) <= 2) << "prop " << i << " beside the spawn";
         }
@@ -99,7 +105,10 @@ TEST(PropPlacerTest, CapsPerPass)
     };
     const Case cases[] = {
         { "30 lanterns place at most 14", [](WorldSpec& s) { s.features = std::vector<WorldSpec::Feature> { { Kind::lantern, 30 } }; }, 14 },
-        { "at most 24 trees", [](WorldSpec& s) { s.treeCount = 60; }, 24 },
+        { "at most 24 trees", [](WorldSpec& s) {
+              s.treeCount = 60;
+              s.prompt = "a market town"; // no deer clearing in a town
+          }, 24 },
         { "at most 10 bushes", [](WorldSpec& s) {
               s.bushes = WorldSpec::Bushes::leafy;
               s.bushCount = 60;
