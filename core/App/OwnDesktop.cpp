@@ -12,15 +12,6 @@
 
 namespace dioravel {
 
-namespace {
-
-void errandLog(std::string_view message)
-{
-    Log::tagged("havrelle", message);
-}
-
-}
-
 OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings)
     : m_display(display)
     , m_queue(queue)
@@ -28,6 +19,8 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
 {
     Desktop::Services services;
     services.screens = [&display] { return display.screens(); };
+    services.overWindow = [&display](Point point) { return display.isOverWindow(point); };
+    services.active = [&display] { return display.desktopActive(); };
     services.picture = [this](const DesktopIcon& icon, bool selected) -> std::optional<IconPixels> {
         std::vector<Screen> screens = m_display.screens();
         double scale = screens.empty() ? 1 : screens.front().backingScaleFactor;
@@ -41,9 +34,17 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
         std::move(services));
     m_thumbnails = std::make_unique<Thumbnails>(pool, [this](const std::string& name) { m_desktop->touch(name); });
     m_watch = std::make_unique<FolderWatch>(m_queue, m_desktop->folder(), [this] { m_desktop->reload(); });
-    m_input = std::make_unique<DesktopInput>(*m_desktop, [](const std::filesystem::path& item) { ItemOpener::open(item); });
-    m_display.onClick([this](const Click& click) { m_input->press(click); });
+    // A double-click that carries an item into a folder does not open the folder.
+    m_input = std::make_unique<DesktopInput>(*m_desktop, [this](const std::filesystem::path& item) {
+        if (!m_takenByErrand)
+            ItemOpener::open(item);
+    });
+    m_display.onClick([this](const Click& click) {
+        m_takenByErrand = m_errands->press(click);
+        m_input->press(click);
+    });
     m_display.onDrag([this](const PointerDrag& drag) { m_input->drag(drag); });
+    m_errands = std::make_unique<DesktopErrands>(m_queue, m_display, *m_desktop, *m_thumbnails, m_settings);
 }
 
 OwnDesktop::~OwnDesktop()
@@ -66,31 +67,23 @@ void OwnDesktop::show(const std::vector<std::unique_ptr<WallpaperWindow>>& windo
     }
 }
 
-void OwnDesktop::setUpErrands(bool errandsMode)
-{
-    if (errandsMode)
-        Log::line("--errands: carrying Desktop items by click is not available yet; auto sort works.");
-    if (m_watcher)
-        return;
-    m_runner = std::make_shared<DirectSortRunner>(*m_desktop, errandLog);
-    m_watcher = std::make_unique<DesktopSortWatcher>(m_queue, m_settings);
-    m_watcher->errands = m_runner;
-    m_watcher->start(DesktopSortWatcher::interval);
-    Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
-                                    : "Auto sort off.");
-}
+void OwnDesktop::setUpErrands(AppDelegate& delegate) { m_errands->setUp(delegate); }
 
-void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop, bool errandsMode)
+void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
 {
-    services.showDesktop = [&desktop](AppDelegate& delegate) { desktop.show(delegate.windows()); };
-    services.setUpErrands = [&desktop, errandsMode](AppDelegate&) { desktop.setUpErrands(errandsMode); };
+    services.showDesktop = [&desktop](AppDelegate& delegate) {
+        desktop.m_delegate = &delegate;
+        desktop.show(delegate.windows());
+    };
+    services.setUpErrands = [&desktop](AppDelegate& delegate) { desktop.setUpErrands(delegate); };
     // A switch turned on later sets the errands up then.
     desktop.m_settingsObserver = desktop.m_settings.observe([&desktop] {
         desktop.m_queue.post([&desktop] {
-            if (desktop.m_settings.autoSort() || desktop.m_settings.manualErrands())
-                desktop.setUpErrands(false);
+            if (desktop.m_delegate && (desktop.m_settings.autoSort() || desktop.m_settings.manualErrands()))
+                desktop.setUpErrands(*desktop.m_delegate);
         });
     });
+    services.rewireHelpers = [&desktop](AppDelegate& delegate) { desktop.m_errands->rewire(delegate); };
 }
 
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/Errands/DesktopSortWatcher.h"
-#include "core/Errands/DirectSortRunner.h"
+#include "core/App/DesktopErrands.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopLayer.h"
@@ -13,6 +12,7 @@
 
 namespace dioravel {
 
+class AppDelegate;
 struct DelegateServices;
 class DesktopSortSettings;
 class Display;
@@ -33,11 +33,11 @@ public:
 
     // Puts the icons on these windows, after every rebuild of the windows.
     void show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows);
-    // Starts the auto-sort watcher, once.
-    void setUpErrands(bool errandsMode);
+    // Starts the errands and the auto-sort watcher, once.
+    void setUpErrands(AppDelegate& delegate);
 
     // The delegate's hooks for the Desktop, on an object that lives as long as the delegate.
-    static void install(DelegateServices& services, OwnDesktop& desktop, bool errandsMode);
+    static void install(DelegateServices& services, OwnDesktop& desktop);
 
     Desktop& desktop() { return *m_desktop; }
 
@@ -50,8 +50,11 @@ private:
     std::unique_ptr<FolderWatch> m_watch;
     std::unique_ptr<DesktopInput> m_input;
     std::vector<std::unique_ptr<DesktopLayer>> m_layers;
-    std::shared_ptr<DirectSortRunner> m_runner;
-    std::unique_ptr<DesktopSortWatcher> m_watcher;
+    std::unique_ptr<DesktopErrands> m_errands;
+    // The delegate whose windows show the Desktop, once it has shown them.
+    AppDelegate* m_delegate = nullptr;
+    // The last press went to an errand.
+    bool m_takenByErrand = false;
     std::uint64_t m_settingsObserver = 0;
 };
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         if (flags.autoSortOffThisRun)
             sortSettings.turnAutoSortOffThisRun();
         desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
-        OwnDesktop::install(delegateServices, *desktop, flags.errandsMode);
+        OwnDesktop::install(delegateServices, *desktop);
         soundtrack.emplace(MoodSoundtrack::shared());
         delegateServices.followScenes = [&soundtrack](AppDelegate& delegate) { soundtrack->follow(delegate.windows()); };
     }

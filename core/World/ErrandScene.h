@@ -4,6 +4,8 @@
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
 
+#include <functional>
+
 namespace dioravel {
 
 // What lies under a scene's window in a screen rectangle, and a colour for when nothing can be
@@ -29,6 +31,16 @@ public:
     // Shows the avatar again and lets it go on.
     virtual void endErrand() = 0;
     virtual ErrandSnapshot snapshot(const Rect& screenRect) const = 0;
+
+    // The scene's last frame inside a screen rectangle, as its window showed it; set by the
+    // window that shows the scene, null before. snapshot() answers with it.
+    std::function<TexturePtr(const Rect& screenRect)> lastFrame;
+
+protected:
+    ErrandSnapshot lastFrameOr(const Rect& screenRect, Color fallback) const
+    {
+        return { lastFrame ? lastFrame(screenRect) : nullptr, fallback };
+    }
 };
 
 }

@@ -11,6 +11,7 @@
 namespace dioravel {
 
 class MainQueue;
+class SyntheticPointer;
 class Window;
 
 // The screens of the machine, their changes, the pointer and clicks on our windows, and the
@@ -33,6 +34,15 @@ public:
     virtual Point pointerLocation() = 0;
     virtual void onClick(std::function<void(const Click&)> handler) = 0;
     virtual void onDrag(std::function<void(const PointerDrag&)> handler) = 0;
+
+    // Whether a window of another program covers the point (global points, y up); never without
+    // windows to ask about.
+    virtual bool isOverWindow(Point) { return false; }
+    // Whether the desktop has the focus: no other program's window is active.
+    virtual bool desktopActive() { return true; }
+
+    // The pointer as the program may move and press it; null where it cannot.
+    virtual SyntheticPointer* syntheticPointer() { return nullptr; }
 
     // A borderless desktop-level window covering `screen`, not yet shown, with its view.
     virtual std::unique_ptr<Window> makeWindow(const Screen& screen) = 0;

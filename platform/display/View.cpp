@@ -66,6 +66,25 @@ Result<Image> View::render(const std::optional<RenderFilter>& filter)
     return m_renderer.render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
 }
 
+std::optional<Image> View::lastScenePixels(const PixelBox& box) const
+{
+    PixelBox clipped = box.intersected({ 0, 0, m_pixelWidth, m_pixelHeight });
+    if (clipped.isEmpty() || m_frameCount == 0)
+        return std::nullopt;
+    // The renderer writes device pixels at their places in the view: a buffer up to the box's
+    // far corner, then the box cut out of it.
+    Image upToBox = Image::blank(clipped.right, clipped.bottom);
+    DeviceBuffer target { upToBox.pixels.data(), clipped.right, clipped.bottom, std::size_t(clipped.right) * 4,
+        PixelOrder::rgba, false };
+    m_renderer.restore(target, std::span(&clipped, 1));
+    Image pixels = Image::blank(clipped.width(), clipped.height());
+    for (int y = 0; y < clipped.height(); ++y) {
+        const std::uint8_t* from = &upToBox.pixels[(std::size_t(clipped.top + y) * clipped.right + clipped.left) * 4];
+        std::copy(from, from + std::size_t(clipped.width()) * 4, &pixels.pixels[std::size_t(y) * clipped.width() * 4]);
+    }
+    return pixels;
+}
+
 // The timer runs only while there is something to show and somewhere to show it, so a paused
 // or hidden view costs nothing.
 void View::updateTimer()

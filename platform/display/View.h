@@ -55,6 +55,10 @@ public:
     // renderer. Fails without a scene.
     Result<Image> render(const std::optional<RenderFilter>& filter = std::nullopt);
 
+    // The scene's pixels inside the device box as the last frame showed them, without the
+    // layers; nothing before the first frame or for a box outside the view.
+    std::optional<Image> lastScenePixels(const PixelBox& box) const;
+
     // Where frames go; null stops them. Set by the window that holds the view.
     void setSurface(Surface* surface);
 

@@ -74,9 +74,9 @@ void HalfWorldScene::endErrand()
         updatePause();
 }
 
-ErrandSnapshot HalfWorldScene::snapshot(const Rect&) const
+ErrandSnapshot HalfWorldScene::snapshot(const Rect& screenRect) const
 {
-    return { nullptr, backgroundColor };
+    return lastFrameOr(screenRect, backgroundColor);
 }
 
 void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done)

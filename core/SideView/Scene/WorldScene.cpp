@@ -280,9 +280,9 @@ void WorldScene::endErrand()
     m_avatar->apply(0);
 }
 
-ErrandSnapshot WorldScene::snapshot(const Rect&) const
+ErrandSnapshot WorldScene::snapshot(const Rect& screenRect) const
 {
-    return { nullptr, backgroundColor };
+    return lastFrameOr(screenRect, backgroundColor);
 }
 
 }

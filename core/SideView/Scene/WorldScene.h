@@ -77,7 +77,7 @@ public:
     Point avatarScreenPoint() const override;
     void beginErrand() override;
     void endErrand() override;
-    // Reading the windows below ours is not there yet: always the background colour.
+    // The window's last frame under the rectangle, else the background colour.
     ErrandSnapshot snapshot(const Rect& screenRect) const override;
 
     // The cursor as the behaviour sees it this frame; also remembers it for the next speed.

@@ -202,6 +202,28 @@ std::vector<StackedWindow> StackingWatch::read()
     return stack;
 }
 
+bool StackingWatch::coversPixel(int x, int y)
+{
+    // Our own windows are desktop windows.
+    std::vector<StackedWindow> stack = read();
+    return std::any_of(stack.begin(), stack.end(), [&](const StackedWindow& window) {
+        const PixelRect& f = window.frame;
+        bool counts = window.viewable && window.drawn && !window.hidden && window.kind != StackedWindow::Kind::Desktop;
+        return counts && x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height;
+    });
+}
+
+bool StackingWatch::desktopActive()
+{
+    std::vector<unsigned long> active = X11Property::readLongs(m_display, m_root, m_atoms.activeWindow, XA_WINDOW, 1);
+    if (active.empty() || active.front() == 0 || ours(XResourceId(active.front())))
+        return true;
+    ErrorTrap trap(m_display);
+    std::vector<unsigned long> types
+        = X11Property::readLongs(m_display, XResourceId(active.front()), m_atoms.windowType, XA_ATOM, maxAtoms);
+    return contains(types, m_atoms.windowTypeDesktop);
+}
+
 XResourceId StackingWatch::topLevelOf(XResourceId window) const
 {
     auto client = m_clients.find(window);

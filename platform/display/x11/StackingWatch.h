@@ -29,6 +29,12 @@ public:
     // Reads the stacking order again if an event since the last time may have changed it.
     void update();
 
+    // Whether a window of another program covers the root pixel: one that is shown and draws,
+    // not hidden and not a desktop window.
+    bool coversPixel(int x, int y);
+    // Whether the desktop has the focus: no active window, one of ours, or a desktop window.
+    bool desktopActive();
+
     // Whether a window manager says it runs; asks the server.
     bool windowManagerRuns();
 

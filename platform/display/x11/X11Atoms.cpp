@@ -10,11 +10,11 @@ namespace dioravel {
 X11Atoms X11Atoms::intern(XConnection* display)
 {
     // In the order of the fields.
-    std::array<const char*, 17> names { "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_DESKTOP",
+    std::array<const char*, 18> names { "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_DESKTOP",
         "_NET_WM_STATE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
         "_NET_WM_STATE_STICKY", "_MOTIF_WM_HINTS", "_NET_WM_NAME", "UTF8_STRING", "_NET_WORKAREA",
         "_NET_CLIENT_LIST_STACKING", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-        "_NET_SUPPORTING_WM_CHECK" };
+        "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW" };
     std::array<Atom, names.size()> atoms {};
     XInternAtoms(display, const_cast<char**>(names.data()), int(names.size()), False, atoms.data());
     static_assert(sizeof(X11Atoms) == sizeof(atoms));
@@ -24,7 +24,7 @@ X11Atoms X11Atoms::intern(XConnection* display)
              &result.stateBelow, &result.stateSkipTaskbar, &result.stateSkipPager, &result.stateSticky,
              &result.motifHints, &result.name, &result.utf8String, &result.workArea,
              &result.clientListStacking, &result.windowTypeDock, &result.stateHidden, &result.stateFullscreen,
-             &result.supportingWmCheck })
+             &result.supportingWmCheck, &result.activeWindow })
         *field = atoms[i++];
     return result;
 }

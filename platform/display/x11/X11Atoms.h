@@ -23,6 +23,7 @@ struct X11Atoms {
     XAtomId stateHidden;
     XAtomId stateFullscreen;
     XAtomId supportingWmCheck;
+    XAtomId activeWindow;
 
     static X11Atoms intern(XConnection* display);
 };

@@ -112,6 +112,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     , m_pointer(display)
     , m_windowContext(XUniqueContext())
     , m_layout({}, std::nullopt, 1)
+    , m_syntheticPointer(X11Pointer::make(display, m_layout))
 {
     ::Window root = DefaultRootWindow(m_display);
     int errorBase = 0;
@@ -160,6 +161,15 @@ Point X11Display::pointerLocation()
     PointerWatch::RootPoint pointer = m_pointer.position(m_queue.now());
     return m_layout.point(pointer.x, pointer.y);
 }
+
+bool X11Display::isOverWindow(Point point)
+{
+    PixelRect pixel = m_layout.pixels({ point.x, point.y, 0, 0 });
+    // The pixel whose lower-left corner is the point, as the pointer reports it.
+    return m_stacking.coversPixel(pixel.x, pixel.y - 1);
+}
+
+bool X11Display::desktopActive() { return m_stacking.desktopActive(); }
 
 std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
 {

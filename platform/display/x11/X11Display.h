@@ -7,6 +7,7 @@
 #include "platform/display/x11/PointerWatch.h"
 #include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
+#include "platform/display/x11/X11Pointer.h"
 #include "platform/display/x11/XTypes.h"
 #include "platform/runloop/SourceHandle.h"
 
@@ -34,6 +35,9 @@ public:
     Point pointerLocation() override;
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
     void onDrag(std::function<void(const PointerDrag&)> handler) override { m_drag = std::move(handler); }
+    bool isOverWindow(Point point) override;
+    bool desktopActive() override;
+    SyntheticPointer* syntheticPointer() override { return m_syntheticPointer.get(); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
 
     // Handles every event that has arrived. The queue calls it when the socket is readable.
@@ -66,6 +70,7 @@ private:
     std::function<void()> m_screensChanged;
     std::function<void(const Click&)> m_click;
     std::function<void(const PointerDrag&)> m_drag;
+    std::unique_ptr<X11Pointer> m_syntheticPointer;
     SourceHandle m_beforeWait;
 };
 

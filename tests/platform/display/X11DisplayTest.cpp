@@ -702,5 +702,55 @@ TEST_F(X11Desktop, KeysReachTheSceneAsItsOwnCodes)
                                  "down 13", "up 123", "focus lost" }));
 }
 
+TEST_F(X11Stacking, WindowsOverAPointAndTheActiveWindowComeFromTheStacking)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ::Window ours = window(0).id();
+    ::Window cover = coverBelow(0, 0, 100, 100);
+    listStacking({ ours, cover });
+    settle();
+    // Root pixel (50, 50) is the global point (50, 189): y up from the bottom row.
+    const Point inside { 50, 189 };
+    const Point beside { 200, 100 };
+    EXPECT_TRUE(display->isOverWindow(inside));
+    EXPECT_FALSE(display->isOverWindow(beside));
+    EXPECT_FALSE(display->isOverWindow({ 100, 189 })); // the window's right edge is outside it
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool over;
+    };
+    const Step steps[] = {
+        { "typed as a desktop window", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_DESKTOP"); }, false },
+        { "typed as a normal window", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_NORMAL"); }, true },
+        { "unmapped", [&] { XUnmapWindow(observer, cover); }, false },
+        { "mapped", [&] { XMapWindow(observer, cover); }, true },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        settle();
+        EXPECT_EQ(display->isOverWindow(inside), step.over) << step.what;
+    }
+
+    auto activate = [&](::Window active) {
+        XChangeProperty(observer, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&active), 1);
+        XSync(observer, False);
+    };
+    EXPECT_TRUE(display->desktopActive()) << "no active window is known";
+    activate(cover);
+    EXPECT_FALSE(display->desktopActive());
+    activate(ours);
+    EXPECT_TRUE(display->desktopActive());
+    activate(0);
+    EXPECT_TRUE(display->desktopActive());
+    setType(cover, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    activate(cover);
+    EXPECT_TRUE(display->desktopActive());
+}
+
 }
 }

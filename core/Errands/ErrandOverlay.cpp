@@ -1,0 +1,273 @@
+#include "core/Errands/ErrandOverlay.h"
+
+#include "platform/stage/LabelNode.h"
+#include "platform/stage/SpriteNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+enum PartIndex { patchPart, avatarPart, ghostPart };
+
+constexpr double labelSize = 12;
+constexpr double labelY = -42;
+constexpr double labelHeight = 17;
+constexpr double labelCorner = 4;
+
+// A rounded rectangle of `size` points at `scale` pixels a point, premultiplied.
+Image roundedRectangle(Size size, double scale, Color color)
+{
+    int width = std::max(1, int(std::lround(size.width * scale)));
+    int height = std::max(1, int(std::lround(size.height * scale)));
+    double radius = labelCorner * scale;
+    Pixel fill = color.premultiplied();
+    Image image = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double cx = x + 0.5;
+            double cy = y + 0.5;
+            double dx = std::max({ radius - cx, cx - (width - radius), 0.0 });
+            double dy = std::max({ radius - cy, cy - (height - radius), 0.0 });
+            if (dx * dx + dy * dy > radius * radius)
+                continue;
+            std::uint8_t* p = &image.pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = fill.r;
+            p[1] = fill.g;
+            p[2] = fill.b;
+            p[3] = fill.a;
+        }
+    }
+    return image;
+}
+
+// Source-over of premultiplied pixels, both rows `count` pixels long; the target may be in
+// blue-first order.
+void blendRow(std::uint8_t* target, const std::uint8_t* source, int count, bool swapped)
+{
+    for (int i = 0; i < count; ++i, target += 4, source += 4) {
+        unsigned a = source[3];
+        if (a == 0)
+            continue;
+        std::uint8_t r = swapped ? source[2] : source[0];
+        std::uint8_t b = swapped ? source[0] : source[2];
+        if (a == 255) {
+            target[0] = r;
+            target[1] = source[1];
+            target[2] = b;
+            target[3] = 255;
+            continue;
+        }
+        unsigned keep = 255 - a;
+        target[0] = std::uint8_t(r + (target[0] * keep + 127) / 255);
+        target[1] = std::uint8_t(source[1] + (target[1] * keep + 127) / 255);
+        target[2] = std::uint8_t(b + (target[2] * keep + 127) / 255);
+        target[3] = std::uint8_t(a + (target[3] * keep + 127) / 255);
+    }
+}
+
+}
+
+ErrandOverlay::ErrandOverlay(const Screen& screen, double artScale, const AvatarSet& avatarSet)
+    : m_screen(screen)
+    , m_artScale(artScale >= minArtScale ? artScale : minArtScale)
+    , m_root(std::make_shared<Node>())
+{
+    constexpr std::array<double, 3> depths { 0, 2, 3 };
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        m_parts[i].node = std::make_shared<Node>();
+        m_parts[i].node->setScale(screen.backingScaleFactor);
+        m_parts[i].node->zPosition = depths[i];
+        m_root->addChild(m_parts[i].node);
+    }
+    const AvatarFrames& idle = avatarSet.frames(AvatarAnim::idle);
+    Size cell = avatarSet.cellSize;
+    m_avatar = std::make_shared<SpriteNode>(idle.empty() ? nullptr : idle.front(), cell);
+    if (cell.width > 0 && cell.height > 0)
+        m_avatar->anchorPoint = { avatarSet.feet.x / cell.width, (cell.height - avatarSet.feet.y) / cell.height };
+    m_avatar->setScale(m_artScale);
+    m_avatar->zPosition = 2;
+    m_avatar->isHidden = true;
+    m_parts[avatarPart].node->addChild(m_avatar);
+    m_ghost = std::make_shared<Node>();
+    m_ghost->zPosition = 3;
+    m_ghost->isHidden = true;
+    m_parts[ghostPart].node->addChild(m_ghost);
+}
+
+ErrandOverlay::~ErrandOverlay() = default;
+
+SpriteNode* ErrandOverlay::patch(const std::string& id) const
+{
+    auto found = m_patches.find(id);
+    return found == m_patches.end() ? nullptr : found->second.get();
+}
+
+Point ErrandOverlay::snapped(Point global) const
+{
+    const double s = m_artScale;
+    return { std::round((global.x - m_screen.frame.minX()) / s) * s, std::round((global.y - m_screen.frame.minY()) / s) * s };
+}
+
+void ErrandOverlay::setGhost(const Image* image, const std::string& name)
+{
+    m_ghost->removeAllChildren();
+    touch();
+    if (!image || image->width <= 0 || image->height <= 0)
+        return;
+    double k = std::min(ghostSide / image->width, ghostSide / image->height);
+    auto picture = std::make_shared<SpriteNode>(Texture::make(*image),
+        Size { std::round(image->width * k), std::round(image->height * k) });
+    picture->alpha = 0.85;
+    auto label = std::make_shared<LabelNode>(name);
+    label->fontSize = labelSize;
+    label->fontColor = Color::white();
+    Rect text = label->frame();
+    // Vertically centred on the label's line.
+    label->position = { 0, labelY - (text.minY() + text.height / 2) };
+    double width = std::max(24.0, text.width + 12);
+    Size plate { width, labelHeight };
+    auto background = std::make_shared<SpriteNode>(
+        Texture::make(roundedRectangle(plate, m_screen.backingScaleFactor, { 0.1, 0.1, 0.1, 0.7 })), plate);
+    background->position = { 0, labelY };
+    m_ghost->addChild(picture);
+    m_ghost->addChild(background);
+    m_ghost->addChild(label);
+}
+
+void ErrandOverlay::setExactGhost(const Image& image, Size size, Point offset)
+{
+    m_ghost->removeAllChildren();
+    auto picture = std::make_shared<SpriteNode>(Texture::make(image, Filtering::linear), size);
+    picture->position = offset;
+    picture->alpha = 0.9;
+    m_ghost->addChild(picture);
+    touch();
+}
+
+void ErrandOverlay::setPatch(const TexturePtr& texture, Color color, const Rect& rect, const std::string& id)
+{
+    auto& node = m_patches[id];
+    if (!node) {
+        node = std::make_shared<SpriteNode>(Color::clear(), Size {});
+        node->anchorPoint = { 0, 0 };
+        node->zPosition = 0;
+        m_parts[patchPart].node->addChild(node);
+    }
+    node->texture = texture;
+    node->color = color;
+    node->colorBlendFactor = texture ? 0 : 1;
+    node->size = { rect.width, rect.height };
+    node->position = { rect.minX() - m_screen.frame.minX(), rect.minY() - m_screen.frame.minY() };
+    node->isHidden = false;
+    touch();
+}
+
+void ErrandOverlay::removePatch(const std::string& id)
+{
+    auto found = m_patches.find(id);
+    if (found == m_patches.end())
+        return;
+    found->second->removeFromParent();
+    m_patches.erase(found);
+    touch();
+}
+
+void ErrandOverlay::show()
+{
+    m_shown = true;
+    touch();
+}
+
+void ErrandOverlay::hide()
+{
+    m_avatar->isHidden = true;
+    m_ghost->isHidden = true;
+    for (auto& [id, node] : m_patches)
+        node->removeFromParent();
+    m_patches.clear();
+    m_shown = false;
+    touch();
+}
+
+void ErrandOverlay::redraw(Part& part, std::vector<PixelBox>& boxes)
+{
+    std::optional<Image> picture;
+    PixelBox box;
+    Rect frame = m_shown ? part.node->calculateAccumulatedFrame() : Rect {};
+    if (!frame.isEmpty() && std::isfinite(frame.minX()) && std::isfinite(frame.maxY())) {
+        const int height = m_screen.pixelHeight();
+        // Outward to whole device pixels, and no further than the screen.
+        double left = std::max(std::floor(frame.minX()), 0.0);
+        double right = std::min(std::ceil(frame.maxX()), double(m_screen.pixelWidth()));
+        double bottom = std::max(std::floor(frame.minY()), 0.0);
+        double top = std::min(std::ceil(frame.maxY()), double(height));
+        if (right > left && top > bottom) {
+            Renderer::ImageOptions options;
+            options.crop = Rect { left, bottom, right - left, top - bottom };
+            if (auto drawn = m_renderer.image(*part.node, options)) {
+                picture = std::move(*drawn);
+                box = { int(left), height - int(top), int(right), height - int(bottom) };
+            }
+        }
+    }
+    bool same = picture.has_value() == part.picture.has_value()
+        && (!picture || (box.left == part.box.left && box.top == part.box.top && picture->width == part.picture->width
+            && picture->height == part.picture->height && picture->pixels == part.picture->pixels));
+    if (same)
+        return;
+    if (part.picture)
+        boxes.push_back(part.box);
+    if (picture)
+        boxes.push_back(box);
+    part.picture = std::move(picture);
+    part.box = box;
+}
+
+void ErrandOverlay::takeDamage(std::vector<PixelBox>& boxes)
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    for (Part& part : m_parts)
+        redraw(part, boxes);
+}
+
+bool ErrandOverlay::covers(std::span<const PixelBox> boxes) const
+{
+    for (const Part& part : m_parts) {
+        if (!part.picture)
+            continue;
+        for (const PixelBox& box : boxes) {
+            if (box.intersects(part.box))
+                return true;
+        }
+    }
+    return false;
+}
+
+void ErrandOverlay::draw(const DeviceBuffer& target, std::span<const PixelBox> boxes)
+{
+    const PixelBox device { 0, 0, target.width, target.height };
+    const bool swapped = target.order == PixelOrder::bgra;
+    for (const Part& part : m_parts) {
+        if (!part.picture)
+            continue;
+        for (const PixelBox& box : boxes) {
+            PixelBox clip = box.intersected(part.box).intersected(device);
+            if (clip.isEmpty())
+                continue;
+            const Image& picture = *part.picture;
+            for (int y = clip.top; y < clip.bottom; ++y) {
+                std::uint8_t* row = target.pixels + std::size_t(y) * target.stride + std::size_t(clip.left) * 4;
+                const std::uint8_t* source = &picture.pixels[(std::size_t(y - part.box.top) * picture.width
+                                                                 + std::size_t(clip.left - part.box.left)) * 4];
+                blendRow(row, source, clip.width(), swapped);
+            }
+        }
+    }
+}
+
+}

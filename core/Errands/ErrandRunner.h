@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/Errands/DesktopSort.h"
+#include "core/Errands/ErrandGoal.h"
+#include "core/Errands/SortRunner.h"
+#include "core/World/AvatarSet.h"
+#include "platform/display/Screen.h"
+#include "platform/image/Image.h"
+#include "platform/runloop/Task.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dioravel {
+
+class DesktopHost;
+class ErrandOverlays;
+class ErrandScene;
+class ErrandWalker;
+class MainQueue;
+class MoveSteps;
+
+class ErrandRunner;
+
+// What an errand asks of the rest of the program besides the Desktop.
+struct ErrandServices {
+    // Answers with an item's picture, at once or later on the main queue; nothing when none.
+    using Thumbnail = std::function<void(const std::filesystem::path& file, double scale,
+        std::function<void(std::optional<Image>)> answer)>;
+    // Drags an icon with the pointer from one point to another, when setting its place failed.
+    using Drag = std::function<Task<>(ErrandRunner& runner, const std::string& name, Point from, Point to)>;
+
+    Thumbnail thumbnail;
+    // The file's drawn icon, when no thumbnail comes in time.
+    std::function<Image(const std::filesystem::path& file)> fileIcon;
+    std::function<std::vector<Screen>()> screens;
+    Drag drag;
+    // The file-system calls of a move into a folder; the real ones when null.
+    MoveSteps* moveSteps = nullptr;
+};
+
+// The avatar's Desktop errands, one at a time: a request chooses the wallpaper scene that hosts
+// it, and the errand walks the avatar to the item over the errand layers (or inside a top-down
+// world), moves the real file, carries the item's ghost to its goal and walks home. Held in a
+// shared pointer: a running errand keeps it alive. Main thread only.
+class ErrandRunner final : public SortRunner, public std::enable_shared_from_this<ErrandRunner> {
+public:
+    using Scenes = std::vector<std::shared_ptr<ErrandScene>>;
+    using Services = ErrandServices;
+
+    // The walks give up after this long and put the avatar where it was going.
+    static constexpr double straightWalkLimit = 60;
+    static constexpr double worldWalkLimit = 30;
+    static constexpr double step = 0.016;
+    static constexpr double maxStep = 0.1;
+    // Closer than this to its goal an in-world walk counts as arrived.
+    static constexpr double nearEnough = 40;
+    // How long a thumbnail may take before the file's icon stands in for it.
+    static constexpr double thumbnailWait = 0.3;
+    // An icon this close to where it was sent counts as moved there.
+    static constexpr double dragTolerance = 10;
+
+    // `queue` and `host` must outlive the runner.
+    ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, Services services = Services());
+    ~ErrandRunner() override;
+
+    // Requests.
+    bool busy() const override { return m_busy; }
+    bool hasScenes() const override { return !currentScenes().empty(); }
+    void sortDesktop(bool quiet) override;
+    // Carries the item to the point.
+    void start(const DesktopItem& item, Point target);
+    void carryInto(const DesktopItem& item, const DesktopItem& folder);
+
+    // The scene under the item's centre, else under the target, else the first; nothing without scenes.
+    std::shared_ptr<ErrandScene> scene(const DesktopItem& item, Point target) const;
+    Scenes currentScenes() const;
+
+    // The avatar's body in art pixels; each errand takes it from the overlays.
+    Size body { 26, 42 };
+    std::shared_ptr<ErrandOverlays> overlays;
+    Scenes scenes;
+    // When set, asked for the scenes each time instead of `scenes`.
+    std::function<Scenes()> sceneSource;
+    // Files of the auto-sort already reported as not on screen.
+    std::set<std::string> reportedMissing;
+    // While a drag holds the pointer's button down.
+    bool holdingMouse = false;
+    Point savedCursor;
+    // Called once when the errand under way ends; at once when none runs.
+    void whenFree(std::function<void()> action);
+    // Whether the next thumbnail-only ghost has been explained; once per process.
+    static inline bool warnedScreenRecording = false;
+
+    DesktopSort& sort() { return m_sort; }
+    MainQueue& queue() { return m_queue; }
+    DesktopHost& host() { return m_host; }
+    void log(std::string_view message) const { m_log(message); }
+
+    // The walks. `walk` follows the world's own avatar, mirrored on the layers, to `to` (home
+    // without it); `bridge` runs the rest straight when that is over 40 points; `goHome` walks
+    // back; `shrink` flies the ghost into a folder. Each gives where the avatar ended.
+    Task<Point> walk(ErrandWalker& walker, std::optional<Point> to, std::optional<Point> from, bool carrying, bool run,
+        std::shared_ptr<ErrandOverlays> layers, bool holding);
+    Task<Point> bridge(Point from, std::optional<Point> to, bool carrying, std::shared_ptr<ErrandOverlays> layers,
+        bool holding);
+    Task<> goHome(ErrandWalker* walker, Point from, Point to, int facing, std::shared_ptr<ErrandOverlays> layers);
+    Task<> shrink(Point from, Point into, std::shared_ptr<ErrandOverlays> layers);
+
+    // The ghost's centre beside feet on side d (1 right, -1 left) at art scale s.
+    Point handPoint(Point feet, int side, double s) const;
+
+private:
+    // What a straight walk shows and how fast it goes.
+    struct Gait {
+        // The carry clip's frames and pace when the layers have one.
+        bool carrying = false;
+        // The ghost at the hand.
+        bool holding = false;
+    };
+    Task<Point> straightWalk(Point from, Point to, Gait gait, int facing, std::shared_ptr<ErrandOverlays> layers,
+        int* lastFacing = nullptr);
+
+    void launch(const DesktopItem& item, const ErrandGoal& goal, Point toward);
+    static Task<> errand(std::shared_ptr<ErrandRunner> self, DesktopItem item, ErrandGoal goal,
+        std::shared_ptr<ErrandScene> scene, std::shared_ptr<ErrandOverlays> layers);
+    Task<> run(DesktopItem item, ErrandGoal goal, std::shared_ptr<ErrandScene> scene,
+        std::shared_ptr<ErrandOverlays> layers);
+    Task<> pause(double seconds);
+    // Shows the clip's frames first ... end - 1 at its pace, each once, calling onFrame with it.
+    Task<> playClip(const AvatarActionClip& clip, int first, int end, Point pos, int side,
+        std::shared_ptr<ErrandOverlays> layers, std::function<void(int)> onFrame);
+
+    MainQueue& m_queue;
+    DesktopHost& m_host;
+    ErrandLog m_log;
+    Services m_services;
+    DesktopSort m_sort;
+    bool m_busy = false;
+    std::function<void()> m_whenFree;
+    // Errands started so far: a delayed step acts only while its errand is the last one.
+    std::uint64_t m_errands = 0;
+};
+
+}
