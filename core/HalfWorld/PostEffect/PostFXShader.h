@@ -17,6 +17,8 @@ class WorkerPool;
 // the buffer's edges, as every texture of the pixel art is read.
 namespace dioravel::PostFX {
 
+struct FrameState;
+
 // The effect's named inputs, as the scene sets them.
 struct ShaderInputs {
     Vec2 art {};
@@ -59,8 +61,7 @@ public:
     void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool);
 
 private:
-    struct Frame;
-    std::unique_ptr<Frame> m_frame;
+    std::unique_ptr<FrameState> m_frame;
 };
 
 // The effect the scene installs; it shades on the shared worker pool.

@@ -1,0 +1,171 @@
+#include "core/HalfWorld/PostEffect/PostFXFrameState.h"
+
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace dioravel::PostFX {
+
+using namespace ShaderMath;
+
+void FrameState::resize(int w, int h)
+{
+    if (w == width && h == height)
+        return;
+    width = w;
+    height = h;
+    stride = w + 2 * pad;
+    auto pixels = std::size_t(w) * std::size_t(h);
+    vignette.resize(pixels);
+    float aspect = float(w) / float(h);
+    for (int row = 0; row < h; ++row) {
+        float v = (float(h - 1 - row) + 0.5f) / float(h);
+        for (int x = 0; x < w; ++x)
+            vignette[std::size_t(row) * std::size_t(w) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
+    }
+    previous.resize(pixels * 4);
+    previousInputs.reset();
+    tileWidth = (w + maxTiles - 1) / maxTiles;
+    int tiles = (w + tileWidth - 1) / tileWidth;
+    allTiles = tiles == maxTiles ? ~std::uint64_t(0) : (std::uint64_t(1) << tiles) - 1;
+    changed.resize(std::size_t(h));
+    stale.resize(std::size_t(h));
+    for (int k = 0; k < 3; ++k) {
+        planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
+        excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
+        graded[std::size_t(k)].resize(pixels);
+        added[std::size_t(k)].resize(pixels);
+    }
+    scale.resize(pixels);
+    clearDark.resize(pixels);
+    rowBlooms.resize(std::size_t(h));
+    noExcess.assign(std::size_t(stride), 0.0f);
+    shaftSin.resize(std::size_t(w));
+    shaftCos.resize(std::size_t(w));
+}
+
+std::uint64_t FrameState::changedTiles(const std::uint8_t* now, const std::uint8_t* was) const
+{
+    std::uint64_t tiles = 0;
+    for (int x = 0, tile = 0; x < width; x += tileWidth, ++tile) {
+        std::size_t bytes = std::size_t(std::min(tileWidth, width - x)) * 4;
+        if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, bytes) != 0)
+            tiles |= std::uint64_t(1) << tile;
+    }
+    return tiles;
+}
+
+void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold)
+{
+    std::size_t at = std::size_t(row) * std::size_t(stride);
+    std::uint8_t* r = planes[0].data() + at + pad;
+    std::uint8_t* g = planes[1].data() + at + pad;
+    std::uint8_t* b = planes[2].data() + at + pad;
+    for (int x = low; x < high; ++x) {
+        r[x] = art[x * 4];
+        g[x] = art[x * 4 + 1];
+        b[x] = art[x * 4 + 2];
+    }
+    int from = low, to = high;
+    for (int k = 0; k < 3; ++k) {
+        std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
+        if (low == 0) {
+            std::fill(plane - pad, plane, plane[0]);
+            from = -pad;
+        }
+        if (high == width) {
+            std::fill(plane + width, plane + width + pad, plane[width - 1]);
+            to = width + pad;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
+        float* spill = excess[std::size_t(k)].data() + at + pad;
+        for (int x = from; x < to; ++x)
+            spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
+    }
+}
+
+double FrameState::markStale()
+{
+    std::size_t count = 0;
+    for (int row = 0; row < height; ++row) {
+        std::uint64_t tiles = 0;
+        for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
+            tiles |= changed[std::size_t(r)];
+        stale[std::size_t(row)] = tiles;
+        count += std::size_t(std::popcount(tiles));
+    }
+    return double(count) / (double(std::popcount(allTiles)) * double(height));
+}
+
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void FrameState::timeTerms(const ShaderInputs& in, float t, int row,
+    std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
+{
+    const int py = height - 1 - row;
+    const float v = (float(py) + 0.5f) / float(height);
+    const float wy = float(py) + in.cam[1];
+    const float dapple = in.fx[2], fog = in.extra[1];
+    // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
+    // most the dapple strength, so the terms past the fifth are far below a level.
+    dappleWide.rowValues(wy, lattice);
+    dappleWide.row(lattice, 0.65f, lifted, false);
+    dappleFine.rowValues(wy, lattice);
+    dappleFine.row(lattice, 0.35f, lifted, true);
+    const auto& lift = liftSeries;
+    const float twiceDapple = 2 * dapple;
+    for (int x = 0; x < width; ++x) {
+        float e = (lifted[x] - 0.5f) * twiceDapple;
+        lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
+    }
+
+    if (fogAmount) {
+        fogWide.rowValues(wy, lattice);
+        fogWide.row(lattice, 0.6f, fogAmount, false);
+        fogFine.rowValues(wy, lattice);
+        fogFine.row(lattice, 0.4f, fogAmount, true);
+        float rowFog = 0.55f + 0.45f * (1 - v);
+        for (int x = 0; x < width; ++x)
+            fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
+    }
+    if (shine) {
+        const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+        const float rowSin = float(std::sin(rowAngle));
+        const float rowCos = float(std::cos(rowAngle));
+        const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
+        const float* __restrict columnSin = shaftSin.data();
+        const float* __restrict columnCos = shaftCos.data();
+        for (int x = 0; x < width; ++x) {
+            float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
+            shine[x] = sh * sh * sh * sh * sh * shaftRow;
+        }
+        // The band noise changes cell about every hundred columns: runs of one cell.
+        const float camX = in.cam[0];
+        const float rowPart = wy * 0.016f;
+        auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
+        for (int x = 0; x < width;) {
+            float whole = std::floor(along(x));
+            // The next cell starts near where the band coordinate reaches whole + 1.
+            int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, width);
+            while (end > x + 1 && std::floor(along(end - 1)) != whole)
+                --end;
+            while (end < width && std::floor(along(end)) == whole)
+                ++end;
+            std::size_t i = std::size_t(int(whole) - shaftFirst);
+            const float lowLattice = shaftLattice[i], highLattice = shaftLattice[i + 1];
+            for (int k = x; k < end; ++k)
+                shine[k] *= 0.55f + 0.45f * mix(lowLattice, highLattice, smoothFraction(along(k) - whole));
+            x = end;
+        }
+    }
+}
+
+KeptRow FrameState::keptRow(int row, int x)
+{
+    std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(x);
+    return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
+        { added[0].data() + at, added[1].data() + at, added[2].data() + at }, clearDark.data() + at };
+}
+
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/HalfWorld/PostEffect/PostFXFinish.h"
+#include "core/HalfWorld/PostEffect/PostFXNoiseLayer.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace dioravel::PostFX {
+
+// How far the farthest blur or bloom sample is, in columns or rows: the margin on each side of
+// the copied planes, and how far a changed pixel changes its neighbours' kept terms.
+inline constexpr int reach = 5;
+inline constexpr int pad = reach;
+inline constexpr int blurSum = 13 * 255;
+inline constexpr int maxTiles = 64;
+
+// Calls f(low, high) with the columns of each run of neighbouring tiles in a row's set.
+template <class F>
+inline void forEachRun(std::uint64_t tiles, int tileWidth, int width, F f)
+{
+    while (tiles != 0) {
+        int first = std::countr_zero(tiles);
+        int end = first + std::countr_one(tiles >> first);
+        f(first * tileWidth, std::min(width, end * tileWidth));
+        tiles = end >= maxTiles ? 0 : tiles >> end << end;
+    }
+}
+
+// What the shader keeps from frame to frame.
+struct FrameState {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<float> vignette; // amount per pixel for this size
+    // The art last shaded and the inputs it was shaded with; none until the first frame.
+    std::vector<std::uint8_t> previous;
+    std::optional<ShaderInputs> previousInputs;
+    // Each row's tiles of columns that changed since the last frame, and those with a change in
+    // the rows within reach, one bit a tile.
+    int tileWidth = 1;
+    std::uint64_t allTiles = 0;
+    std::vector<std::uint64_t> changed, stale;
+    std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
+    std::array<std::vector<float>, 3> excess;
+    std::vector<std::uint8_t> rowBlooms;
+    std::vector<float> noExcess;
+    std::array<std::vector<float>, 3> graded; // kept terms, rows from the top
+    std::vector<float> scale;
+    std::array<std::vector<float>, 3> added;
+    std::vector<float> clearDark;
+    std::vector<float> grade; // by the sum of 13 channel bytes
+    std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
+    NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
+    // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
+    std::vector<float> shaftSin, shaftCos;
+    std::vector<float> shaftLattice;
+    int shaftFirst = 0;
+    float shaftWeightY = 0;
+
+    void resize(int w, int h);
+
+    // The tiles changed in a row: those whose bytes differ from the last frame's.
+    std::uint64_t changedTiles(const std::uint8_t* now, const std::uint8_t* was) const;
+
+    // Columns [low, high) of a row of the art into the colour planes, with the margins when
+    // they are at an edge, and what each gives to its neighbours' bloom.
+    void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold);
+
+    // Tiles with a change in the rows within reach; their columns widened by the reach on each
+    // side are those whose kept terms read a changed pixel. Returns their share of all tiles.
+    double markStale();
+
+    // What changes with time in a row: the dapple's brightness factor, and the fog and shaft
+    // amounts when asked for (a row of zeros stands for them when they are off).
+    void timeTerms(const ShaderInputs& in, float t, int row,
+        std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const;
+
+    KeptRow keptRow(int row, int x);
+};
+
+}

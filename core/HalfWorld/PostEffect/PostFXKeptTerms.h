@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/HalfWorld/PostEffect/PostFXFrameState.h"
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+
+#include <array>
+#include <vector>
+
+namespace dioravel::PostFX {
+
+// One thread's rows of working values, kept from frame to frame.
+struct RowScratch {
+    std::array<std::vector<float>, 3> glow;
+    std::array<std::vector<int>, 3> sum;
+    std::vector<float> emissive;
+    std::vector<float> darken;
+    std::vector<float> lifted;
+    std::vector<float> fogNoise;
+    std::vector<float> shine;
+    std::vector<float> lattice;
+    // Stands for the fog and shafts of a row that has none.
+    std::vector<float> zeros;
+
+    void resize(int width)
+    {
+        auto size = std::size_t(width);
+        if (zeros.size() == size)
+            return;
+        zeros.assign(size, 0.0f);
+        for (int k = 0; k < 3; ++k) {
+            glow[std::size_t(k)].resize(size);
+            sum[std::size_t(k)].resize(size);
+        }
+        emissive.resize(size);
+        darken.resize(size);
+        lifted.resize(size);
+        fogNoise.resize(size);
+        shine.resize(size);
+    }
+};
+
+// The bloom ring's offsets and weights.
+struct Ring {
+    int dx[ShaderMath::ringSamples];
+    int dy[ShaderMath::ringSamples];
+    float weight[ShaderMath::ringSamples];
+
+    Ring();
+};
+
+// Makes again the kept terms of columns [low, low + n) of a row: blur, bloom, the light that keeps
+// its own colour, haze and vignette, folded as Finish takes them.
+void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, int low, int n);
+
+}
