@@ -115,19 +115,20 @@ std::shared_ptr<PostEffect> gradeEffect()
             columns[std::size_t(x)] = std::uint16_t(256 - 120 * d * d);
         }
         std::array<std::uint16_t, 256> rowTable {};
-        const PixelBox& region = context.region;
-        for (int y = region.top; y < region.bottom; ++y) {
-            double d = (y + 0.5) / source.height - 0.5;
-            auto rowFactor = unsigned(256 - 120 * d * d);
-            for (std::size_t i = 0; i < rowTable.size(); ++i)
-                rowTable[i] = std::uint16_t((table[i] * rowFactor) >> 8);
-            const std::uint8_t* in = source.pixel(region.left, y);
-            std::uint8_t* out = target.pixel(region.left, y);
-            for (int x = region.left; x < region.right; ++x, in += 4, out += 4) {
-                unsigned column = columns[std::size_t(x)];
-                for (int c = 0; c < 3; ++c)
-                    out[c] = std::uint8_t(std::min(unsigned(in[3]), (rowTable[in[c]] * column) >> 8));
-                out[3] = in[3];
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                double d = (y + 0.5) / source.height - 0.5;
+                auto rowFactor = unsigned(256 - 120 * d * d);
+                for (std::size_t i = 0; i < rowTable.size(); ++i)
+                    rowTable[i] = std::uint16_t((table[i] * rowFactor) >> 8);
+                const std::uint8_t* in = source.pixel(region.left, y);
+                std::uint8_t* out = target.pixel(region.left, y);
+                for (int x = region.left; x < region.right; ++x, in += 4, out += 4) {
+                    unsigned column = columns[std::size_t(x)];
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = std::uint8_t(std::min(unsigned(in[3]), (rowTable[in[c]] * column) >> 8));
+                    out[3] = in[3];
+                }
             }
         }
     };

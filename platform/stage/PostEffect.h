@@ -6,6 +6,7 @@
 #include "platform/stage/Uniforms.h"
 
 #include <functional>
+#include <span>
 
 namespace dioravel {
 
@@ -18,21 +19,29 @@ struct PostEffectContext {
     double top = 0;
     Rect visible;
     const Uniforms& uniforms;
-    // The art pixels to write, rows from the top; the others of target already hold the effect's
-    // output from an earlier frame and are to be left alone.
-    PixelBox region;
+    // The art pixels to write, rows from the top, as boxes that do not overlap; the others of
+    // target already hold the effect's output from an earlier frame and are to be left alone.
+    std::span<const PixelBox> regions;
 };
 
-// Runs over the composited art buffer: reads source, writes the context's region of target (same
-// size). Both are premultiplied. An effect that depends on neither time nor the view's place
-// must give each pixel from the same pixel of source alone: it is then run only over the
-// parts that changed. One that does depend on them is run over the whole buffer every frame.
+// Runs once a frame over the composited art buffer: reads source, writes the context's regions of
+// target (same size). Both are premultiplied. An effect that depends on neither time nor the
+// view's place must give each pixel from the pixels of source within `reach` of it alone: it is
+// then run only over the parts that changed and as far around them. One that does depend on them
+// is run over the whole buffer on every frame, or, when it tells at which moments its output
+// moves on, on those frames and only around the changes of the art between them.
 struct PostEffect {
     using Function = std::function<void(const PostEffectContext&, const Image& source, Image& target)>;
+    // Whether the output may differ between two times, for the same art and view.
+    using TimeChanges = std::function<bool(double then, double now)>;
 
     Function function;
     Uniforms uniforms;
     bool dependsOnTimeOrCamera = true;
+    // Empty: every change of time changes the output.
+    TimeChanges timeChanges;
+    // In art pixels.
+    int reach = 0;
 };
 
 }

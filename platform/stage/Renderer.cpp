@@ -185,7 +185,8 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     auto& items = m_workspace->items;
     collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
     m_damage.reset(grid.width, grid.height);
-    track(items, time, continues, continues ? last->time : time);
+    double since = continues ? last->time : time;
+    track(items, time, continues, since);
     if (!continues)
         m_damage.addAll();
     // A filtered render leaves the art showing part of the scene: the next frame starts afresh.
@@ -197,10 +198,13 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     paint(m_damage.boxes(), items, background, time);
     m_shown = &m_art;
     if (post) {
-        // The art keeps what did not change; an effect of time or the view redraws all of it.
-        if (post->dependsOnTimeOrCamera)
+        // The art keeps what did not change. An effect of time or the view redraws all of it,
+        // unless its time stood still; the changes reach as far as the effect reads around them.
+        bool timeStill = continues && post->timeChanges && !post->timeChanges(since, time);
+        if (post->dependsOnTimeOrCamera && !timeStill)
             m_damage.addAll();
-        std::span<const PixelBox> boxes = m_damage.boxes();
+        else if (post->reach > 0)
+            widenDamage(post->reach);
         if (m_post.width != m_art.width || m_post.height != m_art.height) {
             m_post.width = m_art.width;
             m_post.height = m_art.height;
@@ -208,14 +212,21 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
         }
         double extentX = double(width) / view.zoom;
         double extentY = double(height) / view.zoom;
-        for (const PixelBox& box : boxes) {
-            PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
-                post->uniforms, box };
+        PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
+            post->uniforms, m_damage.boxes() };
+        if (!context.regions.empty())
             post->function(context, m_art, m_post);
-        }
         m_shown = &m_post;
     }
     return grid.shift;
+}
+
+void Renderer::widenDamage(int reach)
+{
+    std::span<const PixelBox> boxes = m_damage.boxes();
+    m_widened.assign(boxes.begin(), boxes.end());
+    for (const PixelBox& box : m_widened)
+        m_damage.add({ box.left - reach, box.top - reach, box.right + reach, box.bottom + reach });
 }
 
 void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)

@@ -141,6 +141,8 @@ private:
     // Adds what a drawn item may have changed.
     void addDamage(const Drawn& drawn);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
+    // Adds what lies within reach of the damage.
+    void widenDamage(int reach);
     void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
 
     Image m_art;
@@ -167,6 +169,7 @@ private:
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
+    std::vector<PixelBox> m_widened;
     std::vector<PixelBox> m_deviceDamage;
     // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;

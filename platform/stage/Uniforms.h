@@ -36,8 +36,8 @@ public:
         return held ? *held : fallback;
     }
 
-    // Changes with every set, and differs between any two sets of uniforms: the same revision
-    // means the same values.
+    // Changes with every set that changes a value, and differs between any two sets of uniforms:
+    // the same revision means the same values.
     std::uint64_t revision() const { return m_revision; }
 
 private:

@@ -42,7 +42,7 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     }
 }
 
-// The noise lattices and shaft angles of this frame's time and camera.
+// The noise lattices and shaft angles of this time and camera.
 void prepareTime(FrameState& frame, const ShaderInputs& in, float t)
 {
     const int width = frame.width, height = frame.height;
@@ -103,9 +103,10 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
     });
 }
 
-// One row: the kept terms made again where the art changed within reach, the time terms, and the
-// finish into the target.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float t, int row, const Image& source, Image& target)
+// One row: the kept terms made again where the art changed within reach, the time terms when
+// they moved on, and the finish of the regions' columns into the target.
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float t, bool newTerms, int row,
+    std::span<const PixelBox> regions, const Image& source, Image& target)
 {
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
@@ -118,19 +119,50 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
 
     const bool fogOn = in.extra[1] > 0;
     const bool shaftsOn = in.shafts[3] != 0;
-    float* lifted = scratch.lifted.data();
-    float* fogAmount = fogOn ? scratch.fogNoise.data() : scratch.zeros.data();
-    float* shine = shaftsOn ? scratch.shine.data() : scratch.zeros.data();
-    frame.timeTerms(in, t, row, scratch.lattice, lifted, fogOn ? fogAmount : nullptr, shaftsOn ? shine : nullptr);
+    const std::size_t at = std::size_t(row) * std::size_t(width);
+    float* lifted = frame.lifted.data() + at;
+    float* fogAmount = fogOn ? frame.fogAmount.data() + at : scratch.zeros.data();
+    float* shine = shaftsOn ? frame.shine.data() + at : scratch.zeros.data();
+    if (newTerms)
+        frame.timeTerms(in, t, row, scratch.lattice, lifted, fogOn ? fogAmount : nullptr, shaftsOn ? shine : nullptr);
 
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
-    Finish finish { in, width, in.haze[3] * smoothstep(0.55f, 1, v) };
+    const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
-    const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width);
-    finish.run(fogOn, frame.keptRow(row, 0), lifted, fogAmount, shine, vignetteRow, art, out);
+    const float* vignetteRow = frame.vignette.data() + at;
+    for (const PixelBox& region : regions) {
+        if (row < region.top || row >= region.bottom)
+            continue;
+        int left = std::max(0, region.left);
+        int right = std::min(width, region.right);
+        if (left >= right)
+            continue;
+        Finish finish { in, right - left, hazeAt };
+        finish.run(fogOn, frame.keptRow(row, left), lifted + left, fogAmount + left, shine + left, vignetteRow + left, art + left,
+            out + left);
+    }
 }
 
+}
+
+double timeStep(const ShaderInputs& in)
+{
+    // Art pixels a second the fastest layer of each drifts: the wide dapple 0.02 cells of 46
+    // pixels, the wide fog 0.03 cells of 52.
+    constexpr double dappleSpeed = 0.02 * 46;
+    constexpr double fogSpeed = 0.03 * 52;
+    // The most the shafts' light changes in a second for a strength and colour of 1: the band
+    // turns 0.12 radians a second and ((1 + sin a) / 2)^5 changes by at most 5 x 0.394 / 2 a
+    // radian; its noise drifts 0.05 cells a second, weighing 0.45 with a slope of at most 1.5.
+    constexpr double shaftRate = 0.12 * 5 * 0.394 / 2 + 0.05 * 0.45 * 1.5;
+    double step = 1 / dappleSpeed;
+    if (in.extra[1] > 0)
+        step = std::min(step, 1 / fogSpeed);
+    double levels = 255 * shaftRate * double(in.shafts[3]) * double(std::max({ in.shafts[0], in.shafts[1], in.shafts[2] }));
+    if (levels > 0)
+        step = std::min(step, 1 / levels);
+    return step;
 }
 
 Shader::Shader() : m_frame(std::make_unique<FrameState>()) { }
@@ -138,19 +170,32 @@ Shader::~Shader() = default;
 
 void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool)
 {
-    target.width = source.width;
-    target.height = source.height;
-    target.pixels.resize(source.pixels.size());
+    PixelBox whole { 0, 0, source.width, source.height };
+    shade(in, time, source, target, pool, { &whole, 1 });
+}
+
+void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool,
+    std::span<const PixelBox> regions)
+{
+    if (target.width != source.width || target.height != source.height) {
+        target.width = source.width;
+        target.height = source.height;
+        target.pixels.assign(source.pixels.size(), 0);
+    }
     if (source.empty())
         return;
     FrameState& frame = *m_frame;
     frame.resize(source.width, source.height);
-    const float t = float(time);
     const bool fresh = frame.previousInputs != withoutCamera(in);
     frame.previousInputs = withoutCamera(in);
     if (fresh)
         prepareLook(frame, in);
-    prepareTime(frame, in, t);
+    const float t = float(time);
+    const bool newTerms = fresh || frame.termsMadeFor != std::pair { t, in.cam };
+    if (newTerms) {
+        prepareTime(frame, in, t);
+        frame.termsMadeFor = std::pair { t, in.cam };
+    }
     takeChanges(frame, in, source, fresh, pool);
     double staleShare = frame.markStale();
 
@@ -159,7 +204,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, t, row, source, target);
+            shadeRow(frame, in, ring, t, newTerms, row, regions, source, target);
     });
 }
 
@@ -168,8 +213,12 @@ std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
     auto shader = std::make_shared<Shader>();
     auto post = std::make_shared<PostEffect>();
     post->uniforms = shaderUniforms(look, artSize);
-    post->function = [shader](const PostEffectContext& context, const Image& source, Image& target) {
-        shader->shade(shaderInputs(context.uniforms), context.time, source, target, WorkerPool::shared());
+    // The slow terms are drawn at the start of their step.
+    auto stepped = [step = timeStep(shaderInputs(post->uniforms))](double time) { return std::floor(time / step) * step; };
+    post->reach = reach;
+    post->timeChanges = [stepped](double then, double now) { return stepped(then) != stepped(now); };
+    post->function = [shader, stepped](const PostEffectContext& context, const Image& source, Image& target) {
+        shader->shade(shaderInputs(context.uniforms), stepped(context.time), source, target, WorkerPool::shared(), context.regions);
     };
     return post;
 }

@@ -26,6 +26,10 @@ void FrameState::resize(int w, int h)
     }
     previous.resize(pixels * 4);
     previousInputs.reset();
+    termsMadeFor.reset();
+    lifted.resize(pixels);
+    fogAmount.resize(pixels);
+    shine.resize(pixels);
     tileWidth = (w + maxTiles - 1) / maxTiles;
     int tiles = (w + tileWidth - 1) / tileWidth;
     allTiles = tiles == maxTiles ? ~std::uint64_t(0) : (std::uint64_t(1) << tiles) - 1;

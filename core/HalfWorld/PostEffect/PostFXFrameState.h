@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dioravel::PostFX {
@@ -57,6 +58,10 @@ struct FrameState {
     std::vector<float> grade; // by the sum of 13 channel bytes
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
+    // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), and the time
+    // and camera they were made for: kept until one of those moves on.
+    std::vector<float> lifted, fogAmount, shine;
+    std::optional<std::pair<float, Vec2>> termsMadeFor;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
     std::vector<float> shaftLattice;

@@ -14,9 +14,6 @@ struct RowScratch {
     std::array<std::vector<int>, 3> sum;
     std::vector<float> emissive;
     std::vector<float> darken;
-    std::vector<float> lifted;
-    std::vector<float> fogNoise;
-    std::vector<float> shine;
     std::vector<float> lattice;
     // Stands for the fog and shafts of a row that has none.
     std::vector<float> zeros;
@@ -33,9 +30,6 @@ struct RowScratch {
         }
         emissive.resize(size);
         darken.resize(size);
-        lifted.resize(size);
-        fogNoise.resize(size);
-        shine.resize(size);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/stage/Uniforms.h"
 
 #include <memory>
+#include <span>
 
 namespace dioravel {
 class WorkerPool;
@@ -44,6 +45,11 @@ inline constexpr std::string_view camUniform = "u_cam";
 Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize);
 ShaderInputs shaderInputs(const Uniforms& uniforms);
 
+// The slow terms (dapple, fog, shafts) move on in steps of this many seconds rather than on every
+// frame: the longest step in which the fastest dapple or fog layer drifts at most an art pixel and
+// the shafts' light changes by at most a level.
+double timeStep(const ShaderInputs& inputs);
+
 // The effect as written, one pixel at a time: the yardstick of `shade`.
 void shadePlain(const ShaderInputs& inputs, double time, const Image& source, Image& target);
 
@@ -59,6 +65,10 @@ public:
     Shader& operator=(const Shader&) = delete;
 
     void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool);
+    // Writes only the regions of target (boxes that do not overlap); the rest keeps what the last
+    // frames wrote, which must be what this one would write there.
+    void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool,
+        std::span<const PixelBox> regions);
 
 private:
     std::unique_ptr<FrameState> m_frame;

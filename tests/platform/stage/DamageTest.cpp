@@ -98,7 +98,8 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
 
 // Every frame drawn into a buffer that keeps the last one equals the frame drawn afresh, while
 // sprites move, change how they look, come, go and change places, an effect steps, and a camera
-// moves; a post effect that depends on nothing but its pixel runs only where they changed.
+// moves; a post effect that depends on nothing but its pixel runs only where they changed, one
+// that reads its neighbours and steps with time as far around them, or everywhere on a step.
 TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
 {
     auto scene = blackScene(48, 32);
@@ -124,20 +125,42 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
-    auto post = std::make_shared<PostEffect>();
-    post->dependsOnTimeOrCamera = false;
-    post->function = [](const PostEffectContext& context, const Image& source, Image& target) {
-        for (int y = context.region.top; y < context.region.bottom; ++y) {
-            for (int x = context.region.left; x < context.region.right; ++x) {
-                const std::uint8_t* in = source.pixel(x, y);
-                std::uint8_t* out = target.pixel(x, y);
-                out[0] = in[1];
-                out[1] = in[2];
-                out[2] = in[0];
-                out[3] = in[3];
+    // One post effect from each pixel alone; one from its neighbours and the time, which moves on
+    // in steps and says so.
+    auto swapped = std::make_shared<PostEffect>();
+    swapped->dependsOnTimeOrCamera = false;
+    swapped->function = [](const PostEffectContext& context, const Image& source, Image& target) {
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x) {
+                    const std::uint8_t* in = source.pixel(x, y);
+                    std::uint8_t* out = target.pixel(x, y);
+                    out[0] = in[1];
+                    out[1] = in[2];
+                    out[2] = in[0];
+                    out[3] = in[3];
+                }
             }
         }
     };
+    auto step = [](double time) { return int(std::floor(time / 0.7)); };
+    auto stepped = std::make_shared<PostEffect>();
+    stepped->reach = 1;
+    stepped->timeChanges = [=](double then, double now) { return step(then) != step(now); };
+    stepped->function = [=](const PostEffectContext& context, const Image& source, Image& target) {
+        auto at = [&](int x, int y) { return source.pixel(std::clamp(x, 0, source.width - 1), std::clamp(y, 0, source.height - 1)); };
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x) {
+                    std::uint8_t* out = target.pixel(x, y);
+                    std::copy_n(at(x, y), 4, out);
+                    out[0] = std::max({ at(x - 1, y)[0], at(x + 1, y)[0], at(x, y - 1)[0], at(x, y + 1)[0] });
+                    out[2] = std::uint8_t(step(context.time) * 37);
+                }
+            }
+        }
+    };
+    std::shared_ptr<PostEffect> post = swapped;
     scene->postEffect = post;
 
     const std::function<void(int)> changes[] = {
@@ -157,12 +180,13 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
         [&](int f) { camera->position.x = 24 + f % 3 * 0.3; },
         [&](int f) { sprites[2]->zRotation = f % 2 * 0.4; },
         [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
-        [&](int f) { post->dependsOnTimeOrCamera = f % 2 == 0; },
+        [&](int f) { swapped->dependsOnTimeOrCamera = f % 2 == 0; },
+        [&](int) { post = scene->postEffect = post == swapped ? stepped : swapped; },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
     Renderer renderer;
-    for (int f = 0; f < 40; ++f) {
+    for (int f = 0; f < 80; ++f) {
         changes[std::size_t(f) % std::size(changes)](f);
         scene->step(f * 0.3);
         ASSERT_TRUE(renderer.render(*scene, target, 2).ok());
@@ -229,10 +253,12 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     auto post = std::make_shared<PostEffect>();
     post->function = [](const PostEffectContext& context, const Image& source, Image& target) {
         auto shade = std::uint8_t(std::fmod(context.time, 1) * 255);
-        for (int y = context.region.top; y < context.region.bottom; ++y) {
-            for (int x = context.region.left; x < context.region.right; ++x) {
-                std::copy_n(source.pixel(x, y), 4, target.pixel(x, y));
-                target.pixel(x, y)[2] = shade;
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x) {
+                    std::copy_n(source.pixel(x, y), 4, target.pixel(x, y));
+                    target.pixel(x, y)[2] = shade;
+                }
             }
         }
     };
@@ -243,5 +269,30 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
         ASSERT_EQ(renderer.lastDamage().size(), 1u);
         EXPECT_EQ(renderer.lastDamage()[0], (PixelBox { 0, 0, 128, 64 }));
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2));
+    }
+
+    // One that says when its time moves on: nothing between its steps, all of it at a step.
+    auto stepped = std::make_shared<PostEffect>();
+    stepped->timeChanges = [](double then, double now) { return std::floor(then) != std::floor(now); };
+    stepped->function = [](const PostEffectContext& context, const Image& source, Image& target) {
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x) {
+                    std::copy_n(source.pixel(x, y), 4, target.pixel(x, y));
+                    target.pixel(x, y)[2] = std::uint8_t(std::floor(context.time) * 50);
+                }
+            }
+        }
+    };
+    scene->postEffect = stepped;
+    const struct {
+        double time;
+        bool whole;
+    } steps[] = { { 4.0, true }, { 4.5, false }, { 4.99, false }, { 5.01, true }, { 5.5, false } };
+    for (const auto& step : steps) {
+        scene->step(step.time);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        EXPECT_EQ(renderer.lastDamage().size(), step.whole ? 1u : 0u) << step.time;
+        EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << step.time;
     }
 }

@@ -155,3 +155,35 @@ TEST(StageEffect, RowsShowingTheTextureDrawAsTheEffectWould)
         EXPECT_EQ(images[0], images[1]) << c.name;
     }
 }
+
+// A scene sets some uniforms on every frame: setting what is already there keeps the revision, so
+// that what was drawn with it is kept; any other value, kind or name moves it on.
+TEST(StageUniforms, TheRevisionMovesOnOnlyWithAChange)
+{
+    const float notANumber = std::nanf("");
+    TexturePtr texture = textureOf(1, 1, { red });
+    const struct {
+        const char* name;
+        UniformValue first;
+        std::string_view secondName;
+        UniformValue second;
+        bool changes;
+    } cases[] = {
+        { "the same number", 0.5f, "u", 0.5f, false },
+        { "the same vector", Vec2 { 1, 2 }, "u", Vec2 { 1, 2 }, false },
+        { "the same texture", texture, "u", texture, false },
+        { "not a number again", notANumber, "u", notANumber, false },
+        { "another number", 0.5f, "u", 0.25f, true },
+        { "a negative zero", Vec2 { 0, 0 }, "u", Vec2 { 0, -0.0f }, true },
+        { "another kind", 1.0f, "u", Vec3 { 1, 1, 1 }, true },
+        { "another texture", texture, "u", textureOf(1, 1, { red }), true },
+        { "another name", 0.5f, "v", 0.5f, true },
+    };
+    for (const auto& c : cases) {
+        Uniforms uniforms;
+        uniforms.set("u", c.first);
+        std::uint64_t before = uniforms.revision();
+        uniforms.set(c.secondName, c.second);
+        EXPECT_EQ(uniforms.revision() != before, c.changes) << c.name;
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
+#include "platform/stage/Damage.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,101 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
     }
 }
 
+}
+
+namespace {
+
+// The largest difference of a channel between two images of one size.
+int largestDifference(const Image& a, const Image& b)
+{
+    int worst = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return worst;
+}
+
+}
+
+// Shading only around what changed, with the slow terms stepped, gives every frame exactly as a
+// whole shade at the same times: a lamp moves over the ground (to an edge too), stands still while
+// the terms step on, and the look changes under it.
+TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 3, "postfx-test");
+    const Image ground = groundOf(false, 12345);
+    ASSERT_FALSE(ground.empty());
+    struct Frame {
+        int lampX, lampY;
+        Mood mood;
+        double time;
+    };
+    const Frame frames[] = {
+        { 100, 70, Mood::gloom, 5.0 },
+        { 104, 72, Mood::gloom, 5.1 }, // moved within a step
+        { 104, 72, Mood::gloom, 5.2 }, // still
+        { 104, 72, Mood::gloom, 9.5 }, // still, every term stepped on
+        { 236, 0, Mood::gloom, 9.6 }, // to the top right corner
+        { 30, 140, Mood::day, 9.7 }, // another look
+        { 31, 140, Mood::day, 9.8 },
+    };
+    PostFX::Shader regional, whole;
+    Image regionalTarget, wholeTarget;
+    const Frame* last = nullptr;
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.time);
+        Image scene = ground;
+        PixelBox lamp { frame.lampX, frame.lampY, frame.lampX + 4, frame.lampY + 4 };
+        for (int y = lamp.top; y < lamp.bottom; ++y)
+            for (int x = lamp.left; x < lamp.right; ++x) {
+                std::uint8_t* p = scene.pixel(std::min(x, scene.width - 1), std::min(y, scene.height - 1));
+                p[0] = 255, p[1] = 220, p[2] = 90, p[3] = 255;
+            }
+        Look look = Light::moodLook(frame.mood);
+        look.fog = 0.3f;
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
+        double step = PostFX::timeStep(in);
+        auto stepped = [step](double time) { return std::floor(time / step) * step; };
+        double time = stepped(frame.time);
+        std::vector<PixelBox> regions;
+        if (!last || last->mood != frame.mood || stepped(last->time) != time) {
+            regions.push_back({ 0, 0, scene.width, scene.height });
+        } else {
+            // Where the lamp was and is, and as far around as the shade reads.
+            PixelBox around = PixelBox { last->lampX, last->lampY, last->lampX + 4, last->lampY + 4 }.united(lamp);
+            constexpr int reach = 5;
+            regions.push_back(PixelBox { around.left - reach, around.top - reach, around.right + reach, around.bottom + reach }
+                    .intersected({ 0, 0, scene.width, scene.height }));
+        }
+        regional.shade(in, time, scene, regionalTarget, pool, regions);
+        whole.shade(in, time, scene, wholeTarget, pool);
+        ASSERT_EQ(regionalTarget, wholeTarget);
+        last = &frame;
+    }
+}
+
+// Within one step, the shafts' light changes by at most a level: with the dapple and fog off, the
+// frame at the step's end is within a level of the frame at its start.
+TEST(PostFXShader, ShaftsChangeByALevelAtMostWithinAStep)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 3, "postfx-test");
+    const Image ground = groundOf(false, 12345);
+    ASSERT_FALSE(ground.empty());
+    for (Mood mood : { Mood::day, Mood::dusk, Mood::dawn, Mood::tropical, Mood::arid }) {
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(mood), {}));
+        ASSERT_GT(in.shafts[3], 0) << int(mood);
+        in.fx[2] = 0;
+        in.extra[1] = 0;
+        double step = PostFX::timeStep(in);
+        PostFX::Shader shader;
+        Image start, end;
+        for (double at : { 0.0, 40.0, 777.0 }) {
+            shader.shade(in, at, ground, start, pool);
+            shader.shade(in, at + step * 0.999, ground, end, pool);
+            EXPECT_LE(largestDifference(start, end), 1) << "mood " << int(mood) << " at " << at;
+        }
+    }
 }
