@@ -1,5 +1,6 @@
 #include "core/World/SkyClock.h"
 
+#include "core/Primitives/WholeNumber.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
@@ -63,13 +64,7 @@ std::tm localNow()
 
 std::optional<double> SkyClock::hourFromText(const char* text)
 {
-    if (!text || !*text || std::string_view(" \t\n\v\f\r").find(*text) != std::string_view::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    double hour = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(hour))
-        return std::nullopt;
-    return hour;
+    return wholeNumber(text);
 }
 
 double SkyClock::foldHour(double hour)

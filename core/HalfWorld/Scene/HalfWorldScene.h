@@ -134,6 +134,8 @@ public:
     // The night lights in it follow the sky's night.
     LightingLayer& lighting() { return m_lighting; }
     SceneParticles& particles() { return m_particles; }
+    // The scene's unseeded draws: the settings' source, else the shared one.
+    RandomSource& random() const;
 
 private:
     void addGround();
@@ -149,7 +151,6 @@ private:
     double sceneWidth() const { return double(map->tile) * map->cols; }
     // One debug line for each part of the world that is not there yet.
     void sayMissing(std::string_view what);
-    RandomSource& random() const;
 
     HalfWorldSettings m_settings;
     WalkGrid m_grid;

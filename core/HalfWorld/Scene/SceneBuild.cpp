@@ -123,7 +123,6 @@ void HalfWorldScene::didMove()
     if (PostFX::applies(theme.spec)) {
         postEffect = PostFX::effect(judgement.look, { float(size.width), float(size.height) });
     }
-    sayMissing("the ambient life");
 }
 
 void HalfWorldScene::addGround()

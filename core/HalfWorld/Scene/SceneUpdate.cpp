@@ -79,7 +79,7 @@ void HalfWorldScene::update(double time)
     avatar.updatePose(animMoving, running);
     // 10: snow or leaves.
     m_particles.stepFalling(time, dt, size);
-    // 11: the world's plug-ins and a pre-rendered world's overlay.
+    // 11: the world's plug-ins (the village, ambient life) and a pre-rendered world's overlay.
     for (const auto& plugin : m_plugins)
         plugin->update(*this, dt);
     if (theme.spec.layout == WorldSpec::Layout::baked)
@@ -91,7 +91,7 @@ void HalfWorldScene::update(double time)
     const Point camera = m_camera.node->position;
     if (foregroundLayer)
         foregroundLayer->update(camera, size, sceneHeight());
-    // 14-15: ambient life and weather are not there yet.
+    // 14: ambient life stepped with the plug-ins above; 15: the weather is not there yet.
     // 16: the post effect's view corner, so that its light patterns stay on the ground.
     if (postEffect)
         postEffect->uniforms.set(PostFX::camUniform, Vec2 { float(camera.x - size.width / 2), float(camera.y - size.height / 2) });

@@ -458,7 +458,8 @@ void placeProps(HalfWorldScene& scene)
 {
     const WorldMap& map = *scene.map;
     double height = mapHeight(scene);
-    for (const VillageItems::Item& item : VillageItems::items(map)) {
+    scene.props().ambienceItems = VillageItems::items(map);
+    for (const VillageItems::Item& item : scene.props().ambienceItems) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
         double x = std::round(item.x);

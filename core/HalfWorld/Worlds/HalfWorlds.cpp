@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 
+#include "core/HalfWorld/Ambient/AmbientLife.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "core/HalfWorld/Village/Village.h"
@@ -10,7 +11,7 @@ void install()
 {
     BakedWorlds::install();
     Village::installGround();
-    ScenePlugins::install({ Village::plugin() });
+    ScenePlugins::install({ Village::plugin(), AmbientLife::plugin() });
 }
 
 }
