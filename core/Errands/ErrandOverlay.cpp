@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace dioravel {
 
@@ -114,7 +115,7 @@ Point ErrandOverlay::snapped(Point global) const
 void ErrandOverlay::setGhost(const Image* image, const std::string& name)
 {
     m_ghost->removeAllChildren();
-    touch();
+    ghostChanged();
     if (!image || image->width <= 0 || image->height <= 0)
         return;
     double k = std::min(ghostSide / image->width, ghostSide / image->height);
@@ -144,7 +145,7 @@ void ErrandOverlay::setExactGhost(const Image& image, Size size, Point offset)
     picture->position = offset;
     picture->alpha = 0.9;
     m_ghost->addChild(picture);
-    touch();
+    ghostChanged();
 }
 
 void ErrandOverlay::setPatch(const TexturePtr& texture, Color color, const Rect& rect, const std::string& id)
@@ -162,7 +163,7 @@ void ErrandOverlay::setPatch(const TexturePtr& texture, Color color, const Rect&
     node->size = { rect.width, rect.height };
     node->position = { rect.minX() - m_screen.frame.minX(), rect.minY() - m_screen.frame.minY() };
     node->isHidden = false;
-    touch();
+    m_dirty[patchPart] = true;
 }
 
 void ErrandOverlay::removePatch(const std::string& id)
@@ -172,13 +173,13 @@ void ErrandOverlay::removePatch(const std::string& id)
         return;
     found->second->removeFromParent();
     m_patches.erase(found);
-    touch();
+    m_dirty[patchPart] = true;
 }
 
 void ErrandOverlay::show()
 {
     m_shown = true;
-    touch();
+    m_dirty.fill(true);
 }
 
 void ErrandOverlay::hide()
@@ -189,7 +190,7 @@ void ErrandOverlay::hide()
         node->removeFromParent();
     m_patches.clear();
     m_shown = false;
-    touch();
+    m_dirty.fill(true);
 }
 
 void ErrandOverlay::redraw(Part& part, std::vector<PixelBox>& boxes)
@@ -228,11 +229,10 @@ void ErrandOverlay::redraw(Part& part, std::vector<PixelBox>& boxes)
 
 void ErrandOverlay::takeDamage(std::vector<PixelBox>& boxes)
 {
-    if (!m_dirty)
-        return;
-    m_dirty = false;
-    for (Part& part : m_parts)
-        redraw(part, boxes);
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        if (std::exchange(m_dirty[i], false))
+            redraw(m_parts[i], boxes);
+    }
 }
 
 bool ErrandOverlay::covers(std::span<const PixelBox> boxes) const

@@ -55,8 +55,9 @@ public:
     // Hides the avatar and the ghost, removes every patch and stops drawing.
     void hide();
 
-    // Tells the layer that a node changed, so that the next frame looks again.
-    void touch() { m_dirty = true; }
+    // Tell the layer that the avatar or the ghost changed, so that the next frame draws it again.
+    void avatarChanged() { m_dirty[1] = true; }
+    void ghostChanged() { m_dirty[2] = true; }
 
     void takeDamage(std::vector<PixelBox>& boxes) override;
     bool covers(std::span<const PixelBox> boxes) const override;
@@ -80,7 +81,9 @@ private:
     std::map<std::string, std::shared_ptr<SpriteNode>> m_patches;
     Renderer m_renderer;
     bool m_shown = false;
-    bool m_dirty = false;
+    // Per part: only a part that changed is drawn again, so the patches cost nothing while the
+    // avatar runs.
+    std::array<bool, 3> m_dirty {};
 };
 
 }

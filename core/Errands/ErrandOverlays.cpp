@@ -81,7 +81,7 @@ void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, cons
     for (const auto& overlay : m_overlays) {
         if (overlay.get() != &on && !overlay->avatar().isHidden) {
             overlay->avatar().isHidden = true;
-            overlay->touch();
+            overlay->avatarChanged();
         }
     }
     SpriteNode& avatar = on.avatar();
@@ -91,7 +91,7 @@ void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, cons
     avatar.xScale = s * facing;
     avatar.yScale = s;
     avatar.position = on.snapped(drawn);
-    on.touch();
+    on.avatarChanged();
 }
 
 void ErrandOverlays::placeAvatar(Point feet, int facing, int frame)
@@ -136,14 +136,14 @@ void ErrandOverlays::placeGhost(std::optional<Point> centre)
             continue;
         if (!overlay->ghost().isHidden) {
             overlay->ghost().isHidden = true;
-            overlay->touch();
+            overlay->ghostChanged();
         }
     }
     if (!on)
         return;
     on->ghost().isHidden = false;
     on->ghost().position = on->snapped(*centre);
-    on->touch();
+    on->ghostChanged();
 }
 
 void ErrandOverlays::setGhost(const Image* image, const std::string& name)
@@ -163,7 +163,7 @@ void ErrandOverlays::setGhostScale(double scale, double alpha)
     for (const auto& overlay : m_overlays) {
         overlay->ghost().setScale(std::max(scale, 0.01));
         overlay->ghost().alpha = alpha;
-        overlay->touch();
+        overlay->ghostChanged();
     }
 }
 

@@ -23,6 +23,7 @@
 // After the test framework, whose names Xlib's macros would change.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
@@ -182,6 +183,68 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
 
     if (const char* keep = std::getenv("DIORAVEL_KEEP_SHOTS")) {
         for (const char* name : { "1-icons.png", "2-selected.png", "3-dragged.png", "4-restarted.png" })
+            fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+    }
+}
+
+// Clicks sent through the server: the avatar carries notes.txt to an empty spot, then into Docs.
+TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto said = [&](const std::string& text) {
+        return std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    auto click = [&](int x, int y) {
+        press(x, y);
+        release();
+    };
+    // Runs frames until the errand is done, taking a picture on the way once the file has moved.
+    auto errand = [&](const std::string& moved, const fs::path& picture) {
+        bool taken = false;
+        for (int frame = 0; frame < 3000 && !said("errand: done"); ++frame) {
+            run(1);
+            if (!taken && said(moved)) {
+                run(20);
+                (void)ImageIO::writePng(picture, shot());
+                taken = true;
+            }
+        }
+        EXPECT_TRUE(taken) << moved << "\n" << ::testing::PrintToString(log.lines);
+        EXPECT_TRUE(said("errand: done"));
+        log.lines.clear();
+    };
+
+    // notes.txt, then a double-click on an empty spot: the icon goes there and stays there.
+    const int spotX = 200;
+    const int spotY = 300;
+    click(docsX, notesY);
+    click(spotX, spotY);
+    click(spotX, spotY);
+    errand("errand: moved notes.txt to (", home / "5-carrying-to-spot.png");
+    auto kept = DesktopPositions(home / ".havrelle" / "desktop-positions.json").position("notes.txt");
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->x, spotX, 1);
+    EXPECT_NEAR(kept->y, screenHeight - spotY - 1, 1);
+
+    // Then into Docs: the file moves, its icon goes, and the folder does not open. The click on
+    // the icon is off the spot of the last double-click, which the server's clock (not ours)
+    // would count as its third click.
+    click(spotX + 10, spotY - 10);
+    click(docsX, docsY);
+    click(docsX, docsY);
+    errand("sort: notes.txt \u2192 Docs", home / "6-carrying-into-docs.png");
+    EXPECT_TRUE(fs::exists(home / "Desktop" / "Docs" / "notes.txt"));
+    EXPECT_FALSE(fs::exists(home / "Desktop" / "notes.txt"));
+    EXPECT_FALSE(fs::exists(home / "opened"));
+    run(30);
+    Image after = shot();
+    (void)ImageIO::writePng(home / "7-after.png", after);
+    EXPECT_TRUE(folderAt(after, docsX, docsY));
+
+    if (const char* keep = std::getenv("DIORAVEL_KEEP_SHOTS")) {
+        for (const char* name : { "5-carrying-to-spot.png", "6-carrying-into-docs.png", "7-after.png" })
             fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
     }
 }

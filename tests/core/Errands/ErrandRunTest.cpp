@@ -106,6 +106,24 @@ struct FailingSteps final : MoveSteps {
     }
 };
 
+TEST(ErrandRun, StoppedAtAnyMomentTheFileIsWhereItWasOrWhereItWent)
+{
+    // The program may be stopped between any two steps of an errand: at every one of them the
+    // file is in exactly one of its two places, whole.
+    ErrandScenario f;
+    f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
+    int steps = 0;
+    while (f.runner->busy() && steps < 5000) {
+        f.queue.advance(0.016);
+        ++steps;
+        const bool there = std::filesystem::exists(f.desktop / "a.txt");
+        const bool moved = std::filesystem::exists(f.desktop / "Docs" / "a.txt");
+        ASSERT_NE(there, moved) << "step " << steps;
+        EXPECT_EQ(contents(there ? f.desktop / "a.txt" : f.desktop / "Docs" / "a.txt"), "the item");
+    }
+    EXPECT_GT(steps, 10);
+}
+
 TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
 {
     struct Case {
