@@ -130,82 +130,16 @@ std::optional<PlanDraft::Event> PlanDraft::feed(std::string_view line)
         buildings.push_back(building);
         return Event::ofCustom(std::move(building));
     }
-    if (auto value = keyValue(t, upper, "DECOR")) {
-        std::vector<std::string> pieces = parts(*value);
-        if (pieces.size() < 2 || pieces[0].empty())
-            return std::nullopt;
-        std::int64_t count = defaultDecorCount;
-        if (pieces.size() > 2)
-            count = wholeNumber(numberCharacters(pieces[2])).value_or(defaultDecorCount);
-        std::string size = pieces.size() >= 4 ? Text::lowercased(pieces[3]) : "small";
-        if (size != "small" && size != "medium")
-            size = "small";
-        LayoutPlan::CustomProp item { pieces[0], pieces[1], 0, 0, size, int(std::clamp<std::int64_t>(count, 2, 24)) };
-        if (decor.size() < maxDecor)
-            decor.push_back(item);
-        return Event::ofCustom(std::move(item));
-    }
-    if (auto value = keyValue(t, upper, "CUSTOM")) {
-        if (inMap && !grid.empty()) {
-            mapDone = true;
-            inMap = false;
-        }
-        std::vector<std::string> pieces = parts(*value);
-        if (pieces.size() < 3)
-            return std::nullopt;
-        std::vector<std::int64_t> numbers;
-        for (std::string_view piece : Text::split(pieces[2], [](std::string_view c) { return !Text::isNumber(c); })) {
-            if (std::optional<std::int64_t> number = wholeNumber(piece))
-                numbers.push_back(*number);
-        }
-        if (numbers.size() < 2 || pieces[0].empty())
-            return std::nullopt;
-        std::string size = pieces.size() >= 4 ? Text::lowercased(pieces[3]) : "medium";
-        if (size != "small" && size != "medium" && size != "large")
-            size = "medium";
-        LayoutPlan::CustomProp item { pieces[0], pieces[1], clampedCoordinate(numbers[0], LayoutPlan::columns),
-            clampedCoordinate(numbers[1], LayoutPlan::rows), size, std::nullopt };
-        customs.push_back(item);
-        return Event::ofCustom(std::move(item));
-    }
+    if (auto value = keyValue(t, upper, "DECOR"))
+        return decorLine(*value);
+    if (auto value = keyValue(t, upper, "CUSTOM"))
+        return customLine(*value);
 
-    if (inMap) {
-        std::string cleaned = LayoutPlan::stripRow(t);
-        if (grid.size() >= LayoutPlan::rows)
-            return std::nullopt;
-        std::string kept;
-        for (std::string_view character : Text::graphemes(cleaned)) {
-            if (character.size() == 1 && (LayoutPlan::isLegend(character[0]) || character == "b" || character == "R" || character == "t"))
-                kept += character;
-        }
-        if (kept.size() < 20)
-            return std::nullopt;
-        std::optional<std::string_view> above;
-        if (!grid.empty())
-            above = grid.back();
-        grid.push_back(LayoutPlan::normalize(kept, above));
-        if (grid.size() == LayoutPlan::rows) {
-            mapDone = true;
-            inMap = false;
-            return Event::ofRow(LayoutPlan::rows - 1);
-        }
-        return Event::ofRow(int(grid.size()) - 1);
-    }
+    if (inMap)
+        return mapRow(t);
 
-    if (mapDone && !finished) {
-        std::vector<std::string_view> all = words(t);
-        if (all.size() < 3)
-            return std::nullopt;
-        std::optional<std::int64_t> c = wholeNumber(all[all.size() - 2]);
-        std::optional<std::int64_t> r = wholeNumber(all[all.size() - 1]);
-        if (!c || !r)
-            return std::nullopt;
-        std::string kind;
-        for (std::size_t i = 0; i + 2 < all.size(); ++i)
-            kind += (i ? " " : "") + std::string(all[i]);
-        props.push_back({ Text::lowercased(kind), clampedCoordinate(*c, LayoutPlan::columns), clampedCoordinate(*r, LayoutPlan::rows) });
-        return Event::of(Event::Kind::prop);
-    }
+    if (mapDone && !finished)
+        return propLine(t);
 
     if (auto value = keyValue(t, upper, "NAME")) {
         name = std::string(*value);
@@ -238,6 +172,88 @@ std::optional<PlanDraft::Event> PlanDraft::feed(std::string_view line)
         return Event::ofHeader("COLORS");
     }
     return std::nullopt;
+}
+
+std::optional<PlanDraft::Event> PlanDraft::decorLine(std::string_view value)
+{
+    std::vector<std::string> pieces = parts(value);
+    if (pieces.size() < 2 || pieces[0].empty())
+        return std::nullopt;
+    std::int64_t count = defaultDecorCount;
+    if (pieces.size() > 2)
+        count = wholeNumber(numberCharacters(pieces[2])).value_or(defaultDecorCount);
+    std::string size = pieces.size() >= 4 ? Text::lowercased(pieces[3]) : "small";
+    if (size != "small" && size != "medium")
+        size = "small";
+    LayoutPlan::CustomProp item { pieces[0], pieces[1], 0, 0, size, int(std::clamp<std::int64_t>(count, 2, 24)) };
+    if (decor.size() < maxDecor)
+        decor.push_back(item);
+    return Event::ofCustom(std::move(item));
+}
+
+std::optional<PlanDraft::Event> PlanDraft::customLine(std::string_view value)
+{
+    if (inMap && !grid.empty()) {
+        mapDone = true;
+        inMap = false;
+    }
+    std::vector<std::string> pieces = parts(value);
+    if (pieces.size() < 3)
+        return std::nullopt;
+    std::vector<std::int64_t> numbers;
+    for (std::string_view piece : Text::split(pieces[2], [](std::string_view c) { return !Text::isNumber(c); })) {
+        if (std::optional<std::int64_t> number = wholeNumber(piece))
+            numbers.push_back(*number);
+    }
+    if (numbers.size() < 2 || pieces[0].empty())
+        return std::nullopt;
+    std::string size = pieces.size() >= 4 ? Text::lowercased(pieces[3]) : "medium";
+    if (size != "small" && size != "medium" && size != "large")
+        size = "medium";
+    LayoutPlan::CustomProp item { pieces[0], pieces[1], clampedCoordinate(numbers[0], LayoutPlan::columns),
+        clampedCoordinate(numbers[1], LayoutPlan::rows), size, std::nullopt };
+    customs.push_back(item);
+    return Event::ofCustom(std::move(item));
+}
+
+std::optional<PlanDraft::Event> PlanDraft::mapRow(std::string_view t)
+{
+    std::string cleaned = LayoutPlan::stripRow(t);
+    if (grid.size() >= LayoutPlan::rows)
+        return std::nullopt;
+    std::string kept;
+    for (std::string_view character : Text::graphemes(cleaned)) {
+        if (character.size() == 1 && (LayoutPlan::isLegend(character[0]) || character == "b" || character == "R" || character == "t"))
+            kept += character;
+    }
+    if (kept.size() < 20)
+        return std::nullopt;
+    std::optional<std::string_view> above;
+    if (!grid.empty())
+        above = grid.back();
+    grid.push_back(LayoutPlan::normalize(kept, above));
+    if (grid.size() == LayoutPlan::rows) {
+        mapDone = true;
+        inMap = false;
+        return Event::ofRow(LayoutPlan::rows - 1);
+    }
+    return Event::ofRow(int(grid.size()) - 1);
+}
+
+std::optional<PlanDraft::Event> PlanDraft::propLine(std::string_view t)
+{
+    std::vector<std::string_view> all = words(t);
+    if (all.size() < 3)
+        return std::nullopt;
+    std::optional<std::int64_t> c = wholeNumber(all[all.size() - 2]);
+    std::optional<std::int64_t> r = wholeNumber(all[all.size() - 1]);
+    if (!c || !r)
+        return std::nullopt;
+    std::string kind;
+    for (std::size_t i = 0; i + 2 < all.size(); ++i)
+        kind += (i ? " " : "") + std::string(all[i]);
+    props.push_back({ Text::lowercased(kind), clampedCoordinate(*c, LayoutPlan::columns), clampedCoordinate(*r, LayoutPlan::rows) });
+    return Event::of(Event::Kind::prop);
 }
 
 std::optional<LayoutPlan> PlanDraft::plan() const

@@ -57,6 +57,13 @@ struct PlanDraft {
 
     // An optional "+" or "-" and ASCII digits only, within 64 bits.
     static std::optional<std::int64_t> wholeNumber(std::string_view text);
+
+private:
+    // The lines feed reads by kind: a DECOR or CUSTOM value, a row of the map, a prop line after it.
+    std::optional<Event> decorLine(std::string_view value);
+    std::optional<Event> customLine(std::string_view value);
+    std::optional<Event> mapRow(std::string_view line);
+    std::optional<Event> propLine(std::string_view line);
 };
 
 }

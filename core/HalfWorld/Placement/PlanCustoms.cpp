@@ -69,27 +69,8 @@ void PlanRun::placeCustoms()
         TilePoint anchor = centreTile(custom.c, custom.r);
 
         if (std::optional<Kind> kind = feature(custom.name)) {
-            FeatureFootprint foot = footprintOf(*kind);
-            PropArt art = Features::art(*kind, std::int64_t(rng.below(9999)) + 1);
-            int rows = artRows(art.footY);
-            bool paved = *kind == Kind::torii || *kind == Kind::lantern || *kind == Kind::streetlamp;
-            auto test = [&](int x, int y) {
-                return fits(x, y, foot.w, foot.d, foot.spacing, paved, false, foot.w * foot.d >= 6) && clearAbove(x, y, foot.w, foot.d, rows);
-            };
-            auto loose = [&](int x, int y) { return fits(x, y, foot.w, foot.d, 1, true, false, false) && clearAbove(x, y, foot.w, foot.d, rows); };
-            std::optional<TilePoint> spot = nearest(anchor.x, anchor.y, firstRadius, test);
-            if (!spot)
-                spot = nearest(anchor.x, anchor.y, wholeMap(), test);
-            if (!spot)
-                spot = nearest(anchor.x, anchor.y, wholeMap(), loose);
-            if (!spot) {
+            if (!placeCustomFeature(custom, *kind, anchor))
                 missing.push_back(custom.name);
-                continue;
-            }
-            claim(spot->x, spot->y, foot.w, foot.d, foot.spacing);
-            claimAbove(spot->x, spot->y, foot.w, foot.d, rows);
-            int left = spot->x - foot.w / 2;
-            append(std::move(art), "custom-feature:" + custom.name, left * map.tile + foot.w * map.tile * 0.5, spot->y * map.tile + 14);
             continue;
         }
 
@@ -99,25 +80,7 @@ void PlanRun::placeCustoms()
                 anchor = { (landmark.x + anchor.x) / 2, (landmark.y + anchor.y) / 2 + 3 };
         }
         if (map.rows > 0 && containsAny(name, harbourWords)) {
-            std::optional<TilePoint> shore;
-            double best = 0;
-            for (int y = 0; y < map.rows; ++y) {
-                for (int x = 0; x < map.cols; ++x) {
-                    if (!map.isLandAt(x, y))
-                        continue;
-                    bool wet = false;
-                    for (int dy = -shoreReach; dy <= shoreReach && !wet; ++dy) {
-                        for (int dx = -shoreReach; dx <= shoreReach && !wet; ++dx)
-                            wet = map.tileAt(x + dx, y + dy) == Tile::water;
-                    }
-                    double distance = std::hypot(x - anchor.x, y - anchor.y);
-                    if (wet && (!shore || distance < best)) {
-                        shore = TilePoint { x, y };
-                        best = distance;
-                    }
-                }
-            }
-            if (shore)
+            if (std::optional<TilePoint> shore = shoreNear(anchor))
                 anchor = *shore;
         }
         int w = custom.footTiles();
@@ -126,45 +89,8 @@ void PlanRun::placeCustoms()
         double spacing = 0.7 * w + 0.6;
         bool wet = custom.size == "small" || containsAny(name, waterWords);
 
-        if (name.find("bridge") != std::string::npos) {
-            std::optional<TilePoint> start;
-            double best = 0;
-            for (int y = 0; y < map.rows; ++y) {
-                for (int x = 0; x < map.cols; ++x) {
-                    double distance = std::hypot(x - anchor.x, y - anchor.y);
-                    if (map.tileAt(x, y) == Tile::bridge && (!start || distance < best)) {
-                        start = TilePoint { x, y };
-                        best = distance;
-                    }
-                }
-            }
-            if (start) {
-                std::vector<bool> seen(taken.size(), false);
-                std::vector<TilePoint> todo { *start };
-                seen[std::size_t(index(start->x, start->y))] = true;
-                double columnSum = 0;
-                int lowest = start->y;
-                std::size_t count = 0;
-                while (!todo.empty()) {
-                    TilePoint tile = todo.back();
-                    todo.pop_back();
-                    taken[std::size_t(index(tile.x, tile.y))] = true;
-                    columnSum += tile.x;
-                    lowest = std::max(lowest, tile.y);
-                    ++count;
-                    for (TilePoint step : { TilePoint { 1, 0 }, TilePoint { -1, 0 }, TilePoint { 0, 1 }, TilePoint { 0, -1 } }) {
-                        TilePoint next { tile.x + step.x, tile.y + step.y };
-                        if (map.tileAt(next.x, next.y) == Tile::bridge && !seen[std::size_t(index(next.x, next.y))]) {
-                            seen[std::size_t(index(next.x, next.y))] = true;
-                            todo.push_back(next);
-                        }
-                    }
-                }
-                PropArt art = CustomPropStore::art(custom, spec.id, spec.palette, false);
-                append(std::move(art), "custom:" + custom.name, columnSum / double(count) * map.tile + 8, lowest * map.tile + 14);
-                continue;
-            }
-        }
+        if (name.find("bridge") != std::string::npos && placeCustomBridge(custom, anchor))
+            continue;
 
         std::vector<std::string> words = letterWords(name);
         bool gate = std::any_of(words.begin(), words.end(), [](const std::string& word) { return std::find(gateWords.begin(), gateWords.end(), word) != gateWords.end(); });
@@ -224,6 +150,94 @@ void PlanRun::placeCustoms()
             art = CustomPropStore::wading(art);
         append(std::move(art), "custom:" + custom.name, spot->x * map.tile + 8, spot->y * map.tile + 13);
     }
+}
+
+bool PlanRun::placeCustomFeature(const LayoutPlan::CustomProp& custom, Kind kind, TilePoint anchor)
+{
+    FeatureFootprint foot = footprintOf(kind);
+    PropArt art = Features::art(kind, std::int64_t(rng.below(9999)) + 1);
+    int rows = artRows(art.footY);
+    bool paved = kind == Kind::torii || kind == Kind::lantern || kind == Kind::streetlamp;
+    auto test = [&](int x, int y) {
+        return fits(x, y, foot.w, foot.d, foot.spacing, paved, false, foot.w * foot.d >= 6) && clearAbove(x, y, foot.w, foot.d, rows);
+    };
+    auto loose = [&](int x, int y) { return fits(x, y, foot.w, foot.d, 1, true, false, false) && clearAbove(x, y, foot.w, foot.d, rows); };
+    std::optional<TilePoint> spot = nearest(anchor.x, anchor.y, firstRadius, test);
+    if (!spot)
+        spot = nearest(anchor.x, anchor.y, wholeMap(), test);
+    if (!spot)
+        spot = nearest(anchor.x, anchor.y, wholeMap(), loose);
+    if (!spot)
+        return false;
+    claim(spot->x, spot->y, foot.w, foot.d, foot.spacing);
+    claimAbove(spot->x, spot->y, foot.w, foot.d, rows);
+    int left = spot->x - foot.w / 2;
+    append(std::move(art), "custom-feature:" + custom.name, left * map.tile + foot.w * map.tile * 0.5, spot->y * map.tile + 14);
+    return true;
+}
+
+std::optional<PlanRun::TilePoint> PlanRun::shoreNear(TilePoint anchor) const
+{
+    std::optional<TilePoint> shore;
+    double best = 0;
+    for (int y = 0; y < map.rows; ++y) {
+        for (int x = 0; x < map.cols; ++x) {
+            if (!map.isLandAt(x, y))
+                continue;
+            bool wet = false;
+            for (int dy = -shoreReach; dy <= shoreReach && !wet; ++dy) {
+                for (int dx = -shoreReach; dx <= shoreReach && !wet; ++dx)
+                    wet = map.tileAt(x + dx, y + dy) == Tile::water;
+            }
+            double distance = std::hypot(x - anchor.x, y - anchor.y);
+            if (wet && (!shore || distance < best)) {
+                shore = TilePoint { x, y };
+                best = distance;
+            }
+        }
+    }
+    return shore;
+}
+
+bool PlanRun::placeCustomBridge(const LayoutPlan::CustomProp& custom, TilePoint anchor)
+{
+    std::optional<TilePoint> start;
+    double best = 0;
+    for (int y = 0; y < map.rows; ++y) {
+        for (int x = 0; x < map.cols; ++x) {
+            double distance = std::hypot(x - anchor.x, y - anchor.y);
+            if (map.tileAt(x, y) == Tile::bridge && (!start || distance < best)) {
+                start = TilePoint { x, y };
+                best = distance;
+            }
+        }
+    }
+    if (!start)
+        return false;
+    std::vector<bool> seen(taken.size(), false);
+    std::vector<TilePoint> todo { *start };
+    seen[std::size_t(index(start->x, start->y))] = true;
+    double columnSum = 0;
+    int lowest = start->y;
+    std::size_t count = 0;
+    while (!todo.empty()) {
+        TilePoint tile = todo.back();
+        todo.pop_back();
+        taken[std::size_t(index(tile.x, tile.y))] = true;
+        columnSum += tile.x;
+        lowest = std::max(lowest, tile.y);
+        ++count;
+        for (TilePoint step : { TilePoint { 1, 0 }, TilePoint { -1, 0 }, TilePoint { 0, 1 }, TilePoint { 0, -1 } }) {
+            TilePoint next { tile.x + step.x, tile.y + step.y };
+            if (map.tileAt(next.x, next.y) == Tile::bridge && !seen[std::size_t(index(next.x, next.y))]) {
+                seen[std::size_t(index(next.x, next.y))] = true;
+                todo.push_back(next);
+            }
+        }
+    }
+    PropArt art = CustomPropStore::art(custom, spec.id, spec.palette, false);
+    append(std::move(art), "custom:" + custom.name, columnSum / double(count) * map.tile + 8, lowest * map.tile + 14);
+    return true;
 }
 
 }

@@ -216,6 +216,12 @@ public:
 
     // The passes, in the order a run takes them.
     void placeCustoms();
+    // Parts of the customs pass: a custom that names a feature, near its anchor, else anywhere;
+    // a bridge custom over the bridge tiles nearest its anchor; whether either was placed. The
+    // land tile nearest the anchor within reach of water, for a harbour custom.
+    bool placeCustomFeature(const LayoutPlan::CustomProp& custom, WorldSpec::Feature::Kind kind, TilePoint anchor);
+    bool placeCustomBridge(const LayoutPlan::CustomProp& custom, TilePoint anchor);
+    std::optional<TilePoint> shoreNear(TilePoint anchor) const;
     void placeBuildings();
     void placePlanned();
     void placeExtras(const std::vector<LayoutPlan::PlannedProp>& unresolved);
