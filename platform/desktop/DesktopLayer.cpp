@@ -3,6 +3,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/IconArt.h"
 #include "platform/desktop/Thumbnails.h"
+#include "platform/stage/BlendRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 namespace dioravel {
 
 // Icons are drawn again every frame the scene changes under them: only their pixels that are
-// not clear are visited, and opaque runs are copied whole.
+// not clear are visited, opaque runs are copied whole and translucent ones blended as bytes.
 void DesktopLayer::prepare(Shown& shown)
 {
     const Image& picture = shown.picture;
@@ -60,12 +61,7 @@ void DesktopLayer::blendInto(const DeviceBuffer& target, const Shown& shown, con
                 std::memcpy(pixel, source, std::size_t(right - left) * 4);
                 continue;
             }
-            for (int x = left; x < right; ++x, source += 4, pixel += 4) {
-                int keep = 255 - source[3];
-                // Premultiplied over; truncation after adding half rounds.
-                for (int k = 0; k < 4; ++k)
-                    pixel[k] = std::uint8_t(source[k] + (pixel[k] * keep + 127) / 255);
-            }
+            BlendRuns::over(source, right - left, pixel, 255);
         }
     }
 }

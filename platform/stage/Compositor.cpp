@@ -1,5 +1,6 @@
 #include "platform/stage/Compositor.h"
 
+#include "platform/stage/BlendRuns.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/QuadReach.h"
 #include "platform/stage/SameBits.h"
@@ -53,6 +54,22 @@ inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Sh
     PixelMath::blend<mode>(shaded, target);
 }
 
+// Blend modes whose runs of samples shaded by an alpha alone are blended by BlendRuns.
+template<BlendMode mode>
+constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
+
+// Samples onto as many pixels, added or laid over, shaded by an alpha alone; clear samples
+// change nothing, as in blendTexel.
+template<BlendMode mode>
+void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    static_assert(untintedKind<mode>);
+    if constexpr (mode == BlendMode::add)
+        BlendRuns::add(samples, count, target, alpha);
+    else
+        BlendRuns::over(samples, count, target, alpha);
+}
+
 // Texels picked by column, for scaled or mirrored quads.
 template<BlendMode mode>
 void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
@@ -63,9 +80,10 @@ void blendTexels(const std::uint8_t* source, const int* columns, int count, std:
 }
 
 // Texels first ... first + count - 1 of a row onto as many pixels, a run at a time: clear runs
-// are skipped and opaque ones copied whole where nothing changes them.
+// are skipped and opaque ones copied whole where nothing changes them; with `asBytes`, untinted
+// ones are blended as runs of bytes.
 template<BlendMode mode>
-void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade)
+void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes)
 {
     bool changes = shade.changesTexels();
     const std::uint8_t* source = texture.row(row);
@@ -84,55 +102,31 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
             std::memcpy(out, source + start * 4, std::size_t(end - start) * 4);
             continue;
         }
+        if constexpr (untintedKind<mode>) {
+            if (asBytes && !shade.tinted) {
+                blendUntinted<mode>(source + start * 4, end - start, out, shade.alpha);
+                continue;
+            }
+        }
         for (int x = start; x < end; ++x, out += 4)
             blendTexel<mode>(source + x * 4, out, shade, changes);
     }
 }
 
-// An effect's colours, times the inherited alpha (the only shading an effect's output gets).
+// An effect's colours, times the inherited alpha (the only shading an effect's output gets); with
+// `asBytes`, blended as a run of bytes where the mode allows.
 template<BlendMode mode>
-void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Shade& alphaOnly)
+void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Shade& alphaOnly, bool asBytes)
 {
+    if constexpr (untintedKind<mode>) {
+        if (asBytes) {
+            blendUntinted<mode>(reinterpret_cast<const std::uint8_t*>(source), count, target, alphaOnly.alpha);
+            return;
+        }
+    }
     bool changes = alphaOnly.changesTexels();
     for (int i = 0; i < count; ++i, target += 4)
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
-}
-
-// Samples onto as many pixels, added or laid over, shaded by an alpha alone: the same arithmetic
-// as blendTexel in plain loops over bytes, which the compiler turns into vector instructions.
-// Clear samples change nothing here either.
-template<BlendMode mode>
-void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
-{
-    static_assert(mode == BlendMode::add || mode == BlendMode::alpha);
-    constexpr int chunk = 64;
-    std::uint8_t shaded[chunk * 4];
-    std::uint32_t keepWords[chunk];
-    std::uint8_t keep[chunk * 4];
-    for (int done = 0; done < count; done += chunk) {
-        int n = std::min(chunk, count - done);
-        const std::uint8_t* source = samples + done * 4;
-        std::uint8_t* out = target + done * 4;
-        if (alpha < 255) {
-            for (int i = 0; i < n * 4; ++i)
-                shaded[i] = std::uint8_t(PixelMath::div255(source[i] * alpha));
-            source = shaded;
-        }
-        if constexpr (mode == BlendMode::add) {
-            for (int i = 0; i < n * 4; ++i)
-                out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
-        } else {
-            // What each byte keeps of the target, spread out first (a word at a time, which
-            // vectorises) so that the blend runs over bytes alone.
-            for (int i = 0; i < n; ++i) {
-                std::uint32_t rest = 255u - source[i * 4 + 3];
-                keepWords[i] = rest | rest << 8 | rest << 16 | rest << 24;
-            }
-            std::memcpy(keep, keepWords, sizeof keep);
-            for (int i = 0; i < n * 4; ++i)
-                out[i] = std::uint8_t(source[i] + PixelMath::div255(out[i] * unsigned(keep[i])));
-        }
-    }
 }
 
 // Kept samples whose origin lies right and down of the target's, inside a clip box.
@@ -140,8 +134,7 @@ template<BlendMode mode>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
 {
     bool changes = shade.changesTexels();
-    constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
-    bool untinted = untintedKind && !shade.tinted;
+    bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
     for (int row = top; row < bottom; ++row) {
@@ -150,7 +143,7 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
             int from = std::max(clip.left, run.start + right);
             int to = std::min(clip.right, run.end + right);
             const std::uint8_t* samples = kept.samples(run) + std::ptrdiff_t(from - right - run.start) * 4;
-            if constexpr (untintedKind) {
+            if constexpr (untintedKind<mode>) {
                 if (untinted) {
                     if (to > from)
                         blendUntinted<mode>(samples, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
@@ -164,11 +157,15 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
 }
 
 template<BlendMode mode>
-void fillRow(const std::uint8_t* pixel, int count, std::uint8_t* target)
+void fillRow(const std::uint8_t* pixel, int count, std::uint8_t* target, bool asBytes)
 {
     if (mode == BlendMode::alpha && pixel[3] == 255) {
         for (int i = 0; i < count; ++i, target += 4)
             std::memcpy(target, pixel, 4);
+        return;
+    }
+    if (asBytes) {
+        BlendRuns::fill(mode, pixel, count, target);
         return;
     }
     for (int i = 0; i < count; ++i, target += 4)
@@ -365,7 +362,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
                 int textureRow = texelIndex(1 - span.vAt(row), plain->height());
                 std::uint8_t* out = target.pixel(span.left, row);
                 if (oneToOne)
-                    blendRow<mode>(*plain, textureRow, m_columns[0], span.count, out, alphaOnly);
+                    blendRow<mode>(*plain, textureRow, m_columns[0], span.count, out, alphaOnly, m_shortcuts);
                 else
                     blendTexels<mode>(plain->row(textureRow), m_columns.data(), span.count, out, alphaOnly);
                 continue;
@@ -373,7 +370,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
             for (std::size_t i = 0; i < m_coords.size(); ++i)
                 m_coords[i] = { float(m_us[i]), v };
             quad.effect->function(context, m_coords, m_shaded);
-            blendPixels<mode>(m_shaded.data(), span.count, target.pixel(span.left, row), alphaOnly);
+            blendPixels<mode>(m_shaded.data(), span.count, target.pixel(span.left, row), alphaOnly, m_shortcuts);
         }
     });
 }
@@ -386,7 +383,7 @@ void Compositor::drawPlain(const DrawItem& item, const Span& span, Image& target
     std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
     withMode(item.quad.blendMode, [&]<BlendMode mode>() {
         for (int row = span.top; row < span.bottom; ++row)
-            fillRow<mode>(pixel, span.count, target.pixel(span.left, row));
+            fillRow<mode>(pixel, span.count, target.pixel(span.left, row), m_shortcuts);
     });
 }
 
@@ -468,10 +465,9 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     bool oneToOne = nearestColumns(span, texture);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
         // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
         // tinted (clear texels as zeros, which change nothing), and blended as bytes.
-        bool gather = untintedKind && m_shortcuts && !oneToOne;
+        bool gather = untintedKind<mode> && m_shortcuts && !oneToOne;
         const std::uint8_t* tinted = gather && shade.tinted ? tintedTexels(texture, shade) : nullptr;
         gather = gather && (!shade.tinted || tinted);
         if (gather)
@@ -480,10 +476,10 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
             int textureRow = texelIndex(1 - span.vAt(row), texture.height());
             std::uint8_t* out = target.pixel(span.left, row);
             if (oneToOne) {
-                blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade);
+                blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade, m_shortcuts);
                 continue;
             }
-            if constexpr (untintedKind) {
+            if constexpr (untintedKind<mode>) {
                 if (gather) {
                     const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
                                                         : texture.row(textureRow);
@@ -652,7 +648,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
                 if (quad.effect) {
                     Pixel out;
                     quad.effect->function(context, { &*unit, 1 }, { &out, 1 });
-                    blendPixels<mode>(&out, 1, pixel, alphaOnly);
+                    blendPixels<mode>(&out, 1, pixel, alphaOnly, false);
                 } else if (!texture) {
                     std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
                     PixelMath::blend<mode>(source, pixel);

@@ -1,4 +1,5 @@
 #include "platform/stage/Compositor.h"
+#include "platform/stage/Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +33,31 @@ TexturePtr texture(int width, int height, Filtering filtering, bool alikeRows = 
             p[1] = std::uint8_t(alpha * ((y * 5) % 9) / 8);
             p[2] = std::uint8_t(alpha / 2);
             p[3] = alpha;
+            // Colour bytes under some clear texels, which no path may show.
+            if (alpha == 0 && (x + y) % 2 == 1)
+                p[0] = 90;
         }
     }
     return Texture::make(std::move(image), filtering);
+}
+
+// Shows its texture as it is below the middle, and with red and green swapped above it.
+const Effect& swappingEffect()
+{
+    static const Effect effect = [] {
+        Effect made;
+        made.function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                Pixel pixel = context.texture.sample(coords[i].u, coords[i].v);
+                if (coords[i].v >= 0.5f)
+                    std::swap(pixel.r, pixel.g);
+                out[i] = pixel;
+            }
+        };
+        made.showsTexture = [](const EffectContext&, float v) { return v < 0.5f; };
+        return made;
+    }();
+    return effect;
 }
 
 Image background()
@@ -91,25 +114,34 @@ DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, st
     return item;
 }
 
-// Every quad of a table drawn by the shortcuts and by the plain paths, whatever it shows, tinted
-// or not, however it blends, through every clip.
+// Every quad of a table drawn by the shortcuts and by the plain paths, whatever it shows, through
+// an effect or not, tinted or not, however it blends, through every clip.
 void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
 {
     TexturePtr nearest = texture(7, 5, Filtering::nearest);
     TexturePtr linear = texture(9, 6, Filtering::linear);
     TexturePtr strip = texture(64, 4, Filtering::linear, true);
     ASSERT_TRUE(strip->rowsAlike());
-    const Texture* fills[] = { nullptr, nearest.get(), linear.get(), strip.get() };
+    struct Fill {
+        const Texture* texture;
+        const Effect* effect;
+    };
+    std::vector<Fill> fills;
+    for (const Texture* texture : { static_cast<const Texture*>(nullptr), nearest.get(), linear.get(), strip.get() }) {
+        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect() })
+            fills.push_back({ texture, effect });
+    }
     Compositor fast;
     Compositor plain(false);
     for (const Geometry& at : placed) {
-        for (const Texture* fill : fills) {
+        for (const Fill& fill : fills) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
                     for (const PixelBox& clip : clips) {
                         for (double tint : { 0.0, 0.3, 1.0 }) {
-                            DrawItem item = itemFor(at, fill, mode, alpha);
-                            item.quad.colorBlendFactor = fill ? tint : 0;
+                            DrawItem item = itemFor(at, fill.texture, mode, alpha);
+                            item.quad.colorBlendFactor = fill.texture ? tint : 0;
+                            item.quad.effect = fill.effect;
                             Image quick = background();
                             Image whole = quick;
                             fast.draw(item, quick, 1, clip);
@@ -117,7 +149,7 @@ void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
                             ASSERT_EQ(quick.pixels, whole.pixels)
                                 << "quad at " << at.x << ", " << at.y << " size " << at.width << "x" << at.height << " turned "
                                 << at.rotation << " scaled " << at.scale << ", blend " << int(mode) << ", alpha " << int(alpha)
-                                << ", tint " << tint << ", clip left " << clip.left;
+                                << ", tint " << tint << ", clip left " << clip.left << (fill.effect ? ", effect" : "");
                         }
                     }
                 }
