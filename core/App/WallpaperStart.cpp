@@ -6,8 +6,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 namespace dioravel::WallpaperStart {
+
+const int endingSignals[3] = { SIGINT, SIGTERM, SIGHUP };
 
 std::optional<std::string> missingScreens()
 {
@@ -26,13 +29,19 @@ int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOpti
 {
     AppDelegate delegate(display, queue, defaults, std::move(options), std::move(services), std::move(sideView),
         std::move(halfWorld));
-    SourceHandle interrupt = queue.onSignal(SIGINT, [&delegate] { delegate.interrupt(); });
+    // Ctrl+C, a termination (--quit-all sends one) and the end of the session all end the run in
+    // order, so the user's desktop pictures are put back.
+    std::vector<SourceHandle> endings;
+    for (int signo : endingSignals)
+        endings.push_back(queue.onSignal(signo, [&delegate] { delegate.interrupt(); }));
     queue.post([&delegate] { delegate.applicationDidFinishLaunching(); });
     queue.run();
-    // Shutting down already: another Ctrl+C, pending or yet to come, must not end the process with
+    // Shutting down already: another signal, pending or yet to come, must not end the process with
     // the signal's status while the windows and the display are taken down.
-    std::signal(SIGINT, SIG_IGN);
-    interrupt.cancel();
+    for (int signo : endingSignals)
+        std::signal(signo, SIG_IGN);
+    for (SourceHandle& ending : endings)
+        ending.cancel();
     return delegate.exitStatus().value_or(0);
 }
 

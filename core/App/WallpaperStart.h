@@ -21,7 +21,10 @@ namespace dioravel::WallpaperStart {
 // screens are asked for. Tool modes that write a picture draw off screen without asking.
 std::optional<std::string> missingScreens();
 
-// Returns the exit status: 0 after Ctrl+C; the snapshot's status after --snapshot.
+// The signals that end a run in order: SIGINT, SIGTERM, SIGHUP.
+extern const int endingSignals[3];
+
+// Returns the exit status: 0 after one of the ending signals; the snapshot's status after --snapshot.
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
     SceneRule::SideViewMaker sideView, DelegateServices services = {}, SceneRule::HalfWorldMaker halfWorld = {});
 

@@ -9,20 +9,24 @@ namespace {
 
 using WallpaperStartRun = WallpaperTest;
 
-TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedAndEndsWithZero)
+TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedOrTerminatedAndEndsInOrderWithZero)
 {
-    for (bool debug : { false, true }) {
-        log.lines.clear();
-        options.flags.debugMode = debug;
-        bool stopped = false;
-        DelegateServices parts;
-        parts.stopWallpaperSync = [&] { stopped = true; };
-        queue.post([] { raise(SIGINT); });
-        EXPECT_EQ(WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts), 0);
-        EXPECT_TRUE(stopped);
-        EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
+    for (int signo : WallpaperStart::endingSignals) {
+        for (bool debug : { false, true }) {
+            SCOPED_TRACE(signo);
+            log.lines.clear();
+            options.flags.debugMode = debug;
+            bool stopped = false;
+            DelegateServices parts;
+            parts.stopWallpaperSync = [&] { stopped = true; };
+            queue.post([signo] { raise(signo); });
+            EXPECT_EQ(WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts), 0);
+            EXPECT_TRUE(stopped);
+            EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
+        }
     }
-    std::signal(SIGINT, SIG_DFL);
+    for (int signo : WallpaperStart::endingSignals)
+        std::signal(signo, SIG_DFL);
 }
 
 TEST(WallpaperStart, WithoutADisplayOrOffScreenScreensThereIsNowhereToDraw)
