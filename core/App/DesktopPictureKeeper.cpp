@@ -4,6 +4,10 @@
 #include "core/App/SpacesStore.h"
 #include "platform/files/Files.h"
 #include "platform/files/JsonText.h"
+#include "platform/image/Image.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -103,8 +107,9 @@ PictureEntries changed(const PictureEntries& from, const PictureEntries& to)
 
 }
 
-DesktopPictureKeeper::DesktopPictureKeeper(fs::path folder, Stores stores)
+DesktopPictureKeeper::DesktopPictureKeeper(fs::path folder, Stores stores, std::unique_ptr<RootPicture> root)
     : m_folder(std::move(folder))
+    , m_root(std::move(root))
 {
     for (auto& store : stores)
         m_stores.push_back(Kept { std::move(store), std::nullopt });
@@ -253,6 +258,24 @@ void DesktopPictureKeeper::show(const std::string& key, const std::string& outpu
         showLatest(kept);
 }
 
+void DesktopPictureKeeper::showOnRoot(const std::vector<Piece>& pieces)
+{
+    if (!m_started || !m_root)
+        return;
+    Image whole = Image::blank(m_root->width(), m_root->height());
+    for (std::size_t at = 3; at < whole.pixels.size(); at += 4)
+        whole.pixels[at] = 255;
+    for (const Piece& piece : pieces) {
+        const Image& image = *piece.image;
+        int left = std::max(piece.x, 0);
+        int right = std::min(piece.x + image.width, whole.width);
+        for (int y = std::max(piece.y, 0); y < std::min(piece.y + image.height, whole.height) && left < right; ++y)
+            std::memcpy(whole.pixel(left, y), image.pixel(left - piece.x, y - piece.y), std::size_t(right - left) * 4);
+    }
+    if (auto shown = m_root->show(whole); !shown)
+        say("could not set the root window's picture: " + shown.error().message);
+}
+
 void DesktopPictureKeeper::syncSpaces(bool force, double now)
 {
     if (!m_started || m_latest.empty())
@@ -287,6 +310,10 @@ void DesktopPictureKeeper::restore()
         return;
     for (Kept& kept : m_stores)
         restoreStore(kept);
+    if (!m_root)
+        return;
+    if (auto restored = m_root->restore(); !restored)
+        say("could not put the root window's picture back: " + restored.error().message);
 }
 
 // The entries that still show ours get the backup's picture for the same place, else their

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/backdrop/DesktopPictureStore.h"
+#include "platform/backdrop/RootPicture.h"
 
 #include <filesystem>
 #include <map>
@@ -24,8 +25,9 @@ public:
     static constexpr double spacesSyncInterval = 60.0;
     static constexpr int restoreAttempts = 2;
 
-    // `folder` is the snapshot folder; nothing is read or changed before start().
-    DesktopPictureKeeper(std::filesystem::path folder, Stores stores);
+    // `folder` is the snapshot folder; nothing is read or changed before start(). `root`, the
+    // X root window's picture, may be null.
+    DesktopPictureKeeper(std::filesystem::path folder, Stores stores, std::unique_ptr<RootPicture> root = nullptr);
 
     const std::filesystem::path& folder() const { return m_folder; }
     std::filesystem::path originalsFile() const { return m_folder / "originals.json"; }
@@ -36,6 +38,15 @@ public:
     // The snapshot of the monitor `display` (its key, its output name) was written to `file`:
     // remembers the monitor's own picture when it shows one, then shows the file.
     void show(const std::string& key, const std::string& output, const std::filesystem::path& file);
+    // One screen's snapshot and where its top-left pixel lies on the root window.
+    struct Piece {
+        std::shared_ptr<const Image> image;
+        int x = 0;
+        int y = 0;
+    };
+    // Shows the snapshots of all screens on the root window, over black.
+    void showOnRoot(const std::vector<Piece>& pieces);
+
     // Re-reads every store and spreads the latest snapshots over it: forced, or at a new
     // workspace, or when spacesSyncInterval has passed since the last sync at `now`.
     void syncSpaces(bool force, double now);
@@ -64,6 +75,7 @@ private:
 
     std::filesystem::path m_folder;
     std::vector<Kept> m_stores;
+    std::unique_ptr<RootPicture> m_root;
     bool m_started = false;
     std::map<std::string, std::filesystem::path> m_originals;
     // The newest snapshot of each monitor, by output name.

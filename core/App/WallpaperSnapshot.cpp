@@ -7,6 +7,8 @@
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
 
+#include <cmath>
+
 namespace dioravel {
 
 namespace {
@@ -68,6 +70,13 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
         return;
     m_ticksSinceWrite = 0;
     std::vector<WallpaperWindow*> windows = m_windows();
+    std::vector<Screen> screens;
+    for (WallpaperWindow* window : windows) {
+        if (window)
+            screens.push_back(window->targetScreen());
+    }
+    double flipAt = primaryHeight(screens);
+    std::vector<DesktopPictureKeeper::Piece> pieces;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         WallpaperWindow* window = windows[index];
         if (!window || !window->scene())
@@ -80,7 +89,11 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
             continue;
         }
         std::filesystem::path file = nextFile(displayKey);
-        auto picture = std::make_shared<Image>(std::move(*image));
+        auto picture = std::make_shared<const Image>(std::move(*image));
+        double scale = screen.backingScaleFactor;
+        // Root pixels from the top-left corner; screen frames are in points from the bottom-left.
+        pieces.push_back({ picture, int(std::lround(screen.frame.x * scale)),
+            int(std::lround((flipAt - screen.frame.y - screen.frame.height) * scale)) });
         m_background([keeper = m_keeper, picture, file, displayKey, output = screen.name, why = std::string(reason)] {
             if (!ImageIO::writePng(file, *picture))
                 return;
@@ -89,6 +102,8 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
                 + std::to_string(picture->width) + "x" + std::to_string(picture->height));
         });
     }
+    if (!pieces.empty())
+        m_background([keeper = m_keeper, pieces = std::move(pieces)] { keeper->showOnRoot(pieces); });
     scheduleSpacesSync(forces(reason));
 }
 

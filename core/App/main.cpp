@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     // The stores are asked only in a run that syncs: any other run leaves them alone.
     SerialQueue syncQueue(queue, "wallpaper sync");
     auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::havrelleSupport() / "snapshots",
-        flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores());
+        flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores(),
+        flags.syncWallpaperMode ? RootPicture::open(AppPaths::havrelleSupport() / "snapshots" / "root-picture.png") : nullptr);
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     WallpaperSnapshot::install(delegateServices, wallpaperSync);
