@@ -1,5 +1,6 @@
 #include "core/App/ToolServices.h"
 
+#include "core/App/ErrandProbe.h"
 #include "core/App/Export.h"
 #include "core/App/OtherWallpapers.h"
 #include "core/App/PrivacyGuard.h"
@@ -7,6 +8,9 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Sound/OfflineRender.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -36,6 +40,15 @@ ToolServices ToolServices::system(const Arguments& arguments)
     std::string program = arguments.size() ? arguments[0] : std::string();
     services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
+    services.errandProbe = [arguments](const std::optional<std::string>& avatarFolder) {
+        std::unique_ptr<Display> display = Display::open(MainQueue::shared());
+        std::vector<Screen> screens = display ? display->screens() : std::vector<Screen> {};
+        std::optional<std::filesystem::path> folder;
+        if (avatarFolder)
+            folder = *avatarFolder;
+        ErrandProbe::run(folder, arguments.flagValue("--errand-probe"),
+            screens.empty() ? std::nullopt : std::optional(screens.front()), [](std::string_view line) { Log::line(line); });
+    };
     services.exportArt = Export::run;
     services.exportRender = Export::renderWallpaper;
     services.madeWorldIds = [] {

@@ -88,7 +88,7 @@ public:
     Point avatarScreenPoint() const override;
     void beginErrand() override;
     void endErrand() override;
-    // There are no windows under the wallpaper to read on this desktop: the background colour.
+    // The window's last frame under the rectangle, else the background colour.
     ErrandSnapshot snapshot(const Rect& screenRect) const override;
 
     // ErrandWalker
