@@ -6,7 +6,9 @@
 // and arctic worlds also into a buffer that keeps the last frame as the program's window does (only
 // what changed is drawn again). A plain copy of the device buffer is the unit. The village in a
 // kept buffer also without the sky and under a fixed day and night sky, so the sky's cost (cloud
-// shadows, and the night's multiply tint over the view) stands apart; and the sky's own step.
+// shadows, and the night's multiply tint over the view) stands apart; and the sky's own step. The
+// village in a kept buffer under steady rain (sad) and under a storm (angry, with its lightning
+// flashes over the whole view and the thunder's bolt), as the weather shows them.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace dioravel;
@@ -41,9 +44,12 @@ void buildScene(benchmark::State& state, const Theme& theme)
         benchmark::DoNotOptimize(build(theme));
 }
 
-void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWorldSettings settings = {})
+void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWorldSettings settings = {},
+    std::optional<MoodReading> mood = std::nullopt)
 {
     auto scene = build(theme, std::move(settings));
+    if (mood)
+        scene->weather->set(mood->mood, mood->intensity, true);
     int width = int(screen.frame.width * screen.backing);
     int height = int(screen.frame.height * screen.backing);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
@@ -96,6 +102,8 @@ void villageUnderSky(benchmark::State& state, bool sky, double hour)
 void villageFrameKeptWithoutSky(benchmark::State& state) { villageUnderSky(state, false, 12); }
 void villageFrameKeptDaySky(benchmark::State& state) { villageUnderSky(state, true, 12); }
 void villageFrameKeptNightSky(benchmark::State& state) { villageUnderSky(state, true, 23); }
+void villageFrameKeptRain(benchmark::State& state) { frame(state, Theme::village(), true, {}, MoodReading { ChatMood::sad, 0.8 }); }
+void villageFrameKeptStorm(benchmark::State& state) { frame(state, Theme::village(), true, {}, MoodReading { ChatMood::angry, 1 }); }
 
 // The top-down sky's step alone, over a 2000 x 1500 world.
 void skyStep(benchmark::State& state)
@@ -108,7 +116,7 @@ void skyStep(benchmark::State& state)
     options.parts = Sky::tint | Sky::worldShadows;
     options.camera = camera;
     options.world = Rect { 0, 0, 2000, 1500 };
-    auto sky = Sky::attach(*camera, options, { std::make_shared<FixedSkyClock>(23), &RandomSource::shared(), nullptr });
+    auto sky = Sky::attach(*camera, options, { .clock = std::make_shared<FixedSkyClock>(23), .random = &RandomSource::shared() });
     std::uint64_t frames = 0;
     for (auto _ : state)
         sky->frame(double(++frames) / 30);
@@ -139,5 +147,7 @@ BENCHMARK(arcticFrameKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptWithoutSky)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptDaySky)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptNightSky)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptRain)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptStorm)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);

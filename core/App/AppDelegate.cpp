@@ -105,8 +105,6 @@ void AppDelegate::buildWindows()
         m_services.showDesktop(*this);
     if (m_services.rewireHelpers)
         m_services.rewireHelpers(*this);
-    if (m_services.followScenes)
-        m_services.followScenes(*this);
 }
 
 void AppDelegate::screensChanged()

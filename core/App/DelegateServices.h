@@ -31,10 +31,6 @@ struct DelegateServices {
     // The studio host with its menu-bar item; with `show` the studio window opens at once.
     std::function<void(AppDelegate&, bool show)> makeStudioHost;
 
-    // Told after every rebuild of the windows, like rewireHelpers: the soundtrack follows the
-    // scenes shown.
-    std::function<void(AppDelegate&)> followScenes;
-
     // Told after every rebuild of the windows, before the errands are rewired: the Desktop's
     // icons go on the new windows.
     std::function<void(AppDelegate&)> showDesktop;

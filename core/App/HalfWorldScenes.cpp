@@ -2,6 +2,7 @@
 
 #include "core/App/AppLog.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/World/ChatMoodFeed.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
 #include "platform/files/Defaults.h"
@@ -14,9 +15,11 @@
 
 namespace dioravel::HalfWorldScenes {
 
-SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour)
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour, MoodSoundtrack* soundtrack)
 {
     HalfWorldSettings settings;
+    settings.moodFile = ChatMoodFeed::defaultPath();
+    settings.soundtrack = soundtrack;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
     settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
     return [settings, clockHour, defaults = &defaults](const Screen& screen, Size viewSize, const AvatarSet& avatarSet,

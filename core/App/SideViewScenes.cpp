@@ -1,6 +1,7 @@
 #include "core/App/SideViewScenes.h"
 
 #include "core/App/AppLog.h"
+#include "core/World/ChatMoodFeed.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
 #include "platform/display/Display.h"
@@ -20,6 +21,7 @@ WorldSceneSettings settings(Mood mood, std::optional<double> clockHour, const De
         = std::make_shared<LocalSkyClock>(clockHour, [store] { return SkyDefaults::followsClock(*store); });
     if (display)
         settings.pointer = [display] { return display->pointerLocation(); };
+    settings.moodFile = ChatMoodFeed::defaultPath();
     return settings;
 }
 

@@ -13,23 +13,11 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RandomSource.h"
 
-#include <algorithm>
-#include <array>
 #include <csignal>
 #include <string_view>
 #include <utility>
 
 namespace dioravel {
-
-namespace {
-
-constexpr std::array<std::pair<std::string_view, ChatMood>, 8> moodNames { {
-    { "happy", ChatMood::happy }, { "excited", ChatMood::excited }, { "love", ChatMood::love },
-    { "calm", ChatMood::calm }, { "neutral", ChatMood::neutral }, { "sad", ChatMood::sad },
-    { "anxious", ChatMood::anxious }, { "angry", ChatMood::angry },
-} };
-
-}
 
 ToolServices ToolServices::system(const Arguments& arguments)
 {
@@ -65,11 +53,11 @@ ToolServices ToolServices::system(const Arguments& arguments)
             ThemePreviews::shared().preview(*theme);
     };
     services.renderSoundtrack = [](const SoundtrackRequest& request) -> Result<double> {
-        auto named = std::find_if(moodNames.begin(), moodNames.end(), [&](const auto& m) { return m.first == request.mood; });
-        if (named == moodNames.end())
+        std::optional<ChatMood> named = ChatMoods::fromName(request.mood);
+        if (!named)
             return Error { "no mood named " + request.mood };
         // The weather sound of the built-in village's weather.
-        OfflineRender render { named->second, request.intensity, request.seconds, request.thunderEvery,
+        OfflineRender render { *named, request.intensity, request.seconds, request.thunderEvery,
             Theme::village().spec.snow, request.output };
         return render.run(RandomSource::shared());
     };

@@ -9,7 +9,6 @@
 #include "core/App/LaunchOptions.h"
 #include "core/App/RunFlags.h"
 #include "core/App/SideViewScenes.h"
-#include "core/App/SoundtrackScenes.h"
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
 #include "core/App/WallpaperStart.h"
@@ -62,7 +61,8 @@ int main(int argc, char** argv)
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     WallpaperSnapshot::install(delegateServices, wallpaperSync);
-    std::optional<SoundtrackScenes> soundtrack;
+    // A snapshot makes no sound.
+    MoodSoundtrack* soundtrack = nullptr;
     // A snapshot shows the wallpaper alone and moves no file.
     std::optional<OwnDesktop> desktop;
     if (!options.snapshot) {
@@ -71,9 +71,8 @@ int main(int argc, char** argv)
             sortSettings.turnAutoSortOffThisRun();
         desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
         OwnDesktop::install(delegateServices, *desktop);
-        soundtrack.emplace(MoodSoundtrack::shared());
-        delegateServices.followScenes = [&soundtrack](AppDelegate& delegate) { soundtrack->follow(delegate.windows()); };
+        soundtrack = &MoodSoundtrack::shared();
     }
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour));
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack));
 }

@@ -3,6 +3,7 @@
 #include "core/Sound/AmbienceSynth.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/Sound/MusicSynth.h"
+#include "core/Sound/WeatherSlots.h"
 #include "core/World/WeatherLook.h"
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/SoftLimit.h"
@@ -37,13 +38,7 @@ Result<double> OfflineRender::run(RandomSource& random) const
     controls.setValue(SoundControls::gate, 1);
     controls.setValue(SoundControls::intensity, intensity);
     controls.setValue(MoodSoundtrack::styleSlot(mood), 1);
-    WeatherLook look = WeatherLook::of(mood, intensity, snowyWorld);
-    controls.setValue(SoundControls::rain, look.rain);
-    controls.setValue(SoundControls::heavyRain, std::clamp((look.rainSpeed - 210) / 90, 0.0, 1.0));
-    controls.setValue(SoundControls::wind, look.wind);
-    controls.setValue(SoundControls::snow, look.baseSnow + look.snow);
-    controls.setValue(SoundControls::fog, look.fog);
-    controls.setValue(SoundControls::shafts, look.shafts);
+    WeatherSlots::write(controls, WeatherLook::of(mood, intensity, snowyWorld));
 
     Result<AudioFileWriter> file = AudioFileWriter::create(output, int(sampleRate));
     if (!file)

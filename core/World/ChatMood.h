@@ -1,39 +1,38 @@
 #pragma once
 
-#include "platform/base/Log.h"
-
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace dioravel {
 
-// The mood of the user's chat that the sky and the weather follow.
+// The mood of the user's chat that the weather, the sky and the soundtrack follow.
 enum class ChatMood { happy, excited, love, calm, neutral, sad, anxious, angry };
 
-// Where a scene without a weather layer hears the current chat mood: a mood when there is news
-// since the last poll, none otherwise.
-class ChatMoodFeed {
-public:
-    virtual ~ChatMoodFeed() = default;
-    virtual std::optional<ChatMood> poll() = 0;
+// A mood with its strength, 0.35 ... 1.
+struct MoodReading {
+    ChatMood mood = ChatMood::neutral;
+    double intensity = 0.6;
+
+    bool operator==(const MoodReading&) const = default;
 };
 
-// The mood file is not read yet: this feed never has news, and says so once in the debug log.
-class UnbuiltChatMoodFeed final : public ChatMoodFeed {
-public:
-    explicit UnbuiltChatMoodFeed(Log::Sink debugLog = {}) : m_debugLog(std::move(debugLog)) { }
+namespace ChatMoods {
 
-    std::optional<ChatMood> poll() override
-    {
-        if (m_debugLog && !m_said) {
-            m_debugLog("sky: not there yet: the mood file; the sky keeps clear weather");
-            m_said = true;
-        }
-        return std::nullopt;
-    }
+inline constexpr std::array<ChatMood, 8> all { ChatMood::happy, ChatMood::excited, ChatMood::love, ChatMood::calm,
+    ChatMood::neutral, ChatMood::sad, ChatMood::anxious, ChatMood::angry };
 
-private:
-    Log::Sink m_debugLog;
-    bool m_said = false;
-};
+// The intensity of a score that is missing or not a number.
+inline constexpr double defaultIntensity = 0.6;
+inline constexpr double minIntensity = 0.35;
+
+// The lower-case name, which is also how files and flags spell the mood.
+std::string_view name(ChatMood mood);
+// An exact, case-sensitive match of a name; none for any other text.
+std::optional<ChatMood> fromName(std::string_view name);
+// A score's magnitude clamped to 0.35 ... 1; 0.6 when it is not finite.
+double intensity(double score);
+
+}
 
 }

@@ -4,10 +4,8 @@
 #include "platform/files/Files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 
 #include <nlohmann/json.hpp>
 
@@ -50,16 +48,10 @@ std::optional<std::string> parse(const std::string& text, std::map<std::string, 
 
 void moveAside(const std::filesystem::path& file, const std::string& reason)
 {
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        std::filesystem::path aside = file;
-        aside += attempt == 1 ? ".corrupt" : ".corrupt-" + std::to_string(attempt);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside.string()
-                + " and started with no positions");
-            return;
-        }
-        if (errno != EEXIST)
-            break;
+    if (Result<std::filesystem::path> aside = Files::moveAside(file)) {
+        Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside->string()
+            + " and started with no positions");
+        return;
     }
     Log::topic("desktop", file.string() + " does not read (" + reason + ") and could not be moved aside; it is left alone");
 }

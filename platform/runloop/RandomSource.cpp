@@ -75,4 +75,6 @@ RandomSource& RandomSource::shared()
 
 void RandomSource::setShared(RandomSource* source) { installed.store(source, std::memory_order_release); }
 
+std::unique_ptr<RandomSource> RandomSource::makeSystem() { return std::make_unique<SystemRandom>(); }
+
 }

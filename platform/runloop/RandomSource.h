@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace dioravel {
 
@@ -30,6 +31,8 @@ public:
     static RandomSource& shared();
     // Installs a source (not owned) for the process; nullptr restores the system one.
     static void setShared(RandomSource* source);
+    // A new source of the system's entropy of its own, for draws kept apart from the shared ones.
+    static std::unique_ptr<RandomSource> makeSystem();
 };
 
 }

@@ -12,6 +12,8 @@
 #include "core/HalfWorld/Scene/SceneCamera.h"
 #include "core/HalfWorld/Scene/SceneParticles.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
+#include "core/HalfWorld/Weather/WeatherLayer.h"
+#include "core/World/ChatMoodFeed.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ErrandWalker.h"
 #include "core/World/ScreenGeometry.h"
@@ -30,6 +32,7 @@
 
 namespace dioravel {
 
+class MoodSoundtrack;
 class RandomSource;
 class ScenePlugin;
 
@@ -47,6 +50,10 @@ struct HalfWorldSettings {
     RandomSource* random = nullptr;
     // The sky's hour; null takes the local clock pinned to the world's time of day.
     std::shared_ptr<const SkyClock> clock;
+    // The mood file the weather follows; none shows the weather of no mood.
+    std::optional<std::filesystem::path> moodFile;
+    // Where the weather's sound goes; null plays none. Must outlive the scene.
+    MoodSoundtrack* soundtrack = nullptr;
 };
 
 // One top-down world on one screen: the painted ground under its parts (the props layer, the
@@ -113,6 +120,13 @@ public:
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
     std::shared_ptr<Sky> sky;
+    // The mood's weather, made when the scene is first presented.
+    std::shared_ptr<WeatherLayer> weather;
+    // A fixed mood shown instead of the mood file's and the pushed ones.
+    std::optional<MoodReading> weatherOverride;
+    std::optional<ChatMoodFeed> moodFeed;
+    // Seconds until the mood file is asked again.
+    double moodPollTimer = 0;
     // The overlay over the avatar on a pre-rendered map; none elsewhere.
     std::optional<BakedOcclusion> bakedOcclusion;
     // The silhouette strip in front of everything (HAVRELLE_FOREGROUND); none without it.
@@ -146,6 +160,10 @@ private:
     void addForeground();
     void addAvatar();
     void addCameraAndSky();
+    // The weather layer on the camera, with its first mood shown at once.
+    void addWeather();
+    // Asks the mood file every 1.5 s, steps the weather and fades the world's own snow with it.
+    void updateWeather(double dt);
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }

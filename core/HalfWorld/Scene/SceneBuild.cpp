@@ -116,9 +116,9 @@ void HalfWorldScene::didMove()
         plugin->decorate(*this);
     if (theme.spec.layout == WorldSpec::Layout::village && m_plugins.empty())
         sayMissing("the village's waterfall, light and butterflies");
+    addWeather();
     addCameraAndSky();
     addForeground();
-    sayMissing("the mood weather");
     syncNodes(true);
     if (PostFX::applies(theme.spec)) {
         postEffect = PostFX::effect(judgement.look, { float(size.width), float(size.height) });
@@ -205,8 +205,13 @@ void HalfWorldScene::addCameraAndSky()
     options.overlayZ = skyOverlayZ;
     options.camera = cam;
     options.world = Rect { 0, 0, sceneWidth(), sceneHeight() };
-    sky = Sky::attach(*cam, std::move(options),
-        { std::move(clock), &random(), std::make_shared<UnbuiltChatMoodFeed>(m_settings.debugLog) });
+    Sky::Services services { .clock = std::move(clock), .random = &random() };
+    services.weatherMood = [layer = std::weak_ptr<WeatherLayer>(weather)]() -> std::optional<ChatMood> {
+        if (auto shown = layer.lock())
+            return shown->mood();
+        return std::nullopt;
+    };
+    sky = Sky::attach(*cam, std::move(options), std::move(services));
 }
 
 }

@@ -121,7 +121,7 @@ void SceneParticles::stepFlakes(double time, double dt, Size view)
         if (p.x > hw)
             p.x = -hw;
     }
-    // Without a weather layer the flakes keep the alpha they were made with.
+    // Their opacity follows the weather (updateWeather).
 }
 
 void SceneParticles::stepLeaves(double dt)

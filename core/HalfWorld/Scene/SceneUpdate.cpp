@@ -91,7 +91,8 @@ void HalfWorldScene::update(double time)
     const Point camera = m_camera.node->position;
     if (foregroundLayer)
         foregroundLayer->update(camera, size, sceneHeight());
-    // 14: ambient life stepped with the plug-ins above; 15: the weather is not there yet.
+    // 14: ambient life stepped with the plug-ins above. 15: the weather.
+    updateWeather(dt);
     // 16: the post effect's view corner, so that its light patterns stay on the ground.
     if (postEffect)
         postEffect->uniforms.set(PostFX::camUniform, Vec2 { float(camera.x - size.width / 2), float(camera.y - size.height / 2) });

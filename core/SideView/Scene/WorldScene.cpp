@@ -6,6 +6,7 @@
 #include "core/SideView/MoodReaction.h"
 #include "core/SideView/Scene/FoliageSway.h"
 #include "core/SideView/Scene/WorldMotion.h"
+#include "core/World/ChatMoodFeed.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
@@ -133,7 +134,10 @@ void WorldScene::buildWorld()
     skyOptions.parts = Sky::twinkles | Sky::shootingStars;
     skyOptions.z = 0.22;
     skyOptions.area = [] { return Sky::Area { skyBand, 1 }; };
-    Sky::attach(*m_art, std::move(skyOptions), { m_clock, &m_random, std::make_shared<UnbuiltChatMoodFeed>(debugLog()) });
+    Sky::Services skyServices { .clock = m_clock, .random = &m_random };
+    if (m_settings.moodFile)
+        skyServices.moodNews = ChatMoodFeed::newsOf(*m_settings.moodFile);
+    Sky::attach(*m_art, std::move(skyOptions), std::move(skyServices));
 
     if (m_world.ambience)
         m_ambienceSpots = Ambience(*m_world.ambience);

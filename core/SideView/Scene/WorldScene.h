@@ -14,6 +14,7 @@
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ struct WorldSceneSettings {
     RandomSource* random = nullptr;
     // The ambience density 0...1, re-read every 2 s; null takes the user's setting.
     std::function<double()> ambienceDensity;
+    // The mood file the sky follows; none keeps clear weather.
+    std::optional<std::filesystem::path> moodFile;
 };
 
 // The side-view world on one screen: the four planes stacked in an 896 x 512 art space, world

@@ -222,7 +222,10 @@ void Sky::buildShadows()
 void Sky::start()
 {
     relayout();
-    if (std::optional<ChatMood> mood = currentMood())
+    std::optional<ChatMood> mood = weatherMood();
+    if (!mood)
+        mood = moodNews();
+    if (mood)
         m_target = SkyConditions::of(*mood);
     m_conditions = m_target;
     tick(true);
@@ -235,7 +238,12 @@ void Sky::start()
         stepKey);
 }
 
-std::optional<ChatMood> Sky::currentMood() { return m_services.moodFeed ? m_services.moodFeed->poll() : std::nullopt; }
+std::optional<ChatMood> Sky::weatherMood() const
+{
+    return m_services.weatherMood ? m_services.weatherMood() : std::nullopt;
+}
+
+std::optional<ChatMood> Sky::moodNews() const { return m_services.moodNews ? m_services.moodNews() : std::nullopt; }
 
 Rect Sky::coverFor(Rect band) const
 {

@@ -62,8 +62,11 @@ public:
         // Unseeded draws (the cloud slots, twinkle timings, shooting stars); null takes
         // RandomSource::shared(). Must outlive the sky.
         RandomSource* random = nullptr;
-        // Where the mood comes from; none keeps clear weather.
-        std::shared_ptr<ChatMoodFeed> moodFeed;
+        // The mood file's news, asked every 2 s: a mood when it changed; empty keeps clear weather.
+        std::function<std::optional<ChatMood>()> moodNews {};
+        // The mood of the scene's weather while the scene has one, read every frame in place of
+        // the news.
+        std::function<std::optional<ChatMood>()> weatherMood {};
     };
 
     struct Options {
@@ -144,7 +147,8 @@ private:
     void applyFog();
     void buildFog();
     void shoot(double dt);
-    std::optional<ChatMood> currentMood();
+    std::optional<ChatMood> weatherMood() const;
+    std::optional<ChatMood> moodNews() const;
 
     const std::uint32_t m_parts;
     const AreaSource m_area;

@@ -24,11 +24,12 @@ void Sky::frame(double elapsed)
     double dt = std::clamp(elapsed - m_lastElapsed, 0.0, maxStep);
     m_lastElapsed = elapsed;
 
-    m_moodPoll -= dt;
-    if (m_moodPoll <= 0) {
+    if (std::optional<ChatMood> mood = weatherMood()) {
+        m_target = SkyConditions::of(*mood);
+    } else if ((m_moodPoll -= dt) <= 0) {
         m_moodPoll = moodPollSeconds;
-        if (std::optional<ChatMood> mood = currentMood())
-            m_target = SkyConditions::of(*mood);
+        if (std::optional<ChatMood> news = moodNews())
+            m_target = SkyConditions::of(*news);
     }
     m_conditions = m_conditions.easedToward(m_target, dt);
 

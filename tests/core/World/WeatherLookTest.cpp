@@ -5,9 +5,6 @@
 namespace dioravel {
 namespace {
 
-constexpr ChatMood allMoods[] = { ChatMood::happy, ChatMood::excited, ChatMood::love, ChatMood::calm,
-    ChatMood::neutral, ChatMood::sad, ChatMood::anxious, ChatMood::angry };
-
 TEST(WeatherLook, NeutralInASnowyWorldIsTheLookBeforeAnyMood)
 {
     for (double intensity : { 0.35, 0.6, 1.0 })
@@ -50,7 +47,7 @@ TEST(WeatherLook, WorkedValues)
 
 TEST(WeatherLook, EachEffectBelongsToItsMoods)
 {
-    for (ChatMood mood : allMoods) {
+    for (ChatMood mood : ChatMoods::all) {
         WeatherLook look = WeatherLook::of(mood, 0.8, true);
         EXPECT_EQ(look.lightning > 0, mood == ChatMood::angry);
         EXPECT_EQ(look.hearts > 0, mood == ChatMood::love);

@@ -209,7 +209,7 @@ TEST(SceneSnow, FlakesFallSwayRestartAtTheTopAndWrap)
     EXPECT_DOUBLE_EQ(flakes[1].node->position.y, 20 - 10 * dt);
     EXPECT_EQ(flakes[2].node->position, (Point { -50, hh }));
     EXPECT_EQ(flakes[3].node->position.x, -hw);
-    EXPECT_EQ(flakes[1].node->alpha, 0.75) << "without weather the flakes keep their alpha";
+    EXPECT_EQ(flakes[1].node->alpha, 1) << "the weather before any mood shows the world's snow whole";
     EXPECT_TRUE(spritesAt(scene, leafZ).empty());
 }
 

@@ -19,12 +19,11 @@ constexpr Size view { 320, 180 };
 constexpr Rect world { 0, 0, 1600, 1600 };
 
 // Answers with the moods queued, then nothing.
-class QueuedFeed final : public ChatMoodFeed {
-public:
+struct QueuedFeed {
     std::deque<std::optional<ChatMood>> answers;
     int polls = 0;
 
-    std::optional<ChatMood> poll() override
+    std::optional<ChatMood> poll()
     {
         ++polls;
         if (answers.empty())
@@ -64,13 +63,15 @@ struct SkyRig {
         if (parts & Sky::worldShadows)
             options.world = world;
         return Sky::attach(*camera, std::move(options),
-            { std::make_shared<FixedSkyClock>(hour, equinox, date), &random, feed });
+            { std::make_shared<FixedSkyClock>(hour, equinox, date), &random, [feed = feed] { return feed->poll(); },
+                weatherMood });
     }
 
     ScriptedRandom random;
     std::shared_ptr<Scene> scene = std::make_shared<Scene>(view);
     std::shared_ptr<CameraNode> camera = std::make_shared<CameraNode>();
     std::shared_ptr<QueuedFeed> feed = std::make_shared<QueuedFeed>();
+    std::function<std::optional<ChatMood>()> weatherMood;
     double tintStrength = 1;
 };
 
@@ -81,7 +82,7 @@ TEST(Sky, SwitchedOffBuildsNothingAndDrawsNothing)
     Sky::Options options;
     options.enabled = false;
     options.parts = 255;
-    EXPECT_EQ(Sky::attach(*host, options, { std::make_shared<FixedSkyClock>(12), &random, nullptr }), nullptr);
+    EXPECT_EQ(Sky::attach(*host, options, { .clock = std::make_shared<FixedSkyClock>(12), .random = &random }), nullptr);
     EXPECT_TRUE(host->children().empty());
     EXPECT_EQ(random.drawn(), 0u);
 }
@@ -126,7 +127,7 @@ TEST(Sky, AWorldWithoutACameraKeepsItsShadowsInTheScene)
     Sky::Options options;
     options.parts = Sky::worldShadows;
     options.world = world;
-    auto sky = Sky::attach(*host, options, { std::make_shared<FixedSkyClock>(12), &random, nullptr });
+    auto sky = Sky::attach(*host, options, { .clock = std::make_shared<FixedSkyClock>(12), .random = &random });
     EXPECT_EQ(sky->worldOverlay()->parent(), scene.get());
     EXPECT_EQ(sky->shadowSprites().front()->parent(), sky->worldOverlay().get());
     EXPECT_EQ(random.drawn(), 0u) << "a sky without shooting stars or clouds draws nothing";
@@ -253,7 +254,7 @@ TEST(Sky, ShadowsMoveInWholePointsAndAgainstTheCamera)
     options.parts = Sky::worldShadows;
     options.camera = viewOnly.camera;
     auto floating = Sky::attach(*viewOnly.camera, options,
-        { std::make_shared<FixedSkyClock>(12), &viewOnly.random, nullptr });
+        { .clock = std::make_shared<FixedSkyClock>(12), .random = &viewOnly.random });
     ASSERT_EQ(floating->shadowSprites().size(), 5u);
     floating->frame(0);
     Point start = floating->shadowSprites()[0]->position;
@@ -296,14 +297,23 @@ TEST(Sky, AShootingStarFliesOnAClearNight)
     EXPECT_EQ(sky->shooter().alpha, 0);
 }
 
-TEST(Sky, TheUnbuiltMoodFeedSaysSoOnce)
+TEST(Sky, AScenesWeatherGivesTheMoodEveryFrameAndTheFileOnlyWithoutIt)
 {
-    std::vector<std::string> lines;
-    UnbuiltChatMoodFeed feed([&lines](std::string_view line) { lines.emplace_back(line); });
-    EXPECT_FALSE(feed.poll());
-    EXPECT_FALSE(feed.poll());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("not there yet"), std::string::npos);
+    SkyRig rig;
+    std::optional<ChatMood> weather = ChatMood::anxious;
+    rig.weatherMood = [&weather] { return weather; };
+    auto sky = rig.attach(Sky::tint, 12, fullMoon, ChatMood::happy);
+    EXPECT_EQ(sky->target(), SkyConditions::of(ChatMood::anxious));
+    weather = ChatMood::angry;
+    sky->frame(0.1);
+    EXPECT_EQ(sky->target(), SkyConditions::of(ChatMood::angry));
+    EXPECT_EQ(rig.feed->polls, 0);
+    // The weather is gone: the sky asks the mood file itself.
+    weather.reset();
+    rig.feed->answers = { ChatMood::calm };
+    sky->frame(0.2);
+    EXPECT_EQ(sky->target(), SkyConditions::of(ChatMood::calm));
+    EXPECT_EQ(rig.feed->polls, 1);
 }
 
 }

@@ -1,0 +1,48 @@
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+
+#include "core/HalfWorld/Scene/SceneNodes.h"
+
+namespace dioravel {
+
+namespace {
+
+constexpr double moodPollSeconds = 1.5;
+
+}
+
+void HalfWorldScene::addWeather()
+{
+    WeatherLayer::Services services { m_settings.soundtrack, nullptr, m_settings.skyEnabled };
+    weather = std::make_shared<WeatherLayer>(size, theme.spec.snow, services);
+    weather->allowsAurora = theme.spec.layout != WorldSpec::Layout::baked;
+    m_camera.node->addChild(SceneNodes::tagLayer(weather->node(), "effects"));
+    if (m_settings.moodFile)
+        moodFeed.emplace(*m_settings.moodFile);
+    std::optional<MoodReading> first = weatherOverride;
+    if (!first && moodFeed)
+        first = moodFeed->poll();
+    if (first)
+        weather->set(first->mood, first->intensity, true);
+}
+
+void HalfWorldScene::updateWeather(double dt)
+{
+    if (!weather)
+        return;
+    if (!weatherOverride && moodFeed) {
+        moodPollTimer -= dt;
+        if (moodPollTimer <= 0) {
+            moodPollTimer = moodPollSeconds;
+            if (std::optional<MoodReading> news = moodFeed->poll())
+                weather->set(news->mood, news->intensity, false);
+        }
+    }
+    weather->update(dt, m_camera.node->position);
+    double snow = weather->look().baseSnow;
+    for (const SceneParticles::Flake& flake : m_particles.flakes) {
+        flake.node->isHidden = snow < 0.01;
+        flake.node->alpha = snow;
+    }
+}
+
+}

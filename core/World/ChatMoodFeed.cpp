@@ -1,0 +1,116 @@
+#include "core/World/ChatMoodFeed.h"
+
+#include "platform/base/Log.h"
+#include "platform/files/Files.h"
+#include "platform/files/JsonText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace dioravel {
+
+namespace {
+
+constexpr MoodReading fallback {};
+
+void say(const std::string& line) { Log::tagged("havrelle", line); }
+
+}
+
+const std::filesystem::path& ChatMoodFeed::defaultPath()
+{
+    static const std::filesystem::path path = [] {
+        if (const char* value = std::getenv("HAVRELLE_MOOD_FILE"); value && value[0] != '\0')
+            return std::filesystem::absolute(value);
+        return Files::home() / ".havrelle" / "imessage_mood.json";
+    }();
+    return path;
+}
+
+std::function<std::optional<ChatMood>()> ChatMoodFeed::newsOf(std::filesystem::path file)
+{
+    return [feed = std::make_shared<ChatMoodFeed>(std::move(file))]() -> std::optional<ChatMood> {
+        if (std::optional<MoodReading> reading = feed->poll())
+            return reading->mood;
+        return std::nullopt;
+    };
+}
+
+std::optional<MoodReading> ChatMoodFeed::poll()
+{
+    struct stat info {};
+    Stamp stamp;
+    if (::stat(m_file.c_str(), &info) == 0)
+        stamp = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (m_everRead && stamp == m_lastStamp)
+        return std::nullopt;
+    m_everRead = true;
+    if (!stamp)
+        return settle(stamp, fallback);
+    if (!S_ISREG(info.st_mode))
+        return unreadable(stamp, "not a regular file");
+    return read(stamp);
+}
+
+std::optional<MoodReading> ChatMoodFeed::read(const Stamp& stamp)
+{
+    Result<std::string> text = Files::readWhole(m_file, maxBytes);
+    if (!text)
+        return unreadable(stamp, text.error().message);
+    Result<nlohmann::json> parsed = JsonText::parse(*text);
+    std::string fault;
+    if (!parsed)
+        fault = parsed.error().message;
+    else if (!parsed->is_object())
+        fault = "not a JSON object";
+    if (!fault.empty()) {
+        if (m_failedOnce != stamp) {
+            // Perhaps caught mid-write: keep what is shown and read it again at the next poll.
+            m_failedOnce = stamp;
+            return std::nullopt;
+        }
+        m_failedOnce.reset();
+        if (Result<std::filesystem::path> aside = Files::moveAside(m_file)) {
+            say("mood file " + m_file.string() + " does not read (" + fault + "); moved it to " + aside->string());
+            return settle(std::nullopt, fallback);
+        }
+        say("mood file " + m_file.string() + " does not read (" + fault + ") and could not be moved aside");
+        return settle(stamp, fallback);
+    }
+
+    const nlohmann::json& object = *parsed;
+    auto mood = object.find("mood");
+    if (mood == object.end() || !mood->is_string())
+        return settle(stamp, fallback);
+    std::string name = mood->get<std::string>();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    std::optional<ChatMood> named = ChatMoods::fromName(name);
+    if (!named)
+        return settle(stamp, fallback);
+    double intensity = ChatMoods::defaultIntensity;
+    if (auto score = object.find("score"); score != object.end() && score->is_number())
+        intensity = ChatMoods::intensity(score->get<double>());
+    return settle(stamp, { *named, intensity });
+}
+
+std::optional<MoodReading> ChatMoodFeed::unreadable(const Stamp& stamp, const std::string& why)
+{
+    say("mood file " + m_file.string() + " is not read: " + why);
+    return settle(stamp, fallback);
+}
+
+std::optional<MoodReading> ChatMoodFeed::settle(const Stamp& stamp, MoodReading reading)
+{
+    m_lastStamp = stamp;
+    m_failedOnce.reset();
+    return reading;
+}
+
+}
