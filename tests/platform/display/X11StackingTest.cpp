@@ -1,0 +1,199 @@
+#include "tests/platform/display/X11DesktopFixture.h"
+
+// Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
+namespace dioravel {
+
+using test::CountingScene;
+using test::frameInterval;
+using test::X11Desktop;
+using test::XvfbServer;
+
+namespace {
+
+// The observer plays a window manager that keeps a stacking list. Its windows lie below ours in
+// the server's own order, so the server sees ours uncovered and sends no FullyObscured, as
+// under a compositing manager: only the list can tell that they cover ours.
+class X11Stacking : public X11Desktop {
+protected:
+    ::Window coverBelow(int x, int y, int width, int height)
+    {
+        ::Window cover = XCreateSimpleWindow(observer, root, x, y, unsigned(width), unsigned(height), 0, 0, 0);
+        XLowerWindow(observer, cover);
+        XMapWindow(observer, cover);
+        return cover;
+    }
+
+    // Bottom to top.
+    void listStacking(std::vector<::Window> order)
+    {
+        XChangeProperty(observer, root, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(order.data()), int(order.size()));
+    }
+
+    void setType(::Window window, const char* type)
+    {
+        Atom value = atom(type);
+        XChangeProperty(observer, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&value), 1);
+    }
+
+    // The rule the application keeps: a window nobody can see draws nothing.
+    std::shared_ptr<CountingScene> animate(Window& wallpaper)
+    {
+        auto scene = std::make_shared<CountingScene>(Size { wallpaper.frame().width, wallpaper.frame().height });
+        wallpaper.view().presentScene(scene);
+        wallpaper.onOcclusionChanged([&wallpaper] { wallpaper.view().setPaused(!wallpaper.isVisible()); });
+        return scene;
+    }
+};
+
+}
+
+TEST_F(X11Stacking, TheStackingListAlonePausesAndResumes)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    Window& wallpaper = *windows[0];
+    auto scene = animate(wallpaper);
+    ::Window ours = window(0).id();
+
+    ::Window cover = coverBelow(0, 0, 320, 240);
+    listStacking({ ours, cover });
+    settle();
+    EXPECT_FALSE(wallpaper.isVisible());
+    queue.advance(1);
+    EXPECT_EQ(scene->updates, 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool visible;
+    };
+    const Step steps[] = {
+        { "shrunk, the window leaves a strip", [&] { XResizeWindow(observer, cover, 320, 200); }, true },
+        { "maximized again", [&] { XResizeWindow(observer, cover, 320, 240); }, false },
+        { "typed as a panel", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_DOCK"); }, true },
+        { "typed as a normal window", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_NORMAL"); }, false },
+        { "unmapped", [&] { XUnmapWindow(observer, cover); }, true },
+        { "mapped", [&] { XMapWindow(observer, cover); }, false },
+        { "sent below ours", [&] { listStacking({ cover, ours }); }, true },
+    };
+    int updates = 0;
+    for (const Step& step : steps) {
+        step.change();
+        settle();
+        EXPECT_EQ(wallpaper.isVisible(), step.visible) << step.what;
+        // Uncovered, the very next frame draws.
+        queue.advance(frameInterval);
+        updates += step.visible ? 1 : 0;
+        EXPECT_EQ(scene->updates, updates) << step.what;
+    }
+}
+
+TEST_F(X11Stacking, MonitorsPauseApart)
+{
+    ASSERT_NO_FATAL_FAILURE(start(640, 240));
+    test::setMonitor(observer, "LEFT", 0, 0, 320, 240, false);
+    test::setMonitor(observer, "RIGHT", 320, 0, 320, 240, true);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ASSERT_EQ(windows.size(), 2u);
+    ::Window cover = coverBelow(0, 0, 320, 240);
+    listStacking({ window(0).id(), window(1).id(), cover });
+    settle();
+    EXPECT_FALSE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[1]->isVisible());
+
+    XMoveWindow(observer, cover, 320, 0);
+    settle();
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_FALSE(windows[1]->isVisible());
+
+    // Across the middle, it covers half of each.
+    XMoveWindow(observer, cover, 160, 0);
+    settle();
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(windows[1]->isVisible());
+}
+
+TEST_F(X11Stacking, ARaisedWallpaperGoesBackBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ::Window ours = window(0).id();
+    ::Window other = XCreateSimpleWindow(observer, root, 0, 0, 100, 100, 0, 0, 0);
+    XMapWindow(observer, other);
+    auto bottom = [&] {
+        ::Window ignored, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(observer, root, &ignored, &ignored, &children, &count);
+        ::Window first = count > 0 ? children[0] : None;
+        XFree(children);
+        return first;
+    };
+
+    XRaiseWindow(observer, ours);
+    settle();
+    EXPECT_EQ(bottom(), ours);
+
+    // Where a window manager runs, it keeps the desktop down; we leave the stacking to it.
+    XChangeProperty(observer, root, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(&other), 1);
+    XRaiseWindow(observer, ours);
+    settle();
+    EXPECT_EQ(bottom(), other);
+}
+
+TEST_F(X11Stacking, WindowsOverAPointAndTheActiveWindowComeFromTheStacking)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(showWindows());
+    ::Window ours = window(0).id();
+    ::Window cover = coverBelow(0, 0, 100, 100);
+    listStacking({ ours, cover });
+    settle();
+    // Root pixel (50, 50) is the global point (50, 189): y up from the bottom row.
+    const Point inside { 50, 189 };
+    const Point beside { 200, 100 };
+    EXPECT_TRUE(display->isOverWindow(inside));
+    EXPECT_FALSE(display->isOverWindow(beside));
+    EXPECT_FALSE(display->isOverWindow({ 100, 189 })); // the window's right edge is outside it
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool over;
+    };
+    const Step steps[] = {
+        { "typed as a desktop window", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_DESKTOP"); }, false },
+        { "typed as a normal window", [&] { setType(cover, "_NET_WM_WINDOW_TYPE_NORMAL"); }, true },
+        { "unmapped", [&] { XUnmapWindow(observer, cover); }, false },
+        { "mapped", [&] { XMapWindow(observer, cover); }, true },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        settle();
+        EXPECT_EQ(display->isOverWindow(inside), step.over) << step.what;
+    }
+
+    auto activate = [&](::Window active) {
+        XChangeProperty(observer, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&active), 1);
+        XSync(observer, False);
+    };
+    EXPECT_TRUE(display->desktopActive()) << "no active window is known";
+    activate(cover);
+    EXPECT_FALSE(display->desktopActive());
+    activate(ours);
+    EXPECT_TRUE(display->desktopActive());
+    activate(0);
+    EXPECT_TRUE(display->desktopActive());
+    setType(cover, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    activate(cover);
+    EXPECT_TRUE(display->desktopActive());
+}
+
+}
