@@ -12,7 +12,7 @@ using namespace dioravel;
 namespace {
 
 // A library of n assets listed in one index, each entry its own manifest, in a fresh folder under
-// the system's temporary folder; every tenth asset has a small sheet.
+// the system's temporary folder; every tree has a small sheet.
 struct BenchLibrary {
     std::filesystem::path root;
 
@@ -27,7 +27,7 @@ struct BenchLibrary {
             std::string id = "asset_" + std::to_string(i);
             entries.push_back({ { "path", id }, { "id", id }, { "category", categories[i % 4] }, { "size", { 16, 16 } },
                 { "tags", { "oak", "tag" + std::to_string(i % 17) } }, { "biomes", { i % 3 ? "forest" : "village" } } });
-            if (i % 10 == 0) {
+            if (i % 4 == 0) {
                 std::filesystem::create_directories(root / id);
                 (void)ImageIO::writePng(root / id / "sheet.png", sheet.image());
             }

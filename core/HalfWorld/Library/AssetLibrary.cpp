@@ -31,18 +31,22 @@ bool present(const fs::path& path)
     return fs::exists(path, error);
 }
 
-// Whether path, links resolved, lies inside the (resolved) root.
-bool inside(const fs::path& root, const fs::path& path)
+// The folder with its links resolved; none when it cannot be resolved.
+std::optional<fs::path> resolved(const fs::path& path)
 {
     std::error_code error;
-    fs::path base = fs::weakly_canonical(root, error);
-    if (error)
+    fs::path out = fs::weakly_canonical(path, error);
+    return error ? std::nullopt : std::optional(out);
+}
+
+// Whether path, links resolved, lies inside a resolved root.
+bool inside(const std::optional<fs::path>& base, const fs::path& path)
+{
+    std::optional<fs::path> target = resolved(path);
+    if (!base || !target)
         return false;
-    fs::path resolved = fs::weakly_canonical(path, error);
-    if (error)
-        return false;
-    auto [end, _] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
-    return end == base.end();
+    auto [end, _] = std::mismatch(base->begin(), base->end(), target->begin(), target->end());
+    return end == base->end();
 }
 
 std::optional<nlohmann::json> readJson(const fs::path& path, std::size_t maxBytes)
@@ -183,8 +187,9 @@ std::vector<LibraryAsset> AssetLibrary::scan(const fs::path& root)
             names.push_back(it->path());
         }
         std::ranges::sort(names);
+        const std::optional<fs::path> base = resolved(root);
         for (const fs::path& folder : names) {
-            if (!inside(root, folder)) {
+            if (!inside(base, folder)) {
                 say("refused " + folder.string() + ": it leads outside the library at " + root.string());
                 continue;
             }
@@ -235,6 +240,7 @@ void AssetLibrary::load()
         m_all = scan(root);
     } else {
         const nlohmann::json* entries = indexEntries(*index);
+        const std::optional<fs::path> base = resolved(root);
         if (entries && entries->size() > maxAssets)
             say(indexPath.string() + " lists " + std::to_string(entries->size()) + " assets; only the first " + std::to_string(maxAssets) + " are read");
         for (std::size_t i = 0; entries && i < std::min(entries->size(), maxAssets); ++i) {
@@ -245,7 +251,8 @@ void AssetLibrary::load()
             fs::path relative = path->get<std::string>();
             fs::path folder = root / relative;
             bool climbs = std::ranges::any_of(relative, [](const fs::path& piece) { return piece == ".."; });
-            if (relative.is_absolute() || climbs || !inside(root, folder)) {
+            // A folder that is not there holds nothing to read: only one that is can lead out.
+            if (relative.is_absolute() || climbs || (present(folder) && !inside(base, folder))) {
                 say("refused asset \"" + relative.string() + "\": its folder lies outside the library at " + root.string());
                 continue;
             }
@@ -350,7 +357,7 @@ std::shared_ptr<const Image> AssetLibrary::sheet(const LibraryAsset& asset) cons
             return found->second;
     }
     fs::path file = asset.folder / "sheet.png";
-    if (m_root && present(file) && !inside(*m_root, file)) {
+    if (m_root && present(file) && !inside(resolved(*m_root), file)) {
         say("refused the sheet of " + asset.id + ": " + file.string() + " leads outside the library");
         return nullptr;
     }
