@@ -79,6 +79,23 @@ TEST(ErrandRunner, RunsOneErrandAtATimeAndRefusesWhatItCannotRun)
     EXPECT_EQ(f.lines.back(), "errand: done");
 }
 
+TEST(ErrandRunner, WorkForAFreeRunnerWaitsForTheErrandUnderWay)
+{
+    // The windows are rewired this way: a running errand keeps the layers it shows.
+    ErrandFixture f;
+    f.layers({ screenAt(0) });
+    f.runner->scenes = { std::make_shared<FakeScene>(Rect { 0, 0, 1000, 800 }) };
+    std::vector<std::string> done;
+    f.runner->whenFree([&] { done.push_back("idle"); });
+    EXPECT_EQ(done, (std::vector<std::string> { "idle" }));
+    f.runner->start(itemAt("a.txt", { 500, 400 }, f.desktop.path()), { 600, 400 });
+    f.runner->whenFree([&] { done.push_back(f.runner->busy() ? "busy" : "after"); });
+    f.queue.advance(0.5);
+    EXPECT_EQ(done.size(), 1u);
+    f.queue.advance(60);
+    EXPECT_EQ(done, (std::vector<std::string> { "idle", "after" }));
+}
+
 TEST(ErrandRunner, ASortStepCarriesTheFirstVisibleFileAndReportsHiddenOnesOnce)
 {
     ErrandFixture f;
