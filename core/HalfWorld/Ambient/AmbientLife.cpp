@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
+#include "platform/runloop/RandomSource.h"
 
 namespace dioravel::AmbientLife {
 
@@ -54,7 +55,11 @@ public:
             return std::nullopt;
         return scene->sky->night();
     }
-    RandomSource& random() override { return m_scene.lock()->random(); }
+    RandomSource& random() override
+    {
+        auto scene = m_scene.lock();
+        return scene ? scene->random() : RandomSource::shared();
+    }
 
 private:
     std::weak_ptr<HalfWorldScene> m_scene;

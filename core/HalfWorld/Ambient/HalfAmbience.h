@@ -156,7 +156,7 @@ public:
     const std::vector<Band>& shimmer() const { return m_shimmer; }
     const std::optional<Weed>& weed() const { return m_weed; }
 
-    // The drawn art of every kind, as the library's stand-in shows it.
+    // The drawn art of every kind, shown where the asset library has none.
     static std::vector<Canvas> birdCanvases();
     static std::vector<Canvas> hawkCanvases();
     static std::vector<Canvas> puffCanvases();
