@@ -22,39 +22,38 @@ constexpr int chunk = 64;
     return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
-// The samples with clear ones (alpha 0) as zeros, then times alpha / 255.
-[[gnu::always_inline]] inline const std::uint8_t* shaded(const std::uint8_t* source, int n, unsigned alpha, std::uint8_t* scratch)
+// A chunk of samples as words, clear ones (alpha 0) as zeros, then times alpha / 255; the
+// bytes of the words are read and written through a view of bytes, which may alias them.
+[[gnu::always_inline]] inline void shaded(const std::uint8_t* source, int n, unsigned alpha, std::uint32_t* words)
 {
-    std::uint32_t words[chunk];
-    std::memcpy(words, source, std::size_t(n) * 4);
-    for (int i = 0; i < n; ++i)
-        words[i] = words[i] >> 24 != 0 ? words[i] : 0;
-    std::memcpy(scratch, words, std::size_t(n) * 4);
-    if (alpha < 255) {
-        for (int i = 0; i < n * 4; ++i)
-            scratch[i] = div255(std::uint16_t(scratch[i] * alpha));
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, source + i * 4, 4);
+        words[i] = word >> 24 != 0 ? word : 0;
     }
-    return scratch;
+    if (alpha < 255) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(words);
+        for (int i = 0; i < n * 4; ++i)
+            bytes[i] = div255(std::uint16_t(bytes[i] * alpha));
+    }
 }
 
 }
 
 [[gnu::target_clones("avx2", "default")]] void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
-    std::uint8_t scratch[chunk * 4];
+    std::uint32_t sourceWords[chunk];
     std::uint32_t keepWords[chunk];
-    std::uint8_t keep[chunk * 4];
+    const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
+    const auto* keep = reinterpret_cast<const std::uint8_t*>(keepWords);
     for (int done = 0; done < count; done += chunk) {
         int n = std::min(chunk, count - done);
-        const std::uint8_t* source = shaded(samples + done * 4, n, alpha, scratch);
-        std::uint8_t* out = target + done * 4;
+        shaded(samples + done * 4, n, alpha, sourceWords);
         // What each byte keeps of the target, spread out first (a word at a time, which
         // vectorises) so that the blend runs over bytes alone.
-        for (int i = 0; i < n; ++i) {
-            std::uint32_t rest = 255u - source[i * 4 + 3];
-            keepWords[i] = rest | rest << 8 | rest << 16 | rest << 24;
-        }
-        std::memcpy(keep, keepWords, sizeof keep);
+        for (int i = 0; i < n; ++i)
+            keepWords[i] = (255u - (sourceWords[i] >> 24)) * 0x01010101u;
+        std::uint8_t* out = target + done * 4;
         for (int i = 0; i < n * 4; ++i)
             out[i] = std::uint8_t(source[i] + div255(std::uint16_t(out[i] * keep[i])));
     }
@@ -62,10 +61,11 @@ constexpr int chunk = 64;
 
 [[gnu::target_clones("avx2", "default")]] void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
-    std::uint8_t scratch[chunk * 4];
+    std::uint32_t sourceWords[chunk];
+    const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
     for (int done = 0; done < count; done += chunk) {
         int n = std::min(chunk, count - done);
-        const std::uint8_t* source = shaded(samples + done * 4, n, alpha, scratch);
+        shaded(samples + done * 4, n, alpha, sourceWords);
         std::uint8_t* out = target + done * 4;
         for (int i = 0; i < n * 4; ++i)
             out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
@@ -120,7 +120,19 @@ template<bool doubled>
 
 [[gnu::target_clones("avx2", "default")]] void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
-    fillMultiplied<false>(pixel, count, target);
+    const unsigned rest = 255u - pixel[3];
+    const unsigned f0 = pixel[0] + rest, f1 = pixel[1] + rest, f2 = pixel[2] + rest;
+    if (std::max({ f0, f1, f2 }) > 255) {
+        // A colour byte above its alpha: products past 16 bits.
+        fillMultiplied<false>(pixel, count, target);
+        return;
+    }
+    const auto k0 = std::uint8_t(f0), k1 = std::uint8_t(f1), k2 = std::uint8_t(f2);
+    for (int i = 0; i < count * 4; i += 4) {
+        target[i] = div255(std::uint16_t(target[i] * k0));
+        target[i + 1] = div255(std::uint16_t(target[i + 1] * k1));
+        target[i + 2] = div255(std::uint16_t(target[i + 2] * k2));
+    }
 }
 
 [[gnu::target_clones("avx2", "default")]] void fillMultiplyX2(const std::uint8_t* pixel, int count, std::uint8_t* target)

@@ -141,6 +141,8 @@ void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
                         for (double tint : { 0.0, 0.3, 1.0 }) {
                             DrawItem item = itemFor(at, fill.texture, mode, alpha);
                             item.quad.colorBlendFactor = fill.texture ? tint : 0;
+                            // Last, a red beyond 1: premultiplied, a byte above its alpha.
+                            item.quad.color.red = tint == 1.0 ? 1.8 : 0.9;
                             item.quad.effect = fill.effect;
                             Image quick = background();
                             Image whole = quick;
