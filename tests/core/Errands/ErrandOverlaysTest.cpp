@@ -228,6 +228,24 @@ TEST(ErrandOverlay, DrawsPatchAvatarAndGhostInOrderAndOnlyWhatChanged)
         area += box.area();
     EXPECT_EQ(area, 2 * 8 * 12);
 
+    // The ghost: a 16 x 16 red picture shown 64 x 64 at 0.85 over the grey, its name on a dark
+    // plate below. Centred at (50, 60) points: device x 36...164, rows 16...144 from the top.
+    Image red = Image::blank(16, 16);
+    for (std::size_t p = 0; p < red.pixels.size(); p += 4) {
+        red.pixels[p] = 255;
+        red.pixels[p + 3] = 255;
+    }
+    layers.setGhost(&red, "notes.txt");
+    layers.placeGhost(Point { 50, 60 });
+    boxes.clear();
+    layer.takeDamage(boxes);
+    layer.draw(canvas.buffer(), boxes);
+    // 0.85 of red over 0.15 of the grey.
+    EXPECT_EQ(canvas.at(100, 80), (Pixel { 232, 15, 15, 255 }));
+    // The plate, 42 points below the centre (row 164), left of the label's text: darker than
+    // the grey.
+    EXPECT_LT(canvas.at(30, 164).r, 100);
+
     // Hidden, it covers nothing and gives back the boxes it drew.
     boxes.clear();
     layers.hide();
