@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+// What a request for a drawn prop is made of: the model that draws, the reply format it is asked
+// for, and how the request fails.
+namespace dioravel::CustomProps {
+
+enum class Model { haiku, sonnet, opus };
+enum class Representation { shapes, grid, twoStage };
+
+// The model id sent to the service and used in reply-cache keys.
+std::string_view modelId(Model model);
+// The word of a reply format in reply-cache keys.
+std::string_view cacheWord(Representation representation);
+
+struct Failure {
+    struct Http {
+        int status;
+        std::string body;
+    };
+    struct NoKey { };
+    struct Timeout { };
+    struct Empty { };
+    std::variant<Http, NoKey, Timeout, Empty> kind;
+
+    // "HTTP 500: <the first 200 characters of the body>", "no Anthropic key", "timed out",
+    // "nothing drawable in the response".
+    std::string description() const;
+};
+
+}
