@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     WallpaperSnapshot::install(delegateServices, wallpaperSync);
+    display->onWorkspaceChanged([wallpaperSync] { wallpaperSync->writeAll("space change"); });
     // A snapshot makes no sound.
     MoodSoundtrack* soundtrack = nullptr;
     // A snapshot shows the wallpaper alone and moves no file.

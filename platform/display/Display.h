@@ -30,6 +30,10 @@ public:
     // resized, or its visible frame changed).
     virtual void onScreensChanged(std::function<void()> handler) = 0;
 
+    // Called on the main queue when the window manager switches to another workspace; never on
+    // a display without workspaces.
+    virtual void onWorkspaceChanged(std::function<void()> handler) { (void)handler; }
+
     // The pointer in global points, y up; cheap enough to ask every frame.
     virtual Point pointerLocation() = 0;
     virtual void onClick(std::function<void(const Click&)> handler) = 0;

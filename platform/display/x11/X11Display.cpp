@@ -130,6 +130,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     // new root size the monitors; the root's children and the window manager's stacking list
     // tell whether our windows are covered.
     XSelectInput(m_display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
+    m_currentDesktop = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
     // Round trips anywhere (a pointer query, a window's attributes) read events into Xlib's own
@@ -216,6 +217,11 @@ void X11Display::handle(XEvent& event)
     if (event.type == PropertyNotify && event.xproperty.window == root
         && (event.xproperty.atom == m_atoms.workArea || event.xproperty.atom == XA_RESOURCE_MANAGER)) {
         m_layoutStale = true;
+        return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == m_currentDesktop) {
+        if (m_workspaceChanged)
+            m_workspaceChanged();
         return;
     }
     if (event.type == ConfigureNotify && event.xconfigure.window == root) {

@@ -32,6 +32,7 @@ public:
 
     std::vector<Screen> screens() const override { return m_layout.screens(); }
     void onScreensChanged(std::function<void()> handler) override { m_screensChanged = std::move(handler); }
+    void onWorkspaceChanged(std::function<void()> handler) override { m_workspaceChanged = std::move(handler); }
     Point pointerLocation() override;
     void onClick(std::function<void(const Click&)> handler) override { m_click = std::move(handler); }
     void onDrag(std::function<void(const PointerDrag&)> handler) override { m_drag = std::move(handler); }
@@ -68,6 +69,9 @@ private:
     SourceHandle m_connectionWatch;
     ClickCounter m_clicks;
     std::function<void()> m_screensChanged;
+    std::function<void()> m_workspaceChanged;
+    // _NET_CURRENT_DESKTOP on the root: the window manager's current workspace.
+    unsigned long m_currentDesktop = 0;
     std::function<void(const Click&)> m_click;
     std::function<void(const PointerDrag&)> m_drag;
     std::unique_ptr<X11Pointer> m_syntheticPointer;

@@ -62,6 +62,27 @@ TEST_F(X11Desktop, OneDesktopWindowPerMonitor)
     XFree(children);
 }
 
+TEST_F(X11Desktop, AWorkspaceSwitchIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    int told = 0;
+    display->onWorkspaceChanged([&] { ++told; });
+    auto setCurrent = [&](const char* name, unsigned long value) {
+        XChangeProperty(observer, root, XInternAtom(observer, name, False), XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&value), 1);
+    };
+    setCurrent("_NET_CURRENT_DESKTOP", 1);
+    settle();
+    EXPECT_EQ(told, 1);
+    setCurrent("_NET_NUMBER_OF_DESKTOPS", 4);
+    settle();
+    EXPECT_EQ(told, 1);
+    setCurrent("_NET_CURRENT_DESKTOP", 0);
+    settle();
+    EXPECT_EQ(told, 2);
+}
+
 // Through shared memory and through XPutImage.
 class X11Presentation : public X11Desktop, public ::testing::WithParamInterface<bool> { };
 
