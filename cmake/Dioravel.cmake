@@ -7,6 +7,32 @@ if(DIORAVEL_TESTS)
   target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image GTest::gtest PRIVATE X11::X11 X11::Xrandr X11::Xtst)
 endif()
 
+# Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
+# (GoogleTest and GoogleMock, the JSON library, the standard library) are parsed once a batch instead
+# of once a file, most of a test file's compile time. File-local names must then differ between the
+# files of one module. A file that includes X11's headers compiles alone: their Display, Window and
+# Screen clash with ours once another file's `using namespace dioravel` is in sight. Unity builds
+# change no result: each file's code and the build flags stay as they are.
+option(DIORAVEL_UNITY "Compile tests a batch of files at a time" ON)
+set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch")
+
+function(dioravel_unity target)
+  if(NOT DIORAVEL_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DIORAVEL_UNITY_BATCH})
+  # GCC takes every file after the first of a batch for a header, and warns of a test fixture in an
+  # anonymous namespace that a header's class derives from.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(x11)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the
 # folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests.
 function(dioravel_module name)
@@ -35,6 +61,7 @@ function(dioravel_module name)
     target_compile_definitions(${name}_tests PRIVATE
       DIORAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    dioravel_unity(${name}_tests)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()

@@ -41,7 +41,7 @@ struct AvatarOn {
     }
 };
 
-Image flat(int height = 20) { return test::columnsImage(200, 100, [=](int) { return height; }); }
+Image flatGround(int height = 20) { return test::columnsImage(200, 100, [=](int) { return height; }); }
 
 TEST(Avatar, ConstantsGiveTheJumpAndHopHeights)
 {
@@ -52,7 +52,7 @@ TEST(Avatar, ConstantsGiveTheJumpAndHopHeights)
 
 TEST(Avatar, StartsOnTheSpawnSurfaceFacingEast)
 {
-    AvatarOn a(flat(), 0, 80);
+    AvatarOn a(flatGround(), 0, 80);
     EXPECT_EQ(a->x, 80); // the spawn column 100, held inside the walk bounds
     EXPECT_EQ(a->y, 20);
     EXPECT_EQ(a->surface, &a->ground().surfaces()[0]);
@@ -197,7 +197,7 @@ TEST(Avatar, JumpRisesThroughALedgeAndLandsOnIt)
 
 TEST(Avatar, BoundsBlockOnlyAMovingAvatar)
 {
-    AvatarOn a(flat(), 40, 160);
+    AvatarOn a(flatGround(), 40, 160);
     a.standAt(40);
     a.steps(1);
     EXPECT_EQ(a->blocked, 0);
@@ -211,7 +211,7 @@ TEST(Avatar, BoundsBlockOnlyAMovingAvatar)
 
 TEST(Avatar, SpeedChangesByAccelerationAndBraking)
 {
-    AvatarOn a(flat());
+    AvatarOn a(flatGround());
     a->targetVX = 80;
     a.steps(1);
     EXPECT_DOUBLE_EQ(a->vx, 10); // 600 px/s^2
@@ -235,7 +235,7 @@ TEST(Avatar, FrameRatesFollowTheSpeedAndAreCapped)
     };
     for (auto c : { Case { 1, AvatarAnim::idle, 0 }, Case { 80, AvatarAnim::walk, 1 }, Case { 110, AvatarAnim::walk, 1 },
              Case { 220, AvatarAnim::run, 1 }, Case { 1000, AvatarAnim::run, 3 } }) {
-        AvatarOn a(flat());
+        AvatarOn a(flatGround());
         a->vx = c.speed;
         a->apply(0.1);
         EXPECT_EQ(a->shownAnim, c.anim) << c.speed;
@@ -245,7 +245,7 @@ TEST(Avatar, FrameRatesFollowTheSpeedAndAreCapped)
 
 TEST(Avatar, SitsOnlyWhileStanding)
 {
-    AvatarOn a(flat());
+    AvatarOn a(flatGround());
     a->pose = AvatarPose::sit;
     a->apply(5);
     EXPECT_EQ(a->shownAnim, AvatarAnim::sit);
@@ -268,7 +268,7 @@ TEST(Avatar, ClimbsThinSteepConnectors)
 
 TEST(Avatar, ShadowShrinksAndFadesWithHeight)
 {
-    AvatarOn a(flat());
+    AvatarOn a(flatGround());
     a->surface = nullptr;
     a->y = 44; // 24 above the ground: k = 0.5
     a->vy = -1;
@@ -286,7 +286,7 @@ TEST(Avatar, ShadowShrinksAndFadesWithHeight)
 TEST(Avatar, FidgetHopOnlyOnFlatGroundWhileStanding)
 {
     for (bool moving : { false, true }) {
-        AvatarOn a(flat());
+        AvatarOn a(flatGround());
         a->motion.hopRequested = true;
         a->vx = moving ? 5 : 0;
         a->apply(0);

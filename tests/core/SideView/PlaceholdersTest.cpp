@@ -11,13 +11,13 @@ namespace {
 using Colour = std::array<int, 4>;
 
 // The picture at art coordinates (y up).
-Colour at(const Image& image, int x, int y)
+Colour colourAt(const Image& image, int x, int y)
 {
     const auto* p = image.pixel(x, image.height - 1 - y);
     return { p[0], p[1], p[2], p[3] };
 }
 
-bool solid(const Image& image, int x, int y) { return at(image, x, y)[3] == 255; }
+bool solid(const Image& image, int x, int y) { return colourAt(image, x, y)[3] == 255; }
 
 // Rows up to and including the topmost solid pixel of a column.
 int topHeight(const Image& image, int x)
@@ -34,11 +34,11 @@ TEST(Placeholders, SkyBlendsEightBandsFromHorizonToTop)
     auto sky = Placeholders::sky({ 126, 200, 240 }, { 216, 240, 255 });
     ASSERT_EQ(sky.width, 896);
     ASSERT_EQ(sky.height, 512);
-    EXPECT_EQ(at(sky, 0, 0), (Colour { 216, 240, 255, 255 }));
-    EXPECT_EQ(at(sky, 895, 63), (Colour { 216, 240, 255, 255 }));
-    EXPECT_EQ(at(sky, 10, 64), (Colour { 203, 234, 253, 255 }));
-    EXPECT_EQ(at(sky, 10, 448), (Colour { 126, 200, 240, 255 }));
-    EXPECT_EQ(at(sky, 10, 511), (Colour { 126, 200, 240, 255 }));
+    EXPECT_EQ(colourAt(sky, 0, 0), (Colour { 216, 240, 255, 255 }));
+    EXPECT_EQ(colourAt(sky, 895, 63), (Colour { 216, 240, 255, 255 }));
+    EXPECT_EQ(colourAt(sky, 10, 64), (Colour { 203, 234, 253, 255 }));
+    EXPECT_EQ(colourAt(sky, 10, 448), (Colour { 126, 200, 240, 255 }));
+    EXPECT_EQ(colourAt(sky, 10, 511), (Colour { 126, 200, 240, 255 }));
 }
 
 TEST(Placeholders, GroundHeightsFollowTheTable)
@@ -79,12 +79,12 @@ TEST(Placeholders, RocksCoverTheirRows)
     auto ground = Placeholders::groundPlane();
     const Colour stone { 125, 117, 112, 255 };
     const Colour paleStone { 176, 168, 160, 255 };
-    EXPECT_EQ(at(ground, 110, 57), stone);
-    EXPECT_EQ(at(ground, 110, 70), paleStone);
-    EXPECT_EQ(at(ground, 110, 71)[3], 0);
-    EXPECT_EQ(at(ground, 780, 42), stone);
-    EXPECT_EQ(at(ground, 780, 65), paleStone);
-    EXPECT_EQ(at(ground, 780, 66)[3], 0);
+    EXPECT_EQ(colourAt(ground, 110, 57), stone);
+    EXPECT_EQ(colourAt(ground, 110, 70), paleStone);
+    EXPECT_EQ(colourAt(ground, 110, 71)[3], 0);
+    EXPECT_EQ(colourAt(ground, 780, 42), stone);
+    EXPECT_EQ(colourAt(ground, 780, 65), paleStone);
+    EXPECT_EQ(colourAt(ground, 780, 66)[3], 0);
 }
 
 TEST(Placeholders, ForegroundWithoutSurfacesHasBoulderPostsAndRoots)
@@ -95,11 +95,11 @@ TEST(Placeholders, ForegroundWithoutSurfacesHasBoulderPostsAndRoots)
     for (int x : { 140, 164, 188, 212, 236, 260, 284, 472, 496, 520, 544 }) {
         const auto& bridge = Placeholders::bridges[x < 400 ? 0 : 1];
         int e = bridge.deckHeight(x);
-        EXPECT_EQ(at(front, x, e), darkPlank) << x;
-        EXPECT_EQ(at(front, x + 1, e + 9), lightPlank) << x;
+        EXPECT_EQ(colourAt(front, x, e), darkPlank) << x;
+        EXPECT_EQ(colourAt(front, x + 1, e + 9), lightPlank) << x;
     }
-    EXPECT_EQ(at(front, 116, 62)[3], 0); // no post before the first
-    EXPECT_EQ(at(front, 250, 45), (Colour { 125, 117, 112, 255 }));
+    EXPECT_EQ(colourAt(front, 116, 62)[3], 0); // no post before the first
+    EXPECT_EQ(colourAt(front, 250, 45), (Colour { 125, 117, 112, 255 }));
 
     // Roots hang from the underside of every island.
     for (const auto& island : Placeholders::islands) {
@@ -137,12 +137,12 @@ TEST(Placeholders, ForegroundTuftsStayOnTheirSurfaceAndRepeat)
 TEST(Placeholders, FarHillsRiseFromTheBottom)
 {
     auto hills = Placeholders::farHills();
-    EXPECT_EQ(at(hills, 420, 0), (Colour { 122, 168, 154, 255 }));
+    EXPECT_EQ(colourAt(hills, 420, 0), (Colour { 122, 168, 154, 255 }));
     // The near bump (420, 140, 56) tops out at 0.6 * 140 + 56 in front of the far bump (300, 190, 70).
-    EXPECT_EQ(at(hills, 420, 139), (Colour { 122, 168, 154, 255 }));
-    EXPECT_EQ(at(hills, 420, 140), (Colour { 169, 207, 208, 255 }));
+    EXPECT_EQ(colourAt(hills, 420, 139), (Colour { 122, 168, 154, 255 }));
+    EXPECT_EQ(colourAt(hills, 420, 140), (Colour { 169, 207, 208, 255 }));
     EXPECT_EQ(topHeight(hills, 420), 158);
-    EXPECT_EQ(at(hills, 300, 250)[3], 0);
+    EXPECT_EQ(colourAt(hills, 300, 250)[3], 0);
 }
 
 }

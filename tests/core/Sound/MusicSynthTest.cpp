@@ -9,13 +9,13 @@
 namespace dioravel {
 namespace {
 
-constexpr double sr = 44100;
+constexpr double musicRate = 44100;
 
 enum Track { neutral, calm, happy, excited, love, sad, anxious, angry };
 
 struct Music {
     SoundControls controls;
-    MusicSynth synth { sr, controls };
+    MusicSynth synth { musicRate, controls };
     std::vector<float> left, right;
 
     explicit Music(int track, double intensity = 0.8)
@@ -37,7 +37,7 @@ struct Music {
     }
     void seconds(double s)
     {
-        for (int n = int(s * sr); n > 0; n -= 512)
+        for (int n = int(s * musicRate); n > 0; n -= 512)
             render(std::min(n, 512));
     }
 };
@@ -192,7 +192,7 @@ TEST(MusicSynth, AngryTomsOnlyInEveryFourthBarAndNoMelody)
     Music music(angry, 1);
     int bar = -1;
     std::vector<int> tomBars;
-    for (int block = 0; block < int(12 * 16 * sr * 60 / 140 / 4 / 64); ++block) {
+    for (int block = 0; block < int(12 * 16 * musicRate * 60 / 140 / 4 / 64); ++block) {
         music.render(64);
         for (const Voice& v : music.synth.voices().voices()) {
             ASSERT_FALSE(v.active && (v.inst == Inst::bell || v.inst == Inst::piano || v.inst == Inst::musicBox));
@@ -222,7 +222,7 @@ TEST(MusicSynth, EveryStyleSoundsAndStaysWithinOne)
         Music music(track, 1);
         float peak = 0;
         double energy = 0;
-        for (int n = 0; n < int(8 * sr); n += 512) {
+        for (int n = 0; n < int(8 * musicRate); n += 512) {
             music.render(512);
             for (float x : music.left) {
                 peak = std::max(peak, std::abs(x));

@@ -11,16 +11,16 @@
 namespace dioravel {
 namespace {
 
-constexpr double sr = 44100;
+constexpr double poolRate = 44100;
 
-double decay(double tau) { return std::exp(-1 / (tau * sr)); }
-double onePole(double hz) { return 1 - std::exp(-2 * std::numbers::pi * hz / sr); }
-double attack(double seconds) { return 1 / std::max(1.0, seconds * sr); }
+double decay(double tau) { return std::exp(-1 / (tau * poolRate)); }
+double onePole(double hz) { return 1 - std::exp(-2 * std::numbers::pi * hz / poolRate); }
+double attack(double seconds) { return 1 / std::max(1.0, seconds * poolRate); }
 
 // A pool with every track heard at full gain and weight.
 struct Pool {
     SoundRNG rng { 0x9E3779B9 };
-    VoicePool pool { sr, rng };
+    VoicePool pool { poolRate, rng };
     SoundControls controls;
     std::array<double, 8> gains {};
 
@@ -85,7 +85,7 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
         EXPECT_DOUBLE_EQ(v.attackInc, attack(c.attack));
         EXPECT_DOUBLE_EQ(v.holdMul, c.hold ? decay(*c.hold) : 1);
         if (c.release) {
-            EXPECT_EQ(v.gate, int(2 * 60 / 120.0 * 0.25 * sr));
+            EXPECT_EQ(v.gate, int(2 * 60 / 120.0 * 0.25 * poolRate));
             EXPECT_DOUBLE_EQ(v.releaseMul, decay(*c.release));
         } else {
             EXPECT_EQ(v.gate, Voice::neverReleased);
@@ -94,7 +94,7 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
         EXPECT_EQ(v.aux, c.aux);
         EXPECT_DOUBLE_EQ(v.auxMul, c.auxTau > 0 ? decay(c.auxTau) : 1);
         EXPECT_DOUBLE_EQ(v.cut, c.cut > 0 ? onePole(c.cut) : 0.5);
-        double noteInc = 220 / sr;
+        double noteInc = 220 / poolRate;
         if (c.inst != Inst::kick && c.inst != Inst::snare && c.inst != Inst::tick) {
             EXPECT_DOUBLE_EQ(v.inc, noteInc);
         }
@@ -110,12 +110,12 @@ TEST(VoicePool, DrumsHaveTheirOwnPitch)
     p.pool.noteOn(120, Inst::snare, 90, 1, 1, 0, 0);
     p.pool.noteOn(120, Inst::tick, 90, 1, 1, 0, 0);
     p.pool.noteOn(120, Inst::tom, 50, 1, 1, 0, 0);
-    EXPECT_DOUBLE_EQ(p.voice(0).inc, 170 / sr);
-    EXPECT_DOUBLE_EQ(p.voice(0).incFloor, 46 / sr);
+    EXPECT_DOUBLE_EQ(p.voice(0).inc, 170 / poolRate);
+    EXPECT_DOUBLE_EQ(p.voice(0).incFloor, 46 / poolRate);
     EXPECT_DOUBLE_EQ(p.voice(0).pitchMul, decay(0.035));
-    EXPECT_DOUBLE_EQ(p.voice(1).inc, 190 / sr);
-    EXPECT_DOUBLE_EQ(p.voice(2).inc, 2300 / sr);
-    double tomInc = 440 * std::pow(2.0, -19 / 12.0) / sr;
+    EXPECT_DOUBLE_EQ(p.voice(1).inc, 190 / poolRate);
+    EXPECT_DOUBLE_EQ(p.voice(2).inc, 2300 / poolRate);
+    double tomInc = 440 * std::pow(2.0, -19 / 12.0) / poolRate;
     EXPECT_DOUBLE_EQ(p.voice(3).incFloor, 0.7 * tomInc);
     EXPECT_DOUBLE_EQ(p.voice(3).pitchMul, decay(0.12));
 }
@@ -130,7 +130,7 @@ TEST(VoicePool, PadChordHoldsForItsStepsThenReleases)
     p.render(1);
     EXPECT_EQ(p.voice(0).stage, 2);
     EXPECT_TRUE(p.voice(0).active);
-    p.render(int(1.8 * sr * std::log(1 / VoicePool::silence)) + 10);
+    p.render(int(1.8 * poolRate * std::log(1 / VoicePool::silence)) + 10);
     EXPECT_FALSE(p.voice(0).active);
 }
 
@@ -171,21 +171,21 @@ TEST(VoicePool, KickPitchFallsToItsFloor)
     for (int block = 0; block < 200 && p.voice(0).active; ++block) {
         p.render(64);
         EXPECT_LE(p.voice(0).inc, previous);
-        EXPECT_GE(p.voice(0).inc, 46 / sr);
+        EXPECT_GE(p.voice(0).inc, 46 / poolRate);
         previous = p.voice(0).inc;
     }
-    EXPECT_DOUBLE_EQ(previous, 46 / sr);
+    EXPECT_DOUBLE_EQ(previous, 46 / poolRate);
 }
 
 TEST(VoicePool, ClapComesInThreeBursts)
 {
     Pool p;
     p.pool.noteOn(120, Inst::clap, 39, 1, 1, 0, 0);
-    std::vector<float> out = p.render(int(0.05 * sr));
+    std::vector<float> out = p.render(int(0.05 * poolRate));
     // Loud in the bursts, quieter in the gaps between them.
     auto peak = [&](double fromMs, double toMs) {
         float most = 0;
-        for (int i = int(fromMs * sr / 1000); i < int(toMs * sr / 1000); ++i)
+        for (int i = int(fromMs * poolRate / 1000); i < int(toMs * poolRate / 1000); ++i)
             most = std::max(most, std::abs(out[std::size_t(i)]));
         return most;
     };

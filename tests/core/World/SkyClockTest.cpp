@@ -13,7 +13,7 @@
 namespace dioravel {
 namespace {
 
-constexpr SunTimes equinox { 6.5, 18.5 };
+constexpr SunTimes clockEquinox { 6.5, 18.5 };
 
 TEST(SkyLight, NightEasesOverFortyMinutesAroundSunriseAndSunset)
 {
@@ -33,7 +33,7 @@ TEST(SkyLight, NightEasesOverFortyMinutesAroundSunriseAndSunset)
         { 22, 1, 0 },
     };
     for (const auto& c : cases) {
-        SkyLight light = SkyClock::light(c.hour, equinox);
+        SkyLight light = SkyClock::light(c.hour, clockEquinox);
         EXPECT_NEAR(light.night, c.night, 1e-9) << c.hour;
         EXPECT_NEAR(light.warm, c.warm, 1e-9) << c.hour;
     }
@@ -82,7 +82,7 @@ TEST(SkyLight, PinnedHoursComeInOrder)
         EXPECT_DOUBLE_EQ(clock.hourOfDay(), SkyClock::wrapHour(c.hour));
     }
     test::ScopedEnv skyHour("HAVRELLE_SKY_HOUR", "-3");
-    EXPECT_EQ(SkyClock::light(LocalSkyClock().hourNow(), equinox).night, 1);
+    EXPECT_EQ(SkyClock::light(LocalSkyClock().hourNow(), clockEquinox).night, 1);
 }
 
 // Every screen and world makes a clock; a variable that holds no hour is named with its value once
@@ -158,7 +158,7 @@ TEST(SkyLight, TimeWordsOfAWorld)
         { " dawn", std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SkyClock::pinnedHour(c.word, equinox), c.hour) << c.word;
+        EXPECT_EQ(SkyClock::pinnedHour(c.word, clockEquinox), c.hour) << c.word;
 }
 
 TEST(SkyLight, AWorldsTimeWordComesAfterTheDebugHoursAndBeforeTheClockOverride)

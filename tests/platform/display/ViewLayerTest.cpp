@@ -14,7 +14,7 @@ using dioravel::test::CountingScene;
 
 namespace {
 
-constexpr double frameInterval = 1.0 / View::maxFramesPerSecond;
+constexpr double layerFrameInterval = 1.0 / View::maxFramesPerSecond;
 
 // A half-transparent square: drawing any pixel of it twice would show.
 struct SquareLayer final : ViewLayer {
@@ -94,7 +94,7 @@ TEST_F(LayeredView, LayersStayExactOverAMovingSceneAndMoveWithoutAFullRedraw)
     // The scene's mover runs along the bottom row of art and passes under the square.
     layer.moveTo(0, 46);
     for (int frame = 0; frame < 20; ++frame) {
-        queue.advance(frameInterval);
+        queue.advance(layerFrameInterval);
         int drawn = layer.drawnPixels;
         ASSERT_EQ(headless().lastFrame(), expected()) << "frame " << frame;
         layer.drawnPixels = drawn;
@@ -105,9 +105,9 @@ TEST_F(LayeredView, LayersStayExactOverAMovingSceneAndMoveWithoutAFullRedraw)
     }
     // Once settled, the square is drawn again only where the mover passes it.
     layer.moveTo(60, 0);
-    queue.advance(frameInterval);
+    queue.advance(layerFrameInterval);
     int before = layer.drawnPixels;
-    queue.advance(10 * frameInterval);
+    queue.advance(10 * layerFrameInterval);
     EXPECT_EQ(layer.drawnPixels, before);
     EXPECT_EQ(headless().lastFrame(), expected());
 

@@ -20,7 +20,7 @@ using dioravel::test::TempFolder;
 
 namespace {
 
-std::string contents(const std::filesystem::path& path)
+std::string fileContents(const std::filesystem::path& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -77,17 +77,17 @@ TEST(Files, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFiles)
     TempFolder folder;
     std::filesystem::path target = folder.path() / "a" / "b" / "notes.txt";
     ASSERT_TRUE(Files::writeAtomically(target, "first version, longer than the second").ok());
-    EXPECT_EQ(contents(target), "first version, longer than the second");
+    EXPECT_EQ(fileContents(target), "first version, longer than the second");
 
     ::chmod(target.c_str(), 0600);
     ASSERT_TRUE(Files::writeAtomically(target, "second").ok());
-    EXPECT_EQ(contents(target), "second");
+    EXPECT_EQ(fileContents(target), "second");
     struct stat info {};
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     ASSERT_TRUE(Files::writeAtomically(target, "").ok());
-    EXPECT_EQ(contents(target), "");
+    EXPECT_EQ(fileContents(target), "");
     EXPECT_EQ(folder.names(), std::vector<std::string> { "a" });
     std::vector<std::string> inner;
     for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
@@ -127,7 +127,7 @@ TEST(Files, OnlyRegularFilesAreReadOrReplaced)
     std::filesystem::create_symlink("../real.json", link);
     ASSERT_TRUE(Files::writeAtomically(link, "new").ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(contents(real), "new");
+    EXPECT_EQ(fileContents(real), "new");
 
     std::filesystem::path device = folder / "device";
     std::filesystem::create_symlink("/dev/null", device);

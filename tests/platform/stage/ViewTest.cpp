@@ -8,8 +8,8 @@ using namespace dioravel::testing;
 
 namespace {
 
-const Color greenColor { 0, 1, 0, 1 };
-const Color redColor { 1, 0, 0, 1 };
+const Color viewGreen { 0, 1, 0, 1 };
+const Color viewRed { 1, 0, 0, 1 };
 
 std::shared_ptr<CameraNode> addCamera(Scene& scene, Point position)
 {
@@ -59,8 +59,8 @@ TEST(RendererView, CameraCentresTheViewAndCarriesItsChildren)
 {
     auto scene = blackScene(8, 8);
     auto camera = addCamera(*scene, { 20, 20 });
-    scene->addChild(plainSprite(greenColor, { 2, 2 }, { 20, 20 }, { 0.5, 0.5 }));
-    camera->addChild(plainSprite(redColor, { 1, 1 }, { -4, 3 }));
+    scene->addChild(plainSprite(viewGreen, { 2, 2 }, { 20, 20 }, { 0.5, 0.5 }));
+    camera->addChild(plainSprite(viewRed, { 1, 1 }, { -4, 3 }));
 
     Image image = renderAt(*scene, 8, 8);
     EXPECT_EQ(pixelAt(image, 3, 3), green);
@@ -89,10 +89,10 @@ TEST(RendererView, CameraChildrenTakePartInTheDepthOrder)
     for (double childZ : { 1.0, 10.0 }) {
         auto scene = blackScene(1, 1);
         auto camera = addCamera(*scene, { 0.5, 0.5 });
-        auto world = plainSprite(greenColor, { 1, 1 }, { 0, 0 });
+        auto world = plainSprite(viewGreen, { 1, 1 }, { 0, 0 });
         world->zPosition = 5;
         scene->addChild(world);
-        auto child = plainSprite(redColor, { 1, 1 }, { 0, 0 }, { 0.5, 0.5 });
+        auto child = plainSprite(viewRed, { 1, 1 }, { 0, 0 }, { 0.5, 0.5 });
         child->zPosition = childZ;
         camera->addChild(child);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), childZ > 5 ? red : green) << childZ;
@@ -130,7 +130,7 @@ TEST(RendererView, ArtResolutionThenUpscaleEqualsDirectRendering)
 TEST(RendererView, DeviceBuffersTakeEitherByteOrderAndAStride)
 {
     auto scene = blackScene(2, 1);
-    scene->addChild(plainSprite(redColor, { 1, 1 }, { 0, 0 }));
+    scene->addChild(plainSprite(viewRed, { 1, 1 }, { 0, 0 }));
     std::vector<std::uint8_t> bytes(2 * 20, 7);
     Renderer renderer;
     ASSERT_TRUE(renderer.render(*scene, { bytes.data(), 4, 2, 20, PixelOrder::bgra }, 2).ok());
@@ -186,8 +186,8 @@ TEST(RendererImage, NodeTreesRenderTheirAccumulatedFrameOrACrop)
 {
     auto holder = std::make_shared<Node>();
     holder->position = { 10, 10 };
-    holder->addChild(plainSprite(greenColor, { 2, 1 }, { 0, 0 }));
-    holder->addChild(plainSprite(redColor, { 1, 1 }, { 3, 2 }));
+    holder->addChild(plainSprite(viewGreen, { 2, 1 }, { 0, 0 }));
+    holder->addChild(plainSprite(viewRed, { 1, 1 }, { 3, 2 }));
     // What lies above the node does not reach its image.
     auto above = std::make_shared<Node>();
     above->alpha = 0.5;
@@ -216,17 +216,17 @@ TEST(RendererFilter, KeepsMatchesAndWhatHoldsThem)
     auto props = std::make_shared<Node>();
     props->zPosition = 1;
     props->userData["layer"] = std::string("props");
-    props->addChild(plainSprite(redColor, { 1, 1 }, { 0, 0 }));
+    props->addChild(plainSprite(viewRed, { 1, 1 }, { 0, 0 }));
     scene->addChild(props);
-    auto loose = plainSprite(redColor, { 1, 1 }, { 1, 0 });
+    auto loose = plainSprite(viewRed, { 1, 1 }, { 1, 0 });
     loose->zPosition = 10;
     scene->addChild(loose);
-    auto avatar = plainSprite(redColor, { 1, 1 }, { 2, 0 });
+    auto avatar = plainSprite(viewRed, { 1, 1 }, { 2, 0 });
     avatar->zPosition = 3;
     avatar->userData["layer"] = std::string("avatar");
     scene->addChild(avatar);
-    auto holder = plainSprite(redColor, { 1, 1 }, { 3, 0 });
-    auto held = plainSprite(redColor, { 1, 1 }, { 1, 0 });
+    auto holder = plainSprite(viewRed, { 1, 1 }, { 3, 0 });
+    auto held = plainSprite(viewRed, { 1, 1 }, { 1, 0 });
     held->zPosition = 2;
     holder->addChild(held);
     scene->addChild(holder);

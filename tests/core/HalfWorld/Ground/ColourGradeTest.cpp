@@ -10,7 +10,7 @@ using dioravel::test::GroundField;
 
 namespace {
 
-constexpr RGBA grey { 100, 100, 100, 255 };
+constexpr RGBA gradeGrey { 100, 100, 100, 255 };
 constexpr RGBA translucentGrey { 100, 100, 100, 128 };
 
 }
@@ -44,11 +44,11 @@ TEST(ColourGrade, ReddishGrassTakesTheDryTextureAndThemesTint)
             Palette reddish = field.palette();
             reddish.grass = { 160, 150, 60, 255 };
             ThemeSwitch drawing(reddish, false);
-            Canvas canvas(64, 64, grey);
+            Canvas canvas(64, 64, gradeGrey);
             field.renderer.hdTexture(canvas);
             return canvas;
         }
-        Canvas canvas(64, 64, grey);
+        Canvas canvas(64, 64, gradeGrey);
         field.renderer.hdTexture(canvas);
         return canvas;
     };
@@ -66,13 +66,13 @@ TEST(WallShading, ShadesDownTheRunAndMossesOnlyItsFoot)
         for (int r = 0; r < 3; ++r)
             field.at(0, r) = Tile::face;
         field.renderer.map.theme.spec.walls = WorldSpec::Walls::cliff; // no ivy
-        Canvas canvas(16, 64, grey);
+        Canvas canvas(16, 64, gradeGrey);
         field.renderer.hdWalls(canvas);
         EXPECT_EQ(canvas.get(5, 0), (RGBA { 110, 110, 110, 255 }));
         int mossy = 0;
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 16; ++x) {
-                RGBA shaded = grey.scaled(1.1 - 0.28 * y / 48.0);
+                RGBA shaded = gradeGrey.scaled(1.1 - 0.28 * y / 48.0);
                 bool moss = canvas.get(x, y) != RGBA { shaded.r, shaded.g, shaded.b, 255 };
                 if (moss) {
                     ASSERT_GT(y, 0.72 * 48) << x << ", " << y;
@@ -82,7 +82,7 @@ TEST(WallShading, ShadesDownTheRunAndMossesOnlyItsFoot)
         }
         EXPECT_EQ(canvas.get(3, 47).r, snow ? 83 : canvas.get(3, 47).r);
         EXPECT_EQ(mossy > 0, !snow);
-        EXPECT_EQ(canvas.get(3, 50), grey); // the lower tile is not a face
+        EXPECT_EQ(canvas.get(3, 50), gradeGrey); // the lower tile is not a face
     }
 }
 
@@ -93,7 +93,7 @@ TEST(WallShading, IvyHangsFromBrickTopsAndSkipsLowWalls)
     for (int c = 0; c < 40; ++c)
         for (int r = 0; r < 3; ++r)
             brick.at(c, r) = Tile::face;
-    Canvas canvas(640, 64, grey);
+    Canvas canvas(640, 64, gradeGrey);
     brick.renderer.hdWalls(canvas);
     const Palette& p = brick.palette();
     int ivy = 0;
@@ -110,7 +110,7 @@ TEST(WallShading, IvyHangsFromBrickTopsAndSkipsLowWalls)
     low.renderer.map.tile = 8;
     for (int c = 0; c < 40; ++c)
         low.at(c, 0) = Tile::face;
-    Canvas lowCanvas(320, 16, grey);
+    Canvas lowCanvas(320, 16, gradeGrey);
     low.renderer.hdWalls(lowCanvas);
     for (const RGBA& pixel : lowCanvas.px)
         ASSERT_TRUE(pixel != p.leaves[3] && pixel != p.leaves[1]);

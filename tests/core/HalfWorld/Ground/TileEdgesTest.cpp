@@ -11,7 +11,7 @@ namespace {
 using Layout = WorldSpec::Layout;
 
 // A plain canvas of one grey, so that shading shows as a known colour.
-Canvas grey(const GroundField& field)
+Canvas plainGrey(const GroundField& field)
 {
     return Canvas(field.renderer.map.cols * 16, field.renderer.map.rows * 16, { 100, 100, 100, 255 });
 }
@@ -37,7 +37,7 @@ TEST(TileEdges, QuayLipsAreFourOrFivePixelsWide)
         field.at(0, 0) = Tile::water;
         field.at(2, 0) = Tile::water;
         const Palette& p = field.palette();
-        Canvas canvas = grey(field);
+        Canvas canvas = plainGrey(field);
         field.renderer.edges(canvas, 1, 0);
         int icicles = 0;
         for (int y = 0; y < 16; ++y) {
@@ -65,7 +65,7 @@ TEST(TileEdges, LowGroundUnderWaterGetsAWetLipOnlyOffGeneratedMaps)
             field.at(1, 0) = above;
             field.at(0, 1) = Tile::face; // a wall on the left: its shadow shows only on generated maps
             const Palette& p = field.palette();
-            Canvas canvas = grey(field);
+            Canvas canvas = plainGrey(field);
             field.renderer.edges(canvas, 1, 1);
             if (layout == Layout::arctic) {
                 for (int x = 16; x < 32; ++x) {
@@ -88,7 +88,7 @@ TEST(TileEdges, ShadowsAtTheFootOfWalls)
     GroundField both(2, 2);
     both.at(1, 0) = Tile::face;
     both.at(0, 1) = Tile::face;
-    Canvas canvas = grey(both);
+    Canvas canvas = plainGrey(both);
     both.renderer.edges(canvas, 1, 1);
     for (int x = 22; x < 32; ++x) {
         int rows = 0;
@@ -102,7 +102,7 @@ TEST(TileEdges, ShadowsAtTheFootOfWalls)
 
     GroundField corner(2, 2);
     corner.at(0, 0) = Tile::face;
-    Canvas cornerCanvas = grey(corner);
+    Canvas cornerCanvas = plainGrey(corner);
     corner.renderer.edges(cornerCanvas, 1, 1);
     int widths[] = { 5, 5, 4, 4, 3, 3, 0 };
     for (int i = 0; i < 7; ++i)
@@ -116,7 +116,7 @@ TEST(TileEdges, StairShadowsNarrowDownTheFlight)
         field.at(0, r) = Tile::face;
         field.at(1, r) = Tile::stairs;
     }
-    Canvas canvas = grey(field);
+    Canvas canvas = plainGrey(field);
     for (int r = 0; r < 3; ++r)
         field.renderer.edges(canvas, 1, r);
     for (int y = 0; y < 48; ++y) {
@@ -127,9 +127,9 @@ TEST(TileEdges, StairShadowsNarrowDownTheFlight)
     // Without a wall on the left the stairs get nothing.
     GroundField open(2, 1);
     open.at(1, 0) = Tile::stairs;
-    Canvas openCanvas = grey(open);
+    Canvas openCanvas = plainGrey(open);
     open.renderer.edges(openCanvas, 1, 0);
-    EXPECT_EQ(openCanvas, grey(open));
+    EXPECT_EQ(openCanvas, plainGrey(open));
 }
 
 TEST(TileEdges, RailingsAndSideRims)
@@ -140,7 +140,7 @@ TEST(TileEdges, RailingsAndSideRims)
         field.at(1, 1) = Tile::face;
         field.at(2, 1) = Tile::stairs; // railing on the right
         const Palette& p = field.palette();
-        Canvas canvas = grey(field);
+        Canvas canvas = plainGrey(field);
         field.renderer.edges(canvas, 1, 1);
         RGBA rail[] = { p.edge, p.capTop, p.cap, p.cap.scaled(0.9), p.edge };
         for (int y = 17; y < 32; ++y)

@@ -13,7 +13,7 @@ using dioravel::testing::drawsBetween;
 
 namespace {
 
-Theme generated()
+Theme builderTheme()
 {
     WorldSpec spec;
     spec.id = "skeleton";
@@ -23,7 +23,7 @@ Theme generated()
 
 Builder builderOn(int cols, int rows, std::uint64_t seed = 1)
 {
-    return Builder(WorldMap(generated(), 16, cols, rows), seed);
+    return Builder(WorldMap(builderTheme(), 16, cols, rows), seed);
 }
 
 std::vector<PropSlot> slotsOf(const Builder& b, PropSlot::Role role)

@@ -17,7 +17,7 @@ constexpr int W = 46;
 constexpr int H = 32;
 constexpr int tileSize = 16;
 
-Theme generated()
+Theme layoutsTheme()
 {
     WorldSpec spec;
     spec.id = "layouts";
@@ -27,7 +27,7 @@ Theme generated()
 
 WorldMap fresh(int cols = W, int rows = H)
 {
-    return WorldMap(generated(), tileSize, cols, rows);
+    return WorldMap(layoutsTheme(), tileSize, cols, rows);
 }
 
 WorldMap built(Kind kind, std::uint64_t seed)

@@ -28,7 +28,7 @@ public:
     }
 };
 
-std::int64_t feature(const WorldIdea& idea, Kind kind)
+std::int64_t featureCount(const WorldIdea& idea, Kind kind)
 {
     auto found = idea.features.find(kind);
     return found == idea.features.end() ? -1 : found->second;
@@ -60,7 +60,7 @@ TEST(WorldPrompt, BlendRules)
         { "meadow has the Meadow base", "somewhere", [](Idea& m) { m.biome = Biome::meadow; m.terraces = 2; },
             [](const WorldIdea& w) { return w.colors == Keywords::meadow().colors && w.terraces == 2; } },
         { "eastTemple has the Temple Hill base", "somewhere", [](Idea& m) { m.biome = Biome::eastTemple; },
-            [](const WorldIdea& w) { return feature(w, Kind::pagoda) == 2 && feature(w, Kind::lantern) == 6; } },
+            [](const WorldIdea& w) { return featureCount(w, Kind::pagoda) == 2 && featureCount(w, Kind::lantern) == 6; } },
         { "ice makes a town snowy", "market town on the ice", [](Idea& m) { m.biome = Biome::town; m.trees = Trees::leafy; },
             [](const WorldIdea& w) { return w.snow && w.trees == WorldSpec::Trees::pine; } },
         { "snow keeps no trees", "frozen waste", [](Idea& m) { m.trees = Trees::none; },
@@ -76,10 +76,10 @@ TEST(WorldPrompt, BlendRules)
             [](const WorldIdea& w) { return w.terraces == 2 && w.flowers == 8 && w.clutter == 3; } },
         { "features keep the larger count", "somewhere",
             [](Idea& m) { m.biome = Biome::city; m.features = { { FeatureKind::tower, 3 }, { FeatureKind::lantern, 2 } }; m.streets = false; },
-            [](const WorldIdea& w) { return feature(w, Kind::townhouse) == 6 && feature(w, Kind::lantern) == 2 && w.streets; } },
+            [](const WorldIdea& w) { return featureCount(w, Kind::townhouse) == 6 && featureCount(w, Kind::lantern) == 2 && w.streets; } },
         { "towers of a modern prompt stay", "neon metropolis",
             [](Idea& m) { m.biome = Biome::city; m.features = { { FeatureKind::tower, 3 } }; },
-            [](const WorldIdea& w) { return feature(w, Kind::tower) == 6; } },
+            [](const WorldIdea& w) { return featureCount(w, Kind::tower) == 6; } },
         { "cliffs false over a cliff base", "somewhere", [](Idea& m) { m.biome = Biome::mountain; m.cliffs = false; m.wallHeight = 2; },
             [](const WorldIdea& w) { return w.walls == WorldSpec::Walls::cliff && w.wallHeight == 4; } },
         { "cliffs true over brick", "somewhere", [](Idea& m) { m.cliffs = true; }, [](const WorldIdea& w) { return w.walls == WorldSpec::Walls::cliff; } },

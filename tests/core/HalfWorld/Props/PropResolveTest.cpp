@@ -5,12 +5,12 @@
 namespace dioravel::PropLibrary {
 namespace {
 
-constexpr RGBA gold { 216, 169, 58, 255 };
+constexpr RGBA resolveGold { 216, 169, 58, 255 };
 constexpr RGBA marble { 228, 224, 214, 255 };
 constexpr RGBA stone { 154, 150, 138, 255 };
 constexpr RGBA iron { 106, 106, 112, 255 };
 constexpr RGBA red { 192, 64, 58, 255 };
-constexpr RGBA blue { 74, 114, 192, 255 };
+constexpr RGBA resolveBlue { 74, 114, 192, 255 };
 
 TEST(PropResolve, PhrasesBecomeRequests)
 {
@@ -21,14 +21,14 @@ TEST(PropResolve, PhrasesBecomeRequests)
     const Case cases[] = {
         { "", { std::nullopt, "thing", false, std::nullopt, std::nullopt, false } },
         { "a few of the", { std::nullopt, "thing", false, std::nullopt, std::nullopt, false } },
-        { "golden", { std::nullopt, "golden", false, gold, std::nullopt, false } },
-        { "golden marble", { Kind::heroStatue, "marble", false, gold, std::nullopt, false } },
+        { "golden", { std::nullopt, "golden", false, resolveGold, std::nullopt, false } },
+        { "golden marble", { Kind::heroStatue, "marble", false, resolveGold, std::nullopt, false } },
         { "marble golden", { Kind::heroStatue, "golden", false, marble, std::nullopt, false } },
         { "red blue barrel", { Kind::barrels, "barrel", false, std::nullopt, red, false } },
-        { "blue red barrel", { Kind::barrels, "barrel", false, std::nullopt, blue, false } },
+        { "blue red barrel", { Kind::barrels, "barrel", false, std::nullopt, resolveBlue, false } },
         // A statue marker turns the lion into the lion statue, which is no animal.
         { "lion statue", { Kind::lionStatue, "lion", false, std::nullopt, std::nullopt, true } },
-        { "a golden lion statue", { Kind::lionStatue, "lion", false, gold, std::nullopt, true } },
+        { "a golden lion statue", { Kind::lionStatue, "lion", false, resolveGold, std::nullopt, true } },
         // A material word and a second word make an animal a statue.
         { "stone wolf", { Kind::wolf, "wolf", true, stone, std::nullopt, false } },
         { "stone lion", { Kind::lionStatue, "lion", false, stone, std::nullopt, false } },
@@ -37,7 +37,7 @@ TEST(PropResolve, PhrasesBecomeRequests)
         { "wolf", { Kind::wolf, "wolf", false, std::nullopt, std::nullopt, false } },
         // A marker with nothing to draw.
         { "statue of zzzzzzzz", { std::nullopt, "zzzzzzzz", false, std::nullopt, std::nullopt, true } },
-        { "golden statue", { Kind::heroStatue, "statue", false, gold, std::nullopt, true } },
+        { "golden statue", { Kind::heroStatue, "statue", false, resolveGold, std::nullopt, true } },
         { "red barrel", { Kind::barrels, "barrel", false, std::nullopt, red, false } },
         // Hero statue gives way to a second kind of 3.0 or more.
         { "emperor penguin", { Kind::penguin, "penguin", false, std::nullopt, std::nullopt, false } },

@@ -22,7 +22,7 @@ PropMat::Ramp testRamp(std::uint8_t green = 0)
 
 constexpr RGBA outlineInk { 0, 0, 200, 255 };
 
-PropMat material(PropMat::Tex tex = PropMat::Tex::smooth)
+PropMat plainMaterial(PropMat::Tex tex = PropMat::Tex::smooth)
 {
     return PropMat { .ramp = testRamp(), .tex = tex, .outline = outlineInk, .alt = std::nullopt, .flat = false };
 }
@@ -79,7 +79,7 @@ TEST(SculptRender, LightAndCheckerDither)
         { { -lx, -ly, -lz }, 1, 0 }, // H = 0.55
     };
     for (const Case& c : cases) {
-        Canvas canvas = renderBlock(material(), 8, 20, 10, c.normal);
+        Canvas canvas = renderBlock(plainMaterial(), 8, 20, 10, c.normal);
         for (int y = 1; y < 9; ++y) {
             for (int x = 1; x < 7; ++x)
                 EXPECT_EQ(level(canvas, x, y), (x + y) % 2 == 0 ? c.even : c.odd) << x << "," << y;
@@ -90,7 +90,7 @@ TEST(SculptRender, LightAndCheckerDither)
 TEST(SculptRender, RowsNearTheGroundDarken)
 {
     SnowOff noSnow;
-    Canvas canvas = renderBlock(material(), 6, 12, 12);
+    Canvas canvas = renderBlock(plainMaterial(), 6, 12, 12);
     for (int x = 1; x < 5; ++x) {
         for (int y : { 8, 9, 10 })
             EXPECT_EQ(level(canvas, x, y), 2) << x << "," << y;
@@ -103,10 +103,10 @@ TEST(SculptRender, FlatMaterialsShowShadeThreeAndCreasesShadeZero)
 {
     SnowOff noSnow;
     Sculpt model(8, 12);
-    PropMat flat = material(PropMat::Tex::stone);
+    PropMat flat = plainMaterial(PropMat::Tex::stone);
     flat.flat = true;
     int back = model.mat(flat);
-    int front = model.mat(material());
+    int front = model.mat(plainMaterial());
     fill(model, 0, 0, 8, 12, back, { 0.3, -0.9, 0.1 });
     fill(model, 3, 3, 2, 2, front, { 0, 0, 1 }, 5);
     Canvas canvas = model.render();
@@ -135,8 +135,8 @@ TEST(SculptRender, CreasesNeedAStepAbove3Point2OrAbove6InOneMaterial)
     };
     for (const Case& c : cases) {
         Sculpt model(6, 20);
-        int low = model.mat(material());
-        int high = c.sameMaterial ? low : model.mat(material());
+        int low = model.mat(plainMaterial());
+        int high = c.sameMaterial ? low : model.mat(plainMaterial());
         fill(model, 0, 0, 6, 4, low);
         fill(model, 3, 0, 3, 4, high, { 0, 0, 1 }, c.step);
         Canvas canvas = model.render();
@@ -148,7 +148,7 @@ TEST(SculptRender, CreasesNeedAStepAbove3Point2OrAbove6InOneMaterial)
 TEST(SculptRender, MetalFacingTheViewerShines)
 {
     SnowOff noSnow;
-    Canvas canvas = renderBlock(material(PropMat::Tex::metal), 6, 20, 6);
+    Canvas canvas = renderBlock(plainMaterial(PropMat::Tex::metal), 6, 20, 6);
     EXPECT_EQ(level(canvas, 2, 2), 4);
     EXPECT_EQ(level(canvas, 3, 2), 4);
 }
@@ -156,7 +156,7 @@ TEST(SculptRender, MetalFacingTheViewerShines)
 TEST(SculptRender, FeatherAndScaleMarksFollowTheirGrid)
 {
     SnowOff noSnow;
-    Canvas canvas = renderBlock(material(PropMat::Tex::feather), 12, 30, 12);
+    Canvas canvas = renderBlock(plainMaterial(PropMat::Tex::feather), 12, 30, 12);
     // A mark takes H from 2.436 to 1.636 (shade 2 always): visible where the checker would lift
     // the pixel to 3. Bands of 3 rows shift the marks by 2 columns.
     EXPECT_EQ(level(canvas, 4, 2), 2);
@@ -165,7 +165,7 @@ TEST(SculptRender, FeatherAndScaleMarksFollowTheirGrid)
     EXPECT_EQ(level(canvas, 6, 8), 3);
     EXPECT_EQ(level(canvas, 3, 5), 3);
 
-    Canvas scales = renderBlock(material(PropMat::Tex::scales), 12, 30, 12);
+    Canvas scales = renderBlock(plainMaterial(PropMat::Tex::scales), 12, 30, 12);
     // Even rows lighten every fourth column from column 1: H 2.736 gives shade 3 on any square.
     EXPECT_EQ(level(scales, 1, 4), 3);
     EXPECT_EQ(level(scales, 3, 4), 2);
@@ -177,7 +177,7 @@ TEST(SculptRender, AltRampShowsInBlotchesOrStripes)
     SnowOff noSnow;
     const std::int64_t seed = 7;
     for (PropMat::Tex tex : { PropMat::Tex::spots, PropMat::Tex::stone, PropMat::Tex::stripes }) {
-        PropMat m = material(tex);
+        PropMat m = plainMaterial(tex);
         m.alt = testRamp(99);
         Canvas canvas = renderBlock(m, 30, 30, 26, { 0, 0, 1 }, seed);
         int altPixels = 0;
@@ -199,14 +199,14 @@ TEST(SculptRender, AltRampShowsInBlotchesOrStripes)
 
     // Without an alternative ramp, spots and stripes shade like smooth.
     for (PropMat::Tex tex : { PropMat::Tex::spots, PropMat::Tex::stripes })
-        EXPECT_EQ(renderBlock(material(tex), 8, 12, 8, { 0, 0, 1 }, 3), renderBlock(material(), 8, 12, 8, { 0, 0, 1 }, 3));
+        EXPECT_EQ(renderBlock(plainMaterial(tex), 8, 12, 8, { 0, 0, 1 }, 3), renderBlock(plainMaterial(), 8, 12, 8, { 0, 0, 1 }, 3));
 }
 
 TEST(SculptRender, OutlineIsLitAboveAndLeft)
 {
     SnowOff noSnow;
     Sculpt model(5, 12);
-    PropMat m = material();
+    PropMat m = plainMaterial();
     fill(model, 2, 2, 1, 1, model.mat(m));
     Canvas canvas = model.render();
     RGBA lit = outlineInk.mix(m.ramp[1], 0.35);
@@ -219,7 +219,7 @@ TEST(SculptRender, OutlineIsLitAboveAndLeft)
 
     // Between two shapes the right one decides.
     Sculpt pair(5, 12);
-    PropMat left = material();
+    PropMat left = plainMaterial();
     left.outline = { 1, 1, 1, 255 };
     fill(pair, 0, 2, 1, 1, pair.mat(left));
     fill(pair, 2, 2, 1, 1, pair.mat(m));
@@ -230,7 +230,7 @@ TEST(SculptRender, OutlineFollowsTheModelNotThePaint)
 {
     SnowOff noSnow;
     Sculpt model(10, 12);
-    fill(model, 2, 2, 2, 2, model.mat(material()));
+    fill(model, 2, 2, 2, 2, model.mat(plainMaterial()));
     Canvas canvas = model.render([](Canvas& c) {
         c.set(7, 7, { 9, 9, 9, 255 });
         c.set(1, 2, { 8, 8, 8, 255 });
@@ -244,7 +244,7 @@ TEST(SculptRender, OutlineFollowsTheModelNotThePaint)
 TEST(SculptRender, SnowNeverMovesTheOutline)
 {
     Sculpt model(12, 16);
-    fill(model, 2, 3, 8, 10, model.mat(material(PropMat::Tex::stone)));
+    fill(model, 2, 3, 8, 10, model.mat(plainMaterial(PropMat::Tex::stone)));
     auto renderWith = [&](bool snow) {
         ThemeSwitch drawing(Pal::p, snow);
         return model.render({}, 4);
@@ -266,7 +266,7 @@ TEST(SculptRender, SeedsChangeOnlySeededTextures)
 {
     SnowOff noSnow;
     auto render = [](PropMat::Tex tex, std::int64_t seed) {
-        return renderBlock(material(tex), 24, 24, 20, { 0.2, -0.3, 0.9 }, seed);
+        return renderBlock(plainMaterial(tex), 24, 24, 20, { 0.2, -0.3, 0.9 }, seed);
     };
     for (PropMat::Tex tex : { PropMat::Tex::cloth, PropMat::Tex::metal, PropMat::Tex::feather, PropMat::Tex::scales })
         EXPECT_EQ(render(tex, 1), render(tex, 2));

@@ -13,7 +13,7 @@ using namespace dioravel;
 namespace {
 
 // A field of lower ground, 16-pixel tiles, with the given tiles changed.
-std::shared_ptr<WorldMap> field(int cols, int rows)
+std::shared_ptr<WorldMap> walkField(int cols, int rows)
 {
     return std::make_shared<WorldMap>(Theme::arctic(), 16, cols, rows);
 }
@@ -28,7 +28,7 @@ Occluder wall(int x, int y, int w, int h)
 
 TEST(WalkGrid, BlockerWithinTheMarginMakesATileUnwalkable)
 {
-    auto map = field(6, 4);
+    auto map = walkField(6, 4);
     put(*map, 5, 0, Tile::water);
     WalkGrid grid(map);
     // Tile (2, 1) has its centre at (40, 24); the test rectangle reaches 10 px left and right.
@@ -42,7 +42,7 @@ TEST(WalkGrid, BlockerWithinTheMarginMakesATileUnwalkable)
 
 TEST(WalkGrid, HiddenNeedsMoreThanHalfOfTheSamplesCovered)
 {
-    auto map = field(4, 4);
+    auto map = walkField(4, 4);
     // The body of an 8 x 12 box on tile (1, 1): foot (24, 24), samples x 20, 22, 24, 26 and y 12 ... 22.
     struct Case {
         int coverWidth; // columns covered from x = 20
@@ -65,7 +65,7 @@ TEST(WalkGrid, HiddenNeedsMoreThanHalfOfTheSamplesCovered)
 
 TEST(WalkGrid, AnOccluderBelowTheLastRowHidesNothing)
 {
-    auto map = field(4, 4);
+    auto map = walkField(4, 4);
     WalkGrid grid(map);
     grid.occluders.push_back(wall(0, 200, 64, 30));
     grid.occluders.push_back(wall(0, -100, 64, 30));
@@ -79,7 +79,7 @@ TEST(WalkGrid, AnOccluderBelowTheLastRowHidesNothing)
 
 TEST(WalkGrid, FreeTestsTheFeetBoxAgainstTilesAndBlockers)
 {
-    auto map = field(4, 4);
+    auto map = walkField(4, 4);
     put(*map, 2, 1, Tile::water);
     WalkGrid grid(map);
     grid.blockers.push_back({ 10, 50, 4, 4 });
@@ -92,7 +92,7 @@ TEST(WalkGrid, FreeTestsTheFeetBoxAgainstTilesAndBlockers)
 
 TEST(WalkGrid, SlideMovesTheWholeLengthAlongTheFreeAxis)
 {
-    auto map = field(6, 6);
+    auto map = walkField(6, 6);
     for (int c = 0; c < 6; ++c)
         put(*map, c, 3, Tile::water);
     WalkGrid grid(map);
@@ -111,7 +111,7 @@ TEST(WalkGrid, SlideMovesTheWholeLengthAlongTheFreeAxis)
 
 TEST(WalkGrid, StairsHaveNoLevel)
 {
-    auto map = field(4, 4);
+    auto map = walkField(4, 4);
     put(*map, 1, 1, Tile::stairs);
     put(*map, 2, 1, Tile::upper);
     WalkGrid grid(map);
@@ -123,7 +123,7 @@ TEST(WalkGrid, StairsHaveNoLevel)
 
 TEST(WalkGrid, SettleSpawnLeavesAHiddenTileForTheNearestOpenOne)
 {
-    auto map = field(5, 5);
+    auto map = walkField(5, 5);
     WalkGrid grid(map);
     grid.buildWalkable();
     grid.hiddenTiles.assign(5, std::vector<bool>(5, false));
@@ -139,7 +139,7 @@ TEST(WalkGrid, SettleSpawnLeavesAHiddenTileForTheNearestOpenOne)
 
 TEST(WalkGrid, SalientSpawnNeedsSomethingToLookAt)
 {
-    auto map = field(30, 20);
+    auto map = walkField(30, 20);
     WalkGrid grid(map);
     grid.buildWalkable();
     EXPECT_EQ(grid.salientSpawn({ 160, 120 }, false), std::nullopt);
@@ -167,7 +167,7 @@ TEST(PathHeap, PopsByCostWithTiesKeepingTheParent)
 
 TEST(PathPlanner, FloodCostsStraightDiagonalHiddenAndOutside)
 {
-    auto map = field(6, 6);
+    auto map = walkField(6, 6);
     WalkGrid grid(map);
     grid.buildWalkable();
     grid.hiddenTiles.assign(6, std::vector<bool>(6, false));
@@ -192,7 +192,7 @@ TEST(PathPlanner, FloodCostsStraightDiagonalHiddenAndOutside)
 
 TEST(PathPlanner, DiagonalsDoNotCutCornersAndStairsAreEnteredEndOn)
 {
-    auto map = field(5, 5);
+    auto map = walkField(5, 5);
     put(*map, 1, 0, Tile::water);
     put(*map, 3, 2, Tile::stairs);
     WalkGrid grid(map);
@@ -209,7 +209,7 @@ TEST(PathPlanner, DiagonalsDoNotCutCornersAndStairsAreEnteredEndOn)
 
 TEST(PathPlanner, StringPullShortensButKeepsStairs)
 {
-    auto map = field(8, 4);
+    auto map = walkField(8, 4);
     WalkGrid grid(map);
     grid.buildWalkable();
     std::vector<Point> points { { 40, 24 }, { 56, 24 }, { 72, 24 }, { 88, 24 } };
@@ -224,7 +224,7 @@ TEST(PathPlanner, StringPullShortensButKeepsStairs)
 
 TEST(PathPlanner, ClearSegmentSweepsTheBody)
 {
-    auto map = field(8, 4);
+    auto map = walkField(8, 4);
     WalkGrid grid(map);
     grid.buildWalkable();
     EXPECT_TRUE(PathPlanner::clearSegment(grid, { 24, 24 }, { 100, 24 }));

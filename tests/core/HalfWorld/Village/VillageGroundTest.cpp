@@ -45,7 +45,7 @@ const Canvas& villageGround()
     return ground;
 }
 
-std::uint64_t digest(const Canvas& canvas)
+std::uint64_t groundDigest(const Canvas& canvas)
 {
     return fnv1a64({ reinterpret_cast<const char*>(canvas.px.data()), canvas.px.size() * sizeof(RGBA) });
 }
@@ -334,7 +334,7 @@ TEST_F(VillageGround, GardenClothAndWindowsSitAtTheirPlaces)
 TEST_F(VillageGround, VillageGroundIsPinned)
 {
     // Any change of a pass, a seed or the arithmetic shows up here.
-    EXPECT_EQ(digest(villageGround()), 9159255448004029123u);
+    EXPECT_EQ(groundDigest(villageGround()), 9159255448004029123u);
 }
 
 TEST_F(VillageGround, TuftsSpanTheirBladeTables)

@@ -63,7 +63,7 @@ const std::vector<Record>& records()
     return table;
 }
 
-std::uint64_t digest(const Canvas& canvas)
+std::uint64_t propsDigest(const Canvas& canvas)
 {
     return fnv1a64({ reinterpret_cast<const char*>(canvas.px.data()), canvas.px.size() * sizeof(RGBA) });
 }
@@ -96,9 +96,9 @@ TEST(VillageProps, DrawnPixelsArePinned)
     // Any change of a drawer's geometry, colours or draws shows up here.
     std::uint64_t hash = 0;
     for (const Record& record : records())
-        hash = hash * 31 + digest(*record.draw().canvas);
+        hash = hash * 31 + propsDigest(*record.draw().canvas);
     for (const Canvas& frame : waterfallFrames(64, 40))
-        hash = hash * 31 + digest(frame);
+        hash = hash * 31 + propsDigest(frame);
     EXPECT_EQ(hash, 5560822910029156217u);
 }
 

@@ -12,7 +12,7 @@ using test::paint;
 constexpr int width = 64;
 constexpr int height = 48;
 
-Image picture()
+Image swayPicture()
 {
     return Image::blank(width, height);
 }
@@ -44,7 +44,7 @@ TEST(SwayPieces, OnlyTallGreenPlantsSwayAboveTheirStem)
         { "alpha 129 takes part", 7, { 20, 100, 30, 129 }, { 34, 35, 36, 37 } },
     };
     for (const auto& c : cases) {
-        Image front = picture();
+        Image front = swayPicture();
         paint(front, 10, 41 - c.plantHeight, 1, c.plantHeight, c.colour);
         SwayCut cut = SwayCut::cut(front);
         EXPECT_EQ(cut.pieces.empty(), c.swayingRows.empty()) << c.what;
@@ -56,7 +56,7 @@ TEST(SwayPieces, OnlyTallGreenPlantsSwayAboveTheirStem)
 
 TEST(SwayPieces, APlantExactlyHalfGreenStaysPut)
 {
-    Image front = picture();
+    Image front = swayPicture();
     paint(front, 10, 20, 1, 5, test::leafGreen);
     paint(front, 10, 25, 1, 5, test::barkBrown);
     SwayCut cut = SwayCut::cut(front);
@@ -66,12 +66,12 @@ TEST(SwayPieces, APlantExactlyHalfGreenStaysPut)
 
 TEST(SwayPieces, PlantsTouchingByACornerAreApart)
 {
-    Image corner = picture();
+    Image corner = swayPicture();
     paint(corner, 10, 10, 2, 10, test::leafGreen);
     paint(corner, 12, 20, 2, 10, test::leafGreen);
     EXPECT_EQ(SwayCut::cut(corner).components, 2);
 
-    Image edge = picture();
+    Image edge = swayPicture();
     paint(edge, 10, 10, 2, 10, test::leafGreen);
     paint(edge, 11, 20, 2, 10, test::leafGreen);
     EXPECT_EQ(SwayCut::cut(edge).components, 1);
@@ -79,7 +79,7 @@ TEST(SwayPieces, PlantsTouchingByACornerAreApart)
 
 TEST(SwayPieces, StripsMoveIntoTheAtlasAndLeaveTheirPlaceClear)
 {
-    Image front = picture();
+    Image front = swayPicture();
     paint(front, 5, 10, 3, 20, test::leafGreen); // rows 10...29, cut row 29 - 8 = 21
     paint(front, 20, 40, 8, 4, test::barkBrown);
     SwayCut cut = SwayCut::cut(front);

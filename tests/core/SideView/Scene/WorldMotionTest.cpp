@@ -15,13 +15,13 @@
 namespace dioravel {
 namespace {
 
-constexpr SunTimes equinox { 6.5, 18.5 };
+constexpr SunTimes motionEquinox { 6.5, 18.5 };
 
 class SettableClock final : public SkyClock {
 public:
     double hour = 12;
     double hourNow() const override { return hour; }
-    SunTimes sunTimesToday() const override { return equinox; }
+    SunTimes sunTimesToday() const override { return motionEquinox; }
     double secondsSince1970() const override { return 0; }
 };
 
@@ -34,8 +34,8 @@ std::shared_ptr<SpriteNode> plane(double z)
     return sprite;
 }
 
-struct Motion {
-    explicit Motion(Mood mood, double hour = 12, Image front = Image::blank(896, 512))
+struct WorldMotionRig {
+    explicit WorldMotionRig(Mood mood, double hour = 12, Image front = Image::blank(896, 512))
         : ground(test::columnsImage(896, 512, [](int) { return 40; }))
     {
         clock->hour = hour;
@@ -67,7 +67,7 @@ TEST(SkyBodies, SunAndMoonFollowTheClock)
         { 0.5, false, {}, true, { 443, 435 } },
     };
     for (const auto& c : cases) {
-        Motion world(Mood::calm, c.hour);
+        WorldMotionRig world(Mood::calm, c.hour);
         const auto& motion = *world.motion;
         EXPECT_EQ(!motion.sun().isHidden, c.sunShown) << c.hour;
         if (c.sunShown) {
@@ -82,15 +82,15 @@ TEST(SkyBodies, SunAndMoonFollowTheClock)
 
 TEST(SkyBodies, MoodChangesTheSunAndTheStars)
 {
-    Motion happy(Mood::happy, 12.5);
+    WorldMotionRig happy(Mood::happy, 12.5);
     EXPECT_EQ(happy.motion->sun().size, (Size { 16, 16 }));
     EXPECT_EQ(happy.motion->sun().position, (Point { 440, 432 }));
 
-    Motion sad(Mood::sad, 0);
+    WorldMotionRig sad(Mood::sad, 0);
     EXPECT_DOUBLE_EQ(sad.motion->sun().alpha, 0);
     EXPECT_TRUE(sad.motion->stars().isHidden);
 
-    Motion calm(Mood::calm, 0);
+    WorldMotionRig calm(Mood::calm, 0);
     EXPECT_FALSE(calm.motion->stars().isHidden);
     EXPECT_DOUBLE_EQ(calm.motion->stars().alpha, 1);
 }
@@ -123,7 +123,7 @@ TEST(SkyBodies, DiscHasARimAndSpots)
 
 TEST(WorldMotion, TintsAtFullNight)
 {
-    Motion world(Mood::calm, 0);
+    WorldMotionRig world(Mood::calm, 0);
     const auto& planes = world.motion->planes();
     EXPECT_NEAR(planes.sky->colorBlendFactor, 0.55, 1e-9);
     EXPECT_NEAR(planes.sky->color.red, 0.10, 1e-9);
@@ -135,14 +135,14 @@ TEST(WorldMotion, TintsAtFullNight)
     for (const auto& sprite : world.motion->moodLayer().groundTinted())
         EXPECT_NEAR(sprite->colorBlendFactor, 0.35, 1e-9);
 
-    Motion icy(Mood::icy, 12.5);
+    WorldMotionRig icy(Mood::icy, 12.5);
     EXPECT_NEAR(icy.motion->planes().front->colorBlendFactor, 0.35, 1e-9);
     EXPECT_NEAR(icy.motion->planes().front->color.blue, 1, 1e-9);
 }
 
 TEST(WorldMotion, ReadsTheClockEverySixtySeconds)
 {
-    Motion world(Mood::calm, 12);
+    WorldMotionRig world(Mood::calm, 12);
     world.clock->hour = 0;
     world.motion->update(59.9);
     EXPECT_DOUBLE_EQ(world.motion->clockMinutes(), 720);
@@ -158,7 +158,7 @@ TEST(WorldMotion, ReadsTheClockEverySixtySeconds)
 
 TEST(WorldMotion, ExtraCloudsShowOnlyWhenSad)
 {
-    Motion world(Mood::calm);
+    WorldMotionRig world(Mood::calm);
     const auto& clouds = world.motion->clouds();
     ASSERT_EQ(clouds.size(), 8u); // 3 + the middle of 0...3, twice
     std::vector<Point> start;
@@ -184,7 +184,7 @@ TEST(WorldMotion, ExtraCloudsShowOnlyWhenSad)
 
 TEST(WorldMotion, CloudsReenterAtTheRightEdge)
 {
-    Motion world(Mood::calm);
+    WorldMotionRig world(Mood::calm);
     const auto& cloud = world.motion->clouds().front();
     ASSERT_EQ(cloud.x, 112);
     ASSERT_EQ(cloud.width, 36);
@@ -196,20 +196,20 @@ TEST(WorldMotion, CloudsReenterAtTheRightEdge)
 
 TEST(WorldMotion, NoFlockAtNight)
 {
-    Motion world(Mood::calm, 0);
+    WorldMotionRig world(Mood::calm, 0);
     ASSERT_EQ(world.motion->nextFlock(), 30);
     world.motion->update(30);
     EXPECT_FALSE(world.motion->flockActive());
     EXPECT_EQ(world.motion->nextFlock(), 135);
 
-    Motion happy(Mood::happy, 0);
+    WorldMotionRig happy(Mood::happy, 0);
     happy.motion->update(30);
     EXPECT_EQ(happy.motion->nextFlock(), 67.5);
 }
 
 TEST(WorldMotion, AFlockEndsWhenItsLastBirdHasLeft)
 {
-    Motion world(Mood::calm, 12);
+    WorldMotionRig world(Mood::calm, 12);
     world.motion->update(30);
     ASSERT_TRUE(world.motion->flockActive());
     EXPECT_EQ(world.motion->flockCount(), 5);
@@ -235,7 +235,7 @@ TEST(WorldMotion, SwayPiecesMoveByWholePixelsAroundTheirRest)
 {
     Image front = Image::blank(896, 512);
     test::paint(front, 100, 400, 3, 40, test::leafGreen);
-    Motion world(Mood::calm, 12, front);
+    WorldMotionRig world(Mood::calm, 12, front);
     ASSERT_FALSE(world.motion->sway().empty());
     EXPECT_EQ(world.lines.back(), "sway: 1 blobs, 6 nodes, 4 px bands");
     EXPECT_EQ(world.motion->planes().front->texture->row(400)[100 * 4 + 3], 0);
@@ -249,7 +249,7 @@ TEST(WorldMotion, SwayPiecesMoveByWholePixelsAroundTheirRest)
         }
     }
 
-    Motion bare(Mood::calm);
+    WorldMotionRig bare(Mood::calm);
     EXPECT_TRUE(bare.motion->sway().empty());
     EXPECT_EQ(bare.lines, std::vector<std::string> { "sway: no plants tall enough in the foreground" });
 }

@@ -12,7 +12,7 @@
 namespace dioravel {
 namespace {
 
-constexpr SunTimes equinox { 6.5, 18.5 };
+constexpr SunTimes skyEquinox { 6.5, 18.5 };
 constexpr double newMoon = 947182440;
 constexpr double fullMoon = newMoon + 2551442.8768992 / 2;
 constexpr Size view { 320, 180 };
@@ -63,7 +63,7 @@ struct SkyRig {
         if (parts & Sky::worldShadows)
             options.world = world;
         return Sky::attach(*camera, std::move(options),
-            { std::make_shared<FixedSkyClock>(hour, equinox, date), &random, [feed = feed] { return feed->poll(); },
+            { std::make_shared<FixedSkyClock>(hour, skyEquinox, date), &random, [feed = feed] { return feed->poll(); },
                 weatherMood });
     }
 

@@ -16,7 +16,7 @@ namespace {
 using SculptProbe::filled;
 using SculptProbe::material;
 
-Draw drawing(std::int64_t seed)
+Draw animalDrawing(std::int64_t seed)
 {
     return context(Kind::barrels, seed, Palette());
 }
@@ -43,7 +43,7 @@ TEST(Birds, CanvasFollowsTheSpec)
         { Kind::peacock, 49, 48 }, { Kind::heron, 36, 44 }, { Kind::deer, 34, 32 },
     };
     for (const Case& c : cases) {
-        Sculpted bird = birdModel(drawing(0), birdSpec(c.kind));
+        Sculpted bird = birdModel(animalDrawing(0), birdSpec(c.kind));
         EXPECT_EQ(bird.model->w, c.w) << rawValue(c.kind);
         EXPECT_EQ(bird.model->h, c.h) << rawValue(c.kind);
     }
@@ -63,13 +63,13 @@ TEST(Birds, MaterialsFollowTheSwitches)
         { Kind::owl, 5 }, { Kind::crow, 4 }, { Kind::parrot, 5 }, { Kind::peacock, 5 }, { Kind::heron, 4 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(birdModel(drawing(0), birdSpec(c.kind)).model->mats().size(), c.materials) << rawValue(c.kind);
+        EXPECT_EQ(birdModel(animalDrawing(0), birdSpec(c.kind)).model->mats().size(), c.materials) << rawValue(c.kind);
 }
 
 TEST(Birds, OnlyPositiveOddSeedsMirror)
 {
     for (auto [seed, mirrored] : { std::pair { 3, true }, { 1, true }, { 2, false }, { 0, false }, { -3, false } }) {
-        Draw draw = drawing(seed);
+        Draw draw = animalDrawing(seed);
         EXPECT_EQ(birdModel(draw, birdSpec(Kind::crow)).model->mirror, mirrored) << seed;
         // The eye follows the head: round(hx - 0.25 hr) = round(13.4 - 0.5), or W - 1 - 13 mirrored.
         Bird crow = birdSpec(Kind::crow);
@@ -92,10 +92,10 @@ TEST(Birds, LongLegsShrinkTheShadowAndBlockHalfTheFoot)
     Bird spec = birdSpec(Kind::duck);
     for (auto [legs, shadowScale] : { std::pair { 15.0, 0.8 }, { 8.0, 1.0 }, { 2.5, 1.0 } }) {
         spec.legLength = legs;
-        Sculpted model = birdModel(drawing(0), spec);
+        Sculpted model = birdModel(animalDrawing(0), spec);
         auto [l, r] = model.model->footSpan(4);
         double s = r - l + 1;
-        PropArt art = bird(drawing(0), spec);
+        PropArt art = bird(animalDrawing(0), spec);
         EXPECT_DOUBLE_EQ(art.shadow.rx, (0.55 * s + 2) * shadowScale) << legs;
         EXPECT_DOUBLE_EQ(art.shadow.ry, std::max(0.17 * s, 2.5) * shadowScale) << legs;
         EXPECT_DOUBLE_EQ(art.shadow.dx, 0.22 * s + 2) << legs;
@@ -108,17 +108,17 @@ TEST(Birds, PartsFollowTheSwitches)
     constexpr int legs = 2;
     Bird legless = birdSpec(Kind::crow);
     legless.legLength = 0;
-    EXPECT_FALSE(usesMaterial(*birdModel(drawing(0), legless).model, legs));
-    EXPECT_TRUE(usesMaterial(*birdModel(drawing(0), birdSpec(Kind::crow)).model, legs));
+    EXPECT_FALSE(usesMaterial(*birdModel(animalDrawing(0), legless).model, legs));
+    EXPECT_TRUE(usesMaterial(*birdModel(animalDrawing(0), birdSpec(Kind::crow)).model, legs));
 
     // A penguin gets a face patch (a sixth material) only while its body is dark.
-    EXPECT_EQ(birdModel(drawing(0), birdSpec(Kind::penguin)).model->mats().size(), 6u);
+    EXPECT_EQ(birdModel(animalDrawing(0), birdSpec(Kind::penguin)).model->mats().size(), 6u);
     Bird pale = birdSpec(Kind::penguin);
     pale.bodyColor = { 80, 10, 10, 255 };
-    EXPECT_EQ(birdModel(drawing(0), pale).model->mats().size(), 5u);
+    EXPECT_EQ(birdModel(animalDrawing(0), pale).model->mats().size(), 5u);
 
     // The chicken's tail is in its wing material, right of the body.
-    Sculpted chicken = birdModel(drawing(0), birdSpec(Kind::chicken));
+    Sculpted chicken = birdModel(animalDrawing(0), birdSpec(Kind::chicken));
     EXPECT_EQ(chicken.model->mats().size(), 5u); // body, wing, legs, beak, comb
     EXPECT_EQ(chicken.model->mats()[4].tex, PropMat::Tex::smooth);
 }
@@ -126,11 +126,11 @@ TEST(Birds, PartsFollowTheSwitches)
 TEST(Birds, StatuesTurnToStoneButKeepTheirShape)
 {
     constexpr RGBA gold { 232, 192, 64, 255 };
-    EXPECT_TRUE(holdsColour(*bird(drawing(0), birdSpec(Kind::peacock)).canvas, gold));
+    EXPECT_TRUE(holdsColour(*bird(animalDrawing(0), birdSpec(Kind::peacock)).canvas, gold));
     Bird statue = birdSpec(Kind::peacock);
     statue.statue = true;
     statue.bodyColor = { 100, 100, 100, 255 };
-    Sculpted model = birdModel(drawing(0), statue);
+    Sculpted model = birdModel(animalDrawing(0), statue);
     EXPECT_EQ(model.model->mats().size(), 5u); // the fan stays
     for (const PropMat& m : model.model->mats())
         EXPECT_EQ(m.tex, PropMat::Tex::stone);
@@ -140,7 +140,7 @@ TEST(Birds, StatuesTurnToStoneButKeepTheirShape)
 
     Bird flamingo = birdSpec(Kind::flamingo);
     flamingo.statue = true;
-    Sculpted flamingoModel = birdModel(drawing(0), flamingo); // mats() is a view into the model
+    Sculpted flamingoModel = birdModel(animalDrawing(0), flamingo); // mats() is a view into the model
     EXPECT_EQ(flamingoModel.model->mats().back().tex, PropMat::Tex::smooth); // the wing tip stays smooth
 }
 
@@ -155,7 +155,7 @@ TEST(Quadrupeds, CanvasFollowsTheSpec)
         { Kind::giraffe, 47, 64 }, { Kind::rabbit, 37, 32 }, { Kind::barrels, 51, 40 },
     };
     for (const Case& c : cases) {
-        Sculpted animal = quadrupedModel(drawing(0), quadSpec(c.kind, std::nullopt));
+        Sculpted animal = quadrupedModel(animalDrawing(0), quadSpec(c.kind, std::nullopt));
         EXPECT_EQ(animal.model->w, c.w) << rawValue(c.kind);
         EXPECT_EQ(animal.model->h, c.h) << rawValue(c.kind);
         EXPECT_EQ(animal.model->ground, c.h - 2);
@@ -177,13 +177,13 @@ TEST(Quadrupeds, MaterialsFollowTheSpec)
         { Kind::zebra, 4 }, { Kind::rabbit, 6 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(quadrupedModel(drawing(0), quadSpec(c.kind, std::nullopt)).model->mats().size(), c.materials) << rawValue(c.kind);
+        EXPECT_EQ(quadrupedModel(animalDrawing(0), quadSpec(c.kind, std::nullopt)).model->mats().size(), c.materials) << rawValue(c.kind);
 
-    Sculpted rabbit = quadrupedModel(drawing(0), quadSpec(Kind::rabbit, std::nullopt));
+    Sculpted rabbit = quadrupedModel(animalDrawing(0), quadSpec(Kind::rabbit, std::nullopt));
     EXPECT_EQ(rabbit.model->mats()[3].ramp[2], tint(Palette(), { 242, 234, 224, 255 })); // the puff
     // The lion's mane ruff and the horse's crest use the mane material (index 3).
-    EXPECT_TRUE(usesMaterial(*quadrupedModel(drawing(0), quadSpec(Kind::lion, std::nullopt)).model, 3));
-    EXPECT_TRUE(usesMaterial(*quadrupedModel(drawing(0), quadSpec(Kind::horse, std::nullopt)).model, 3));
+    EXPECT_TRUE(usesMaterial(*quadrupedModel(animalDrawing(0), quadSpec(Kind::lion, std::nullopt)).model, 3));
+    EXPECT_TRUE(usesMaterial(*quadrupedModel(animalDrawing(0), quadSpec(Kind::horse, std::nullopt)).model, 3));
 }
 
 TEST(Quadrupeds, DeerFacePixelsMirrorWithTheSeed)
@@ -194,7 +194,7 @@ TEST(Quadrupeds, DeerFacePixelsMirrorWithTheSeed)
         int eyeX, shineX, noseX;
     };
     for (const Case& c : { Case { 0, 18, 19, 15 }, Case { 3, 28, 27, 31 }, Case { -3, 18, 19, 15 } }) {
-        Sculpted deer = quadrupedModel(drawing(c.seed), quadSpec(Kind::deer, std::nullopt));
+        Sculpted deer = quadrupedModel(animalDrawing(c.seed), quadSpec(Kind::deer, std::nullopt));
         Canvas canvas = deer.render(c.seed);
         Canvas bare = canvas;
         // Paint on a blank canvas of the same size to see the step alone.
@@ -209,7 +209,7 @@ TEST(Quadrupeds, DeerFacePixelsMirrorWithTheSeed)
 TEST(Quadrupeds, PartsFollowTheSpec)
 {
     // Materials 0 body, 1 shade, 2 dark.
-    Sculpted sheep = quadrupedModel(drawing(0), quadSpec(Kind::sheep, std::nullopt));
+    Sculpted sheep = quadrupedModel(animalDrawing(0), quadSpec(Kind::sheep, std::nullopt));
     EXPECT_EQ(sheep.model->mats()[0].tex, PropMat::Tex::wool);
     EXPECT_EQ(sheep.model->mats().size(), 3u);
     int bottom = sheep.model->bottom();
@@ -221,7 +221,7 @@ TEST(Quadrupeds, PartsFollowTheSpec)
 
     // Hooves (dark balls at the foot) from legs longer than 6.
     auto feetInDark = [](Kind kind) {
-        Sculpted animal = quadrupedModel(drawing(0), quadSpec(kind, std::nullopt));
+        Sculpted animal = quadrupedModel(animalDrawing(0), quadSpec(kind, std::nullopt));
         int row = animal.model->h - 3;
         for (int x = 0; x < animal.model->w; ++x) {
             if (filled(*animal.model, x, row) && material(*animal.model, x, row) == 2)
@@ -233,7 +233,7 @@ TEST(Quadrupeds, PartsFollowTheSpec)
     EXPECT_TRUE(feetInDark(Kind::wolf));
 
     // The fox: leg, puff-less bushy tail with its tip, belly and muzzle materials; no hooves.
-    Sculpted fox = quadrupedModel(drawing(0), quadSpec(Kind::fox, std::nullopt));
+    Sculpted fox = quadrupedModel(animalDrawing(0), quadSpec(Kind::fox, std::nullopt));
     EXPECT_EQ(fox.model->mats().size(), 7u); // body, shade, dark, leg, tip, belly, muzzle
     EXPECT_FALSE(feetInDark(Kind::fox));
 
@@ -242,12 +242,12 @@ TEST(Quadrupeds, PartsFollowTheSpec)
     statue.statue = true;
     statue.color = { 120, 120, 120, 255 };
     statue.bellyColor = std::nullopt;
-    Sculpted stone = quadrupedModel(drawing(0), statue);
+    Sculpted stone = quadrupedModel(animalDrawing(0), statue);
     EXPECT_EQ(stone.model->mats().size(), 5u);
     EXPECT_EQ(stone.model->mats()[0].tex, PropMat::Tex::stone);
 
     // The elephant: trunk, ear flap and tusks; no nose pixel.
-    Sculpted elephant = quadrupedModel(drawing(0), quadSpec(Kind::elephant, std::nullopt));
+    Sculpted elephant = quadrupedModel(animalDrawing(0), quadSpec(Kind::elephant, std::nullopt));
     EXPECT_EQ(elephant.model->mats().size(), 4u);
     EXPECT_EQ(elephant.model->mats()[3].ramp[2], (RGBA { 242, 234, 216, 255 }));
 }
@@ -285,7 +285,7 @@ TEST(SmallAnimals, FrogSitsOnItsPadWithFixedFace)
 {
     constexpr RGBA pupil { 22, 18, 26, 255 };
     for (std::int64_t seed : { 0, 7 }) {
-        PropArt frogArt = frog(*std::make_unique<Draw>(drawing(seed)));
+        PropArt frogArt = frog(*std::make_unique<Draw>(animalDrawing(seed)));
         EXPECT_EQ(frogArt.canvas->get(6, 4), pupil);
         EXPECT_EQ(frogArt.canvas->get(11, 4), pupil);
         EXPECT_EQ(frogArt.canvas->get(8, 8), (RGBA { 46, 90, 42, 255 }));
@@ -295,14 +295,14 @@ TEST(SmallAnimals, FrogSitsOnItsPadWithFixedFace)
     Draw coloured = context("a blue frog", 0, Palette());
     Sculpted blue = frogModel(coloured);
     EXPECT_EQ(blue.model->mats()[0].ramp[2], tint(coloured.pal, *coloured.req->color));
-    EXPECT_EQ(frogModel(drawing(0)).model->mats()[0].ramp[2], tint(Palette(), { 94, 160, 64, 255 }));
+    EXPECT_EQ(frogModel(animalDrawing(0)).model->mats()[0].ramp[2], tint(Palette(), { 94, 160, 64, 255 }));
 }
 
 TEST(SmallAnimals, TurtleMirrorsOnPositiveOddSeeds)
 {
     constexpr RGBA eye { 22, 18, 26, 255 };
     for (auto [seed, eyeX] : { std::pair { 7, 22 }, { 0, 3 }, { 2, 3 }, { -7, 3 } }) {
-        Sculpted turtleModelled = turtleModel(drawing(seed));
+        Sculpted turtleModelled = turtleModel(animalDrawing(seed));
         const Sculpt& m = *turtleModelled.model;
         // The shell (material 0) is cut below row 10; the rim box holds rows 10 and 11.
         for (int y = 11; y < m.h; ++y) {
@@ -312,7 +312,7 @@ TEST(SmallAnimals, TurtleMirrorsOnPositiveOddSeeds)
         EXPECT_EQ(material(m, 5, 10), 2); // the rim box: columns 5 to 20, and 26 - 5 - 16 = 5 mirrored
         int head = seed == 7 ? 22 : 4;
         EXPECT_EQ(material(m, head, 8), 1) << seed;
-        PropArt art = turtle(*std::make_unique<Draw>(drawing(seed)));
+        PropArt art = turtle(*std::make_unique<Draw>(animalDrawing(seed)));
         EXPECT_EQ(art.canvas->get(eyeX, 7), eye) << seed;
     }
 }

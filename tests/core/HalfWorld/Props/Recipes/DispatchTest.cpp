@@ -18,8 +18,8 @@ namespace {
 using namespace RecipeProbe;
 using SculptProbe::filled;
 
-constexpr RGBA gold { 212, 175, 55, 255 };
-constexpr RGBA blue { 40, 60, 220, 255 };
+constexpr RGBA dispatchGold { 212, 175, 55, 255 };
+constexpr RGBA dispatchBlue { 40, 60, 220, 255 };
 
 // A context of a kind (or none) with the request fields a test names.
 Draw requested(std::optional<Kind> kind, std::string noun, std::int64_t seed, bool statue = false, std::optional<RGBA> material = {},
@@ -90,8 +90,8 @@ TEST(Dispatch, BirdColours)
         { 4, std::nullopt, { 192, 122, 58, 255 }, { 138, 74, 40, 255 } },
         { -2, std::nullopt, { 192, 122, 58, 255 }, { 138, 74, 40, 255 } },
         { 5, std::nullopt, hen.bodyColor, hen.wingColor },
-        { 4, blue, blue, blue.scaled(0.8) },
-        { 5, blue, blue, blue.scaled(0.8) },
+        { 4, dispatchBlue, dispatchBlue, dispatchBlue.scaled(0.8) },
+        { 5, dispatchBlue, dispatchBlue, dispatchBlue.scaled(0.8) },
     };
     for (const Case& c : cases) {
         Draw draw = c.colour ? requested(Kind::chicken, "chicken", c.seed, false, {}, c.colour) : context(Kind::chicken, c.seed, Palette());
@@ -104,9 +104,9 @@ TEST(Dispatch, BirdColours)
     Draw duck = context(Kind::duck, 4, Palette());
     Draw direct = duck;
     EXPECT_TRUE(samePicture(makeRecipe(duck), bird(direct, birdSpec(Kind::duck))));
-    Draw cat = requested(Kind::cat, "cat", 4, false, gold, blue);
+    Draw cat = requested(Kind::cat, "cat", 4, false, dispatchGold, dispatchBlue);
     Draw catDirect = cat;
-    EXPECT_TRUE(samePicture(makeRecipe(cat), quadruped(catDirect, quadSpec(Kind::cat, blue))));
+    EXPECT_TRUE(samePicture(makeRecipe(cat), quadruped(catDirect, quadSpec(Kind::cat, dispatchBlue))));
 }
 
 TEST(AnimalStatues, StoneSpecs)
@@ -121,11 +121,11 @@ TEST(AnimalStatues, StoneSpecs)
     EXPECT_TRUE(deer.statue);
     EXPECT_EQ(deer.ears, Quad::Ears::antlers);
 
-    Quad giraffe = statueQuad(Kind::giraffe, gold);
+    Quad giraffe = statueQuad(Kind::giraffe, dispatchGold);
     EXPECT_FALSE(giraffe.patternColor);
-    EXPECT_EQ(giraffe.maneColor, gold.scaled(0.9));
-    EXPECT_FALSE(statueQuad(Kind::dog, gold).maneColor);
-    Quad fox = statueQuad(Kind::fox, gold);
+    EXPECT_EQ(giraffe.maneColor, dispatchGold.scaled(0.9));
+    EXPECT_FALSE(statueQuad(Kind::dog, dispatchGold).maneColor);
+    Quad fox = statueQuad(Kind::fox, dispatchGold);
     EXPECT_EQ(fox.legColor, (RGBA { 58, 36, 32, 255 }));
     EXPECT_EQ(fox.tailTipColor, (RGBA { 246, 240, 228, 255 }));
     EXPECT_EQ(statueQuad(Kind::frog, S).bodyRx, quadSpec(Kind::barrels, std::nullopt).bodyRx);
@@ -139,9 +139,9 @@ TEST(AnimalStatues, StoneSpecs)
     EXPECT_TRUE(statueBird(Kind::chicken, S).comb);
 
     // The request material carves the statue; its colour word does not.
-    Draw golden = requested(Kind::deer, "deer", 0, true, gold, blue);
+    Draw golden = requested(Kind::deer, "deer", 0, true, dispatchGold, dispatchBlue);
     Draw direct = golden;
-    EXPECT_TRUE(samePicture(animalStatue(golden, Kind::deer), onPlinth(direct, quadruped(direct, statueQuad(Kind::deer, gold)))));
+    EXPECT_TRUE(samePicture(animalStatue(golden, Kind::deer), onPlinth(direct, quadruped(direct, statueQuad(Kind::deer, dispatchGold)))));
 }
 
 TEST(AnimalStatues, PlinthFitsTheSubject)
@@ -223,22 +223,22 @@ TEST(Fallback, GeneratedAnimals)
         EXPECT_EQ(creature.color, statueStone(Palette()));
     }
     EXPECT_FALSE(fallbackQuad(plain, "unicorn").statue);
-    EXPECT_EQ(fallbackQuad(requested(std::nullopt, "otter", 0, false, gold, blue), "otter").color, blue);
-    EXPECT_EQ(fallbackQuad(requested(std::nullopt, "otter", 0, false, gold), "otter").color, gold);
+    EXPECT_EQ(fallbackQuad(requested(std::nullopt, "otter", 0, false, dispatchGold, dispatchBlue), "otter").color, dispatchBlue);
+    EXPECT_EQ(fallbackQuad(requested(std::nullopt, "otter", 0, false, dispatchGold), "otter").color, dispatchGold);
 
-    Bird eagle = fallbackBird(requested(std::nullopt, "eagle", 0, false, {}, blue), "eagle");
-    EXPECT_EQ(eagle.bodyColor, blue);
-    EXPECT_EQ(eagle.wingColor, blue.scaled(0.75));
+    Bird eagle = fallbackBird(requested(std::nullopt, "eagle", 0, false, {}, dispatchBlue), "eagle");
+    EXPECT_EQ(eagle.bodyColor, dispatchBlue);
+    EXPECT_EQ(eagle.wingColor, dispatchBlue.scaled(0.75));
     EXPECT_EQ(eagle.beakColor, (RGBA { 224, 160, 64, 255 }));
     EXPECT_EQ(eagle.legColor, (RGBA { 200, 144, 64, 255 }));
     EXPECT_EQ(eagle.bodyRx, 4.5 + 2); // 5 letters
     EXPECT_EQ(eagle.legLength, 3 + 2 * 1);
-    Draw statueMode = requested(std::nullopt, "eagle", 0, false, gold, {}, true);
+    Draw statueMode = requested(std::nullopt, "eagle", 0, false, dispatchGold, {}, true);
     statueMode.statueMode = true;
     Bird stoneEagle = fallbackBird(statueMode, "eagle");
-    EXPECT_EQ(stoneEagle.bodyColor, gold);
-    EXPECT_EQ(stoneEagle.beakColor, gold.scaled(0.8));
-    EXPECT_EQ(stoneEagle.legColor, gold.scaled(0.85));
+    EXPECT_EQ(stoneEagle.bodyColor, dispatchGold);
+    EXPECT_EQ(stoneEagle.beakColor, dispatchGold.scaled(0.8));
+    EXPECT_EQ(stoneEagle.legColor, dispatchGold.scaled(0.85));
     EXPECT_TRUE(stoneEagle.statue);
 }
 
@@ -314,9 +314,9 @@ TEST(Plaque, SculptureColourAndStability)
     };
     const Case cases[] = {
         { std::nullopt, std::nullopt, statueStone(pal), PropMat::Tex::stone },
-        { gold, std::nullopt, gold, PropMat::Tex::smooth },
-        { gold, blue, blue, PropMat::Tex::smooth },
-        { std::nullopt, blue, blue, PropMat::Tex::smooth },
+        { dispatchGold, std::nullopt, dispatchGold, PropMat::Tex::smooth },
+        { dispatchGold, dispatchBlue, dispatchBlue, PropMat::Tex::smooth },
+        { std::nullopt, dispatchBlue, dispatchBlue, PropMat::Tex::smooth },
     };
     for (const Case& c : cases) {
         Draw draw = requested(std::nullopt, "spaceship", 0, false, c.material, c.colour);
@@ -328,8 +328,8 @@ TEST(Plaque, SculptureColourAndStability)
         EXPECT_EQ(art.canvas->px, stone.render(0).px);
     }
     // Called directly without a colour, the plaque carves the request material in stone.
-    Sculpted carved = plaqueModel(requested(std::nullopt, "x", 0, false, gold), "x", std::nullopt);
-    EXPECT_EQ(carved.model->mats()[0].ramp[2], gold);
+    Sculpted carved = plaqueModel(requested(std::nullopt, "x", 0, false, dispatchGold), "x", std::nullopt);
+    EXPECT_EQ(carved.model->mats()[0].ramp[2], dispatchGold);
     EXPECT_EQ(carved.model->mats()[0].tex, PropMat::Tex::stone);
 
     // The sculpture follows the noun, not the seed.

@@ -11,12 +11,12 @@ using namespace RecipeProbe;
 using SculptProbe::filled;
 using SculptProbe::material;
 
-constexpr RGBA gold { 212, 175, 55, 255 };
+constexpr RGBA statueGold { 212, 175, 55, 255 };
 
-Draw golden(std::int64_t seed)
+Draw goldenDrawing(std::int64_t seed)
 {
     Draw draw = drawing(seed);
-    draw.req = Request { .kind = std::nullopt, .noun = "statue", .statue = false, .material = gold, .color = std::nullopt, .statueWord = true };
+    draw.req = Request { .kind = std::nullopt, .noun = "statue", .statue = false, .material = statueGold, .color = std::nullopt, .statueWord = true };
     return draw;
 }
 
@@ -57,11 +57,11 @@ TEST(DragonStatue, BronzeStoneOrMaterialBySeed)
     EXPECT_EQ(dragonStatueModel(drawing(2)).model->mats()[1].ramp[2], bronze.scaled(0.92));
 
     for (std::int64_t seed : { 2, 5 }) {
-        Draw draw = golden(seed);
+        Draw draw = goldenDrawing(seed);
         Sculpted dragon = dragonStatueModel(draw);
-        EXPECT_EQ(dragon.model->mats()[0].ramp[2], gold);
+        EXPECT_EQ(dragon.model->mats()[0].ramp[2], statueGold);
         EXPECT_EQ(dragon.model->mats()[0].tex, PropMat::Tex::scales);
-        EXPECT_EQ(dragon.model->mats()[1].ramp[2], gold.scaled(0.92));
+        EXPECT_EQ(dragon.model->mats()[1].ramp[2], statueGold.scaled(0.92));
         EXPECT_FALSE(dragonStatue(draw).glow.empty());
     }
     // A colour word changes nothing.
@@ -109,9 +109,9 @@ TEST(LionStatue, FaceMirrorsAndColourFollowsTheSeed)
         EXPECT_EQ(face.get(x, y), dark) << x << "," << y;
     EXPECT_EQ(face.get(33, 15), bronze.scaled(0.6));
 
-    Sculpted goldLion = lionStatueModel(golden(1));
-    EXPECT_EQ(goldLion.model->mats()[1].ramp[2], gold.scaled(0.95));
-    EXPECT_EQ(goldLion.model->mats()[3].ramp[2], gold.scaled(0.9)); // the sphere, registered last
+    Sculpted goldLion = lionStatueModel(goldenDrawing(1));
+    EXPECT_EQ(goldLion.model->mats()[1].ramp[2], statueGold.scaled(0.95));
+    EXPECT_EQ(goldLion.model->mats()[3].ramp[2], statueGold.scaled(0.9)); // the sphere, registered last
 }
 
 TEST(AngelStatue, MarbleBySeedAndRobeByTheConeRule)
@@ -120,7 +120,7 @@ TEST(AngelStatue, MarbleBySeedAndRobeByTheConeRule)
     RGBA marble { 230, 226, 216, 255 };
     for (auto [seed, stone] : { std::pair { 2, marble }, { 5, marble }, { 0, statueStone(pal) }, { 4, statueStone(pal) }, { -1, statueStone(pal) } })
         EXPECT_EQ(angelStatueModel(drawing(seed)).model->mats()[0].ramp[2], stone) << seed;
-    EXPECT_EQ(angelStatueModel(golden(2)).model->mats()[0].ramp[2], gold);
+    EXPECT_EQ(angelStatueModel(goldenDrawing(2)).model->mats()[0].ramp[2], statueGold);
 
     Sculpted angel = angelStatueModel(drawing(0));
     const Sculpt& m = *angel.model;
@@ -157,8 +157,8 @@ TEST(FigureStatue, BronzeStoneAndMetalRule)
         EXPECT_EQ(knight.model->mats()[0].ramp[2], stone) << seed;
         EXPECT_EQ(knight.model->mats()[0].tex, tex) << seed;
     }
-    EXPECT_EQ(figureStatueModel(golden(2), true).model->mats()[0].tex, PropMat::Tex::metal);
-    Draw stoneWord = golden(2);
+    EXPECT_EQ(figureStatueModel(goldenDrawing(2), true).model->mats()[0].tex, PropMat::Tex::metal);
+    Draw stoneWord = goldenDrawing(2);
     stoneWord.req->material = pal.stone;
     EXPECT_EQ(figureStatueModel(stoneWord, true).model->mats()[0].tex, PropMat::Tex::stone);
 
@@ -208,8 +208,8 @@ TEST(Obelisk, GlyphsFollowTheirOwnGenerator)
 
     EXPECT_EQ(obeliskModel(drawing(1)).model->mats()[0].ramp[2], Palette().stoneLight);
     EXPECT_EQ(obeliskModel(drawing(-3)).model->mats()[0].ramp[2], Palette().stoneLight);
-    Sculpted goldObelisk = obeliskModel(golden(1));
-    EXPECT_EQ(goldObelisk.model->mats()[0].ramp[2], gold);
+    Sculpted goldObelisk = obeliskModel(goldenDrawing(1));
+    EXPECT_EQ(goldObelisk.model->mats()[0].ramp[2], statueGold);
     EXPECT_EQ(goldObelisk.model->mats()[2].tex, PropMat::Tex::metal);
     EXPECT_FALSE(goldObelisk.model->mirror);
     // A negative seed draws its glyphs from the seed's bit pattern.
