@@ -33,7 +33,7 @@ TEST(ErrandOverlays, DrawsOnTheOneScreenThatHoldsThePointAtWholeArtPixels)
         { { 250, 50 }, 0, { 249, 51 } }, // on no screen: the first
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.feet.x << "," << c.feet.y);
+        SCOPED_TRACE(::testing::Message() << c.feet.x << "," << c.feet.y);
         TwoScreens two;
         two.layers.placePose(c.feet, -1, two.avatar.frames(AvatarAnim::idle).front());
         const ErrandOverlay& shown = two.at(c.overlay);

@@ -41,7 +41,7 @@ void expectCommon(const PropArt& art, std::int64_t seed, Mood mood, std::size_t 
 
 bool even(int v) { return v % 2 == 0; }
 
-class HousePainters : public testing::TestWithParam<Mood> { };
+class HousePainters : public ::testing::TestWithParam<Mood> { };
 
 }
 
@@ -189,8 +189,8 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
     EXPECT_EQ(pagodaHeights, (std::set<int> { 98, 120, 142 }));
 }
 
-INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, testing::Values(Mood::day, Mood::night),
-    [](const testing::TestParamInfo<Mood>& info) { return info.param == Mood::day ? "day" : "night"; });
+INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(Mood::day, Mood::night),
+    [](const ::testing::TestParamInfo<Mood>& info) { return info.param == Mood::day ? "day" : "night"; });
 
 TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
 {
