@@ -10,13 +10,13 @@
 namespace dioravel {
 namespace {
 
-const PropMaterials& materials()
+const PropMaterials& shapeMaterials()
 {
     static const PropMaterials m { Palette {} };
     return m;
 }
 
-int material(const char* name) { return materials().index.at(name); }
+int material(const char* name) { return shapeMaterials().index.at(name); }
 
 constexpr const char* well = "size 30 34\n"
                              "line 2 wood 5,30 5,8\n"
@@ -32,7 +32,7 @@ constexpr const char* well = "size 30 34\n"
 // The pixels a reply of one shape on a 30 x 34 canvas marks, as (x, y).
 std::set<std::pair<int, int>> marked(const std::string& shape, int w = 30, int h = 34)
 {
-    std::optional<Sketch> s = ShapeSketch::parse("size " + std::to_string(w) + " " + std::to_string(h) + "\n" + shape, materials());
+    std::optional<Sketch> s = ShapeSketch::parse("size " + std::to_string(w) + " " + std::to_string(h) + "\n" + shape, shapeMaterials());
     std::set<std::pair<int, int>> out;
     if (!s)
         return out;
@@ -55,7 +55,7 @@ std::set<std::pair<int, int>> column(int x, int from, int to)
 
 TEST(ShapeSketch, TheWellExample)
 {
-    std::optional<Sketch> s = ShapeSketch::parse(well, materials());
+    std::optional<Sketch> s = ShapeSketch::parse(well, shapeMaterials());
     ASSERT_TRUE(s);
     EXPECT_EQ(s->w, 30);
     EXPECT_EQ(s->h, 34);
@@ -93,7 +93,7 @@ TEST(ShapeSketch, SizeLines)
         { "", 0, 0 },
     };
     for (const Case& c : cases) {
-        std::optional<Sketch> s = ShapeSketch::parse(c.reply, materials());
+        std::optional<Sketch> s = ShapeSketch::parse(c.reply, shapeMaterials());
         EXPECT_EQ(s ? s->w : 0, c.w) << c.reply;
         EXPECT_EQ(s ? s->h : 0, c.h) << c.reply;
     }
@@ -102,7 +102,7 @@ TEST(ShapeSketch, SizeLines)
 TEST(ShapeSketch, Ellipses)
 {
     // "ellipse 15 20 12 4": rx 12.35, ry 4.35 about (15.5, 20.5), stone with tone +1.
-    std::optional<Sketch> s = ShapeSketch::parse("size 30 34\nellipse 15 20 12 4 stone:light", materials());
+    std::optional<Sketch> s = ShapeSketch::parse("size 30 34\nellipse 15 20 12 4 stone:light", shapeMaterials());
     ASSERT_TRUE(s);
     for (int y = 0; y < 34; ++y) {
         for (int x = 0; x < 30; ++x) {
@@ -126,7 +126,7 @@ TEST(ShapeSketch, Ellipses)
 
 TEST(ShapeSketch, Rectangles)
 {
-    std::optional<Sketch> s = ShapeSketch::parse("size 30 34\nrect 3 20 24 13 stone\nrect 0 0 2 9 wood", materials());
+    std::optional<Sketch> s = ShapeSketch::parse("size 30 34\nrect 3 20 24 13 stone\nrect 0 0 2 9 wood", shapeMaterials());
     ASSERT_TRUE(s);
     auto n = [&](int x, int y) { return *s->normal[s->at(x, y)]; };
     // Bevel 3 on the big rectangle: three columns lean left, the middle faces out.
@@ -163,7 +163,7 @@ TEST(ShapeSketch, PolygonsLinesAndDots)
     EXPECT_TRUE(marked("dot 3,4 red").empty());
     EXPECT_EQ(marked("dot -0.5 2 red"), (std::set<std::pair<int, int>> { { 0, 2 } }));
 
-    std::optional<Sketch> s = ShapeSketch::parse("size 10 10\nellipse 5 5 3 3 red\nrect 4 4 3 3 blue\ndot 5 5 black", materials());
+    std::optional<Sketch> s = ShapeSketch::parse("size 10 10\nellipse 5 5 3 3 red\nrect 4 4 3 3 blue\ndot 5 5 black", shapeMaterials());
     ASSERT_TRUE(s);
     std::size_t i = s->at(5, 5);
     EXPECT_EQ(s->mat[i], material("black"));
@@ -175,7 +175,7 @@ TEST(ShapeSketch, PolygonsLinesAndDots)
 
 TEST(ShapeSketch, ShapesOutsideOrFailingTheirRules)
 {
-    std::optional<Sketch> s = ShapeSketch::parse("size 10 10\ndot 50 50 red\nrect 1 2 red\npoly red 0,20 5,30 9,25\nellipse 40 40 2 red", materials());
+    std::optional<Sketch> s = ShapeSketch::parse("size 10 10\ndot 50 50 red\nrect 1 2 red\npoly red 0,20 5,30 9,25\nellipse 40 40 2 red", shapeMaterials());
     ASSERT_TRUE(s);
     // A dot or ellipse off the canvas still takes its stacking key; a failed rect or a polygon
     // whose rows all lie outside does not.
@@ -195,7 +195,7 @@ TEST(ShapeSketch, HostileNumbersSkipTheirShape)
         "dot 1e20 1 red",
     };
     for (const char* shape : shapes) {
-        std::optional<Sketch> s = ShapeSketch::parse(std::string("size 20 20\n") + shape, materials());
+        std::optional<Sketch> s = ShapeSketch::parse(std::string("size 20 20\n") + shape, shapeMaterials());
         ASSERT_TRUE(s) << shape;
         EXPECT_TRUE(s->partOrder.empty()) << shape;
         EXPECT_EQ(std::ranges::count(s->mat, -1), 400) << shape;
@@ -211,7 +211,7 @@ TEST(ShapeSketch, PaintingStopsAtItsWorkBound)
     std::string reply = "size 128 128\n";
     for (int i = 0; i < 2000; ++i)
         reply += "rect 0 0 128 128 " + std::string(i % 2 ? "red" : "blue") + "\n";
-    std::optional<Sketch> s = ShapeSketch::parse(reply, materials());
+    std::optional<Sketch> s = ShapeSketch::parse(reply, shapeMaterials());
     ASSERT_TRUE(s);
     EXPECT_LT(s->partOrder.size(), 2000u);
     EXPECT_GT(s->partOrder.size(), 100u);
