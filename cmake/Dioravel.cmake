@@ -10,11 +10,27 @@ endif()
 # Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
 # (GoogleTest and GoogleMock, the JSON library, the standard library) are parsed once a batch instead
 # of once a file, most of a test file's compile time. File-local names must then differ between the
-# files of one module. A file that includes X11's headers compiles alone: their Display, Window and
-# Screen clash with ours once another file's `using namespace dioravel` is in sight. Unity builds
+# files of one module. A file that includes X11's headers, itself or through one of our headers,
+# compiles alone: their Display, Window and Screen clash with ours once another file's
+# `using namespace dioravel` is in sight. Unity builds
 # change no result: each file's code and the build flags stay as they are.
 option(DIORAVEL_UNITY "Compile tests a batch of files at a time" ON)
 set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch")
+
+# The files that bring in X11's headers: those that include them, or one of our headers that does.
+if(DIORAVEL_UNITY)
+  file(GLOB_RECURSE dioravel_headers CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
+  set(DIORAVEL_X11_INCLUDE "<X11/")
+  foreach(header IN LISTS dioravel_headers)
+    file(STRINGS ${header} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    if(x11)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+      string(REPLACE "." "[.]" relative ${relative})
+      string(APPEND DIORAVEL_X11_INCLUDE "|\"${relative}\"")
+    endif()
+  endforeach()
+endif()
 
 function(dioravel_unity target)
   if(NOT DIORAVEL_UNITY)
@@ -26,7 +42,7 @@ function(dioravel_unity target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    file(STRINGS ${source} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
+    file(STRINGS ${source} x11 REGEX "^#include (${DIORAVEL_X11_INCLUDE})" LIMIT_COUNT 1)
     if(x11)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
