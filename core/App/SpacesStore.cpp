@@ -15,16 +15,6 @@ PictureEntries mapDesktops(const PictureEntries& entries, const Transform& trans
     return mapped;
 }
 
-std::map<std::string, PictureChoice> fingerprint(const PictureEntries& entries)
-{
-    std::map<std::string, PictureChoice> prints;
-    for (const auto& [path, entry] : entries) {
-        if (entry.choice)
-            prints.emplace(path, *entry.choice);
-    }
-    return prints;
-}
-
 std::optional<PictureChoice> imageChoice(const PictureEntries& entries, const fs::path& file, std::string_view fillStyle)
 {
     bool showsPictures = std::ranges::any_of(entries, [](const auto& item) { return item.second.choice.has_value(); });

@@ -19,8 +19,6 @@ using Choices = std::map<std::string, PictureChoice>;
 
 // Every entry replaced by the transform's result for it, in path order.
 PictureEntries mapDesktops(const PictureEntries& entries, const Transform& transform);
-// The choice of every entry that has one, by path.
-std::map<std::string, PictureChoice> fingerprint(const PictureEntries& entries);
 // A choice showing `file` laid out in `fillStyle`; none while the store holds no picture at all,
 // since a store that shows none is not the one the desktop reads.
 std::optional<PictureChoice> imageChoice(const PictureEntries& entries, const std::filesystem::path& file,

@@ -133,9 +133,9 @@ void WallpaperSnapshot::stop()
 
 void WallpaperSnapshot::install(DelegateServices& services, const std::shared_ptr<WallpaperSnapshot>& sync)
 {
-    services.startWallpaperSync = [sync](bool enabled, bool debug, DelegateServices::WindowList windows) {
+    // Its lines go through the debug log, which the run's debug flag already switches.
+    services.startWallpaperSync = [sync](bool enabled, bool, DelegateServices::WindowList windows) {
         sync->enabled = enabled;
-        sync->debug = debug;
         sync->start(std::move(windows));
     };
     services.writeAllSnapshots = [sync](std::string_view reason) { sync->writeAll(reason); };

@@ -38,7 +38,6 @@ public:
     WallpaperSnapshot& operator=(const WallpaperSnapshot&) = delete;
 
     bool enabled = false;
-    bool debug = false;
 
     // Starts the sync when enabled and not yet running.
     void start(DelegateServices::WindowList windows);

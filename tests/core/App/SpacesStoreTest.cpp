@@ -73,8 +73,6 @@ TEST(SpacesStore, ImageChoiceNeedsAStoreThatShowsPictures)
         (PictureChoice { (folder / "k-a.png").string(), "fill" }));
     EXPECT_EQ(SpacesStore::imageChoice(showsNone, folder / "k-a.png", "fill"), std::nullopt);
     EXPECT_EQ(SpacesStore::imageChoice({}, folder / "k-a.png", "fill"), std::nullopt);
-    EXPECT_EQ(SpacesStore::fingerprint(PictureEntries { place("DP-1", "0", lake), place("DP-1", "1", std::nullopt) }),
-        (std::map<std::string, PictureChoice> { { "DP-1/0", lake } }));
 }
 
 TEST(SpacesStore, RemovingOursPutsBackTheMostShownPictureElseTheRememberedOne)
