@@ -133,38 +133,48 @@ std::vector<Normal> Finisher::pillow(const std::vector<char>& mask, int w, int h
     return normals;
 }
 
-PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64_t seed)
-{
-    Sketch s = input;
-    trim(s);
-    cleanMask(s);
-    const int w = s.w, h = s.h;
-    const std::size_t n = s.mat.size();
-    auto order = [&](int part) {
-        auto found = s.partOrder.find(part);
-        return found == s.partOrder.end() ? 0 : found->second;
-    };
-    auto material = [&](std::size_t i) -> const PropMaterial& { return s.materials.list[std::size_t(s.mat[i])]; };
+namespace {
 
-    // Part normals, for parts whose pixels carry none.
-    std::map<int, std::vector<Normal>> partNormals;
+const PropMaterial& materialAt(const Sketch& s, std::size_t i) { return s.materials.list[std::size_t(s.mat[i])]; }
+
+int orderOf(const Sketch& s, int part)
+{
+    auto found = s.partOrder.find(part);
+    return found == s.partOrder.end() ? 0 : found->second;
+}
+
+// Part normals, for parts whose pixels carry none.
+std::map<int, std::vector<Normal>> partNormals(const Sketch& s)
+{
+    const std::size_t n = s.mat.size();
+    std::map<int, std::vector<Normal>> normals;
     for (std::size_t i = 0; i < n; ++i) {
         int p = s.part[i];
-        if (p < 0 || s.normal[i] || partNormals.contains(p))
+        if (p < 0 || s.normal[i] || normals.contains(p))
             continue;
         std::vector<char> mask(n);
         for (std::size_t j = 0; j < n; ++j)
             mask[j] = s.part[j] == p;
-        partNormals[p] = pillow(mask, w, h, 3.5f);
+        normals[p] = Finisher::pillow(mask, s.w, s.h, 3.5f);
     }
+    return normals;
+}
+
+std::vector<Normal> bodyNormals(const Sketch& s)
+{
+    const std::size_t n = s.mat.size();
     std::vector<char> body(n);
     for (std::size_t i = 0; i < n; ++i)
         body[i] = s.mat[i] >= 0;
-    const std::vector<Normal> bodyNormals = pillow(body, w, h, std::max(float(std::min(w, h)) / 3.2f, 3.0f));
+    return Finisher::pillow(body, s.w, s.h, std::max(float(std::min(s.w, s.h)) / 3.2f, 3.0f));
+}
 
+// The first and last rows that hold material; the whole height when none does.
+std::pair<int, int> rowsHeld(const Sketch& s)
+{
     int top = -1, bottom = -1;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
             if (s.mat[s.at(x, y)] >= 0) {
                 if (top < 0)
                     top = y;
@@ -174,12 +184,19 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
     }
     if (bottom < 0) {
         top = 0;
-        bottom = h - 1;
+        bottom = s.h - 1;
     }
-    const float span = float(bottom - top < 2 ? 1 : bottom - top);
+    return { top, bottom };
+}
 
-    // Brightness and bands.
-    std::vector<int> level(n, 0);
+// Brightness and bands.
+std::vector<int> lightLevels(const Sketch& s, int top, int bottom)
+{
+    const int w = s.w, h = s.h;
+    const std::map<int, std::vector<Normal>> parts = partNormals(s);
+    const std::vector<Normal> body = bodyNormals(s);
+    const float span = float(bottom - top < 2 ? 1 : bottom - top);
+    std::vector<int> level(s.mat.size(), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             std::size_t i = s.at(x, y);
@@ -188,10 +205,10 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
             Normal nn { 0, 0, 1 };
             if (s.normal[i])
                 nn = *s.normal[i];
-            else if (auto found = partNormals.find(s.part[i]); found != partNormals.end())
+            else if (auto found = parts.find(s.part[i]); found != parts.end())
                 nn = found->second[i];
-            const Normal b = normalised(0.28f * bodyNormals[i].x + 0.72f * nn.x, 0.28f * bodyNormals[i].y + 0.72f * nn.y, 0.28f * bodyNormals[i].z + 0.72f * nn.z);
-            float L = std::max(dot(b, light), 0.0f);
+            const Normal b = normalised(0.28f * body[i].x + 0.72f * nn.x, 0.28f * body[i].y + 0.72f * nn.y, 0.28f * body[i].z + 0.72f * nn.z);
+            float L = std::max(dot(b, Finisher::light), 0.0f);
             const float v = float(bottom - y) / span;
             if (v < 0.25f)
                 L = L - (0.25f - v) * 0.7f;
@@ -210,7 +227,7 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
                 band = detail ? 0 : std::min(band - 1, 2);
             else if (s.tone[i] > 0)
                 band = std::max(band + 1, 3);
-            const PropMaterial& m = material(i);
+            const PropMaterial& m = materialAt(s, i);
             if (m.emissive)
                 band = L > 0.55f ? 4 : 3;
             if (m.texture == PropMaterial::Texture::shiny)
@@ -218,40 +235,45 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
             level[i] = std::clamp(band, detail && s.tone[i] < 0 ? 0 : 1, 4);
         }
     }
+    return level;
+}
 
-    // Smoothing: a pixel whose level none of its same-material neighbours share takes theirs.
-    {
-        const std::vector<int> before = level;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                std::size_t i = s.at(x, y);
-                if (s.mat[i] < 0 || s.detail[i])
+// Smoothing: a pixel whose level none of its same-material neighbours share takes theirs.
+void smooth(const Sketch& s, std::vector<int>& level)
+{
+    const std::vector<int> before = level;
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            std::size_t i = s.at(x, y);
+            if (s.mat[i] < 0 || s.detail[i])
+                continue;
+            std::array<int, 5> tally {};
+            int same = 0;
+            for (auto [dx, dy] : neighbours) {
+                if (!s.filled(x + dx, y + dy) || s.mat[s.at(x + dx, y + dy)] != s.mat[i])
                     continue;
-                std::array<int, 5> tally {};
-                int same = 0;
-                for (auto [dx, dy] : neighbours) {
-                    if (!s.filled(x + dx, y + dy) || s.mat[s.at(x + dx, y + dy)] != s.mat[i])
-                        continue;
-                    ++same;
-                    ++tally[std::size_t(before[s.at(x + dx, y + dy)])];
-                }
-                if (same < 3 || tally[std::size_t(before[i])] > 0)
-                    continue;
-                auto most = std::ranges::max_element(tally);
-                if (*most >= 2)
-                    level[i] = int(most - tally.begin());
+                ++same;
+                ++tally[std::size_t(before[s.at(x + dx, y + dy)])];
             }
+            if (same < 3 || tally[std::size_t(before[i])] > 0)
+                continue;
+            auto most = std::ranges::max_element(tally);
+            if (*most >= 2)
+                level[i] = int(most - tally.begin());
         }
     }
+}
 
-    // Texture by material kind.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+// Texture by material kind.
+void texture(const Sketch& s, std::vector<int>& level, std::int64_t seed)
+{
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
             std::size_t i = s.at(x, y);
             if (s.mat[i] < 0 || s.detail[i] || level[i] <= 0)
                 continue;
             int& l = level[i];
-            switch (material(i).texture) {
+            switch (materialAt(s, i).texture) {
             case PropMaterial::Texture::stone: {
                 if (l < 2)
                     break;
@@ -293,20 +315,23 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
             }
         }
     }
+}
 
-    // Where a part lies behind another.
+// Where a part lies behind another: darkened along the edge, then shaded below and right of it.
+void shadeOverlaps(const Sketch& s, std::vector<int>& level)
+{
     auto behind = [&](std::size_t i, int x, int y) {
         if (!s.filled(x, y))
             return false;
         std::size_t j = s.at(x, y);
-        return s.part[j] != s.part[i] && !s.detail[j] && order(s.part[i]) < order(s.part[j]);
+        return s.part[j] != s.part[i] && !s.detail[j] && orderOf(s, s.part[i]) < orderOf(s, s.part[j]);
     };
     {
         const std::vector<int> before = level;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
                 std::size_t i = s.at(x, y);
-                if (s.mat[i] < 0 || s.detail[i] || material(i).emissive)
+                if (s.mat[i] < 0 || s.detail[i] || materialAt(s, i).emissive)
                     continue;
                 for (auto [dx, dy] : neighbours) {
                     if (!behind(i, x + dx, y + dy))
@@ -320,34 +345,40 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
             }
         }
     }
-    {
-        const std::vector<int> afterEdges = level;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                std::size_t i = s.at(x, y);
-                if (s.mat[i] < 0 || s.detail[i] || material(i).emissive)
-                    continue;
-                for (auto [dx, dy] : { std::pair { -1, -1 }, { 0, -1 }, { -1, 0 }, { -2, -2 } }) {
-                    if (behind(i, x + dx, y + dy)) {
-                        int v = afterEdges[i];
-                        level[i] = std::max(std::min(v, 1), v - 1);
-                        break;
-                    }
+    const std::vector<int> afterEdges = level;
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            std::size_t i = s.at(x, y);
+            if (s.mat[i] < 0 || s.detail[i] || materialAt(s, i).emissive)
+                continue;
+            for (auto [dx, dy] : { std::pair { -1, -1 }, { 0, -1 }, { -1, 0 }, { -2, -2 } }) {
+                if (behind(i, x + dx, y + dy)) {
+                    int v = afterEdges[i];
+                    level[i] = std::max(std::min(v, 1), v - 1);
+                    break;
                 }
             }
         }
     }
-    // The lit edge along the upper left of the silhouette.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+}
+
+// The lit edge along the upper left of the silhouette.
+void lightEdge(const Sketch& s, std::vector<int>& level)
+{
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
             std::size_t i = s.at(x, y);
-            if (s.mat[i] >= 0 && !material(i).emissive && (!s.filled(x - 1, y) || !s.filled(x, y - 1)))
+            if (s.mat[i] >= 0 && !materialAt(s, i).emissive && (!s.filled(x - 1, y) || !s.filled(x, y - 1)))
                 level[i] = std::min(std::max(level[i] + 1, 2), 4);
         }
     }
-    // Ground contact.
-    for (int x = 0; x < w; ++x) {
-        for (int y = h - 1; y >= 0; --y) {
+}
+
+// Ground contact.
+void darkenGround(const Sketch& s, std::vector<int>& level, int bottom)
+{
+    for (int x = 0; x < s.w; ++x) {
+        for (int y = s.h - 1; y >= 0; --y) {
             if (s.mat[s.at(x, y)] < 0)
                 continue;
             if (y >= bottom - 2) {
@@ -361,74 +392,91 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
             break;
         }
     }
-    // Snow caps on snowy palettes.
-    std::vector<char> snow(n, 0);
+}
+
+// Snow caps on snowy palettes.
+std::vector<char> snowCaps(const Sketch& s, const Palette& palette, std::int64_t seed)
+{
+    const int w = s.w, h = s.h;
+    std::vector<char> snow(s.mat.size(), 0);
     const RGBA grass = palette.grass;
-    if (h > 0 && grass.b >= grass.r && grass.r + grass.g + grass.b >= 588) {
-        auto open = [&](int x, int y) { return s.filled(x, y) && !s.filled(x, y - 1) && !material(s.at(x, y)).emissive; };
-        for (int y = 0; y < h; ++y) {
-            int x = 0;
-            while (x < w) {
-                if (!open(x, y)) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (end < w && open(end, y))
-                    ++end;
-                if (end - x >= 3) {
-                    for (int k = x; k < end; ++k) {
-                        snow[s.at(k, y)] = 1;
-                        int depth = lattice(k, y, seed + 21) < 0.3 ? 2 : 1;
-                        for (int d = 1; d <= depth; ++d) {
-                            if (s.filled(k, y + d))
-                                snow[s.at(k, y + d)] = 1;
-                        }
+    if (h <= 0 || grass.b < grass.r || grass.r + grass.g + grass.b < 588)
+        return snow;
+    auto open = [&](int x, int y) { return s.filled(x, y) && !s.filled(x, y - 1) && !materialAt(s, s.at(x, y)).emissive; };
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        while (x < w) {
+            if (!open(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && open(end, y))
+                ++end;
+            if (end - x >= 3) {
+                for (int k = x; k < end; ++k) {
+                    snow[s.at(k, y)] = 1;
+                    int depth = lattice(k, y, seed + 21) < 0.3 ? 2 : 1;
+                    for (int d = 1; d <= depth; ++d) {
+                        if (s.filled(k, y + d))
+                            snow[s.at(k, y + d)] = 1;
                     }
                 }
-                x = end;
             }
+            x = end;
         }
     }
+    return snow;
+}
 
-    // Paint, then outline.
-    auto canvas = std::make_shared<Canvas>(w + 2, h + 2);
+// Paints each pixel from its material's ramp, one pixel in from the canvas edge; returns the
+// glowing pixels.
+std::vector<PropArt::Point> paint(const Sketch& s, const std::vector<int>& level, const std::vector<char>& snow, std::int64_t seed, Canvas& canvas)
+{
     std::vector<PropArt::Point> glow;
     const PropMaterial& snowMaterial = s.materials.list[std::size_t(s.materials.lookup("snow").material)];
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
             std::size_t i = s.at(x, y);
             if (s.mat[i] < 0)
                 continue;
             if (snow[i]) {
                 bool below = s.inside(x, y + 1) && snow[s.at(x, y + 1)];
-                canvas->set(x + 1, y + 1, snowMaterial.ramp[below ? 4 : 3]);
+                canvas.set(x + 1, y + 1, snowMaterial.ramp[below ? 4 : 3]);
                 continue;
             }
-            const PropMaterial& m = material(i);
-            canvas->set(x + 1, y + 1, m.ramp[std::size_t(level[i])]);
+            const PropMaterial& m = materialAt(s, i);
+            canvas.set(x + 1, y + 1, m.ramp[std::size_t(level[i])]);
             if (m.emissive && level[i] == 4 && lattice(x / 4, y / 4, seed) < 0.5)
                 glow.push_back({ x + 1, y + 1 });
         }
     }
-    for (int y = -1; y <= h; ++y) {
-        for (int x = -1; x <= w; ++x) {
+    return glow;
+}
+
+void outline(const Sketch& s, Canvas& canvas)
+{
+    for (int y = -1; y <= s.h; ++y) {
+        for (int x = -1; x <= s.w; ++x) {
             if (s.filled(x, y))
                 continue;
             for (auto [dx, dy] : { std::pair { 0, 1 }, { 1, 0 }, { 0, -1 }, { -1, 0 } }) {
                 if (!s.filled(x + dx, y + dy))
                     continue;
-                const PropMaterial& m = material(s.at(x + dx, y + dy));
+                const PropMaterial& m = materialAt(s, s.at(x + dx, y + dy));
                 const double t = dx == 1 || dy == 1 ? 0.25 : 0.55;
-                canvas->set(x + 1, y + 1, m.emissive ? m.ramp[1] : m.ramp[0].mix(s.materials.ink, t));
+                canvas.set(x + 1, y + 1, m.emissive ? m.ramp[1] : m.ramp[0].mix(s.materials.ink, t));
                 break;
             }
         }
     }
+}
 
-    // The foot: the middle of the columns that hold material near the bottom row.
+// The first and last columns that hold material near the bottom row; the whole width when none does.
+std::pair<int, int> footColumns(const Sketch& s, int bottom)
+{
     int left = -1, right = -1;
-    for (int x = 0; x < w; ++x) {
+    for (int x = 0; x < s.w; ++x) {
         for (int y = std::max(bottom - 2, 0); y <= bottom; ++y) {
             if (s.filled(x, y)) {
                 if (left < 0)
@@ -440,16 +488,47 @@ PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64
     }
     if (left < 0) {
         left = 0;
-        right = w - 1;
+        right = s.w - 1;
     }
+    return { left, right };
+}
+
+// Of five or more lights, keeps about four, evenly spread.
+void thinLights(std::vector<PropArt::Point>& glow)
+{
+    if (glow.size() < 5)
+        return;
+    const std::size_t k = glow.size() / 4;
+    std::vector<PropArt::Point> kept;
+    for (std::size_t i = 0; i < glow.size(); i += k)
+        kept.push_back(glow[i]);
+    glow = std::move(kept);
+}
+
+}
+
+PropArt Finisher::finish(const Sketch& input, const Palette& palette, std::int64_t seed)
+{
+    Sketch s = input;
+    trim(s);
+    cleanMask(s);
+    const auto [top, bottom] = rowsHeld(s);
+    std::vector<int> level = lightLevels(s, top, bottom);
+    smooth(s, level);
+    texture(s, level, seed);
+    shadeOverlaps(s, level);
+    lightEdge(s, level);
+    darkenGround(s, level, bottom);
+    const std::vector<char> snow = snowCaps(s, palette, seed);
+
+    auto canvas = std::make_shared<Canvas>(s.w + 2, s.h + 2);
+    std::vector<PropArt::Point> glow = paint(s, level, snow, seed, *canvas);
+    outline(s, *canvas);
+
+    // The foot: the middle of the columns that hold material near the bottom row.
+    const auto [left, right] = footColumns(s, bottom);
     const double width = double(right - left + 1);
-    if (glow.size() >= 5) {
-        const std::size_t k = glow.size() / 4;
-        std::vector<PropArt::Point> kept;
-        for (std::size_t i = 0; i < glow.size(); i += k)
-            kept.push_back(glow[i]);
-        glow = std::move(kept);
-    }
+    thinLights(glow);
     PropArt art(std::move(canvas), (left + right) / 2 + 1, bottom + 1, { std::max(0.18 * width, 2.0), 0, std::max(0.62 * width, 5.0), std::max(0.22 * width, 2.5) },
         { std::max(0.75 * width, 6.0), 5 });
     art.glow = std::move(glow);
