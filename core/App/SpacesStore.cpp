@@ -70,14 +70,15 @@ PictureEntries removingOurs(const PictureEntries& entries, const fs::path& folde
     const std::map<std::string, fs::path>& originals, std::string_view fillStyle)
 {
     std::vector<std::pair<PictureChoice, int>> tally;
-    for (const auto& [path, entry] : entries) {
-        if (!entry.choice || isOurs(entry.choice, folder))
+    for (const auto& item : entries) {
+        const std::optional<PictureChoice>& choice = item.second.choice;
+        if (!choice || isOurs(choice, folder))
             continue;
-        auto found = std::ranges::find_if(tally, [&](const auto& counted) { return counted.first == *entry.choice; });
+        auto found = std::ranges::find_if(tally, [&](const auto& counted) { return counted.first == *choice; });
         if (found != tally.end())
             ++found->second;
         else
-            tally.emplace_back(*entry.choice, 1);
+            tally.emplace_back(*choice, 1);
     }
     std::optional<PictureChoice> replacement;
     // max_element keeps the first of equal counts.
