@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/Primitives/Noise.h"
 #include "platform/text/Text.h"
 

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
-#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Library/PlaceholderArt.h"
 
 #include <gtest/gtest.h>
 
