@@ -33,8 +33,10 @@ std::string whole(double value) { return std::to_string(std::int64_t(value)); }
 
 const AvatarFrames& east(const AvatarActionClip& clip) { return clip.frames.at(AvatarDirection::east); }
 
+}
+
 // The item's picture, asked for at the start of an errand and waited for only when needed.
-struct GhostPicture {
+struct ErrandRunner::GhostPicture {
     std::optional<Image> image;
     bool ready = false;
     std::function<void()> waiter;
@@ -48,16 +50,17 @@ struct GhostPicture {
         if (auto wake = std::exchange(waiter, nullptr))
             wake();
     }
+
+    static Task<bool> awaitReady(std::shared_ptr<GhostPicture> ghost);
 };
 
-Task<bool> ready(std::shared_ptr<GhostPicture> ghost)
+// Out of the class: clang 14 with UBSan cannot assemble a coroutine defined inline.
+Task<bool> ErrandRunner::GhostPicture::awaitReady(std::shared_ptr<GhostPicture> ghost)
 {
     if (ghost->ready)
         co_return true;
     auto start = [ghost](std::function<void(bool)> resume) { ghost->waiter = [resume] { resume(true); }; };
     co_return co_await awaitCallback<bool>(start);
-}
-
 }
 
 Task<> ErrandRunner::pause(double seconds) { co_await sleep(seconds); }
@@ -89,15 +92,42 @@ Task<> ErrandRunner::run(DesktopItem item, ErrandGoal goal, std::shared_ptr<Erra
     std::shared_ptr<ErrandOverlays> layers)
 {
     const std::uint64_t errandId = ++m_errands;
-    const Point target = goal.target;
-    const double a = std::max(scene->artScale(), ErrandOverlay::minArtScale);
     body = { layers->bodyWidth(), layers->bodyHeight() };
-    const double w = body.width;
-    const double h = body.height;
-    const Point start = scene->avatarScreenPoint();
+    const Point centre { item.frame.midX(), item.frame.midY() };
+    ErrandWalker* walker = dynamic_cast<ErrandWalker*>(scene.get());
+    const Trip trip { item, goal, scene, layers, walker, scene->avatarScreenPoint(), centre,
+        std::max(scene->artScale(), ErrandOverlay::minArtScale) };
     scene->beginErrand();
     layers->raise();
+    std::shared_ptr<GhostPicture> ghost = askGhost(item);
 
+    Task<Stand> approaching = approach(trip);
+    Stand at = (co_await approaching).value_or(Stand { trip.start });
+    Task<> picking = pickUp(trip, at, ghost);
+    co_await picking;
+    // The real item moves before anything is carried.
+    Task<bool> delivering = deliver(trip);
+    if (!(co_await delivering).value_or(false)) {
+        layers->setPatch(nullptr, Color::clear(), std::nullopt, "A");
+        layers->setPatch(nullptr, Color::clear(), std::nullopt, "B");
+        layers->clearGhost();
+        Task<> back = comeHome(trip, at);
+        co_await back;
+        co_return;
+    }
+    Task<> lifting = lift(trip, at);
+    co_await lifting;
+    const Point dest = goal.folder ? DesktopSort::centre(*goal.folder, m_host) : goal.target;
+    Task<Stand> carrying = carry(trip, at, dest, errandId);
+    at = (co_await carrying).value_or(at);
+    Task<> putting = putDown(trip, at, dest);
+    co_await putting;
+    Task<> back = comeHome(trip, at);
+    co_await back;
+}
+
+std::shared_ptr<ErrandRunner::GhostPicture> ErrandRunner::askGhost(const DesktopItem& item)
+{
     const Point centre { item.frame.midX(), item.frame.midY() };
     double backing = 2;
     if (m_services.screens) {
@@ -116,54 +146,59 @@ Task<> ErrandRunner::run(DesktopItem item, ErrandGoal goal, std::shared_ptr<Erra
     } else {
         ghost->answer(std::nullopt);
     }
+    return ghost;
+}
 
-    const double reach = (w / 2 + 1) * a + 32;
-    const std::optional<AvatarActionClip>& grab = layers->grab();
-    const std::optional<AvatarActionClip>& drop = layers->drop();
-    auto standY = [&](double y, bool clip) { return clip ? y - 32 : y - h / 2 * a; };
-    auto hand = [&](Point p, int s) { return Point { p.x + s * reach, p.y + h / 2 * a }; };
-    ErrandWalker* walker = dynamic_cast<ErrandWalker*>(scene.get());
+Point ErrandRunner::standBeside(const Trip& trip, Point spot, Point from, bool clip) const
+{
+    const double reach = (body.width / 2 + 1) * trip.artScale + 32;
+    return { spot.x >= from.x ? spot.x - reach : spot.x + reach, clip ? spot.y - 32 : spot.y - body.height / 2 * trip.artScale };
+}
 
-    // The approach.
-    Point pos = start;
-    int side = 1;
-    if (walker) {
-        const Point stand { centre.x >= start.x ? centre.x - reach : centre.x + reach, standY(centre.y, bool(grab)) };
-        Task<Point> approach = walk(*walker, stand, std::nullopt, false, true, layers, false);
-        pos = (co_await approach).value_or(stand);
-        side = centre.x >= pos.x ? 1 : -1;
-        walker->faceErrandSide(side);
-    } else {
-        const int side0 = centre.x >= start.x ? 1 : -1;
-        const Point stand { centre.x - side0 * reach, standY(centre.y, bool(grab)) };
-        side = side0;
-        Task<Point> approach = straightWalk(start, stand, Gait {}, side0, layers, &side);
-        pos = (co_await approach).value_or(stand);
+Task<ErrandRunner::Stand> ErrandRunner::approach(Trip trip)
+{
+    const Point stand = standBeside(trip, trip.centre, trip.start, bool(trip.layers->grab()));
+    if (trip.walker) {
+        Task<Point> walking = walk(*trip.walker, stand, std::nullopt, false, true, trip.layers, false);
+        const Point pos = (co_await walking).value_or(stand);
+        const int side = trip.centre.x >= pos.x ? 1 : -1;
+        trip.walker->faceErrandSide(side);
+        co_return Stand { pos, side };
     }
+    int side = trip.centre.x >= trip.start.x ? 1 : -1;
+    Task<Point> walking = straightWalk(trip.start, stand, Gait {}, side, trip.layers, &side);
+    const Point pos = (co_await walking).value_or(stand);
+    co_return Stand { pos, side };
+}
 
-    // The pick-up.
+Task<> ErrandRunner::pickUp(Trip trip, Stand at, std::shared_ptr<GhostPicture> ghost)
+{
+    const DesktopItem& item = trip.item;
+    const std::shared_ptr<ErrandOverlays>& layers = trip.layers;
+    const std::optional<AvatarActionClip>& grab = layers->grab();
     if (grab)
-        layers->placePose(pos, side, east(*grab).front());
+        layers->placePose(at.pos, at.side, east(*grab).front());
     else
-        layers->placeAvatar(pos, side, 0);
+        layers->placeAvatar(at.pos, at.side, 0);
     const Rect hole { item.frame.minX() - holeSide, item.frame.minY() - holeBelow, item.frame.width + 2 * holeSide,
         item.frame.height + holeBelow + holeAbove };
-    const ErrandSnapshot snapshotA = scene->snapshot(hole);
+    const ErrandSnapshot snapshotA = trip.scene->snapshot(hole);
     std::optional<Rect> destinationHole;
     ErrandSnapshot snapshotB;
-    if (!goal.folder) {
-        destinationHole = Rect { hole.x + target.x - centre.x, hole.y + target.y - centre.y, hole.width, hole.height };
-        snapshotB = scene->snapshot(*destinationHole);
+    if (!trip.goal.folder) {
+        const Point target = trip.goal.target;
+        destinationHole = Rect { hole.x + target.x - trip.centre.x, hole.y + target.y - trip.centre.y, hole.width, hole.height };
+        snapshotB = trip.scene->snapshot(*destinationHole);
     }
     if (auto pixels = m_host.iconPixels(item)) {
         layers->setExactGhost(pixels->image, { pixels->rect.width, pixels->rect.height },
-            { pixels->rect.midX() - centre.x, pixels->rect.midY() - centre.y });
+            { pixels->rect.midX() - trip.centre.x, pixels->rect.midY() - trip.centre.y });
     } else {
         if (!warnedScreenRecording) {
             warnedScreenRecording = true;
             m_log("errand: the Desktop gives no picture of its icons; the ghost is a thumbnail");
         }
-        Task<bool> waiting = ready(ghost);
+        Task<bool> waiting = GhostPicture::awaitReady(ghost);
         co_await waiting;
         Image picture = ghost->image ? std::move(*ghost->image)
             : m_services.fileIcon       ? m_services.fileIcon(item.url)
@@ -172,100 +207,106 @@ Task<> ErrandRunner::run(DesktopItem item, ErrandGoal goal, std::shared_ptr<Erra
     }
     if (grab) {
         const int contact = grab->contact;
-        Task<> reachOut = playClip(*grab, 0, contact, pos, side, layers, {});
+        Task<> reachOut = playClip(*grab, 0, contact, at.pos, at.side, layers, {});
         co_await reachOut;
-        layers->placePose(pos, side, east(*grab)[std::size_t(contact)]);
-        layers->placeGhost(centre);
+        layers->placePose(at.pos, at.side, east(*grab)[std::size_t(contact)]);
+        layers->placeGhost(trip.centre);
     } else {
-        layers->placeGhost(hand(pos, side));
+        layers->placeGhost(handPoint(at.pos, at.side, trip.artScale));
     }
     layers->setPatch(snapshotA.texture, snapshotA.fallback, hole, "A");
     if (destinationHole)
         layers->setPatch(snapshotB.texture, snapshotB.fallback, *destinationHole, "B");
     co_await pause(pickUpPause);
+}
 
-    // The delivery: the real item moves before anything is carried.
+Task<bool> ErrandRunner::deliver(Trip trip)
+{
+    const DesktopItem& item = trip.item;
+    const Point target = trip.goal.target;
     const std::string fileName = item.url.filename().string();
-    bool moved = true;
-    if (goal.folder) {
-        auto into = DesktopSort::move(item.url, goal.folder->url,
+    if (trip.goal.folder) {
+        auto into = DesktopSort::move(item.url, trip.goal.folder->url,
             m_services.moveSteps ? *m_services.moveSteps : MoveSteps::system());
-        if (into) {
-            m_log("sort: " + fileName + " \u2192 " + goal.folder->url.filename().string());
-        } else {
+        if (!into) {
             m_log("sort: couldn't move " + fileName + ": " + into.error().message);
-            moved = false;
+            co_return false;
         }
-    } else if (auto failure = m_host.setPosition(fileName, target)) {
+        m_log("sort: " + fileName + " \u2192 " + trip.goal.folder->url.filename().string());
+        co_return true;
+    }
+    if (auto failure = m_host.setPosition(fileName, target)) {
         m_log("errand: the Desktop could not move " + item.name + ": " + *failure + "; falling back to a drag");
         if (m_services.drag) {
-            Task<> dragging = m_services.drag(*this, item.name, centre, target);
+            Task<> dragging = m_services.drag(*this, item.name, trip.centre, target);
             co_await dragging;
         }
         auto now = m_host.position(fileName);
-        moved = now && std::hypot(now->x - target.x, now->y - target.y) <= dragTolerance;
+        const bool moved = now && std::hypot(now->x - target.x, now->y - target.y) <= dragTolerance;
         if (!moved)
             m_log("errand: could not move " + item.name);
-    } else {
-        m_log("errand: moved " + item.name + " to (" + whole(target.x) + ", " + whole(target.y) + ") with desktop position");
-        if (m_host.arrangement() == Arrangement::arranged)
-            m_log("errand: the Desktop is sorted (arranged), so it may undo the move");
+        co_return moved;
     }
-    if (!moved) {
-        layers->setPatch(nullptr, Color::clear(), std::nullopt, "A");
-        layers->setPatch(nullptr, Color::clear(), std::nullopt, "B");
-        layers->clearGhost();
-        Task<> back = goHome(walker, pos, start, side, layers);
-        co_await back;
-        layers->hide();
-        scene->endErrand();
-        m_log("errand: done");
-        co_return;
-    }
+    m_log("errand: moved " + item.name + " to (" + whole(target.x) + ", " + whole(target.y) + ") with desktop position");
+    if (m_host.arrangement() == Arrangement::arranged)
+        m_log("errand: the Desktop is sorted (arranged), so it may undo the move");
+    co_return true;
+}
 
-    // The lift.
-    if (grab) {
+Task<> ErrandRunner::lift(Trip trip, Stand at)
+{
+    const std::shared_ptr<ErrandOverlays>& layers = trip.layers;
+    const Point handAt = handPoint(at.pos, at.side, trip.artScale);
+    if (const std::optional<AvatarActionClip>& grab = layers->grab()) {
         const int n = int(east(*grab).size());
         const int c = grab->contact;
         const double lift = std::max(1, n - 1 - c);
-        const Point handAt = hand(pos, side);
-        Task<> lifting = playClip(*grab, c + 1, n, pos, side, layers,
-            [&](int f) { layers->placeGhost(towards(centre, handAt, smoothstep((f - c) / lift))); });
+        const Point from = trip.centre;
+        Task<> lifting = playClip(*grab, c + 1, n, at.pos, at.side, layers,
+            [&](int f) { layers->placeGhost(towards(from, handAt, smoothstep((f - c) / lift))); });
         co_await lifting;
     }
-    layers->placeGhost(hand(pos, side));
+    layers->placeGhost(handAt);
+}
 
-    // The carry.
-    const Point dest = goal.folder ? DesktopSort::centre(*goal.folder, m_host) : target;
+Task<ErrandRunner::Stand> ErrandRunner::carry(Trip trip, Stand at, Point dest, std::uint64_t errandId)
+{
+    const std::shared_ptr<ErrandOverlays>& layers = trip.layers;
     m_queue.after(patchADelay, [self = weak_from_this(), layers, errandId] {
         auto runner = self.lock();
         // Only while this errand is the last one: a later errand's patch stays.
         if (runner && runner->m_errands == errandId)
             layers->setPatch(nullptr, Color::clear(), std::nullopt, "A");
     });
-    const Point carryStand { dest.x >= pos.x ? dest.x - reach : dest.x + reach, standY(dest.y, bool(drop)) };
-    if (walker) {
-        Task<Point> carrying = walk(*walker, carryStand, pos, true, !layers->carry(), layers, true);
-        pos = (co_await carrying).value_or(carryStand);
-        side = dest.x >= pos.x ? 1 : -1;
-        walker->faceErrandSide(side);
-        layers->placeGhost(hand(pos, side));
-    } else {
-        Task<Point> carrying = straightWalk(pos, carryStand, Gait { true, true }, side, layers, &side);
-        pos = (co_await carrying).value_or(carryStand);
+    const Point stand = standBeside(trip, dest, at.pos, bool(layers->drop()));
+    if (trip.walker) {
+        Task<Point> walking = walk(*trip.walker, stand, at.pos, true, !layers->carry(), layers, true);
+        const Point pos = (co_await walking).value_or(stand);
+        const int side = dest.x >= pos.x ? 1 : -1;
+        trip.walker->faceErrandSide(side);
+        layers->placeGhost(handPoint(pos, side, trip.artScale));
+        co_return Stand { pos, side };
     }
+    int side = at.side;
+    Task<Point> walking = straightWalk(at.pos, stand, Gait { true, true }, side, layers, &side);
+    const Point pos = (co_await walking).value_or(stand);
+    co_return Stand { pos, side };
+}
 
-    // The drop.
-    const Point handAt = hand(pos, side);
+Task<> ErrandRunner::putDown(Trip trip, Stand at, Point dest)
+{
+    const std::shared_ptr<ErrandOverlays>& layers = trip.layers;
+    const std::optional<AvatarActionClip>& drop = layers->drop();
+    const Point handAt = handPoint(at.pos, at.side, trip.artScale);
     if (drop) {
         const int c = drop->contact;
-        Task<> putting = playClip(*drop, 0, c, pos, side, layers, [&](int f) {
+        Task<> putting = playClip(*drop, 0, c, at.pos, at.side, layers, [&](int f) {
             layers->placeGhost(towards(handAt, dest, smoothstep(double(f) / std::max(1, c))));
         });
         co_await putting;
-        layers->placePose(pos, side, east(*drop)[std::size_t(c)]);
+        layers->placePose(at.pos, at.side, east(*drop)[std::size_t(c)]);
     }
-    if (goal.folder) {
+    if (trip.goal.folder) {
         Task<> shrinking = shrink(drop ? dest : handAt, dest, layers);
         co_await shrinking;
     } else {
@@ -274,15 +315,17 @@ Task<> ErrandRunner::run(DesktopItem item, ErrandGoal goal, std::shared_ptr<Erra
     layers->clearGhost();
     co_await pause(drop ? 1 / std::max(1.0, drop->fps) : releasePause);
     if (drop) {
-        Task<> rest = playClip(*drop, drop->contact + 1, int(east(*drop).size()), pos, side, layers, {});
+        Task<> rest = playClip(*drop, drop->contact + 1, int(east(*drop).size()), at.pos, at.side, layers, {});
         co_await rest;
     }
+}
 
-    // Home.
-    Task<> back = goHome(walker, pos, start, side, layers);
+Task<> ErrandRunner::comeHome(Trip trip, Stand at)
+{
+    Task<> back = goHome(trip.walker, at.pos, trip.start, at.side, trip.layers);
     co_await back;
-    layers->hide();
-    scene->endErrand();
+    trip.layers->hide();
+    trip.scene->endErrand();
     m_log("errand: done");
 }
 

@@ -131,6 +131,40 @@ private:
         std::shared_ptr<ErrandScene> scene, std::shared_ptr<ErrandOverlays> layers);
     Task<> run(DesktopItem item, ErrandGoal goal, std::shared_ptr<ErrandScene> scene,
         std::shared_ptr<ErrandOverlays> layers);
+
+    // What every step of one errand reads.
+    struct Trip {
+        DesktopItem item;
+        ErrandGoal goal;
+        std::shared_ptr<ErrandScene> scene;
+        std::shared_ptr<ErrandOverlays> layers;
+        // The scene's own avatar, when it walks the errand itself.
+        ErrandWalker* walker = nullptr;
+        Point start;
+        // The item's centre.
+        Point centre;
+        double artScale = 0;
+    };
+    // Where the avatar stands and the side it faces (1 right, -1 left).
+    struct Stand {
+        Point pos;
+        int side = 1;
+    };
+    struct GhostPicture;
+
+    // The steps of `run`, in order; each is awaited as soon as it is made, so by-value
+    // arguments keep what it reads alive.
+    std::shared_ptr<GhostPicture> askGhost(const DesktopItem& item);
+    Task<Stand> approach(Trip trip);
+    Task<> pickUp(Trip trip, Stand at, std::shared_ptr<GhostPicture> ghost);
+    // Moves the real item; false when it stayed where it was.
+    Task<bool> deliver(Trip trip);
+    Task<> lift(Trip trip, Stand at);
+    Task<Stand> carry(Trip trip, Stand at, Point dest, std::uint64_t errandId);
+    Task<> putDown(Trip trip, Stand at, Point dest);
+    Task<> comeHome(Trip trip, Stand at);
+    // Where the feet go to reach `spot` from `from`'s side; lower when a clip reaches down.
+    Point standBeside(const Trip& trip, Point spot, Point from, bool clip) const;
     Task<> pause(double seconds);
     // Shows the clip's frames first ... end - 1 at its pace, each once, calling onFrame with it.
     Task<> playClip(const AvatarActionClip& clip, int first, int end, Point pos, int side,
