@@ -5,48 +5,13 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Effect.h"
 #include "platform/stage/KeptSamples.h"
+#include "platform/stage/LinearTap.h"
 #include "platform/stage/PixelMath.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace dioravel {
-
-// Linear filtering along one axis: the two texels around a position and the weight of the
-// second, in 1/256.
-struct LinearTap {
-    int first = 0;
-    int second = 0;
-    unsigned weight = 0;
-};
-
-// The tap at a position 0...1 across n texels, whose centres lie at (i + 0.5) / n: the texel
-// at or below it and the next, held inside, and a weight rounded half away from zero. Taken
-// for every pixel of a rotated linear quad: floor and round are done by truncation, which gives
-// the same values on the small clamped range here without a library call.
-inline LinearTap tapAt(double position, int n)
-{
-    double texel = position * n - 0.5;
-    if (!std::isfinite(texel))
-        return {};
-    double clamped = std::clamp(texel, -1.0, double(n));
-    // Truncation, one less below zero: the floor.
-    auto first = int(clamped);
-    if (clamped < first)
-        --first;
-    // The offset lies in [0, 1) and is exact; rounded half away from zero.
-    double scaled = (clamped - first) * 256;
-    auto weight = unsigned(scaled);
-    if (scaled - weight >= 0.5)
-        ++weight;
-    if (weight == 256) {
-        ++first;
-        weight = 0;
-    }
-    return { std::clamp(first, 0, n - 1), std::clamp(first + 1, 0, n - 1), weight };
-}
 
 // Draws quads into a premultiplied image. A target pixel is covered when its centre lies inside
 // the quad (left and top edges included, in target pixels: x right, y down) and shows the texel
@@ -131,6 +96,11 @@ private:
     static constexpr long long maxTintedTexels = 512LL * 512;
 
     static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
+    // The fill of a sprite without texture: its colour (with the colour's own alpha) times the
+    // inherited alpha.
+    static Pixel plainPixel(const Quad& quad, std::uint8_t alpha);
+    // An effect samples a sprite without texture as its plain colour.
+    static TextureSampler samplerOf(const Quad& quad);
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     void drawPlain(const DrawItem& item, const Span& span, Image& target);

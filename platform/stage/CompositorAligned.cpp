@@ -1,0 +1,253 @@
+#include "platform/stage/Compositor.h"
+
+#include "platform/stage/LinearTap.h"
+#include "platform/stage/RowBlend.h"
+#include "platform/stage/SameBits.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The compositor's draws of axis-aligned quads: effect rows, plain fills, linear and nearest
+// textures.
+namespace dioravel {
+
+using namespace RowBlend;
+
+namespace {
+
+bool contiguous(const std::vector<int>& columns)
+{
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i] != columns[0] + int(i))
+            return false;
+    }
+    return true;
+}
+
+}
+
+void Compositor::drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip)
+{
+    const Quad& quad = item.quad;
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    auto covered = spanOf(item, clip);
+    if (!covered)
+        return;
+    const Span& span = *covered;
+    // Where each covered pixel's centre falls across the quad: u from its left edge (0) to its
+    // right (1), v from its bottom edge (0) to its top (1).
+    m_us.resize(std::size_t(span.count));
+    for (int i = 0; i < span.count; ++i)
+        m_us[std::size_t(i)] = ((span.left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
+
+    if (quad.effect)
+        drawEffect(item, span, target, time);
+    else if (!quad.texture)
+        drawPlain(item, span, target);
+    else if (quad.texture->filtering() == Filtering::linear)
+        drawLinear(item, span, target);
+    else
+        drawNearest(item, span, target);
+}
+
+void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    const Effect& effect = *quad.effect;
+    EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
+    Shade alphaOnly(Color::white(), 0, item.alpha);
+    m_coords.resize(std::size_t(span.count));
+    m_shaded.resize(std::size_t(span.count));
+    // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
+    // opaque texels copied whole.
+    const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
+        ? quad.texture : nullptr;
+    bool oneToOne = plain && nearestColumns(span, *plain);
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row) {
+            auto v = float(span.vAt(row));
+            if (plain && effect.showsTexture(context, v)) {
+                int textureRow = texelIndex(1 - span.vAt(row), plain->height());
+                std::uint8_t* out = target.pixel(span.left, row);
+                if (oneToOne)
+                    blendRow<mode>(*plain, textureRow, m_columns[0], span.count, out, alphaOnly, m_shortcuts);
+                else
+                    blendTexels<mode>(plain->row(textureRow), m_columns.data(), span.count, out, alphaOnly);
+                continue;
+            }
+            for (std::size_t i = 0; i < m_coords.size(); ++i)
+                m_coords[i] = { float(m_us[i]), v };
+            quad.effect->function(context, m_coords, m_shaded);
+            blendPixels<mode>(m_shaded.data(), span.count, target.pixel(span.left, row), alphaOnly, m_shortcuts);
+        }
+    });
+}
+
+void Compositor::drawPlain(const DrawItem& item, const Span& span, Image& target)
+{
+    Pixel plain = plainPixel(item.quad, item.alpha);
+    if (plain.a == 0)
+        return;
+    std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
+    withMode(item.quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row)
+            fillRow<mode>(pixel, span.count, target.pixel(span.left, row), m_shortcuts);
+    });
+}
+
+void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    bool changes = shade.changesTexels();
+    if (const LinearSamples* kept = m_shortcuts ? keptSamples(item, target) : nullptr) {
+        // The same samples as below, taken when the quad was first drawn where it is; clear ones
+        // change nothing in any blend mode and are skipped.
+        PixelBox box { span.left, span.top, span.left + span.count, span.bottom };
+        withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(kept->samples, 0, 0, box, target, shade); });
+        return;
+    }
+    m_taps.resize(std::size_t(span.count));
+    for (std::size_t i = 0; i < m_taps.size(); ++i)
+        m_taps[i] = tapAt(m_us[i], texture.width());
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (int row = span.top; row < span.bottom; ++row) {
+            LinearTap rowTap = tapAt(1 - span.vAt(row), texture.height());
+            std::uint8_t* out = target.pixel(span.left, row);
+            for (const LinearTap& columnTap : m_taps) {
+                std::uint8_t sampled[4];
+                sampleLinear(texture, columnTap, rowTap, sampled);
+                blendTexel<mode>(sampled, out, shade, changes);
+                out += 4;
+            }
+        }
+    });
+}
+
+const Compositor::LinearSamples* Compositor::keptSamples(const DrawItem& item, const Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    auto whole = spanOf(item, { 0, 0, target.width, target.height });
+    if (!whole || (long long)whole->count * (whole->bottom - whole->top) > maxKeptSamples)
+        return nullptr;
+    PixelBox covered { whole->left, whole->top, whole->left + whole->count, whole->bottom };
+    auto same = std::find_if(m_kept.begin(), m_kept.end(), [&](const LinearSamples& kept) {
+        return kept.texture == texture.serial() && kept.covered == covered && sameBits(kept.map, item.toTarget)
+            && sameBits(kept.rect, quad.rect);
+    });
+    if (same != m_kept.end()) {
+        std::rotate(m_kept.begin(), same, same + 1);
+        return &m_kept.front();
+    }
+    if (m_kept.size() < keptQuads)
+        m_kept.emplace_back();
+    std::rotate(m_kept.begin(), m_kept.end() - 1, m_kept.end());
+    LinearSamples& kept = m_kept.front();
+    kept.texture = texture.serial();
+    kept.map = item.toTarget;
+    kept.rect = quad.rect;
+    kept.covered = covered;
+    kept.samples.clear(covered.top);
+    // The taps as drawAligned and drawLinear find them, column by column and row by row.
+    const Affine& map = item.toTarget;
+    const Rect& rect = quad.rect;
+    m_taps.resize(std::size_t(whole->count));
+    for (int i = 0; i < whole->count; ++i)
+        m_taps[std::size_t(i)] = tapAt(((whole->left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, texture.width());
+    m_row.resize(std::size_t(whole->count) * 4);
+    for (int row = whole->top; row < whole->bottom; ++row) {
+        LinearTap rowTap = tapAt(1 - whole->vAt(row), texture.height());
+        for (int i = 0; i < whole->count; ++i)
+            sampleLinear(texture, m_taps[std::size_t(i)], rowTap, &m_row[std::size_t(i) * 4]);
+        kept.samples.addRow(m_row.data(), whole->left, whole->count);
+    }
+    return &kept;
+}
+
+void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& target)
+{
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
+    bool oneToOne = nearestColumns(span, texture);
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
+        // tinted (clear texels as zeros, which change nothing), and blended as bytes.
+        bool gather = untintedKind<mode> && m_shortcuts && !oneToOne;
+        const std::uint8_t* tinted = gather && shade.tinted ? tintedTexels(texture, shade) : nullptr;
+        gather = gather && (!shade.tinted || tinted);
+        if (gather)
+            m_row.resize(std::size_t(span.count) * 4);
+        for (int row = span.top; row < span.bottom; ++row) {
+            int textureRow = texelIndex(1 - span.vAt(row), texture.height());
+            std::uint8_t* out = target.pixel(span.left, row);
+            if (oneToOne) {
+                blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade, m_shortcuts);
+                continue;
+            }
+            if constexpr (untintedKind<mode>) {
+                if (gather) {
+                    const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
+                                                        : texture.row(textureRow);
+                    for (std::size_t i = 0; i < std::size_t(span.count); ++i) {
+                        const std::uint8_t* texel = source + m_columns[i] * 4;
+                        if (texel[3] == 0)
+                            std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
+                        else
+                            std::memcpy(&m_row[i * 4], texel, 4);
+                    }
+                    blendUntinted<mode>(m_row.data(), span.count, out, shade.alpha);
+                    continue;
+                }
+            }
+            blendTexels<mode>(texture.row(textureRow), m_columns.data(), span.count, out, shade);
+        }
+    });
+}
+
+const std::uint8_t* Compositor::tintedTexels(const Texture& texture, const Shade& shade)
+{
+    if ((long long)texture.width() * texture.height() > maxTintedTexels)
+        return nullptr;
+    auto same = std::find_if(m_tinted.begin(), m_tinted.end(), [&](const TintedTexels& kept) {
+        return kept.texture == texture.serial() && kept.keep == shade.keep && std::equal(kept.tint, kept.tint + 3, shade.tint);
+    });
+    if (same != m_tinted.end()) {
+        std::rotate(m_tinted.begin(), same, same + 1);
+        return m_tinted.front().pixels.data();
+    }
+    if (m_tinted.size() < keptTints)
+        m_tinted.emplace_back();
+    std::rotate(m_tinted.begin(), m_tinted.end() - 1, m_tinted.end());
+    TintedTexels& kept = m_tinted.front();
+    kept.texture = texture.serial();
+    kept.keep = shade.keep;
+    std::copy_n(shade.tint, 3, kept.tint);
+    kept.pixels.assign(std::size_t(texture.width()) * std::size_t(texture.height()) * 4, 0);
+    // The tint alone: the inherited alpha is applied as the texels are blended, as Shade does
+    // after the tint.
+    Shade tintOnly = shade;
+    tintOnly.alpha = 255;
+    std::uint8_t* out = kept.pixels.data();
+    for (int row = 0; row < texture.height(); ++row) {
+        const std::uint8_t* texel = texture.row(row);
+        for (int column = 0; column < texture.width(); ++column, texel += 4, out += 4) {
+            if (texel[3] != 0)
+                tintOnly.apply(texel, out);
+        }
+    }
+    return kept.pixels.data();
+}
+
+bool Compositor::nearestColumns(const Span& span, const Texture& texture)
+{
+    m_columns.resize(std::size_t(span.count));
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        m_columns[i] = texelIndex(m_us[i], texture.width());
+    return contiguous(m_columns);
+}
+
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "platform/image/Image.h"
+#include "platform/stage/BlendMode.h"
+#include "platform/stage/BlendRuns.h"
+#include "platform/stage/KeptSamples.h"
+#include "platform/stage/PixelMath.h"
+#include "platform/stage/Texture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+// The row loops the compositor's draws share: texels, samples and colours blended onto runs of
+// target pixels in each blend mode, with the plain per-pixel arithmetic beside the faster runs.
+namespace dioravel::RowBlend {
+
+using PixelMath::Shade;
+
+template<BlendMode mode>
+inline void blendTexel(const std::uint8_t* texel, std::uint8_t* target, const Shade& shade, bool changes)
+{
+    if (texel[3] == 0)
+        return;
+    if (!changes) {
+        PixelMath::blend<mode>(texel, target);
+        return;
+    }
+    std::uint8_t shaded[4];
+    shade.apply(texel, shaded);
+    PixelMath::blend<mode>(shaded, target);
+}
+
+// Blend modes whose runs of samples shaded by an alpha alone are blended by BlendRuns.
+template<BlendMode mode>
+constexpr bool untintedKind = mode == BlendMode::add || mode == BlendMode::alpha;
+
+// Samples onto as many pixels, added or laid over, shaded by an alpha alone; clear samples
+// change nothing, as in blendTexel.
+template<BlendMode mode>
+void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    static_assert(untintedKind<mode>);
+    if constexpr (mode == BlendMode::add)
+        BlendRuns::add(samples, count, target, alpha);
+    else
+        BlendRuns::over(samples, count, target, alpha);
+}
+
+// Texels picked by column, for scaled or mirrored quads.
+template<BlendMode mode>
+void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
+{
+    bool changes = shade.changesTexels();
+    for (int i = 0; i < count; ++i, target += 4)
+        blendTexel<mode>(source + columns[i] * 4, target, shade, changes);
+}
+
+// Texels first ... first + count - 1 of a row onto as many pixels, a run at a time: clear runs
+// are skipped and opaque ones copied whole where nothing changes them; with `asBytes`, untinted
+// ones are blended as runs of bytes.
+template<BlendMode mode>
+void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes)
+{
+    bool changes = shade.changesTexels();
+    const std::uint8_t* source = texture.row(row);
+    std::span<const Texture::Run> runs = texture.runs(row);
+    // A few pixels of a wide texture: start at the run that holds the first.
+    auto from = std::upper_bound(runs.begin(), runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
+    for (const Texture::Run& run : std::span(from, runs.end())) {
+        if (run.start >= first + count)
+            break;
+        int start = std::max(run.start, first);
+        int end = std::min(run.end, first + count);
+        if (start >= end || run.kind == Texture::Run::Kind::clear)
+            continue;
+        std::uint8_t* out = target + (start - first) * 4;
+        if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
+            std::memcpy(out, source + start * 4, std::size_t(end - start) * 4);
+            continue;
+        }
+        if constexpr (untintedKind<mode>) {
+            if (asBytes && !shade.tinted) {
+                blendUntinted<mode>(source + start * 4, end - start, out, shade.alpha);
+                continue;
+            }
+        }
+        for (int x = start; x < end; ++x, out += 4)
+            blendTexel<mode>(source + x * 4, out, shade, changes);
+    }
+}
+
+// An effect's colours, times the inherited alpha (the only shading an effect's output gets); with
+// `asBytes`, blended as a run of bytes where the mode allows.
+template<BlendMode mode>
+void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Shade& alphaOnly, bool asBytes)
+{
+    if constexpr (untintedKind<mode>) {
+        if (asBytes) {
+            blendUntinted<mode>(reinterpret_cast<const std::uint8_t*>(source), count, target, alphaOnly.alpha);
+            return;
+        }
+    }
+    bool changes = alphaOnly.changesTexels();
+    for (int i = 0; i < count; ++i, target += 4)
+        blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
+}
+
+// Kept samples whose origin lies right and down of the target's, inside a clip box.
+template<BlendMode mode>
+void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
+{
+    bool changes = shade.changesTexels();
+    bool untinted = untintedKind<mode> && !shade.tinted;
+    int top = std::max(clip.top, kept.top() + down);
+    int bottom = std::min(clip.bottom, kept.bottom() + down);
+    for (int row = top; row < bottom; ++row) {
+        std::uint8_t* out = target.pixel(0, row);
+        for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            int from = std::max(clip.left, run.start + right);
+            int to = std::min(clip.right, run.end + right);
+            const std::uint8_t* samples = kept.samples(run) + std::ptrdiff_t(from - right - run.start) * 4;
+            if constexpr (untintedKind<mode>) {
+                if (untinted) {
+                    if (to > from)
+                        blendUntinted<mode>(samples, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
+                    continue;
+                }
+            }
+            for (int column = from; column < to; ++column, samples += 4)
+                blendTexel<mode>(samples, out + std::ptrdiff_t(column) * 4, shade, changes);
+        }
+    }
+}
+
+template<BlendMode mode>
+void fillRow(const std::uint8_t* pixel, int count, std::uint8_t* target, bool asBytes)
+{
+    if (mode == BlendMode::alpha && pixel[3] == 255) {
+        for (int i = 0; i < count; ++i, target += 4)
+            std::memcpy(target, pixel, 4);
+        return;
+    }
+    if (asBytes) {
+        BlendRuns::fill(mode, pixel, count, target);
+        return;
+    }
+    for (int i = 0; i < count; ++i, target += 4)
+        PixelMath::blend<mode>(pixel, target);
+}
+
+template<typename Function>
+void withMode(BlendMode mode, Function&& function)
+{
+    switch (mode) {
+    case BlendMode::alpha:
+        return function.template operator()<BlendMode::alpha>();
+    case BlendMode::add:
+        return function.template operator()<BlendMode::add>();
+    case BlendMode::multiply:
+        return function.template operator()<BlendMode::multiply>();
+    case BlendMode::multiplyX2:
+        return function.template operator()<BlendMode::multiplyX2>();
+    }
+}
+
+}
