@@ -30,7 +30,8 @@ public:
 
     // `display`, `queue` and `defaults` must outlive the delegate.
     AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
-        DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld = {});
+        DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld = {},
+        SceneRule::LakeMaker lake = {});
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

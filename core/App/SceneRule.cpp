@@ -5,10 +5,12 @@
 
 namespace dioravel {
 
-SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld, bool worldFolderGiven)
+SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld, bool worldFolderGiven,
+    LakeMaker lake)
     : m_defaults(defaults)
     , m_sideView(std::move(sideView))
     , m_halfWorld(std::move(halfWorld))
+    , m_lake(std::move(lake))
     , m_worldFolderGiven(worldFolderGiven)
     , m_saidStandIn(worldFolderGiven)
 {
@@ -23,6 +25,8 @@ WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldP
         WallpaperWorld chosen = WallpaperWorld::current(m_defaults);
         if (const Theme* theme = chosen.theme(); theme && m_halfWorld)
             return m_halfWorld(screen, viewSize, avatarSet, *theme, debug);
+        if (chosen.kind() == WallpaperWorld::Kind::lake && m_lake)
+            return m_lake(screen, viewSize, debug);
     }
     if (standIn && !m_saidStandIn) {
         Log::line("The " + WallpaperWorld::current(m_defaults).name()

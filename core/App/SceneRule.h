@@ -15,9 +15,9 @@ namespace dioravel {
 class Defaults;
 
 // Picks what a screen shows, for the windows and the export alike: a loaded folder world as a
-// side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme.
-// The lake and campus scenes are not there yet (nor the top-down one for a rule made without its
-// maker), so for them it says so once and shows the side-view placeholder world.
+// side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme, or
+// the lake. The campus scene is not there yet (nor a top-down or lake one for a rule made without
+// its maker), so for it the rule says so once and shows the side-view placeholder world.
 // When a world folder was given and could not be loaded, its own failure has been told instead,
 // and the side-view placeholder world it names is shown.
 class SceneRule {
@@ -30,7 +30,11 @@ public:
     using HalfWorldMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const AvatarSet&,
         const Theme&, bool debug)>;
 
-    SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false);
+    // Makes the lake scene of one screen.
+    using LakeMaker = std::function<WallpaperScene(const Screen&, Size viewSize, bool debug)>;
+
+    SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false,
+        LakeMaker lake = {});
 
     WallpaperScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
         bool debug);
@@ -39,6 +43,7 @@ private:
     const Defaults& m_defaults;
     SideViewMaker m_sideView;
     HalfWorldMaker m_halfWorld;
+    LakeMaker m_lake;
     bool m_worldFolderGiven;
     bool m_saidStandIn;
 };

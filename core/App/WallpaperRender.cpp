@@ -2,6 +2,7 @@
 
 #include "core/App/RunFlags.h"
 #include "core/App/HalfWorldScenes.h"
+#include "core/App/LakeScenes.h"
 #include "core/App/SideViewScenes.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/WorldSource.h"
@@ -54,7 +55,8 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
     SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clockHour, defaults, nullptr)),
-        HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value());
+        HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value(),
+        LakeScenes::maker(defaults, flags.clockHour));
     auto asPath = [](const std::optional<std::string>& folder) {
         return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
     };

@@ -4,6 +4,7 @@
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/HalfWorldScenes.h"
+#include "core/App/LakeScenes.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
@@ -75,5 +76,6 @@ int main(int argc, char** argv)
         soundtrack = &MoodSoundtrack::shared();
     }
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack));
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
+        LakeScenes::maker(defaults, flags.clockHour));
 }

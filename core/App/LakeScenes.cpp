@@ -1,0 +1,57 @@
+#include "core/App/LakeScenes.h"
+
+#include "core/App/AppPaths.h"
+#include "core/App/Keys.h"
+#include "core/HalfWorld/Ambient/AmbienceSettings.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/Lake/LakeArt.h"
+#include "core/Lake/LakeScene.h"
+#include "core/World/AmbienceDial.h"
+#include "core/World/SkyDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace dioravel::LakeScenes {
+
+namespace {
+
+std::optional<LakeAmbience::Frames> libraryFrames(std::string_view id)
+{
+    auto library = AssetLibrary::shared();
+    const LibraryAsset* asset = library ? library->asset(id) : nullptr;
+    if (!asset)
+        return std::nullopt;
+    double scale = asset->scale > 0 ? double(asset->scale) : 1;
+    return LakeAmbience::Frames { library->frames(*asset), asset->fps,
+        Size { double(asset->size.w) / scale, double(asset->size.h) / scale } };
+}
+
+}
+
+SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clockHour)
+{
+    return [defaults = &defaults, clockHour](const Screen& screen, Size viewSize, bool) {
+        std::error_code error;
+        LakeArt& art = LakeArt::shared(LakeArt::searchFolders(AppPaths::bundledResources(), Keys::root(),
+            std::filesystem::current_path(error)));
+        auto clock = std::make_shared<LocalSkyClock>(clockHour, [defaults] { return SkyDefaults::followsClock(*defaults); });
+        const bool skyEnabled = SkyDefaults::isEnabled(*defaults);
+        LakeSceneSettings settings;
+        settings.art = &art;
+        settings.skyEnabled = skyEnabled;
+        settings.clock = clock;
+        settings.ambience.density = [] { return AmbienceSettings::density(); };
+        settings.ambience.night = [clock, skyEnabled] {
+            return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled);
+        };
+        settings.ambience.asset = libraryFrames;
+        auto scene = std::make_shared<LakeScene>(viewSize, std::move(settings));
+        scene->hostScreenFrame = screen.frame;
+        int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));
+        return WallpaperScene { std::move(scene), zoom, "lake" };
+    };
+}
+
+}

@@ -1,0 +1,120 @@
+#include "core/Lake/LakeArt.h"
+
+#include "core/SideView/Scene/FoliageSway.h"
+#include "core/World/AmbienceDial.h"
+#include "platform/base/Log.h"
+
+namespace dioravel {
+
+namespace {
+
+using Key = AmbienceDial::PixelKey;
+
+constexpr RGBA rgb(int r, int g, int b) { return RGBA { std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255 }; }
+
+TexturePtr drawn(std::initializer_list<std::string_view> rows, std::initializer_list<Key> colours)
+{
+    return AmbienceDial::texture(std::span(rows.begin(), rows.size()), std::span(colours.begin(), colours.size()));
+}
+
+}
+
+LakeArt::LakeArt(std::vector<std::filesystem::path> folders)
+    : m_folders(std::move(folders))
+{
+}
+
+LakeArt& LakeArt::shared(std::vector<std::filesystem::path> folders)
+{
+    static LakeArt art(std::move(folders));
+    return art;
+}
+
+std::vector<std::filesystem::path> LakeArt::searchFolders(const std::optional<std::filesystem::path>& installed,
+    const std::filesystem::path& root, const std::filesystem::path& current)
+{
+    std::vector<std::filesystem::path> folders;
+    if (installed)
+        folders.push_back(*installed / "Lake");
+    for (const auto& base : { root, current }) {
+        folders.push_back(base / "Lake");
+        folders.push_back(base / "Sources" / "Havrelle" / "Lake");
+    }
+    return folders;
+}
+
+LakeArt::Loaded& LakeArt::load(Loaded& slot, std::string_view name)
+{
+    if (slot.tried)
+        return slot;
+    slot.tried = true;
+    std::string file = std::string(name) + ".png";
+    for (const auto& folder : m_folders) {
+        if (auto image = FoliageSway::load(folder / file)) {
+            slot.texture = Texture::make(*image, Filtering::linear);
+            slot.image = std::move(image);
+            return slot;
+        }
+    }
+    Log::line("Lake wallpaper: Lake/" + file + " not found.");
+    return slot;
+}
+
+TexturePtr LakeArt::painting()
+{
+    std::lock_guard lock(m_mutex);
+    return load(m_plate, plateName).texture;
+}
+
+TexturePtr LakeArt::fisher()
+{
+    std::lock_guard lock(m_mutex);
+    return load(m_fisher, fisherName).texture;
+}
+
+TexturePtr LakeArt::swayMask()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_maskTried)
+        return m_mask;
+    m_maskTried = true;
+    const Loaded& plate = load(m_plate, plateName);
+    if (!plate.image || plate.image->empty())
+        return m_mask;
+    m_mask = FoliageSway::texture(FoliageSway::autoMask(*plate.image, std::span<const Rect>(groves)));
+    return m_mask;
+}
+
+const std::array<TexturePtr, 3>& LakeArt::fish()
+{
+    static const std::array<TexturePtr, 3> made {
+        drawn({ "..oo..", "#oooo#", "..oo.." }, { { 'o', rgb(176, 122, 72) }, { '#', rgb(107, 74, 51) } }),
+        drawn({ ".ooo..", "#ooood", ".ooo.." },
+            { { 'o', rgb(154, 106, 66) }, { '#', rgb(92, 64, 48) }, { 'd', rgb(46, 42, 42) } }),
+        drawn({ "..oo..", "#ooo.o", "..oo.." }, { { 'o', rgb(196, 139, 82) }, { '#', rgb(122, 82, 54) } }),
+    };
+    return made;
+}
+
+const std::array<TexturePtr, 2>& LakeArt::bird()
+{
+    static const std::array<TexturePtr, 2> made {
+        drawn({ "#...#", ".###." }, { { '#', rgb(90, 58, 53) } }),
+        drawn({ ".###.", "#...#" }, { { '#', rgb(90, 58, 53) } }),
+    };
+    return made;
+}
+
+const TexturePtr& LakeArt::bobber()
+{
+    static const TexturePtr made = drawn({ "rr", "rr", "ww" }, { { 'r', rgb(216, 67, 46) }, { 'w', rgb(242, 234, 218) } });
+    return made;
+}
+
+const TexturePtr& LakeArt::glow()
+{
+    static const TexturePtr made = AmbienceDial::radialGradient(64, { 1, 0.85, 0.55, 1 }, { 1, 0.6, 0.3, 0 }, Filtering::linear);
+    return made;
+}
+
+}

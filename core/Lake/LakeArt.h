@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/Primitives/RGBA.h"
+#include "platform/image/Image.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/Texture.h"
+
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace dioravel {
+
+// The lake world's pictures: the painted plate and the fisher from PNG files, the sway mask of the
+// plate's groves, and small drawn sprites. Each is made on first use and kept, also when it is
+// missing: a missing picture is looked for, and reported, once. Any thread.
+class LakeArt {
+public:
+    static constexpr std::string_view plateName = "lake-plate";
+    static constexpr std::string_view fisherName = "fisher";
+    // The plate's design canvas.
+    static constexpr double designWidth = 1920;
+    static constexpr double designHeight = 1080;
+    // The groves whose crowns sway, in design units with y down.
+    static constexpr std::array<Rect, 2> groves { Rect { 0, 330, 440, 250 }, Rect { 1060, 230, 860, 330 } };
+    static constexpr std::array<RGBA, 5> leafColors { RGBA { 200, 68, 42, 255 }, RGBA { 224, 112, 46, 255 },
+        RGBA { 240, 160, 58, 255 }, RGBA { 158, 47, 36, 255 }, RGBA { 229, 138, 44, 255 } };
+
+    // The folders a picture "<name>.png" is looked for in, in order.
+    explicit LakeArt(std::vector<std::filesystem::path> folders);
+
+    // The program's pictures; the first call fixes the folders, later calls ignore theirs.
+    static LakeArt& shared(std::vector<std::filesystem::path> folders = {});
+    // The folders a run looks in: the installed content, then "Lake" and "Sources/Havrelle/Lake" under
+    // the repository root and under the current folder.
+    static std::vector<std::filesystem::path> searchFolders(const std::optional<std::filesystem::path>& installed,
+        const std::filesystem::path& root, const std::filesystem::path& current);
+
+    // Null when missing.
+    TexturePtr painting();
+    TexturePtr fisher();
+    TexturePtr swayMask();
+
+    // Drawn sprites, made once for the process; the fish face right.
+    static const std::array<TexturePtr, 3>& fish();
+    static const std::array<TexturePtr, 2>& bird();
+    static const TexturePtr& bobber();
+    // A 64 x 64 warm radial glow, smoothly filtered.
+    static const TexturePtr& glow();
+
+private:
+    struct Loaded {
+        bool tried = false;
+        std::optional<Image> image;
+        TexturePtr texture;
+    };
+    Loaded& load(Loaded& slot, std::string_view name);
+
+    const std::vector<std::filesystem::path> m_folders;
+    std::mutex m_mutex;
+    Loaded m_plate;
+    Loaded m_fisher;
+    bool m_maskTried = false;
+    TexturePtr m_mask;
+};
+
+}

@@ -1,0 +1,217 @@
+#include "core/Lake/LakeArt.h"
+#include "core/Lake/LakeScene.h"
+#include "platform/image/Image.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+using namespace dioravel;
+
+namespace {
+
+LakeSceneSettings quietSettings(LakeArt& art)
+{
+    LakeSceneSettings settings;
+    settings.art = &art;
+    settings.skyEnabled = false;
+    settings.ambience.density = [] { return 0.0; };
+    return settings;
+}
+
+std::size_t countTextured(const Node& layer, const TexturePtr& texture)
+{
+    return std::size_t(std::count_if(layer.children().begin(), layer.children().end(), [&](const auto& child) {
+        auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
+        return sprite && sprite->texture == texture;
+    }));
+}
+
+TEST(LakeSceneTest, FitCoversTheScreen)
+{
+    LakeArt art({});
+    test::CapturedLog log;
+    struct Case {
+        Size size;
+        double fit;
+    } cases[] = { { { 1920, 1080 }, 1 }, { { 2560, 1600 }, 1600.0 / 1080 }, { { 1440, 900 }, 900.0 / 1080 }, { { 3840, 1080 }, 2 } };
+    for (const Case& c : cases) {
+        auto scene = std::make_shared<LakeScene>(c.size, quietSettings(art));
+        EXPECT_DOUBLE_EQ(scene->fit(), c.fit);
+        EXPECT_DOUBLE_EQ(scene->painting().size.width, 1920 * c.fit);
+        // The canvas is centred: cut equally on both sides where it overflows.
+        EXPECT_DOUBLE_EQ(scene->gridOrigin().x, c.size.width / 2 - 960 * c.fit);
+    }
+    // A size of 0 keeps the previous layout.
+    auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    scene->resize({ 0, 500 });
+    EXPECT_EQ(scene->fit(), 1);
+}
+
+TEST(LakeSceneTest, RodPoints)
+{
+    LakeArt art({});
+    test::CapturedLog log;
+    auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    auto rest = scene->rodPoints({});
+    Point butt = scene->design(LakeScene::rodButt);
+    Point tip = scene->design(LakeScene::rodTip);
+    for (int j = 0; j < LakeScene::rodPointCount; ++j) {
+        double t = j / 14.0;
+        EXPECT_NEAR(rest[std::size_t(j)].x, butt.x + (tip.x - butt.x) * t, 1e-9);
+        EXPECT_NEAR(rest[std::size_t(j)].y, butt.y + (tip.y - butt.y) * t, 1e-9);
+    }
+    // Only a load of length up to 1 counts.
+    auto long_ = scene->rodPoints({ 0, 0, { 3, 4 } });
+    auto unit = scene->rodPoints({ 0, 0, { 0.6, 0.8 } });
+    for (std::size_t j = 0; j < unit.size(); ++j) {
+        EXPECT_NEAR(long_[j].x, unit[j].x, 1e-9);
+        EXPECT_NEAR(long_[j].y, unit[j].y, 1e-9);
+    }
+    // The load bends the tip, not the butt; lean turns the butt about the fisher.
+    EXPECT_EQ(unit.front(), rest.front());
+    double length = std::hypot(tip.x - butt.x, tip.y - butt.y);
+    EXPECT_NEAR(unit.back().x, tip.x + 0.6 * 0.28 * length, 1e-9);
+    auto leaning = scene->rodPoints({ 0.3, 0, {} });
+    Point fisher = scene->design(LakeScene::fisherAnchor);
+    EXPECT_NEAR(std::hypot(leaning.front().x - fisher.x, leaning.front().y - fisher.y),
+        std::hypot(butt.x - fisher.x, butt.y - fisher.y), 1e-9);
+    EXPECT_NE(leaning.front(), butt);
+}
+
+TEST(LakeSceneTest, ClockStepsAndTimers)
+{
+    LakeArt art({});
+    test::CapturedLog log;
+    auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    EXPECT_EQ(scene->nextBirds(), 6);
+    EXPECT_EQ(scene->nextRipple(), 3);
+    scene->step(100);
+    EXPECT_EQ(scene->clock(), 0); // the first frame counts as 0
+    scene->step(105);
+    EXPECT_DOUBLE_EQ(scene->clock(), 0.1); // a stall advances 0.1 s only
+    // Glints, bubbles and leaves start on the first frame; no flock before 6 s, the first ring at 3 s.
+    double time = 105;
+    const TexturePtr& bird = LakeArt::bird()[0];
+    while (scene->clock() < 2.9) {
+        time += 1.0 / 30;
+        scene->step(time);
+    }
+    EXPECT_EQ(scene->nextRipple(), 3);
+    while (scene->clock() < 3.05) {
+        time += 1.0 / 30;
+        scene->step(time);
+    }
+    EXPECT_GT(scene->nextRipple(), 3);
+    while (scene->clock() < 5.9) {
+        time += 1.0 / 30;
+        scene->step(time);
+    }
+    EXPECT_EQ(countTextured(scene->ambient(), bird), 0u);
+    while (scene->clock() < 6.05) {
+        time += 1.0 / 30;
+        scene->step(time);
+    }
+    EXPECT_GE(countTextured(scene->ambient(), bird), 5u);
+    EXPECT_EQ(countTextured(scene->ambient(), LakeArt::fish()[0]) + countTextured(scene->ambient(), LakeArt::fish()[1])
+            + countTextured(scene->ambient(), LakeArt::fish()[2]),
+        std::size_t(LakeScene::fishCount));
+}
+
+TEST(LakeSceneTest, LineOutHandsThePoseOverAndFadesTheIdleLine)
+{
+    LakeArt art({});
+    test::CapturedLog log;
+    auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    double time = 0;
+    for (int i = 0; i < 10; ++i)
+        scene->step(time += 1.0 / 30);
+    EXPECT_EQ(scene->pose.load, (Point { 0.2, -0.25 }));
+    EXPECT_FALSE(scene->idleLine().isHidden);
+    scene->lineOut = true;
+    scene->pose = { 0.5, 1, { 0.7, 0 } };
+    double ripple = scene->nextRipple();
+    for (int i = 0; i < 200; ++i)
+        scene->step(time += 1.0 / 30);
+    EXPECT_EQ(scene->pose.lean, 0.5); // left to the runner
+    EXPECT_EQ(scene->bobber().alpha, 0);
+    EXPECT_EQ(scene->idleLine().alpha, 0);
+    EXPECT_EQ(scene->nextRipple(), ripple); // no rings while the line is out
+    scene->lineOut = false;
+    for (int i = 0; i < 60; ++i)
+        scene->step(time += 1.0 / 30);
+    EXPECT_GT(scene->bobber().alpha, 0.8);
+    EXPECT_NE(scene->pose.lean, 0.5);
+}
+
+TEST(LakeSceneTest, MissingPicturesFallBack)
+{
+    test::TempFolder empty;
+    LakeArt art({ empty.path(), empty / "nowhere" });
+    test::CapturedLog log;
+    auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    EXPECT_EQ(scene->painting().texture, nullptr);
+    EXPECT_EQ(scene->painting().color, LakeScene::plainSunset);
+    EXPECT_EQ(scene->painting().effect, nullptr);
+    EXPECT_TRUE(scene->fisher().isHidden);
+    scene->step(0);
+    // The rod is drawn all the same.
+    EXPECT_FALSE(scene->rodButtSection().isHidden);
+    EXPECT_FALSE(scene->rodTipSection().isHidden);
+    auto second = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
+    std::vector<std::string> expected { "Lake wallpaper: Lake/fisher.png not found.", "Lake wallpaper: Lake/lake-plate.png not found.",
+        "Lake wallpaper: showing a plain sunset colour.", "Lake wallpaper: showing a plain sunset colour." };
+    EXPECT_EQ(log.lines, expected);
+}
+
+TEST(LakeArtTest, PicturesAreLookedForInOrder)
+{
+    test::TempFolder root;
+    std::filesystem::create_directories(root / "repo" / "Lake");
+    std::filesystem::create_directories(root / "here" / "Sources" / "Havrelle" / "Lake");
+    std::ofstream(root / "repo" / "Lake" / "lake-plate.png") << "not a picture";
+    Image plate = Image::blank(48, 27);
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 48; ++x) {
+            std::uint8_t* p = plate.pixel(x, y);
+            p[1] = 160; // green: foliage wherever a grove lies
+            p[3] = 255;
+        }
+    ASSERT_TRUE(ImageIO::writePng(root / "here" / "Sources" / "Havrelle" / "Lake" / "lake-plate.png", plate));
+    test::CapturedLog log;
+    LakeArt art(LakeArt::searchFolders(std::nullopt, root / "repo", root / "here"));
+    TexturePtr painting = art.painting();
+    ASSERT_NE(painting, nullptr);
+    EXPECT_EQ(painting->width(), 48);
+    EXPECT_EQ(art.painting(), painting);
+    ASSERT_NE(art.swayMask(), nullptr);
+    EXPECT_EQ(art.swayMask()->width(), 48);
+    EXPECT_EQ(art.fisher(), nullptr);
+    EXPECT_EQ(art.fisher(), nullptr);
+    EXPECT_EQ(log.lines, std::vector<std::string> { "Lake wallpaper: Lake/fisher.png not found." });
+}
+
+TEST(LakeArtTest, DrawnSprites)
+{
+    const TexturePtr& bobber = LakeArt::bobber();
+    ASSERT_EQ(bobber->width(), 2);
+    ASSERT_EQ(bobber->height(), 3);
+    EXPECT_EQ(bobber->row(0)[0], 216);
+    EXPECT_EQ(bobber->row(1)[4], 216);
+    EXPECT_EQ(bobber->row(2)[0], 242);
+    // Fish 1's dark eye is the rightmost pixel of its middle row; the dot in fish 2's is clear.
+    EXPECT_EQ(LakeArt::fish()[1]->row(1)[5 * 4], 46);
+    EXPECT_EQ(LakeArt::fish()[2]->row(1)[4 * 4 + 3], 0);
+    for (const auto& frame : LakeArt::bird())
+        EXPECT_EQ(frame->size(), (Size { 5, 2 }));
+    const TexturePtr& glow = LakeArt::glow();
+    EXPECT_EQ(glow->size(), (Size { 64, 64 }));
+    EXPECT_EQ(glow->row(0)[3], 0);
+    EXPECT_GT(glow->row(32)[32 * 4 + 3], 240);
+}
+
+}
