@@ -1,0 +1,30 @@
+#include "core/HalfWorld/Build/BuildServices.h"
+
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "platform/runloop/WorkerPool.h"
+
+namespace dioravel::WorldBuild {
+
+Services Services::standard()
+{
+    Services services;
+    services.queue = &MainQueue::shared();
+    services.workers = &WorkerPool::shared();
+    services.stream = [](std::string_view model, std::string_view system, std::string_view user, std::span<const ReferenceImage> images,
+                          int maxTokens, LayoutPlanner::OnLine onLine, LayoutPlanner::OnFinish onFinish) {
+        // A stream is never cancelled: its later lines are dropped by the build.
+        (void)LayoutPlanner::stream(model, system, user, images, maxTokens, std::move(onLine), std::move(onFinish));
+    };
+    services.caption = [](std::span<const ReferenceImage> images, std::string_view text, CaptionDone done) {
+        LayoutPlanner::caption(images, text, std::move(done));
+    };
+    services.idea = [workers = services.workers](const std::string& prompt, std::function<void(WorldSpec)> done) {
+        workers->submit([prompt] { return WorldPrompt::spec(prompt).spec; }, std::move(done));
+    };
+    services.props = std::make_shared<StoreNotThereYet>();
+    services.save = [](const WorldSpec& spec) { return WorldLibrary::save(spec); };
+    return services;
+}
+
+}

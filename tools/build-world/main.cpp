@@ -1,0 +1,97 @@
+// Development tool: one world build from a sentence (and photos), headless. Prints each caption
+// with its seconds, writes every preview frame as a PNG, saves the world to the library of made
+// worlds (HAVRELLE_WORLDS2D) and reads it back. HAVRELLE_OFFLINE builds without the planner.
+//   build-world "<sentence>" [photo ...] [--frames DIR]
+
+#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/Foundation/WorldFolder.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "platform/base/Log.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+std::string seconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2fs", value);
+    return text;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Log::setLineBuffered();
+    std::string sentence;
+    std::vector<ReferenceImage> photos;
+    std::filesystem::path frames;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--frames" && i + 1 < argc) {
+            frames = argv[++i];
+        } else if (sentence.empty() && i == 1) {
+            sentence = argument;
+        } else if (auto photo = ReferenceImage::fromFile(argument)) {
+            photos.push_back(std::move(*photo));
+        } else {
+            Log::line("build-world: " + argument + " is no picture that reads");
+            return 1;
+        }
+    }
+    if (argc < 2) {
+        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR]");
+        return 1;
+    }
+    HalfWorlds::install();
+    if (!frames.empty())
+        std::filesystem::create_directories(frames);
+
+    MainQueue& queue = MainQueue::shared();
+    auto build = WorldBuild::Job::make(sentence, std::move(photos), queue.now(), WorldBuild::Services::standard());
+    build->log = [&](const std::string& line) { Log::line("        " + line); };
+    int frame = 0;
+    build->onFrame = [&](const WorldBuild::Frame& shown) {
+        Log::line(seconds(shown.seconds) + " [" + std::string(WorldBuild::rawValue(shown.stage)) + "] " + shown.caption);
+        if (frames.empty() || !shown.image)
+            return;
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d-%s.png", frame++, std::string(WorldBuild::rawValue(shown.stage)).c_str());
+        if (Result<void> written = ImageIO::writePng(frames / name, *shown.image); !written)
+            Log::line("build-world: " + written.error().message);
+    };
+    std::optional<WorldBuild::Finished> finished;
+    build->onDone = [&](const WorldBuild::Finished& done) {
+        finished = done;
+        queue.quit();
+    };
+    build->start();
+    queue.run();
+
+    const WorldBuild::Marks& marks = build->marks();
+    auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
+    Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
+        + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
+    Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
+    if (finished->saveError) {
+        Log::line(finished->spec.name + " " + *finished->saveError);
+        return 2;
+    }
+    WorldFolder folder(WorldLibrary::folder());
+    for (const WorldSpec& saved : folder.saved()) {
+        if (saved.id == finished->spec.id) {
+            Log::line("saved and read back: " + (WorldLibrary::folder() / (saved.id + ".json")).string());
+            return saved == finished->spec ? 0 : 3;
+        }
+    }
+    Log::line("build-world: " + finished->spec.id + " is not in " + WorldLibrary::folder().string());
+    return 3;
+}
