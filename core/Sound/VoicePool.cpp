@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace dioravel {
@@ -13,10 +14,20 @@ namespace {
 constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in the sample loops
 
-void wrap(double& phase)
+bool drawsNoise(Inst inst)
 {
-    if (phase >= 1)
-        phase -= 1;
+    switch (inst) {
+    case Inst::kick:
+    case Inst::snare:
+    case Inst::clap:
+    case Inst::hat:
+    case Inst::openHat:
+    case Inst::shaker:
+    case Inst::tom:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }
@@ -185,23 +196,27 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
     }
 }
 
-template<Inst I>
-double VoicePool::sample(Voice& v)
+template<Inst I, int N>
+[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v)
 {
-    auto advance = [&v] {
+    using V = Lanes<N>;
+    auto wrap = [](V& phase) { phase = select(phase >= 1.0, phase - 1.0, phase); };
+    auto advance = [&v, &wrap] {
         v.ph += v.inc;
         wrap(v.ph);
     };
-    auto advanceBoth = [&v] {
+    auto advanceBoth = [&v, &wrap] {
         v.ph += v.inc;
         wrap(v.ph);
         v.ph2 += v.inc2;
         wrap(v.ph2);
     };
-    auto tri = [&v] { return 1 - 4 * std::abs(v.ph - 0.5); };
-    double x = 0;
+    auto tri = [&v] { return 1 - 4 * magnitude(v.ph - 0.5); };
+    // The drums draw from the one shared generator, voice after voice: they render one at a time.
+    auto noise = [this] { return V { m_rng.noise() }; };
+    V x {};
     if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
-        double inc = v.inc;
+        V inc = v.inc;
         if constexpr (I == Inst::strings) {
             v.ph3 += 5.2 / m_sr;
             wrap(v.ph3);
@@ -211,10 +226,10 @@ double VoicePool::sample(Voice& v)
         wrap(v.ph);
         v.ph2 += v.inc2;
         wrap(v.ph2);
-        double s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         v.lp1 += (s - v.lp1) * v.cut;
         v.lp2 += (v.lp1 - v.lp2) * v.cut;
-        double y = 0.5 * v.lp2;
+        V y = 0.5 * v.lp2;
         if constexpr (I == Inst::tremolo) {
             v.ph3 += 7 / m_sr;
             wrap(v.ph3);
@@ -249,40 +264,43 @@ double VoicePool::sample(Voice& v)
     } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
         advanceBoth();
         constexpr bool saw = I == Inst::bassSaw;
-        double s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        if (saw)
-            s = std::tanh(1.8 * s);
-        double f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
-        double k = f * m_radiansPerSample;
+        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        if constexpr (saw) {
+            for (int k = 0; k < N; ++k)
+                s[k] = std::tanh(1.8 * s[k]);
+        }
+        V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
+        V k = f * m_radiansPerSample;
         k = k - 0.5 * k * k;
         v.lp1 += (s - v.lp1) * k;
         v.lp2 += (v.lp1 - v.lp2) * k;
-        double y = saw ? 0.5 * sinTurns(v.ph) + v.lp2 : 0.6 * v.lp2;
+        V y = saw ? 0.5 * sinTurns(v.ph) + v.lp2 : 0.6 * v.lp2;
         x = y * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::kick || I == Inst::tom) {
         advance();
-        double n = m_rng.noise();
+        V n = noise();
         constexpr bool kick = I == Inst::kick;
         x = (n * v.aux * (kick ? 0.4 : 0.3) + sinTurns(v.ph) * (kick ? 1.3 : 1.0)) * v.env;
-        v.inc = std::max(v.incFloor, v.inc * v.pitchMul);
+        V falling = v.inc * v.pitchMul;
+        v.inc = select(v.incFloor < falling, falling, v.incFloor); // std::max(floor, falling)
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::snare) {
         advance();
-        double n = m_rng.noise();
+        V n = noise();
         v.lp1 += (n - v.lp1) * v.cut;
         x = (0.8 * v.aux * sinTurns(v.ph) + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::clap) {
         v.ph += 1 / m_sr;
-        double n = m_rng.noise();
+        V n = noise();
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
         // Three 4 ms bursts 10 ms apart, then the tail at full level.
-        double burst = v.ph >= 0.03 || std::fmod(v.ph, 0.01) < 0.004 ? 1.0 : 0.3;
+        double burst = v.ph[0] >= 0.03 || std::fmod(v.ph[0], 0.01) < 0.004 ? 1.0 : 0.3;
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
     } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
-        double n = m_rng.noise();
+        V n = noise();
         v.lp1 += (n - v.lp1) * v.cut;
         v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
         x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
@@ -293,37 +311,157 @@ double VoicePool::sample(Voice& v)
     return x;
 }
 
-template<Inst I>
-void VoicePool::renderVoice(Voice& voice, float* left, float* right, int frames, double leftGain, double rightGain)
+template<Inst I, int N>
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
+    float* right)
 {
-    Voice v = voice; // a local copy stays in registers through the loop
+    using V = Lanes<N>;
+    using M = LaneMask<N>;
+    VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
+    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
+    M sounding = zero == zero;
+    M heardFrames {};
     for (int i = 0; i < frames; ++i) {
-        if (v.stage == 0) {
-            v.env += v.attackInc;
-            if (v.env >= 1) {
-                v.env = 1;
-                v.stage = 1;
-            }
-        } else {
-            v.env *= v.stage == 1 ? v.holdMul : v.releaseMul;
-        }
-        if (v.stage < 2 && v.gate != Voice::neverReleased && --v.gate <= 0)
-            v.stage = 2;
-        if (v.stage != 0 && v.env < silence) {
-            v.active = false;
+        // The envelope: attack to 1, then hold or decay until the gate opens, then release.
+        M attacking = v.stage == zero;
+        V risen = v.env + v.attackInc;
+        M top = attacking & (risen >= one);
+        v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
+        v.stage = select(top, one, v.stage);
+        M gated = (v.stage < two) & (v.gate != never);
+        v.gate = select(gated, v.gate - one, v.gate);
+        v.stage = select(gated & (v.gate <= zero), two, v.stage);
+        sounding &= ~((v.stage != zero) & (v.env < silence));
+        if (!anyLane<N>(sounding))
             break;
-        }
-        double x = sample<I>(v);
-        left[i] += float(x * leftGain);
-        right[i] += float(x * rightGain);
+        heardFrames -= sounding;
+        V x = sample<I, N>(v);
+        FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
+        FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
+        std::memcpy(left + i * N, &l, sizeof l);
+        std::memcpy(right + i * N, &r, sizeof r);
     }
-    voice = v;
+    for (int k = 0; k < N; ++k)
+        heard[k] = int(heardFrames[k]);
+    lanes = v;
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, VoiceLanes<N>& v, int frames, int* heard,
+    float* left, float* right)
+{
+    switch (inst) {
+#define DIORAVEL_VOICE(name) \
+    case Inst::name: \
+        renderLanes<Inst::name, N>(v, frames, heard, left, right); \
+        break;
+        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
+        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
+        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
+#define DIORAVEL_DRUM(name) \
+    case Inst::name: \
+        if constexpr (N == 1) \
+            renderLanes<Inst::name, N>(v, frames, heard, left, right); \
+        break;
+        DIORAVEL_DRUM(kick) DIORAVEL_DRUM(snare) DIORAVEL_DRUM(clap) DIORAVEL_DRUM(hat) DIORAVEL_DRUM(openHat)
+        DIORAVEL_DRUM(shaker) DIORAVEL_DRUM(tom)
+#undef DIORAVEL_DRUM
+#undef DIORAVEL_VOICE
+    }
+}
+
+int VoicePool::widestLanes()
+{
+    static const int widest = __builtin_cpu_supports("avx2") ? 4 : 2;
+    return widest;
+}
+
+void VoicePool::setLanes(int lanes)
+{
+    m_lanes = lanes >= 4 ? widestLanes() : lanes >= 2 ? 2 : 1;
+}
+
+// Four lanes are built for AVX2 on their own and taken only where the processor has it.
+[[gnu::target("avx2")]] void VoicePool::renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left,
+    float* right)
+{
+    renderGroup<4>(inst, v, frames, heard, left, right);
+}
+
+template<int N>
+void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+{
+    VoiceLanes<N> v {};
+    for (int k = 0; k < N; ++k) {
+        // Spare lanes repeat the first voice; what they make is never summed.
+        const std::size_t j = std::size_t(which[k < count ? k : 0]);
+        const Voice& voice = m_voices[j];
+        v.ph[k] = voice.ph;
+        v.ph2[k] = voice.ph2;
+        v.ph3[k] = voice.ph3;
+        v.inc[k] = voice.inc;
+        v.inc2[k] = voice.inc2;
+        v.pitchMul[k] = voice.pitchMul;
+        v.incFloor[k] = voice.incFloor;
+        v.env[k] = voice.env;
+        v.stage[k] = voice.stage;
+        v.attackInc[k] = voice.attackInc;
+        v.holdMul[k] = voice.holdMul;
+        v.releaseMul[k] = voice.releaseMul;
+        v.gate[k] = voice.gate;
+        v.aux[k] = voice.aux;
+        v.auxMul[k] = voice.auxMul;
+        v.lp1[k] = voice.lp1;
+        v.lp2[k] = voice.lp2;
+        v.cut[k] = voice.cut;
+        v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
+        v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
+    }
+    std::array<int, std::size_t(N)> heard {};
+    float* left = m_left.data() + m_used;
+    float* right = m_right.data() + m_used;
+    if constexpr (N == 4)
+        renderFour(inst, v, frames, heard.data(), left, right);
+    else
+        renderGroup<N>(inst, v, frames, heard.data(), left, right);
+    for (int k = 0; k < count; ++k) {
+        const std::size_t j = std::size_t(which[k]);
+        Voice& voice = m_voices[j];
+        voice.ph = v.ph[k];
+        voice.ph2 = v.ph2[k];
+        voice.ph3 = v.ph3[k];
+        voice.inc = v.inc[k];
+        voice.env = v.env[k];
+        voice.stage = int(v.stage[k]);
+        voice.gate = int(v.gate[k]);
+        voice.aux = v.aux[k];
+        voice.lp1 = v.lp1[k];
+        voice.lp2 = v.lp2[k];
+        voice.active = heard[std::size_t(k)] == frames; // a voice that fell silent ends
+        m_heard[j] = heard[std::size_t(k)];
+        m_at[j] = m_used + k;
+        m_stride[j] = N;
+    }
+    m_used += N * frames;
 }
 
 void VoicePool::render(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
-    for (Voice& v : m_voices) {
+    for (int done = 0; done < frames; done += maxFrames)
+        renderPass(left + done, right + done, std::min(maxFrames, frames - done), trackGains, master, controls);
+}
+
+void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
+    const SoundControls& controls)
+{
+    std::array<int, size> heardVoices;
+    int heardCount = 0;
+    m_used = 0;
+    std::array<std::array<int, size>, instCount> byInst;
+    std::array<int, instCount> counts {};
+    for (int j = 0; j < size; ++j) {
+        Voice& v = m_voices[std::size_t(j)];
         if (!v.active)
             continue;
         double g = trackGains[v.track] * master;
@@ -331,19 +469,36 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
             v.active = false;
             continue;
         }
-        double leftGain = v.amp * v.gl * g;
-        double rightGain = v.amp * v.gr * g;
-        switch (v.inst) {
-#define DIORAVEL_VOICE(name) \
-    case Inst::name: \
-        renderVoice<Inst::name>(v, left, right, frames, leftGain, rightGain); \
-        break;
-            DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
-            DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
-            DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(kick)
-            DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
-            DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tick) DIORAVEL_VOICE(tom)
-#undef DIORAVEL_VOICE
+        m_gain[std::size_t(j)] = g;
+        heardVoices[std::size_t(heardCount++)] = j;
+        if (drawsNoise(v.inst)) {
+            renderTogether<1>(v.inst, &j, 1, frames); // in voice order, as they draw their noise
+            continue;
+        }
+        const std::size_t i = std::size_t(v.inst);
+        byInst[i][std::size_t(counts[i]++)] = j;
+    }
+    for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
+        for (int first = 0; first < counts[i]; first += m_lanes) {
+            const int count = std::min(m_lanes, counts[i] - first);
+            const int* which = byInst[i].data() + first;
+            if (count == 1)
+                renderTogether<1>(Inst(i), which, 1, frames);
+            else if (m_lanes == 4)
+                renderTogether<4>(Inst(i), which, count, frames);
+            else
+                renderTogether<2>(Inst(i), which, count, frames);
+        }
+    }
+    // Every frame sums its voices in voice order, whatever order they were made in.
+    for (int h = 0; h < heardCount; ++h) {
+        const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
+        const float* voiceLeft = m_left.data() + m_at[j];
+        const float* voiceRight = m_right.data() + m_at[j];
+        const std::size_t stride = std::size_t(m_stride[j]);
+        for (int i = 0; i < m_heard[j]; ++i) {
+            left[i] += voiceLeft[std::size_t(i) * stride];
+            right[i] += voiceRight[std::size_t(i) * stride];
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Sound/Instrument.h"
 #include "core/Sound/SoundControls.h"
+#include "core/Sound/SoundLanes.h"
 
 #include <array>
 #include <climits>
@@ -30,12 +31,22 @@ struct Voice {
     double gl = 0, gr = 0;
 };
 
+// The numbers of N voices of one instrument side by side while they render; stage and gate are
+// whole numbers held as doubles, exact far beyond any note's length.
+template<int N>
+struct VoiceLanes {
+    Lanes<N> ph, ph2, ph3, inc, inc2, pitchMul, incFloor, env, stage, attackInc, holdMul, releaseMul, gate, aux,
+        auxMul, lp1, lp2, cut, leftGain, rightGain;
+};
+
 // The music's fixed pool of 48 voices: notes claim free voices (else steal the quietest) and the
 // pool renders every active voice into a stereo sum. Allocates nothing after it is built.
 class VoicePool {
 public:
     static constexpr int size = 48;
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
+    static constexpr int maxLanes = 4;        // voices of one instrument rendered side by side
+    static constexpr int maxFrames = 64;      // frames of one pass; longer renders take several
 
     // `rng` is the synthesizer's one generator, shared with its sequencer.
     VoicePool(double sampleRate, SoundRNG& rng)
@@ -48,25 +59,48 @@ public:
     // A note of `steps` sixteenths at `bpm` on `track`; dropped only when no voice can be found.
     void noteOn(double bpm, Inst inst, int note, double velocity, double steps, int track, double pan);
 
-    // Adds `frames` of every active voice. A voice follows its track's gain `trackGains[track]`
-    // times `master`; when that is 0 and the track's weight in `controls` is 0 too, it ends.
+    // Adds `frames` of every active voice, each frame's sum in voice order. A voice follows its
+    // track's gain `trackGains[track]` times `master`; when that is 0 and the track's weight in
+    // `controls` is 0 too, it ends. Renders of more than `maxFrames` are done in passes of that
+    // many (the drums' shared noise is then drawn pass by pass).
     void render(float* left, float* right, int frames, const double* trackGains, double master,
         const SoundControls& controls);
 
     const std::array<Voice, size>& voices() const { return m_voices; }
+
+    // Voices of one instrument rendered side by side: 4 where the processor has AVX2, else 2.
+    // Fewer (1: one at a time) give the same samples; more than the processor has are not taken.
+    static int widestLanes();
+    void setLanes(int lanes);
     int activeCount() const;
 
 private:
     Voice& claim();
-    template<Inst I>
-    double sample(Voice& v);
-    template<Inst I>
-    void renderVoice(Voice& v, float* left, float* right, int frames, double leftGain, double rightGain);
+    void renderPass(float* left, float* right, int frames, const double* trackGains, double master,
+        const SoundControls& controls);
+    // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows.
+    template<int N>
+    void renderTogether(Inst inst, const int* which, int count, int frames);
+    template<int N>
+    void renderGroup(Inst inst, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);
+    template<Inst I, int N>
+    void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    template<Inst I, int N>
+    Lanes<N> sample(VoiceLanes<N>& v);
 
     double m_sr;
     double m_radiansPerSample; // 2π / sample rate
     SoundRNG& m_rng;
     std::array<Voice, size> m_voices {};
+    // Each voice's share of the pass, lanes interleaved frame by frame (voice j's frame i is at
+    // m_at[j] + i × m_stride[j]), and how many of its frames sounded; summed in voice order.
+    static constexpr int shareRoom = (size + instCount * maxLanes) * maxFrames;
+    std::array<float, shareRoom> m_left {}, m_right {};
+    int m_used = 0;
+    std::array<int, size> m_at {}, m_stride {}, m_heard {};
+    std::array<double, size> m_gain {};
+    int m_lanes = widestLanes();
 };
 
 }

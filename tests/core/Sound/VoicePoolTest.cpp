@@ -103,6 +103,42 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
     }
 }
 
+// Voices of one instrument render side by side in vector lanes; every width must give the very
+// samples of one voice at a time, frame sums in voice order included. Each recipe sounds in
+// groups that fill the lanes, leave some spare, and end (or are stolen) at different frames.
+TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
+{
+    auto play = [](int lanes) {
+        Pool p;
+        p.pool.setLanes(lanes);
+        std::vector<float> left, right;
+        for (int round = 0; round < 6; ++round) {
+            for (int i = 0; i < instCount; ++i) {
+                if ((i + round) % 3 != 0) // a changing mix, so group sizes vary
+                    p.pool.noteOn(100 + 7 * round, Inst(i), 40 + 3 * i + round, 0.2 + 0.03 * i, 1 + round % 3, i % 8,
+                        -0.8 + 0.08 * i);
+            }
+            for (int frames : { 64, 64, 37, 1, 200, 4410 }) {
+                std::vector<float> l(std::size_t(frames), 0), r(std::size_t(frames), 0);
+                p.pool.render(l.data(), r.data(), frames, p.gains.data(), 0.9, p.controls);
+                left.insert(left.end(), l.begin(), l.end());
+                right.insert(right.end(), r.begin(), r.end());
+            }
+        }
+        return std::pair { left, right };
+    };
+    const auto one = play(1);
+    float loudest = 0;
+    for (float x : one.first)
+        loudest = std::max(loudest, std::abs(x));
+    EXPECT_GT(loudest, 0.05f);
+    for (int lanes : { 2, 4 }) {
+        const auto wide = play(lanes);
+        EXPECT_TRUE(wide.first == one.first) << lanes << " lanes";
+        EXPECT_TRUE(wide.second == one.second) << lanes << " lanes";
+    }
+}
+
 TEST(VoicePool, DrumsHaveTheirOwnPitch)
 {
     Pool p;

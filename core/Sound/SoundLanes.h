@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+// Lanes are handed between functions that are inlined into one another; the compiler's note on
+// how a wide vector would pass to an outside function (its ABI) does not apply to them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace dioravel {
+
+// N voices' values side by side in vector registers (the compiler's vector extension): 2 fill an
+// SSE2 register, 4 an AVX2 one. Every lane does exactly the scalar operations, in the same order,
+// so a lane's samples equal the scalar ones bit for bit; the width only decides how many voices
+// one instruction serves. A mask lane is all ones (true) or zero.
+template<int N>
+struct LaneTypes;
+
+template<>
+struct LaneTypes<1> {
+    typedef double Values __attribute__((vector_size(8)));
+    typedef std::int64_t Mask __attribute__((vector_size(8)));
+    typedef float Floats __attribute__((vector_size(4)));
+};
+
+template<>
+struct LaneTypes<2> {
+    typedef double Values __attribute__((vector_size(16)));
+    typedef std::int64_t Mask __attribute__((vector_size(16)));
+    typedef float Floats __attribute__((vector_size(8)));
+};
+
+template<>
+struct LaneTypes<4> {
+    typedef double Values __attribute__((vector_size(32)));
+    typedef std::int64_t Mask __attribute__((vector_size(32)));
+    typedef float Floats __attribute__((vector_size(16)));
+};
+
+template<int N>
+using Lanes = typename LaneTypes<N>::Values;
+template<int N>
+using LaneMask = typename LaneTypes<N>::Mask;
+template<int N>
+using FloatLanes = typename LaneTypes<N>::Floats;
+
+template<int N>
+bool anyLane(LaneMask<N> m)
+{
+    std::int64_t any = 0;
+    for (int k = 0; k < N; ++k)
+        any |= m[k];
+    return any != 0;
+}
+
+template<class V>
+concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>>;
+
+// The same helpers for one double and for lanes, so that one formula serves both.
+inline double select(bool m, double a, double b) { return m ? a : b; }
+inline double magnitude(double x) { return std::fabs(x); }
+inline double halfWithSignOf(double x) { return std::copysign(0.5, x); }
+
+template<LaneVector V, class M>
+V select(M m, V a, V b)
+{
+    return m ? a : b;
+}
+
+template<LaneVector V>
+V magnitude(V x)
+{
+    using Bits = decltype(x < x);
+    return V(Bits(x) & ~(Bits {} + INT64_MIN));
+}
+
+template<LaneVector V>
+V halfWithSignOf(V x)
+{
+    using Bits = decltype(x < x);
+    return V((Bits(x) & (Bits {} + INT64_MIN)) | Bits(V {} + 0.5));
+}
+
+}
