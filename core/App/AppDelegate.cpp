@@ -1,5 +1,9 @@
 #include "core/App/AppDelegate.h"
 
+#include "core/App/VoiceMood.h"
+#include "core/HalfWorld/CustomProps/Render.h"
+#include "core/HalfWorld/Library/CustomPropHook.h"
+#include "core/HalfWorld/Planning/LayoutPlanner.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/WorldSource.h"
 #include "platform/base/Log.h"
@@ -19,6 +23,15 @@ constexpr std::string_view manualErrandsKey = "havrelle.manualErrands";
 void sayNotAvailable(std::string_view flag, std::string_view part)
 {
     Log::line(std::string(flag) + " is not available yet: this build has no " + std::string(part) + ".");
+}
+
+// The key every hosted-model client uses: the program's own key sources, else the default look-up;
+// none at all while HAVRELLE_OFFLINE is set.
+std::optional<std::string> serviceKey()
+{
+    if (std::optional<std::string> key = VoiceMood::providedKey())
+        return key;
+    return CustomProps::defaultKey();
 }
 
 std::optional<std::filesystem::path> asPath(const std::optional<std::string>& folder)
@@ -52,6 +65,9 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     const RunFlags& flags = m_options.flags;
+    CustomProps::setApiKey(serviceKey);
+    LayoutPlanner::setApiKey(serviceKey);
+    CustomPropHook::installDefault();
     m_world = WorldSource::load(asPath(flags.startWorldFolder));
     m_avatarSet = AvatarSource::load(asPath(flags.startAvatarFolder));
     buildWindows();

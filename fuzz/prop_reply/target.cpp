@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return;
         if (std::optional<StoneBias::Kind> kind = StoneBias::kind(reply.substr(0, reply.find('\n'))))
             StoneBias::biasToStone(*sketch, *kind);
-        (void)CustomProps::isPrimitive({ Finisher::finish(*sketch, palette, 7), std::string(reply) });
+        (void)CustomProps::isPrimitive({ Finisher::finish(*sketch, palette, 7), std::string(reply), {} });
     };
     finish(ShapeSketch::parse(reply, materials));
     finish(GridSketch::parse(reply, materials, false));

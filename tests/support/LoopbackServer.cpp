@@ -15,6 +15,17 @@ namespace dioravel::test {
 LoopbackServer::LoopbackServer(std::vector<Script> connections)
     : m_scripts(std::move(connections))
 {
+    listen();
+}
+
+LoopbackServer::LoopbackServer(Route route)
+    : m_route(std::move(route))
+{
+    listen();
+}
+
+void LoopbackServer::listen()
+{
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -34,6 +45,8 @@ LoopbackServer::~LoopbackServer()
     ::shutdown(m_listener, SHUT_RDWR);
     ::close(m_listener);
     m_thread.join();
+    for (std::thread& connection : m_connections)
+        connection.join();
 }
 
 std::vector<std::string> LoopbackServer::requests() const
@@ -60,7 +73,7 @@ void LoopbackServer::waitForRelease()
     m_released.wait(guard, [this] { return m_release; });
 }
 
-bool LoopbackServer::readRequest(int fd)
+std::optional<std::string> LoopbackServer::readRequest(int fd)
 {
     std::string request;
     char buffer[4096];
@@ -68,10 +81,10 @@ bool LoopbackServer::readRequest(int fd)
     while (expected == std::string::npos || request.size() < expected) {
         pollfd waiting { fd, POLLIN, 0 };
         if (::poll(&waiting, 1, 10000) <= 0)
-            return false;
+            return std::nullopt;
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n <= 0)
-            return false;
+            return std::nullopt;
         request.append(buffer, std::size_t(n));
         std::size_t end = request.find("\r\n\r\n");
         if (expected == std::string::npos && end != std::string::npos) {
@@ -83,38 +96,49 @@ bool LoopbackServer::readRequest(int fd)
         }
     }
     std::lock_guard guard(m_lock);
-    m_requests.push_back(std::move(request));
-    return true;
+    m_requests.push_back(request);
+    return request;
 }
 
 void LoopbackServer::serve()
 {
+    if (m_route) {
+        for (int fd; (fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+            m_connections.emplace_back([this, fd] { answer(fd, nullptr); });
+        return;
+    }
     for (const Script& script : m_scripts) {
         int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (readRequest(fd)) {
-            for (const Step& step : script) {
-                if (step.kind == Step::Kind::close)
+        answer(fd, &script);
+    }
+}
+
+void LoopbackServer::answer(int fd, const Script* script)
+{
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (std::optional<std::string> request = readRequest(fd)) {
+        Script routed = script ? Script() : m_route(*request);
+        for (const Step& step : script ? *script : routed) {
+            if (step.kind == Step::Kind::close)
+                break;
+            if (step.kind == Step::Kind::stall) {
+                waitForRelease();
+                continue;
+            }
+            std::size_t sent = 0;
+            while (sent < step.bytes.size()) {
+                ssize_t n = ::send(fd, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
                     break;
-                if (step.kind == Step::Kind::stall) {
-                    waitForRelease();
-                    continue;
-                }
-                std::size_t sent = 0;
-                while (sent < step.bytes.size()) {
-                    ssize_t n = ::send(fd, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
-                    if (n <= 0)
-                        break;
-                    sent += std::size_t(n);
-                }
+                sent += std::size_t(n);
             }
         }
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
     }
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 }

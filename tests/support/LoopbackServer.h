@@ -1,7 +1,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +27,13 @@ public:
         static Step close() { return { Kind::close, {} }; }
     };
     using Script = std::vector<Step>;
+    // Picks a connection's script from its request.
+    using Route = std::function<Script(const std::string& request)>;
 
     explicit LoopbackServer(std::vector<Script> connections);
+    // Answers every connection at once, each on a thread of its own, with the script its request
+    // routes to: for clients that send several requests side by side.
+    explicit LoopbackServer(Route route);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -42,13 +49,18 @@ public:
     static std::string head(int status, const std::string& contentType = "text/event-stream");
 
 private:
+    void listen();
     void serve();
-    bool readRequest(int fd);
+    // The script given, else the route's; then the connection is closed.
+    void answer(int fd, const Script* script);
+    std::optional<std::string> readRequest(int fd);
     void waitForRelease();
 
     int m_listener = -1;
     int m_port = 0;
     std::vector<Script> m_scripts;
+    Route m_route;
+    std::vector<std::thread> m_connections; // the serving thread's
     mutable std::mutex m_lock;
     std::condition_variable m_released;
     bool m_release = false;

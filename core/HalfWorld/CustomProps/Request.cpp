@@ -42,6 +42,7 @@ std::string CustomProps::Failure::description() const
         std::string operator()(NoKey) const { return "no Anthropic key"; }
         std::string operator()(Timeout) const { return "timed out"; }
         std::string operator()(Empty) const { return "nothing drawable in the response"; }
+        std::string operator()(const Connection& connection) const { return connection.message; }
     };
     return std::visit(Describe {}, kind);
 }

@@ -24,11 +24,19 @@ struct Failure {
     struct NoKey { };
     struct Timeout { };
     struct Empty { };
-    std::variant<Http, NoKey, Timeout, Empty> kind;
+    // The connection failed, timed out between pieces, or was cancelled.
+    struct Connection {
+        std::string message;
+    };
+    std::variant<Http, NoKey, Timeout, Empty, Connection> kind;
 
     // "HTTP 500: <the first 200 characters of the body>", "no Anthropic key", "timed out",
-    // "nothing drawable in the response".
+    // "nothing drawable in the response", or the connection's own message.
     std::string description() const;
 };
+
+// A value, or the failure that stood in its way.
+template<typename T>
+using Outcome = std::variant<T, Failure>;
 
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The replaceable drawer of custom props: whatever draws the art of a prop the plan names.
 namespace dioravel::CustomPropHook {
@@ -29,5 +30,14 @@ using Drawer = std::function<void(Job job, Partial partial, Finish finish)>;
 // Main thread only; empty until installed.
 const Drawer& draw();
 void setDraw(Drawer drawer);
+
+// Installs the program's own drawers, replacing what was there: the hosted model's drawing (a
+// haiku draft raced against a sonnet shape program, asked again in rich detail when it comes out
+// plain) and the built-in catalog as the quick fallback.
+void installDefault();
+
+// The default drawer's rich-detail request, appended to the description.
+inline constexpr std::string_view richDetail = ". Draw it in rich detail with at least 15 shapes and several materials, every part that makes it "
+                                               "recognisable (trunk and branches, walls, roof and windows, limbs...): never a plain disc, ball or box.";
 
 }

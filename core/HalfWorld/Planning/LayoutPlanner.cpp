@@ -2,7 +2,8 @@
 
 #include "core/HalfWorld/Planning/CostMeter.h"
 #include "core/HalfWorld/Planning/MessageStream.h"
-#include "platform/files/Files.h"
+#include "core/HalfWorld/Planning/ServiceAttempt.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/net/HttpStream.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/text/Text.h"
@@ -18,14 +19,12 @@ namespace {
 
 constexpr std::size_t errorBodyCharacters = 200;
 constexpr std::size_t errorBodyReadCharacters = 401;
-constexpr std::size_t maxKeyFileBytes = 64 << 10;
 constexpr double retryStep = 0.35;
 // Far beyond any plan or dressing reply, which run to a few thousand bytes of text.
 constexpr std::size_t maxReplyBytes = std::size_t(8) << 20;
 
 struct Settings {
     std::mutex lock;
-    std::shared_ptr<const KeyProvider> key = std::make_shared<const KeyProvider>(defaultApiKey);
     std::string url { defaultServiceURL };
     MainQueue* queue = nullptr;
 };
@@ -42,9 +41,11 @@ std::string environmentOr(const char* name, const char* fallback)
     return value ? value : fallback;
 }
 
-bool isRetried(int status) { return status == 429 || status == 500 || status == 502 || status == 503 || status == 529; }
-
-bool isControl(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
+ServiceKey::Setting& keySetting()
+{
+    static ServiceKey::Setting instance;
+    return instance;
+}
 
 // The first `count` characters of the text.
 std::string prefix(std::string_view text, std::size_t count)
@@ -68,37 +69,22 @@ std::string redacted(std::string text, const std::string& key)
 Failure planner(int code, std::string description) { return { "LayoutPlanner", code, std::move(description) }; }
 Failure connection(const HttpStream::End& end) { return { "HttpStream", int(end.failure), end.message }; }
 
-// One attempt's reply, read on the transfer's thread; the exchange reads it on the main queue
-// after the attempt ended.
-class AttemptReader final : public HttpStream::Reader {
+// One attempt's reply stream, cut into lines that are posted to the main queue as they complete.
+class AttemptReader final : public ServiceAttempt {
 public:
-    enum class Mode { head, stream, errorBody, retry };
-
     AttemptReader(MainQueue& queue, std::shared_ptr<const OnLine> onLine, bool mayRetry)
-        : m_queue(queue)
+        : ServiceAttempt(mayRetry, errorBodyReadCharacters)
+        , m_queue(queue)
         , m_onLine(std::move(onLine))
-        , m_mayRetry(mayRetry)
     {
     }
 
-    bool status(int code) override
-    {
-        statusCode = code;
-        if (code == 200)
-            mode = Mode::stream;
-        else if (isRetried(code) && m_mayRetry)
-            mode = Mode::retry;
-        else
-            mode = Mode::errorBody;
-        return mode != Mode::retry;
-    }
+    bool errorEvent = false;
+    bool pendingTooLong = false;
 
-    bool line(std::string_view line) override
+private:
+    bool streamLine(std::string_view line) override
     {
-        if (mode == Mode::errorBody) {
-            collected += line;
-            return Text::graphemeCount(collected) < errorBodyReadCharacters;
-        }
         MessageStream::Read read = messages.line(line, [&](std::string&& text) {
             m_queue.post([onLine = m_onLine, text = std::move(text)] { (*onLine)(text); });
         });
@@ -107,17 +93,8 @@ public:
         return read == MessageStream::Read::more;
     }
 
-    Mode mode = Mode::head;
-    int statusCode = 0;
-    MessageStream messages;
-    std::string collected;
-    bool errorEvent = false;
-    bool pendingTooLong = false;
-
-private:
     MainQueue& m_queue;
     std::shared_ptr<const OnLine> m_onLine;
-    bool m_mayRetry;
 };
 
 class StreamExchange final : public Exchange, public std::enable_shared_from_this<StreamExchange> {
@@ -159,10 +136,10 @@ private:
         if (m_finished)
             return;
         switch (reader.mode) {
-        case AttemptReader::Mode::head:
+        case ServiceAttempt::Mode::head:
             finish(connection(end));
             return;
-        case AttemptReader::Mode::retry:
+        case ServiceAttempt::Mode::retry:
             // A cancel that came after this attempt ended but before it was reported.
             if (m_cancelled) {
                 finish(connection({ HttpStream::Failure::cancelled, "cancelled" }));
@@ -173,14 +150,14 @@ private:
                 self->send();
             });
             return;
-        case AttemptReader::Mode::errorBody:
+        case ServiceAttempt::Mode::errorBody:
             if (end.failure != HttpStream::Failure::none && end.failure != HttpStream::Failure::stopped) {
                 finish(connection(end));
                 return;
             }
             finish(planner(reader.statusCode, "HTTP " + std::to_string(reader.statusCode) + ": " + prefix(reader.collected, errorBodyCharacters)));
             return;
-        case AttemptReader::Mode::stream:
+        case ServiceAttempt::Mode::stream:
             break;
         }
         CostMeter::record(m_model, reader.messages.inputTokens(), reader.messages.outputTokens());
@@ -272,56 +249,9 @@ const std::string& dressingModel()
     return model;
 }
 
-void setApiKey(KeyProvider provider)
-{
-    auto shared = std::make_shared<const KeyProvider>(std::move(provider));
-    Settings& s = settings();
-    std::lock_guard guard(s.lock);
-    s.key = std::move(shared);
-}
+void setApiKey(KeyProvider provider) { keySetting().set(std::move(provider)); }
 
-std::optional<std::string> defaultApiKey()
-{
-    if (std::getenv("HAVRELLE_OFFLINE"))
-        return std::nullopt;
-    if (const char* key = std::getenv("ANTHROPIC_API_KEY"); key && *key)
-        return std::string(key);
-    const char* home = std::getenv("HOME");
-    if (!home)
-        return std::nullopt;
-    Result<std::string> text = Files::readWhole(std::filesystem::path(home) / ".havrelle" / "anthropic_key", maxKeyFileBytes);
-    if (!text)
-        return std::nullopt;
-    std::string_view trimmed = Text::trimmingWhitespaceAndNewlines(*text);
-    if (trimmed.empty())
-        return std::nullopt;
-    return std::string(trimmed);
-}
-
-std::optional<std::string> usableKey(std::optional<std::string> key)
-{
-    if (!key)
-        return std::nullopt;
-    std::string_view trimmed = Text::trimmingWhitespaceAndNewlines(*key);
-    if (trimmed.empty())
-        return std::nullopt;
-    for (char32_t scalar : Text::decodeUtf8(trimmed)) {
-        if (isControl(scalar))
-            return std::nullopt;
-    }
-    return std::string(trimmed);
-}
-
-std::optional<std::string> apiKey()
-{
-    std::shared_ptr<const KeyProvider> provider;
-    {
-        Settings& s = settings();
-        std::lock_guard guard(s.lock);
-        provider = s.key;
-    }
-    return usableKey(*provider ? (*provider)() : std::nullopt);
-}
+std::optional<std::string> apiKey() { return keySetting().key(); }
 
 void setService(std::string baseURL, MainQueue* queue)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Planning/ReferenceImage.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ struct Failure {
     friend bool operator==(const Failure&, const Failure&) = default;
 };
 
-using KeyProvider = std::function<std::optional<std::string>()>;
+using KeyProvider = ServiceKey::Provider;
 using OnLine = std::function<void(const std::string&)>;
 using OnFinish = std::function<void(std::optional<Failure>)>;
 
@@ -40,15 +41,11 @@ inline constexpr int maxAttempts = 4;
 const std::string& layoutModel();
 const std::string& dressingModel();
 
-// The key provider may be replaced at any time, from any thread; each stream reads it once.
+// The key provider (ServiceKey::defaultKey until replaced) may be replaced at any time, from any
+// thread; each stream reads it once.
 void setApiKey(KeyProvider provider);
-// The default provider: none with HAVRELLE_OFFLINE, else ANTHROPIC_API_KEY, else the trimmed
-// text of ~/.havrelle/anthropic_key.
-std::optional<std::string> defaultApiKey();
-// The current provider's key with its ends trimmed; a key holding any other control character
-// (a pasted line break, a NUL) counts as none.
+// The current provider's key, usable (ServiceKey::usable) or none.
 std::optional<std::string> apiKey();
-std::optional<std::string> usableKey(std::optional<std::string> key);
 
 // Where requests go and whose main queue gets the callbacks; the service and the shared queue
 // unless replaced (tests point it at a loopback server and a queue on a virtual clock).

@@ -21,7 +21,7 @@ std::optional<std::int64_t> integral(const nlohmann::json& value)
 
 }
 
-MessageStream::Read MessageStream::event(std::string_view line, std::optional<std::string>& text)
+MessageStream::Read MessageStream::event(std::string_view line, std::optional<Delta>& delta)
 {
     if (!line.starts_with("data:"))
         return Read::more;
@@ -51,11 +51,13 @@ MessageStream::Read MessageStream::event(std::string_view line, std::optional<st
             }
         }
     } else if (kind == "content_block_delta") {
-        auto delta = payload.find("delta");
-        if (delta != payload.end() && delta->is_object()) {
-            auto deltaText = delta->find("text");
-            if (deltaText != delta->end() && deltaText->is_string())
-                text = deltaText->get<std::string>();
+        auto object = payload.find("delta");
+        if (object != payload.end() && object->is_object()) {
+            auto text = object->find("text");
+            if (text != object->end() && text->is_string()) {
+                auto deltaType = object->find("type");
+                delta = Delta { deltaType != object->end() && deltaType->is_string() ? deltaType->get<std::string>() : std::string(), text->get<std::string>() };
+            }
         }
     } else if (kind == "error") {
         m_error = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

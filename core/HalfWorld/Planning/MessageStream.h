@@ -17,15 +17,21 @@ public:
 
     enum class Read { more, error, lineTooLong };
 
+    // A "content_block_delta" whose delta has a string "text".
+    struct Delta {
+        std::string type; // the delta's "type", or empty
+        std::string text;
+    };
+
     // Complete reply lines go to onLine(std::string&&), in order.
     template<typename OnLine>
     Read line(std::string_view line, OnLine&& onLine)
     {
-        std::optional<std::string> text;
-        Read read = event(line, text);
-        if (read != Read::more || !text)
+        std::optional<Delta> delta;
+        Read read = event(line, delta);
+        if (read != Read::more || !delta)
             return read;
-        m_pending += *text;
+        m_pending += delta->text;
         std::size_t from = 0;
         for (std::size_t at = m_pending.find('\n'); at != std::string::npos; at = m_pending.find('\n', at + 1)) {
             // A carriage return and line feed pair stays inside the line.
@@ -44,9 +50,11 @@ public:
     // A readable rendering of the error event, once one arrived.
     const std::string& errorDescription() const { return m_error; }
 
+    // Reads one stream line: the counts, the error event, and a delta handed back in delta; for
+    // readers that take the reply text whole rather than in lines.
+    Read event(std::string_view line, std::optional<Delta>& delta);
+
 private:
-    // Reads one stream line; a text delta is handed back in text.
-    Read event(std::string_view line, std::optional<std::string>& text);
 
     std::int64_t m_input = 0;
     std::int64_t m_output = 0;

@@ -48,8 +48,8 @@ TEST(PrimitiveDrawing, Verdicts)
         { "no size anywhere", art(100, 20), "rect 0 0 100 100 red", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CustomProps::isPrimitive({ c.art, c.raw }), c.primitive) << c.name;
-    EXPECT_TRUE(CustomProps::isPrimitive({ PropArt(std::make_shared<Canvas>(4, 0), 0, 0, {}, {}), "" }));
+        EXPECT_EQ(CustomProps::isPrimitive({ c.art, c.raw, {} }), c.primitive) << c.name;
+    EXPECT_TRUE(CustomProps::isPrimitive({ PropArt(std::make_shared<Canvas>(4, 0), 0, 0, {}, {}), "", {} }));
 }
 
 }

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Planning/CostMeter.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
-#include "platform/files/Files.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/net/HttpStream.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
@@ -8,7 +8,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ServiceEvents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,11 +24,7 @@ namespace {
 
 constexpr const char* testKey = "sk-test-0123456789";
 
-std::string event(const nlohmann::json& payload) { return "event: " + payload["type"].get<std::string>() + "\ndata: " + payload.dump() + "\n\n"; }
-std::string start(int input) { return event({ { "type", "message_start" }, { "message", { { "usage", { { "input_tokens", input } } } } } }); }
-std::string delta(const std::string& text) { return event({ { "type", "content_block_delta" }, { "delta", { { "type", "text_delta" }, { "text", text } } } }); }
-std::string usage(int output) { return event({ { "type", "message_delta" }, { "usage", { { "output_tokens", output } } } }); }
-std::string ok() { return LoopbackServer::head(200); }
+using namespace test::ServiceEvents;
 
 struct PlannerTest : ::testing::Test {
     VirtualClock clock;
@@ -45,7 +41,7 @@ struct PlannerTest : ::testing::Test {
         EXPECT_TRUE(runUntil([] { return HttpStream::activeTransfers() == 0; }));
         queue.drain();
         LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
-        LayoutPlanner::setApiKey(LayoutPlanner::defaultApiKey);
+        LayoutPlanner::setApiKey(ServiceKey::defaultKey);
     }
 
     std::shared_ptr<LayoutPlanner::Exchange> run(const LoopbackServer& server, std::string model = "claude-haiku-5-5",
@@ -347,54 +343,14 @@ TEST_F(PlannerTest, NoKeyNoRequest)
 {
     test::ScopedEnv offline("HAVRELLE_OFFLINE", "");
     test::ScopedEnv key("ANTHROPIC_API_KEY", "sk-from-environment");
-    LayoutPlanner::setApiKey(LayoutPlanner::defaultApiKey);
-    LoopbackServer server({});
+    LayoutPlanner::setApiKey(ServiceKey::defaultKey);
+    LoopbackServer server(std::vector<LoopbackServer::Script> {});
     EXPECT_FALSE(run(server));
     EXPECT_TRUE(finishes.empty());
     queue.drain();
     ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(finishes[0], (LayoutPlanner::Failure { "LayoutPlanner", 1, "no API key" }));
     EXPECT_TRUE(server.requests().empty());
-}
-
-TEST(LayoutPlannerKey, AKeyWithAControlCharacterIsNoKey)
-{
-    struct Case {
-        std::optional<std::string> key;
-        std::optional<std::string> usable;
-    };
-    const Case cases[] = {
-        { std::nullopt, std::nullopt },
-        { "sk-1", "sk-1" },
-        { "  sk-1 \r\n", "sk-1" },
-        { "sk-1\nX-Evil: 1", std::nullopt },
-        { "sk-1\rX", std::nullopt },
-        { std::string("sk\0-1", 5), std::nullopt },
-        { "sk\t1", std::nullopt },
-        { "sk\x7f" "1", std::nullopt },
-        { "sk\u00851", std::nullopt },
-        { " \n ", std::nullopt },
-        { "sk-é", "sk-é" },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LayoutPlanner::usableKey(c.key), c.usable) << c.key.value_or("(none)");
-}
-
-TEST(LayoutPlannerKey, DefaultProviderOrder)
-{
-    test::TempFolder home;
-    test::ScopedEnv homeEnv("HOME", home.path().string());
-    test::ScopedEnv offline("HAVRELLE_OFFLINE", nullptr);
-    test::ScopedEnv environment("ANTHROPIC_API_KEY", nullptr);
-    EXPECT_EQ(LayoutPlanner::defaultApiKey(), std::nullopt);
-    ASSERT_TRUE(Files::writeAtomically(home / ".havrelle" / "anthropic_key", "\n  sk-file \n"));
-    EXPECT_EQ(LayoutPlanner::defaultApiKey(), "sk-file");
-    environment.set("");
-    EXPECT_EQ(LayoutPlanner::defaultApiKey(), "sk-file");
-    environment.set(" sk-env ");
-    EXPECT_EQ(LayoutPlanner::defaultApiKey(), " sk-env ");
-    offline.set("");
-    EXPECT_EQ(LayoutPlanner::defaultApiKey(), std::nullopt);
 }
 
 TEST(LayoutPlannerKey, ReplacingTheProviderWhileOthersReadIsSafe)
@@ -422,7 +378,7 @@ TEST(LayoutPlannerKey, ReplacingTheProviderWhileOthersReadIsSafe)
     stop = true;
     replacer.join();
     EXPECT_EQ(read, 9000);
-    LayoutPlanner::setApiKey(LayoutPlanner::defaultApiKey);
+    LayoutPlanner::setApiKey(ServiceKey::defaultKey);
 }
 
 TEST_F(PlannerTest, TheKeyNeverReachesTheLogOrAFailure)

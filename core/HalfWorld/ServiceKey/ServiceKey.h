@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The key of the hosted model service, as every client of it looks it up.
+namespace dioravel::ServiceKey {
+
+using Provider = std::function<std::optional<std::string>()>;
+
+// None with HAVRELLE_OFFLINE (even empty), else ANTHROPIC_API_KEY when not empty, else the trimmed
+// text of ~/.havrelle/anthropic_key when not empty.
+std::optional<std::string> defaultKey();
+
+// The key with its ends trimmed; a key holding any other control character (a pasted line break,
+// a NUL) counts as none, so it can never split a request header.
+std::optional<std::string> usable(std::optional<std::string> key);
+
+// A client's replaceable provider, starting as defaultKey. Replaced and read from any thread;
+// each read asks the provider anew.
+class Setting {
+public:
+    void set(Provider provider);
+    // The provider's key, usable or none.
+    std::optional<std::string> key() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::shared_ptr<const Provider> m_provider = std::make_shared<const Provider>(defaultKey);
+};
+
+}
