@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-// Lanes are handed between functions that are inlined into one another; the compiler's note on
-// how a wide vector would pass to an outside function (its ABI) does not apply to them.
+// Lanes are handed only between functions inlined into one another (a function built for AVX2
+// must never call one built without it with lanes as arguments: the two pass them differently),
+// so the compiler's note on how a wide vector would pass to an outside function does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace dioravel {
@@ -46,7 +47,7 @@ template<int N>
 using FloatLanes = typename LaneTypes<N>::Floats;
 
 template<int N>
-bool anyLane(LaneMask<N> m)
+[[gnu::always_inline]] inline bool anyLane(LaneMask<N> m)
 {
     std::int64_t any = 0;
     for (int k = 0; k < N; ++k)
@@ -63,20 +64,20 @@ inline double magnitude(double x) { return std::fabs(x); }
 inline double halfWithSignOf(double x) { return std::copysign(0.5, x); }
 
 template<LaneVector V, class M>
-V select(M m, V a, V b)
+[[gnu::always_inline]] inline V select(M m, V a, V b)
 {
     return m ? a : b;
 }
 
 template<LaneVector V>
-V magnitude(V x)
+[[gnu::always_inline]] inline V magnitude(V x)
 {
     using Bits = decltype(x < x);
     return V(Bits(x) & ~(Bits {} + INT64_MIN));
 }
 
 template<LaneVector V>
-V halfWithSignOf(V x)
+[[gnu::always_inline]] inline V halfWithSignOf(V x)
 {
     using Bits = decltype(x < x);
     return V((Bits(x) & (Bits {} + INT64_MIN)) | Bits(V {} + 0.5));

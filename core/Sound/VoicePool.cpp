@@ -381,8 +381,10 @@ void VoicePool::setLanes(int lanes)
     m_lanes = lanes >= 4 ? widestLanes() : lanes >= 2 ? 2 : 1;
 }
 
-// Four lanes are built for AVX2 on their own and taken only where the processor has it.
-[[gnu::target("avx2")]] void VoicePool::renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left,
+// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
+// they call is built into them (flatten), at every optimisation level, since a helper built
+// without AVX2 would take its lanes in other registers.
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left,
     float* right)
 {
     renderGroup<4>(inst, v, frames, heard, left, right);
