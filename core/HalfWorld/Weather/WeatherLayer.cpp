@@ -156,6 +156,8 @@ void WeatherLayer::update(double dt, Point camera)
     }
     m_strikeAge += dt;
     applyStrike();
+    // Clear weather shows nothing: the renderer then passes the whole layer by.
+    m_node->isHidden = std::ranges::all_of(m_node->children(), [](const auto& child) { return child->isHidden; });
 }
 
 void WeatherLayer::applyGrade()

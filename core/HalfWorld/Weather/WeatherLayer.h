@@ -54,7 +54,9 @@ public:
         double age = 0;
     };
 
+    // Each pool hangs on a group node of its own; a pool that shows nothing is hidden whole.
     struct Pools {
+        std::shared_ptr<Node> heartGroup, fogGroup, dropGroup, splashGroup, sleetGroup, glintGroup;
         std::vector<Particle> hearts;
         std::vector<Particle> fogBanks;
         std::vector<Particle> drops;
@@ -117,6 +119,9 @@ private:
     void splash(double x, double y);
     // How many members of a pool of `size` a share shows.
     static std::size_t shown(double share, std::size_t size);
+    // Shows or hides a pool's group; returns whether it shows (only then is it stepped).
+    template<class Pool>
+    static bool showPool(Node& group, Pool& pool, bool shows);
     double halfWidth() const { return m_size.width / 2 + 3; }
     double halfHeight() const { return m_size.height / 2 + 3; }
     double draw(double low, double high);

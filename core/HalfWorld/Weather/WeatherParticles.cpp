@@ -27,6 +27,19 @@ Point rounded(double x, double y) { return { std::round(x), std::round(y) }; }
 
 std::size_t WeatherLayer::shown(double share, std::size_t size) { return std::size_t(std::max(0.0, std::round(share * double(size)))); }
 
+// A hidden group keeps the renderer from walking its members and the frame from stepping them;
+// its members are hidden with it, so that a member's own flag always says whether it shows.
+template<class Pool>
+bool WeatherLayer::showPool(Node& group, Pool& pool, bool shows)
+{
+    if (!shows && !group.isHidden) {
+        for (auto& one : pool)
+            one.node->isHidden = true;
+    }
+    group.isHidden = !shows;
+    return shows;
+}
+
 void WeatherLayer::buildPools()
 {
     const double w = m_size.width;
@@ -67,16 +80,19 @@ void WeatherLayer::buildPools()
     for (std::size_t k = 0; k < glintCount; ++k)
         m_pools.glints.push_back({ member(m_textures.glints[1], glintZ), 0, 0, 1, draw(0, 3) });
 
-    auto add = [this](const auto& pool) {
+    auto add = [this](std::shared_ptr<Node>& group, const auto& pool) {
+        group = std::make_shared<Node>();
+        group->isHidden = true;
         for (const auto& one : pool)
-            m_node->addChild(one.node);
+            group->addChild(one.node);
+        m_node->addChild(group);
     };
-    add(m_pools.hearts);
-    add(m_pools.fogBanks);
-    add(m_pools.drops);
-    add(m_pools.splashes);
-    add(m_pools.sleet);
-    add(m_pools.glints);
+    add(m_pools.heartGroup, m_pools.hearts);
+    add(m_pools.fogGroup, m_pools.fogBanks);
+    add(m_pools.dropGroup, m_pools.drops);
+    add(m_pools.splashGroup, m_pools.splashes);
+    add(m_pools.sleetGroup, m_pools.sleet);
+    add(m_pools.glintGroup, m_pools.glints);
 }
 
 void WeatherLayer::stepHearts(double dt)
@@ -84,6 +100,8 @@ void WeatherLayer::stepHearts(double dt)
     const double hx = halfWidth();
     const double hy = halfHeight();
     const std::size_t n = shown(m_look.hearts, m_pools.hearts.size());
+    if (!showPool(*m_pools.heartGroup, m_pools.hearts, n > 0))
+        return;
     for (std::size_t k = 0; k < m_pools.hearts.size(); ++k) {
         Particle& heart = m_pools.hearts[k];
         heart.node->isHidden = k >= n;
@@ -106,6 +124,8 @@ void WeatherLayer::stepFog(double dt, Point camera)
     const double span = m_size.width + 380;
     const double hy = halfHeight();
     const bool hidden = m_look.fog < 0.01 || m_services.skyOwnsFog;
+    if (!showPool(*m_pools.fogGroup, m_pools.fogBanks, !hidden))
+        return;
     for (Particle& bank : m_pools.fogBanks) {
         bank.node->isHidden = hidden;
         if (hidden)
@@ -130,6 +150,8 @@ void WeatherLayer::stepRain(double dt)
     const TexturePtr& texture = m_textures.rain[slant > 0.4 ? 1 : 0];
     const double left = -hx - 2 * hy * slant;
     const std::size_t n = shown(m_look.rain, m_pools.drops.size());
+    if (!showPool(*m_pools.dropGroup, m_pools.drops, n > 0))
+        return;
     auto retexture = [&texture](SpriteNode& node) {
         node.texture = texture;
         node.size = texture->size();
@@ -183,12 +205,15 @@ void WeatherLayer::splash(double x, double y)
 
 void WeatherLayer::stepSplashes(double dt)
 {
+    bool any = false;
     for (Particle& splash : m_pools.splashes) {
         splash.phase += dt;
         splash.node->isHidden = splash.phase > splashLife;
         if (!splash.node->isHidden)
             splash.node->alpha = splash.phase < splashLife / 2 ? 0.9 : 0.5;
+        any = any || !splash.node->isHidden;
     }
+    m_pools.splashGroup->isHidden = !any;
 }
 
 void WeatherLayer::stepSleet(double dt)
@@ -197,6 +222,8 @@ void WeatherLayer::stepSleet(double dt)
     const double hy = halfHeight();
     const double wind = m_look.wind;
     const std::size_t n = shown(m_look.snow, m_pools.sleet.size());
+    if (!showPool(*m_pools.sleetGroup, m_pools.sleet, n > 0))
+        return;
     for (std::size_t k = 0; k < m_pools.sleet.size(); ++k) {
         Particle& flake = m_pools.sleet[k];
         SpriteNode& node = *flake.node;
@@ -230,6 +257,8 @@ void WeatherLayer::stepGlints(double dt, Point camera)
     const double hx = halfWidth();
     const double hy = halfHeight();
     const std::size_t n = shown(m_look.sparkle, m_pools.glints.size());
+    if (!showPool(*m_pools.glintGroup, m_pools.glints, n > 0))
+        return;
     for (std::size_t k = 0; k < m_pools.glints.size(); ++k) {
         Glint& glint = m_pools.glints[k];
         SpriteNode& node = *glint.node;

@@ -64,9 +64,19 @@ TEST(WeatherLayer, MakesEveryNodeOnceHiddenAndCountsAsAListener)
         EXPECT_EQ(pools.splashes.size(), 20u);
         EXPECT_EQ(pools.sleet.size(), 140u);
         EXPECT_EQ(pools.glints.size(), 70u);
-        EXPECT_EQ(layer->node()->children().size(), 8u + 463u + 1u);
+        // Eight single sprites, a group per pool, the bolt.
+        EXPECT_EQ(layer->node()->children().size(), 8u + 6u + 1u);
         for (const auto& child : layer->node()->children())
             EXPECT_TRUE(child->isHidden);
+        const std::pair<const Node*, std::size_t> groups[] = { { pools.heartGroup.get(), 48 },
+            { pools.fogGroup.get(), 5 }, { pools.dropGroup.get(), 180 }, { pools.splashGroup.get(), 20 },
+            { pools.sleetGroup.get(), 140 }, { pools.glintGroup.get(), 70 } };
+        for (auto [group, members] : groups) {
+            EXPECT_EQ(group->parent(), layer->node().get());
+            EXPECT_EQ(group->children().size(), members);
+            for (const auto& member : group->children())
+                EXPECT_TRUE(member->isHidden);
+        }
         EXPECT_EQ(rig.soundtrack.listeners(), 1);
         auto second = rig.layer();
         EXPECT_EQ(rig.soundtrack.listeners(), 2);
@@ -82,6 +92,7 @@ TEST(WeatherLayer, WithoutAMoodItShowsNothingAndSoundsWindAndSnow)
     EXPECT_EQ(layer->look(), WeatherLook {});
     for (const auto& child : layer->node()->children())
         EXPECT_TRUE(child->isHidden);
+    EXPECT_TRUE(layer->node()->isHidden); // so the renderer passes it by
     const SoundControls& controls = rig.soundtrack.controls();
     EXPECT_EQ(controls.value(SoundControls::wind), 3);
     EXPECT_EQ(controls.value(SoundControls::snow), 1);
@@ -109,10 +120,34 @@ TEST(WeatherLayer, AShareShowsItsRoundedPartOfEachPool)
         EXPECT_EQ(visible(pools.drops), c.drops);
         EXPECT_EQ(visible(pools.sleet), c.sleet);
         EXPECT_EQ(visible(pools.glints), c.glints);
-        // The first members of a pool are the ones shown.
+        // The first members of a pool are the ones shown; a pool that shows none is hidden whole,
+        // and a layer that shows nothing at all too.
         for (std::size_t k = 0; k < pools.drops.size(); ++k)
             EXPECT_EQ(pools.drops[k].node->isHidden, k >= c.drops);
+        EXPECT_EQ(pools.heartGroup->isHidden, c.hearts == 0);
+        EXPECT_EQ(pools.dropGroup->isHidden, c.drops == 0);
+        EXPECT_EQ(pools.sleetGroup->isHidden, c.sleet == 0);
+        EXPECT_EQ(pools.glintGroup->isHidden, c.glints == 0);
+        EXPECT_EQ(layer->node()->isHidden, c.mood == ChatMood::neutral);
     }
+
+    // Rain that stops hides its pool, its members with it; clear weather hides the layer.
+    Rig rig;
+    auto layer = rig.layer();
+    layer->set(ChatMood::sad, 1, true);
+    run(*layer, 0.5);
+    EXPECT_FALSE(layer->pools().dropGroup->isHidden);
+    layer->set(ChatMood::neutral, 0.6, true);
+    run(*layer, 0.5);
+    EXPECT_TRUE(layer->pools().dropGroup->isHidden);
+    EXPECT_TRUE(layer->pools().splashGroup->isHidden);
+    EXPECT_EQ(visible(layer->pools().drops), 0u);
+    EXPECT_EQ(visible(layer->pools().splashes), 0u);
+    EXPECT_TRUE(layer->node()->isHidden);
+    layer->set(ChatMood::sad, 1, true);
+    layer->update(frame, {});
+    EXPECT_EQ(visible(layer->pools().drops), 162u); // rain 0.9 of 180
+    EXPECT_FALSE(layer->node()->isHidden);
 }
 
 TEST(WeatherLayer, FadesOverTwoSecondsFromWhatIsOnScreen)
