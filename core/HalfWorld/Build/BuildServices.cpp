@@ -1,6 +1,8 @@
 #include "core/HalfWorld/Build/BuildServices.h"
 
+#include "core/HalfWorld/Build/SharedPropStore.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -22,7 +24,7 @@ Services Services::standard()
     services.idea = [workers = services.workers](const std::string& prompt, std::function<void(WorldSpec)> done) {
         workers->submit([prompt] { return WorldPrompt::spec(prompt).spec; }, std::move(done));
     };
-    services.props = std::make_shared<StoreNotThereYet>();
+    services.props = std::make_shared<SharedPropStore>(CustomPropStore::Store::shared());
     services.save = [](const WorldSpec& spec) { return WorldLibrary::save(spec); };
     return services;
 }

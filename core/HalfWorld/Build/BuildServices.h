@@ -29,9 +29,8 @@ public:
     using Observer = std::function<void(const std::string& key)>;
 
     virtual ~PropStore() = default;
-    // Starts finding or drawing the prop's art; false when the store cannot take requests, so
-    // nothing will ever arrive for the key and the build does not wait for it.
-    virtual bool prefetch(const LayoutPlan::CustomProp& prop, const std::string& world, const Palette& palette) = 0;
+    // Starts finding or drawing the prop's art.
+    virtual void prefetch(const LayoutPlan::CustomProp& prop, const std::string& world, const Palette& palette) = 0;
     // The same for a prop guessed from the prompt before any plan.
     virtual void prefetchEarly(const LayoutPlan::CustomProp& prop, const std::string& world, const Palette& palette) = 0;
     // The key whose art stands for this one (itself without an alias).
@@ -42,18 +41,6 @@ public:
     virtual void finalizeNow(const std::set<std::string>& keys) = 0;
     // Observers stay registered for the life of the store.
     virtual void observe(Observer onArrive, Observer onPartial) = 0;
-};
-
-// The drawn-prop store is not there yet: it takes no requests and has no finished art, so a
-// build waits for none and its custom props show as the art the placers draw for them.
-class StoreNotThereYet final : public PropStore {
-public:
-    bool prefetch(const LayoutPlan::CustomProp&, const std::string&, const Palette&) override { return false; }
-    void prefetchEarly(const LayoutPlan::CustomProp&, const std::string&, const Palette&) override { }
-    std::string resolved(const std::string& key) const override { return key; }
-    bool ready(const std::string&) const override { return false; }
-    void finalizeNow(const std::set<std::string>&) override { }
-    void observe(Observer, Observer) override { }
 };
 
 // Everything a build reaches outside itself. standard() is the program's; tests give a virtual
@@ -75,7 +62,7 @@ struct Services {
     std::function<Result<void>(const WorldSpec&)> save;
 
     // The shared main queue and worker pool, the layout planner, the on-device model, the
-    // library of made worlds and the drawn-prop store.
+    // library of made worlds and the program's custom-prop store.
     static Services standard();
 };
 

@@ -116,8 +116,8 @@ std::string Job::storeKey(const LayoutPlan::CustomProp& prop) const
 
 void Job::request(const LayoutPlan::CustomProp& prop, const Palette& palette)
 {
-    if (m_services.props->prefetch(prop, m_state.id, palette))
-        m_pendingCustoms.insert(storeKey(prop));
+    m_services.props->prefetch(prop, m_state.id, palette);
+    m_pendingCustoms.insert(storeKey(prop));
 }
 
 void Job::render(bool props, std::function<void(const PreviewRenderer::Picture&, const std::vector<std::string>&)> then)

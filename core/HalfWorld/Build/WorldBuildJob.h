@@ -109,7 +109,7 @@ private:
     void later(double seconds, std::function<void(Job&)> action);
     std::string draftName(std::string_view fallback) const;
     std::string storeKey(const LayoutPlan::CustomProp& prop) const;
-    // Asks the store for the prop's art and waits for it when the store takes the request.
+    // Asks the store for the prop's art and waits for it.
     void request(const LayoutPlan::CustomProp& prop, const Palette& palette);
 
     // Start and the planner's streams.

@@ -14,7 +14,7 @@
 
 namespace dioravel::test {
 
-// A custom-prop store that takes every request and lets the test say when art arrives.
+// A custom-prop store that lets the test say when art arrives.
 class ScriptedPropStore final : public WorldBuild::PropStore {
 public:
     std::vector<std::string> requested; // store keys, in order
@@ -24,10 +24,9 @@ public:
     std::set<std::string> finished;
     std::vector<std::set<std::string>> finalized;
 
-    bool prefetch(const LayoutPlan::CustomProp& prop, const std::string& world, const Palette&) override
+    void prefetch(const LayoutPlan::CustomProp& prop, const std::string& world, const Palette&) override
     {
         requested.push_back(world + "|" + prop.key());
-        return true;
     }
     void prefetchEarly(const LayoutPlan::CustomProp& prop, const std::string&, const Palette&) override
     {
