@@ -1,6 +1,8 @@
 // Development tool: one world build from a sentence (and photos), headless. Prints each caption
 // with its seconds, writes every preview frame as a PNG, saves the world to the library of made
 // worlds (HAVRELLE_WORLDS2D) and reads it back. HAVRELLE_OFFLINE builds without the planner.
+// A 30 Hz tick on the main queue stands for the wallpaper's frames: the tool counts the ticks the
+// build's main-thread work made late enough to miss.
 //   build-world "<sentence>" [photo ...] [--frames DIR]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -10,7 +12,9 @@
 #include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +22,14 @@
 using namespace dioravel;
 
 namespace {
+
+// CPU time of the calling thread.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 std::string seconds(double value)
 {
@@ -73,13 +85,30 @@ int main(int argc, char** argv)
         finished = done;
         queue.quit();
     };
+    constexpr double tickTime = 1.0 / 30;
+    double lastTick = queue.now();
+    double worstGap = 0;
+    int missed = 0;
+    int ticks = 0;
+    SourceHandle tick = queue.every(tickTime, [&] {
+        const double gap = queue.now() - lastTick;
+        lastTick = queue.now();
+        worstGap = std::max(worstGap, gap);
+        missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
+        ++ticks;
+    });
+    const double cpuBefore = threadSeconds();
     build->start();
     queue.run();
+    tick.cancel();
+    const double mainCpu = threadSeconds() - cpuBefore;
 
     const WorldBuild::Marks& marks = build->marks();
     auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
     Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
         + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
+    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + seconds(worstGap)
+        + "; the build's main-thread CPU " + seconds(mainCpu));
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);
