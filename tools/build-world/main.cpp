@@ -8,6 +8,7 @@
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
         return 1;
     }
     HalfWorlds::install();
+    CustomPropHook::installDefault(); // custom props are drawn as the program draws them
     if (!frames.empty())
         std::filesystem::create_directories(frames);
 

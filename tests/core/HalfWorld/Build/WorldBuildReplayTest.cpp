@@ -1,11 +1,12 @@
 #include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/net/HttpStream.h"
 #include "tests/core/HalfWorld/Build/BuildHarness.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunUntil.h"
+#include "tests/support/ServiceEvents.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace dioravel;
 using namespace dioravel::WorldBuild;
@@ -15,9 +16,6 @@ using Step = LoopbackServer::Step;
 
 namespace {
 
-std::string event(const nlohmann::json& payload) { return "event: " + payload["type"].get<std::string>() + "\ndata: " + payload.dump() + "\n\n"; }
-std::string delta(const std::string& text) { return event({ { "type", "content_block_delta" }, { "delta", { { "type", "text_delta" }, { "text", text } } } }); }
-
 // A reply as the service streams it: text deltas cut across line ends.
 std::string replayed(const std::vector<std::string>& lines)
 {
@@ -26,7 +24,7 @@ std::string replayed(const std::vector<std::string>& lines)
         text += line + "\n";
     std::string body = LoopbackServer::head(200);
     for (std::size_t at = 0; at < text.size(); at += 17)
-        body += delta(text.substr(at, 17));
+        body += test::ServiceEvents::delta(text.substr(at, 17));
     return body;
 }
 
@@ -51,7 +49,7 @@ struct WorldBuildReplay : ::testing::Test {
         harness.queue.drain();
         servers.clear();
         LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
-        LayoutPlanner::setApiKey(LayoutPlanner::defaultApiKey);
+        LayoutPlanner::setApiKey(ServiceKey::defaultKey);
     }
 
     std::shared_ptr<BuildHarness::Run> build(std::vector<LoopbackServer::Script> scripts)
