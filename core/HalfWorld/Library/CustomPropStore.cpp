@@ -140,6 +140,7 @@ void Store::registerProp(const LayoutPlan::CustomProp& prop, std::string_view wo
 
 void Store::prefetchEarly(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette)
 {
+    std::lock_guard guard(m_lock);
     std::string k = key(world, prop);
     auto entry = std::ranges::find_if(m_early, [&](const auto& e) { return e.first == k; });
     if (entry != m_early.end())
@@ -151,11 +152,13 @@ void Store::prefetchEarly(const LayoutPlan::CustomProp& prop, std::string_view w
 
 void Store::prefetch(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette)
 {
+    std::lock_guard guard(m_lock);
     registerProp(prop, world, palette);
 }
 
 PropArt Store::art(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette, bool flip)
 {
+    std::lock_guard guard(m_lock);
     std::string own = key(world, prop);
     adopt(prop, own, world);
     std::string k = resolved(own);
@@ -185,6 +188,7 @@ PropArt Store::art(const LayoutPlan::CustomProp& prop, std::string_view world, c
 
 std::optional<PropArt> Store::ready(std::string_view key)
 {
+    std::lock_guard guard(m_lock);
     std::string k = resolved(std::string(key));
     if (auto art = m_art.find(k); art != m_art.end())
         return art->second;
@@ -202,6 +206,7 @@ std::optional<PropArt> Store::ready(std::string_view key)
 
 void Store::request(std::string_view key, Update update)
 {
+    std::lock_guard guard(m_lock);
     std::string base(key);
     bool wade = dropSuffix(base, wadeSuffix);
     bool flip = dropSuffix(base, flipSuffix);
@@ -224,6 +229,7 @@ void Store::request(std::string_view key, Update update)
 
 void Store::finalizeNow(std::span<const std::string> keys)
 {
+    std::lock_guard guard(m_lock);
     for (const std::string& key : keys) {
         std::string k = resolved(key);
         auto request = m_requests.find(k);
@@ -323,6 +329,7 @@ bool Store::startCreature(const std::string& key, const Request& request)
 
 void Store::gotPartial(const std::string& key, PropArt art)
 {
+    std::lock_guard guard(m_lock);
     if (m_art.contains(key))
         return;
     m_partial.insert_or_assign(key, art);
@@ -338,6 +345,7 @@ void Store::gotPartial(const std::string& key, PropArt art)
 
 void Store::deliver(const std::string& key, std::optional<PropArt> result)
 {
+    std::lock_guard guard(m_lock);
     // Only a running job's first answer counts.
     if (!m_inFlight.erase(key))
         return;
@@ -375,6 +383,7 @@ void Store::finalize(const std::string& key, PropArt art)
 
 void Store::notify(const std::string& key, const PropArt& art)
 {
+    std::lock_guard guard(m_lock);
     if (auto waiting = m_waiting.find(key); waiting != m_waiting.end()) {
         std::vector<Update> waiters = std::move(waiting->second);
         m_waiting.erase(waiting);

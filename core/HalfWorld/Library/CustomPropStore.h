@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -42,7 +43,9 @@ std::int64_t seed(std::string_view key);
 using Update = std::function<void(const PropArt& art, bool final)>;
 using Observer = std::function<void(const std::string& key)>;
 
-// Main thread only. Drawers answer from any thread; their answers come back through the queue.
+// Main thread, except art and ready, which placers drawing a preview on a worker call too: a lock
+// keeps the store whole (waiters and observers are told under it, on the main thread). Drawers
+// answer from any thread; their answers come back through the queue.
 class Store {
 public:
     // The props folder is where finished drawings are kept; the queue is where drawers' answers
@@ -113,6 +116,8 @@ private:
     std::vector<std::pair<std::string, LayoutPlan::CustomProp>> m_early;
     std::map<std::string, std::string, std::less<>> m_alias;
     std::set<std::string, std::less<>> m_forced;
+    // Recursive: waiters told under it may ask the store again.
+    mutable std::recursive_mutex m_lock;
 };
 
 // The shared store's art and final art, for the placers.

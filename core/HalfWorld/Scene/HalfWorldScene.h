@@ -169,8 +169,13 @@ private:
     double sceneWidth() const { return double(map->tile) * map->cols; }
     // One debug line for each part of the world that is not there yet.
     void sayMissing(std::string_view what);
+    // Subscribes a placed drawn custom prop's sprite to the store: better art replaces its
+    // picture for as long as the scene and the sprite live.
+    void watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit);
 
     HalfWorldSettings m_settings;
+    // Held weakly by the store's subscriptions: they do nothing once the scene is gone.
+    std::shared_ptr<HalfWorldScene*> m_alive = std::make_shared<HalfWorldScene*>(this);
     WalkGrid m_grid;
     std::shared_ptr<SpriteNode> m_ground;
     std::set<std::string, std::less<>> m_saidMissing;

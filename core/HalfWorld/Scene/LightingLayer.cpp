@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
@@ -15,6 +16,8 @@ namespace dioravel {
 namespace {
 
 constexpr double shadowLayerZ = -5001;
+constexpr double rebakeDelay = 0.3;
+constexpr std::string_view rebakeKey = "rebake";
 constexpr double pointGlowZ = 15500;
 constexpr double poolZ = -4000;
 constexpr double sparkleZ = -4500;
@@ -81,13 +84,15 @@ NightLights& LightingLayer::nightLights()
 void LightingLayer::add(const std::vector<PlacedItem>& items, CameraNode& camera, Size view)
 {
     const Light::Look& look = m_judgement.look;
-    auto shadows = std::make_shared<SpriteNode>(texture(Lighting::shadowLayer(m_map, items, look.shadowStrength, look.shadowLength, look.shadowSide)));
-    shadows->anchorPoint = { 0, 0 };
-    shadows->zPosition = shadowLayerZ;
-    m_world.addChild(tagLayer(shadows, "props"));
-    for (const PlacedItem& item : items) {
-        addGlows(look, item);
-        nightLights().addProp(item.art, item.x, item.y, worldHeight(), true);
+    m_items = items;
+    m_glows.assign(items.size(), {});
+    m_shadows = std::make_shared<SpriteNode>(shadowTexture());
+    m_shadows->anchorPoint = { 0, 0 };
+    m_shadows->zPosition = shadowLayerZ;
+    m_world.addChild(tagLayer(m_shadows, "props"));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        addGlows(look, i);
+        nightLights().addProp(items[i].art, items[i].x, items[i].y, worldHeight(), true);
     }
     if (m_judgement.liquid == Liquids::Kind::lava && !m_spec.frozenSea)
         addLavaGlow();
@@ -95,10 +100,45 @@ void LightingLayer::add(const std::vector<PlacedItem>& items, CameraNode& camera
     addWaterSparkles(look);
 }
 
-void LightingLayer::addGlows(const Light::Look& look, const PlacedItem& item)
+TexturePtr LightingLayer::shadowTexture() const
+{
+    const Light::Look& look = m_judgement.look;
+    return texture(Lighting::shadowLayer(m_map, m_items, look.shadowStrength, look.shadowLength, look.shadowSide));
+}
+
+std::optional<Point> LightingLayer::footOf(std::size_t index) const
+{
+    if (index >= m_items.size())
+        return std::nullopt;
+    return Point { m_items[index].x, m_items[index].y };
+}
+
+void LightingLayer::replaceArt(std::size_t index, const PropArt& art, bool final)
+{
+    if (index >= m_items.size())
+        return;
+    m_items[index].art = art;
+    // Every change within the wait is in the one bake that follows it.
+    if (m_shadows && !m_shadows->hasAction(rebakeKey)) {
+        m_shadows->run(Action::sequence({ Action::wait(rebakeDelay), Action::run([this] {
+            Theme drawn { m_spec };
+            ThemeSwitch drawing(drawn);
+            m_shadows->texture = shadowTexture();
+        }) }),
+            rebakeKey);
+    }
+    if (final)
+        addGlows(m_judgement.look, index);
+}
+
+void LightingLayer::addGlows(const Light::Look& look, std::size_t index)
 {
     if (!(look.glow > 0))
         return;
+    for (const std::shared_ptr<Node>& old : m_glows[index])
+        old->removeFromParent();
+    m_glows[index].clear();
+    const PlacedItem& item = m_items[index];
     if (!m_glowTextures) {
         Lighting::Colour colour = colourOf(look.glowColour);
         m_glowTextures = { texture(Lighting::glowTexture(12, colour, 1, 2.2)), texture(Lighting::glowTexture(28, colour, 0.5, 1.3)) };
@@ -112,8 +152,12 @@ void LightingLayer::addGlows(const Light::Look& look, const PlacedItem& item)
         auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
         glow->run(flicker(0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6)));
         m_world.addChild(tagLayer(glow, "effects"));
-        if (first)
-            m_world.addChild(tagLayer(additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ), "effects"));
+        m_glows[index].push_back(glow);
+        if (first) {
+            auto pool = additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ);
+            m_world.addChild(tagLayer(pool, "effects"));
+            m_glows[index].push_back(pool);
+        }
         first = false;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/NightLights.h"
 #include "platform/stage/CameraNode.h"
+#include "platform/stage/SpriteNode.h"
 
 #include <memory>
 #include <optional>
@@ -34,8 +35,15 @@ public:
     // The lights over the sky's tint, made on first use.
     NightLights& nightLights();
 
+    // The foot of the lit item at index; none before add() or past its items.
+    std::optional<Point> footOf(std::size_t index) const;
+    // Better art for the lit item at index (a drawn custom prop arrived): its shadow is baked
+    // again 0.3 s later (with any other change in between), and final art gets its own glows.
+    void replaceArt(std::size_t index, const PropArt& art, bool final);
+
 private:
-    void addGlows(const Light::Look& look, const PlacedItem& item);
+    void addGlows(const Light::Look& look, std::size_t index);
+    TexturePtr shadowTexture() const;
     void addLavaGlow();
     void addMotes(const Light::Look& look, CameraNode& camera, Size view);
     void addWaterSparkles(const Light::Look& look);
@@ -50,6 +58,10 @@ private:
     // The point glow and the pool under it, made at the first glow.
     std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
     std::unique_ptr<NightLights> m_nightLights;
+    // The items as lit, in placement order, and the glows of each.
+    std::vector<PlacedItem> m_items;
+    std::vector<std::vector<std::shared_ptr<Node>>> m_glows;
+    std::shared_ptr<SpriteNode> m_shadows;
 };
 
 }

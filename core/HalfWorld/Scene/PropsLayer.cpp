@@ -7,6 +7,7 @@
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/HalfWorld/Sway/Sway.h"
+#include "platform/stage/Action.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +45,16 @@ void PropsLayer::sway(SpriteNode& sprite, const PropArt& art, bool tall)
     sprite.setValue(float(art.canvas->width()), "a_width");
 }
 
-void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, const LightingLayer* lighting, const Missing& sayMissing)
+bool PropsLayer::isTall(const Canvas& canvas) const
+{
+    const double s = m_map.tile / 16.0;
+    return !m_map.baked && s >= 1 ? canvas.height() / s > tallPicture : canvas.height() > tallPicture;
+}
+
+void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, const LightingLayer* lighting, const Watch& watch)
 {
     ambienceItems = items;
     const double height = double(m_map.tile) * m_map.rows;
-    const double s = m_map.tile / 16.0;
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
@@ -56,7 +62,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
         sprite->position = { item.x, height - item.y };
         sprite->zPosition = item.y;
-        sway(*sprite, art, !m_map.baked && s >= 1 ? canvas.height() / s > tallPicture : canvas.height() > tallPicture);
+        sway(*sprite, art, isTall(canvas));
         m_world.addChild(tagLayer(sprite, "props"));
         m_sprites.push_back(sprite);
         if (art.anim) {
@@ -70,7 +76,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
             });
         }
         if (art.customKey)
-            sayMissing("the drawn custom props");
+            watch(sprite, *art.customKey, std::size_t(&item - items.data()));
         if (art.isCustom)
             customSpots.push_back({ item.x, item.y });
         grid.artRects.push_back({ Rect { item.x - art.footX, item.y - art.footY, double(canvas.width()), double(art.footY) }, item.y });
@@ -101,6 +107,36 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         if (canvas.height() >= crownHeight)
             treeCrowns.push_back({ { item.x, item.y - 0.6 * canvas.height() }, false });
     }
+}
+
+void PropsLayer::redraw(const std::shared_ptr<SpriteNode>& sprite, const PropArt& art, bool final, std::size_t index, LightingLayer* lighting)
+{
+    std::optional<Point> foot = lighting ? lighting->footOf(index) : std::nullopt;
+    Point at = foot.value_or(Point { -1, -1 });
+    // Each frame is treated as the picture is: cut where it stands in water and relit.
+    auto make = [&](const Canvas& canvas) {
+        if (!lighting)
+            return texture(canvas);
+        PropArt framed = art;
+        framed.canvas = std::make_shared<Canvas>(canvas);
+        return texture(lighting->litCanvas(framed, at.x, at.y));
+    };
+    const Canvas& canvas = *art.canvas;
+    sprite->texture = make(canvas);
+    sprite->size = { double(canvas.width()), double(canvas.height()) };
+    sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
+    sprite->effect = nullptr;
+    sway(*sprite, art, isTall(canvas));
+    if (final) {
+        sprite->alpha = 0;
+        sprite->run(Action::fadeIn(0.4));
+    }
+    if (art.anim)
+        PropAnimator::run(sprite, art, std::int64_t(index), make);
+    else
+        sprite->removeAction("character");
+    if (lighting && foot)
+        lighting->replaceArt(index, art, final);
 }
 
 }

@@ -6,7 +6,7 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace dioravel {
@@ -20,8 +20,8 @@ struct WorldMap;
 // leaves fall from. Main thread only, like the scene.
 class PropsLayer {
 public:
-    // Says once that a part of the world is not there yet.
-    using Missing = std::function<void(std::string_view)>;
+    // Told of every placed drawn custom prop: its sprite, its custom key and its item's index.
+    using Watch = std::function<void(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index)>;
 
     // Adds to `world`, which shows `map`; both must outlive this.
     PropsLayer(Node& world, const WorldMap& map);
@@ -29,7 +29,10 @@ public:
     // Places the items (sorted by their feet already) and tells the walk grid about them. A lit
     // world shows them relit and takes its shadows from `lighting`; without it each prop gets its
     // own shadow.
-    void place(const std::vector<PlacedItem>& items, WalkGrid& grid, const LightingLayer* lighting, const Missing& sayMissing);
+    void place(const std::vector<PlacedItem>& items, WalkGrid& grid, const LightingLayer* lighting, const Watch& watch);
+    // Shows better art of a drawn custom prop in its sprite: relit as placed, its sway and
+    // animation started again, final art faded in; a lit world also takes its shadow and glows.
+    void redraw(const std::shared_ptr<SpriteNode>& sprite, const PropArt& art, bool final, std::size_t index, LightingLayer* lighting);
     // Gives a sprite of swaying art the sway effect, each next one a step further in phase; a
     // tall picture sways further.
     void sway(SpriteNode& sprite, const PropArt& art, bool tall);
@@ -45,6 +48,9 @@ public:
     float swayPhase = 0;
 
 private:
+    // Whether a picture sways further: taller than 56 map-scaled pixels.
+    bool isTall(const Canvas& canvas) const;
+
     Node& m_world;
     const WorldMap& m_map;
     std::vector<std::shared_ptr<SpriteNode>> m_sprites;

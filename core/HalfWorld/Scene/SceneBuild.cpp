@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
@@ -66,6 +67,20 @@ HalfWorldScene::~HalfWorldScene() = default;
 RandomSource& HalfWorldScene::random() const
 {
     return m_settings.random ? *m_settings.random : RandomSource::shared();
+}
+
+void HalfWorldScene::watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit)
+{
+    std::weak_ptr<HalfWorldScene*> scene = m_alive;
+    std::weak_ptr<SpriteNode> weakSprite = sprite;
+    CustomPropStore::Store::shared().request(key, [scene, weakSprite, index, lit](const PropArt& art, bool final) {
+        std::shared_ptr<HalfWorldScene*> self = scene.lock();
+        std::shared_ptr<SpriteNode> shown = weakSprite.lock();
+        if (!self || !shown)
+            return;
+        HalfWorldScene& s = **self;
+        s.m_props.redraw(shown, art, final, index, lit ? &s.m_lighting : nullptr);
+    });
 }
 
 void HalfWorldScene::sayMissing(std::string_view what)
@@ -169,7 +184,9 @@ void HalfWorldScene::placeProps()
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     // Lit worlds take their shadows from the lighting layer and show their props relit.
     const bool lit = PostFX::applies(theme.spec);
-    m_props.place(items, m_grid, lit ? &m_lighting : nullptr, [this](std::string_view what) { sayMissing(what); });
+    m_props.place(items, m_grid, lit ? &m_lighting : nullptr, [this, lit](const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index) {
+        watchCustomProp(sprite, key, index, lit);
+    });
     if (lit)
         m_lighting.add(items, *m_camera.node, size);
 }
