@@ -3,7 +3,7 @@
 #include "core/App/AppLog.h"
 #include "core/App/SpacesStore.h"
 #include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 #include "platform/image/Image.h"
 
 #include <algorithm>
@@ -77,12 +77,11 @@ std::optional<nlohmann::json> readRecord(const fs::path& file)
     std::error_code error;
     if (!fs::exists(file, error))
         return std::nullopt;
-    Result<std::string> text = Files::readWhole(file, maxRecordBytes);
-    Result<nlohmann::json> parsed = text ? JsonText::parse(*text) : Result<nlohmann::json>(text.error());
+    Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::read(file, maxRecordBytes);
     if (parsed)
         return std::move(*parsed);
     Result<fs::path> aside = Files::moveAside(file);
-    say(file.string() + " does not read (" + parsed.error().message + "); "
+    say(file.string() + " does not read (" + parsed.error().reason + "); "
         + (aside ? "moved to " + aside->string() : aside.error().message));
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,16 +58,11 @@ std::optional<MoodReading> ChatMoodFeed::poll()
 
 std::optional<MoodReading> ChatMoodFeed::read(const Stamp& stamp)
 {
-    Result<std::string> text = Files::readWhole(m_file, maxBytes);
-    if (!text)
-        return unreadable(stamp, text.error().message);
-    Result<nlohmann::json> parsed = JsonText::parse(*text);
-    std::string fault;
-    if (!parsed)
-        fault = parsed.error().message;
-    else if (!parsed->is_object())
-        fault = "not a JSON object";
-    if (!fault.empty()) {
+    Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(m_file, maxBytes);
+    if (!parsed && parsed.error().unreadable)
+        return unreadable(stamp, parsed.error().reason);
+    if (!parsed) {
+        const std::string& fault = parsed.error().reason;
         if (m_failedOnce != stamp) {
             // Perhaps caught mid-write: keep what is shown and read it again at the next poll.
             m_failedOnce = stamp;

@@ -3,7 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,17 +66,14 @@ struct Defaults::State {
         unreadable = false;
         if (!current.exists)
             return;
-        Result<std::string> text = Files::readWhole(file, maxFileBytes);
-        if (!text) {
-            Log::topic("defaults", text.error().message + "; reading no values");
+        Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(file, maxFileBytes);
+        if (!parsed) {
+            const JsonFile::Failure& failure = parsed.error();
+            if (failure.unreadable)
+                Log::topic("defaults", failure.reason + "; reading no values");
+            else
+                Log::topic("defaults", file.string() + " is " + failure.reason + "; reading no values until the next change");
             unreadable = current.size > 0;
-            return;
-        }
-        Result<nlohmann::json> parsed = JsonText::parse(*text);
-        if (!parsed || !parsed->is_object()) {
-            std::string reason = parsed ? "is not a JSON object" : "is " + parsed.error().message;
-            Log::topic("defaults", file.string() + " " + reason + "; reading no values until the next change");
-            unreadable = !text->empty();
             return;
         }
         stored = std::move(parsed).value();

@@ -2,7 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,14 +19,9 @@ constexpr std::string_view logTopic = "world library";
 
 std::optional<WorldSpec> readGeneratedWorld(const std::filesystem::path& file, std::uintmax_t maxBytes)
 {
-    Result<std::string> bytes = Files::readWhole(file, std::size_t(maxBytes));
-    if (!bytes) {
-        Log::topic(logTopic, "skipped " + file.string() + ": " + bytes.error().message);
-        return std::nullopt;
-    }
-    Result<nlohmann::json> json = JsonText::parse(*bytes);
+    Result<nlohmann::json, JsonFile::Failure> json = JsonFile::read(file, std::size_t(maxBytes));
     if (!json) {
-        Log::topic(logTopic, "skipped " + file.string() + ": " + json.error().message);
+        Log::topic(logTopic, "skipped " + json.error().message());
         return std::nullopt;
     }
     Result<WorldSpec> spec = WorldSpec::fromJson(*json);

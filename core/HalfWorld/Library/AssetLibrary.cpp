@@ -1,8 +1,7 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
 
 #include "platform/base/Log.h"
-#include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 #include "platform/process/ExecutablePath.h"
 #include "platform/text/Text.h"
 
@@ -51,10 +50,7 @@ bool inside(const std::optional<fs::path>& base, const fs::path& path)
 
 std::optional<nlohmann::json> readJson(const fs::path& path, std::size_t maxBytes)
 {
-    Result<std::string> text = Files::readWhole(path, maxBytes);
-    if (!text)
-        return std::nullopt;
-    Result<nlohmann::json> parsed = JsonText::parse(*text);
+    Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::read(path, maxBytes);
     if (!parsed)
         return std::nullopt;
     return std::move(parsed).value();
@@ -229,12 +225,11 @@ void AssetLibrary::load()
     fs::path indexPath = root / "index.json";
     std::optional<nlohmann::json> index;
     if (present(indexPath)) {
-        Result<std::string> text = Files::readWhole(indexPath, maxIndexBytes);
-        Result<nlohmann::json> parsed = text ? JsonText::parse(*text) : Result<nlohmann::json>(text.error());
+        Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::read(indexPath, maxIndexBytes);
         if (parsed)
             index = std::move(parsed).value();
         else
-            say(indexPath.string() + ": " + parsed.error().message + "; scanning the category folders instead");
+            say(parsed.error().message() + "; scanning the category folders instead");
     }
     if (!index) {
         m_all = scan(root);

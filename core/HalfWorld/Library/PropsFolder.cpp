@@ -5,7 +5,7 @@
 #include "core/HalfWorld/Library/LibraryCustoms.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 #include "platform/image/Image.h"
 
 #include <nlohmann/json.hpp>
@@ -110,14 +110,9 @@ struct Measures {
 
 Result<Measures> measures(const fs::path& path)
 {
-    Result<std::string> text = Files::readWhole(path, maxMeasuresBytes);
-    if (!text)
-        return text.error();
-    Result<nlohmann::json> parsed = JsonText::parse(*text);
+    Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(path, maxMeasuresBytes);
     if (!parsed)
-        return parsed.error();
-    if (!parsed->is_object())
-        return Error { "not a JSON object" };
+        return Error { parsed.error().reason };
     for (const auto& [name, value] : parsed->items()) {
         if (!value.is_number())
             return Error { "\"" + name + "\" is not a number" };

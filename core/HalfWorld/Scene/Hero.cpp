@@ -2,7 +2,7 @@
 
 #include "core/HalfWorld/Scene/PlayerArt.h"
 #include "core/World/AvatarSet.h"
-#include "platform/files/JsonText.h"
+#include "platform/files/JsonFile.h"
 #include "platform/image/Image.h"
 
 #include <nlohmann/json.hpp>
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace dioravel {
@@ -20,7 +19,7 @@ namespace {
 constexpr double defaultAnimFps = 10;
 constexpr double defaultTurnAnimFps = 12;
 // The manifest is a few hundred bytes; anything far larger is not one.
-constexpr std::uintmax_t maxManifestBytes = 1 << 20;
+constexpr std::size_t maxManifestBytes = 1 << 20;
 
 std::size_t frameIndex(double time, double fps, std::size_t count)
 {
@@ -272,21 +271,10 @@ Hero Hero::fromAvatarSet(const AvatarSet& set)
 Result<Hero> Hero::avatar(const std::filesystem::path& folder)
 {
     auto fail = [&](const std::string& what) { return Error { (folder / "manifest.json").string() + ": " + what }; };
-    std::filesystem::path manifestPath = folder / "manifest.json";
-    std::error_code error;
-    auto bytes = std::filesystem::file_size(manifestPath, error);
-    if (error)
-        return fail("cannot be read");
-    if (bytes > maxManifestBytes)
-        return fail("is larger than a manifest can be");
-    std::ifstream file(manifestPath, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    Result<nlohmann::json> parsed = JsonText::parse(text);
+    Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(folder / "manifest.json", maxManifestBytes);
     if (!parsed)
-        return fail(parsed.error().message);
+        return Error { parsed.error().message() };
     const nlohmann::json& manifest = *parsed;
-    if (!manifest.is_object())
-        return fail("is not a JSON object");
     auto id = manifest.find("id");
     auto sheetName = manifest.find("sheet");
     auto anims = manifest.find("anims");
