@@ -73,6 +73,12 @@ void AppDelegate::applicationDidFinishLaunching()
     buildWindows();
     startWallpaperSync();
     setUpErrandsWhenWanted();
+    if (flags.fishMode) {
+        if (m_services.goFishing)
+            m_services.goFishing(*this);
+        else
+            sayNotAvailable("--fish", "fishing");
+    }
     makeStudioHost();
     if (m_options.voiceTest)
         scheduleVoiceTest(*m_options.voiceTest);

@@ -27,6 +27,8 @@ struct DelegateServices {
     // runners get the new scenes and overlay windows.
     std::function<void(AppDelegate&)> setUpErrands;
     std::function<void(AppDelegate&)> rewireHelpers;
+    // --fish: sets fishing up and, shortly after, fishes the Desktop's loose files out of the lake.
+    std::function<void(AppDelegate&)> goFishing;
 
     // The studio host with its menu-bar item; with `show` the studio window opens at once.
     std::function<void(AppDelegate&, bool show)> makeStudioHost;

@@ -5,6 +5,8 @@
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/Errands/ErrandDrag.h"
 #include "core/Errands/ErrandOverlays.h"
+#include "core/Lake/FishingOverlays.h"
+#include "core/Lake/LakeScene.h"
 #include "core/World/ErrandScene.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/Desktop.h"
@@ -22,6 +24,14 @@ namespace {
 void errandLog(std::string_view message)
 {
     Log::tagged("havrelle", message);
+}
+
+Image fileIcon(const std::filesystem::path& file)
+{
+    std::error_code error;
+    bool folder = std::filesystem::is_directory(file, error);
+    std::string name = file.filename().string();
+    return IconArt::draw({ name, iconKindOf(name, folder), nullptr, false }, 1);
 }
 
 // The window's last frame under a screen rectangle (global points, y up), at its own pixels.
@@ -68,34 +78,35 @@ void DesktopErrands::setUp(AppDelegate& delegate)
         const Image* picture = error ? nullptr : m_thumbnails.get(file, modified, IconArt::iconPixels(scale));
         answer(picture ? std::optional(*picture) : std::nullopt);
     };
-    services.fileIcon = [](const std::filesystem::path& file) {
-        std::error_code error;
-        bool folder = std::filesystem::is_directory(file, error);
-        std::string name = file.filename().string();
-        return IconArt::draw({ name, iconKindOf(name, folder), nullptr, false }, 1);
-    };
+    services.fileIcon = fileIcon;
     if (SyntheticPointer* pointer = m_display.syntheticPointer()) {
         services.drag = [pointer](ErrandRunner& runner, const std::string& name, Point from, Point to) {
             return ErrandDrag::quickDrag(runner, *pointer, name, from, to);
         };
     }
     m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(services));
+    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog);
     m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, errandLog);
-    // The lake's fishing runner would take manual requests while the lake is shown; there is no
-    // lake yet, so they all go to the errand runner.
+    // While the lake is shown the fisher takes the manual requests.
     m_input->onErrand = [this](const DesktopItem& item, Point spot) {
         if (!m_settings.manualErrands()) {
             errandLog("errand: manual errands are off");
             return;
         }
-        m_runner->start(item, spot);
+        if (m_fisher->hasScenes())
+            m_fisher->moveErrand(item, spot);
+        else
+            m_runner->start(item, spot);
     };
     m_input->onErrandInto = [this](const DesktopItem& item, const DesktopItem& folder) {
         if (!m_settings.manualErrands()) {
             errandLog("errand: manual errands are off");
             return;
         }
-        m_runner->carryInto(item, folder);
+        if (m_fisher->hasScenes())
+            m_fisher->fishInto(item, folder);
+        else
+            m_runner->carryInto(item, folder);
     };
     m_input->isPaused = [this] { return m_runner->holdingMouse; };
     rewire(delegate);
@@ -103,6 +114,7 @@ void DesktopErrands::setUp(AppDelegate& delegate)
               "move it there, or a folder to put it inside.");
     m_watcher = std::make_unique<DesktopSortWatcher>(m_queue, m_settings);
     m_watcher->errands = m_runner;
+    m_watcher->fisher = m_fisher;
     m_watcher->start(DesktopSortWatcher::interval);
     Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
                                     : "Auto sort off.");
@@ -114,8 +126,17 @@ void DesktopErrands::rewire(AppDelegate& delegate)
 {
     if (!m_runner)
         return;
-    // A running errand keeps its layers until it ends.
-    m_runner->whenFree([this, &delegate] { wire(delegate); });
+    // The windows the scenes were wired to are gone: their frames can no longer be read, also not
+    // by an errand under way. It keeps its layers until it ends.
+    unwire();
+    m_runner->whenFree([this, &delegate] { m_fisher->whenFree([this, &delegate] { wire(delegate); }); });
+}
+
+void DesktopErrands::goFishing()
+{
+    if (!m_fisher)
+        return;
+    m_fishing = m_queue.after(0.5, [this] { m_fisher->fishDesktop(false); });
 }
 
 void DesktopErrands::unwire()
@@ -125,12 +146,19 @@ void DesktopErrands::unwire()
             alive->lastFrame = nullptr;
     }
     m_framed.clear();
+    for (auto& lake : m_framedLakes) {
+        if (auto alive = lake.lock())
+            alive->lastFrame = nullptr;
+    }
+    m_framedLakes.clear();
 }
 
 void DesktopErrands::wire(AppDelegate& delegate)
 {
     if (m_runner->overlays)
         m_runner->overlays->hide();
+    if (m_fisher->overlays)
+        m_fisher->overlays->hide();
     // The views of windows that were rebuilt are gone with them; those of kept ones still hold layers.
     for (auto [view, layer] : std::exchange(m_attached, {})) {
         for (const auto& window : delegate.windows()) {
@@ -141,23 +169,36 @@ void DesktopErrands::wire(AppDelegate& delegate)
     unwire();
 
     std::vector<ErrandOverlays::ScreenScale> screens;
+    std::vector<Screen> fishingScreens;
     ErrandRunner::Scenes scenes;
+    std::vector<std::shared_ptr<LakeScene>> lakes;
     for (const auto& window : delegate.windows()) {
         auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene());
         screens.push_back({ window->targetScreen(), scene ? scene->artScale() : 1 });
+        fishingScreens.push_back(window->targetScreen());
         if (scene) {
             scene->lastFrame = framesOf(window->skView(), window->targetScreen());
             m_framed.push_back(scene);
             scenes.push_back(scene);
         }
+        if (auto lake = std::dynamic_pointer_cast<LakeScene>(window->scene())) {
+            lake->lastFrame = framesOf(window->skView(), window->targetScreen());
+            m_framedLakes.push_back(lake);
+            lakes.push_back(lake);
+        }
     }
     const AvatarSet& avatar = delegate.avatarSet() ? *delegate.avatarSet() : AvatarSet {};
     m_runner->overlays = std::make_shared<ErrandOverlays>(screens, avatar);
+    m_fisher->overlays = std::make_shared<FishingOverlays>(fishingScreens,
+        FishingOverlays::Services { [this] { return m_queue.now(); }, fileIcon, nullptr });
+    m_fisher->scenes = std::move(lakes);
     for (std::size_t i = 0; i < delegate.windows().size(); ++i) {
         View& view = delegate.windows()[i]->skView();
-        ErrandOverlay* layer = m_runner->overlays->overlays()[i].get();
-        view.addLayer(layer);
-        m_attached.emplace_back(&view, layer);
+        for (ViewLayer* layer : { static_cast<ViewLayer*>(m_runner->overlays->overlays()[i].get()),
+                 static_cast<ViewLayer*>(m_fisher->overlays->overlays()[i].get()) }) {
+            view.addLayer(layer);
+            m_attached.emplace_back(&view, layer);
+        }
     }
     m_runner->scenes = scenes;
     m_runner->sceneSource = [&delegate] {

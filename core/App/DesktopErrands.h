@@ -3,6 +3,8 @@
 #include "core/Errands/DesktopSortWatcher.h"
 #include "core/Errands/ErrandInput.h"
 #include "core/Errands/ErrandRunner.h"
+#include "core/Lake/FishingRunner.h"
+#include "platform/runloop/SourceHandle.h"
 
 #include <memory>
 #include <vector>
@@ -17,12 +19,15 @@ class Display;
 class ErrandOverlay;
 class ErrandOverlays;
 class ErrandScene;
+class LakeScene;
 class MainQueue;
 class Thumbnails;
 class View;
+class ViewLayer;
 
-// The avatar's Desktop errands in the running program: the runner, the click watcher and the
-// auto-sort watcher, and the errand layers on every wallpaper window. Main thread only.
+// The Desktop errands in the running program: the avatar's errand runner, the lake's fishing runner
+// (which takes the errands while the lake is shown), the click watcher and the auto-sort watcher,
+// and the errand and fishing layers on every wallpaper window. Main thread only.
 class DesktopErrands {
 public:
     // Everything given must outlive the object.
@@ -35,15 +40,18 @@ public:
     bool isSetUp() const { return m_runner != nullptr; }
     // Makes the runner and starts the watcher, once; then wires the delegate's windows.
     void setUp(AppDelegate& delegate);
-    // New errand layers for the delegate's current windows; while an errand runs, once it ends,
-    // so that its layers stay on screen.
+    // New errand and fishing layers for the delegate's current windows; while an errand runs, once
+    // it ends, so that its layers stay on screen.
     void rewire(AppDelegate& delegate);
+    // Fishes the Desktop's loose files out of the lake half a second from now.
+    void goFishing();
 
     // A press on the Desktop, for the click watcher; true when an errand takes it, so that the
     // folder under it is not opened.
     bool press(const Click& click);
 
     const std::shared_ptr<ErrandRunner>& runner() const { return m_runner; }
+    const std::shared_ptr<FishingRunner>& fisher() const { return m_fisher; }
 
 private:
     void wire(AppDelegate& delegate);
@@ -56,11 +64,14 @@ private:
     Thumbnails& m_thumbnails;
     DesktopSortSettings& m_settings;
     std::shared_ptr<ErrandRunner> m_runner;
+    std::shared_ptr<FishingRunner> m_fisher;
+    SourceHandle m_fishing;
     std::unique_ptr<DesktopSortWatcher> m_watcher;
     std::unique_ptr<ErrandInput> m_input;
     // Where the current layers are drawn, and the scenes told where their frames are.
-    std::vector<std::pair<View*, ErrandOverlay*>> m_attached;
+    std::vector<std::pair<View*, ViewLayer*>> m_attached;
     std::vector<std::weak_ptr<ErrandScene>> m_framed;
+    std::vector<std::weak_ptr<LakeScene>> m_framedLakes;
 };
 
 }

@@ -84,6 +84,10 @@ void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
         });
     });
     services.rewireHelpers = [&desktop](AppDelegate& delegate) { desktop.m_errands->rewire(delegate); };
+    services.goFishing = [&desktop](AppDelegate& delegate) {
+        desktop.setUpErrands(delegate);
+        desktop.m_errands->goFishing();
+    };
 }
 
 }

@@ -37,9 +37,8 @@ RunFlags RunFlags::read(const Arguments& arguments, const RunFlagSources& source
 {
     RunFlags flags;
     flags.debugMode = arguments.has("--debug");
-    flags.errandsMode = arguments.has("--errands") || arguments.has("--fish");
-    if (arguments.has("--fish"))
-        Log::line("--fish: fishing files out of the lake is not available yet (this build has no lake world); the Desktop errands start as with --errands.");
+    flags.fishMode = arguments.has("--fish");
+    flags.errandsMode = arguments.has("--errands") || flags.fishMode;
     if (arguments.has("--no-sort")) {
         flags.autoSortOffThisRun = true;
         Log::line("Auto sort is off for this run (--no-sort).");

@@ -32,6 +32,8 @@ struct RunFlagSources {
 struct RunFlags {
     bool debugMode = false;
     bool errandsMode = false;
+    // --fish: the lake on the wallpaper and a fishing run over the Desktop once it shows.
+    bool fishMode = false;
     bool autoSortOffThisRun = false;
     bool syncWallpaperMode = false;
     std::optional<std::string> worldFolder;

@@ -5,6 +5,7 @@
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/HalfWorldScenes.h"
 #include "core/App/LakeScenes.h"
+#include "core/App/WallpaperWorld.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/App/Arguments.h"
 #include "core/App/LaunchOptions.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
+    // Going fishing shows the lake from now on.
+    if (flags.fishMode && WallpaperWorld::current(defaults).kind() != WallpaperWorld::Kind::lake)
+        WallpaperWorld::setCurrent(Defaults::shared(), WallpaperWorld::lake());
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
     LaunchOptions options = LaunchOptions::read(arguments, flags);

@@ -1,5 +1,7 @@
 #include "core/Errands/ErrandOverlay.h"
 
+#include "core/Errands/OverlayPixels.h"
+
 #include "platform/stage/LabelNode.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -17,57 +19,6 @@ constexpr double labelSize = 12;
 constexpr double labelY = -42;
 constexpr double labelHeight = 17;
 constexpr double labelCorner = 4;
-
-// A rounded rectangle of `size` points at `scale` pixels a point, premultiplied.
-Image roundedRectangle(Size size, double scale, Color color)
-{
-    int width = std::max(1, int(std::lround(size.width * scale)));
-    int height = std::max(1, int(std::lround(size.height * scale)));
-    double radius = labelCorner * scale;
-    Pixel fill = color.premultiplied();
-    Image image = Image::blank(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double cx = x + 0.5;
-            double cy = y + 0.5;
-            double dx = std::max({ radius - cx, cx - (width - radius), 0.0 });
-            double dy = std::max({ radius - cy, cy - (height - radius), 0.0 });
-            if (dx * dx + dy * dy > radius * radius)
-                continue;
-            std::uint8_t* p = &image.pixels[(std::size_t(y) * width + x) * 4];
-            p[0] = fill.r;
-            p[1] = fill.g;
-            p[2] = fill.b;
-            p[3] = fill.a;
-        }
-    }
-    return image;
-}
-
-// Source-over of premultiplied pixels, both rows `count` pixels long; the target may be in
-// blue-first order.
-void blendRow(std::uint8_t* target, const std::uint8_t* source, int count, bool swapped)
-{
-    for (int i = 0; i < count; ++i, target += 4, source += 4) {
-        unsigned a = source[3];
-        if (a == 0)
-            continue;
-        std::uint8_t r = swapped ? source[2] : source[0];
-        std::uint8_t b = swapped ? source[0] : source[2];
-        if (a == 255) {
-            target[0] = r;
-            target[1] = source[1];
-            target[2] = b;
-            target[3] = 255;
-            continue;
-        }
-        unsigned keep = 255 - a;
-        target[0] = std::uint8_t(r + (target[0] * keep + 127) / 255);
-        target[1] = std::uint8_t(source[1] + (target[1] * keep + 127) / 255);
-        target[2] = std::uint8_t(b + (target[2] * keep + 127) / 255);
-        target[3] = std::uint8_t(a + (target[3] * keep + 127) / 255);
-    }
-}
 
 }
 
@@ -131,7 +82,7 @@ void ErrandOverlay::setGhost(const Image* image, const std::string& name)
     double width = std::max(24.0, text.width + 12);
     Size plate { width, labelHeight };
     auto background = std::make_shared<SpriteNode>(
-        Texture::make(roundedRectangle(plate, m_screen.backingScaleFactor, { 0.1, 0.1, 0.1, 0.7 })), plate);
+        Texture::make(OverlayPixels::roundedRectangle(plate, m_screen.backingScaleFactor, labelCorner, { 0.1, 0.1, 0.1, 0.7 })), plate);
     background->position = { 0, labelY };
     m_ghost->addChild(picture);
     m_ghost->addChild(background);
@@ -264,7 +215,7 @@ void ErrandOverlay::draw(const DeviceBuffer& target, std::span<const PixelBox> b
                 std::uint8_t* row = target.pixels + std::size_t(y) * target.stride + std::size_t(clip.left) * 4;
                 const std::uint8_t* source = &picture.pixels[(std::size_t(y - part.box.top) * picture.width
                                                                  + std::size_t(clip.left - part.box.left)) * 4];
-                blendRow(row, source, clip.width(), swapped);
+                OverlayPixels::blendRow(row, source, clip.width(), swapped);
             }
         }
     }

@@ -51,7 +51,8 @@ LakeArt::Loaded& LakeArt::load(Loaded& slot, std::string_view name)
     std::string file = std::string(name) + ".png";
     for (const auto& folder : m_folders) {
         if (auto image = FoliageSway::load(folder / file)) {
-            slot.texture = Texture::make(*image, Filtering::linear);
+            // Pixel art: shown with its pixels whole, however the canvas is scaled.
+            slot.texture = Texture::make(*image, Filtering::nearest);
             slot.image = std::move(image);
             return slot;
         }

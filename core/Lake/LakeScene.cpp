@@ -23,6 +23,34 @@ constexpr Color rippleColour { 1, 0.9, 0.75, 0.6 };
 
 constexpr std::uint32_t lakeSkyParts = Sky::moon | Sky::stars | Sky::twinkles | Sky::shootingStars | Sky::clouds | Sky::tint;
 
+// The sway steps ten times a second instead of every frame: its shifts are whole pixels anyway,
+// and the groves are a third of the screen, drawn again wherever a shift changes.
+constexpr double swaySteps = 10;
+
+std::shared_ptr<Effect> steppedInTime(const std::shared_ptr<Effect>& inner, double perSecond)
+{
+    auto step = [perSecond](double time) { return std::floor(time * perSecond) / perSecond; };
+    auto outer = std::make_shared<Effect>(*inner);
+    outer->function = [function = inner->function, step](const EffectContext& context, std::span<const TexCoord> coords,
+                          std::span<Pixel> out) {
+        function({ step(context.time), context.texture, context.uniforms, context.attributes }, coords, out);
+    };
+    if (inner->showsTexture) {
+        outer->showsTexture = [shows = inner->showsTexture, step](const EffectContext& context, float v) {
+            return shows({ step(context.time), context.texture, context.uniforms, context.attributes }, v);
+        };
+    }
+    if (inner->changes) {
+        outer->changes = [changes = inner->changes, step](const EffectContext& context, double since, std::vector<Rect>& changed) {
+            double now = step(context.time);
+            double before = step(since);
+            if (now != before)
+                changes({ now, context.texture, context.uniforms, context.attributes }, before, changed);
+        };
+    }
+    return outer;
+}
+
 Point rotated(Point point, Point about, double angle)
 {
     double c = std::cos(angle), s = std::sin(angle);
@@ -49,7 +77,8 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     if (TexturePtr plate = art ? art->painting() : nullptr) {
         m_painting->texture = std::move(plate);
         if (TexturePtr mask = art->swayMask()) {
-            FoliageSway::attach(*m_painting, mask, 1, Size { artUnit / LakeArt::designWidth, artUnit / LakeArt::designHeight });
+            auto sway = FoliageSway::attach(*m_painting, mask, 1, Size { artUnit / LakeArt::designWidth, artUnit / LakeArt::designHeight });
+            m_painting->effect = steppedInTime(sway, swaySteps);
             FoliageSway::syncTint(*m_painting);
         }
     } else {
@@ -70,7 +99,15 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     m_sunGlow->blendMode = BlendMode::add;
     m_sunGlow->zPosition = 1;
     m_sunGlow->alpha = 0.1;
-    m_sunGlow->run(Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(0.18, 4), Action::fadeAlphaTo(0.08, 4) })));
+    // The pulse moves in steps of 0.01 alpha, a few a second, so that the glow's large square (and
+    // the swaying groves under it) is drawn again only then.
+    auto pulse = [](double from, double to) {
+        return Action::customAction(4, [from, to](Node& node, double elapsed) {
+            node.alpha = std::round((from + (to - from) * elapsed / 4) * 100) / 100;
+        });
+    };
+    m_sunGlow->run(Action::sequence({ pulse(0.1, 0.18), pulse(0.18, 0.08),
+        Action::repeatForever(Action::sequence({ pulse(0.08, 0.18), pulse(0.18, 0.08) })) }));
     addChild(m_sunGlow);
     m_ambient->zPosition = 2;
     addChild(m_ambient);

@@ -9,6 +9,7 @@
 #include "platform/stage/SpriteNode.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,9 @@ public:
     FisherPose pose;
     // While set, the fishing runner owns the pose: the float and idle line fade out, no rings.
     bool lineOut = false;
+    // The scene's last frame inside a screen rectangle (global points), as its window showed it;
+    // set by the window's wiring, null before. Patches over the Desktop are cut from it.
+    std::function<TexturePtr(const Rect& screenRect)> lastFrame;
 
     double fit() const { return m_fit; }
     // One art pixel in points.

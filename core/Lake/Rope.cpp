@@ -14,7 +14,11 @@ double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 // Moves `moving` by `share` of the segment's excess over `rest` toward `toward`; never apart.
 void pull(Point& moving, Point toward, double rest, double share)
 {
-    double d = distance(moving, toward);
+    double dx = toward.x - moving.x, dy = toward.y - moving.y;
+    double squared = dx * dx + dy * dy;
+    if (squared <= rest * rest)
+        return;
+    double d = std::sqrt(squared);
     if (d <= rest || d == 0)
         return;
     double e = (d - rest) / d * share;

@@ -62,7 +62,7 @@ TexturePtr radialGradient(int size, Color inner, Color outer, Filtering filterin
 
 const TexturePtr& glow()
 {
-    static const TexturePtr made = radialGradient(32, Color::white(), { 1, 1, 1, 0 }, Filtering::linear);
+    static const TexturePtr made = radialGradient(32, Color::white(), { 1, 1, 1, 0 }, Filtering::nearest);
     return made;
 }
 

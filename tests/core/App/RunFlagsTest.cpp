@@ -53,16 +53,14 @@ TEST(RunFlags, PresenceFlagsAndTheirSentences)
         fakeSources(std::nullopt, std::nullopt));
     EXPECT_TRUE(flags.debugMode);
     EXPECT_TRUE(flags.errandsMode);
+    EXPECT_TRUE(flags.fishMode);
     EXPECT_TRUE(flags.autoSortOffThisRun);
     EXPECT_TRUE(flags.syncWallpaperMode);
     EXPECT_FALSE(flags.studioMode);
-    EXPECT_EQ(log.lines,
-        (Strings { "--fish: fishing files out of the lake is not available yet (this build has no lake world); the Desktop "
-                   "errands start as with --errands.",
-            "Auto sort is off for this run (--no-sort)." }));
+    EXPECT_EQ(log.lines, (Strings { "Auto sort is off for this run (--no-sort)." }));
 
     RunFlags none = RunFlags::read(Arguments(Strings { "core" }), fakeSources(std::nullopt, std::nullopt));
-    EXPECT_FALSE(none.debugMode || none.errandsMode || none.autoSortOffThisRun || none.syncWallpaperMode);
+    EXPECT_FALSE(none.debugMode || none.errandsMode || none.fishMode || none.autoSortOffThisRun || none.syncWallpaperMode);
 }
 
 TEST(RunFlags, StartFolders)

@@ -1,0 +1,70 @@
+#include "core/Errands/OverlayPixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dioravel::OverlayPixels {
+
+Image roundedFrame(Size size, double scale, double corner, Color fill, Color stroke, double lineWidth)
+{
+    int width = std::max(1, int(std::lround(size.width * scale)));
+    int height = std::max(1, int(std::lround(size.height * scale)));
+    double radius = corner * scale;
+    double inset = lineWidth * scale;
+    // How far outside the rounded rectangle shrunk by `by` on every side the pixel centre lies.
+    auto outside = [&](double cx, double cy, double by) {
+        double r = std::max(radius - by, 0.0);
+        double dx = std::max({ by + r - cx, cx - (width - by - r), 0.0 });
+        double dy = std::max({ by + r - cy, cy - (height - by - r), 0.0 });
+        bool beyond = cx < by || cy < by || cx > width - by || cy > height - by;
+        return beyond || dx * dx + dy * dy > r * r;
+    };
+    const Pixel inner = fill.premultiplied();
+    const Pixel rim = stroke.premultiplied();
+    Image image = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double cx = x + 0.5;
+            double cy = y + 0.5;
+            if (outside(cx, cy, 0))
+                continue;
+            Pixel pixel = inset > 0 && outside(cx, cy, inset) ? rim : inner;
+            std::uint8_t* p = &image.pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = pixel.r;
+            p[1] = pixel.g;
+            p[2] = pixel.b;
+            p[3] = pixel.a;
+        }
+    }
+    return image;
+}
+
+Image roundedRectangle(Size size, double scale, double corner, Color color)
+{
+    return roundedFrame(size, scale, corner, color, color, 0);
+}
+
+void blendRow(std::uint8_t* target, const std::uint8_t* source, int count, bool swapped)
+{
+    for (int i = 0; i < count; ++i, target += 4, source += 4) {
+        unsigned a = source[3];
+        if (a == 0)
+            continue;
+        std::uint8_t r = swapped ? source[2] : source[0];
+        std::uint8_t b = swapped ? source[0] : source[2];
+        if (a == 255) {
+            target[0] = r;
+            target[1] = source[1];
+            target[2] = b;
+            target[3] = 255;
+            continue;
+        }
+        unsigned keep = 255 - a;
+        target[0] = std::uint8_t(r + (target[0] * keep + 127) / 255);
+        target[1] = std::uint8_t(source[1] + (target[1] * keep + 127) / 255);
+        target[2] = std::uint8_t(b + (target[2] * keep + 127) / 255);
+        target[3] = std::uint8_t(a + (target[3] * keep + 127) / 255);
+    }
+}
+
+}
