@@ -2,18 +2,25 @@
 // with its seconds, writes every preview frame as a PNG, saves the world to the library of made
 // worlds (HAVRELLE_WORLDS2D) and reads it back. HAVRELLE_OFFLINE builds without the planner.
 // A 30 Hz tick on the main queue stands for the wallpaper's frames: the tool counts the ticks the
-// build's main-thread work made late enough to miss.
-//   build-world "<sentence>" [photo ...] [--frames DIR]
+// build's main-thread work made late enough to miss. With --wallpaper the village is shown on the
+// first screen (an X display when DISPLAY is set) for 3 s, then the build starts beside it, and
+// the frames the wallpaper showed in each span are counted.
+//   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/SideView/AvatarSource.h"
+#include "platform/display/Display.h"
+#include "platform/display/Window.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -47,9 +54,12 @@ int main(int argc, char** argv)
     std::string sentence;
     std::vector<ReferenceImage> photos;
     std::filesystem::path frames;
+    bool wallpaper = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--frames" && i + 1 < argc) {
+        if (argument == "--wallpaper") {
+            wallpaper = true;
+        } else if (argument == "--frames" && i + 1 < argc) {
             frames = argv[++i];
         } else if (sentence.empty() && i == 1) {
             sentence = argument;
@@ -61,7 +71,7 @@ int main(int argc, char** argv)
         }
     }
     if (argc < 2) {
-        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR]");
+        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR] [--wallpaper]");
         return 1;
     }
     HalfWorlds::install();
@@ -70,40 +80,73 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(frames);
 
     MainQueue& queue = MainQueue::shared();
-    auto build = WorldBuild::Job::make(sentence, std::move(photos), queue.now(), WorldBuild::Services::standard());
-    build->log = [&](const std::string& line) { Log::line("        " + line); };
-    int frame = 0;
-    build->onFrame = [&](const WorldBuild::Frame& shown) {
-        Log::line(seconds(shown.seconds) + " [" + std::string(WorldBuild::rawValue(shown.stage)) + "] " + shown.caption);
-        if (frames.empty() || !shown.image)
-            return;
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-%s.png", frame++, std::string(WorldBuild::rawValue(shown.stage)).c_str());
-        if (Result<void> written = ImageIO::writePng(frames / name, *shown.image); !written)
-            Log::line("build-world: " + written.error().message);
-    };
+    // The wallpaper beside the build, as the program shows it.
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Window> window;
+    if (wallpaper) {
+        display = Display::open(queue);
+        const Screen screen = display->screens().front();
+        window = display->makeWindow(screen);
+        const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), Theme::village(), {});
+        const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
+        window->view().presentScene(scene, zoom);
+        window->orderFront();
+    }
+
+    std::shared_ptr<WorldBuild::Job> build;
     std::optional<WorldBuild::Finished> finished;
-    build->onDone = [&](const WorldBuild::Finished& done) {
-        finished = done;
-        queue.quit();
-    };
+    int frame = 0;
     constexpr double tickTime = 1.0 / 30;
-    double lastTick = queue.now();
+    double lastTick = 0;
     double worstGap = 0;
     int missed = 0;
     int ticks = 0;
-    SourceHandle tick = queue.every(tickTime, [&] {
-        const double gap = queue.now() - lastTick;
+    SourceHandle tick;
+    double cpuBefore = 0;
+    std::uint64_t framesAlone = 0;
+    auto begin = [&] {
+        build = WorldBuild::Job::make(sentence, std::move(photos), queue.now(), WorldBuild::Services::standard());
+        build->log = [&](const std::string& line) { Log::line("        " + line); };
+        build->onFrame = [&](const WorldBuild::Frame& shown) {
+            Log::line(seconds(shown.seconds) + " [" + std::string(WorldBuild::rawValue(shown.stage)) + "] " + shown.caption);
+            if (frames.empty() || !shown.image)
+                return;
+            char name[64];
+            std::snprintf(name, sizeof name, "%02d-%s.png", frame++, std::string(WorldBuild::rawValue(shown.stage)).c_str());
+            if (Result<void> written = ImageIO::writePng(frames / name, *shown.image); !written)
+                Log::line("build-world: " + written.error().message);
+        };
+        build->onDone = [&](const WorldBuild::Finished& done) {
+            finished = done;
+            queue.quit();
+        };
         lastTick = queue.now();
-        worstGap = std::max(worstGap, gap);
-        missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
-        ++ticks;
-    });
-    const double cpuBefore = threadSeconds();
-    build->start();
+        tick = queue.every(tickTime, [&] {
+            const double gap = queue.now() - lastTick;
+            lastTick = queue.now();
+            worstGap = std::max(worstGap, gap);
+            missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
+            ++ticks;
+        });
+        if (window)
+            framesAlone = window->view().frameCount();
+        cpuBefore = threadSeconds();
+        build->start();
+    };
+    constexpr double alone = 3;
+    if (window)
+        queue.after(alone, begin);
+    else
+        begin();
     queue.run();
     tick.cancel();
     const double mainCpu = threadSeconds() - cpuBefore;
+    if (window) {
+        const std::uint64_t framesDuring = window->view().frameCount() - framesAlone;
+        Log::line("wallpaper frames: " + std::to_string(framesAlone) + " alone (until " + seconds(alone) + "), " + std::to_string(framesDuring)
+            + " in the " + seconds(queue.now() - build->started()) + " of the build");
+    }
 
     const WorldBuild::Marks& marks = build->marks();
     auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
