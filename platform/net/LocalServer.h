@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/base/Result.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dioravel {
+
+class MainQueue;
+
+// A request that passed the server's checks; `path` is what follows the token ("" for the page
+// itself, "api/select-world", "preview/village.png" ...).
+struct LocalRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+};
+
+struct LocalResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+
+    static LocalResponse json(int status, std::string body) { return { status, "application/json", std::move(body) }; }
+};
+
+// A page server for this user alone, on 127.0.0.1 at a port the system picks. Every address
+// starts with a random 128-bit token, checked in constant time; a request is refused with 403
+// when its token is wrong, when its Host is not this server's own address (a rebound name) or
+// when it comes from another page's origin, and a POST whose body is not JSON with 415, before
+// anything is read or done. Requests are answered on the main queue, one at a time in order.
+// The event stream ("events") sends each published state to every page that holds it, newest
+// first on connection, with a comment line while nothing changes so that a closed page is noticed.
+class LocalServer {
+public:
+    using Handler = std::function<LocalResponse(const LocalRequest&)>;
+
+    struct Timing {
+        // How long a request waits for the main queue before it is answered 503.
+        std::chrono::milliseconds answerWait { 10000 };
+        // The comment line's period on an idle event stream.
+        std::chrono::milliseconds keepAlive { 15000 };
+    };
+
+    static constexpr std::size_t maxBodyBytes = 8u << 20;
+    static constexpr std::string_view eventsPath = "events";
+
+    // `queue` must outlive the server; `handler` runs on it.
+    static Result<std::unique_ptr<LocalServer>> start(MainQueue& queue, Handler handler, Timing timing);
+    static Result<std::unique_ptr<LocalServer>> start(MainQueue& queue, Handler handler)
+    {
+        return start(queue, std::move(handler), Timing {});
+    }
+    // Stops listening, ends every open stream and waits for the server's threads.
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>/<token>/": the page, and the base of every other address.
+    std::string address() const;
+
+    // From any thread: the new state for every stream; versions only grow, and a stream skips
+    // to the newest when several came while it was sending.
+    void publish(std::uint64_t version, std::string data);
+
+    // Told on the main queue whenever the number of open event streams changes.
+    void onStreamsChanged(std::function<void(int streams)> observer);
+    int streams() const;
+
+    // Constant-time comparison of two texts of equal length; different lengths are unequal.
+    static bool sameSecret(std::string_view a, std::string_view b);
+
+    struct State;
+
+private:
+    explicit LocalServer(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+};
+
+}

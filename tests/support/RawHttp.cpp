@@ -1,0 +1,86 @@
+#include "tests/support/RawHttp.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace dioravel::test {
+
+RawConnection::RawConnection(int port)
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+RawConnection::~RawConnection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void RawConnection::send(std::string_view bytes)
+{
+    while (m_fd >= 0 && !bytes.empty()) {
+        ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        bytes.remove_prefix(std::size_t(n));
+    }
+}
+
+const std::string& RawConnection::readUntil(std::string_view marker, int count)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto seen = [&] {
+        int found = 0;
+        for (std::size_t at = m_received.find(marker); at != std::string::npos; at = m_received.find(marker, at + 1))
+            ++found;
+        return !marker.empty() && found >= count;
+    };
+    while (m_fd >= 0 && !seen() && std::chrono::steady_clock::now() < deadline) {
+        pollfd poller { m_fd, POLLIN, 0 };
+        if (::poll(&poller, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        m_received.append(buffer, std::size_t(n));
+    }
+    return m_received;
+}
+
+RawReply rawRequest(int port, std::string_view method, std::string_view target, std::string_view host,
+    const std::map<std::string, std::string>& headers, std::string_view body)
+{
+    std::string request = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
+    if (!host.empty())
+        request += "Host: " + std::string(host) + "\r\n";
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    request += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    request += body;
+    RawConnection connection(port);
+    connection.send(request);
+    const std::string& text = connection.readUntil({});
+    RawReply reply;
+    std::size_t headEnd = text.find("\r\n\r\n");
+    reply.head = text.substr(0, headEnd);
+    if (headEnd != std::string::npos)
+        reply.body = text.substr(headEnd + 4);
+    if (text.starts_with("HTTP/1.1 ") && text.size() >= 12)
+        reply.status = std::stoi(text.substr(9, 3));
+    return reply;
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/runloop/MainQueue.h"
+
+#include <future>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace dioravel::test {
+
+// A plain HTTP/1.1 client over one loopback connection, writing exactly the bytes a test gives,
+// so that tests can send what no browser would (a foreign Host, a form body).
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    void send(std::string_view bytes);
+    // Reads until the text received so far holds `marker` `count` times, the peer closes, or
+    // 20 s pass; returns everything received so far.
+    const std::string& readUntil(std::string_view marker, int count = 1);
+    const std::string& received() const { return m_received; }
+
+private:
+    int m_fd = -1;
+    std::string m_received;
+};
+
+struct RawReply {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// One request with "Connection: close"; `headers` go after the Host line ("Host" itself when
+// `host` is empty is left out). The reply is read to the end.
+RawReply rawRequest(int port, std::string_view method, std::string_view target, std::string_view host,
+    const std::map<std::string, std::string>& headers = {}, std::string_view body = {});
+
+// Runs `work` on a thread of its own while this thread runs the queue, until it is done.
+template<typename Work>
+auto whileRunning(MainQueue& queue, Work work)
+{
+    auto result = std::async(std::launch::async, std::move(work));
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        queue.runOnce(0.01);
+    return result.get();
+}
+
+}
