@@ -131,6 +131,17 @@ void AppDelegate::buildWindows()
         m_services.rewireHelpers(*this);
 }
 
+void AppDelegate::reloadScenes(bool dropFolderWorld)
+{
+    if (dropFolderWorld)
+        m_world = WorldSource::placeholders();
+    m_sceneRule.followChosenWorld();
+    for (auto& window : m_windows)
+        window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode);
+    if (m_services.rewireHelpers)
+        m_services.rewireHelpers(*this);
+}
+
 void AppDelegate::screensChanged()
 {
     buildWindows();

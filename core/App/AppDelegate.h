@@ -51,6 +51,10 @@ public:
     // run: status 0 when the whole file was written, else 1 after "snapshot failed".
     void snapshot(std::filesystem::path path);
 
+    // After a change of world: every window shows its scene anew (the side-view placeholder
+    // world in place of a folder world when `dropFolderWorld`), and the helpers get the scenes.
+    void reloadScenes(bool dropFolderWorld);
+
     const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
     const std::optional<WorldPlanes>& world() const { return m_world; }
     const std::optional<AvatarSet>& avatarSet() const { return m_avatarSet; }

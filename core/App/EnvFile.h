@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -22,6 +24,16 @@ public:
     // The entry's value in the file as it is now; a missing file, or one that is not UTF-8,
     // has no entries.
     std::optional<std::string> value(std::string_view name);
+
+    // Sets the entry `name` to `value` trimmed at both ends, or removes it when that is empty:
+    // the file is rewritten whole, readable by its owner alone from the first byte, and the next
+    // value() reads it again. A file that is not UTF-8 text, or a value holding a line break, is
+    // refused and the file left as it was; a missing file is made.
+    Result<void> save(std::string_view name, std::string_view value);
+    // The text of a file after that change: every line setting `name` ("NAME=" or
+    // "export NAME=", leading spaces and tabs allowed) dropped, the new line added at the end,
+    // every other line kept as it was, in order; one line break at the end.
+    static std::string rewritten(std::string_view text, std::string_view name, std::string_view value);
 
     // One line per entry; blank and "#" lines skipped; an optional "export " before the name;
     // everything after the first "=" is the value; a later name replaces an earlier one.

@@ -14,12 +14,12 @@ namespace {
 
 constexpr const char* repositoryMarker = ".dioravel-root";
 
-EnvFile& rootEnvFile()
+}
+
+EnvFile& rootFile()
 {
     static EnvFile file(root() / ".env");
     return file;
-}
-
 }
 
 std::optional<fs::path> findRoot(std::initializer_list<fs::path> startFolders)
@@ -69,6 +69,17 @@ std::optional<std::string> lookup(std::string_view name, EnvFile& file)
     return fromFile;
 }
 
-std::optional<std::string> value(std::string_view name) { return lookup(name, rootEnvFile()); }
+std::optional<std::string> value(std::string_view name) { return lookup(name, rootFile()); }
+
+Origin origin(std::string_view name, EnvFile& file)
+{
+    if (const char* fromEnvironment = std::getenv(std::string(name).c_str())) {
+        if (std::string_view(fromEnvironment).find_first_not_of(" \t") != std::string_view::npos)
+            return Origin::environment;
+    }
+    return lookup(name, file) ? Origin::file : Origin::missing;
+}
+
+Origin origin(std::string_view name) { return origin(name, rootFile()); }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/App/EnvFile.h"
 
+#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -17,11 +18,33 @@ namespace dioravel::Keys {
 // else the current directory. Other parts take it as the repository root too.
 const std::filesystem::path& root();
 
+// The root's ".env", shared by every lookup and save of the run.
+EnvFile& rootFile();
+
 // The key's value, or absent when it is unset or empty everywhere.
 std::optional<std::string> value(std::string_view name);
 
 // The lookup behind value() with a given ".env" file.
 std::optional<std::string> lookup(std::string_view name, EnvFile& file);
+
+// The keys the studio shows and keeps, in its order.
+struct StudioKey {
+    std::string_view name;
+    std::string_view title;
+    std::string_view use;
+};
+inline constexpr std::array<StudioKey, 3> studioKeys { {
+    { "ANTHROPIC_API_KEY", "Claude", "World layouts, drawn props, class schedules" },
+    { "PIXELLAB_API_KEY", "PixelLab", "New avatars" },
+    { "GEMINI_API_KEY", "Gemini", "Painted worlds" },
+} };
+
+// Where a key is set: the environment when it holds more than spaces and tabs there, else the
+// ".env" file when lookup() finds it, else nowhere.
+enum class Origin { missing, file, environment };
+Origin origin(std::string_view name);
+Origin origin(std::string_view name, EnvFile& file);
+
 
 // The first folder, looking up from each start folder in turn, that holds ".env" or the
 // repository's marker file ".dioravel-root".

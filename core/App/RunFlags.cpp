@@ -1,6 +1,7 @@
 #include "core/App/RunFlags.h"
 
 #include "core/App/AppPaths.h"
+#include "core/App/StudioSelection.h"
 #include "core/SideView/Scene/DayClock.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
@@ -19,8 +20,7 @@ RunFlagSources RunFlagSources::system(const std::string& ownExecutable)
 {
     RunFlagSources sources;
     sources.isShippedApp = AppPaths::isShippedApp();
-    // The studio, which saves the selection, is not part of the program yet: nothing was saved.
-    sources.loadSelection = [] { return std::optional<SavedSelection>(); };
+    sources.loadSelection = [] { return StudioSelection::load(StudioSelection::file()); };
     sources.defaultAvatarFolder = [ownExecutable]() -> std::optional<std::string> {
         std::error_code error;
         std::filesystem::path here = std::filesystem::current_path(error);

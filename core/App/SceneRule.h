@@ -36,6 +36,13 @@ public:
     SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false,
         LakeMaker lake = {});
 
+    // The user chose a world: it shows from now on, even where a world folder was given.
+    void followChosenWorld()
+    {
+        m_worldFolderGiven = false;
+        m_saidStandIn = false;
+    }
+
     WallpaperScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
         bool debug);
 

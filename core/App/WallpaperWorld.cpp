@@ -2,8 +2,6 @@
 
 #include "platform/files/Defaults.h"
 
-#include <algorithm>
-
 namespace dioravel {
 
 std::optional<WallpaperWorld> WallpaperWorld::fromId(std::string_view id)
@@ -42,23 +40,15 @@ void WallpaperWorld::setCurrent(Defaults& defaults, const WallpaperWorld& world)
         defaults.setString(themeKey, theme->id());
 }
 
-std::vector<WallpaperWorld> WallpaperWorld::all(const Defaults& defaults, bool campusMapAvailable)
+std::vector<WallpaperWorld> WallpaperWorld::all(bool campusMapAvailable)
 {
-    WallpaperWorld chosen = current(defaults);
-    std::vector<WallpaperWorld> candidates;
+    std::vector<WallpaperWorld> worlds;
     for (Theme& theme : Theme::allCases())
-        candidates.push_back(half(std::move(theme)));
+        worlds.push_back(half(std::move(theme)));
     if (campusMapAvailable)
-        candidates.push_back(kestrowMap());
-    candidates.push_back(lake());
-
-    std::vector<WallpaperWorld> shown;
-    for (WallpaperWorld& world : candidates) {
-        bool listed = std::ranges::find(shownIDs, world.id()) != shownIDs.end();
-        if (listed || world == chosen)
-            shown.push_back(std::move(world));
-    }
-    return shown;
+        worlds.push_back(kestrowMap());
+    worlds.push_back(lake());
+    return worlds;
 }
 
 std::string WallpaperWorld::id() const

@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -25,9 +24,6 @@ public:
     static constexpr std::string_view kestrowMapId = "kestrow-map";
     static constexpr std::string_view worldKey = "wallpaperWorld";
     static constexpr std::string_view themeKey = "halfWorldTheme";
-    // The ids the world lists offer, besides the current world.
-    static constexpr std::array<std::string_view, 5> shownIDs { "kestrow", "kestrow-map", "arctic",
-        "candy-land-with-yed9", "medieval-castles-ewmn" };
 
     static WallpaperWorld half(Theme theme) { return WallpaperWorld(std::move(theme)); }
     static WallpaperWorld lake() { return WallpaperWorld(Lake {}); }
@@ -43,9 +39,9 @@ public:
     // The theme "halfWorldTheme" names, else the village.
     static Theme wallpaperTheme(const Defaults& defaults);
 
-    // Every theme, then the campus map when its folder is there, then the lake; of those the ones
-    // in shownIDs and the current world.
-    static std::vector<WallpaperWorld> all(const Defaults& defaults, bool campusMapAvailable);
+    // Every theme (the built-in ones, then every made world), then the campus map when its folder
+    // is there, then the lake.
+    static std::vector<WallpaperWorld> all(bool campusMapAvailable);
 
     Kind kind() const { return Kind(m_value.index()); }
     // The theme of a top-down world; null for the others.

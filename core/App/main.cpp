@@ -1,4 +1,7 @@
 #include "core/App/AppDelegate.h"
+#include "core/App/Keys.h"
+#include "core/App/OpenAddress.h"
+#include "core/App/StudioHost.h"
 #include "core/App/AppPaths.h"
 #include "core/App/OwnDesktop.h"
 #include "core/Errands/DesktopSortSettings.h"
@@ -79,6 +82,21 @@ int main(int argc, char** argv)
         OwnDesktop::install(delegateServices, *desktop);
         soundtrack = &MoodSoundtrack::shared();
     }
+    std::unique_ptr<StudioHost> studio;
+    delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
+        auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
+            if (!folder)
+                return std::nullopt;
+            return std::filesystem::absolute(*folder).lexically_normal().string();
+        };
+        StudioHost::Services studioServices;
+        studioServices.open = OpenAddress::withDesktop;
+        studioServices.soundtrack = soundtrack;
+        studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
+            normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
+        if (show)
+            studio->openStudio();
+    };
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
         std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour));

@@ -171,7 +171,7 @@ Result<std::filesystem::path> followLinks(const std::filesystem::path& path)
 
 }
 
-Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes)
+Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::optional<unsigned> permissions)
 {
     if (path.filename().empty())
         return Error { "cannot write " + path.string() + ": not a file path" };
@@ -190,7 +190,7 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::string_view
 
     // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask. Only
     // a regular file is replaced: a device node or a FIFO is not swapped for a file.
-    mode_t mode = 0666;
+    mode_t mode = permissions ? mode_t(*permissions) : 0666;
     struct stat existing {};
     bool keepMode = ::stat(target.c_str(), &existing) == 0;
     if (keepMode && S_ISDIR(existing.st_mode))
@@ -214,7 +214,9 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::string_view
             ::unlink(temporary.c_str());
         return Error { failure("cannot write", path, error) };
     };
-    if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    if (permissions && ::fchmod(fd.get(), mode_t(*permissions)) != 0)
+        return abandon(errno);
+    if (!permissions && keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
         return abandon(errno);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
         return abandon(errno);

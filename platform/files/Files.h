@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,11 @@ std::filesystem::path configHome();
 Result<std::string> readWhole(const std::filesystem::path& path, std::size_t maxBytes = 64u << 20);
 
 // Writes a temporary file beside the target and renames it over the target, so a reader sees the
-// old file or the new one, never a part. Parent folders are made as needed.
-Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+// old file or the new one, never a part. Parent folders are made as needed. With `permissions`
+// the temporary file has them before a byte is written (a secret is never readable by others,
+// not even for a moment); without, a replaced file keeps its own.
+Result<void> writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+    std::optional<unsigned> permissions = std::nullopt);
 
 // Renames a file that did not read to the first free name of "<file>.corrupt", "<file>.corrupt-2"
 // ... beside it, never over another file, so that a later write cannot take what it held.

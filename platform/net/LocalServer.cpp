@@ -200,8 +200,12 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             refuse(response, 503, "busy");
             return;
         }
-        response.status = pending->response.status;
-        response.set_content(pending->response.body, pending->response.contentType);
+        LocalResponse answered = std::move(pending->response);
+        guard.unlock();
+        if (answered.offMain)
+            answered = answered.offMain();
+        response.status = answered.status;
+        response.set_content(answered.body, answered.contentType);
     }
 };
 
@@ -226,6 +230,9 @@ Result<std::unique_ptr<LocalServer>> LocalServer::start(MainQueue& queue, Handle
     if (state->port <= 0)
         return Error { "the studio's server could not listen on the loopback address" };
     state->listener = std::thread([s] { s->server.listen_after_bind(); });
+    // A stop before the thread listens would be missed, and the thread would then listen on.
+    for (int waited = 0; !server.is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::unique_ptr<LocalServer>(new LocalServer(std::move(state)));
 }
 

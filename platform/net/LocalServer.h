@@ -25,8 +25,11 @@ struct LocalResponse {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    // When set, the answer is made by this on the server's thread instead, after the main queue's
+    // part: for slow work that needs no main-thread state (drawing a picture).
+    std::function<LocalResponse()> offMain;
 
-    static LocalResponse json(int status, std::string body) { return { status, "application/json", std::move(body) }; }
+    static LocalResponse json(int status, std::string body) { return { status, "application/json", std::move(body), {} }; }
 };
 
 // A page server for this user alone, on 127.0.0.1 at a port the system picks. Every address

@@ -1,6 +1,8 @@
 #include "tests/support/RawHttp.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -38,16 +40,11 @@ void RawConnection::send(std::string_view bytes)
     }
 }
 
-const std::string& RawConnection::readUntil(std::string_view marker, int count)
+template<typename Enough>
+const std::string& RawConnection::readWhileNot(Enough enough)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto seen = [&] {
-        int found = 0;
-        for (std::size_t at = m_received.find(marker); at != std::string::npos; at = m_received.find(marker, at + 1))
-            ++found;
-        return !marker.empty() && found >= count;
-    };
-    while (m_fd >= 0 && !seen() && std::chrono::steady_clock::now() < deadline) {
+    while (m_fd >= 0 && !enough() && std::chrono::steady_clock::now() < deadline) {
         pollfd poller { m_fd, POLLIN, 0 };
         if (::poll(&poller, 1, 100) <= 0)
             continue;
@@ -58,6 +55,21 @@ const std::string& RawConnection::readUntil(std::string_view marker, int count)
         m_received.append(buffer, std::size_t(n));
     }
     return m_received;
+}
+
+const std::string& RawConnection::readUntil(std::string_view marker, int count)
+{
+    return readWhileNot([&] {
+        int found = 0;
+        for (std::size_t at = m_received.find(marker); at != std::string::npos; at = m_received.find(marker, at + 1))
+            ++found;
+        return !marker.empty() && found >= count;
+    });
+}
+
+const std::string& RawConnection::readBytes(std::size_t total)
+{
+    return readWhileNot([&] { return m_received.size() >= total; });
 }
 
 RawReply rawRequest(int port, std::string_view method, std::string_view target, std::string_view host,
@@ -72,9 +84,20 @@ RawReply rawRequest(int port, std::string_view method, std::string_view target, 
     request += body;
     RawConnection connection(port);
     connection.send(request);
-    const std::string& text = connection.readUntil({});
+    // A reply with a length ends there (some servers keep the connection open); others at the close.
+    std::string head = connection.readUntil("\r\n\r\n");
+    std::string lowered = head;
+    std::ranges::transform(lowered, lowered.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::size_t length = lowered.find("\r\ncontent-length:");
+    std::size_t headEnd = head.find("\r\n\r\n");
+    if (length != std::string::npos && headEnd != std::string::npos) {
+        std::size_t bodyBytes = std::stoul(head.substr(length + 17));
+        connection.readBytes(headEnd + 4 + bodyBytes);
+    } else {
+        connection.readUntil({});
+    }
+    const std::string& text = connection.received();
     RawReply reply;
-    std::size_t headEnd = text.find("\r\n\r\n");
     reply.head = text.substr(0, headEnd);
     if (headEnd != std::string::npos)
         reply.body = text.substr(headEnd + 4);

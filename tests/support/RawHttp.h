@@ -23,9 +23,14 @@ public:
     // Reads until the text received so far holds `marker` `count` times, the peer closes, or
     // 20 s pass; returns everything received so far.
     const std::string& readUntil(std::string_view marker, int count = 1);
+    // Reads until `total` bytes have come in all, with the same limits.
+    const std::string& readBytes(std::size_t total);
     const std::string& received() const { return m_received; }
 
 private:
+    template<typename Enough>
+    const std::string& readWhileNot(Enough enough);
+
     int m_fd = -1;
     std::string m_received;
 };

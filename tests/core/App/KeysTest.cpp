@@ -134,3 +134,80 @@ TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
     EXPECT_EQ(VoiceMood::providedKey(), "sk-env");
     EXPECT_EQ(VoiceMood::apiKey(), "sk-env");
 }
+
+TEST(EnvFile, RewrittenKeepsOtherLinesAndReplacesTheKey)
+{
+    struct Case {
+        const char* text;
+        const char* value;
+        const char* written;
+    } cases[] = {
+        { "# ANTHROPIC_API_KEY=old\nexport ANTHROPIC_API_KEY=x\n  ANTHROPIC_API_KEY=y\nOTHER=1\n", "new",
+            "# ANTHROPIC_API_KEY=old\nOTHER=1\nANTHROPIC_API_KEY=new\n" },
+        { "ANTHROPIC_API_KEY =spaced\n", "new", "ANTHROPIC_API_KEY =spaced\nANTHROPIC_API_KEY=new\n" },
+        { "ANTHROPIC_API_KEY=only\n", "", "\n" },
+        { "", "new", "ANTHROPIC_API_KEY=new\n" },
+        { "A=1", "new", "A=1\nANTHROPIC_API_KEY=new\n" },
+        { "A=1\n\n", "new", "A=1\n\nANTHROPIC_API_KEY=new\n" },
+        { "ANTHROPIC_API_KEY_2=keep\nexport  ANTHROPIC_API_KEY=two spaces\n", "",
+            "ANTHROPIC_API_KEY_2=keep\nexport  ANTHROPIC_API_KEY=two spaces\n" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EnvFile::rewritten(c.text, "ANTHROPIC_API_KEY", c.value), c.written) << c.text;
+}
+
+TEST(EnvFile, SaveWritesAnOwnerOnlyFileAndRefusesWhatWouldLoseOrInject)
+{
+    TempFolder folder;
+    fs::path path = folder / "root" / ".env";
+    EnvFile file(path);
+    EXPECT_EQ(file.value("KEY"), std::nullopt);
+    ASSERT_TRUE(file.save("KEY", "  typed value \n").ok());
+    EXPECT_EQ(dioravel::testing::readFile(path), "KEY=typed value\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(file.value("KEY"), "typed value") << "read again at once, even within the same second";
+
+    // A file the user made readable to others becomes the owner's alone too.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(file.save("KEY", "second").ok());
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    struct Refused {
+        const char* file;
+        const char* value;
+        const char* message;
+    } refused[] = {
+        { "KEY=ok\n", "one\ninjected=1", "the key holds a line break" },
+        { "KEY=ok\n", "one\rtwo", "the key holds a line break" },
+        { "KEY=ok\nLATIN1=caf\xe9\n", "new", "the key file is not UTF-8 text" },
+    };
+    for (const Refused& c : refused) {
+        writeFile(path, c.file);
+        Result<void> saved = file.save("KEY", c.value);
+        ASSERT_FALSE(saved.ok()) << c.value;
+        EXPECT_EQ(saved.error().message, c.message);
+        EXPECT_EQ(dioravel::testing::readFile(path), c.file) << "left alone";
+    }
+}
+
+TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
+{
+    TempFolder folder;
+    writeFile(folder / ".env", "DIORAVEL_TEST_KEY=from-file\nDIORAVEL_TEST_QUOTES=''\n");
+    EnvFile file(folder / ".env");
+    struct Case {
+        const char* name;
+        std::optional<std::string> environment;
+        Keys::Origin origin;
+    } cases[] = {
+        { "DIORAVEL_TEST_KEY", "set", Keys::Origin::environment },
+        { "DIORAVEL_TEST_KEY", " \t", Keys::Origin::file },
+        { "DIORAVEL_TEST_KEY", std::nullopt, Keys::Origin::file },
+        { "DIORAVEL_TEST_QUOTES", std::nullopt, Keys::Origin::missing },
+        { "DIORAVEL_TEST_ABSENT", std::nullopt, Keys::Origin::missing },
+    };
+    for (const Case& c : cases) {
+        ScopedEnv variable(c.name, c.environment);
+        EXPECT_EQ(Keys::origin(c.name, file), c.origin) << c.name << " " << c.environment.value_or("unset");
+    }
+}

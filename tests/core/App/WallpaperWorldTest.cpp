@@ -105,7 +105,7 @@ TEST_F(WallpaperWorldChoice, EqualityAndHashFollowTheThemeId)
     EXPECT_EQ(WallpaperWorld::lake(), WallpaperWorld::lake());
 }
 
-TEST_F(WallpaperWorldChoice, AllListsTheShownWorldsAndTheCurrentOne)
+TEST_F(WallpaperWorldChoice, AllListsEveryThemeEveryMadeWorldTheCampusMapAndTheLake)
 {
     WorldSpec made = WorldSpec::village();
     made.id = "dune-sea";
@@ -113,22 +113,11 @@ TEST_F(WallpaperWorldChoice, AllListsTheShownWorldsAndTheCurrentOne)
     made.layout = WorldSpec::Layout::generated;
     ASSERT_TRUE(WorldLibrary::save(made).ok());
 
-    struct Case {
-        std::optional<std::string> current;
-        bool campusMap;
-        Ids listed;
-    } cases[] = {
-        { {}, true, { "village", "arctic", "kestrow-map" } },
-        { {}, false, { "village", "arctic" } },
-        { "lake", true, { "arctic", "kestrow-map", "lake" } },
-        { "kestrow-map", false, { "arctic" } },
-        { "dune-sea", false, { "arctic", "dune-sea" } },
-    };
-    for (const Case& c : cases) {
-        Defaults store(folder / ("all" + std::to_string(&c - cases) + ".json"));
-        if (c.current)
-            store.setString(WallpaperWorld::worldKey, *c.current);
-        EXPECT_EQ(ids(WallpaperWorld::all(store, c.campusMap)), c.listed) << c.current.value_or("-");
+    // Whichever world shows, the others stay on offer.
+    for (const char* current : { "lake", "dune-sea", "arctic" }) {
+        defaults.setString(WallpaperWorld::worldKey, current);
+        EXPECT_EQ(ids(WallpaperWorld::all(true)), (Ids { "village", "arctic", "dune-sea", "kestrow-map", "lake" })) << current;
+        EXPECT_EQ(ids(WallpaperWorld::all(false)), (Ids { "village", "arctic", "dune-sea", "lake" })) << current;
     }
 }
 

@@ -1,0 +1,205 @@
+#include "core/App/StudioApi.h"
+
+#include "core/App/Keys.h"
+#include "core/App/WallpaperWindow.h"
+#include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "core/App/StudioHost.h"
+#include "core/Studio/StudioPage.h"
+#include "platform/files/Files.h"
+#include "platform/files/JsonText.h"
+#include "platform/image/Image.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace dioravel {
+
+namespace {
+
+using json = nlohmann::json;
+
+const char* kindName(WallpaperWorld::Kind kind)
+{
+    switch (kind) {
+    case WallpaperWorld::Kind::half:
+        return "half";
+    case WallpaperWorld::Kind::lake:
+        return "lake";
+    case WallpaperWorld::Kind::kestrowMap:
+        return "kestrowMap";
+    }
+    return "";
+}
+
+const char* originName(Keys::Origin origin)
+{
+    switch (origin) {
+    case Keys::Origin::missing:
+        return "missing";
+    case Keys::Origin::file:
+        return "file";
+    case Keys::Origin::environment:
+        return "environment";
+    }
+    return "";
+}
+
+// The folder of ".env" as the user knows it: the home folder written "~".
+std::string keyFolder(const EnvFile& keys)
+{
+    std::string folder = keys.file().parent_path().string();
+    std::string home = Files::home().string();
+    if (home.empty())
+        return folder;
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at = folder.find(home); at != std::string::npos; at = folder.find(home, from)) {
+        shown.append(folder, from, at - from);
+        shown += '~';
+        from = at + home.size();
+    }
+    shown.append(folder, from, std::string::npos);
+    return shown;
+}
+
+LocalResponse failure(int status, std::string message) { return LocalResponse::json(status, json { { "error", std::move(message) } }.dump()); }
+
+LocalResponse done(const StudioHost& host) { return LocalResponse::json(200, json { { "version", host.version() } }.dump()); }
+
+std::string stringMember(const json& body, const char* name)
+{
+    auto found = body.find(name);
+    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool isStudioKey(std::string_view name)
+{
+    return std::ranges::any_of(Keys::studioKeys, [&](const Keys::StudioKey& key) { return key.name == name; });
+}
+
+LocalResponse preview(const StudioHost& host, std::string_view file)
+{
+    constexpr std::string_view suffix = ".png";
+    if (!file.ends_with(suffix))
+        return failure(404, "no such picture");
+    std::string id(file.substr(0, file.size() - suffix.size()));
+    std::vector<WallpaperWorld> worlds = host.worlds();
+    auto found = std::ranges::find(worlds, id, &WallpaperWorld::id);
+    if (found == worlds.end())
+        return failure(404, "no world named " + id);
+    LocalResponse response { 200, "image/png", {}, {} };
+    std::optional<Theme> theme = found->theme() ? std::optional(*found->theme()) : std::nullopt;
+    // Drawing takes a moment: it is done on the server's thread, not the main one.
+    response.offMain = [theme = std::move(theme)]() -> LocalResponse {
+        Image picture = theme ? *ThemePreviews::shared().preview(*theme) : Image::blank(ThemePreviews::pointWidth, ThemePreviews::pointHeight);
+        auto png = ImageIO::encodePng(picture);
+        if (!png)
+            return failure(500, png.error().message);
+        return { 200, "image/png", std::string(png->begin(), png->end()), {} };
+    };
+    return response;
+}
+
+LocalResponse act(StudioHost& host, std::string_view action, const json& body)
+{
+    StudioModel& model = host.model();
+    if (action == "select-world") {
+        std::string id = stringMember(body, "id");
+        std::vector<WallpaperWorld> worlds = host.worlds();
+        auto found = std::ranges::find(worlds, id, &WallpaperWorld::id);
+        if (found == worlds.end())
+            return failure(404, "no world named " + id);
+        model.selectWorld(*found);
+    } else if (action == "delete-world") {
+        if (!host.deleteWorld(stringMember(body, "id")))
+            return failure(400, "only a world made in the studio can be deleted");
+    } else if (action == "prompt") {
+        model.setWorldPrompt(stringMember(body, "text"));
+    } else if (action == "make-world") {
+        model.makeWorld();
+    } else if (action == "clear-photos") {
+        model.clearWorldImages();
+    } else if (action == "pause") {
+        host.togglePause();
+    } else if (action == "soundtrack") {
+        host.toggleSoundtrack();
+    } else if (action == "save-key" || action == "remove-key") {
+        std::string name = stringMember(body, "name");
+        if (!isStudioKey(name))
+            return failure(400, "not a key the studio keeps");
+        std::optional<std::string> failed = host.storeKey(name, action == "save-key" ? stringMember(body, "value") : "");
+        if (failed)
+            return LocalResponse::json(200, json { { "version", host.version() }, { "failure", *failed } }.dump());
+    } else {
+        return failure(404, "no such action");
+    }
+    return done(host);
+}
+
+}
+
+json StudioApi::state(const StudioHost& host)
+{
+    const StudioModel& model = host.model();
+    json worlds = json::array();
+    for (const WallpaperWorld& world : host.worlds()) {
+        const Theme* theme = world.theme();
+        worlds.push_back({
+            { "id", world.id() },
+            { "name", world.name() },
+            { "kind", kindName(world.kind()) },
+            { "made", theme && theme->spec.layout == WorldSpec::Layout::generated },
+            { "showing", world == model.world() },
+        });
+    }
+    json keys = json::array();
+    for (const Keys::StudioKey& key : Keys::studioKeys)
+        keys.push_back({ { "name", key.name }, { "title", key.title }, { "use", key.use }, { "origin", originName(Keys::origin(key.name, host.keyFile())) } });
+    json setup = json::array();
+    for (const SetupChecks::Check& check : host.setup().results())
+        setup.push_back({ { "id", check.id }, { "title", check.title }, { "ok", check.ok }, { "detail", check.detail } });
+    const MoodSoundtrack* soundtrack = host.soundtrack();
+    return {
+        { "version", host.version() },
+        { "showingNames", model.showingNames() },
+        { "world", model.world().id() },
+        { "worlds", std::move(worlds) },
+        { "worldPrompt", model.worldPrompt() },
+        { "makingWorld", model.makingWorld() },
+        { "worldStatus", model.worldStatus() ? json(*model.worldStatus()) : json(nullptr) },
+        { "worldImages", model.worldImages().size() },
+        { "canMakeWorld", model.canMakeWorld() },
+        { "modelStatus", WorldPrompt::modelStatus() },
+        { "keys", std::move(keys) },
+        { "keyFolder", keyFolder(host.keyFile()) },
+        { "setup", std::move(setup) },
+        { "paused", WallpaperWindow::userPaused },
+        { "soundtrack", soundtrack ? json(soundtrack->enabled()) : json(nullptr) },
+    };
+}
+
+LocalResponse StudioApi::answer(StudioHost& host, const LocalRequest& request)
+{
+    if (request.method == "GET") {
+        if (request.path == "state")
+            return LocalResponse::json(200, state(host).dump());
+        constexpr std::string_view previews = "preview/";
+        if (std::string_view(request.path).starts_with(previews))
+            return preview(host, std::string_view(request.path).substr(previews.size()));
+        if (auto file = StudioPage::file(request.path))
+            return { 200, std::string(file->contentType), std::string(file->bytes), {} };
+        return failure(404, "not found");
+    }
+    constexpr std::string_view api = "api/";
+    if (!std::string_view(request.path).starts_with(api))
+        return failure(404, "not found");
+    auto body = JsonText::parse(request.body);
+    if (!body || !body->is_object())
+        return failure(400, "the body is not a JSON object");
+    return act(host, std::string_view(request.path).substr(api.size()), *body);
+}
+
+}

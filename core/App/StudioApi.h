@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/net/LocalServer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace dioravel {
+
+class StudioHost;
+
+// The studio page's side of the server: the page's own files, the state the page shows and the
+// actions it asks for, each a JSON POST under "api/". No key's value is ever part of an answer.
+namespace StudioApi {
+
+nlohmann::json state(const StudioHost& host);
+LocalResponse answer(StudioHost& host, const LocalRequest& request);
+
+}
+
+}

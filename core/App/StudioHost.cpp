@@ -1,0 +1,196 @@
+#include "core/App/StudioHost.h"
+
+#include "core/App/AppDelegate.h"
+#include "core/App/Keys.h"
+#include "core/App/StudioSelection.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "core/App/StudioApi.h"
+#include "platform/base/Log.h"
+#include "platform/files/Defaults.h"
+#include "platform/net/LocalServer.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::string_view hostedKeyName = "ANTHROPIC_API_KEY";
+
+SetupChecks::Check keyCheck(EnvFile& keys)
+{
+    SetupChecks::Check check { "key", "Claude key", false, {} };
+    if (std::getenv("HAVRELLE_OFFLINE")) {
+        check.detail = "Offline (HAVRELLE_OFFLINE): no requests, on-device fallbacks";
+        return check;
+    }
+    switch (Keys::origin(hostedKeyName, keys)) {
+    case Keys::Origin::environment:
+        return { check.id, check.title, true, "Set in the environment" };
+    case Keys::Origin::file:
+        return { check.id, check.title, true, "Saved in the key file" };
+    case Keys::Origin::missing:
+        break;
+    }
+    check.detail = "No key: world layouts and drawn props use on-device fallbacks";
+    return check;
+}
+
+StudioHost::Services withDefaults(StudioHost::Services services)
+{
+    if (!services.keyFile)
+        services.keyFile = &Keys::rootFile();
+    if (services.selectionFile.empty())
+        services.selectionFile = StudioSelection::file();
+    return services;
+}
+
+}
+
+StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, const std::filesystem::path& root,
+    std::optional<std::string> worldFolder, std::optional<std::string> avatarFolder, Services services)
+    : m_queue(queue)
+    , m_defaults(defaults)
+    , m_app(app)
+    , m_services(withDefaults(std::move(services)))
+    , m_scans(queue, "studio library")
+    , m_probes(queue, "studio setup")
+    , m_library(queue, m_scans, root)
+    , m_model(defaults, m_library, std::move(worldFolder), std::move(avatarFolder))
+    , m_setup(queue, m_probes, SetupChecks::system([&keys = keyFile()] { return keyCheck(keys); }))
+    , m_self(std::make_shared<StudioHost*>(this))
+{
+    m_model.onWorld = [this](const WallpaperWorld& world) { applyWorld(world); };
+    m_model.onChange([this] { stateChanged(); });
+    m_library.onChange([this] { stateChanged(); });
+    m_setup.onChange([this] { stateChanged(); });
+}
+
+StudioHost::~StudioHost()
+{
+    // The server's threads end before the parts its answers reach.
+    m_server.reset();
+}
+
+std::vector<WallpaperWorld> StudioHost::worlds() const
+{
+    // The campus map scene is not part of this program yet, so the campus map is not on offer.
+    return WallpaperWorld::all(false);
+}
+
+void StudioHost::applyWorld(const WallpaperWorld& world)
+{
+    m_model.setWorld(world);
+    bool folderWorldShown = m_app.world() && m_app.world()->generated;
+    if (world == WallpaperWorld::current(m_defaults) && !folderWorldShown)
+        return;
+    WallpaperWorld::setCurrent(m_defaults, world);
+    if (folderWorldShown) {
+        m_model.clearActiveWorld();
+        StudioSelection::save(m_services.selectionFile, { std::nullopt, m_model.activeAvatar() });
+    }
+    m_app.reloadScenes(folderWorldShown);
+    stateChanged();
+}
+
+bool StudioHost::deleteWorld(const std::string& id)
+{
+    std::optional<Theme> theme = Theme::fromRawValue(id);
+    if (!theme || theme->spec.layout != WorldSpec::Layout::generated)
+        return false;
+    const Theme* shown = m_model.world().theme();
+    if (shown && shown->id() == id)
+        m_model.selectWorld(WallpaperWorld::half(Theme::village()));
+    WorldLibrary::remove(id);
+    stateChanged();
+    return true;
+}
+
+std::optional<std::string> StudioHost::address() const
+{
+    if (!m_server)
+        return std::nullopt;
+    return m_server->address();
+}
+
+void StudioHost::openStudio()
+{
+    if (!m_server) {
+        auto started = LocalServer::start(m_queue, [this](const LocalRequest& request) {
+            return StudioApi::answer(*this, request);
+        });
+        if (!started) {
+            Log::line("Studio: " + started.error().message);
+            return;
+        }
+        m_server = std::move(*started);
+        m_server->onStreamsChanged([this](int streams) { streamsChanged(streams); });
+        ++m_version;
+        m_server->publish(m_version, StudioApi::state(*this).dump());
+    }
+    Log::line("Studio: " + m_server->address());
+    if (m_services.open)
+        m_services.open(m_server->address());
+}
+
+void StudioHost::togglePause()
+{
+    WallpaperWindow::userPaused = !WallpaperWindow::userPaused;
+    for (const auto& window : m_app.windows())
+        window->updatePause();
+    if (m_services.soundtrack)
+        m_services.soundtrack->setPaused(WallpaperWindow::userPaused);
+    stateChanged();
+}
+
+void StudioHost::toggleSoundtrack()
+{
+    if (!m_services.soundtrack)
+        return;
+    m_services.soundtrack->setEnabled(!m_services.soundtrack->enabled());
+    stateChanged();
+}
+
+std::optional<std::string> StudioHost::storeKey(std::string_view name, std::string_view value)
+{
+    Result<void> saved = keyFile().save(name, value);
+    m_setup.check();
+    stateChanged();
+    if (!saved)
+        return "Couldn't save " + std::string(name) + ": " + saved.error().message;
+    return std::nullopt;
+}
+
+// Several changes in one turn make one new version.
+void StudioHost::stateChanged()
+{
+    if (!m_server || m_publishPending)
+        return;
+    m_publishPending = true;
+    m_queue.post([self = std::weak_ptr<StudioHost*>(m_self)] {
+        auto host = self.lock();
+        if (!host)
+            return;
+        StudioHost& me = **host;
+        me.m_publishPending = false;
+        if (!me.m_server)
+            return;
+        ++me.m_version;
+        me.m_server->publish(me.m_version, StudioApi::state(me).dump());
+    });
+}
+
+// A page that holds the event stream is an open studio window: the setup checks run meanwhile.
+void StudioHost::streamsChanged(int streams)
+{
+    if (streams > 0)
+        m_setup.start();
+    else
+        m_setup.stop();
+}
+
+}

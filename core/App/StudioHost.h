@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/App/WallpaperWorld.h"
+#include "core/Studio/Library.h"
+#include "core/Studio/SetupChecks.h"
+#include "core/App/StudioModel.h"
+#include "platform/runloop/SerialQueue.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dioravel {
+
+class AppDelegate;
+class Defaults;
+class EnvFile;
+class LocalServer;
+class MainQueue;
+class MoodSoundtrack;
+
+// The studio inside the wallpaper process: its model, the library of side-view worlds and
+// avatars, the setup checks and the page server, and the one place where the wallpaper's world
+// changes. The page server starts with the first openStudio(); every change of what the page
+// shows is published once per turn of the main queue as a new state version. Main thread only.
+class StudioHost {
+public:
+    struct Services {
+        // Shows the page's address to the user (the desktop's browser by xdg-open).
+        std::function<void(const std::string& address)> open;
+        // The soundtrack (none in a run without sound).
+        MoodSoundtrack* soundtrack = nullptr;
+        // The ".env" that keeps the keys: the root's own unless given.
+        EnvFile* keyFile = nullptr;
+        // Where the side-view selection is kept for the next start: the data folder's unless given.
+        std::filesystem::path selectionFile;
+    };
+
+    // `queue`, `defaults` and `app` must outlive the host; the folders are the run's start folders.
+    StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, const std::filesystem::path& root,
+        std::optional<std::string> worldFolder, std::optional<std::string> avatarFolder, Services services);
+    ~StudioHost();
+    StudioHost(const StudioHost&) = delete;
+    StudioHost& operator=(const StudioHost&) = delete;
+
+    // Makes the world the wallpaper: stored as the choice, a side-view folder world gives way, and
+    // every window shows it. The world already shown changes nothing.
+    void applyWorld(const WallpaperWorld& world);
+    // Deletes a world made in the studio; the village takes its place when it shows. False for
+    // any other world.
+    bool deleteWorld(const std::string& id);
+    // Starts the page server when needed, prints the address and opens it.
+    void openStudio();
+    void togglePause();
+    void toggleSoundtrack();
+    // Saves or removes a key (an empty value) and checks the setup again: the failure line, if any.
+    std::optional<std::string> storeKey(std::string_view name, std::string_view value);
+
+    StudioModel& model() { return m_model; }
+    const StudioModel& model() const { return m_model; }
+    const Library& library() const { return m_library; }
+    const SetupChecks& setup() const { return m_setup; }
+    const Defaults& defaults() const { return m_defaults; }
+    MoodSoundtrack* soundtrack() const { return m_services.soundtrack; }
+    EnvFile& keyFile() const { return *m_services.keyFile; }
+    // The page's address once the server runs.
+    std::optional<std::string> address() const;
+    std::uint64_t version() const { return m_version; }
+
+    // The worlds on offer: every theme, the campus map when there, the lake.
+    std::vector<WallpaperWorld> worlds() const;
+
+private:
+    void stateChanged();
+    void streamsChanged(int streams);
+
+    MainQueue& m_queue;
+    Defaults& m_defaults;
+    AppDelegate& m_app;
+    Services m_services;
+    SerialQueue m_scans;
+    SerialQueue m_probes;
+    Library m_library;
+    StudioModel m_model;
+    SetupChecks m_setup;
+    std::unique_ptr<LocalServer> m_server;
+    std::uint64_t m_version = 0;
+    bool m_publishPending = false;
+    std::shared_ptr<StudioHost*> m_self;
+};
+
+}
