@@ -12,18 +12,20 @@ Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // Moves `moving` by `share` of the segment's excess over `rest` toward `toward`; never apart.
-void pull(Point& moving, Point toward, double rest, double share)
+// True when it moved.
+bool pull(Point& moving, Point toward, double rest, double share)
 {
     double dx = toward.x - moving.x, dy = toward.y - moving.y;
     double squared = dx * dx + dy * dy;
     if (squared <= rest * rest)
-        return;
+        return false;
     double d = std::sqrt(squared);
     if (d <= rest || d == 0)
-        return;
+        return false;
     double e = (d - rest) / d * share;
     moving.x += (toward.x - moving.x) * e;
     moving.y += (toward.y - moving.y) * e;
+    return true;
 }
 
 }
@@ -67,24 +69,28 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
     const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
     for (int pass = 0; pass < passes; ++pass) {
+        bool moved = false;
         if (n > 2 || (!end && w > 0))
-            pull(nodes[1], nodes[0], rest, 1);
+            moved |= pull(nodes[1], nodes[0], rest, 1);
         for (std::size_t k = 1; k + 1 < n; ++k) {
             Point& a = nodes[k];
             Point& b = nodes[k + 1];
             bool last = k + 1 == n - 1;
             if (!last) {
                 Point oldA = a;
-                pull(a, b, rest, 0.5);
-                pull(b, oldA, rest, 0.5);
+                moved |= pull(a, b, rest, 0.5);
+                moved |= pull(b, oldA, rest, 0.5);
             } else if (end) {
-                pull(a, b, rest, 1);
+                moved |= pull(a, b, rest, 1);
             } else if (1 + w > 0) {
                 Point oldA = a;
-                pull(a, b, rest, 1 / (1 + w));
-                pull(b, oldA, rest, w / (1 + w));
+                moved |= pull(a, b, rest, 1 / (1 + w));
+                moved |= pull(b, oldA, rest, w / (1 + w));
             }
         }
+        // A pass that corrected nothing leaves every later pass nothing to correct.
+        if (!moved)
+            break;
     }
 }
 
