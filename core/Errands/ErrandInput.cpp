@@ -10,8 +10,6 @@ namespace dioravel {
 
 namespace {
 
-std::string whole(double value) { return std::to_string(std::int64_t(value)); }
-
 std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }
@@ -116,7 +114,7 @@ void ErrandInput::handle(const Press& press)
         m_log("errand: click ignored, over a window");
         return;
     }
-    const std::string at = "(" + whole(press.point.x) + ", " + whole(press.point.y) + ")";
+    const std::string at = "(" + logNumber(press.point.x) + ", " + logNumber(press.point.y) + ")";
     m_log("errand: click x" + std::to_string(press.clicks) + " at " + at + " hit=" + (press.hit ? press.hit->name : "none"));
     Outcome outcome = apply(m_selection, press, m_queue.now());
     if (press.clicks == 1 && press.hit) {

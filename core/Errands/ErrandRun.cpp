@@ -29,8 +29,6 @@ double smoothstep(double u)
 
 Point towards(Point from, Point to, double e) { return { from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e }; }
 
-std::string whole(double value) { return std::to_string(std::int64_t(value)); }
-
 const AvatarFrames& east(const AvatarActionClip& clip) { return clip.frames.at(AvatarDirection::east); }
 
 }
@@ -247,7 +245,7 @@ Task<bool> ErrandRunner::deliver(Trip trip)
             m_log("errand: could not move " + item.name);
         co_return moved;
     }
-    m_log("errand: moved " + item.name + " to (" + whole(target.x) + ", " + whole(target.y) + ") with desktop position");
+    m_log("errand: moved " + item.name + " to (" + logNumber(target.x) + ", " + logNumber(target.y) + ") with desktop position");
     if (m_host.arrangement() == Arrangement::arranged)
         m_log("errand: the Desktop is sorted (arranged), so it may undo the move");
     co_return true;

@@ -13,8 +13,6 @@ namespace {
 
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-std::string whole(double value) { return std::to_string(std::int64_t(value)); }
-
 }
 
 Point ErrandRunner::handPoint(Point feet, int side, double s) const
@@ -49,7 +47,7 @@ Task<Point> ErrandRunner::straightWalk(Point from, Point to, Gait gait, int faci
         }
         const bool overdue = position != to && now - began >= straightWalkLimit;
         if (overdue) {
-            m_log("errand: the walk over the Desktop took over " + whole(straightWalkLimit)
+            m_log("errand: the walk over the Desktop took over " + logNumber(straightWalkLimit)
                 + " s; putting the avatar where it was going");
             position = to;
         }
@@ -80,7 +78,7 @@ Task<Point> ErrandRunner::bridge(Point from, std::optional<Point> to, bool carry
     const double d = distance(from, *to);
     if (d <= nearEnough)
         co_return from;
-    m_log("errand: no path on screen reaches (" + whole(to->x) + ", " + whole(to->y) + "); running the last " + whole(d)
+    m_log("errand: no path on screen reaches (" + logNumber(to->x) + ", " + logNumber(to->y) + "); running the last " + logNumber(d)
         + " pt straight");
     Task<Point> walking = straightWalk(from, *to, Gait { carrying, holding }, to->x >= from.x ? 1 : -1, layers);
     co_await walking;
@@ -119,7 +117,7 @@ Task<Point> ErrandRunner::walk(ErrandWalker& walker, std::optional<Point> to, st
             co_return (co_await rest).value_or(pose.feet);
         }
         if (m_queue.now() >= deadline) {
-            m_log("errand: the walk took over " + whole(worldWalkLimit) + " s; stopping where it is");
+            m_log("errand: the walk took over " + logNumber(worldWalkLimit) + " s; stopping where it is");
             walker.finishErrandWalk();
             Point feet = walker.errandPose().feet;
             Task<Point> rest = bridge(feet, to, carrying, layers, holding);
