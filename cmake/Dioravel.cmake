@@ -1,11 +1,14 @@
 # Helpers shared by the tests of every module, built once from tests/support/.
 if(DIORAVEL_TESTS)
   find_package(X11 REQUIRED)
+  find_package(PkgConfig REQUIRED)
   find_package(nlohmann_json REQUIRED)
+  pkg_check_modules(HTTPLIB_TESTS REQUIRED IMPORTED_TARGET cpp-httplib)
   file(GLOB dioravel_test_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
   add_library(dioravel_test_support STATIC ${dioravel_test_support_sources})
   target_include_directories(dioravel_test_support PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image platform_runloop GTest::gtest nlohmann_json::nlohmann_json PRIVATE X11::X11 X11::Xrandr X11::Xtst)
+  target_link_libraries(dioravel_test_support PUBLIC platform_base platform_image platform_runloop GTest::gtest nlohmann_json::nlohmann_json
+    PRIVATE X11::X11 X11::Xrandr X11::Xtst PkgConfig::HTTPLIB_TESTS)
 endif()
 
 # Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
