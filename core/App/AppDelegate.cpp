@@ -80,6 +80,8 @@ void AppDelegate::applicationDidFinishLaunching()
             sayNotAvailable("--fish", "fishing");
     }
     makeStudioHost();
+    if (m_services.connectVoice)
+        m_services.connectVoice(*this);
     if (m_options.voiceTest)
         scheduleVoiceTest(*m_options.voiceTest);
     m_display.onScreensChanged([this] { screensChanged(); });
@@ -140,6 +142,16 @@ void AppDelegate::reloadScenes(bool dropFolderWorld)
         window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode);
     if (m_services.rewireHelpers)
         m_services.rewireHelpers(*this);
+}
+
+std::vector<std::shared_ptr<Scene>> AppDelegate::scenes() const
+{
+    std::vector<std::shared_ptr<Scene>> scenes;
+    for (const auto& window : m_windows) {
+        if (window->scene())
+            scenes.push_back(window->scene());
+    }
+    return scenes;
 }
 
 void AppDelegate::screensChanged()

@@ -19,6 +19,7 @@ namespace dioravel {
 class Defaults;
 class Display;
 class MainQueue;
+class Scene;
 
 // Runs the wallpaper: loads the side-view world and avatar once, keeps one wallpaper window per
 // screen (rebuilt when the screens change), pauses hidden views, wires the later parts in, and
@@ -58,6 +59,10 @@ public:
     const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
     const std::optional<WorldPlanes>& world() const { return m_world; }
     const std::optional<AvatarSet>& avatarSet() const { return m_avatarSet; }
+    // The scenes of the windows, in the windows' order.
+    std::vector<std::shared_ptr<Scene>> scenes() const;
+    // Refers to the delegate while it lives.
+    std::weak_ptr<AppDelegate*> handle() const { return m_self; }
     // Set once the run is over: the status the process ends with.
     const std::optional<int>& exitStatus() const { return m_exitStatus; }
 

@@ -37,7 +37,9 @@ struct DelegateServices {
     // icons go on the new windows.
     std::function<void(AppDelegate&)> showDesktop;
 
-    // Scores one sentence as if it had been spoken.
+    // The voice mood: told the delegate at launch, so that its verdicts reach the scenes of the
+    // delegate's windows; and a sentence scored as if it had been spoken.
+    std::function<void(AppDelegate&)> connectVoice;
     std::function<void(const std::string& text)> analyzeVoice;
 };
 

@@ -16,6 +16,9 @@
 #include "core/App/SideViewScenes.h"
 #include "core/App/ToolModes.h"
 #include "core/App/ToolServices.h"
+#include "core/App/VoiceWiring.h"
+#include "core/Voice/VoiceMoodController.h"
+#include "core/World/ChatMoodFeed.h"
 #include "core/App/WallpaperStart.h"
 #include "core/App/WallpaperSnapshot.h"
 #include "core/App/DesktopPictureKeeper.h"
@@ -97,6 +100,9 @@ int main(int argc, char** argv)
         if (show)
             studio->openStudio();
     };
+    VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
+        ChatMoodFeed::defaultPath());
+    VoiceWiring::install(delegateServices, voice);
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
         std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour));

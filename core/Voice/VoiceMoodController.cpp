@@ -66,13 +66,12 @@ private:
 }
 
 VoiceMoodController::VoiceMoodController(MainQueue& queue, WorkerPool& workers, VoiceDevices devices, OllamaMood::Endpoint endpoint,
-    std::filesystem::path moodFile, Push push)
+    std::filesystem::path moodFile)
     : m_queue(queue)
     , m_workers(workers)
     , m_devices(std::move(devices))
     , m_endpoint(std::move(endpoint))
     , m_moodFile(std::move(moodFile))
-    , m_push(std::move(push))
     , m_self(std::make_shared<VoiceMoodController*>(this))
 {
 }

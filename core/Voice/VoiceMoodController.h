@@ -33,7 +33,7 @@ public:
     using Push = std::function<void(ChatMood, double score)>;
 
     VoiceMoodController(MainQueue& queue, WorkerPool& workers, VoiceDevices devices, OllamaMood::Endpoint endpoint,
-        std::filesystem::path moodFile, Push push);
+        std::filesystem::path moodFile);
     ~VoiceMoodController();
     VoiceMoodController(const VoiceMoodController&) = delete;
     VoiceMoodController& operator=(const VoiceMoodController&) = delete;
@@ -44,6 +44,8 @@ public:
     void stop();
     // Judges one sentence as if it had been spoken.
     void analyze(const std::string& text);
+    // Where accepted verdicts go after the mood file is written: the scenes on screen.
+    void setPush(Push push) { m_push = std::move(push); }
 
     // Published state; observers are told after every change.
     bool listening() const { return m_listening; }

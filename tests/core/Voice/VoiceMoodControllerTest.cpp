@@ -100,7 +100,8 @@ struct Listener : ::testing::Test {
             },
         };
         voice = std::make_unique<VoiceMoodController>(queue, loader, std::move(devices), OllamaMood::Endpoint { "m", server.url() },
-            folder / "mood.json", [this](ChatMood mood, double score) { pushed.emplace_back(mood, score); });
+            folder / "mood.json");
+        voice->setPush([this](ChatMood mood, double score) { pushed.emplace_back(mood, score); });
     }
 
     void TearDown() override

@@ -1,0 +1,31 @@
+#include "core/App/VoiceWiring.h"
+
+#include "core/App/AppDelegate.h"
+#include "core/App/DelegateServices.h"
+#include "core/App/MoodWeather.h"
+#include "core/App/PrivacyGuard.h"
+#include "core/Voice/VoiceMoodController.h"
+
+#include <unistd.h>
+
+namespace dioravel::VoiceWiring {
+
+void install(DelegateServices& services, VoiceMoodController& voice)
+{
+    services.connectVoice = [&voice](AppDelegate& delegate) {
+        voice.setPush([handle = delegate.handle()](ChatMood mood, double score) {
+            auto alive = handle.lock();
+            MoodWeather::apply(mood, score, alive ? (*alive)->scenes() : std::vector<std::shared_ptr<Scene>>());
+        });
+    };
+    services.analyzeVoice = [&voice](const std::string& text) { voice.analyze(text); };
+}
+
+bool canRequest()
+{
+    // The usage texts are built into the program itself, which is its own bundle here.
+    return PrivacyGuard::canRequest({ "NSMicrophoneUsageDescription", "NSSpeechRecognitionUsageDescription" }, Responsibility::lookUp(),
+        getpid(), true);
+}
+
+}

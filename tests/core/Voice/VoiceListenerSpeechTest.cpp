@@ -1,0 +1,91 @@
+#include "core/Voice/VoiceMoodController.h"
+#include "platform/net/HttpStream.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/RealClock.h"
+#include "platform/runloop/WorkerPool.h"
+#include "platform/speech/FileCapture.h"
+#include "platform/speech/PocketSphinxRecognizer.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/FakeModelServer.h"
+#include "tests/support/RunUntil.h"
+#include "tests/support/SpokenSentence.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+
+using namespace dioravel;
+using test::FakeModelServer;
+
+// Sentences spoken into the microphone (sound files played in real time) through the
+// real recogniser: each is cut at its pause, judged by the model server and written.
+TEST(VoiceListenerSpeech, SpokenSentencesAreHeardJudgedAndWritten)
+{
+    struct Spoken {
+        std::string sentence;
+        std::string keyWord;
+    };
+    const Spoken spoken[] = {
+        { "I am so happy today", "happy" },
+        { "this is terrible and sad", "sad" },
+        { "I love you so much", "love" },
+        { "I am really angry right now", "angry" },
+    };
+    test::TempFolder folder;
+    std::vector<std::filesystem::path> files;
+    for (const Spoken& s : spoken) {
+        files.push_back(test::speak(folder.path(), s.keyWord, s.sentence));
+        ASSERT_FALSE(files.back().empty()) << "espeak-ng did not speak";
+    }
+
+    RealClock clock;
+    MainQueue queue(clock);
+    WorkerPool workers(queue, 1);
+    FakeModelServer server;
+    server.reply(FakeModelServer::answer(R"({"mood": "angry", "score": -0.9, "reason": "furious"})"));
+    test::CapturedLog log;
+    int pushes = 0;
+    {
+        VoiceDevices devices {
+            [] { return true; },
+            [&files]() -> Result<std::unique_ptr<AudioCapture>> {
+                // Gaps of 4 s: the pause of 0.8 s and the recogniser's lag on a busy machine fit in.
+                auto capture = FileCapture::open(files, 4, 1);
+                if (!capture)
+                    return capture.error();
+                return std::unique_ptr<AudioCapture>(std::move(*capture));
+            },
+            []() -> Result<std::unique_ptr<SpeechRecognizer>> {
+                auto recognizer = PocketSphinxRecognizer::load();
+                if (!recognizer)
+                    return recognizer.error();
+                return std::unique_ptr<SpeechRecognizer>(std::move(*recognizer));
+            },
+        };
+        VoiceMoodController voice(queue, workers, std::move(devices), { "m", server.url() }, folder / "mood.json");
+        voice.setPush([&pushes](ChatMood, double) { ++pushes; });
+        std::vector<std::string> heard;
+        voice.observe([&] {
+            if (heard.empty() ? !voice.lastHeard().empty() : heard.back() != voice.lastHeard())
+                heard.push_back(voice.lastHeard());
+        });
+        voice.setEnabled(true);
+        // About 22 s of sound, longer than runUntil waits.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!(heard.size() == std::size(spoken) && pushes == int(std::size(spoken))) && std::chrono::steady_clock::now() < deadline)
+            queue.runOnce(0.02);
+        ASSERT_EQ(heard.size(), std::size(spoken));
+        voice.stop();
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            EXPECT_NE(heard[i].find(spoken[i].keyWord), std::string::npos) << spoken[i].sentence << " was heard as: " << heard[i];
+        EXPECT_EQ(voice.mood(), ChatMood::angry);
+        std::ifstream file(folder / "mood.json");
+        nlohmann::json written = nlohmann::json::parse(file, nullptr, false);
+        EXPECT_EQ(written.value("mood", ""), "angry");
+        EXPECT_EQ(written.value("text", ""), heard.back());
+    }
+    EXPECT_TRUE(test::runUntil(queue, [] { return HttpStream::activeTransfers() == 0; }));
+}
