@@ -246,6 +246,16 @@ std::optional<PictureChoice> DesktopPictureKeeper::rememberedChoice(const std::s
     return PictureChoice { original->second.string(), std::string(style) };
 }
 
+void DesktopPictureKeeper::adoptKey(const std::string& formerKey, const std::string& key)
+{
+    auto former = m_originals.find(formerKey);
+    if (formerKey == key || former == m_originals.end() || m_originals.contains(key))
+        return;
+    m_originals[key] = former->second;
+    m_originals.erase(former);
+    saveOriginals();
+}
+
 void DesktopPictureKeeper::show(const std::string& key, const std::string& output, const fs::path& file)
 {
     if (!m_started)

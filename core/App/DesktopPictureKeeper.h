@@ -38,6 +38,9 @@ public:
     // The snapshot of the monitor `display` (its key, its output name) was written to `file`:
     // remembers the monitor's own picture when it shows one, then shows the file.
     void show(const std::string& key, const std::string& output, const std::filesystem::path& file);
+    // A monitor known by `formerKey` in an earlier version is now known by `key`: its remembered
+    // picture moves over, unless one is remembered under the new key already.
+    void adoptKey(const std::string& formerKey, const std::string& key);
     // One screen's snapshot and where its top-left pixel lies on the root window.
     struct Piece {
         std::shared_ptr<const Image> image;

@@ -7,6 +7,8 @@
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
 
+#include <openssl/sha.h>
+
 #include <cmath>
 
 namespace dioravel {
@@ -52,9 +54,26 @@ void WallpaperSnapshot::tickOnce()
         writeAll("timer");
 }
 
-std::string WallpaperSnapshot::key(std::size_t index)
+std::string WallpaperSnapshot::placeKey(std::size_t index)
 {
     return "screen" + std::to_string(index);
+}
+
+std::string WallpaperSnapshot::key(const std::vector<std::uint8_t>& edid, std::size_t index)
+{
+    if (edid.empty())
+        return placeKey(index);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(edid.data(), edid.size(), digest);
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += digits[digest[i] >> 4];
+        text += digits[digest[i] & 15];
+    }
+    return text;
 }
 
 std::filesystem::path WallpaperSnapshot::nextFile(const std::string& key)
@@ -82,7 +101,7 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
         if (!window || !window->scene())
             continue;
         const Screen& screen = window->targetScreen();
-        std::string displayKey = key(index);
+        std::string displayKey = key(edidOf ? edidOf(screen) : std::vector<std::uint8_t> {}, index);
         Result<Image> image = window->skView().render();
         if (!image) {
             AppLog::debug("wallpaper sync: could not render screen " + displayKey);
@@ -94,9 +113,11 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
         // Root pixels from the top-left corner; screen frames are in points from the bottom-left.
         pieces.push_back({ picture, int(std::lround(screen.frame.x * scale)),
             int(std::lround((flipAt - screen.frame.y - screen.frame.height) * scale)) });
-        m_background([keeper = m_keeper, picture, file, displayKey, output = screen.name, why = std::string(reason)] {
+        m_background([keeper = m_keeper, picture, file, displayKey, formerKey = placeKey(index), output = screen.name,
+                         why = std::string(reason)] {
             if (!ImageIO::writePng(file, *picture))
                 return;
+            keeper->adoptKey(formerKey, displayKey);
             keeper->show(displayKey, output, file);
             AppLog::debug("wallpaper sync (" + why + "): " + file.filename().string() + " "
                 + std::to_string(picture->width) + "x" + std::to_string(picture->height));

@@ -3,6 +3,7 @@
 #include "core/App/DelegateServices.h"
 #include "platform/runloop/SourceHandle.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@ namespace dioravel {
 
 class DesktopPictureKeeper;
 class MainQueue;
+struct Screen;
 
 // With --sync-wallpaper, what each monitor shows becomes its desktop picture: every 10 s of a
 // one-second tick, and at once at the start, a workspace change, a change of screens and a scene
@@ -38,6 +40,8 @@ public:
     WallpaperSnapshot& operator=(const WallpaperSnapshot&) = delete;
 
     bool enabled = false;
+    // The EDID of a screen's monitor (empty where it has none); none is asked when unset.
+    std::function<std::vector<std::uint8_t>(const Screen&)> edidOf;
 
     // Starts the sync when enabled and not yet running.
     void start(DelegateServices::WindowList windows);
@@ -49,9 +53,13 @@ public:
     // Ends the sync and, when it ran, puts the user's pictures back; blocks until they are.
     void stop();
 
-    // The key that names a monitor's snapshots and its remembered picture: "screen" and its place
-    // in the screen list.
-    static std::string key(std::size_t index);
+    // The key that names a monitor's snapshots and its remembered picture: its EDID hashed into
+    // a UUID's form (36 characters, upper-case hexadecimal digits in groups of 8, 4, 4, 4 and
+    // 12), so a monitor keeps its key wherever it is plugged; without an EDID, "screen" and its
+    // place in the screen list.
+    static std::string key(const std::vector<std::uint8_t>& edid, std::size_t index);
+    // The key of the screen at `index` in versions that knew no EDID.
+    static std::string placeKey(std::size_t index);
     // The file of this display's next write: "-a" first, then "-b", "-a", ...
     std::filesystem::path nextFile(const std::string& key);
 

@@ -71,6 +71,7 @@ int main(int argc, char** argv)
         flags.syncWallpaperMode ? RootPicture::open(AppPaths::havrelleSupport() / "snapshots" / "root-picture.png") : nullptr);
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
+    wallpaperSync->edidOf = [&display = *display](const Screen& screen) { return display.edid(screen); };
     WallpaperSnapshot::install(delegateServices, wallpaperSync);
     display->onWorkspaceChanged([wallpaperSync] { wallpaperSync->writeAll("space change"); });
     // A snapshot makes no sound.

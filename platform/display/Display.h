@@ -4,6 +4,7 @@
 #include "platform/display/Screen.h"
 #include "platform/stage/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +48,14 @@ public:
 
     // The pointer as the program may move and press it; null where it cannot.
     virtual SyntheticPointer* syntheticPointer() { return nullptr; }
+
+    // The monitor's own description (its EDID) as the screen's output reports it; empty where
+    // there is none (a virtual or headless screen).
+    virtual std::vector<std::uint8_t> edid(const Screen& screen) const
+    {
+        (void)screen;
+        return {};
+    }
 
     // A borderless desktop-level window covering `screen`, not yet shown, with its view.
     virtual std::unique_ptr<Window> makeWindow(const Screen& screen) = 0;

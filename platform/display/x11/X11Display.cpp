@@ -69,6 +69,29 @@ std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMon
     return monitors;
 }
 
+// The output properties read as a monitor's EDID: 128-byte blocks, at most 255 extensions.
+constexpr long edidLongs = 256 * 128 / 4;
+
+std::vector<std::uint8_t> readEdid(::Display* display, RROutput output)
+{
+    Atom edid = XInternAtom(display, "EDID", True);
+    if (edid == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ErrorTrap trap(display);
+    if (XRRGetOutputProperty(display, output, edid, 0, edidLongs, False, False, AnyPropertyType, &type, &format, &count,
+            &after, &data) != Success)
+        return {};
+    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (trap.sync() != Success || format != 8 || type != XA_INTEGER || !data)
+        return {};
+    return { data, data + count };
+}
+
 // The first desktop's work area, which window managers keep equal on every desktop.
 std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom workArea)
 {
@@ -148,6 +171,24 @@ X11Display::~X11Display()
     m_connectionWatch.cancel();
     m_beforeWait.cancel();
     XCloseDisplay(m_display);
+}
+
+std::vector<std::uint8_t> X11Display::edid(const Screen& screen) const
+{
+    if (!m_hasMonitors)
+        return {};
+    ::Window root = DefaultRootWindow(m_display);
+    int count = 0;
+    XRRMonitorInfo* infos = XRRGetMonitors(m_display, root, True, &count);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count && bytes.empty(); ++i) {
+        char* name = XGetAtomName(m_display, infos[i].name);
+        if (name && screen.name == name && infos[i].noutput > 0)
+            bytes = readEdid(m_display, infos[i].outputs[0]);
+        XFree(name);
+    }
+    XRRFreeMonitors(infos);
+    return bytes;
 }
 
 ScreenLayout X11Display::readLayout() const

@@ -40,6 +40,8 @@ public:
     bool desktopActive() override;
     SyntheticPointer* syntheticPointer() override { return m_syntheticPointer.get(); }
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
+    // The "EDID" property of the first output of the screen's monitor.
+    std::vector<std::uint8_t> edid(const Screen& screen) const override;
 
     // Handles every event that has arrived. The queue calls it when the socket is readable.
     void dispatch();

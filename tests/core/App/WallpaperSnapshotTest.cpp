@@ -6,6 +6,8 @@
 #include "tests/core/App/WallpaperFixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 
 namespace dioravel::testing {
 namespace {
@@ -100,6 +102,45 @@ TEST_F(WallpaperSnapshotTest, WritesEveryTenthTickAndSyncsEveryWorkspaceOnceTheR
     int writes = store->writes;
     queue.advance(60);
     EXPECT_EQ(store->writes, writes);
+}
+
+// A monitor is known by its EDID, so it keeps its key wherever it is plugged; without one, by its
+// place. The key is pinned: a changed key would orphan the pictures remembered under the old one.
+TEST(WallpaperSnapshotKey, AMonitorIsKnownByItsEdidElseByItsPlace)
+{
+    const std::vector<std::uint8_t> edid { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x10, 0xac, 0x42 };
+    std::vector<std::uint8_t> other = edid;
+    other.back() = 0x43;
+    EXPECT_EQ(WallpaperSnapshot::key({}, 0), "screen0");
+    EXPECT_EQ(WallpaperSnapshot::key({}, 3), "screen3");
+    const std::string known = WallpaperSnapshot::key(edid, 0);
+    EXPECT_TRUE(std::regex_match(known, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << known;
+    EXPECT_EQ(known, "8546F855-4B0F-F0DA-31EF-88347F3D98FB");
+    EXPECT_EQ(WallpaperSnapshot::key(edid, 2), known);
+    EXPECT_NE(WallpaperSnapshot::key(other, 0), known);
+}
+
+// Upgrading from a version that keyed monitors by place, after a run of it that never put the
+// pictures back: the picture it remembered for "screen0" now belongs to that monitor's EDID key
+// (not orphaned under a key no monitor has), and the run ends with none of our snapshots shown.
+TEST_F(WallpaperSnapshotTest, PicturesRememberedByPlaceMoveToTheMonitorsEdidKey)
+{
+    std::filesystem::create_directories(snapshots);
+    std::ofstream(snapshots / "originals.json") << R"({"screen0": "/pics/left.png", "screen1": "/pics/right.png"})";
+    store->entries = PictureEntries { place("headless-0", "0", PictureChoice { (snapshots / "screen0-b.png").string(), "3" }),
+        place("headless-1", "0", PictureChoice { "/pics/right.png", "5" }) };
+    const std::vector<std::uint8_t> edid { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x10, 0xac, 0x42 };
+    sync->edidOf = [&](const Screen& screen) { return screen.name == "headless-0" ? edid : std::vector<std::uint8_t> {}; };
+    launch();
+    const std::string known = WallpaperSnapshot::key(edid, 0);
+    EXPECT_EQ(store->entries.at("headless-0/0").choice->file, (snapshots / (known + "-a.png")).string());
+    EXPECT_EQ(store->entries.at("headless-1/0").choice->file, (snapshots / "screen1-a.png").string());
+    EXPECT_EQ(keeper->originals(), (std::map<std::string, std::filesystem::path> { { known, "/pics/left.png" },
+                                        { "screen1", "/pics/right.png" } }));
+    delegate->interrupt();
+    for (const auto& [path, entry] : store->entries)
+        EXPECT_FALSE(SpacesStore::isOurs(entry.choice, snapshots)) << path;
+    EXPECT_EQ(keeper->originals().at(known), "/pics/left.png");
 }
 
 TEST_F(WallpaperSnapshotTest, WithoutTheFlagNothingIsWrittenNorAsked)

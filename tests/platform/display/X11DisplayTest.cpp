@@ -62,6 +62,34 @@ TEST_F(X11Desktop, OneDesktopWindowPerMonitor)
     XFree(children);
 }
 
+// A monitor's EDID is the "EDID" property of its output: Xvfb has none until one is set there; a
+// property of another form is no EDID.
+TEST_F(X11Desktop, AMonitorsEdidIsItsOutputsProperty)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::vector<Screen> screens = display->screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(display->edid(screens[0]).empty());
+
+    XRRScreenResources* resources = XRRGetScreenResources(observer, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GT(resources->noutput, 0);
+    const RROutput output = resources->outputs[0];
+    XRRFreeScreenResources(resources);
+    const std::vector<unsigned char> edid { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x10, 0xac, 0x42, 0x07 };
+    XRRChangeOutputProperty(observer, output, atom("EDID"), XA_INTEGER, 8, PropModeReplace, edid.data(), int(edid.size()));
+    XSync(observer, False);
+    EXPECT_EQ(display->edid(screens[0]), std::vector<std::uint8_t>(edid.begin(), edid.end()));
+    EXPECT_TRUE(display->edid(Screen { {}, {}, 1, "no such monitor" }).empty());
+
+    const long words[] = { 1, 2 };
+    XRRChangeOutputProperty(observer, output, atom("EDID"), XA_INTEGER, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(words), 2);
+    XSync(observer, False);
+    EXPECT_TRUE(display->edid(screens[0]).empty());
+}
+
 TEST_F(X11Desktop, AWorkspaceSwitchIsTold)
 {
     ASSERT_NO_FATAL_FAILURE(start(320, 240));
