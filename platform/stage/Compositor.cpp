@@ -21,14 +21,29 @@ TextureSampler Compositor::samplerOf(const Quad& quad)
 
 void Compositor::draw(const DrawItem& item, Image& target, double time, const PixelBox& clip)
 {
+    draw(item, target, time, std::span(&clip, 1));
+}
+
+void Compositor::draw(const DrawItem& item, Image& target, double time, std::span<const PixelBox> clips)
+{
     const Quad& quad = item.quad;
-    PixelBox inside = clip.intersected({ 0, 0, target.width, target.height });
-    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()) || inside.isEmpty())
+    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
+        return;
+    m_clips.clear();
+    PixelBox around;
+    for (const PixelBox& clip : clips) {
+        PixelBox inside = clip.intersected({ 0, 0, target.width, target.height });
+        if (inside.isEmpty())
+            continue;
+        m_clips.push_back(inside);
+        around = around.united(inside);
+    }
+    if (m_clips.empty())
         return;
     if (item.toTarget.isAxisAligned())
-        drawAligned(item, target, time, inside);
+        drawAligned(item, target, time, around);
     else
-        drawRotated(item, target, time, inside);
+        drawRotated(item, target, time);
 }
 
 PixelBox Compositor::bounds(const DrawItem& item, int width, int height)

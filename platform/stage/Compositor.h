@@ -24,6 +24,9 @@ public:
     explicit Compositor(bool shortcuts = true) : m_shortcuts(shortcuts) { }
 
     void draw(const DrawItem& item, Image& target, double time, const PixelBox& clip);
+    // The same inside several clip boxes that do not overlap, working out what the item shows
+    // along its rows and columns once for all of them.
+    void draw(const DrawItem& item, Image& target, double time, std::span<const PixelBox> clips);
     // Whether drawing the item leaves nothing of the box showing through.
     static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
     // The pixels of a target of width x height that drawing the item may change.
@@ -47,6 +50,8 @@ private:
         const Affine* map = nullptr;
         const Rect* rect = nullptr;
 
+        // Where a column's pixel centres fall across the quad: 0 at its left edge, 1 at its right.
+        double uAt(int column) const { return ((column + 0.5 - map->tx) / map->a - rect->minX()) / rect->width; }
         // Where a row's pixel centres fall up the quad: 0 at its bottom edge, 1 at its top.
         double vAt(int row) const { return ((row + 0.5 - map->ty) / map->d - rect->minY()) / rect->height; }
     };
@@ -95,15 +100,27 @@ private:
     // Larger textures are tinted texel by texel as they are drawn.
     static constexpr long long maxTintedTexels = 512LL * 512;
 
+    // The covered pixels of a span inside one clip box: columns left ... left + count - 1, the
+    // first of them at index `first` of the span's columns.
+    struct Part {
+        int left = 0;
+        int count = 0;
+        int top = 0;
+        int bottom = 0;
+        std::size_t first = 0;
+    };
+
     static std::optional<Span> spanOf(const DrawItem& item, const PixelBox& clip);
     // The fill of a sprite without texture: its colour (with the colour's own alpha) times the
     // inherited alpha.
     static Pixel plainPixel(const Quad& quad, std::uint8_t alpha);
     // An effect samples a sprite without texture as its plain colour.
     static TextureSampler samplerOf(const Quad& quad);
-    void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip);
+    // Draws inside m_clips, whose boxes lie within `around`; the aligned draws below fill the
+    // parts of the span inside them, m_parts.
+    void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
-    void drawPlain(const DrawItem& item, const Span& span, Image& target);
+    void drawPlain(const DrawItem& item, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
     // The samples of the item's linear texture over the whole target, kept or taken now; none
     // when they are too many to keep.
@@ -114,7 +131,7 @@ private:
     const std::uint8_t* tintedTexels(const Texture& texture, const PixelMath::Shade& shade);
     // The texel column of each covered pixel; whether they follow one another.
     bool nearestColumns(const Span& span, const Texture& texture);
-    void drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip);
+    void drawRotated(const DrawItem& item, Image& target, double time);
     // The samples of a turned textured quad without effect, kept or taken now; none the first
     // time it is drawn, or when it is too large to keep.
     const KeptSamples* turnedSamples(const DrawItem& item, const Turned& at, double time);
@@ -126,6 +143,8 @@ private:
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
     bool m_shortcuts = true;
+    std::vector<PixelBox> m_clips;
+    std::vector<Part> m_parts;
     std::vector<std::uint8_t> m_row;
     // Most recently drawn first.
     std::vector<LinearSamples> m_kept;

@@ -26,25 +26,32 @@ bool contiguous(const std::vector<int>& columns)
 
 }
 
-void Compositor::drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& clip)
+void Compositor::drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around)
 {
     const Quad& quad = item.quad;
-    const Affine& map = item.toTarget;
-    const Rect& rect = quad.rect;
-    auto covered = spanOf(item, clip);
+    auto covered = spanOf(item, around);
     if (!covered)
         return;
     const Span& span = *covered;
+    m_parts.clear();
+    for (const PixelBox& clip : m_clips) {
+        int left = std::max(clip.left, span.left);
+        int right = std::min(clip.right, span.left + span.count);
+        int top = std::max(clip.top, span.top);
+        int bottom = std::min(clip.bottom, span.bottom);
+        if (left < right && top < bottom)
+            m_parts.push_back({ left, right - left, top, bottom, std::size_t(left - span.left) });
+    }
     // Where each covered pixel's centre falls across the quad: u from its left edge (0) to its
     // right (1), v from its bottom edge (0) to its top (1).
     m_us.resize(std::size_t(span.count));
     for (int i = 0; i < span.count; ++i)
-        m_us[std::size_t(i)] = ((span.left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width;
+        m_us[std::size_t(i)] = span.uAt(span.left + i);
 
     if (quad.effect)
         drawEffect(item, span, target, time);
     else if (!quad.texture)
-        drawPlain(item, span, target);
+        drawPlain(item, target);
     else if (quad.texture->filtering() == Filtering::linear)
         drawLinear(item, span, target);
     else
@@ -65,34 +72,39 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
         ? quad.texture : nullptr;
     bool oneToOne = plain && nearestColumns(span, *plain);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (int row = span.top; row < span.bottom; ++row) {
-            auto v = float(span.vAt(row));
-            if (plain && effect.showsTexture(context, v)) {
-                int textureRow = texelIndex(1 - span.vAt(row), plain->height());
-                std::uint8_t* out = target.pixel(span.left, row);
-                if (oneToOne)
-                    blendRow<mode>(*plain, textureRow, m_columns[0], span.count, out, alphaOnly, m_shortcuts);
-                else
-                    blendTexels<mode>(plain->row(textureRow), m_columns.data(), span.count, out, alphaOnly);
-                continue;
+        for (const Part& part : m_parts) {
+            auto count = std::size_t(part.count);
+            for (int row = part.top; row < part.bottom; ++row) {
+                auto v = float(span.vAt(row));
+                std::uint8_t* out = target.pixel(part.left, row);
+                if (plain && effect.showsTexture(context, v)) {
+                    int textureRow = texelIndex(1 - span.vAt(row), plain->height());
+                    if (oneToOne)
+                        blendRow<mode>(*plain, textureRow, m_columns[part.first], part.count, out, alphaOnly, m_shortcuts);
+                    else
+                        blendTexels<mode>(plain->row(textureRow), &m_columns[part.first], part.count, out, alphaOnly);
+                    continue;
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    m_coords[i] = { float(m_us[part.first + i]), v };
+                quad.effect->function(context, std::span(m_coords.data(), count), std::span(m_shaded.data(), count));
+                blendPixels<mode>(m_shaded.data(), part.count, out, alphaOnly, m_shortcuts);
             }
-            for (std::size_t i = 0; i < m_coords.size(); ++i)
-                m_coords[i] = { float(m_us[i]), v };
-            quad.effect->function(context, m_coords, m_shaded);
-            blendPixels<mode>(m_shaded.data(), span.count, target.pixel(span.left, row), alphaOnly, m_shortcuts);
         }
     });
 }
 
-void Compositor::drawPlain(const DrawItem& item, const Span& span, Image& target)
+void Compositor::drawPlain(const DrawItem& item, Image& target)
 {
     Pixel plain = plainPixel(item.quad, item.alpha);
     if (plain.a == 0)
         return;
     std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
     withMode(item.quad.blendMode, [&]<BlendMode mode>() {
-        for (int row = span.top; row < span.bottom; ++row)
-            fillRow<mode>(pixel, span.count, target.pixel(span.left, row), m_shortcuts);
+        for (const Part& part : m_parts) {
+            for (int row = part.top; row < part.bottom; ++row)
+                fillRow<mode>(pixel, part.count, target.pixel(part.left, row), m_shortcuts);
+        }
     });
 }
 
@@ -105,22 +117,27 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
     if (const LinearSamples* kept = m_shortcuts ? keptSamples(item, target) : nullptr) {
         // The same samples as below, taken when the quad was first drawn where it is; clear ones
         // change nothing in any blend mode and are skipped.
-        PixelBox box { span.left, span.top, span.left + span.count, span.bottom };
-        withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(kept->samples, 0, 0, box, target, shade); });
+        withMode(quad.blendMode, [&]<BlendMode mode>() {
+            for (const Part& part : m_parts) {
+                PixelBox box { part.left, part.top, part.left + part.count, part.bottom };
+                blendKept<mode>(kept->samples, 0, 0, box, target, shade);
+            }
+        });
         return;
     }
     m_taps.resize(std::size_t(span.count));
     for (std::size_t i = 0; i < m_taps.size(); ++i)
         m_taps[i] = tapAt(m_us[i], texture.width());
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (int row = span.top; row < span.bottom; ++row) {
-            LinearTap rowTap = tapAt(1 - span.vAt(row), texture.height());
-            std::uint8_t* out = target.pixel(span.left, row);
-            for (const LinearTap& columnTap : m_taps) {
-                std::uint8_t sampled[4];
-                sampleLinear(texture, columnTap, rowTap, sampled);
-                blendTexel<mode>(sampled, out, shade, changes);
-                out += 4;
+        for (const Part& part : m_parts) {
+            for (int row = part.top; row < part.bottom; ++row) {
+                LinearTap rowTap = tapAt(1 - span.vAt(row), texture.height());
+                std::uint8_t* out = target.pixel(part.left, row);
+                for (std::size_t i = part.first; i < part.first + std::size_t(part.count); ++i, out += 4) {
+                    std::uint8_t sampled[4];
+                    sampleLinear(texture, m_taps[i], rowTap, sampled);
+                    blendTexel<mode>(sampled, out, shade, changes);
+                }
             }
         }
     });
@@ -152,11 +169,9 @@ const Compositor::LinearSamples* Compositor::keptSamples(const DrawItem& item, c
     kept.covered = covered;
     kept.samples.clear(covered.top);
     // The taps as drawAligned and drawLinear find them, column by column and row by row.
-    const Affine& map = item.toTarget;
-    const Rect& rect = quad.rect;
     m_taps.resize(std::size_t(whole->count));
     for (int i = 0; i < whole->count; ++i)
-        m_taps[std::size_t(i)] = tapAt(((whole->left + i + 0.5 - map.tx) / map.a - rect.minX()) / rect.width, texture.width());
+        m_taps[std::size_t(i)] = tapAt(whole->uAt(whole->left + i), texture.width());
     m_row.resize(std::size_t(whole->count) * 4);
     for (int row = whole->top; row < whole->bottom; ++row) {
         LinearTap rowTap = tapAt(1 - whole->vAt(row), texture.height());
@@ -181,29 +196,32 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         gather = gather && (!shade.tinted || tinted);
         if (gather)
             m_row.resize(std::size_t(span.count) * 4);
-        for (int row = span.top; row < span.bottom; ++row) {
-            int textureRow = texelIndex(1 - span.vAt(row), texture.height());
-            std::uint8_t* out = target.pixel(span.left, row);
-            if (oneToOne) {
-                blendRow<mode>(texture, textureRow, m_columns[0], span.count, out, shade, m_shortcuts);
-                continue;
-            }
-            if constexpr (untintedKind<mode>) {
-                if (gather) {
-                    const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
-                                                        : texture.row(textureRow);
-                    for (std::size_t i = 0; i < std::size_t(span.count); ++i) {
-                        const std::uint8_t* texel = source + m_columns[i] * 4;
-                        if (texel[3] == 0)
-                            std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
-                        else
-                            std::memcpy(&m_row[i * 4], texel, 4);
-                    }
-                    blendUntinted<mode>(m_row.data(), span.count, out, shade.alpha);
+        for (const Part& part : m_parts) {
+            const int* columns = &m_columns[part.first];
+            for (int row = part.top; row < part.bottom; ++row) {
+                int textureRow = texelIndex(1 - span.vAt(row), texture.height());
+                std::uint8_t* out = target.pixel(part.left, row);
+                if (oneToOne) {
+                    blendRow<mode>(texture, textureRow, columns[0], part.count, out, shade, m_shortcuts);
                     continue;
                 }
+                if constexpr (untintedKind<mode>) {
+                    if (gather) {
+                        const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
+                                                            : texture.row(textureRow);
+                        for (std::size_t i = 0; i < std::size_t(part.count); ++i) {
+                            const std::uint8_t* texel = source + columns[i] * 4;
+                            if (texel[3] == 0)
+                                std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
+                            else
+                                std::memcpy(&m_row[i * 4], texel, 4);
+                        }
+                        blendUntinted<mode>(m_row.data(), part.count, out, shade.alpha);
+                        continue;
+                    }
+                }
+                blendTexels<mode>(texture.row(textureRow), columns, part.count, out, shade);
             }
-            blendTexels<mode>(texture.row(textureRow), m_columns.data(), span.count, out, shade);
         }
     });
 }

@@ -71,7 +71,7 @@ void sampleAt(const Texture& texture, TexCoord at, bool alikeRows, std::uint8_t*
 
 }
 
-void Compositor::drawRotated(const DrawItem& item, Image& target, double time, const PixelBox& clip)
+void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
 {
     const Quad& quad = item.quad;
     const Rect& rect = quad.rect;
@@ -84,18 +84,15 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     if (texture && !quad.effect && m_shortcuts) {
         if (const KeptSamples* kept = turnedSamples(item, at, time)) {
-            withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(*kept, at.right, at.down, clip, target, shade); });
+            withMode(quad.blendMode, [&]<BlendMode mode>() {
+                for (const PixelBox& clip : m_clips)
+                    blendKept<mode>(*kept, at.right, at.down, clip, target, shade);
+            });
             return;
         }
     }
 
-    // Rows and columns from here on are relative to the translation's whole pixels.
     Rect bounds = map.bounds(rect);
-    int left = std::max(clip.left - at.right, firstCovered(bounds.minX()));
-    int right = std::min(clip.right - at.right, firstCovered(bounds.maxX()));
-    int top = std::max(clip.top - at.down, firstCovered(bounds.minY()));
-    int bottom = std::min(clip.bottom - at.down, firstCovered(bounds.maxY()));
-
     static const Uniforms none;
     EffectContext context { time, samplerOf(quad), quad.effect ? quad.effect->uniforms : none, quad.attributes };
     Shade alphaOnly(Color::white(), 0, item.alpha);
@@ -107,30 +104,37 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time, c
     QuadReach reach(map, rect);
     bool bounded = m_shortcuts && reach.isFinite();
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (int row = top; row < bottom; ++row) {
-            int from = left;
-            int to = right;
-            if (bounded) {
-                auto [first, end] = reach.columns(row, row + 1);
-                from = std::max(left, first);
-                to = std::min(right, end);
-            }
-            for (int column = from; column < to; ++column) {
-                auto unit = unitAt(*back, rect, column, row);
-                if (!unit)
-                    continue;
-                std::uint8_t* pixel = target.pixel(column + at.right, row + at.down);
-                if (quad.effect) {
-                    Pixel out;
-                    quad.effect->function(context, { &*unit, 1 }, { &out, 1 });
-                    blendPixels<mode>(&out, 1, pixel, alphaOnly, false);
-                } else if (!texture) {
-                    std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
-                    PixelMath::blend<mode>(source, pixel);
-                } else {
-                    std::uint8_t sampled[4];
-                    sampleAt(*texture, *unit, alikeRows, sampled);
-                    blendTexel<mode>(sampled, pixel, shade, changes);
+        for (const PixelBox& clip : m_clips) {
+            // Rows and columns from here on are relative to the translation's whole pixels.
+            int left = std::max(clip.left - at.right, firstCovered(bounds.minX()));
+            int right = std::min(clip.right - at.right, firstCovered(bounds.maxX()));
+            int top = std::max(clip.top - at.down, firstCovered(bounds.minY()));
+            int bottom = std::min(clip.bottom - at.down, firstCovered(bounds.maxY()));
+            for (int row = top; row < bottom; ++row) {
+                int from = left;
+                int to = right;
+                if (bounded) {
+                    auto [first, end] = reach.columns(row, row + 1);
+                    from = std::max(left, first);
+                    to = std::min(right, end);
+                }
+                for (int column = from; column < to; ++column) {
+                    auto unit = unitAt(*back, rect, column, row);
+                    if (!unit)
+                        continue;
+                    std::uint8_t* pixel = target.pixel(column + at.right, row + at.down);
+                    if (quad.effect) {
+                        Pixel out;
+                        quad.effect->function(context, { &*unit, 1 }, { &out, 1 });
+                        blendPixels<mode>(&out, 1, pixel, alphaOnly, false);
+                    } else if (!texture) {
+                        std::uint8_t source[4] = { filled.r, filled.g, filled.b, filled.a };
+                        PixelMath::blend<mode>(source, pixel);
+                    } else {
+                        std::uint8_t sampled[4];
+                        sampleAt(*texture, *unit, alikeRows, sampled);
+                        blendTexel<mode>(sampled, pixel, shade, changes);
+                    }
                 }
             }
         }

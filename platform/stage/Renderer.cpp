@@ -345,8 +345,8 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
         if (items.empty() || !Compositor::coversOpaquely(items.front(), box))
             fill(m_art, box, background);
     }
-    // Items in order, each onto the boxes it meets: the boxes do not overlap, so every pixel
-    // still gets the items in order. Each item looks only at the boxes in its bands of rows.
+    // Items in order, each onto the boxes it meets at once: the boxes do not overlap, so every
+    // pixel still gets the items in order. Each item looks only at the boxes in its bands of rows.
     auto bands = std::size_t((m_art.height + bandRows - 1) / bandRows);
     if (m_bandBoxes.size() < bands)
         m_bandBoxes.resize(bands);
@@ -360,14 +360,17 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
         PixelBox bounds = m_drawn[i].bounds.intersected({ 0, 0, m_art.width, m_art.height });
         if (bounds.isEmpty())
             continue;
+        m_itemBoxes.clear();
         for (int band = bounds.top / bandRows; band <= (bounds.bottom - 1) / bandRows; ++band) {
             for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
                 const PixelBox& box = boxes[k];
                 // A box that spans several bands is met once, in the first band both share.
                 if (box.intersects(bounds) && std::max(box.top, bounds.top) / bandRows == band)
-                    compositor.draw(items[i], m_art, time, box);
+                    m_itemBoxes.push_back(box);
             }
         }
+        if (!m_itemBoxes.empty())
+            compositor.draw(items[i], m_art, time, m_itemBoxes);
     }
 }
 

@@ -167,6 +167,8 @@ private:
     std::vector<bool> m_inRun;
     // The damage boxes that meet each band of rows of the art, by index.
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
+    // The boxes the item being painted meets.
+    std::vector<PixelBox> m_itemBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
     std::vector<PixelBox> m_widened;

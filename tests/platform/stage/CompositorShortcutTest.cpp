@@ -96,7 +96,13 @@ const Geometry geometries[] = {
 
 const BlendMode modes[] = { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 };
 const std::uint8_t alphas[] = { 255, 128, 13 };
-const PixelBox clips[] = { { 0, 0, targetWidth, targetHeight }, { 13, 9, 61, 44 }, { 40, 0, 41, targetHeight } };
+// Clip boxes: the whole target, a box, a column, and boxes that do not overlap drawn at once.
+const std::vector<PixelBox> clipSets[] = {
+    { { 0, 0, targetWidth, targetHeight } },
+    { { 13, 9, 61, 44 } },
+    { { 40, 0, 41, targetHeight } },
+    { { 5, 3, 30, 20 }, { 30, 3, 70, 8 }, { 60, 50, targetWidth, targetHeight }, { 2, 21, 3, 60 } },
+};
 
 DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, std::uint8_t alpha)
 {
@@ -115,7 +121,8 @@ DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, st
 }
 
 // Every quad of a table drawn by the shortcuts and by the plain paths, whatever it shows, through
-// an effect or not, tinted or not, however it blends, through every clip.
+// an effect or not, tinted or not, however it blends, through every clip; the shortcuts draw
+// several clips at once, the plain paths one by one.
 void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
 {
     TexturePtr nearest = texture(7, 5, Filtering::nearest);
@@ -137,7 +144,7 @@ void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
         for (const Fill& fill : fills) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
-                    for (const PixelBox& clip : clips) {
+                    for (const std::vector<PixelBox>& clips : clipSets) {
                         for (double tint : { 0.0, 0.3, 1.0 }) {
                             DrawItem item = itemFor(at, fill.texture, mode, alpha);
                             item.quad.colorBlendFactor = fill.texture ? tint : 0;
@@ -146,12 +153,13 @@ void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
                             item.quad.effect = fill.effect;
                             Image quick = background();
                             Image whole = quick;
-                            fast.draw(item, quick, 1, clip);
-                            plain.draw(item, whole, 1, clip);
+                            fast.draw(item, quick, 1, clips);
+                            for (const PixelBox& clip : clips)
+                                plain.draw(item, whole, 1, clip);
                             ASSERT_EQ(quick.pixels, whole.pixels)
                                 << "quad at " << at.x << ", " << at.y << " size " << at.width << "x" << at.height << " turned "
                                 << at.rotation << " scaled " << at.scale << ", blend " << int(mode) << ", alpha " << int(alpha)
-                                << ", tint " << tint << ", clip left " << clip.left << (fill.effect ? ", effect" : "");
+                                << ", tint " << tint << ", clip left " << clips[0].left << (fill.effect ? ", effect" : "");
                         }
                     }
                 }
@@ -196,18 +204,19 @@ TEST(CompositorShortcuts, KeptTurnedSamplesDrawWhatFreshSamplesDraw)
             for (auto [right, down] : moves) {
                 for (BlendMode mode : modes) {
                     for (std::uint8_t alpha : alphas) {
-                        for (const PixelBox& clip : clips) {
+                        for (const std::vector<PixelBox>& clips : clipSets) {
                             DrawItem item = itemFor(at, fill, mode, alpha);
                             item.toTarget.tx += right;
                             item.toTarget.ty += down;
                             time += 1;
                             Image quick = background();
                             Image fresh = quick;
-                            fast.draw(item, quick, time, clip);
-                            plain.draw(item, fresh, time, clip);
+                            fast.draw(item, quick, time, clips);
+                            for (const PixelBox& clip : clips)
+                                plain.draw(item, fresh, time, clip);
                             ASSERT_EQ(quick.pixels, fresh.pixels)
                                 << "quad at " << at.x << ", " << at.y << " turned " << at.rotation << " moved " << right << ", "
-                                << down << ", blend " << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
+                                << down << ", blend " << int(mode) << ", alpha " << int(alpha) << ", clip left " << clips[0].left;
                         }
                     }
                 }
@@ -242,7 +251,7 @@ TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
         for (const Case& drawn : cases) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
-                    for (const PixelBox& clip : clips) {
+                    for (const std::vector<PixelBox>& clips : clipSets) {
                         DrawItem item;
                         item.quad.rect = drawn.rect;
                         item.quad.texture = drawn.texture;
@@ -253,10 +262,11 @@ TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
                         item.alpha = alpha;
                         Image quick = background();
                         Image fresh = quick;
-                        fast.draw(item, quick, 1, clip);
-                        plain.draw(item, fresh, 1, clip);
+                        fast.draw(item, quick, 1, clips);
+                        for (const PixelBox& clip : clips)
+                            plain.draw(item, fresh, 1, clip);
                         ASSERT_EQ(quick.pixels, fresh.pixels) << "case " << (&drawn - cases) << ", round " << round << ", blend "
-                                                              << int(mode) << ", alpha " << int(alpha) << ", clip left " << clip.left;
+                                                              << int(mode) << ", alpha " << int(alpha) << ", clip left " << clips[0].left;
                     }
                 }
             }
