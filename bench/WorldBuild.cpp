@@ -1,4 +1,4 @@
-// The stages of a world build as the running program takes them: composing the spec from a
+// The stages of a world build as the running program takes them: composing the world settings from a
 // planner reply, merging the two replies, the first preview (ground painted), a redraw over the
 // kept ground, the draft grid read back from a map, and a whole offline build from start to done.
 #include "core/HalfWorld/Build/Composition.h"

@@ -148,10 +148,10 @@ LakeAmbience::Creature LakeAmbience::creature(std::string_view id, std::vector<T
 {
     if (m_services.asset) {
         if (auto asset = m_services.asset(id); asset && !asset->textures.empty())
-            return { asset->textures, asset->fps > 0 ? asset->fps : 8, asset->cell, true };
+            return { asset->textures, asset->fps > 0 ? asset->fps : 8, asset->cell };
     }
     Size cell = frames.empty() ? Size { 1, 1 } : frames.front()->size();
-    return { std::move(frames), drawnFps, cell, false };
+    return { std::move(frames), drawnFps, cell };
 }
 
 std::shared_ptr<SpriteNode> LakeAmbience::sprite(const Creature& creature, double factor)

@@ -95,7 +95,6 @@ private:
         std::vector<TexturePtr> frames;
         double fps = 1;
         Size cell { 1, 1 };
-        bool fromLibrary = false;
     };
 
     double p() const;

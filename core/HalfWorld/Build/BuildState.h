@@ -12,7 +12,7 @@
 
 namespace dioravel::WorldBuild {
 
-// What a build has heard so far, from which its spec and plans are composed: the description, the
+// What a build has heard so far, from which its world settings and plans are composed: the description, the
 // two streamed replies and the on-device idea. A value, so composing is plain computation.
 struct State {
     std::string prompt; // the working description; a photo caption replaces it

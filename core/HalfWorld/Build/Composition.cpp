@@ -67,7 +67,7 @@ std::optional<std::string_view> view(const std::optional<std::string>& text)
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
-// Liquid, style and light as every composed spec takes them.
+// Liquid, style and light as every composed world's settings take them.
 void finish(WorldSpec& spec, const State& state, std::string_view biome, const LayoutPlan& plan, std::string_view light)
 {
     spec.liquid = liquid(biome, state.prompt, state.draft.liquid ? view(state.draft.liquid) : view(plan.liquid));

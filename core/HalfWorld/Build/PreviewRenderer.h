@@ -13,7 +13,7 @@
 
 namespace dioravel::WorldBuild {
 
-// A build's preview pictures: the whole ground of a spec's map with its props, one pixel per
+// A build's preview pictures: the whole ground of a world's map with its props, one pixel per
 // world pixel. The last ground painted is kept, so redraws that change only props reuse it. One
 // renderer per build, used by one thread at a time.
 class PreviewRenderer {
@@ -23,7 +23,7 @@ public:
         std::vector<PlacedItem> items; // sorted as drawn; empty without props
     };
 
-    // Draws with this thread's drawing state switched to the spec and restored afterwards.
+    // Draws with this thread's drawing state switched to the world's settings and restored afterwards.
     Picture render(const WorldSpec& spec, bool props);
     // How often the ground was painted rather than reused.
     int groundsPainted() const { return m_painted; }

@@ -32,7 +32,7 @@ void Job::drawDraft()
         render(true, then);
         return;
     }
-    // The skeleton is drawn in place of the sketch's spec, which stays the build's.
+    // The skeleton is drawn in place of the sketch's world settings, which stays the build's.
     m_draftSkeleton = kind;
     renderSpec(skeletonSpec(m_state, *kind, std::nullopt), true, true, then);
 }
