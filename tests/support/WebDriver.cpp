@@ -77,8 +77,15 @@ WebDriver::WebDriver(int width, int height)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The driver leads a process group of its own, which the browser it starts joins: ending the
+    // group ends the browser too, even when the driver never made a session to close.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, driverPath, &actions, nullptr, argv, environ);
+    int spawned = posix_spawn(&pid, driverPath, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         m_failure = "the Chromium driver did not start";
@@ -111,9 +118,10 @@ WebDriver::~WebDriver()
     if (!m_session.empty())
         command("DELETE", "/session/" + m_session);
     if (m_driverPid > 0) {
-        ::kill(m_driverPid, SIGTERM);
+        ::kill(-m_driverPid, SIGTERM);
         int status = 0;
         ::waitpid(m_driverPid, &status, 0);
+        ::kill(-m_driverPid, SIGKILL);
     }
 }
 
