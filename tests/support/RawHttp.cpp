@@ -11,7 +11,8 @@
 
 namespace dioravel::test {
 
-RawConnection::RawConnection(int port)
+RawConnection::RawConnection(int port, std::chrono::seconds patience)
+    : m_patience(patience)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
@@ -43,7 +44,7 @@ void RawConnection::send(std::string_view bytes)
 template<typename Enough>
 const std::string& RawConnection::readWhileNot(Enough enough)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + m_patience;
     while (m_fd >= 0 && !enough() && std::chrono::steady_clock::now() < deadline) {
         pollfd poller { m_fd, POLLIN, 0 };
         if (::poll(&poller, 1, 100) <= 0)
@@ -73,7 +74,7 @@ const std::string& RawConnection::readBytes(std::size_t total)
 }
 
 RawReply rawRequest(int port, std::string_view method, std::string_view target, std::string_view host,
-    const std::map<std::string, std::string>& headers, std::string_view body)
+    const std::map<std::string, std::string>& headers, std::string_view body, std::chrono::seconds patience)
 {
     std::string request = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
     if (!host.empty())
@@ -82,7 +83,7 @@ RawReply rawRequest(int port, std::string_view method, std::string_view target, 
         request += name + ": " + value + "\r\n";
     request += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     request += body;
-    RawConnection connection(port);
+    RawConnection connection(port, patience);
     connection.send(request);
     // A reply with a length ends there (some servers keep the connection open); others at the close.
     std::string head = connection.readUntil("\r\n\r\n");

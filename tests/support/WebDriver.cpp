@@ -106,7 +106,7 @@ WebDriver::WebDriver(int width, int height)
     };
     json capabilities = { { "capabilities",
         { { "alwaysMatch", { { "browserName", "chrome" }, { "goog:chromeOptions", { { "binary", browserPath }, { "args", arguments } } } } } } } };
-    json reply = command("POST", "/session", capabilities);
+    json reply = command("POST", "/session", capabilities, startSeconds);
     if (reply.contains("sessionId") && reply["sessionId"].is_string())
         m_session = reply["sessionId"];
     else
@@ -125,11 +125,11 @@ WebDriver::~WebDriver()
     }
 }
 
-json WebDriver::command(const std::string& method, const std::string& path, const json& body)
+json WebDriver::command(const std::string& method, const std::string& path, const json& body, int patienceSeconds)
 {
     std::string text = body.is_null() ? std::string() : body.dump();
     RawReply reply = rawRequest(m_port, method, path, "127.0.0.1:" + std::to_string(m_port),
-        { { "Content-Type", "application/json" } }, text);
+        { { "Content-Type", "application/json" } }, text, std::chrono::seconds(patienceSeconds));
     json parsed = json::parse(reply.body, nullptr, false);
     if (parsed.is_discarded() || !parsed.contains("value"))
         return nullptr;

@@ -19,6 +19,8 @@ public:
     static constexpr const char* browserPath = "/usr/bin/chromium";
     static constexpr const char* driverPath = "/usr/bin/chromedriver";
     static constexpr int waitSeconds = 20;
+    // Starting a browser on a busy machine can take far longer than any later step.
+    static constexpr int startSeconds = 90;
 
     // Why browser tests cannot run here, or none when the browser and its driver are installed.
     static std::optional<std::string> missing();
@@ -44,7 +46,8 @@ public:
     bool screenshot(const std::filesystem::path& file);
 
 private:
-    nlohmann::json command(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr);
+    nlohmann::json command(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr,
+        int patienceSeconds = waitSeconds);
 
     TempFolder m_profile;
     int m_driverPid = -1;
