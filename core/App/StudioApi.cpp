@@ -7,6 +7,7 @@
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioHost.h"
 #include "core/Studio/StudioPage.h"
+#include "core/Voice/VoiceMoodController.h"
 #include "platform/files/Files.h"
 #include "platform/files/JsonText.h"
 #include "platform/image/Image.h"
@@ -75,6 +76,81 @@ std::string stringMember(const json& body, const char* name)
     return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// A member that must be a Bool: none when it is missing or not one.
+std::optional<bool> boolMember(const json& body, const char* name)
+{
+    auto found = body.find(name);
+    return found != body.end() && found->is_boolean() ? std::optional(found->get<bool>()) : std::nullopt;
+}
+
+json moodName(std::optional<ChatMood> mood) { return mood ? json(ChatMoods::name(*mood)) : json(nullptr); }
+
+json moodState(const CurrentMood& current)
+{
+    return {
+        { "mood", moodName(current.mood()) },
+        { "score", current.score() },
+        { "reason", current.reason() },
+        { "text", current.text() },
+        { "updated", current.updated() ? json(*current.updated()) : json(nullptr) },
+    };
+}
+
+json voiceState(const VoiceMoodController* voice)
+{
+    if (!voice)
+        return nullptr;
+    return {
+        { "listening", voice->listening() },
+        { "transcript", voice->liveTranscript() },
+        { "analyzing", voice->analyzing() },
+        { "level", voice->level() },
+        { "mood", moodName(voice->mood()) },
+        { "score", voice->score() },
+        { "reason", voice->reason() },
+        { "lastHeard", voice->lastHeard() },
+        { "failure", voice->failure() ? json(*voice->failure()) : json(nullptr) },
+    };
+}
+
+// The Mood page's switches and slider; false when this run lacks the part or the body is wrong.
+std::optional<LocalResponse> moodAction(StudioHost& host, std::string_view action, const json& body)
+{
+    if (action == "tracking") {
+        std::optional<bool> on = boolMember(body, "on");
+        if (!on)
+            return failure(400, "\"on\" must be true or false");
+        host.tracking().setEnabled(*on);
+        return done(host);
+    }
+    if (action == "voice") {
+        std::optional<bool> on = boolMember(body, "on");
+        if (!on)
+            return failure(400, "\"on\" must be true or false");
+        if (!host.setListening(*on))
+            return failure(409, "this run has no voice mood");
+        return done(host);
+    }
+    if (action == "volume") {
+        auto value = body.find("value");
+        if (value == body.end() || !value->is_number())
+            return failure(400, "\"value\" must be a number");
+        if (!host.setVolume(value->get<double>()))
+            return failure(409, "this run has no soundtrack");
+        return done(host);
+    }
+    if (action == "soundtrack") {
+        // Without "on" the switch flips, as the tray menu's item does.
+        std::optional<bool> on = boolMember(body, "on");
+        if (!on)
+            host.toggleSoundtrack();
+        else if (!host.setSoundtrack(*on))
+            return failure(409, "this run has no soundtrack");
+        return done(host);
+    }
+    return std::nullopt;
+}
+
 bool isStudioKey(std::string_view name)
 {
     return std::ranges::any_of(Keys::studioKeys, [&](const Keys::StudioKey& key) { return key.name == name; });
@@ -124,8 +200,8 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
         model.clearWorldImages();
     } else if (action == "pause") {
         host.togglePause();
-    } else if (action == "soundtrack") {
-        host.toggleSoundtrack();
+    } else if (auto answered = moodAction(host, action, body)) {
+        return *answered;
     } else if (action == "save-key" || action == "remove-key") {
         std::string name = stringMember(body, "name");
         if (!isStudioKey(name))
@@ -178,6 +254,10 @@ json StudioApi::state(const StudioHost& host)
         { "setup", std::move(setup) },
         { "paused", WallpaperWindow::userPaused },
         { "soundtrack", soundtrack ? json(soundtrack->enabled()) : json(nullptr) },
+        { "volume", host.soundtrackSettings() ? json(host.soundtrackSettings()->volume()) : json(nullptr) },
+        { "mood", moodState(host.currentMood()) },
+        { "watcher", { { "tracking", host.tracking().enabled() }, { "running", host.tracking().watcherRunning() }, { "command", host.watcherCommand() } } },
+        { "voice", voiceState(host.voice()) },
     };
 }
 

@@ -6,13 +6,17 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioApi.h"
+#include "core/Voice/VoiceMoodController.h"
+#include "core/World/ChatMoodFeed.h"
 #include "platform/base/Log.h"
 #include "platform/files/Defaults.h"
+#include "platform/files/Files.h"
 #include "platform/net/LocalServer.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace dioravel {
@@ -46,6 +50,15 @@ StudioHost::Services withDefaults(StudioHost::Services services)
         services.keyFile = &Keys::rootFile();
     if (services.selectionFile.empty())
         services.selectionFile = StudioSelection::file();
+    if (services.moodFile.empty())
+        services.moodFile = ChatMoodFeed::defaultPath();
+    if (services.watcherFolder.empty())
+        services.watcherFolder = Files::home() / ".havrelle";
+    if (!services.wallNow) {
+        services.wallNow = [] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+    }
     return services;
 }
 
@@ -62,12 +75,28 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
     , m_library(queue, m_scans, root)
     , m_model(defaults, m_library, std::move(worldFolder), std::move(avatarFolder))
     , m_setup(queue, m_probes, SetupChecks::system([&keys = keyFile()] { return keyCheck(keys); }))
+    , m_root(root)
+    , m_mood(queue, m_services.moodFile)
+    , m_tracking(queue, m_services.watcherFolder, m_services.wallNow)
     , m_self(std::make_shared<StudioHost*>(this))
 {
     m_model.onWorld = [this](const WallpaperWorld& world) { applyWorld(world); };
     m_model.onChange([this] { stateChanged(); });
     m_library.onChange([this] { stateChanged(); });
     m_setup.onChange([this] { stateChanged(); });
+    m_mood.onChange([this] { stateChanged(); });
+    m_tracking.onChange([this] { stateChanged(); });
+    if (m_services.soundtrack) {
+        m_soundtrackSettings.emplace(*m_services.soundtrack);
+        m_soundtrackSettings->onChange([this] { stateChanged(); });
+    }
+    // The listener outlives the host, so what it tells finds the host through a weak handle.
+    if (m_services.voice) {
+        m_services.voice->observe([self = std::weak_ptr<StudioHost*>(m_self)] {
+            if (auto host = self.lock())
+                (*host)->stateChanged();
+        });
+    }
 }
 
 StudioHost::~StudioHost()
@@ -128,6 +157,9 @@ void StudioHost::openStudio()
             return;
         }
         m_server = std::move(*started);
+        // The Mood page's readings start with the page's first use and then follow their files.
+        m_mood.start();
+        m_tracking.start();
         m_server->onStreamsChanged([this](int streams) { streamsChanged(streams); });
         ++m_version;
         m_server->publish(m_version, StudioApi::state(*this).dump());
@@ -154,6 +186,32 @@ void StudioHost::toggleSoundtrack()
     m_services.soundtrack->setEnabled(!m_services.soundtrack->enabled());
     stateChanged();
 }
+
+bool StudioHost::setSoundtrack(bool on)
+{
+    if (!m_soundtrackSettings)
+        return false;
+    m_soundtrackSettings->setEnabled(on);
+    return true;
+}
+
+bool StudioHost::setVolume(double volume)
+{
+    if (!m_soundtrackSettings)
+        return false;
+    m_soundtrackSettings->setVolume(volume);
+    return true;
+}
+
+bool StudioHost::setListening(bool on)
+{
+    if (!m_services.voice)
+        return false;
+    m_services.voice->setEnabled(on);
+    return true;
+}
+
+std::string StudioHost::watcherCommand() const { return IMessageTracking::command(m_root); }
 
 std::optional<std::string> StudioHost::storeKey(std::string_view name, std::string_view value)
 {

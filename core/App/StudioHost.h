@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/App/WallpaperWorld.h"
+#include "core/Studio/CurrentMood.h"
+#include "core/Studio/IMessageTracking.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/SetupChecks.h"
+#include "core/Studio/SoundtrackSettings.h"
 #include "core/App/StudioModel.h"
 #include "platform/runloop/SerialQueue.h"
 
@@ -20,6 +23,7 @@ class EnvFile;
 class LocalServer;
 class MainQueue;
 class MoodSoundtrack;
+class VoiceMoodController;
 
 // The studio inside the wallpaper process: its model, the library of side-view worlds and
 // avatars, the setup checks and the page server, and the one place where the wallpaper's world
@@ -36,6 +40,13 @@ public:
         EnvFile* keyFile = nullptr;
         // Where the side-view selection is kept for the next start: the data folder's unless given.
         std::filesystem::path selectionFile;
+        // The voice mood's listener (none in a run without one); it must outlive the host.
+        VoiceMoodController* voice = nullptr;
+        // The mood file, and the message watcher's folder: the program's own unless given.
+        std::filesystem::path moodFile;
+        std::filesystem::path watcherFolder;
+        // Seconds since 1970, the scale of file times: the system's clock unless given.
+        std::function<double()> wallNow;
     };
 
     // `queue`, `defaults` and `app` must outlive the host; the folders are the run's start folders.
@@ -57,6 +68,10 @@ public:
     void toggleSoundtrack();
     // Saves or removes a key (an empty value) and checks the setup again: the failure line, if any.
     std::optional<std::string> storeKey(std::string_view name, std::string_view value);
+    // The Mood page's switches: false when this run has no such part.
+    bool setSoundtrack(bool on);
+    bool setVolume(double volume);
+    bool setListening(bool on);
 
     StudioModel& model() { return m_model; }
     const StudioModel& model() const { return m_model; }
@@ -64,6 +79,13 @@ public:
     const SetupChecks& setup() const { return m_setup; }
     const Defaults& defaults() const { return m_defaults; }
     MoodSoundtrack* soundtrack() const { return m_services.soundtrack; }
+    const SoundtrackSettings* soundtrackSettings() const { return m_soundtrackSettings ? &*m_soundtrackSettings : nullptr; }
+    const VoiceMoodController* voice() const { return m_services.voice; }
+    const CurrentMood& currentMood() const { return m_mood; }
+    IMessageTracking& tracking() { return m_tracking; }
+    const IMessageTracking& tracking() const { return m_tracking; }
+    // The shell command that starts the message watcher.
+    std::string watcherCommand() const;
     EnvFile& keyFile() const { return *m_services.keyFile; }
     // The page's address once the server runs.
     std::optional<std::string> address() const;
@@ -85,6 +107,10 @@ private:
     Library m_library;
     StudioModel m_model;
     SetupChecks m_setup;
+    std::filesystem::path m_root;
+    CurrentMood m_mood;
+    IMessageTracking m_tracking;
+    std::optional<SoundtrackSettings> m_soundtrackSettings;
     std::unique_ptr<LocalServer> m_server;
     std::uint64_t m_version = 0;
     bool m_publishPending = false;

@@ -86,6 +86,10 @@ int main(int argc, char** argv)
         OwnDesktop::install(delegateServices, *desktop);
         soundtrack = &MoodSoundtrack::shared();
     }
+    // Made before the studio, which shows it and must go first.
+    VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
+        ChatMoodFeed::defaultPath());
+    VoiceWiring::install(delegateServices, voice);
     std::unique_ptr<StudioHost> studio;
     delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
         auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
@@ -96,14 +100,12 @@ int main(int argc, char** argv)
         StudioHost::Services studioServices;
         studioServices.open = OpenAddress::withDesktop;
         studioServices.soundtrack = soundtrack;
+        studioServices.voice = &voice;
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
         if (show)
             studio->openStudio();
     };
-    VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
-        ChatMoodFeed::defaultPath());
-    VoiceWiring::install(delegateServices, voice);
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
         std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour));

@@ -172,6 +172,11 @@ void WebDriver::type(const std::string& element, const std::string& text)
     command("POST", "/session/" + m_session + "/element/" + element + "/value", { { "text", text } });
 }
 
+json WebDriver::devtools(const std::string& method, const json& parameters)
+{
+    return command("POST", "/session/" + m_session + "/goog/cdp/execute", { { "cmd", method }, { "params", parameters } });
+}
+
 bool WebDriver::screenshot(const std::filesystem::path& file)
 {
     json picture = command("GET", "/session/" + m_session + "/screenshot");

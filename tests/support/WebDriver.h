@@ -44,6 +44,9 @@ public:
     void type(const std::string& element, const std::string& text);
     // The page as the browser shows it, as a PNG file.
     bool screenshot(const std::filesystem::path& file);
+    // Sends a command of the browser's own debugging protocol ("Performance.getMetrics") and gives
+    // its result.
+    nlohmann::json devtools(const std::string& method, const nlohmann::json& parameters = nlohmann::json::object());
 
 private:
     nlohmann::json command(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr,

@@ -176,6 +176,7 @@ function render(state) {
   renderNewWorld(state);
   renderSetup(state);
   if (view.editing === null) renderKeys();
+  Mood.render(state);
 }
 
 function start() {
@@ -191,6 +192,7 @@ function start() {
     event.preventDefault();
     act("make-world");
   });
+  Mood.start();
   const events = new EventSource("events");
   events.addEventListener("state", (event) => render(JSON.parse(event.data)));
 }

@@ -49,6 +49,11 @@ protected:
             studioServices.open = [this](const std::string& address) { opened = address; };
             studioServices.keyFile = &keys;
             studioServices.selectionFile = folder / "selection.json";
+            studioServices.soundtrack = soundtrack;
+            studioServices.voice = voice;
+            studioServices.moodFile = moodFile();
+            studioServices.watcherFolder = watcherFolder();
+            studioServices.wallNow = [this] { return wallStart + clock.now(); };
             host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
         };
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, services, sideView, halfWorld);
@@ -81,6 +86,11 @@ protected:
     }
     void settle() { queue.drain(); }
 
+    std::filesystem::path moodFile() const { return folder / "mood.json"; }
+    std::filesystem::path watcherFolder() const { return folder / "havrelle"; }
+    // Seconds since 1970 on the test's clock.
+    double wallNow() const { return wallStart + clock.now(); }
+
     static std::vector<Screen> screens()
     {
         auto parsed = HeadlessScreens::parse("32x20@1,16x10@1");
@@ -96,6 +106,12 @@ protected:
     test::CapturedLog log;
     DelegateServices services;
     std::unique_ptr<AppDelegate> delegate;
+    // Parts a test may give the studio before SetUp.
+    MoodSoundtrack* soundtrack = nullptr;
+    VoiceMoodController* voice = nullptr;
+    // The wall-clock time at which the test's clock stands at 0: a whole second, so that file
+    // times set from it are exact.
+    double wallStart = 1.7e9;
     std::unique_ptr<StudioHost> host;
     std::string opened;
     int scenesMade = 0;

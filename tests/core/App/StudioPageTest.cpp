@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "tests/core/App/StudioFixture.h"
-#include "tests/support/WebDriver.h"
+#include "tests/core/App/StudioBrowserFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +11,8 @@ using nlohmann::json;
 
 namespace {
 
-// The studio page in a real browser: headless Chromium over WebDriver, against the program's own
-// page server. Screenshots of each step land in the build folder for a person to look at.
-class StudioPageInBrowser : public dioravel::testing::StudioFixture {
+// The studio's Desktop page in the browser, with a made world on offer.
+class StudioPageInBrowser : public dioravel::testing::StudioBrowserFixture {
 protected:
     void SetUp() override
     {
@@ -25,34 +23,14 @@ protected:
         made.name = "Tide pools";
         made.layout = WorldSpec::Layout::generated;
         ASSERT_TRUE(WorldLibrary::save(made).ok());
-        StudioFixture::SetUp();
+        StudioBrowserFixture::SetUp();
     }
     void TearDown() override
     {
         WorldLibrary::remove("tide-pools");
-        StudioFixture::TearDown();
+        StudioBrowserFixture::TearDown();
     }
 
-    // Runs the browser's steps on a thread of their own while this one runs the main queue.
-    template<typename Steps>
-    void inBrowser(Steps steps)
-    {
-        test::whileRunning(queue, [&] {
-            test::WebDriver browser(560, 540);
-            if (!browser.ready()) {
-                ADD_FAILURE() << browser.failure();
-                return;
-            }
-            browser.open(*host->address());
-            ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('.world').length > 0 && document.querySelectorAll('#setup .row').length > 0;"))
-                << "the first state reached the page";
-            steps(browser);
-        });
-    }
-    bool shot(test::WebDriver& browser, const std::string& name)
-    {
-        return browser.screenshot(fs::path(DIORAVEL_BINARY_DIR) / "screenshots" / ("studio-" + name + ".png"));
-    }
     Color wallpaperColour()
     {
         Result<Image> picture = delegate->windows().front()->skView().render();

@@ -1,0 +1,249 @@
+#include "core/Sound/MoodSoundtrack.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "tests/core/App/StudioBrowserFixture.h"
+#include "tests/support/ScriptedRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+using namespace dioravel;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+double realNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+// Numbers within a billionth, the rest exactly.
+bool near(const json& got, const json& wanted)
+{
+    if (got.is_number() && wanted.is_number())
+        return std::abs(got.get<double>() - wanted.get<double>()) < 1e-9;
+    if (got.is_array() && wanted.is_array()) {
+        if (got.size() != wanted.size())
+            return false;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (!near(got[i], wanted[i]))
+                return false;
+        }
+        return true;
+    }
+    return got == wanted;
+}
+
+// The Mood page with a soundtrack on a silent output; the test's clock keeps pace with real time,
+// so the page sees the mood file as the running program would.
+class StudioMoodPageInBrowser : public dioravel::testing::StudioBrowserFixture {
+protected:
+    void SetUp() override
+    {
+        ownSoundtrack = std::make_unique<MoodSoundtrack>(MoodSoundtrack::Services { defaults, queue, random, [] { return std::make_unique<NullAudioDevice>(); } });
+        soundtrack = ownSoundtrack.get();
+        clockFollows = true;
+        StudioBrowserFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        StudioBrowserFixture::TearDown();
+        ownSoundtrack.reset();
+    }
+
+    // Written whole under a new name and renamed over the file, as a careful writer does.
+    void writeMood(const json& mood)
+    {
+        fs::path fresh = moodFile().string() + ".new";
+        std::ofstream(fresh) << mood.dump();
+        fs::rename(fresh, moodFile());
+    }
+    static void showMoodPage(test::WebDriver& browser)
+    {
+        browser.click(*browser.find("#tab-mood"));
+        ASSERT_TRUE(browser.waitFor("return !document.getElementById('page-mood').hidden;"));
+    }
+    // The orb's mean colour over its middle, 0 ... 255 per channel.
+    static json orbColour(test::WebDriver& browser)
+    {
+        return browser.script("const c = document.getElementById('orb'); const w = c.width, h = c.height;"
+                              "const d = c.getContext('2d').getImageData(w * 0.3, h * 0.3, w * 0.4, h * 0.4).data;"
+                              "const sum = [0, 0, 0]; for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];"
+                              "return sum.map(v => Math.round(v / (d.length / 4)));");
+    }
+
+    ScriptedRandom random;
+    std::unique_ptr<MoodSoundtrack> ownSoundtrack;
+};
+
+TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
+{
+    writeMood({ { "mood", "calm" }, { "score", 0.4 }, { "reason", "easy plans" }, { "text", "See you at the lake" }, { "updated", realNow() - 125 } });
+    inBrowser([&](test::WebDriver& browser) {
+        showMoodPage(browser);
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Relaxation';"));
+        EXPECT_EQ(browser.script("return [...document.querySelectorAll('#mood-bar > *')].map(e => e.dataset.icon || e.textContent);"),
+            (json { "snowflake", "Calm", "+0.40", "", "light snow", "", "2 minutes ago" }));
+        EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .meter-dot').style.left;"), "32.2px");
+        EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .weather').title;"), "easy plans");
+        EXPECT_EQ(browser.script("return document.getElementById('latest').innerText;"), "\u201cSee you at the lake\u201d\neasy plans");
+        EXPECT_EQ(browser.script("return document.getElementById('orb').getAttribute('aria-label');"), "Mood orb: Relaxation");
+        EXPECT_EQ(browser.script("return document.querySelector('#soundtrack-card .style-line').textContent;"), "soft pads and a music box");
+        EXPECT_EQ(browser.script("return document.getElementById('imessage').innerText.replace(/\\s+/g, ' ').trim();"),
+            "On Watcher not running Copy command");
+        std::string tooltip = browser.script("return document.getElementById('copy-command').title;");
+        EXPECT_EQ(tooltip, "Run it in a terminal: " + host->watcherCommand());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        json calm = orbColour(browser);
+        EXPECT_TRUE(shot(browser, "mood-calm"));
+
+        writeMood({ { "mood", "angry" }, { "score", -0.9 }, { "reason", "late again" }, { "text", "Where are you?" } });
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Anger';"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        json fading = orbColour(browser);
+        EXPECT_TRUE(shot(browser, "mood-fading"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        json angry = orbColour(browser);
+        EXPECT_TRUE(shot(browser, "mood-angry"));
+        EXPECT_GT(calm[2].get<int>(), calm[0].get<int>()) << calm << ": calm is blue";
+        EXPECT_GT(angry[0].get<int>(), angry[2].get<int>()) << angry << ": anger is red";
+        EXPECT_NE(fading, calm) << "mid-fade is neither end";
+        EXPECT_NE(fading, angry) << "mid-fade is neither end";
+        EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .score').textContent;"), "-0.90");
+
+        fs::remove(moodFile());
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'No reading';"));
+        EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .small-name').textContent;"), "No mood yet");
+        EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .icon').dataset.icon;"), "questionmark.circle");
+        EXPECT_EQ(browser.script("return document.querySelector('#soundtrack-card .style-line').textContent;"), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        EXPECT_TRUE(shot(browser, "mood-none"));
+    });
+}
+
+TEST_F(StudioMoodPageInBrowser, TheVolumeSliderAndPlaySwitchSetTheSoundtrack)
+{
+    inBrowser([&](test::WebDriver& browser) {
+        showMoodPage(browser);
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('volume').value === '0.6';"));
+        auto slider = browser.find("#volume");
+        ASSERT_TRUE(slider);
+        browser.click(*slider);
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('volume').value !== '0.6';"));
+        browser.type(*browser.find("#volume"), "\xee\x80\x91"); // the Home key: the slider's left end
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('volume').value === '0';"));
+        browser.type(*browser.find("#volume"), "\xee\x80\x94"); // the Right key: one step up
+        EXPECT_TRUE(browser.waitFor("return Number(document.getElementById('volume').value) > 0;"));
+        EXPECT_TRUE(shot(browser, "soundtrack"));
+        browser.click(*browser.find("#play"));
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('volume').disabled && !document.getElementById('play').checked;"));
+    });
+    EXPECT_GT(soundtrack->volume(), 0);
+    EXPECT_LT(soundtrack->volume(), 0.6);
+    EXPECT_EQ(defaults.number(MoodSoundtrack::volumeKey), soundtrack->volume());
+    EXPECT_FALSE(soundtrack->enabled());
+    EXPECT_EQ(defaults.boolean(MoodSoundtrack::enabledKey), false);
+}
+
+TEST_F(StudioMoodPageInBrowser, TheOrbAndMoodBarMathsHoldTheirTables)
+{
+    struct Case {
+        const char* expression;
+        json expected;
+    };
+    const Case cases[] = {
+        // Palettes: 8-bit colours over 255; no mood, or a name that is no mood, gives the idle one.
+        { "Orb.ring('calm').blobs[0]", { 0x1F / 255.0, 0xB5 / 255.0, 0xD6 / 255.0 } },
+        { "Orb.ring('angry').core", { 1.0, 0xC2 / 255.0, 0xA8 / 255.0 } },
+        { "[Orb.ring('sad').speed, Orb.ring('sad').glow]", { 0.45, 0.35 } },
+        { "[Orb.ring(null).speed, Orb.ring(null).glow]", { 0.4, 0.3 } },
+        { "Orb.ring('constructor') === Orb.ring(null) && Orb.ring('SAD') === Orb.ring(null)", true },
+        { "Object.keys(Orb.palettes).every(k => Orb.palettes[k].blobs.length === 3)", true },
+        // The fade: 1.5 s along a smoothstep; a new orb shows its palette at once.
+        { "[0, 0.375, 0.75, 1.5, 9, -1].map(t => Orb.fadeWeight(0, t))", { 0.0, 0.15625, 0.5, 1.0, 1.0, 0.0 } },
+        { "Orb.fadeWeight(-Infinity, 0)", 1.0 },
+        { "Orb.mix(Orb.ring('calm'), Orb.ring('angry'), 0.5).speed", (0.6 + 1.7) / 2 },
+        { "Orb.mix(Orb.ring('calm'), Orb.ring('angry'), 0).core", { 0xCF / 255.0, 0xF8 / 255.0, 1.0 } },
+        // A change during a fade starts from the blended look; a change to no mood fades to idle.
+        { "(() => { const o = Orb.on(document.createElement('canvas')); o.shown('calm', 0, 0); o.shown('angry', 0, 10);"
+          "  const mid = o.paletteAt(10.75); o.shown(null, 0, 10.75);"
+          "  return [o.paletteAt(10.75).speed - mid.speed, o.paletteAt(12.25).speed, mid.speed]; })()",
+            { 0.0, 0.4, (0.6 + 1.7) / 2 } },
+        { "(() => { const o = Orb.on(document.createElement('canvas')); o.shown('love', 0, 5); return o.paletteAt(5).speed; })()", 0.9 },
+        // Energy from the score's size, at most 1.
+        { "[0, 0.5, 1, -3].map(Orb.energy)", { 0.75, 1.0, 1.25, 1.25 } },
+        // The phase clock: the first tick stands still, a long gap counts 0.1 s.
+        { "(() => { const c = new Orb.Clock(); return [c.tick(10, 2), c.tick(10.05, 2), c.tick(15, 2), c.tick(15.02, 1)]; })()",
+            { 0.0, 0.1, 0.3, 0.32 } },
+        // The orb's radius follows the shorter side; its blobs start at their own angles.
+        { "Orb.layout(300, 100, 0, 1, 1).r", 40.0 },
+        { "Orb.layout(100, 100, 0, 1, 1).blobs.map(b => b.angle)", { 0.0, 0.6 * 2.1, 0.6 * 4.2 } },
+        { "Orb.layout(100, 100, 0, 1, 1).halo", 50.0 },
+        // The mood bar: the signed score and where the meter's dot stands.
+        { "[0.5, -0.4, 0, 2, -1].map(Mood.signed)", { "+0.50", "-0.40", "+0.00", "+2.00", "-1.00" } },
+        { "[0.5, -1, 1, 2, 0].map(Mood.dotOffset)", { 34.5, 0.0, 46.0, 69.0, 23.0 } },
+        { "[5, 59, 120, 3 * 3600, 2 * 86400, -3].map(Mood.relative)",
+            { "5 seconds ago", "59 seconds ago", "2 minutes ago", "3 hours ago", "2 days ago", "in 3 seconds" } },
+        { "['headline', 'icon', 'weather', 'style'].map(k => Mood.about('neutral')[k])", { "Unfocused", "cloud.fill", "snowfall", "quiet ambient pad" } },
+        { "['headline', 'icon', 'weather', 'style'].map(k => Mood.about(null)[k])", { "No reading", "questionmark.circle", "", "" } },
+        { "['calm', 'excited'].map(m => Mood.about(m).style)", { "soft pads and a music box", "upbeat dance" } },
+        { "Object.keys(Mood.moods).map(Mood.title)", { "Happy", "Excited", "Love", "Calm", "Neutral", "Sad", "Anxious", "Angry" } },
+    };
+    inBrowser([&](test::WebDriver& browser) {
+        for (const Case& test : cases) {
+            json got = browser.script(std::string("return ") + test.expression + ";");
+            EXPECT_TRUE(near(got, test.expected)) << test.expression << "\n  gives " << got << "\n  wanted " << test.expected;
+        }
+    });
+}
+
+TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
+{
+    writeMood({ { "mood", "excited" }, { "score", 1 } });
+    constexpr double seconds = 5;
+    double framesPerSecond = 0;
+    double share = 0;
+    double hiddenFrames = -1;
+    inBrowser([&](test::WebDriver& browser) {
+        showMoodPage(browser);
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Excitement';"));
+        browser.devtools("Performance.enable");
+        auto metric = [&](const json& metrics, const char* name) {
+            for (const json& entry : metrics["metrics"]) {
+                if (entry["name"] == name)
+                    return entry["value"].get<double>();
+            }
+            return 0.0;
+        };
+        json before = browser.devtools("Performance.getMetrics");
+        double framesBefore = browser.script("return Mood.frames();");
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        json after = browser.devtools("Performance.getMetrics");
+        double framesAfter = browser.script("return Mood.frames();");
+        double elapsed = metric(after, "Timestamp") - metric(before, "Timestamp");
+        framesPerSecond = (framesAfter - framesBefore) / elapsed;
+        share = (metric(after, "TaskDuration") - metric(before, "TaskDuration")) / elapsed;
+
+
+        // Hidden, the orb draws nothing.
+        browser.click(*browser.find("#tab-desktop"));
+        double hiddenBefore = browser.script("return Mood.frames();");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        hiddenFrames = browser.script("return Mood.frames();").get<double>() - hiddenBefore;
+    });
+    std::ifstream loadFile("/proc/loadavg");
+    std::string load;
+    std::getline(loadFile, load);
+    std::cout << "orb: " << framesPerSecond << " frames a second, the page's main thread busy " << share * 100
+              << "% of the time (load average " << load << ")\n";
+    EXPECT_GE(framesPerSecond, 27) << "at load " << load;
+    EXPECT_LE(framesPerSecond, 31);
+    // The share is wall time of the page's tasks, which a loaded machine stretches: the bound
+    // catches a page that draws every display frame or blurs at full size, not the last percent.
+    EXPECT_LE(share, 0.25) << "at load " << load;
+    EXPECT_EQ(hiddenFrames, 0);
+}
+
+}
