@@ -205,6 +205,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     constexpr double seconds = 5;
     double framesPerSecond = 0;
     double share = 0;
+    double busy = 0;
     double hiddenFrames = -1;
     inBrowser([&](test::WebDriver& browser) {
         showMoodPage(browser);
@@ -224,7 +225,8 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         double framesAfter = browser.script("return Mood.frames();");
         double elapsed = metric(after, "Timestamp") - metric(before, "Timestamp");
         framesPerSecond = (framesAfter - framesBefore) / elapsed;
-        share = (metric(after, "TaskDuration") - metric(before, "TaskDuration")) / elapsed;
+        share = (metric(after, "ThreadTime") - metric(before, "ThreadTime")) / elapsed;
+        busy = (metric(after, "TaskDuration") - metric(before, "TaskDuration")) / elapsed;
 
 
         // Hidden, the orb draws nothing.
@@ -236,12 +238,12 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     std::ifstream loadFile("/proc/loadavg");
     std::string load;
     std::getline(loadFile, load);
-    std::cout << "orb: " << framesPerSecond << " frames a second, the page's main thread busy " << share * 100
-              << "% of the time (load average " << load << ")\n";
+    std::cout << "orb: " << framesPerSecond << " frames a second; the page's main thread used " << share * 100
+              << "% of a core and was busy " << busy * 100 << "% of the time (load average " << load << ")\n";
     EXPECT_GE(framesPerSecond, 27) << "at load " << load;
     EXPECT_LE(framesPerSecond, 31);
-    // The share is wall time of the page's tasks, which a loaded machine stretches: the bound
-    // catches a page that draws every display frame or blurs at full size, not the last percent.
+    // The bound catches a page that draws every display frame or blurs at full size; the figure
+    // itself moves with the machine's load.
     EXPECT_LE(share, 0.25) << "at load " << load;
     EXPECT_EQ(hiddenFrames, 0);
 }
