@@ -113,7 +113,7 @@ json voiceState(const VoiceMoodController* voice)
     };
 }
 
-// The Mood page's switches and slider; false when this run lacks the part or the body is wrong.
+// The Mood page's switches and slider: their answer, or none for any other action.
 std::optional<LocalResponse> moodAction(StudioHost& host, std::string_view action, const json& body)
 {
     if (action == "tracking") {
