@@ -1,8 +1,10 @@
 #include "core/App/OwnDesktop.h"
 
 #include "core/App/AppDelegate.h"
+#include "core/App/AppPaths.h"
 #include "core/App/DelegateServices.h"
 #include "core/App/WallpaperWindow.h"
+#include "core/Campus/KestrowMap.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/IconArt.h"
@@ -68,6 +70,17 @@ void OwnDesktop::show(const std::vector<std::unique_ptr<WallpaperWindow>>& windo
 }
 
 void OwnDesktop::setUpErrands(AppDelegate& delegate) { m_errands->setUp(delegate); }
+
+CourseOrganizer& OwnDesktop::organizer()
+{
+    if (!m_organizer) {
+        // Glides show their in-between steps without writing each to the positions file.
+        m_courseDesktop = std::make_unique<CourseDesktop>(*m_desktop, [this] { return m_display.screens(); },
+            [this](const std::string& name, Point centre) { m_desktop->showAt(name, centre); });
+        m_organizer = std::make_unique<CourseOrganizer>(m_queue, *m_courseDesktop, KestrowMap::shared(), AppPaths::havrelleSupport());
+    }
+    return *m_organizer;
+}
 
 void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/App/DesktopErrands.h"
+#include "core/Campus/CourseDesktop.h"
+#include "core/Campus/CourseOrganizer.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopLayer.h"
@@ -40,6 +42,8 @@ public:
     static void install(DelegateServices& services, OwnDesktop& desktop);
 
     Desktop& desktop() { return *m_desktop; }
+    // The course organizer over these icons, made on first use (it reads the campus map then).
+    CourseOrganizer& organizer();
 
 private:
     Display& m_display;
@@ -51,6 +55,8 @@ private:
     std::unique_ptr<DesktopInput> m_input;
     std::vector<std::unique_ptr<DesktopLayer>> m_layers;
     std::unique_ptr<DesktopErrands> m_errands;
+    std::unique_ptr<CourseDesktop> m_courseDesktop;
+    std::unique_ptr<CourseOrganizer> m_organizer;
     // The delegate whose windows show the Desktop, once it has shown them.
     AppDelegate* m_delegate = nullptr;
     // The last press went to an errand.

@@ -1,5 +1,6 @@
 #include "core/App/ToolServices.h"
 
+#include "core/App/CourseModes.h"
 #include "core/App/ErrandProbe.h"
 #include "core/App/Export.h"
 #include "core/App/OtherWallpapers.h"
@@ -28,6 +29,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
     std::string program = arguments.size() ? arguments[0] : std::string();
     services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
+    services.returnFolders = CourseModes::returnFolders;
+    services.organize = [program](const std::optional<std::filesystem::path>& image) { return CourseModes::organize(image, program); };
     services.errandProbe = [arguments](const std::optional<std::string>& avatarFolder) {
         std::unique_ptr<Display> display = Display::open(MainQueue::shared());
         std::vector<Screen> screens = display ? display->screens() : std::vector<Screen> {};

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 
 #include "platform/files/Files.h"
+#include "platform/net/Base64.h"
 #include "platform/image/Orientation.h"
 #include "platform/image/Resample.h"
 
@@ -22,28 +23,6 @@ std::filesystem::path expandedHome(const std::filesystem::path& path)
     return path;
 }
 
-}
-
-std::string base64(std::span<const std::uint8_t> bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t v = std::uint32_t(bytes[i]) << 16 | std::uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-        for (int shift : { 18, 12, 6, 0 })
-            text += alphabet[(v >> shift) & 63];
-    }
-    std::size_t left = bytes.size() - i;
-    if (left > 0) {
-        std::uint32_t v = std::uint32_t(bytes[i]) << 16 | (left == 2 ? std::uint32_t(bytes[i + 1]) << 8 : 0);
-        text += alphabet[(v >> 18) & 63];
-        text += alphabet[(v >> 12) & 63];
-        text += left == 2 ? alphabet[(v >> 6) & 63] : '=';
-        text += '=';
-    }
-    return text;
 }
 
 std::optional<ReferenceImage> ReferenceImage::fromBytes(std::span<const std::uint8_t> bytes)
@@ -79,7 +58,7 @@ std::optional<ReferenceImage> ReferenceImage::fromImage(const Image& upright)
         return std::nullopt;
 
     ReferenceImage record;
-    record.jpegBase64 = base64(*jpeg);
+    record.jpegBase64 = Base64::encode(*jpeg);
     Image census = Resample::area(thumbnail, censusSide, censusSide);
     int counts[5] = {}; // snow, green, water, sand, rock
     for (int y = 0; y < censusRows; ++y) {

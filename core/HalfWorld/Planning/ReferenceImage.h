@@ -41,7 +41,4 @@ struct ReferenceImage {
     friend bool operator==(const ReferenceImage&, const ReferenceImage&) = default;
 };
 
-// Standard base64 (RFC 4648 alphabet, padded, no line breaks).
-std::string base64(std::span<const std::uint8_t> bytes);
-
 }

@@ -1,5 +1,6 @@
 #include "tests/support/FakeModelServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,10 +13,7 @@ namespace {
 
 using dioravel::test::FakeModelServer;
 
-struct VoiceRun {
-    std::string output;
-    int status = -1;
-};
+using VoiceRun = dioravel::testing::ShellRun;
 
 // The main program off screen with `--voice-test`, its files in `home`, ended by a snapshot a
 // second after the sentence is judged.
@@ -25,15 +23,7 @@ VoiceRun runVoiceTest(const dioravel::test::TempFolder& home, const std::string&
         + "/config' HAVRELLE_SCREENS=320x200@1 HAVRELLE_SOUNDTRACK=0 OLLAMA_URL='" + modelURL + "' HAVRELLE_MOOD_FILE='"
         + (home / "mood.json").string() + "' '" + DIORAVEL_BINARY_DIR + "/bin/dioravel-core' --voice-test 'what a wonderful sunny day' "
         + "--snapshot '" + (home / "shot.png").string() + "' 2>&1";
-    VoiceRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
-    run.status = ::pclose(pipe);
-    return run;
+    return dioravel::testing::runShell(command);
 }
 
 }

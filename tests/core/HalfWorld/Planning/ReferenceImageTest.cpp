@@ -61,17 +61,6 @@ std::vector<std::uint8_t> quarterTurnExif()
 
 }
 
-TEST(ReferenceImage, Base64)
-{
-    struct Case {
-        std::string bytes;
-        const char* text;
-    };
-    const Case cases[] = { { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg==" }, { "\xff\xfe\xfd", "//79" } };
-    for (const Case& c : cases)
-        EXPECT_EQ(base64({ reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size() }), c.text);
-}
-
 TEST(ReferenceImage, CensusOfSynthesizedPhotos)
 {
     struct Case {

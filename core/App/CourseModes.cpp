@@ -1,0 +1,105 @@
+#include "core/App/CourseModes.h"
+
+#include "core/App/AppPaths.h"
+#include "core/App/OtherWallpapers.h"
+#include "core/App/VoiceMood.h"
+#include "core/App/WallpaperWorld.h"
+#include "core/Campus/CourseDesktop.h"
+#include "core/Campus/CourseOrganizer.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/Campus/ScheduleFile.h"
+#include "core/Campus/ScheduleReader.h"
+#include "core/Campus/ScheduleRequest.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
+#include "platform/base/Log.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
+#include "platform/runloop/MainQueue.h"
+
+namespace dioravel::CourseModes {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Run = bool (CourseOrganizer::*)(std::vector<Course>, CourseOrganizer::Done);
+
+// The Desktop as the wallpaper shows it, on this process's own screens; its icons glide in
+// memory and keep their last places in the shared positions file.
+Lines runOrganizer(Run run, std::vector<Course> courses)
+{
+    MainQueue& queue = MainQueue::shared();
+    std::unique_ptr<Display> display = Display::open(queue);
+    Desktop::Services services;
+    services.screens = [&display] { return display ? display->screens() : std::vector<Screen> {}; };
+    Desktop own(DesktopFolder::locate(), std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()), services);
+    own.reload();
+    CourseDesktop desktop(own, services.screens, [&own](const std::string& name, Point centre) { own.showAt(name, centre); });
+    CourseOrganizer organizer(queue, desktop, KestrowMap::shared(), AppPaths::havrelleSupport());
+    std::optional<Lines> lines;
+    (organizer.*run)(std::move(courses), [&lines, &queue](const Lines& reported) {
+        lines = reported;
+        queue.quit();
+    });
+    if (!lines)
+        queue.run();
+    return lines.value_or(Lines {});
+}
+
+std::string courseLine(const Course& course)
+{
+    return "  " + course.code + "  " + course.title + "  ->  " + (course.building.empty() ? "(not on the map)" : course.building)
+        + " " + course.room + (course.guessed ? "  [usual]" : "");
+}
+
+// The picture read into courses on the main queue; none after printing why not.
+std::optional<std::vector<Course>> readPicture(const fs::path& image)
+{
+    Log::line("Reading " + image.string() + " with " + ScheduleRequest::model() + "...");
+    MainQueue& queue = MainQueue::shared();
+    ScheduleReader::Service service { ScheduleReader::Service::configuredURL(), [] {
+                                         std::optional<std::string> key = VoiceMood::providedKey();
+                                         return key ? key : ServiceKey::defaultKey();
+                                     } };
+    std::optional<Result<std::vector<Course>, ScheduleFailure>> outcome;
+    auto exchange = ScheduleReader::read(queue, service, image, KestrowMap::shared(), [&outcome, &queue](auto result) {
+        outcome = std::move(result);
+        queue.quit();
+    });
+    queue.run();
+    if (!outcome->ok()) {
+        Log::line("Couldn't read the schedule: " + outcome->error().description());
+        return std::nullopt;
+    }
+    return std::move(*outcome).value();
+}
+
+}
+
+Lines returnFolders() { return runOrganizer(&CourseOrganizer::returnToSide, ScheduleFile::load(AppPaths::havrelleSupport())); }
+
+int organize(const std::optional<fs::path>& scheduleImage, const fs::path& program)
+{
+    const fs::path support = AppPaths::havrelleSupport();
+    std::vector<Course> courses = ScheduleFile::load(support);
+    if (scheduleImage) {
+        std::optional<std::vector<Course>> read = readPicture(*scheduleImage);
+        if (!read)
+            return 1;
+        courses = std::move(*read);
+        if (Result<void> saved = ScheduleFile::save(support, courses); !saved)
+            Log::line("Couldn't save the schedule: " + saved.error().message);
+    }
+    for (const Course& course : courses)
+        Log::line(courseLine(course));
+    // The next start shows the campus map, unless a running copy owns the choice.
+    if (OtherWallpapers::find(program).empty())
+        WallpaperWorld::setCurrent(Defaults::shared(), WallpaperWorld::kestrowMap());
+    for (const std::string& line : runOrganizer(&CourseOrganizer::organize, std::move(courses)))
+        Log::line("  " + line);
+    return 0;
+}
+
+}
