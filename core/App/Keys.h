@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/App/EnvFile.h"
+#include "platform/files/EnvFile.h"
 
 #include <array>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "core/App/VoiceMood.h"
 
 #include "core/App/AppPaths.h"
-#include "core/App/EnvFile.h"
 #include "core/App/Keys.h"
 #include "platform/files/Defaults.h"
+#include "platform/files/EnvFile.h"
 #include "platform/text/Text.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/App/EnvFile.h"
+#include "platform/files/EnvFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/App/AppDelegate.h"
-#include "core/App/EnvFile.h"
 #include "core/App/StudioHost.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessScreens.h"
 #include "platform/files/Defaults.h"
+#include "platform/files/EnvFile.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/stage/Scene.h"

@@ -72,9 +72,9 @@ TEST(GroundProfile, RiseOfNineStartsANewRun)
         int rise;
         std::size_t surfaces;
     };
-    for (auto [rise, count] : { Case { 8, 1u }, Case { 9, 2u } }) {
-        GroundProfile profile(columnsImage(40, 40, [&](int x) { return x < 20 ? 10 : 10 + rise; }));
-        EXPECT_EQ(profile.surfaces().size(), count) << rise;
+    for (Case c : { Case { 8, 1u }, Case { 9, 2u } }) {
+        GroundProfile profile(columnsImage(40, 40, [&](int x) { return x < 20 ? 10 : 10 + c.rise; }));
+        EXPECT_EQ(profile.surfaces().size(), c.surfaces) << c.rise;
     }
 }
 

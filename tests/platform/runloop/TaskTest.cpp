@@ -147,7 +147,7 @@ TEST_F(Tasks, AwaitCallbackDestroysEachCopyOfTheCallableOnce)
         co_return co_await awaitCallback<int>(start);
     };
     using Owning = decltype([counted = Counted(nullptr, nullptr)](std::function<void(int)>) { });
-    using Borrowing = decltype([&made](std::function<void(int)>) { });
+    using Borrowing = decltype([&made](std::function<void(int)>) { (void)made; });
     static_assert(!SafeInCoAwait<Owning>, "a temporary that owns something is refused");
     static_assert(SafeInCoAwait<Owning&> && SafeInCoAwait<Borrowing>);
 

@@ -136,8 +136,8 @@ TEST(Foreground, LampPostTableLitOnlyUnderDarkMoods)
         EXPECT_EQ(c.get(6, 20), r[2]);
         EXPECT_EQ(c.get(5, 32), r[3]);
         EXPECT_EQ(c.get(6, 0), r[4]);
-        EXPECT_EQ(c.get(5, 5), dark ? RGBA(255, 244, 204, 255) : RGBA(184, 192, 176, 255));
-        EXPECT_EQ(c.get(8, 5), dark ? RGBA(255, 220, 134, 255) : RGBA(138, 148, 136, 255));
+        EXPECT_EQ(c.get(5, 5), (dark ? RGBA { 255, 244, 204, 255 } : RGBA { 184, 192, 176, 255 }));
+        EXPECT_EQ(c.get(8, 5), (dark ? RGBA { 255, 220, 134, 255 } : RGBA { 138, 148, 136, 255 }));
         const std::vector<PropArt::Point> glow = dark ? std::vector<PropArt::Point> { { 6, 6 } } : std::vector<PropArt::Point> {};
         EXPECT_EQ(art.glow, glow);
     }

@@ -94,7 +94,9 @@ TEST(MarketRecipes, FlowerColoursFollowTheSeed)
         Draw draw = context(Kind::flowerPots, c.seed);
         Canvas paint = paintOnly(flowerPotsModel(draw), { 90, 90, 90, 255 });
         for (std::size_t pot = 0; pot < potColumns.size(); ++pot) {
-            auto [first, last] = potColumns[pot];
+            // Plain variables, not a structured binding: clang 14 lets no lambda capture one.
+            int first = potColumns[pot].first;
+            int last = potColumns[pot].second;
             for (std::size_t colour = 0; colour < colours.size(); ++colour) {
                 int found = VillageTest::countPixels(paint, [&](int x, int, RGBA p) { return x >= first && x <= last && p == colours[colour]; });
                 if (colour == c.colourOfPot[pot])

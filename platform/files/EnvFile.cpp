@@ -1,4 +1,4 @@
-#include "core/App/EnvFile.h"
+#include "platform/files/EnvFile.h"
 
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
