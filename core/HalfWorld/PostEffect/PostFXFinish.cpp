@@ -83,18 +83,26 @@ template <bool fogOn>
     }
 }
 
+// Wider vectors where the processor has them. Clang clones no template, so the clone picks the
+// fog's loop and both loops are inlined into it. The clones are file-local: clang 14 names their
+// dispatcher apart from the function, so that a call from another file would find nothing.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void finishCloned(const Finish& finish, bool fogOn,
+    const KeptRow& kept, const float* __restrict lifted, const float* __restrict fogAmount, const float* __restrict shine,
+    const float* __restrict vignetteRow, const Packed* __restrict source, Packed* __restrict target)
+{
+    if (fogOn)
+        finishRow<true>(finish.in, finish.width, finish.hazeAt, kept, lifted, fogAmount, shine, vignetteRow, source, target);
+    else
+        finishRow<false>(finish.in, finish.width, finish.hazeAt, kept, lifted, fogAmount, shine, vignetteRow, source, target);
 }
 
-// Wider vectors where the processor has them. Clang clones no template, so the clone picks the
-// fog's loop and both loops are inlined into it.
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void Finish::run(bool fogOn, const KeptRow& kept,
+}
+
+void Finish::run(bool fogOn, const KeptRow& kept,
     const float* __restrict lifted, const float* __restrict fogAmount, const float* __restrict shine,
     const float* __restrict vignetteRow, const Packed* __restrict source, Packed* __restrict target) const
 {
-    if (fogOn)
-        finishRow<true>(in, width, hazeAt, kept, lifted, fogAmount, shine, vignetteRow, source, target);
-    else
-        finishRow<false>(in, width, hazeAt, kept, lifted, fogAmount, shine, vignetteRow, source, target);
+    finishCloned(*this, fogOn, kept, lifted, fogAmount, shine, vignetteRow, source, target);
 }
 
 }

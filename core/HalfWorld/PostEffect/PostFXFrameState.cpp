@@ -104,33 +104,37 @@ double FrameState::markStale()
     return double(count) / (double(std::popcount(allTiles)) * double(height));
 }
 
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void FrameState::timeTerms(const ShaderInputs& in, float t, int row,
-    std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
+namespace {
+
+// Clang 14 names the dispatcher of target clones apart from the function, so that a call from another
+// file finds nothing: the clones are file-local and a plain member calls them.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void timeTermsCloned(const FrameState& state, const ShaderInputs& in,
+    float t, int row, std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine)
 {
-    const int py = height - 1 - row;
-    const float v = (float(py) + 0.5f) / float(height);
+    const int py = state.height - 1 - row;
+    const float v = (float(py) + 0.5f) / float(state.height);
     const float wy = float(py) + in.cam[1];
     const float dapple = in.fx[2], fog = in.extra[1];
     // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
     // most the dapple strength, so the terms past the fifth are far below a level.
-    dappleWide.rowValues(wy, lattice);
-    dappleWide.row(lattice, 0.65f, lifted, false);
-    dappleFine.rowValues(wy, lattice);
-    dappleFine.row(lattice, 0.35f, lifted, true);
-    const auto& lift = liftSeries;
+    state.dappleWide.rowValues(wy, lattice);
+    state.dappleWide.row(lattice, 0.65f, lifted, false);
+    state.dappleFine.rowValues(wy, lattice);
+    state.dappleFine.row(lattice, 0.35f, lifted, true);
+    const auto& lift = state.liftSeries;
     const float twiceDapple = 2 * dapple;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < state.width; ++x) {
         float e = (lifted[x] - 0.5f) * twiceDapple;
         lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
     }
 
     if (fogAmount) {
-        fogWide.rowValues(wy, lattice);
-        fogWide.row(lattice, 0.6f, fogAmount, false);
-        fogFine.rowValues(wy, lattice);
-        fogFine.row(lattice, 0.4f, fogAmount, true);
+        state.fogWide.rowValues(wy, lattice);
+        state.fogWide.row(lattice, 0.6f, fogAmount, false);
+        state.fogFine.rowValues(wy, lattice);
+        state.fogFine.row(lattice, 0.4f, fogAmount, true);
         float rowFog = 0.55f + 0.45f * (1 - v);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < state.width; ++x)
             fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
     }
     if (shine) {
@@ -138,9 +142,9 @@ double FrameState::markStale()
         const float rowSin = float(std::sin(rowAngle));
         const float rowCos = float(std::cos(rowAngle));
         const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
-        const float* __restrict columnSin = shaftSin.data();
-        const float* __restrict columnCos = shaftCos.data();
-        for (int x = 0; x < width; ++x) {
+        const float* __restrict columnSin = state.shaftSin.data();
+        const float* __restrict columnCos = state.shaftCos.data();
+        for (int x = 0; x < state.width; ++x) {
             float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
             shine[x] = sh * sh * sh * sh * sh * shaftRow;
         }
@@ -148,21 +152,29 @@ double FrameState::markStale()
         const float camX = in.cam[0];
         const float rowPart = wy * 0.016f;
         auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
-        for (int x = 0; x < width;) {
+        for (int x = 0; x < state.width;) {
             float whole = std::floor(along(x));
             // The next cell starts near where the band coordinate reaches whole + 1.
-            int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, width);
+            int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, state.width);
             while (end > x + 1 && std::floor(along(end - 1)) != whole)
                 --end;
-            while (end < width && std::floor(along(end)) == whole)
+            while (end < state.width && std::floor(along(end)) == whole)
                 ++end;
-            std::size_t i = std::size_t(int(whole) - shaftFirst);
-            const float lowLattice = shaftLattice[i], highLattice = shaftLattice[i + 1];
+            std::size_t i = std::size_t(int(whole) - state.shaftFirst);
+            const float lowLattice = state.shaftLattice[i], highLattice = state.shaftLattice[i + 1];
             for (int k = x; k < end; ++k)
                 shine[k] *= 0.55f + 0.45f * mix(lowLattice, highLattice, smoothFraction(along(k) - whole));
             x = end;
         }
     }
+}
+
+}
+
+void FrameState::timeTerms(const ShaderInputs& in, float t, int row,
+    std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
+{
+    timeTermsCloned(*this, in, t, row, lattice, lifted, fogAmount, shine);
 }
 
 KeptRow FrameState::keptRow(int row, int x)
