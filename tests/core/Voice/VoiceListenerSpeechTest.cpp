@@ -73,8 +73,10 @@ TEST(VoiceListenerSpeech, SpokenSentencesAreHeardJudgedAndWritten)
                 heard.push_back(voice.lastHeard());
         });
         voice.setEnabled(true);
-        // About 22 s of sound, longer than runUntil waits.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        // About 22 s of sound, longer than runUntil waits. The recogniser keeps up with the sound on
+        // an idle machine; on a busy one it works through the kept minute of sound later, so the
+        // wait is generous and a quiet run still ends as soon as the last verdict is in.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (!(heard.size() == std::size(spoken) && pushes == int(std::size(spoken))) && std::chrono::steady_clock::now() < deadline)
             queue.runOnce(0.02);
         ASSERT_EQ(heard.size(), std::size(spoken));
