@@ -10,11 +10,6 @@ namespace dioravel {
 
 namespace {
 
-bool holds(const Rect& frame, Point p)
-{
-    return p.x >= frame.minX() && p.x < frame.maxX() && p.y >= frame.minY() && p.y < frame.maxY();
-}
-
 std::optional<AvatarActionClip> clipOf(const AvatarSet& set, AvatarAction action)
 {
     const AvatarActionClip* clip = set.action(action);
@@ -48,7 +43,7 @@ ErrandOverlay* ErrandOverlays::overlayAt(Point at) const
     if (m_overlays.empty())
         return nullptr;
     for (const auto& overlay : m_overlays) {
-        if (holds(overlay->screenFrame(), at))
+        if (screenHolds(overlay->screenFrame(), at))
             return overlay.get();
     }
     return m_overlays.front().get();
@@ -181,7 +176,7 @@ void ErrandOverlays::setPatch(const TexturePtr& texture, Color color, const std:
     if (rect) {
         Point centre { rect->midX(), rect->midY() };
         for (const auto& overlay : m_overlays) {
-            if (holds(overlay->screenFrame(), centre)) {
+            if (screenHolds(overlay->screenFrame(), centre)) {
                 target = overlay.get();
                 break;
             }

@@ -8,6 +8,13 @@
 
 namespace dioravel {
 
+// Whether a screen frame holds a global point: left and bottom edges in, right and top out, so a
+// point on the border of two screens belongs to one of them.
+inline bool screenHolds(const Rect& frame, Point p)
+{
+    return p.x >= frame.minX() && p.x < frame.maxX() && p.y >= frame.minY() && p.y < frame.maxY();
+}
+
 // The errand layers of every screen, in window order, and the avatar's animations they draw.
 // A point belongs to the first overlay whose screen holds it (left and bottom edges included),
 // else to the first overlay; the avatar and the ghost show on one overlay at most. Points are

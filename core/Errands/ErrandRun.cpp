@@ -131,7 +131,7 @@ std::shared_ptr<ErrandRunner::GhostPicture> ErrandRunner::askGhost(const Desktop
     if (m_services.screens) {
         for (const Screen& screen : m_services.screens()) {
             const Rect& f = screen.frame;
-            if (centre.x >= f.minX() && centre.x < f.maxX() && centre.y >= f.minY() && centre.y < f.maxY()) {
+            if (screenHolds(f, centre)) {
                 backing = screen.backingScaleFactor;
                 break;
             }

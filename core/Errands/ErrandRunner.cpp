@@ -10,11 +10,6 @@ namespace dioravel {
 
 namespace {
 
-bool holds(const Rect& frame, Point p)
-{
-    return p.x >= frame.minX() && p.x < frame.maxX() && p.y >= frame.minY() && p.y < frame.maxY();
-}
-
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height); }
@@ -41,11 +36,11 @@ std::shared_ptr<ErrandScene> ErrandRunner::scene(const DesktopItem& item, Point 
         return nullptr;
     Point centre { item.frame.midX(), item.frame.midY() };
     for (const auto& scene : list) {
-        if (holds(scene->screenRect(), centre))
+        if (screenHolds(scene->screenRect(), centre))
             return scene;
     }
     for (const auto& scene : list) {
-        if (holds(scene->screenRect(), target))
+        if (screenHolds(scene->screenRect(), target))
             return scene;
     }
     return list.front();

@@ -9,12 +9,6 @@
 
 namespace dioravel {
 
-namespace {
-
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-}
-
 Point ErrandRunner::handPoint(Point feet, int side, double s) const
 {
     return { feet.x + side * ((body.width * 0.5 + 1) * s + 32), feet.y + body.height * 0.5 * s };

@@ -12,8 +12,6 @@ namespace {
 
 constexpr double patchDelay = 1.0;
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
 // Truncated toward zero, as the log lines give places.
 std::string whole(double value) { return std::to_string(std::int64_t(value)); }
 

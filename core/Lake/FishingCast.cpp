@@ -11,8 +11,6 @@ namespace dioravel {
 
 namespace {
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
 Point centre(const Rect& rect) { return { rect.midX(), rect.midY() }; }
 
 constexpr double fadeSeconds = 0.3;

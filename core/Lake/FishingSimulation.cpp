@@ -13,8 +13,6 @@ namespace {
 
 constexpr double twoPi = 6.283185307179586;
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
 }
 
 void FishingRunner::Hooked::step(double dt, Point tip, double line)

@@ -3,6 +3,7 @@
 #include "core/Lake/Easing.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"
+#include "core/Lake/LakeSprites.h"
 #include "core/World/AmbienceDial.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/ShapeNode.h"
@@ -21,15 +22,8 @@ constexpr double shimmerSeconds = 40;
 constexpr int shimmerWidth = 128;
 constexpr int shimmerHeight = 40;
 
-constexpr RGBA rgb(int r, int g, int b, int a = 255)
-{
-    return RGBA { std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a) };
-}
-
-TexturePtr drawn(std::initializer_list<std::string_view> rows, std::initializer_list<Key> colours)
-{
-    return AmbienceDial::texture(std::span(rows.begin(), rows.size()), std::span(colours.begin(), colours.size()));
-}
+using LakeSprites::drawn;
+using LakeSprites::rgb;
 
 const std::vector<TexturePtr>& duckFrames()
 {

@@ -1,5 +1,6 @@
 #include "core/Lake/LakeArt.h"
 
+#include "core/Lake/LakeSprites.h"
 #include "core/SideView/Scene/FoliageSway.h"
 #include "core/World/AmbienceDial.h"
 #include "platform/base/Log.h"
@@ -10,12 +11,8 @@ namespace {
 
 using Key = AmbienceDial::PixelKey;
 
-constexpr RGBA rgb(int r, int g, int b) { return RGBA { std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255 }; }
-
-TexturePtr drawn(std::initializer_list<std::string_view> rows, std::initializer_list<Key> colours)
-{
-    return AmbienceDial::texture(std::span(rows.begin(), rows.size()), std::span(colours.begin(), colours.size()));
-}
+using LakeSprites::drawn;
+using LakeSprites::rgb;
 
 }
 

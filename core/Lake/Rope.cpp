@@ -9,8 +9,6 @@ namespace {
 
 Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; }
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
 // Moves `moving` by `share` of the segment's excess over `rest` toward `toward`; never apart.
 // True when it moved.
 bool pull(Point& moving, Point toward, double rest, double share)

@@ -44,6 +44,8 @@ struct RGBA {
 
 static_assert(sizeof(RGBA) == 4);
 
+inline constexpr RGBA opaqueWhite { 255, 255, 255, 255 };
+
 }
 
 template<>

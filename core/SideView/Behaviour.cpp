@@ -29,9 +29,6 @@ constexpr double chaseStop = 48;
 constexpr double chaseFullSpeedAt = 120;
 constexpr double chaseLength = 8;
 constexpr double maxCooldown = 180;
-constexpr double walkSpeed = 80;
-constexpr double runSpeed = 220;
-constexpr double highestWallJump = 32;
 constexpr int sitHalfWidth = 8;
 constexpr int sitMaxRise = 2;
 

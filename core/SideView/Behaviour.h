@@ -57,6 +57,11 @@ public:
     bool villageWander = false;
 
 private:
+    // The avatar's speeds before its speed scale, and the highest wall it jumps up.
+    static constexpr double walkSpeed = 80;
+    static constexpr double runSpeed = 220;
+    static constexpr double highestWallJump = 32;
+
     State pick(std::initializer_list<std::pair<State, double>> options);
     void stepChase(double dt, Avatar& avatar);
     void say(const std::string& line) const;

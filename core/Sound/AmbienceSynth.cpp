@@ -10,8 +10,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr double twoPi = 2 * std::numbers::pi;
-
 void onePole(double& y, double x, double k) { y += (x - y) * k; }
 
 void wrapAfterOne(double& phase)

@@ -4,8 +4,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr int stepsPerBar = 16;
-
 std::vector<int> rootThenRests(std::map<int, int> notes)
 {
     std::vector<int> steps(stepsPerBar, -1);

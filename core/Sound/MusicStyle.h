@@ -9,6 +9,9 @@
 
 namespace dioravel {
 
+// The steps of a bar, each a sixteenth note.
+inline constexpr int stepsPerBar = 16;
+
 // One mood's music: tempo, key, chords and the 16-step parts a track's sequencer plays.
 struct MusicStyle {
     using Steps = std::vector<double>; // per step of the bar; empty = the part is absent

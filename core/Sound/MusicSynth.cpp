@@ -10,8 +10,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr int stepsPerBar = 16;
-
 double smoothstep(double x) { return x * x * (3 - 2 * x); }
 
 double approach(double value, double target, double maxStep)

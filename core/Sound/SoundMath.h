@@ -6,6 +6,8 @@
 
 namespace dioravel {
 
+inline constexpr double twoPi = 2 * std::numbers::pi;
+
 // sin(2π × turns) by our own polynomial rather than the C library's, for two reasons: it is
 // several times faster, and the library picks different code on different processors (with or
 // without fused multiply-add), which could change the last bit of a sample from one machine to

@@ -11,7 +11,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in the sample loops
 
 bool drawsNoise(Inst inst)

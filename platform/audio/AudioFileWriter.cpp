@@ -17,7 +17,7 @@ namespace dioravel {
 
 namespace {
 
-constexpr int blockFrames = 1024;
+constexpr int writerBlockFrames = 1024;
 
 std::optional<int> containerFor(const fs::path& target)
 {
@@ -84,7 +84,7 @@ Result<AudioFileWriter> AudioFileWriter::create(const fs::path& target, int samp
         return Error { sf_strerror(nullptr) };
     // No peak chunk: it carries the time of writing, and the same sound should make the same file.
     sf_command(state->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    state->interleaved.resize(2 * blockFrames);
+    state->interleaved.resize(2 * writerBlockFrames);
     return AudioFileWriter(std::move(state));
 }
 
@@ -92,7 +92,7 @@ Result<void> AudioFileWriter::write(const float* left, const float* right, int f
 {
     State& s = *m_state;
     for (int done = 0; done < frames;) {
-        int n = std::min(blockFrames, frames - done);
+        int n = std::min(writerBlockFrames, frames - done);
         for (int i = 0; i < n; ++i) {
             s.interleaved[std::size_t(2 * i)] = left[done + i];
             s.interleaved[std::size_t(2 * i + 1)] = right[done + i];

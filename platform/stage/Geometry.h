@@ -34,6 +34,8 @@ struct Point {
     friend bool operator==(Point, Point) = default;
 };
 
+inline double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
 struct Size {
     double width = 0;
     double height = 0;

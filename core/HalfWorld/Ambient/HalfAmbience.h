@@ -18,6 +18,9 @@
 
 namespace dioravel {
 
+// The z of a creature's shadow on the ground: over the ground and the props' own shadows.
+inline constexpr double creatureShadowZ = -4900;
+
 // The small moving life of one top-down world: flocks, a hawk, chimney smoke, butterflies,
 // fireflies, rabbits, hares, deer, ducks, ripples, dragonflies, dust, heat shimmer, tumbleweed and
 // snow gusts. Which kinds a world gets follows from its settings and map; how many from the

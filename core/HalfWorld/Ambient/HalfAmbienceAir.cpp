@@ -12,7 +12,6 @@ constexpr double moteZ = 20400;
 constexpr double gustZ = 20500;
 constexpr double shimmerZ = 20600;
 constexpr double weedShadowAlpha = 0.2;
-constexpr double shadowZ = -4900;
 constexpr Color moteColour { 0.93, 0.84, 0.66, 1 };
 
 }
@@ -96,7 +95,7 @@ void HalfAmbience::updateTumbleweed(double dt, Rect view)
         weed.shadow = std::make_shared<SpriteNode>(shadowTexture(8, 2));
         weed.shadow->setScale(k);
         weed.shadow->alpha = weedShadowAlpha;
-        weed.shadow->zPosition = shadowZ;
+        weed.shadow->zPosition = creatureShadowZ;
         add(weed.node, false, "creatures");
         add(weed.shadow, false, "creatures");
         weed.p = *p;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr double birdZ = 18500;
 constexpr double hawkZ = 18600;
-constexpr double shadowZ = -4900;
 constexpr double puffZ = 16000;
 constexpr double birdShadowAlpha = 0.16;
 constexpr double hawkShadowAlpha = 0.14;
@@ -106,7 +105,7 @@ void HalfAmbience::spawnFlock(Rect view)
         bird.offset = { (place.x + jitterX) * k, (place.y + jitterY) * k };
         bird.node = sprite(frames[0], scale, 1, birdZ);
         bird.node->xScale = scale * direction;
-        bird.shadow = sprite(shadowTexture(4, 2), k, birdShadowAlpha, shadowZ);
+        bird.shadow = sprite(shadowTexture(4, 2), k, birdShadowAlpha, creatureShadowZ);
         add(bird.node, false, "creatures");
         add(bird.shadow, false, "creatures");
         bird.phase = uniform(0, 6);
@@ -127,7 +126,7 @@ void HalfAmbience::addHawk()
     const double alpha = std::max(0.0, 1 - 1.5 * m_nightness);
     Hawk hawk;
     hawk.node = sprite(hawkFrames()[0], sc("hawk"), alpha, hawkZ);
-    hawk.shadow = sprite(shadowTexture(7, 2), k, hawkShadowAlpha * alpha, shadowZ);
+    hawk.shadow = sprite(shadowTexture(7, 2), k, hawkShadowAlpha * alpha, creatureShadowZ);
     add(hawk.node, false, "creatures");
     add(hawk.shadow, false, "creatures");
     hawk.centre = { view.midX() + view.width * uniform(-0.2, 0.2), view.minY() + 0.35 * view.height };

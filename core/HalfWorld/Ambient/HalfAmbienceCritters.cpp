@@ -21,7 +21,6 @@ struct HalfAmbience::KindTable {
 
 namespace {
 
-constexpr double shadowZ = -4900;
 constexpr double shadowAlpha = 0.22;
 constexpr double fadeOutSeconds = 0.6;
 constexpr double fadeInSeconds = 0.8;
@@ -29,11 +28,6 @@ constexpr double fadeInSeconds = 0.8;
 constexpr double alarmShare = 0.8;
 // Props that sway this much are cover deer stand beside.
 constexpr double coverSway = 0.4;
-
-double distance(Point a, Point b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 
 }
 
@@ -120,7 +114,7 @@ void HalfAmbience::addCritter(Kind kind)
         shadow = std::make_shared<SpriteNode>(shadowTexture(row.shadowWidth, 2));
         shadow->setScale(m_k);
         shadow->alpha = shadowAlpha;
-        shadow->zPosition = shadowZ;
+        shadow->zPosition = creatureShadowZ;
         add(shadow, false, "creatures");
     }
     node->alpha = 0;

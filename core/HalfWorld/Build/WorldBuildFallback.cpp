@@ -11,8 +11,6 @@ namespace dioravel::WorldBuild {
 namespace {
 
 constexpr double ideaWait = 6.0;
-constexpr double retryStep = 0.25;
-constexpr double leastDelay = 0.1;
 
 constexpr std::array<std::string_view, 5> unkeptThings { "backpack", "bag", "gear", "pine tree", "tree" };
 

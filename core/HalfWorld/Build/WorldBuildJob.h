@@ -100,6 +100,11 @@ public:
 private:
     Job(std::string_view description, std::vector<ReferenceImage> images, double started, Services services);
 
+    // A step whose inputs are not there yet looks again after retryStep; a timer whose time has
+    // passed already still waits leastDelay.
+    static constexpr double retryStep = 0.25;
+    static constexpr double leastDelay = 0.1;
+
     double elapsed() const;
     void emit(Stage stage, std::string caption);
     void note(const std::string& line) const;

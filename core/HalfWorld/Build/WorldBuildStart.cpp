@@ -13,8 +13,6 @@ namespace {
 
 constexpr double layoutShowTime = 3.2;
 constexpr double mapSettle = 0.35;
-constexpr double retryStep = 0.25;
-constexpr double leastDelay = 0.1;
 constexpr int layoutTokens = 1600;
 constexpr int dressingTokens = 900;
 

@@ -11,13 +11,13 @@ namespace dioravel::Houses {
 
 namespace {
 
-constexpr std::array<RGBA, 4> roofColours { { { 70, 82, 94, 255 }, { 62, 74, 86, 255 }, { 78, 90, 72, 255 }, { 106, 74, 58, 255 } } };
+constexpr std::array<RGBA, 4> asianRoofColours { { { 70, 82, 94, 255 }, { 62, 74, 86, 255 }, { 78, 90, 72, 255 }, { 106, 74, 58, 255 } } };
 constexpr std::array<RGBA, 3> timberColours { { { 74, 46, 34, 255 }, { 58, 42, 36, 255 }, { 90, 54, 36, 255 } } };
 constexpr std::array<RGBA, 3> curtainColours { { { 46, 62, 106, 255 }, { 106, 42, 42, 255 }, { 46, 74, 58, 255 } } };
 constexpr RGBA openDoorLit { 201, 130, 46, 255 };
 constexpr RGBA openDoorDark { 30, 26, 30, 255 };
 constexpr RGBA crest { 240, 236, 224, 255 };
-constexpr RGBA outlineColour { 26, 20, 24, 255 };
+constexpr RGBA asianOutline { 26, 20, 24, 255 };
 constexpr RGBA ridgeTint { 32, 36, 42, 255 };
 constexpr int bayWidth = 14;
 
@@ -35,7 +35,7 @@ public:
             m_width = 64 + 2 * int(m_rng.below(7));
             m_storeys = m_rng.realUpTo(0, 1) < 0.35 ? 2 : 1;
         }
-        m_roof = ramp(roofColours[std::size_t(m_rng.below(roofColours.size()))], 7);
+        m_roof = ramp(asianRoofColours[std::size_t(m_rng.below(asianRoofColours.size()))], 7);
         m_ridge = ramp(m_roof[2].mix(ridgeTint, 0.3), 6);
         m_timber = ramp(timberColours[std::size_t(m_rng.below(timberColours.size()))], 6);
         m_lacquer = ramp(RGBA { 168, 52, 42, 255 }.mix(Pal::p.banner, 0.3), 6);
@@ -75,7 +75,7 @@ public:
                     m_glow.push_back(point);
             }
         }
-        c.outline(outlineColour);
+        c.outline(asianOutline);
         PropArt art(m_canvas, (W + 46) / 2, r + 30, { 0.2 * W, -3, 0.66 * W, 8 }, { double(W - 2), 22 });
         art.glow = std::move(m_glow);
         return art;

@@ -42,7 +42,7 @@ constexpr RGBA bladeCase { 30, 26, 34, 255 };
 constexpr RGBA bladeFaceLit { 42, 26, 42, 255 };
 constexpr RGBA bracket { 42, 42, 42, 255 };
 constexpr RGBA antennaLight { 255, 64, 64, 255 };
-constexpr RGBA outlineColour { 22, 20, 28, 255 };
+constexpr RGBA cityOutline { 22, 20, 28, 255 };
 constexpr RGBA awningLight { 238, 232, 220, 255 };
 constexpr std::size_t windowGlowCap = 3;
 constexpr std::size_t glowCap = 6;
@@ -94,7 +94,7 @@ public:
             curvedTop();
         else
             flatTop();
-        m_canvas->outline(outlineColour);
+        m_canvas->outline(cityOutline);
         if (m_glow.size() > glowCap)
             m_glow.resize(glowCap);
         PropArt art(m_canvas, (m_width + 20) / 2, m_height + 23, { 0.25 * m_width, -3, 0.62 * m_width, 8 }, { double(m_width - 2), 22 });

@@ -18,17 +18,17 @@ constexpr int centre = 94;
 constexpr RGBA plaster { 230, 214, 178, 255 };
 constexpr RGBA plasterFleck { 212, 194, 156, 255 };
 constexpr RGBA amberGlass { 240, 162, 62, 255 };
-constexpr RGBA warmGlass { 255, 211, 110, 255 };
+constexpr RGBA cottageGlass { 255, 211, 110, 255 };
 constexpr RGBA paleGlint { 255, 242, 192, 255 };
 constexpr RGBA lampCore { 255, 241, 184, 255 };
 constexpr RGBA doorGlass { 143, 183, 208, 255 };
 constexpr RGBA doorGlint { 214, 238, 248, 255 };
-constexpr RGBA iron { 62, 58, 54, 255 };
+constexpr RGBA cottageIron { 62, 58, 54, 255 };
 constexpr RGBA lampIron { 46, 42, 38, 255 };
 constexpr RGBA brass { 224, 184, 74, 255 };
 constexpr RGBA cream { 244, 241, 226, 255 };
 constexpr RGBA foam { 232, 226, 212, 255 };
-constexpr RGBA outlineColour { 51, 36, 26, 255 };
+constexpr RGBA cottageOutline { 51, 36, 26, 255 };
 const auto& L = Trees::leaf;
 const auto& P = plank;
 const auto& S = stone;
@@ -110,7 +110,7 @@ void paintGable(Canvas& c, std::int64_t seed)
     c.hline(26, 130, 136, P[3]);
     c.ellipse(94, 106, 9, 9, P[0]);
     c.ellipse(94, 106, 7.5, 7.5, amberGlass);
-    c.ellipse(93, 105, 6, 6, warmGlass);
+    c.ellipse(93, 105, 6, 6, cottageGlass);
     c.vline(94, 99, 15, P[1]);
     c.hline(87, 106, 15, P[1]);
     for (int x = 8; x <= 180; ++x) {
@@ -177,7 +177,7 @@ void paintWindow(Canvas& c, int w, std::int64_t seed, std::optional<RGBA> box)
     }
     c.rect(w - 1, 146, 28, 28, P[0]);
     c.rect(w, 147, 26, 26, amberGlass);
-    c.rect(w + 1, 148, 24, 24, warmGlass);
+    c.rect(w + 1, 148, 24, 24, cottageGlass);
     c.rect(w + 3, 150, 8, 9, paleGlint);
     c.vline(w + 12, 147, 26, P[0]);
     c.vline(w + 13, 147, 26, P[2]);
@@ -203,7 +203,7 @@ void paintDoor(Canvas& c, const std::array<RGBA, 7>& R)
     c.rect(78, 150, 32, 50, P[0]);
     for (int y = 152; y <= 197; ++y)
         for (int x = 81; x <= 106; ++x)
-            c.set(x, y, y == 160 || y == 184 ? iron : P[std::size_t(plankShade[(x - 81) % 6])]);
+            c.set(x, y, y == 160 || y == 184 ? cottageIron : P[std::size_t(plankShade[(x - 81) % 6])]);
     c.rect(87, 160, 14, 9, doorGlass);
     c.rect(88, 161, 5, 4, doorGlint);
     c.rect(101, 176, 3, 3, brass);
@@ -250,14 +250,14 @@ PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::option
     paintDoor(c, R);
     c.rect(113, 156, 8, 3, lampIron);
     c.rect(113, 159, 8, 10, lampIron);
-    c.rect(114, 160, 6, 8, warmGlass);
+    c.rect(114, 160, 6, 8, cottageGlass);
     c.rect(115, 161, 2, 4, lampCore);
     std::vector<PropArt::Point> glow { { 117, 162 } };
     if (sign) {
         paintSign(c);
         glow.push_back({ 23, 157 });
     }
-    c.outline(outlineColour);
+    c.outline(cottageOutline);
     PropArt art(canvas, 94, 199, { 26, 2, 96, 16 }, { 148, 60 });
     art.nightGlow = { { 94, 106 } };
     for (int w : { 36, 126 })

@@ -13,7 +13,6 @@ namespace dioravel::Features {
 
 namespace {
 
-constexpr RGBA warmLight { 255, 246, 204, 255 };
 constexpr RGBA spine { 244, 238, 216, 255 };
 
 // The stub of a cactus arm: columns from ... to, four rows from the joint down, its top row lit.

@@ -19,7 +19,7 @@ constexpr std::array<RGBA, 3> doorWoods { { { 60, 122, 168, 255 }, { 122, 74, 42
 constexpr std::array<RGBA, 2> domeFinishes { { { 242, 238, 228, 255 }, { 60, 122, 168, 255 } } };
 constexpr RGBA darkGlass { 42, 30, 28, 255 };
 constexpr RGBA awningCream { 242, 234, 216, 255 };
-constexpr RGBA outlineColour { 42, 28, 24, 255 };
+constexpr RGBA desertOutline { 42, 28, 24, 255 };
 constexpr int roofBand = 9;
 constexpr int maxWindowGlow = 3;
 
@@ -92,7 +92,7 @@ public:
         if (m_rng.realUpTo(0, 1) < 0.5)
             rug();
 
-        c.outline(outlineColour);
+        c.outline(desertOutline);
         PropArt art(m_canvas, (W + 24) / 2, g + 32, { 0.2 * W, -3, 0.62 * W, 8 }, { double(W - 4), 22 });
         art.glow = std::move(m_glow);
         return art;

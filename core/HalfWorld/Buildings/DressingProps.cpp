@@ -13,7 +13,6 @@ namespace dioravel::Dressing {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr RGBA potLight { 255, 217, 168, 255 };
 
 // One row of a turned shape centred on column 7, coloured by the place u (0 ... 1) across it.
@@ -128,7 +127,7 @@ PropArt flowerTub(std::int64_t seed)
     c.hline(2, 8, 14, p.woodTop);
     c.hline(2, 11, 14, p.hoop);
 
-    const std::array<RGBA, 4> blossoms { p.flower, p.berry.mix(white, 0.3), { 242, 238, 224, 255 }, { 201, 166, 240, 255 } };
+    const std::array<RGBA, 4> blossoms { p.flower, p.berry.mix(opaqueWhite, 0.3), { 242, 238, 224, 255 }, { 201, 166, 240, 255 } };
     const RGBA bloom = blossoms[std::size_t(seed % 4)];
     const RGBA bloomDark = bloom.scaled(0.75);
     SeededRNG rng { std::uint64_t(seed) + 5 };

@@ -14,7 +14,7 @@ namespace dioravel::Houses {
 
 namespace {
 
-constexpr std::array<RGBA, 6> roofColours { { { 76, 122, 140, 255 }, { 65, 104, 122, 255 }, { 90, 110, 134, 255 }, { 162, 74, 46, 255 },
+constexpr std::array<RGBA, 6> europeanRoofColours { { { 76, 122, 140, 255 }, { 65, 104, 122, 255 }, { 90, 110, 134, 255 }, { 162, 74, 46, 255 },
     { 138, 60, 42, 255 }, { 108, 84, 66, 255 } } };
 constexpr std::array<RGBA, 4> tropicalRoofColours { { { 192, 96, 58, 255 }, { 178, 82, 46, 255 }, { 78, 140, 154, 255 },
     { 200, 116, 62, 255 } } };
@@ -30,8 +30,7 @@ constexpr std::array<RGBA, 6> windowFlowers { { { 232, 96, 122, 255 }, { 242, 15
 constexpr RGBA hoistBeam { 58, 42, 32, 255 };
 constexpr RGBA iron { 42, 38, 36, 255 };
 constexpr RGBA flue { 42, 36, 32, 255 };
-constexpr RGBA outlineColour { 30, 24, 32, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
+constexpr RGBA europeanOutline { 30, 24, 32, 255 };
 constexpr RGBA stoneTint { 180, 170, 148, 255 };
 constexpr RGBA brickTint { 160, 80, 58, 255 };
 constexpr std::array<int, 4> townhouseStoreys { 2, 3, 3, 4 };
@@ -84,7 +83,7 @@ void guildBanner(Canvas& c, int cx, int gy, int rise)
     const int cy = hoist + length / 2;
     c.vline(cx, cy - 5, 7, Pal::p.emblem);
     c.hline(cx - 2, cy - 2, 5, Pal::p.emblem);
-    c.set(cx, cy - 6, Pal::p.emblem.mix(white, 0.4));
+    c.set(cx, cy - 6, Pal::p.emblem.mix(opaqueWhite, 0.4));
 }
 
 void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, const Ramp& timber)
@@ -105,7 +104,7 @@ void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, co
     const RGBA emblem = Pal::p.emblem;
     switch (seed % 3) {
     case 1:
-        c.hline(v + 2, base - 15, 3, emblem.mix(white, 0.3));
+        c.hline(v + 2, base - 15, 3, emblem.mix(opaqueWhite, 0.3));
         c.hline(v + 2, base - 14, 3, emblem);
         break;
     case 0:
@@ -150,7 +149,7 @@ PropArt european(std::int64_t seed, bool townhouse)
     const bool tropical = mood == Light::Mood::tropical;
     const Palette& p = Pal::p;
 
-    const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, roofColours);
+    const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, europeanRoofColours);
     const Ramp roof = ramp(roofColour.mix(p.stone, 0.1), 7);
     const bool slate = roofColour.r < roofColour.b;
     const Ramp plaster = ramp((tropical ? pick(rng, tropicalPlasters) : pick(rng, plasters)).mix(p.stoneTop, 0.06), 6);
@@ -277,7 +276,7 @@ PropArt european(std::int64_t seed, bool townhouse)
         signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber);
     }
 
-    c.outline(outlineColour);
+    c.outline(europeanOutline);
     PropArt art(canvas, width / 2, base - 1, { 0.2 * bw, -3, 0.62 * bw, 8 }, { double(bw - 4), 22 });
     art.glow = std::move(glow);
     art.smoke = std::move(smoke);

@@ -19,7 +19,6 @@ constexpr RGBA lanternGlassLit { 255, 244, 204, 255 };
 constexpr RGBA lanternGlassUnlit { 138, 128, 112, 255 };
 constexpr RGBA lanternCoreUnlit { 106, 98, 88, 255 };
 constexpr RGBA spillLight { 255, 207, 122, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr double surroundReach = 2.2;
 
 const RGBA& shade(const Ramp& ramp, int index)
@@ -199,7 +198,7 @@ void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& l
                 c.set(col, row, look.leaves[std::size_t(int(Noise::hash(col, row, seed + 4) * 4) + 1)]);
         if (Noise::hash(col, 3, seed) < 0.55) {
             RGBA flower = int(Noise::hash(col, 4, seed) * 2) == 0 ? flowerA : flowerB;
-            c.set(col, top, flower.mix(white, 0.25));
+            c.set(col, top, flower.mix(opaqueWhite, 0.25));
             c.set(col, top + 1, flower);
         }
         if (Noise::hash(col, 5, seed) < 0.25) {

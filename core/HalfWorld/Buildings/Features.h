@@ -12,6 +12,9 @@ namespace dioravel::Features {
 
 enum class BuildingStyle { cottage, townhouse, highrise };
 
+// The colour lit windows and lamps mix toward.
+inline constexpr RGBA warmLight { 255, 246, 204, 255 };
+
 // The sprite of one feature kind: houses take the building culture of Theme::current.
 PropArt art(WorldSpec::Feature::Kind kind, std::int64_t seed);
 

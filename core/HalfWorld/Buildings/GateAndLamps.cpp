@@ -6,7 +6,6 @@ namespace dioravel::Features {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
 // The warm light of the lantern window and the lamp glass, the same in every light.
 constexpr RGBA flame { 255, 240, 176, 255 };
 
@@ -28,7 +27,7 @@ PropArt torii()
     for (int x0 : { 9, 33 }) {
         c.rect(x0, 8, 4, 30, p.banner);
         c.vline(x0 + 3, 8, 30, p.bannerDark);
-        c.vline(x0, 8, 30, p.banner.mix(white, 0.15));
+        c.vline(x0, 8, 30, p.banner.mix(opaqueWhite, 0.15));
         c.rect(x0 - 1, 35, 6, 3, p.edge);
     }
     c.rect(6, 14, 34, 3, p.banner);
@@ -67,7 +66,7 @@ PropArt streetlamp()
     Canvas& c = *canvas;
     const Palette& p = Pal::p;
     c.rect(5, 6, 3, 30, p.edge);
-    c.vline(5, 6, 30, p.edge.mix(white, 0.25));
+    c.vline(5, 6, 30, p.edge.mix(opaqueWhite, 0.25));
     c.rect(4, 34, 5, 3, p.edge.scaled(0.8));
     c.rect(1, 0, 11, 3, p.edge);
     c.rect(2, 3, 9, 4, p.emblem.mix(flame, 0.6));

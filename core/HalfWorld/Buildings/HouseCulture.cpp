@@ -9,7 +9,6 @@ namespace {
 
 constexpr RGBA darkViolet { 28, 20, 40, 255 };
 constexpr RGBA warmLight { 255, 240, 200, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
 
 }
 
@@ -31,7 +30,7 @@ Ramp ramp(RGBA c, int n)
 Ramp snowRamp()
 {
     const Palette& p = Pal::p;
-    return { p.snowShade.scaled(0.72), p.snowShade, p.cap, p.capTop, p.grassTip, white, white };
+    return { p.snowShade.scaled(0.72), p.snowShade, p.cap, p.capTop, p.grassTip, opaqueWhite, opaqueWhite };
 }
 
 double litChance(Light::Mood mood)

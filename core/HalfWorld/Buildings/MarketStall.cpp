@@ -16,8 +16,7 @@ namespace {
 constexpr std::array<RGBA, 6> goodsColours { { { 200, 48, 42, 255 }, { 232, 160, 48, 255 }, { 138, 184, 58, 255 }, { 200, 138, 74, 255 },
     { 122, 58, 138, 255 }, { 232, 208, 112, 255 } } };
 constexpr RGBA lightStripe { 242, 236, 222, 255 };
-constexpr RGBA outlineColour { 34, 26, 24, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
+constexpr RGBA stallOutline { 34, 26, 24, 255 };
 
 Ramp goods(SeededRNG& rng)
 {
@@ -80,7 +79,7 @@ PropArt stall(std::int64_t seed)
                 continue;
             RGBA colour = (x / 5) % 2 == 0 ? awning[3] : lightStripe;
             if (t < 0.2)
-                colour = colour.mix(white, 0.18);
+                colour = colour.mix(opaqueWhite, 0.18);
             if (t > 0.7)
                 colour = colour.scaled(0.86);
             if (t > 0.3 && Noise::value(x / 6.0, 0, seed) > 0.65)
@@ -107,7 +106,7 @@ PropArt stall(std::int64_t seed)
     c.rect(5, 32, 5, 2, goods(rng)[3]);
 
     Props::snowCap(c, 2);
-    c.outline(outlineColour);
+    c.outline(stallOutline);
     PropArt art(canvas, 22, 37, { 4, 0, 20, 4 }, { 36, 8 });
     if (lit)
         art.glow = std::move(glow);

@@ -12,9 +12,8 @@ namespace dioravel::Houses {
 
 namespace {
 
-constexpr RGBA outlineColour { 24, 20, 26, 255 };
+constexpr RGBA pagodaOutline { 24, 20, 26, 255 };
 constexpr RGBA plaqueField { 36, 48, 58, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr std::size_t pagodaGlowCap = 6;
 constexpr std::size_t hallDoorGlowCap = 4;
 
@@ -105,10 +104,10 @@ PropArt pagoda(std::int64_t seed)
         c.set(41, n - j, j % 3 == 1 ? emblem.scaled(0.75) : emblem);
         if (j == 1 || j == 4 || j == 7 || j == 10) {
             c.hline(39, n - j, 5, emblem.scaled(0.85));
-            c.set(39, n - j, emblem.mix(white, 0.4));
+            c.set(39, n - j, emblem.mix(opaqueWhite, 0.4));
         }
     }
-    c.outline(outlineColour);
+    c.outline(pagodaOutline);
     PropArt art(canvas, 41, height - 4, { 10, -4, 32, 8 }, { 50, 30 });
     art.glow = std::move(glow);
     return art;
@@ -170,7 +169,7 @@ PropArt hall(std::int64_t seed)
         c.rect(x, 30, 2, 3, Pal::p.emblem);
     lanternPair(c, 22, 97, 46, lit, glow, std::numeric_limits<std::size_t>::max());
 
-    c.outline(outlineColour);
+    c.outline(pagodaOutline);
     PropArt art(canvas, 60, 75, { 12, -6, 54, 9 }, { 96, 34 });
     art.glow = std::move(glow);
     return art;

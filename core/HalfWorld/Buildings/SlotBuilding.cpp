@@ -13,8 +13,6 @@ namespace dioravel::Features {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
-constexpr RGBA warmLight { 255, 246, 204, 255 };
 constexpr RGBA nightGlass { 255, 212, 126, 255 };
 constexpr RGBA glyph { 248, 244, 232, 255 };
 constexpr RGBA stripeLight { 244, 240, 228, 255 };
@@ -95,7 +93,7 @@ void flatRoof(Canvas& c, BuildingStyle style, int width, int margin, int roofHei
     const Palette& p = Pal::p;
     const RGBA f = p.stone.mix(rc, 0.25);
     c.rect(margin, 0, width, roofHeight, f);
-    c.rect(margin, 0, width, 1, f.mix(white, 0.3));
+    c.rect(margin, 0, width, 1, f.mix(opaqueWhite, 0.3));
     c.rect(margin + 2, 2, width - 4, roofHeight - 3, f.scaled(0.88));
     c.hline(margin, roofHeight - 1, width, f.scaled(0.7));
     c.rect(margin + 5, 2, 7, 4, p.stoneLight);
@@ -182,14 +180,14 @@ PropArt building(std::int64_t seed, BuildingStyle style)
             const RGBA sign = signs[rng.below(5)];
             const int sx = left ? O + 1 : O + W - 6;
             c.rect(sx, R + 4, 5, hb, sign);
-            c.vline(sx, R + 4, hb, sign.mix(white, 0.3));
+            c.vline(sx, R + 4, hb, sign.mix(opaqueWhite, 0.3));
             for (int ty = R + 10; ty < R + 4 + hb - 3; ty += 4)
                 c.rect(sx + 1, ty, 3, 2, glyph);
         }
         const RGBA a = signs[rng.below(5)];
         for (int x = D - 8; x <= D + 7; ++x) {
             const bool stripe = (x / 3) % 2 == 1;
-            c.set(x, t - 5, a.mix(white, 0.25));
+            c.set(x, t - 5, a.mix(opaqueWhite, 0.25));
             c.set(x, t - 4, stripe ? stripeLight : a);
             c.set(x, t - 3, stripe ? stripeShade : a.scaled(0.8));
         }

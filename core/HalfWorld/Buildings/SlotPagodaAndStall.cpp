@@ -10,8 +10,6 @@ namespace dioravel::Features {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
-constexpr RGBA warmLight { 255, 246, 204, 255 };
 constexpr RGBA stripeCream { 244, 240, 228, 255 };
 
 // One roof tier, w wide at its eave and h rows tall, curling up at both ends.
@@ -110,7 +108,7 @@ PropArt stall(std::int64_t seed)
     for (int k = 0; k < 8; ++k) {
         const RGBA good = goods[std::size_t(k % 4)];
         c.rect(4 + 4 * k, 18, 3, 2, good);
-        c.set(5 + 4 * k, 17, good.mix(white, 0.3));
+        c.set(5 + 4 * k, 17, good.mix(opaqueWhite, 0.3));
     }
     for (int y = 2; y <= 10; ++y) {
         for (int x = 0; x <= 36; ++x) {
@@ -118,7 +116,7 @@ PropArt stall(std::int64_t seed)
                 continue; // the scallop points
             RGBA colour = (x / 5) % 2 == 0 ? awning : stripeCream;
             if (y <= 3)
-                colour = colour.mix(white, 0.2);
+                colour = colour.mix(opaqueWhite, 0.2);
             if (y >= 9)
                 colour = colour.scaled(0.85);
             c.set(x, y, colour);

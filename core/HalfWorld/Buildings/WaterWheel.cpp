@@ -12,7 +12,7 @@ namespace {
 constexpr RGBA innerRing { 124, 82, 45, 255 };
 constexpr RGBA hubRim { 62, 58, 54, 255 };
 constexpr RGBA hubFace { 119, 115, 106, 255 };
-constexpr RGBA outlineColour { 51, 36, 26, 255 };
+constexpr RGBA wheelOutline { 51, 36, 26, 255 };
 constexpr int frameCount = 8;
 
 }
@@ -47,7 +47,7 @@ std::vector<Canvas> wheelFrames(int radius)
                     pixel = lit ? plank[4] : plank[2]; // paddles stand out over the rim
             }
         }
-        c.outline(outlineColour);
+        c.outline(wheelOutline);
         frames.push_back(std::move(c));
     }
     return frames;

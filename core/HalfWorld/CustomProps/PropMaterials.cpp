@@ -9,7 +9,7 @@ namespace dioravel {
 
 namespace {
 
-using Texture = PropMaterial::Texture;
+using MaterialTexture = PropMaterial::Texture;
 
 constexpr RGBA warm { 255, 240, 192, 255 };
 
@@ -44,30 +44,30 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') 
 
 PropMaterials::PropMaterials(const Palette& p)
 {
-    auto add = [&](std::string_view name, Texture texture, std::array<RGBA, 5> shades) {
+    auto add = [&](std::string_view name, MaterialTexture texture, std::array<RGBA, 5> shades) {
         index[std::string(name)] = int(list.size());
         list.push_back({ std::string(name), shades, texture, name == "glow" });
     };
-    add("stone", Texture::stone, { p.edge, p.stoneDark, p.stone, p.stoneLight, p.stoneTop.mix(warm, 0.15) });
-    add("brick", Texture::brick, ramp(p.brick, p));
-    add("wood", Texture::wood, { p.outline, p.woodDark, p.wood, p.woodLight, p.woodTop });
-    add("bark", Texture::wood, ramp(p.bark[1].mix(p.wood, 0.4), p));
-    add("leaf", Texture::leaf, { p.leafOutline, p.leaves[1], p.leaves[2], p.leaves[3], p.leaves[5] });
-    add("ground", Texture::soft, { p.grassDark.scaled(0.7), p.grassDark, p.grass, p.grassLight, p.grassTip });
-    add("water", Texture::water, { p.seaDeep.scaled(0.7), p.seaDeep, p.sea, p.seaLight, p.iceShine });
-    add("metal", Texture::shiny, ramp(p.stone.mix({ 140, 147, 160, 255 }, 0.6), p));
-    add("gold", Texture::shiny, ramp(p.emblem.mix({ 216, 168, 64, 255 }, 0.4), p));
-    add("banner", Texture::soft, { p.bannerDark.scaled(0.65), p.bannerDark, p.banner, p.bannerLight, p.bannerLight.mix(warm, 0.4) });
-    add("flower", Texture::soft, ramp(p.flower, p));
-    add("glass", Texture::shiny, ramp(p.ice.mix({ 127, 184, 216, 255 }, 0.3), p));
-    add("moss", Texture::leaf, ramp(p.moss.mix(p.leaves[2], 0.3), p));
-    add("snow", Texture::soft, { p.coldShadow.scaled(0.8), p.coldShadow.mix({ 232, 238, 246, 255 }, 0.5), { 228, 234, 242, 255 }, { 242, 245, 250, 255 }, { 255, 255, 255, 255 } });
-    add("ice", Texture::shiny, { p.iceDeep.scaled(0.75), p.iceDeep, p.ice, p.iceLight, p.iceShine });
+    add("stone", MaterialTexture::stone, { p.edge, p.stoneDark, p.stone, p.stoneLight, p.stoneTop.mix(warm, 0.15) });
+    add("brick", MaterialTexture::brick, ramp(p.brick, p));
+    add("wood", MaterialTexture::wood, { p.outline, p.woodDark, p.wood, p.woodLight, p.woodTop });
+    add("bark", MaterialTexture::wood, ramp(p.bark[1].mix(p.wood, 0.4), p));
+    add("leaf", MaterialTexture::leaf, { p.leafOutline, p.leaves[1], p.leaves[2], p.leaves[3], p.leaves[5] });
+    add("ground", MaterialTexture::soft, { p.grassDark.scaled(0.7), p.grassDark, p.grass, p.grassLight, p.grassTip });
+    add("water", MaterialTexture::water, { p.seaDeep.scaled(0.7), p.seaDeep, p.sea, p.seaLight, p.iceShine });
+    add("metal", MaterialTexture::shiny, ramp(p.stone.mix({ 140, 147, 160, 255 }, 0.6), p));
+    add("gold", MaterialTexture::shiny, ramp(p.emblem.mix({ 216, 168, 64, 255 }, 0.4), p));
+    add("banner", MaterialTexture::soft, { p.bannerDark.scaled(0.65), p.bannerDark, p.banner, p.bannerLight, p.bannerLight.mix(warm, 0.4) });
+    add("flower", MaterialTexture::soft, ramp(p.flower, p));
+    add("glass", MaterialTexture::shiny, ramp(p.ice.mix({ 127, 184, 216, 255 }, 0.3), p));
+    add("moss", MaterialTexture::leaf, ramp(p.moss.mix(p.leaves[2], 0.3), p));
+    add("snow", MaterialTexture::soft, { p.coldShadow.scaled(0.8), p.coldShadow.mix({ 232, 238, 246, 255 }, 0.5), { 228, 234, 242, 255 }, { 242, 245, 250, 255 }, { 255, 255, 255, 255 } });
+    add("ice", MaterialTexture::shiny, { p.iceDeep.scaled(0.75), p.iceDeep, p.ice, p.iceLight, p.iceShine });
     for (const Hue& hue : hues) {
         RGBA h { std::uint8_t(hue.rgb >> 16), std::uint8_t(hue.rgb >> 8), std::uint8_t(hue.rgb), 255 };
-        add(hue.name, hue.name == "white" || hue.name == "bone" ? Texture::stone : Texture::soft, ramp(h.mix(p.grass, 0.08), p));
+        add(hue.name, hue.name == "white" || hue.name == "bone" ? MaterialTexture::stone : MaterialTexture::soft, ramp(h.mix(p.grass, 0.08), p));
     }
-    add("glow", Texture::none, { RGBA { 184, 100, 42, 255 }, { 232, 154, 60, 255 }, { 255, 207, 106, 255 }, { 255, 233, 168, 255 }, { 255, 251, 232, 255 } });
+    add("glow", MaterialTexture::none, { RGBA { 184, 100, 42, 255 }, { 232, 154, 60, 255 }, { 255, 207, 106, 255 }, { 255, 233, 168, 255 }, { 255, 251, 232, 255 } });
     ink = p.outline.mix(p.shadowInk, 0.5);
 }
 

@@ -89,7 +89,7 @@ std::optional<std::string> CustomProps::ReplyCache::read(const std::filesystem::
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
-    Result<std::string> text = Files::readWhole(path, maxBytes);
+    dioravel::Result<std::string> text = Files::readWhole(path, maxBytes);
     std::string fault;
     if (!text)
         fault = text.error().message;
@@ -97,7 +97,7 @@ std::optional<std::string> CustomProps::ReplyCache::read(const std::filesystem::
         fault = "not UTF-8 text";
     if (fault.empty())
         return std::move(*text);
-    if (Result<std::filesystem::path> aside = Files::moveAside(path))
+    if (dioravel::Result<std::filesystem::path> aside = Files::moveAside(path))
         Log::topic("props cache", path.string() + " does not read (" + fault + "); moved it to " + aside->string());
     else
         Log::topic("props cache", path.string() + " does not read (" + fault + ") and could not be moved aside");

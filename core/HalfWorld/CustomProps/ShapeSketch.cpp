@@ -10,7 +10,7 @@ namespace dioravel {
 
 namespace {
 
-using Point = std::pair<double, double>;
+using SketchPoint = std::pair<double, double>;
 
 bool isShape(std::string_view command)
 {
@@ -53,9 +53,9 @@ bool sane(const std::vector<double>& numbers)
     return std::ranges::all_of(numbers, [](double v) { return std::isfinite(v) && std::abs(v) <= ShapeSketch::maxMagnitude; });
 }
 
-bool sanePoints(const std::vector<Point>& points)
+bool sanePoints(const std::vector<SketchPoint>& points)
 {
-    return std::ranges::all_of(points, [](const Point& p) {
+    return std::ranges::all_of(points, [](const SketchPoint& p) {
         return std::isfinite(p.first) && std::isfinite(p.second) && std::abs(p.first) <= ShapeSketch::maxMagnitude && std::abs(p.second) <= ShapeSketch::maxMagnitude;
     });
 }
@@ -137,11 +137,11 @@ void rect(const std::vector<double>& n, Marks& marks, long long& work)
 }
 
 // False when every row lies outside the canvas: the polygon is then no shape at all.
-bool polygon(const std::vector<Point>& p, Marks& marks, long long& work)
+bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
 {
     const int h = marks.sketch.h, w = marks.sketch.w;
     double minY = p[0].second, maxY = p[0].second;
-    for (const Point& q : p) {
+    for (const SketchPoint& q : p) {
         minY = std::min(minY, q.second);
         maxY = std::max(maxY, q.second);
     }
@@ -155,8 +155,8 @@ bool polygon(const std::vector<Point>& p, Marks& marks, long long& work)
         const double s = y + 0.5;
         crossings.clear();
         for (std::size_t k = 1; k <= n; ++k) {
-            const Point& a = p[k - 1];
-            const Point& b = p[k % n];
+            const SketchPoint& a = p[k - 1];
+            const SketchPoint& b = p[k % n];
             if ((a.second <= s && s < b.second) || (b.second <= s && s < a.second))
                 crossings.push_back(a.first + (b.first - a.first) * (s - a.second) / (b.second - a.second));
         }
@@ -173,7 +173,7 @@ bool polygon(const std::vector<Point>& p, Marks& marks, long long& work)
     // The outline keeps thin spikes the fill misses. Only the steps that land near the canvas are
     // walked; the others would mark nothing.
     for (std::size_t k = 0; k < n; ++k) {
-        const Point a = p[k], b = p[(k + 1) % n];
+        const SketchPoint a = p[k], b = p[(k + 1) % n];
         const double dx = b.first - a.first, dy = b.second - a.second;
         const long long steps = (long long)std::trunc(std::max(std::abs(dx), std::abs(dy))) + 1;
         double t0 = 0, t1 = 1;
@@ -205,17 +205,17 @@ bool polygon(const std::vector<Point>& p, Marks& marks, long long& work)
     return true;
 }
 
-void line(double width, const std::vector<Point>& p, Marks& marks, long long& work)
+void line(double width, const std::vector<SketchPoint>& p, Marks& marks, long long& work)
 {
     const double r = std::max(width * 0.5, 0.5);
     double minX = p[0].first, maxX = p[0].first, minY = p[0].second, maxY = p[0].second;
-    for (const Point& q : p) {
+    for (const SketchPoint& q : p) {
         minX = std::min(minX, q.first);
         maxX = std::max(maxX, q.first);
         minY = std::min(minY, q.second);
         maxY = std::max(maxY, q.second);
     }
-    std::vector<std::pair<Point, Point>> segments;
+    std::vector<std::pair<SketchPoint, SketchPoint>> segments;
     if (p.size() == 1)
         segments.push_back({ p[0], p[0] });
     for (std::size_t k = 1; k < p.size(); ++k)
@@ -289,7 +289,7 @@ void ShapeSketch::paint(const Tokens& t, int id, Sketch& sketch, long long& work
     } else if (command == "poly" || command == "polygon" || command == "tri") {
         if (t.size() < 2)
             return;
-        std::vector<Point> p = points(nums(t, 2, t.size()));
+        std::vector<SketchPoint> p = points(nums(t, 2, t.size()));
         if (p.size() < 3 || !sanePoints(p))
             return;
         material = t[1];
@@ -299,7 +299,7 @@ void ShapeSketch::paint(const Tokens& t, int id, Sketch& sketch, long long& work
         if (t.size() < 4)
             return;
         std::optional<double> width = ReplyText::number(t[1]);
-        std::vector<Point> p = points(nums(t, 3, t.size()));
+        std::vector<SketchPoint> p = points(nums(t, 3, t.size()));
         if (!width || p.empty() || !sane({ *width }) || !sanePoints(p))
             return;
         material = t[2];

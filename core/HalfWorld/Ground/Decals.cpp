@@ -15,7 +15,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr double rollRange = 1.45;
 constexpr double cobbleRoll = 0.25;
 
@@ -47,7 +46,7 @@ void leafLitter(Canvas& canvas, int x, int y, std::span<const RGBA> colours, See
         canvas.set(px, py, leaf);
         canvas.set(px + 1, py, leaf.scaled(0.85));
         if (rng.boolean())
-            canvas.set(px, py - 1, leaf.mix(white, 0.15));
+            canvas.set(px, py - 1, leaf.mix(opaqueWhite, 0.15));
         canvas.set(px + 1, py + 1, GroundPaint::shadow(Pal::p, 45));
     }
 }
@@ -74,8 +73,8 @@ void gumdrop(Canvas& canvas, int x, int y, SeededRNG& rng)
     canvas.ellipse(x + 1.5, y + 2, 4, 1.6, GroundPaint::shadow(Pal::p, 70));
     canvas.ellipse(x, y, 3.4, 3, colour);
     canvas.hline(x - 3, y + 2, 7, colour.scaled(0.75));
-    canvas.set(x - 1, y - 2, white);
-    canvas.set(x, y - 2, colour.mix(white, 0.5));
+    canvas.set(x - 1, y - 2, opaqueWhite);
+    canvas.set(x, y - 2, colour.mix(opaqueWhite, 0.5));
 }
 
 void mudPuddle(Canvas& canvas, int x, int y, SeededRNG& rng)

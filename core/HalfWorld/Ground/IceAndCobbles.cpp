@@ -14,7 +14,7 @@ namespace {
 using GroundPaint::hash;
 
 constexpr int frayDepth = 4;
-constexpr int stoneSize = 14;
+constexpr int cobbleSize = 14;
 
 // The shape of one tile's paving stone in its local 14 x 14 block.
 struct StoneShape {
@@ -24,7 +24,7 @@ struct StoneShape {
 
     bool contains(int k, int j) const
     {
-        if (k < 0 || j < 0 || k >= stoneSize || j >= stoneSize)
+        if (k < 0 || j < 0 || k >= cobbleSize || j >= cobbleSize)
             return false;
         if (split && (k == 6 || k == 7))
             return false;
@@ -33,13 +33,13 @@ struct StoneShape {
         auto middle = [](int v) { return v >= 2 && v <= 11; };
         if (middle(k) || middle(j))
             return true;
-        return std::min(k, stoneSize - 1 - k) + std::min(j, stoneSize - 1 - j) > 1;
+        return std::min(k, cobbleSize - 1 - k) + std::min(j, cobbleSize - 1 - j) > 1;
     }
     bool topEdge(int k, int j) const { return j == 0 || !contains(k, j - 1); }
     bool litEdge(int k, int j) const { return topEdge(k, j) || k == 0 || !contains(k - 1, j); }
     bool darkEdge(int k, int j) const
     {
-        return j == stoneSize - 1 || k == stoneSize - 1 || !contains(k, j + 1) || !contains(k + 1, j);
+        return j == cobbleSize - 1 || k == cobbleSize - 1 || !contains(k, j + 1) || !contains(k + 1, j);
     }
 };
 
@@ -104,8 +104,8 @@ void GroundRenderer::cobble(Canvas& canvas, int c, int r) const
 
     // Visits the stone's pixels row by row: local (k, j), world (x, y).
     auto eachPixel = [&](auto visit) {
-        for (int j = 0; j < stoneSize; ++j) {
-            for (int k = 0; k < stoneSize; ++k) {
+        for (int j = 0; j < cobbleSize; ++j) {
+            for (int k = 0; k < cobbleSize; ++k) {
                 if (stone.contains(k, j))
                     visit(k, j, x0 + k, y0 + j);
             }

@@ -12,8 +12,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
-
 struct LiquidNoise {
     int x;
     int y;
@@ -51,10 +49,10 @@ RGBA sea(const LiquidNoise& q, double depth, double threshold)
     double v = (q.n(x / 9.0, y / 7.0, 0) - 0.5) * 8 + depth;
     RGBA colour = depthBands(v, threshold, shallow, p.sea, p.seaDeep, { 9, 14, 30, 38 }, 1.0 / 5, 0.125);
     if (v < 16 && std::abs(q.n(x / 6.0, y / 5.0, 1) - 0.5) < 0.035)
-        colour = colour.mix(white, 0.28);
+        colour = colour.mix(opaqueWhite, 0.28);
     double glint = q.n(x / 14.0, y / 2.5, 2);
     if (glint > 0.8 && q.h(x / 3, y, 3) < 0.5)
-        colour = p.seaLight.mix(white, 0.3);
+        colour = p.seaLight.mix(opaqueWhite, 0.3);
     else if (glint > 0.74)
         colour = colour.mix(p.seaLight, 0.5);
     if (depth < 1.5)
@@ -62,7 +60,7 @@ RGBA sea(const LiquidNoise& q, double depth, double threshold)
     if (depth < 3.5 && q.h(x, y, 4) < 0.55 - (depth - 1.5) * 0.2)
         return { 226, 238, 234, 255 };
     if (depth < 7 && std::abs(q.n(x * 0.25, y / 3.0, 5) - 0.5) < 0.05)
-        return colour.mix(white, 0.45);
+        return colour.mix(opaqueWhite, 0.45);
     return colour;
 }
 
@@ -139,7 +137,7 @@ RGBA ice(const LiquidNoise& q, double depth, double threshold)
     int x = q.x, y = q.y;
     if (depth < 1.2)
         return p.grassLight; // the bank
-    const RGBA top = p.iceLight.mix(white, 0.35);
+    const RGBA top = p.iceLight.mix(opaqueWhite, 0.35);
     const RGBA crack = p.ice.mix(p.iceDeep, 0.35);
     double v = (q.n(x / 14.0, y / 10.0, 0) - 0.5) * 6 + depth;
     RGBA colour;

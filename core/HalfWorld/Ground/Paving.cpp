@@ -10,7 +10,7 @@ namespace dioravel {
 
 namespace {
 
-constexpr double stoneSize = 6.5;
+constexpr double pavingStoneSize = 6.5;
 constexpr double squeeze = 1.15; // stones a little taller than wide
 
 }
@@ -66,7 +66,7 @@ void GroundRenderer::hdCobbles(Canvas& canvas) const
             const Tile kind = at(c, r);
             for (int y = r * tile; y < (r + 1) * tile; ++y) {
                 for (int x = c * tile; x < (c + 1) * tile; ++x) {
-                    Noise::Cell cell = Noise::cell(x, squeeze * y, stoneSize, s + 300);
+                    Noise::Cell cell = Noise::cell(x, squeeze * y, pavingStoneSize, s + 300);
                     int cx = int(x - cell.offsetX); // truncated toward zero
                     int cy = int((squeeze * y - cell.offsetY) / squeeze);
                     int tc = cx / tile;
@@ -86,7 +86,7 @@ void GroundRenderer::hdCobbles(Canvas& canvas) const
                             colour = joint;
                         } else {
                             double bright = 0.9 + 0.18 * g;
-                            double light = -(cell.offsetX + 0.9 * cell.offsetY) / stoneSize;
+                            double light = -(cell.offsetX + 0.9 * cell.offsetY) / pavingStoneSize;
                             if (e < 2.2)
                                 colour = (light > 0 ? p.stoneTop : p.stoneDark).scaled(bright);
                             else if (light > 0.28)

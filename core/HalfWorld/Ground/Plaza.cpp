@@ -18,7 +18,7 @@ constexpr double pavedReach = 46;
 constexpr double rim = 44;
 constexpr int reach = 50;
 constexpr int courseRows = 7;
-constexpr int brickWidth = 11;
+constexpr int plazaBrickWidth = 11;
 constexpr double ringRadii[] = { 40, 37 };
 constexpr int ringPoints = 220;
 constexpr double armLength = 30;
@@ -44,12 +44,12 @@ void GroundRenderer::plaza(Canvas& canvas, int cx, int cy) const
             int row = y % courseRows;
             int offset = course % 2 != 0 ? 5 : 0;
             RGBA colour;
-            if (row == courseRows - 1 || (x + offset) % brickWidth == brickWidth - 1)
+            if (row == courseRows - 1 || (x + offset) % plazaBrickWidth == plazaBrickWidth - 1)
                 colour = p.stoneDark; // mortar
             else if (row == 0)
                 colour = p.stoneLight;
             else
-                colour = p.stone.scaled(0.95 + 0.1 * GroundPaint::hash((x + offset) / brickWidth, course, 131));
+                colour = p.stone.scaled(0.95 + 0.1 * GroundPaint::hash((x + offset) / plazaBrickWidth, course, 131));
             if (dist > rim)
                 colour = p.stoneDark;
             else if (snowy() && Noise::value(x / 7.0, y / 5.0, 132) > 0.7)

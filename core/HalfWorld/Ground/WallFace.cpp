@@ -11,7 +11,7 @@ namespace dioravel {
 namespace {
 
 constexpr int courseHeight = 6;
-constexpr int brickWidth = 14;
+constexpr int wallBrickWidth = 14;
 constexpr int capSeam = 16;
 constexpr int stepHeight = 5;
 constexpr int stoneWidth = 12;
@@ -22,10 +22,10 @@ RGBA brickColour(const Palette& palette, int x, int y)
 {
     int course = y / courseHeight;
     int k = y % courseHeight;
-    int shifted = x + (course % 2 == 1 ? brickWidth / 2 : 0);
-    if (k == courseHeight - 1 || shifted % brickWidth == brickWidth - 1)
+    int shifted = x + (course % 2 == 1 ? wallBrickWidth / 2 : 0);
+    if (k == courseHeight - 1 || shifted % wallBrickWidth == wallBrickWidth - 1)
         return palette.brickMortar;
-    double shade = 0.92 + 0.14 * hash(shifted / brickWidth, course, 31);
+    double shade = 0.92 + 0.14 * hash(shifted / wallBrickWidth, course, 31);
     RGBA colour = k == 0 ? palette.brickLight.scaled(shade)
         : k == 4         ? palette.brick.scaled(shade * 0.92)
                          : palette.brick.scaled(shade);

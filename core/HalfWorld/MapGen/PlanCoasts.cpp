@@ -7,9 +7,6 @@ namespace dioravel::PlanRepair {
 
 namespace {
 
-constexpr int columns = LayoutPlan::columns;
-constexpr int rows = LayoutPlan::rows;
-
 constexpr int streetRowCells = 12;
 constexpr int streetColumnCells = 8;
 constexpr int streetSpacing = 3;

@@ -9,9 +9,6 @@ namespace dioravel::PlanRepair {
 
 namespace {
 
-constexpr int columns = LayoutPlan::columns;
-constexpr int rows = LayoutPlan::rows;
-
 constexpr double forestWorldShare = 0.62;
 constexpr double scoreNoise = 1.4;
 constexpr double scoreScale = 0.32;

@@ -11,8 +11,6 @@ namespace dioravel::PlanRepair {
 
 namespace {
 
-constexpr int columns = LayoutPlan::columns;
-constexpr int rows = LayoutPlan::rows;
 constexpr int cellCount = columns * rows;
 constexpr PlanCell centre { 12, 8 };
 constexpr std::size_t largestStray = 3;

@@ -20,6 +20,10 @@ using PlanRows = std::vector<std::u32string>;
 // street frontage and forests. Only the grid and the customs' cells change. Never fails.
 namespace PlanRepair {
 
+// The plan grid's size, as every step counts it.
+inline constexpr int columns = LayoutPlan::columns;
+inline constexpr int rows = LayoutPlan::rows;
+
 inline bool inGrid(int c, int r)
 {
     return c >= 0 && r >= 0 && c < LayoutPlan::columns && r < LayoutPlan::rows;

@@ -7,9 +7,6 @@ namespace dioravel::PlanRepair {
 
 namespace {
 
-constexpr int columns = LayoutPlan::columns;
-constexpr int rows = LayoutPlan::rows;
-
 constexpr int bridgeReachRows = 4;
 constexpr int bridgeReachColumns = 5;
 constexpr int shortestSpan = 1;

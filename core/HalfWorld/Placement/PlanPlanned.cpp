@@ -14,7 +14,6 @@ constexpr int bigRadius = 4;
 constexpr int smallRadius = 3;
 constexpr int secondRadius = 12;
 constexpr int extraRadius = 3;
-constexpr double lampSpacing = 2.5;
 constexpr double extraSpacing = 1.5;
 constexpr int forestTreeCap = 260;
 constexpr int plainTreeCap = 40;

@@ -98,6 +98,8 @@ public:
     static constexpr int maxWoodTrees = 260;
     static constexpr int maxBlockBuildings = 12;
     static constexpr int maxExtras = 4;
+    // The room a lamp keeps from other claims and from circles, in tiles.
+    static constexpr double lampSpacing = 2.5;
 
     const LayoutPlan& plan() const { return *spec.plan; }
     // The plan's character at a cell, coordinates clamped into the grid.

@@ -16,7 +16,6 @@ namespace dioravel {
 namespace {
 
 constexpr int townReach = 3; // plan cells
-constexpr double lampSpacing = 2.5;
 constexpr double avenueSpacing = 2.2;
 constexpr int lampEvery = 7;
 constexpr int avenueEvery = 3;

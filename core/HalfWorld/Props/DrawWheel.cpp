@@ -13,9 +13,6 @@ constexpr double rimStep = 0.05;
 constexpr int spokeCount = 6;
 constexpr double spokeStep = 0.5;
 constexpr double hubShine = 0.3;
-constexpr RGBA white { 255, 255, 255, 255 };
-
-int near(double v) { return int(std::round(v)); }
 
 }
 
@@ -41,7 +38,7 @@ void Draw::wheel(Canvas& canvas, int cx, int cy, int r, bool) const
         }
     }
     canvas.rect(cx - 1, cy - 1, 3, 3, pal.hoop);
-    canvas.set(cx - 1, cy - 1, pal.hoop.mix(white, hubShine));
+    canvas.set(cx - 1, cy - 1, pal.hoop.mix(opaqueWhite, hubShine));
 }
 
 }

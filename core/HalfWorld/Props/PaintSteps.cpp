@@ -11,10 +11,7 @@ namespace dioravel::PropLibrary {
 
 namespace {
 
-int near(double v) { return int(std::round(v)); }
-
 constexpr RGBA birdEye { 22, 18, 26, 255 };
-constexpr double statueEyeShade = 0.5;
 constexpr double statueNoseShade = 0.6;
 constexpr RGBA eyeShine { 255, 248, 232, 140 };
 constexpr RGBA tailGold { 232, 192, 64, 255 };

@@ -11,6 +11,9 @@ namespace PropLibrary {
 
 struct Draw;
 
+// A statue's eye: its body colour darkened by this.
+inline constexpr double statueEyeShade = 0.5;
+
 // The paint steps that six recipes hand to Sculpt::render, with the values each recipe binds.
 // Recipe coordinates are unmirrored: animals are modelled facing left.
 

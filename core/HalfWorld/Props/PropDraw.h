@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Props/PropRequest.h"
 #include "core/Primitives/SeededRNG.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -13,6 +14,9 @@ namespace dioravel {
 class Canvas;
 
 namespace PropLibrary {
+
+// The pixel nearest a coordinate, halves away from zero.
+inline int near(double v) { return int(std::round(v)); }
 
 // The drawing context of one library prop: built by the art entry points, handed to the recipes.
 struct Draw {

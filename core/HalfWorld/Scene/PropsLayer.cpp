@@ -16,7 +16,6 @@ namespace dioravel {
 
 namespace {
 
-constexpr double shadowZ = -5000;
 constexpr float swayStep = 1.37f;
 // Pictures taller than this (in map-scaled pixels) sway further.
 constexpr double tallPicture = 56;
@@ -98,7 +97,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         if (!lighting) {
             auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
             shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
-            shadow->zPosition = shadowZ;
+            shadow->zPosition = SceneNodes::shadowZ;
             m_world.addChild(tagLayer(shadow, "props"));
         }
 

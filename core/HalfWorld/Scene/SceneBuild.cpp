@@ -19,7 +19,6 @@ namespace dioravel {
 namespace {
 
 constexpr double groundZ = -10000;
-constexpr double shadowZ = -5000;
 constexpr double labelZ = 30000;
 constexpr double skyOverlayZ = 20900;
 constexpr double labelFontSize = 10;
@@ -194,7 +193,7 @@ void HalfWorldScene::placeProps()
 void HalfWorldScene::addAvatar()
 {
     addChild(tagLayer(m_avatar.player, "avatar"));
-    m_avatar.playerShadow->zPosition = shadowZ;
+    m_avatar.playerShadow->zPosition = SceneNodes::shadowZ;
     addChild(tagLayer(m_avatar.playerShadow, "avatar"));
     m_avatar.applyCharacter();
 }

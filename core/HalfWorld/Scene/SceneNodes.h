@@ -11,6 +11,9 @@
 
 namespace dioravel::SceneNodes {
 
+// The z of the props' and the avatar's shadows: over the ground, under everything standing on it.
+inline constexpr double shadowZ = -5000;
+
 // A palette colour as an opaque stage colour.
 inline Color opaque(RGBA c) { return { c.r / 255.0, c.g / 255.0, c.b / 255.0, 1 }; }
 

@@ -29,8 +29,6 @@ std::optional<int> levelOf(Tile tile)
     }
 }
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // Samples from `from` while below `to`, stepping `step`.
 template<typename Visit>
 void sampleRange(int from, int to, int step, Visit visit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Village/VillagePaint.h"
 #include "core/Primitives/Canvas.h"
 
 #include <cstdint>
@@ -7,10 +8,13 @@
 // Small helpers the village ground passes share.
 namespace dioravel::GroundPixels {
 
-constexpr RGBA rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return { r, g, b, 255 };
-}
+// The props' colour maker and stone colours, the same entities, so that a file seeing both
+// namespaces finds one of each.
+using VillagePaint::rgb;
+using VillagePaint::stoneBase;
+using VillagePaint::stoneLight;
+using VillagePaint::stoneOutline;
+using VillagePaint::stoneTop;
 
 // Stores an opaque colour; points outside the canvas are skipped.
 inline void put(Canvas& canvas, int x, int y, RGBA colour)
@@ -32,13 +36,9 @@ inline constexpr RGBA grassMid = rgb(112, 134, 44);
 inline constexpr RGBA grassLight = rgb(126, 149, 49);
 inline constexpr RGBA grassBright = rgb(145, 167, 58);
 inline constexpr RGBA grassTip = rgb(177, 191, 85);
-inline constexpr RGBA stoneOutline = rgb(69, 66, 60);
 inline constexpr RGBA stoneShade = rgb(110, 107, 98);
-inline constexpr RGBA stoneBase = rgb(143, 139, 127);
 inline constexpr RGBA stoneFace = rgb(161, 157, 144);
-inline constexpr RGBA stoneLight = rgb(169, 165, 151);
 inline constexpr RGBA stoneLit = rgb(190, 186, 172);
-inline constexpr RGBA stoneTop = rgb(194, 190, 174);
 inline constexpr RGBA stoneCrack = rgb(78, 75, 69);
 inline constexpr RGBA mortar = rgb(92, 89, 82);
 inline constexpr RGBA dirtEdge = rgb(138, 94, 56);

@@ -14,8 +14,6 @@ using namespace VillagePaint;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 constexpr int barrelHoops[] = { 11, 25 };
 constexpr RGBA hoopColours[] = { rgb(90, 86, 79), rgb(119, 115, 106), rgb(63, 60, 56) };
 
@@ -89,7 +87,7 @@ PropArt barrel()
     Sprite sprite(28, 34, 14, 30, { 5, 0, 14, 5 }, { 22, 10 });
     Canvas& canvas = *sprite.canvas;
     for (int y = 7; y <= 32; ++y) {
-        double b = 10.5 + 2 * std::sin(double(y - 7) / 26 * pi);
+        double b = 10.5 + 2 * std::sin(double(y - 7) / 26 * std::numbers::pi);
         int x0 = int(std::round(14 - b));
         int x1 = int(std::round(14 + b));
         for (int x = x0; x < x1; ++x) {

@@ -16,7 +16,6 @@ using namespace VillagePaint;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr int minimumColumnHeight = 11; // the moss needs rows below the broken top
 
 // A masonry block: stone with a lit top and left edge and a dark bottom and right edge.
@@ -87,7 +86,7 @@ constexpr RGBA washingLine = rgb(232, 224, 204);
 // The laundry line's row at column x: it sags 6 rows between the posts (truncated toward zero).
 int lineRow(int x)
 {
-    return 11 + int(std::sin(double(x - 6) / 84 * pi) * 6);
+    return 11 + int(std::sin(double(x - 6) / 84 * std::numbers::pi) * 6);
 }
 
 }
@@ -108,7 +107,7 @@ PropArt arch()
             double d = std::sqrt(double(dx * dx + dy * dy));
             if (dy > 2 || d < 22 || d > 36)
                 continue;
-            double v = (std::atan2(double(dy), double(dx)) + pi) / pi * 9;
+            double v = (std::atan2(double(dy), double(dx)) + std::numbers::pi) / std::numbers::pi * 9;
             double m = std::floor(v);
             RGBA colour;
             if (d > 35 || std::abs(v - (m + 0.5)) > 0.44)

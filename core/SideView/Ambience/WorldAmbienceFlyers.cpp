@@ -16,7 +16,7 @@ constexpr int fireflyCount = 16;
 constexpr double farBirdZ = 1.05;
 constexpr double butterflyZ = 4.7;
 constexpr double fireflyZ = 4.8;
-constexpr double flockSpeed = 11;
+constexpr double farFlockSpeed = 11;
 constexpr double birdSpacing = 6;
 
 }
@@ -89,7 +89,7 @@ void WorldAmbience::updateFarBirds(double dt)
         m_flock.active = true;
     }
 
-    m_flock.x += dt * m_flock.dir * flockSpeed;
+    m_flock.x += dt * m_flock.dir * farFlockSpeed;
     for (int i = 0; i < farBirdCount; ++i) {
         auto& bird = *m_farBirds[std::size_t(i)];
         if (i >= m_flock.count) {

@@ -12,8 +12,6 @@ namespace dioravel::SkyTextures {
 
 namespace {
 
-constexpr RGBA white { 255, 255, 255, 255 };
-
 void write(Canvas& canvas, int x, int y, RGBA colour)
 {
     if (canvas.contains(x, y))
@@ -35,11 +33,11 @@ Canvas cloud(int k)
         double cy = height - ry - 1;
         double cx = (j + 0.5) * width / puffs + jitter;
         double rx = fx * width / puffs;
-        canvas.ellipse(cx, cy, rx, ry, white);
+        canvas.ellipse(cx, cy, rx, ry, opaqueWhite);
     }
     for (int y = height - 4; y <= height - 2; ++y)
         for (int x = 2; x <= width - 3; ++x)
-            write(canvas, x, y, white);
+            write(canvas, x, y, opaqueWhite);
     for (int x = 0; x < width; ++x) {
         int bottom = height - 1;
         while (bottom >= 0 && canvas.get(x, bottom).a == 0)
@@ -104,14 +102,14 @@ Canvas twinkle()
     Canvas canvas(3, 3);
     for (auto [x, y] : { std::pair { 1, 0 }, { 1, 2 }, { 0, 1 }, { 2, 1 } })
         write(canvas, x, y, { 200, 212, 255, 150 });
-    write(canvas, 1, 1, white);
+    write(canvas, 1, 1, opaqueWhite);
     return canvas;
 }
 
 Canvas shootingStar()
 {
     Canvas canvas(16, 8);
-    canvas.set(0, 7, white);
+    canvas.set(0, 7, opaqueWhite);
     canvas.set(1, 7, { 255, 255, 255, 241 });
     for (int i = 2; i <= 15; ++i)
         canvas.set(i, 7 - 7 * i / 15, { 255, 233, 184, std::uint8_t((1 - i / 16.0) * 215 + 40) });

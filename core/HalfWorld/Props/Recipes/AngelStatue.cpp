@@ -13,17 +13,17 @@ using Tex = PropMat::Tex;
 using Point = Sculpt::Point;
 
 constexpr RGBA whiteMarble { 230, 226, 216, 255 };
-constexpr double clothShade = 0.97;
+constexpr double angelClothShade = 0.97;
 constexpr double hairShade = 0.9;
 constexpr double featherShade = 0.72;
 constexpr RGBA haloLight { 255, 242, 192, 255 };
 constexpr double haloLightMix = 0.4;
 constexpr double haloStep = 0.15;
 
-constexpr Point leftWing[] = { { 19, 24 }, { 11, 10 }, { 4, 6 }, { 3, 14 }, { 5, 24 }, { 8, 34 }, { 14, 38 }, { 18, 32 } };
-constexpr Point rightWing[] = { { 25, 24 }, { 33, 10 }, { 40, 6 }, { 41, 14 }, { 39, 24 }, { 36, 34 }, { 30, 38 }, { 26, 32 } };
+constexpr Point angelLeftWing[] = { { 19, 24 }, { 11, 10 }, { 4, 6 }, { 3, 14 }, { 5, 24 }, { 8, 34 }, { 14, 38 }, { 18, 32 } };
+constexpr Point angelRightWing[] = { { 25, 24 }, { 33, 10 }, { 40, 6 }, { 41, 14 }, { 39, 24 }, { 36, 34 }, { 30, 38 }, { 26, 32 } };
 
-RGBA figureStone(const Draw& draw)
+RGBA angelStone(const Draw& draw)
 {
     if (auto material = requestMaterial(draw))
         return *material;
@@ -32,8 +32,6 @@ RGBA figureStone(const Draw& draw)
     return statueStone(draw.pal);
 }
 
-int near(double v) { return int(std::round(v)); }
-
 }
 
 Sculpted angelStatueModel(const Draw& draw)
@@ -41,15 +39,15 @@ Sculpted angelStatueModel(const Draw& draw)
     const Palette& pal = draw.pal;
     Sculpted out = emptyModel(44, 66);
     Sculpt& m = *out.model;
-    RGBA S = figureStone(draw);
+    RGBA S = angelStone(draw);
     int body = standardMat(m, pal, S, Tex::marble);
-    int cloth = standardMat(m, pal, S.scaled(clothShade), Tex::cloth);
+    int cloth = standardMat(m, pal, S.scaled(angelClothShade), Tex::cloth);
     int wings = standardMat(m, pal, S, Tex::feather);
     int masonry = plinthMat(m, pal);
 
     plinth(m, masonry, 11, 50, 22, 11);
-    m.poly(leftWing, -10, -0.3, -0.4, 1, wings);
-    m.poly(rightWing, -10, 0.4, -0.4, 1, wings);
+    m.poly(angelLeftWing, -10, -0.3, -0.4, 1, wings);
+    m.poly(angelRightWing, -10, 0.4, -0.4, 1, wings);
     cone(m, 22, 22, 49, 9.5, 3.8, 0, cloth);
     m.ball(22, 26, 3, 5, 6, 4, cloth);
     m.ball(22, 17, 5, 3.8, 4.3, 3.5, body);

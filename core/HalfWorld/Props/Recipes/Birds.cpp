@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Props/PaintSteps.h"
 #include "core/HalfWorld/Props/PropDraw.h"
+#include "core/HalfWorld/Props/Recipes/RowColours.h"
 
 #include <array>
 #include <cmath>
@@ -13,57 +14,56 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr std::optional<RGBA> none;
+using RowColours::none;
+using RowColours::rgb;
 
-constexpr std::optional<RGBA> rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return RGBA { r, g, b, 255 }; }
-
-struct Shape {
+struct BirdShape {
     double bodyRx, bodyRy, legLength, neckLength, neckCurve, headRadius, beakLength, beakDroop, tailLift;
 };
 
-struct Look {
+struct BirdLook {
     RGBA bodyColor, wingColor, beakColor, legColor;
     bool upright, fanTail, comb, oneLeg;
     std::optional<RGBA> headColor, bellyColor, wingTipColor;
 };
 
-struct Row {
+struct BirdRow {
     Kind kind;
-    Shape shape;
-    Look look;
+    BirdShape shape;
+    BirdLook look;
 };
 
 // Every kind that is no bird: a plain white one.
-constexpr Shape otherShape { 5, 3.6, 6, 4, 0, 2.2, 2, 0.3, 0 };
-constexpr Look otherLook { { 240, 236, 224, 255 }, { 216, 212, 200, 255 }, { 232, 154, 58, 255 }, { 232, 154, 58, 255 }, false, false, false, false, none, none, none };
+constexpr BirdShape otherShape { 5, 3.6, 6, 4, 0, 2.2, 2, 0.3, 0 };
+constexpr BirdLook otherLook { { 240, 236, 224, 255 }, { 216, 212, 200, 255 }, { 232, 154, 58, 255 }, { 232, 154, 58, 255 }, false, false, false, false, none, none, none };
 
 // In the order isBird() lists them.
-constexpr std::array rows {
-    Row { Kind::flamingo, { 5.5, 3.6, 15, 12, 1, 2, 3, 1, 0 },
+constexpr std::array birdRows {
+    BirdRow { Kind::flamingo, { 5.5, 3.6, 15, 12, 1, 2, 3, 1, 0 },
         { { 242, 134, 154, 255 }, { 216, 90, 120, 255 }, { 42, 34, 38, 255 }, { 232, 120, 144, 255 }, false, false, false, true, none, none, rgb(244, 232, 224) } },
-    Row { Kind::duck, { 5, 3.4, 2.5, 2, 0, 2.4, 2.6, 0, 2 },
+    BirdRow { Kind::duck, { 5, 3.4, 2.5, 2, 0, 2.4, 2.6, 0, 2 },
         { { 168, 138, 104, 255 }, { 110, 90, 72, 255 }, { 232, 176, 64, 255 }, { 232, 154, 58, 255 }, false, false, false, false, rgb(46, 122, 72), none, none } },
-    Row { Kind::swan, { 7, 4.5, 2, 9, 1, 2.2, 3, 0.4, 2 },
+    BirdRow { Kind::swan, { 7, 4.5, 2, 9, 1, 2.2, 3, 0.4, 2 },
         { { 246, 244, 238, 255 }, { 226, 222, 212, 255 }, { 232, 128, 58, 255 }, { 58, 52, 52, 255 }, false, false, false, false, none, none, none } },
-    Row { Kind::chicken, { 4.5, 4, 3.5, 2.5, 0, 2.2, 1.5, 0.4, 4 },
+    BirdRow { Kind::chicken, { 4.5, 4, 3.5, 2.5, 0, 2.2, 1.5, 0.4, 4 },
         { { 244, 238, 224, 255 }, { 224, 214, 194, 255 }, { 232, 176, 64, 255 }, { 232, 176, 64, 255 }, false, false, true, false, none, none, none } },
-    Row { Kind::penguin, { 4.5, 7, 1, 0, 0, 3.2, 2, 0.2, 0 },
+    BirdRow { Kind::penguin, { 4.5, 7, 1, 0, 0, 3.2, 2, 0.2, 0 },
         { { 42, 42, 52, 255 }, { 30, 30, 38, 255 }, { 232, 144, 58, 255 }, { 232, 144, 58, 255 }, true, false, false, false, none, rgb(242, 240, 234), none } },
-    Row { Kind::owl, { 4.5, 5.5, 1.5, 0, 0, 3.6, 1, 1, 0 },
+    BirdRow { Kind::owl, { 4.5, 5.5, 1.5, 0, 0, 3.6, 1, 1, 0 },
         { { 138, 106, 72, 255 }, { 90, 68, 48, 255 }, { 216, 160, 64, 255 }, { 216, 160, 64, 255 }, true, false, false, false, none, rgb(216, 196, 160), none } },
-    Row { Kind::crow, { 4, 3, 3, 1.5, 0, 2, 2.4, 0.3, 1 },
+    BirdRow { Kind::crow, { 4, 3, 3, 1.5, 0, 2, 2.4, 0.3, 1 },
         { { 44, 42, 52, 255 }, { 30, 28, 38, 255 }, { 36, 34, 42, 255 }, { 36, 34, 42, 255 }, false, false, false, false, none, none, none } },
-    Row { Kind::parrot, { 3.6, 5, 2, 1, 0, 2.6, 1.8, 1.2, 0 },
+    BirdRow { Kind::parrot, { 3.6, 5, 2, 1, 0, 2.6, 1.8, 1.2, 0 },
         { { 216, 58, 48, 255 }, { 58, 112, 200, 255 }, { 240, 230, 208, 255 }, { 90, 80, 80, 255 }, true, false, false, false, none, rgb(232, 192, 64), none } },
-    Row { Kind::peacock, { 5, 4, 6, 5, 0, 2, 1.6, 0.2, 0 },
+    BirdRow { Kind::peacock, { 5, 4, 6, 5, 0, 2, 1.6, 0.2, 0 },
         { { 42, 112, 184, 255 }, { 46, 138, 106, 255 }, { 200, 176, 128, 255 }, { 138, 122, 106, 255 }, false, true, false, false, none, none, none } },
-    Row { Kind::heron, { 5, 3.2, 13, 9, 0.8, 1.8, 5, 0.2, 0 },
+    BirdRow { Kind::heron, { 5, 3.2, 13, 9, 0.8, 1.8, 5, 0.2, 0 },
         { { 184, 192, 200, 255 }, { 122, 132, 144, 255 }, { 224, 176, 64, 255 }, { 138, 122, 80, 255 }, false, false, false, false, none, none, none } },
 };
 
-const Row* rowOf(Kind kind)
+const BirdRow* birdRowOf(Kind kind)
 {
-    for (const Row& row : rows) {
+    for (const BirdRow& row : birdRows) {
         if (row.kind == kind)
             return &row;
     }
@@ -73,14 +73,14 @@ const Row* rowOf(Kind kind)
 constexpr double fanWidth = 16;
 constexpr double fanHeight = 14;
 constexpr double combHeight = 2;
-constexpr double margin = 18;
-constexpr double headroom = 10;
+constexpr double birdMargin = 18;
+constexpr double birdHeadroom = 10;
 constexpr RGBA combRed { 216, 58, 48, 255 };
 constexpr double wingTipShade = 0.4;
 // A face patch goes on upright birds whose body is darker than this in red.
 constexpr int darkBodyRed = 80;
 constexpr double hookedBeakDroop = 0.8;
-constexpr double blockerFactor = 0.5;
+constexpr double birdBlockerFactor = 0.5;
 constexpr double longLegs = 8;
 constexpr double longLegShadow = 0.8;
 constexpr int fanPoints = 11;
@@ -89,14 +89,14 @@ constexpr int fanPoints = 11;
 
 bool isBird(Kind kind)
 {
-    return rowOf(kind) != nullptr;
+    return birdRowOf(kind) != nullptr;
 }
 
 Bird birdSpec(Kind kind)
 {
-    const Row* row = rowOf(kind);
-    const Shape& shape = row ? row->shape : otherShape;
-    const Look& look = row ? row->look : otherLook;
+    const BirdRow* row = birdRowOf(kind);
+    const BirdShape& shape = row ? row->shape : otherShape;
+    const BirdLook& look = row ? row->look : otherLook;
     return {
         shape.bodyRx, shape.bodyRy, shape.legLength, shape.neckLength, shape.neckCurve, shape.headRadius,
         shape.beakLength, shape.beakDroop, look.bodyColor, look.wingColor, look.beakColor, look.legColor,
@@ -112,8 +112,8 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
     double hr = spec.headRadius, bl = spec.beakLength, bd = spec.beakDroop, tl = spec.tailLift;
 
     // Truncated sums, left to right in the grouping shown.
-    auto W = int(2 * rx + bl + 2 * hr + margin + (spec.fanTail ? fanWidth : 0));
-    auto H = int(2 * hr + (1.3 * N + (2 * ry + L)) + headroom + (spec.fanTail ? fanHeight : 0) + (spec.comb ? combHeight : 0));
+    auto W = int(2 * rx + bl + 2 * hr + birdMargin + (spec.fanTail ? fanWidth : 0));
+    auto H = int(2 * hr + (1.3 * N + (2 * ry + L)) + birdHeadroom + (spec.fanTail ? fanHeight : 0) + (spec.comb ? combHeight : 0));
     Sculpted out = emptyModel(W, H);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
@@ -222,7 +222,7 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
 PropArt bird(const Draw& draw, const Bird& spec)
 {
     Sculpted sculpted = birdModel(draw, spec);
-    PropArt art = finished(sculpted, draw.seed, blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, birdBlockerFactor);
     if (spec.legLength > longLegs) {
         art.shadow.rx *= longLegShadow;
         art.shadow.ry *= longLegShadow;

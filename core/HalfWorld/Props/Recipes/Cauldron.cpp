@@ -16,7 +16,7 @@ constexpr RGBA bubble { 200, 240, 160, 255 };
 constexpr RGBA bubbleShade { 154, 224, 112, 160 };
 constexpr Point flame[] = { { 9, 27 }, { 11, 21 }, { 14, 24 }, { 16, 19 }, { 19, 23 }, { 21, 27 } };
 constexpr PropArt::Point bubbles[] = { { 11, 7 }, { 17, 5 }, { 14, 2 } };
-constexpr PropArt::Point light { 15, 9 };
+constexpr PropArt::Point cauldronLight { 15, 9 };
 
 }
 
@@ -52,7 +52,7 @@ PropArt cauldron(Draw& draw)
 {
     Sculpted sculpted = cauldronModel(draw);
     PropArt art = finished(sculpted, draw.seed);
-    art.glow = { light };
+    art.glow = { cauldronLight };
     return art;
 }
 

@@ -14,9 +14,8 @@ using Point = Sculpt::Point;
 constexpr std::array<RGBA, 4> colours { {
     { 160, 112, 224, 255 }, { 96, 200, 232, 255 }, { 240, 128, 192, 255 }, { 112, 224, 168, 255 },
 } };
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr Point sparkles[] = { { 6, 20 }, { 29, 14 }, { 11, 6 } };
-constexpr PropArt::Point light { 17, 20 };
+constexpr PropArt::Point crystalLight { 17, 20 };
 
 struct Shard {
     double z; // of the left facet; the right one lies 0.3 behind
@@ -63,11 +62,11 @@ Sculpted crystalModel(const Draw& draw)
     }
 
     out.paint = [c](Canvas& canvas) {
-        canvas.vline(16, 10, 18, c.mix(white, 0.75));
-        canvas.set(15, 12, white);
+        canvas.vline(16, 10, 18, c.mix(opaqueWhite, 0.75));
+        canvas.set(15, 12, opaqueWhite);
         for (Point p : sparkles) {
             auto x = int(p.x), y = int(p.y);
-            canvas.set(x, y, c.mix(white, 0.6));
+            canvas.set(x, y, c.mix(opaqueWhite, 0.6));
             canvas.set(x + 1, y + 1, RGBA { c.r, c.g, c.b, 120 });
         }
     };
@@ -78,7 +77,7 @@ PropArt crystal(Draw& draw)
 {
     Sculpted sculpted = crystalModel(draw);
     PropArt art = finished(sculpted, draw.seed);
-    art.glow = { light };
+    art.glow = { crystalLight };
     return art;
 }
 

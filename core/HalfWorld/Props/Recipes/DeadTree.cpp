@@ -11,7 +11,7 @@ using ChainPoint = Sculpt::ChainPoint;
 constexpr RGBA greyBrown { 90, 78, 72, 255 };
 constexpr RGBA knotHole { 30, 22, 24, 255 };
 constexpr double sway = 0.5;
-constexpr double blockerFactor = 0.5;
+constexpr double deadTreeBlockerFactor = 0.5;
 
 constexpr ChainPoint trunk[] = { { 28, 74, 0, 4.5 }, { 27, 58, 0, 3.8 }, { 29, 44, 0, 3.2 }, { 26, 32, 0, 2.6 } };
 constexpr ChainPoint leftBough[] = { { 26, 33, 0, 2.4 }, { 18, 24, -1, 1.8 }, { 10, 20, -1, 1.2 }, { 5, 12, -1, 0.7 } };
@@ -50,7 +50,7 @@ Sculpted deadTreeModel(const Draw& draw)
 PropArt deadTree(Draw& draw)
 {
     Sculpted sculpted = deadTreeModel(draw);
-    PropArt art = finished(sculpted, draw.seed, blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, deadTreeBlockerFactor);
     art.sway = sway;
     return art;
 }

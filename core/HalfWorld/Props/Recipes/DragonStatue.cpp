@@ -12,13 +12,13 @@ using Tex = PropMat::Tex;
 using Point = Sculpt::Point;
 using ChainPoint = Sculpt::ChainPoint;
 
-constexpr int width = 56;
-constexpr RGBA bronze { 140, 106, 62, 255 };
+constexpr int dragonWidth = 56;
+constexpr RGBA dragonBronze { 140, 106, 62, 255 };
 constexpr double bronzeMoss = 0.25;
-constexpr double wingShade = 0.92;
+constexpr double dragonWingShade = 0.92;
 constexpr double inkShade = 0.6;
 constexpr RGBA eyeGold { 232, 176, 74, 255 };
-constexpr RGBA pupil { 58, 36, 24, 255 };
+constexpr RGBA dragonPupil { 58, 36, 24, 255 };
 constexpr int eyeX = 17;
 constexpr int eyeY = 9;
 
@@ -31,24 +31,24 @@ constexpr Point ribEnds[] = { { 44, 20 }, { 48, 14 }, { 41, 26 } };
 // The ribs fan from the front wing's top joint.
 constexpr Point ribRoot { 38, 5 };
 
-struct Look {
+struct DragonLook {
     RGBA body;
     RGBA base;
     bool bronze;
 };
 
-Look lookOf(const Draw& draw)
+DragonLook lookOf(const Draw& draw)
 {
     if (auto material = requestMaterial(draw))
         return { *material, *material, false };
     if (draw.seed % 3 == 2) // the remainder takes the seed's sign: negative seeds are never bronze
-        return { bronze.mix(draw.pal.moss, bronzeMoss), bronze, true };
+        return { dragonBronze.mix(draw.pal.moss, bronzeMoss), dragonBronze, true };
     return { statueStone(draw.pal), statueStone(draw.pal), false };
 }
 
 int eyeColumn(bool mirrored)
 {
-    return mirrored ? width - 1 - eyeX : eyeX;
+    return mirrored ? dragonWidth - 1 - eyeX : eyeX;
 }
 
 }
@@ -56,12 +56,12 @@ int eyeColumn(bool mirrored)
 Sculpted dragonStatueModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = emptyModel(width, 64);
+    Sculpted out = emptyModel(dragonWidth, 64);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
-    Look look = lookOf(draw);
+    DragonLook look = lookOf(draw);
     int body = standardMat(m, pal, look.body, look.bronze ? Tex::metal : Tex::scales);
-    int wing = standardMat(m, pal, look.base.scaled(wingShade), Tex::stone);
+    int wing = standardMat(m, pal, look.base.scaled(dragonWingShade), Tex::stone);
     int masonry = plinthMat(m, pal);
 
     plinth(m, masonry, 12, 44, 32, 12);
@@ -101,7 +101,7 @@ Sculpted dragonStatueModel(const Draw& draw)
                     break;
                 auto x = int(ribRoot.x + (end.x - ribRoot.x) * t); // truncation
                 auto y = int(ribRoot.y + (end.y - ribRoot.y) * t);
-                int column = mirrored ? width - 1 - x : x;
+                int column = mirrored ? dragonWidth - 1 - x : x;
                 // Ribs only cross the membrane, never the clear pixels beside it.
                 if (canvas.contains(column, y) && canvas.get(column, y).a != 0)
                     canvas.set(column, y, ink);
@@ -109,7 +109,7 @@ Sculpted dragonStatueModel(const Draw& draw)
         }
         int ex = eyeColumn(mirrored);
         canvas.set(ex, eyeY, eyeGold);
-        canvas.set(mirrored ? ex - 1 : ex + 1, eyeY, pupil);
+        canvas.set(mirrored ? ex - 1 : ex + 1, eyeY, dragonPupil);
         canvas.rect(22, 48, 12, 6, plaqueEdge);
         canvas.rect(23, 49, 10, 4, plaqueFace);
         canvas.hline(24, 50, 8, plaqueEdge);

@@ -16,8 +16,6 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr double noRowLimit = 1e9;
-
 constexpr std::array wagonHoops { 12.0, 26.0, 40.0 };
 constexpr std::array fencePosts { 4.0, 18.0, 32.0, 46.0 };
 

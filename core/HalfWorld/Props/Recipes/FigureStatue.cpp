@@ -9,8 +9,7 @@ namespace {
 using Tex = PropMat::Tex;
 using Point = Sculpt::Point;
 
-constexpr RGBA bronze { 140, 110, 68, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
+constexpr RGBA figureBronze { 140, 110, 68, 255 };
 constexpr double clothShade = 0.92;
 constexpr double bladeShine = 0.15;
 constexpr double visorShade = 0.5;
@@ -25,14 +24,14 @@ RGBA figureStone(const Draw& draw)
     if (auto material = requestMaterial(draw))
         return *material;
     if (draw.seed % 3 == 1) // the remainder takes the seed's sign
-        return bronze;
+        return figureBronze;
     return statueStone(draw.pal);
 }
 
 // Bronze, and any request material other than the palette's stone, look like metal.
 Tex bodyTexture(const Draw& draw, RGBA S)
 {
-    return S == bronze || (requestMaterial(draw) && S != draw.pal.stone) ? Tex::metal : Tex::stone;
+    return S == figureBronze || (requestMaterial(draw) && S != draw.pal.stone) ? Tex::metal : Tex::stone;
 }
 
 }
@@ -63,13 +62,13 @@ Sculpted figureStatueModel(const Draw& draw, bool hero)
 
     if (hero) {
         m.limb(25, 24, 4, 30, 14, 6, 2, 1.6, body);
-        int blade = standardMat(m, pal, S.mix(white, bladeShine), Tex::metal);
+        int blade = standardMat(m, pal, S.mix(opaqueWhite, bladeShine), Tex::metal);
         m.limb(30, 14, 6, 31, 1, 6, 1.1, 0.7, blade);
         m.limb(27, 15, 7, 34, 13, 7, 0.9, 0.9, body);
         m.limb(15, 24, 4, 12, 33, 5, 2, 1.6, body);
     } else {
         m.limb(20, 3, 3, 20, 13, 3, 1.2, 0.6, cloth);
-        int blade = standardMat(m, pal, S.mix(white, bladeShine), Tex::metal);
+        int blade = standardMat(m, pal, S.mix(opaqueWhite, bladeShine), Tex::metal);
         m.limb(28, 34, 6, 28, 54, 6, 1, 0.6, blade);
         m.limb(25, 33, 7, 31, 33, 7, 0.9, 0.9, body);
         m.limb(25, 24, 4, 27.5, 32, 7, 1.9, 1.5, body);

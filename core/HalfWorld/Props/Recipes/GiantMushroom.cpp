@@ -15,7 +15,7 @@ constexpr RGBA stem { 237, 226, 204, 255 };
 constexpr RGBA gills { 200, 180, 154, 255 };
 constexpr RGBA doorFrame { 90, 64, 48, 255 };
 constexpr RGBA door { 42, 32, 36, 255 };
-constexpr double blockerFactor = 0.4;
+constexpr double mushroomBlockerFactor = 0.4;
 
 struct SmallMushroom {
     double x, y, scale, z0, base;
@@ -64,7 +64,7 @@ Sculpted giantMushroomModel(const Draw& draw)
 
 PropArt giantMushroom(Draw& draw)
 {
-    return finished(giantMushroomModel(draw), draw.seed, blockerFactor);
+    return finished(giantMushroomModel(draw), draw.seed, mushroomBlockerFactor);
 }
 
 }

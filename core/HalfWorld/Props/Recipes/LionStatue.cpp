@@ -8,11 +8,11 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr int width = 46;
-constexpr RGBA bronze { 154, 122, 72, 255 };
-constexpr double maneShade = 0.95;
+constexpr int lionWidth = 46;
+constexpr RGBA lionBronze { 154, 122, 72, 255 };
+constexpr double lionManeShade = 0.95;
 constexpr double sphereShade = 0.9;
-constexpr double darkShade = 0.45;
+constexpr double lionDarkShade = 0.45;
 constexpr double midShade = 0.6;
 
 constexpr Sculpt::Point maneTufts[] = { { 15, 11 }, { 21, 10 }, { 25, 14 }, { 25, 21 }, { 22, 25 }, { 15, 25 } };
@@ -33,7 +33,7 @@ RGBA lionColour(const Draw& draw)
     if (auto material = requestMaterial(draw))
         return *material;
     if (draw.seed % 3 == 1) // the remainder takes the seed's sign: negative seeds are never bronze
-        return bronze;
+        return lionBronze;
     return statueStone(draw.pal);
 }
 
@@ -42,12 +42,12 @@ RGBA lionColour(const Draw& draw)
 Sculpted lionStatueModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = emptyModel(width, 58);
+    Sculpted out = emptyModel(lionWidth, 58);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     RGBA lion = lionColour(draw);
     int body = standardMat(m, pal, lion, Tex::stone);
-    int mane = standardMat(m, pal, lion.scaled(maneShade), Tex::fur);
+    int mane = standardMat(m, pal, lion.scaled(lionManeShade), Tex::fur);
     int masonry = plinthMat(m, pal);
 
     plinth(m, masonry, 8, 40, 30, 11);
@@ -69,11 +69,11 @@ Sculpted lionStatueModel(const Draw& draw)
     m.ball(9, 37.5, 9, 3.4, 3.4, 3, sphere);
 
     bool mirrored = m.mirror;
-    RGBA dark = lion.scaled(darkShade);
+    RGBA dark = lion.scaled(lionDarkShade);
     RGBA mid = lion.scaled(midShade);
     out.paint = [mirrored, dark, mid](Canvas& canvas) {
         for (FacePixel p : face)
-            canvas.set(mirrored ? width - 1 - p.x : p.x, p.y, p.mid ? mid : dark);
+            canvas.set(mirrored ? lionWidth - 1 - p.x : p.x, p.y, p.mid ? mid : dark);
     };
     return out;
 }

@@ -19,7 +19,6 @@ using Tex = PropMat::Tex;
 
 // The back barrel, the back crate: drawn when the context's draw falls below this.
 constexpr double backPieceChance = 0.7;
-constexpr double squash = 0.42;
 
 struct Barrel {
     double cx, top, r, h, z;

@@ -14,15 +14,15 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr RGBA red { 216, 74, 58, 255 };
-constexpr RGBA violet { 176, 112, 208, 255 };
-constexpr RGBA stem { 237, 228, 208, 255 };
-constexpr RGBA spot { 244, 238, 224, 255 };
+constexpr RGBA ringRed { 216, 74, 58, 255 };
+constexpr RGBA ringViolet { 176, 112, 208, 255 };
+constexpr RGBA ringStem { 237, 228, 208, 255 };
+constexpr RGBA ringSpot { 244, 238, 224, 255 };
 constexpr RGBA sparkle { 248, 240, 160, 255 };
 constexpr RGBA sparkleHalo { 248, 240, 160, 110 };
 constexpr int mushroomCount = 9;
 constexpr int sparkleCount = 8;
-constexpr PropArt::Point light { 25, 14 };
+constexpr PropArt::Point ringLight { 25, 14 };
 
 struct Place {
     double x, y, depth;
@@ -47,11 +47,11 @@ Sculpted mushroomRingModel(const Draw& draw)
     const Palette& pal = draw.pal;
     Sculpted out = emptyModel(50, 30);
     Sculpt& m = *out.model;
-    RGBA capColour = requestColour(draw).value_or((draw.seed & 1) ? violet : red);
+    RGBA capColour = requestColour(draw).value_or((draw.seed & 1) ? ringViolet : ringRed);
     PropMat capMaterial = standardMaterial(pal, capColour, Tex::spots);
-    capMaterial.alt = PropMat::rampFor(spot, pal);
+    capMaterial.alt = PropMat::rampFor(ringSpot, pal);
     int cap = m.mat(capMaterial);
-    int stemMat = standardMat(m, pal, stem, Tex::smooth);
+    int stemMat = standardMat(m, pal, ringStem, Tex::smooth);
 
     for (Place p : places()) {
         double scale = 0.8 + 0.5 * Noise::hash(std::int64_t(p.x), std::int64_t(p.y), draw.seed);
@@ -81,7 +81,7 @@ PropArt mushroomRing(Draw& draw)
 {
     Sculpted sculpted = mushroomRingModel(draw);
     PropArt art = zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed));
-    art.glow = { light };
+    art.glow = { ringLight };
     return art;
 }
 

@@ -15,13 +15,12 @@ using Point = Sculpt::Point;
 
 constexpr RGBA violet { 176, 112, 240, 255 };
 constexpr RGBA blue { 112, 168, 240, 255 };
-constexpr RGBA white { 255, 255, 255, 255 };
 constexpr double lightMix = 0.55;
 constexpr double runeMix = 0.4;
 constexpr int archStones = 13;
 constexpr int spiralSteps = 225;
 constexpr double spiralStep = 0.08;
-constexpr double blockerFactor = 0.9;
+constexpr double portalBlockerFactor = 0.9;
 
 constexpr Point opening[] = { { 14, 62 }, { 14, 28 }, { 17, 18 }, { 24, 12 }, { 32, 12 }, { 39, 18 }, { 42, 28 }, { 42, 62 } };
 constexpr PropArt::Point runes[] = { { 9, 32 }, { 9, 42 }, { 47, 36 }, { 47, 48 } };
@@ -57,8 +56,8 @@ Sculpted portalModel(const Draw& draw)
     m.box(2, 60, 14, 3, 3, 1, stone);
     m.box(40, 60, 14, 3, 3, 1, stone);
 
-    RGBA light = glow.mix(white, lightMix);
-    RGBA rune = glow.mix(white, runeMix);
+    RGBA light = glow.mix(opaqueWhite, lightMix);
+    RGBA rune = glow.mix(opaqueWhite, runeMix);
     out.paint = [glow, light, rune](Canvas& canvas) {
         for (int k = 0; k < spiralSteps; ++k) {
             double t = k * spiralStep;
@@ -83,7 +82,7 @@ Sculpted portalModel(const Draw& draw)
 PropArt portal(Draw& draw)
 {
     Sculpted sculpted = portalModel(draw);
-    PropArt art = finished(sculpted, draw.seed, blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, portalBlockerFactor);
     art.glow = { { 28, 38 }, { 28, 9 } };
     return art;
 }

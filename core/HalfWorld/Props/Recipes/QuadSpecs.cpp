@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
+#include "core/HalfWorld/Props/Recipes/RowColours.h"
 
 #include <array>
 
@@ -11,18 +12,18 @@ using Tail = Quad::Tail;
 using Tex = PropMat::Tex;
 
 constexpr double patternShade = 0.45;
-constexpr std::optional<RGBA> none;
 
-constexpr std::optional<RGBA> rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return RGBA { r, g, b, 255 }; }
+using RowColours::none;
+using RowColours::rgb;
 
-struct Shape {
+struct QuadShape {
     double bodyRx, bodyRy, legLength, legRadius, neckLength, neckRise, headRadius, snoutLength, snoutRadius;
     Ears ears;
     Tail tail;
     double hump;
 };
 
-struct Look {
+struct QuadLook {
     RGBA color;
     std::optional<RGBA> bellyColor;
     RGBA darkColor;
@@ -31,56 +32,56 @@ struct Look {
     bool trunk, tusks, crouching;
 };
 
-struct Row {
+struct QuadRow {
     Kind kind;
-    Shape shape;
-    Look look;
+    QuadShape shape;
+    QuadLook look;
 };
 
 // Every kind without a row of its own: a plain brown animal.
-constexpr Shape defaultShape { 9, 5.5, 8, 1.5, 5, 0.7, 3.4, 3, 1.7, Ears::pointed, Tail::hanging, 0 };
-constexpr Look defaultLook { { 138, 106, 74, 255 }, none, { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false };
+constexpr QuadShape defaultShape { 9, 5.5, 8, 1.5, 5, 0.7, 3.4, 3, 1.7, Ears::pointed, Tail::hanging, 0 };
+constexpr QuadLook defaultLook { { 138, 106, 74, 255 }, none, { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false };
 
-constexpr std::array rows {
-    Row { Kind::deer, { 8, 5, 10, 1.1, 6, 0.8, 2.8, 3, 1.4, Ears::antlers, Tail::puff, 0 },
+constexpr std::array quadRows {
+    QuadRow { Kind::deer, { 8, 5, 10, 1.1, 6, 0.8, 2.8, 3, 1.4, Ears::antlers, Tail::puff, 0 },
         { { 168, 112, 62, 255 }, rgb(230, 210, 176), { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::cat, { 5, 3.2, 4.5, 1, 2, 0.8, 2.8, 0.8, 1.2, Ears::pointed, Tail::curled, 0 },
+    QuadRow { Kind::cat, { 5, 3.2, 4.5, 1, 2, 0.8, 2.8, 0.8, 1.2, Ears::pointed, Tail::curled, 0 },
         { { 224, 154, 80, 255 }, rgb(244, 226, 200), { 74, 48, 32, 255 }, Tex::stripes, rgb(184, 106, 48), none, none, none, false, false, false } },
-    Row { Kind::dog, { 6.5, 4, 6, 1.3, 3, 0.8, 3.2, 2.6, 1.5, Ears::floppy, Tail::hanging, 0 },
+    QuadRow { Kind::dog, { 6.5, 4, 6, 1.3, 3, 0.8, 3.2, 2.6, 1.5, Ears::floppy, Tail::hanging, 0 },
         { { 192, 136, 80, 255 }, rgb(240, 224, 200), { 58, 42, 32, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::cow, { 11, 6.5, 7, 1.9, 3, 0.4, 3.6, 2.4, 2.3, Ears::horns, Tail::tufted, 0 },
+    QuadRow { Kind::cow, { 11, 6.5, 7, 1.9, 3, 0.4, 3.6, 2.4, 2.3, Ears::horns, Tail::tufted, 0 },
         { { 240, 236, 226, 255 }, none, { 58, 48, 48, 255 }, Tex::spots, rgb(58, 52, 50), none, none, none, false, false, false } },
-    Row { Kind::sheep, { 8, 6, 5, 1.1, 2, 0.5, 2.8, 1.8, 1.5, Ears::floppy, Tail::puff, 0 },
+    QuadRow { Kind::sheep, { 8, 6, 5, 1.1, 2, 0.5, 2.8, 1.8, 1.5, Ears::floppy, Tail::puff, 0 },
         { { 242, 238, 226, 255 }, none, { 46, 42, 42, 255 }, Tex::wool, none, none, none, none, false, false, false } },
-    Row { Kind::horse, { 10, 6, 12, 1.6, 8, 0.75, 3.2, 4.5, 1.9, Ears::pointed, Tail::flowing, 0 },
+    QuadRow { Kind::horse, { 10, 6, 12, 1.6, 8, 0.75, 3.2, 4.5, 1.9, Ears::pointed, Tail::flowing, 0 },
         { { 138, 84, 48, 255 }, none, { 42, 28, 20, 255 }, Tex::fur, none, rgb(58, 36, 24), none, none, false, false, false } },
-    Row { Kind::fox, { 7, 3.8, 5.5, 1.1, 3, 0.7, 3, 3, 1.1, Ears::pointed, Tail::bushy, 0 },
+    QuadRow { Kind::fox, { 7, 3.8, 5.5, 1.1, 3, 0.7, 3, 3, 1.1, Ears::pointed, Tail::bushy, 0 },
         { { 224, 112, 44, 255 }, rgb(246, 234, 216), { 42, 28, 24, 255 }, Tex::fur, none, none, rgb(246, 240, 228), rgb(58, 36, 32), false, false, false } },
-    Row { Kind::bear, { 11, 7.5, 6, 2.6, 2, 0.3, 4.2, 2.6, 2, Ears::round, Tail::none, 0 },
+    QuadRow { Kind::bear, { 11, 7.5, 6, 2.6, 2, 0.3, 4.2, 2.6, 2, Ears::round, Tail::none, 0 },
         { { 106, 74, 48, 255 }, none, { 42, 30, 22, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::camel, { 9.5, 5.5, 13, 1.5, 9, 0.55, 2.8, 3.5, 1.6, Ears::round, Tail::hanging, 5 },
+    QuadRow { Kind::camel, { 9.5, 5.5, 13, 1.5, 9, 0.55, 2.8, 3.5, 1.6, Ears::round, Tail::hanging, 5 },
         { { 200, 154, 96, 255 }, none, { 74, 52, 32, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::pig, { 8, 5.5, 4, 1.5, 1, 0.3, 3.6, 2, 1.8, Ears::floppy, Tail::curled, 0 },
+    QuadRow { Kind::pig, { 8, 5.5, 4, 1.5, 1, 0.3, 3.6, 2, 1.8, Ears::floppy, Tail::curled, 0 },
         { { 240, 168, 168, 255 }, none, { 138, 74, 80, 255 }, Tex::smooth, none, none, none, none, false, false, false } },
-    Row { Kind::goat, { 7.5, 4.5, 7, 1.2, 4, 0.75, 2.8, 2.6, 1.4, Ears::horns, Tail::puff, 0 },
+    QuadRow { Kind::goat, { 7.5, 4.5, 7, 1.2, 4, 0.75, 2.8, 2.6, 1.4, Ears::horns, Tail::puff, 0 },
         { { 232, 226, 214, 255 }, none, { 58, 52, 48, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::wolf, { 8, 4.2, 6.5, 1.3, 3, 0.6, 3.2, 3.2, 1.3, Ears::pointed, Tail::bushy, 0 },
+    QuadRow { Kind::wolf, { 8, 4.2, 6.5, 1.3, 3, 0.6, 3.2, 3.2, 1.3, Ears::pointed, Tail::bushy, 0 },
         { { 138, 138, 144, 255 }, rgb(216, 214, 210), { 42, 42, 48, 255 }, Tex::fur, none, none, none, none, false, false, false } },
-    Row { Kind::lion, { 9.5, 5.5, 7, 1.9, 3, 0.6, 3.6, 2.4, 1.8, Ears::round, Tail::tufted, 0 },
+    QuadRow { Kind::lion, { 9.5, 5.5, 7, 1.9, 3, 0.6, 3.6, 2.4, 1.8, Ears::round, Tail::tufted, 0 },
         { { 208, 160, 96, 255 }, none, { 74, 48, 32, 255 }, Tex::fur, none, rgb(138, 84, 40), none, none, false, false, false } },
-    Row { Kind::elephant, { 13, 9, 8, 3.2, 1, 0.5, 6, 0, 0, Ears::round, Tail::hanging, 0 },
+    QuadRow { Kind::elephant, { 13, 9, 8, 3.2, 1, 0.5, 6, 0, 0, Ears::round, Tail::hanging, 0 },
         { { 154, 152, 156, 255 }, none, { 74, 72, 76, 255 }, Tex::stone, none, none, none, none, true, true, false } },
-    Row { Kind::giraffe, { 8, 5.5, 15, 1.4, 18, 0.92, 2.6, 3, 1.4, Ears::horns, Tail::tufted, 0 },
+    QuadRow { Kind::giraffe, { 8, 5.5, 15, 1.4, 18, 0.92, 2.6, 3, 1.4, Ears::horns, Tail::tufted, 0 },
         { { 240, 204, 128, 255 }, none, { 74, 52, 32, 255 }, Tex::spots, rgb(168, 100, 46), rgb(168, 100, 46), none, none, false, false, false } },
-    Row { Kind::zebra, { 9.5, 5.8, 11, 1.5, 7, 0.7, 3, 4, 1.8, Ears::pointed, Tail::tufted, 0 },
+    QuadRow { Kind::zebra, { 9.5, 5.8, 11, 1.5, 7, 0.7, 3, 4, 1.8, Ears::pointed, Tail::tufted, 0 },
         { { 242, 240, 234, 255 }, none, { 34, 34, 38, 255 }, Tex::stripes, rgb(38, 38, 42), rgb(38, 38, 42), none, none, false, false, false } },
-    Row { Kind::rabbit, { 4.5, 4, 2.5, 1.2, 1, 0.9, 2.8, 1, 1.2, Ears::long_, Tail::puff, 0 },
+    QuadRow { Kind::rabbit, { 4.5, 4, 2.5, 1.2, 1, 0.9, 2.8, 1, 1.2, Ears::long_, Tail::puff, 0 },
         { { 200, 180, 154, 255 }, rgb(242, 234, 224), { 74, 58, 48, 255 }, Tex::fur, none, none, none, none, false, false, true } },
 };
 
-const Row* rowOf(Kind kind)
+const QuadRow* quadRowOf(Kind kind)
 {
-    for (const Row& row : rows) {
+    for (const QuadRow& row : quadRows) {
         if (row.kind == kind)
             return &row;
     }
@@ -91,9 +92,9 @@ const Row* rowOf(Kind kind)
 
 Quad quadSpec(Kind kind, std::optional<RGBA> color)
 {
-    const Row* row = rowOf(kind);
-    const Shape& shape = row ? row->shape : defaultShape;
-    const Look& look = row ? row->look : defaultLook;
+    const QuadRow* row = quadRowOf(kind);
+    const QuadShape& shape = row ? row->shape : defaultShape;
+    const QuadLook& look = row ? row->look : defaultLook;
     Quad spec {
         shape.bodyRx, shape.bodyRy, shape.legLength, shape.legRadius, shape.neckLength, shape.neckRise,
         shape.headRadius, shape.snoutLength, shape.snoutRadius, shape.ears, shape.tail, shape.hump,

@@ -22,11 +22,10 @@ constexpr RGBA tuskColor { 242, 234, 216, 255 };
 constexpr RGBA antlerColor { 216, 198, 160, 255 };
 constexpr RGBA hornColor { 230, 220, 196, 255 };
 constexpr RGBA eyeColor { 28, 22, 20, 255 };
-constexpr double statueEyeShade = 0.5;
 constexpr double noseShade = 0.7;
 // Hooves show only under legs longer than this.
 constexpr double hoofLegLength = 6;
-constexpr double blockerFactor = 0.6;
+constexpr double quadrupedBlockerFactor = 0.6;
 
 constexpr int absent = -1;
 
@@ -245,7 +244,7 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
 
 PropArt quadruped(const Draw& draw, const Quad& spec)
 {
-    return finished(quadrupedModel(draw, spec), draw.seed, blockerFactor);
+    return finished(quadrupedModel(draw, spec), draw.seed, quadrupedBlockerFactor);
 }
 
 }

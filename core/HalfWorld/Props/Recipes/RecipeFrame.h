@@ -23,6 +23,11 @@ namespace PropLibrary {
 
 struct Draw;
 
+// A bound on a ball's rows that no model reaches.
+inline constexpr double noRowLimit = 1e9;
+// How flat the round ends of jars, pots and pumpkins look.
+inline constexpr double squash = 0.42;
+
 // A recipe's model and the paint step its render runs, before the recipe finishes it into a
 // PropArt; tests read the model's buffers here.
 struct Sculpted {

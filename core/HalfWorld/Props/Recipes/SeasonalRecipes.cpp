@@ -14,9 +14,6 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr double squash = 0.42;
-constexpr double noRowLimit = 1e9;
-
 struct Pumpkin {
     double x, y, r;
 };

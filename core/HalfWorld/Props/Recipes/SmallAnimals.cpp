@@ -10,9 +10,9 @@ using Tex = PropMat::Tex;
 
 constexpr RGBA frogGreen { 94, 160, 64, 255 };
 constexpr RGBA padGreen { 62, 138, 72, 255 };
-constexpr RGBA pupil { 22, 18, 26, 255 };
+constexpr RGBA animalPupil { 22, 18, 26, 255 };
 constexpr RGBA mouth { 46, 90, 42, 255 };
-constexpr RGBA shell { 106, 122, 58, 255 };
+constexpr RGBA shellColour { 106, 122, 58, 255 };
 constexpr RGBA skin { 138, 160, 96, 255 };
 constexpr RGBA rim { 200, 176, 112, 255 };
 constexpr int turtleWidth = 26;
@@ -38,8 +38,8 @@ Sculpted frogModel(const Draw& draw)
     m.ball(13, 9, 2, 2, 1.4, 1.2, body);
 
     out.paint = [](Canvas& canvas) {
-        storePixel(canvas, 6, 4, pupil);
-        storePixel(canvas, 11, 4, pupil);
+        storePixel(canvas, 6, 4, animalPupil);
+        storePixel(canvas, 11, 4, animalPupil);
         for (int x = 7; x <= 10; ++x)
             storePixel(canvas, x, 8, mouth);
     };
@@ -58,7 +58,7 @@ Sculpted turtleModel(const Draw& draw)
     Sculpted out = emptyModel(turtleWidth, 16);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
-    int shellMat = standardMat(m, pal, tint(pal, shell), Tex::scales);
+    int shellMat = standardMat(m, pal, tint(pal, shellColour), Tex::scales);
     int skinMat = standardMat(m, pal, tint(pal, skin), Tex::smooth);
 
     m.ball(8, 10, 1, 2, 1.6, 1.5, skinMat);
@@ -69,7 +69,7 @@ Sculpted turtleModel(const Draw& draw)
     m.box(5, 10, 16, 1.5, 0, 3, rimMat);
 
     int eyeX = m.mirror ? turtleWidth - 1 - turtleEyeX : turtleEyeX;
-    out.paint = [eyeX](Canvas& canvas) { storePixel(canvas, eyeX, turtleEyeY, pupil); };
+    out.paint = [eyeX](Canvas& canvas) { storePixel(canvas, eyeX, turtleEyeY, animalPupil); };
     return out;
 }
 

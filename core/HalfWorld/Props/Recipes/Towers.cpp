@@ -11,7 +11,7 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr double blockerFactor = 0.8;
+constexpr double towerBlockerFactor = 0.8;
 
 constexpr RGBA slateBlue { 58, 74, 138, 255 };
 constexpr double oddRoofMix = 0.6;
@@ -96,7 +96,7 @@ Sculpted castleTowerModel(const Draw& draw)
 PropArt castleTower(Draw& draw)
 {
     Sculpted sculpted = castleTowerModel(draw);
-    PropArt art = finished(sculpted, draw.seed, blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, towerBlockerFactor);
     art.glow = { castleLight };
     return art;
 }
@@ -133,7 +133,7 @@ Sculpted iceSpireModel(const Draw& draw)
 PropArt iceSpire(Draw& draw)
 {
     Sculpted sculpted = iceSpireModel(draw);
-    PropArt art = finished(sculpted, draw.seed, blockerFactor);
+    PropArt art = finished(sculpted, draw.seed, towerBlockerFactor);
     art.glow = { iceLight };
     return art;
 }

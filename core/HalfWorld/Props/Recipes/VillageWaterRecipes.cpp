@@ -17,8 +17,6 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr RGBA white { 255, 255, 255, 255 };
-
 // Inside the ellipse of radii rx, ry about (cx, cy), sampled at whole pixel coordinates.
 struct Pool {
     double cx, cy, rx, ry;
@@ -45,7 +43,7 @@ void wellWater(Canvas& canvas, const Palette& pal)
 void fountainPool(Canvas& canvas, const Palette& pal)
 {
     constexpr Pool basin { 26, 34, 20.5, 6.4 };
-    RGBA sparkle = pal.seaLight.mix(white, 0.4);
+    RGBA sparkle = pal.seaLight.mix(opaqueWhite, 0.4);
     for (int y = 30; y <= 40; ++y) {
         for (int x = 5; x <= 47; ++x) {
             if (!basin.holds(x, y) || (y <= 36 && std::abs(x - 26) <= 3))
@@ -65,8 +63,8 @@ constexpr int jetSteps = 25;
 // Two arcs falling from the nozzle to either side, with droplets on every other step.
 void fountainJets(Canvas& canvas, const Palette& pal)
 {
-    RGBA jet = pal.iceLight.mix(white, 0.4);
-    RGBA spray = pal.seaLight.mix(white, 0.3);
+    RGBA jet = pal.iceLight.mix(opaqueWhite, 0.4);
+    RGBA spray = pal.seaLight.mix(opaqueWhite, 0.3);
     for (int side : { -1, 1 }) {
         double s = side;
         for (int i = 0; i < jetSteps; ++i) {
@@ -78,7 +76,7 @@ void fountainJets(Canvas& canvas, const Palette& pal)
                 canvas.set(int((9 * a + 9) * s + 26), int(15 * a * a + 18), spray);
         }
     }
-    canvas.set(26, 4, white);
+    canvas.set(26, 4, opaqueWhite);
     canvas.set(25, 5, jet);
     canvas.set(27, 5, jet);
 }

@@ -12,7 +12,7 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr RGBA padGreen { 78, 154, 74, 255 };
+constexpr RGBA lilyPadGreen { 78, 154, 74, 255 };
 constexpr RGBA budPink { 244, 184, 208, 255 };
 constexpr RGBA budShine { 255, 240, 160, 255 };
 constexpr RGBA petalPink { 244, 160, 192, 255 };
@@ -35,7 +35,7 @@ constexpr int reedRoot = 32;
 // The green of a floating leaf in this palette's light.
 RGBA padColour(const Palette& pal)
 {
-    return tint(pal, pal.leaves[2].mix(padGreen, 0.5));
+    return tint(pal, pal.leaves[2].mix(lilyPadGreen, 0.5));
 }
 
 }

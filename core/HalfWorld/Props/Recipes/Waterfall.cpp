@@ -11,7 +11,7 @@ using Tex = PropMat::Tex;
 constexpr RGBA foam { 244, 250, 252, 255 };
 constexpr double rockTowardStone = 0.4;
 constexpr double sheetOutlineShade = 0.7;
-constexpr double blockerFactor = 0.9;
+constexpr double waterfallBlockerFactor = 0.9;
 constexpr Sculpt::Point sheet[] = { { 15, 12 }, { 33, 12 }, { 35, 50 }, { 13, 50 } };
 
 struct Mound {
@@ -61,7 +61,7 @@ Sculpted waterfallModel(const Draw& draw)
 
 PropArt waterfall(Draw& draw)
 {
-    return finished(waterfallModel(draw), draw.seed, blockerFactor);
+    return finished(waterfallModel(draw), draw.seed, waterfallBlockerFactor);
 }
 
 }

@@ -14,8 +14,6 @@ namespace {
 
 using Tex = PropMat::Tex;
 
-constexpr RGBA white { 255, 255, 255, 255 };
-
 constexpr std::array<Sculpt::Point, 4> oarBlade { { { 32, 13.5 }, { 37, 15 }, { 36, 17 }, { 31, 15.5 } } };
 constexpr int rippleStep = 3;
 
@@ -83,7 +81,7 @@ Sculpted dockModel(Draw& draw)
     model.limb(46, 5, 4, 46, 13, 4, 2, 2, timber);
     model.limb(6, 8, 7, 10, 8, 7, 0.8, 0.8, rope);
     // Glints on the water, the same columns for the same seed.
-    out.paint = [glint = pal.seaLight.mix(white, 0.4), seed = draw.seed](Canvas& c) {
+    out.paint = [glint = pal.seaLight.mix(opaqueWhite, 0.4), seed = draw.seed](Canvas& c) {
         for (int k = 1; k <= glintColumns; ++k) {
             int x = 3 * k;
             if (Noise::hash(x, 0, seed) < glintChance)

@@ -9,12 +9,12 @@ namespace {
 using Tex = PropMat::Tex;
 using Point = Sculpt::Point;
 
-constexpr int width = 60;
+constexpr int hutWidth = 60;
 constexpr RGBA plankGrey { 90, 80, 72, 255 };
 constexpr RGBA thatchBrown { 90, 74, 58, 255 };
-constexpr RGBA glint { 255, 232, 154, 255 };
+constexpr RGBA hutGlint { 255, 232, 154, 255 };
 constexpr RGBA lampLight { 232, 160, 64, 255 };
-constexpr RGBA doorColour { 42, 32, 36, 255 };
+constexpr RGBA hutDoor { 42, 32, 36, 255 };
 constexpr RGBA smoke { 154, 154, 160, 150 };
 
 constexpr double stiltTops[] = { 12, 26, 40, 48 };
@@ -29,7 +29,7 @@ constexpr int windowY = 43;
 // The column a paint pixel takes: opposite its unmirrored column while the hut is mirrored.
 int column(bool mirrored, int x)
 {
-    return mirrored ? width - 1 - x : x;
+    return mirrored ? hutWidth - 1 - x : x;
 }
 
 }
@@ -37,7 +37,7 @@ int column(bool mirrored, int x)
 Sculpted witchHutModel(const Draw& draw)
 {
     const Palette& pal = draw.pal;
-    Sculpted out = emptyModel(width, 76);
+    Sculpted out = emptyModel(hutWidth, 76);
     Sculpt& m = *out.model;
     mirrorBySeed(m, draw.seed);
     int planks = standardMat(m, pal, pal.wood.mix(plankGrey, 0.4), Tex::planks);
@@ -62,12 +62,12 @@ Sculpted witchHutModel(const Draw& draw)
             for (int i = windowX - 3; i <= windowX + 3; ++i) {
                 int dx = i - windowX, dy = y - windowY;
                 if (dx * dx + dy * dy < 10)
-                    storePixel(canvas, X(i), y, dx + dy < -1 ? glint : lampLight);
+                    storePixel(canvas, X(i), y, dx + dy < -1 ? hutGlint : lampLight);
             }
         }
         canvas.vline(X(windowX), windowY - 3, 7, woodDark);
         canvas.hline(mirrored ? X(windowX + 3) : windowX - 3, windowY, 7, woodDark);
-        storeBlock(canvas, mirrored ? X(36) : 30, 44, 7, 12, doorColour);
+        storeBlock(canvas, mirrored ? X(36) : 30, 44, 7, 12, hutDoor);
         canvas.vline(X(33), 44, 12, woodDark);
         for (PropArt::Point p : smokePuffs)
             canvas.set(X(p.x), p.y, smoke);
