@@ -12,13 +12,14 @@ if(DIORAVEL_TESTS)
 endif()
 
 # Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
-# (GoogleTest and GoogleMock, the JSON library, the standard library) are parsed once a batch instead
-# of once a file, most of a test file's compile time. File-local names must then differ between the
-# files of one module. A file that includes X11's headers, itself or through one of our headers,
-# compiles alone: their Display, Window and Screen clash with ours once another file's
-# `using namespace dioravel` is in sight. Unity builds
-# change no result: each file's code and the build flags stay as they are.
-option(DIORAVEL_UNITY "Compile tests a batch of files at a time" ON)
+# (GoogleTest and GoogleMock, the JSON library, the standard library, our own) are parsed once a
+# batch instead of once a file, most of a file's compile time. File-local names must then differ
+# between the files of one module, library and tests alike, and a file's `using namespace` reaches
+# the files after it in its batch. A file that includes X11's headers, itself or through one of our
+# headers, compiles alone: their Display, Window and Screen clash with ours once another file's
+# `using namespace dioravel` is in sight. Unity builds change no result: each file's code and the
+# build flags stay as they are.
+option(DIORAVEL_UNITY "Compile libraries and tests a batch of files at a time" ON)
 set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch")
 
 # The files that bring in X11's headers: those that include them, or one of our headers that does.
@@ -63,6 +64,7 @@ function(dioravel_module name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_SYSTEM})
+    dioravel_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
