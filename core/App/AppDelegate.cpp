@@ -43,14 +43,14 @@ std::optional<std::filesystem::path> asPath(const std::optional<std::string>& fo
 
 AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
     DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld,
-    SceneRule::LakeMaker lake)
+    SceneRule::LakeMaker lake, SceneRule::PaintedMaker kestrowMap)
     : m_display(display)
     , m_queue(queue)
     , m_defaults(defaults)
     , m_options(std::move(options))
     , m_services(std::move(services))
     , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld), m_options.flags.startWorldFolder.has_value(),
-          std::move(lake))
+          std::move(lake), std::move(kestrowMap))
     , m_self(std::make_shared<AppDelegate*>(this))
 {
 }

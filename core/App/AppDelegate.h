@@ -32,7 +32,7 @@ public:
     // `display`, `queue` and `defaults` must outlive the delegate.
     AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
         DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld = {},
-        SceneRule::LakeMaker lake = {});
+        SceneRule::LakeMaker lake = {}, SceneRule::PaintedMaker kestrowMap = {});
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

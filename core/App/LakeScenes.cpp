@@ -2,8 +2,8 @@
 
 #include "core/App/AppPaths.h"
 #include "core/App/Keys.h"
+#include "core/App/LibraryFrames.h"
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
-#include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"
 #include "core/World/AmbienceDial.h"
@@ -14,21 +14,6 @@
 #include <filesystem>
 
 namespace dioravel::LakeScenes {
-
-namespace {
-
-std::optional<LakeAmbience::Frames> libraryFrames(std::string_view id)
-{
-    auto library = AssetLibrary::shared();
-    const LibraryAsset* asset = library ? library->asset(id) : nullptr;
-    if (!asset)
-        return std::nullopt;
-    double scale = asset->scale > 0 ? double(asset->scale) : 1;
-    return LakeAmbience::Frames { library->frames(*asset), asset->fps,
-        Size { double(asset->size.w) / scale, double(asset->size.h) / scale } };
-}
-
-}
 
 SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clockHour)
 {
@@ -46,7 +31,7 @@ SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clock
         settings.ambience.night = [clock, skyEnabled] {
             return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled);
         };
-        settings.ambience.asset = libraryFrames;
+        settings.ambience.asset = LibraryFrames::frames;
         auto scene = std::make_shared<LakeScene>(viewSize, std::move(settings));
         scene->hostScreenFrame = screen.frame;
         int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));

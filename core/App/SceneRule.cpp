@@ -6,11 +6,12 @@
 namespace dioravel {
 
 SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld, bool worldFolderGiven,
-    LakeMaker lake)
+    LakeMaker lake, PaintedMaker kestrowMap)
     : m_defaults(defaults)
     , m_sideView(std::move(sideView))
     , m_halfWorld(std::move(halfWorld))
     , m_lake(std::move(lake))
+    , m_kestrowMap(std::move(kestrowMap))
     , m_worldFolderGiven(worldFolderGiven)
     , m_saidStandIn(worldFolderGiven)
 {
@@ -27,6 +28,8 @@ WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldP
             return m_halfWorld(screen, viewSize, avatarSet, *theme, debug);
         if (chosen.kind() == WallpaperWorld::Kind::lake && m_lake)
             return m_lake(screen, viewSize, debug);
+        if (chosen.kind() == WallpaperWorld::Kind::kestrowMap && m_kestrowMap)
+            return m_kestrowMap(screen, viewSize, debug);
     }
     if (standIn && !m_saidStandIn) {
         Log::line("The " + WallpaperWorld::current(m_defaults).name()

@@ -15,9 +15,9 @@ namespace dioravel {
 class Defaults;
 
 // Picks what a screen shows, for the windows and the export alike: a loaded folder world as a
-// side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme, or
-// the lake. The campus scene is not there yet (nor a top-down or lake one for a rule made without
-// its maker), so for it the rule says so once and shows the side-view placeholder world.
+// side-view scene; otherwise the world "wallpaperWorld" chooses: a top-down world of its theme,
+// the lake or the campus map. For a world whose maker the rule was not given, the rule says so
+// once and shows the side-view placeholder world.
 // When a world folder was given and could not be loaded, its own failure has been told instead,
 // and the side-view placeholder world it names is shown.
 class SceneRule {
@@ -30,11 +30,12 @@ public:
     using HalfWorldMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const AvatarSet&,
         const Theme&, bool debug)>;
 
-    // Makes the lake scene of one screen.
-    using LakeMaker = std::function<WallpaperScene(const Screen&, Size viewSize, bool debug)>;
+    // Makes the scene of one painted world (the lake, the campus map) on one screen.
+    using PaintedMaker = std::function<WallpaperScene(const Screen&, Size viewSize, bool debug)>;
+    using LakeMaker = PaintedMaker;
 
     SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false,
-        LakeMaker lake = {});
+        LakeMaker lake = {}, PaintedMaker kestrowMap = {});
 
     // The user chose a world: it shows from now on, even where a world folder was given.
     void followChosenWorld()
@@ -51,6 +52,7 @@ private:
     SideViewMaker m_sideView;
     HalfWorldMaker m_halfWorld;
     LakeMaker m_lake;
+    PaintedMaker m_kestrowMap;
     bool m_worldFolderGiven;
     bool m_saidStandIn;
 };

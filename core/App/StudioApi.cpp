@@ -2,6 +2,7 @@
 
 #include "core/App/Keys.h"
 #include "core/App/WallpaperWindow.h"
+#include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Sound/MoodSoundtrack.h"
@@ -168,9 +169,12 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
         return failure(404, "no world named " + id);
     LocalResponse response { 200, "image/png", {}, {} };
     std::optional<Theme> theme = found->theme() ? std::optional(*found->theme()) : std::nullopt;
+    const bool campus = found->kind() == WallpaperWorld::Kind::kestrowMap;
     // Drawing takes a moment: it is done on the server's thread, not the main one.
-    response.offMain = [theme = std::move(theme)]() -> LocalResponse {
-        Image picture = theme ? *ThemePreviews::shared().preview(*theme) : Image::blank(ThemePreviews::pointWidth, ThemePreviews::pointHeight);
+    response.offMain = [theme = std::move(theme), campus]() -> LocalResponse {
+        Image picture = theme ? *ThemePreviews::shared().preview(*theme)
+            : campus          ? KestrowMap::shared().preview()
+                              : Image::blank(ThemePreviews::pointWidth, ThemePreviews::pointHeight);
         auto png = ImageIO::encodePng(picture);
         if (!png)
             return failure(500, png.error().message);

@@ -3,6 +3,8 @@
 #include "core/App/AppDelegate.h"
 #include "core/App/Keys.h"
 #include "core/App/StudioSelection.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioApi.h"
@@ -107,8 +109,7 @@ StudioHost::~StudioHost()
 
 std::vector<WallpaperWorld> StudioHost::worlds() const
 {
-    // The campus map scene is not part of this program yet, so the campus map is not on offer.
-    return WallpaperWorld::all(false);
+    return WallpaperWorld::all(KestrowMap::available(BakedWorlds::shared()));
 }
 
 void StudioHost::applyWorld(const WallpaperWorld& world)

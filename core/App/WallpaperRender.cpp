@@ -1,6 +1,7 @@
 #include "core/App/WallpaperRender.h"
 
 #include "core/App/RunFlags.h"
+#include "core/App/CampusScenes.h"
 #include "core/App/HalfWorldScenes.h"
 #include "core/App/LakeScenes.h"
 #include "core/App/SideViewScenes.h"
@@ -56,7 +57,7 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
     const Defaults& defaults = Defaults::shared();
     SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clockHour, defaults, nullptr)),
         HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value(),
-        LakeScenes::maker(defaults, flags.clockHour));
+        LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
     auto asPath = [](const std::optional<std::string>& folder) {
         return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
     };

@@ -26,10 +26,10 @@ std::optional<std::string> missingScreens()
 
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
     SceneRule::SideViewMaker sideView, DelegateServices services, SceneRule::HalfWorldMaker halfWorld,
-    SceneRule::LakeMaker lake)
+    SceneRule::LakeMaker lake, SceneRule::PaintedMaker kestrowMap)
 {
     AppDelegate delegate(display, queue, defaults, std::move(options), std::move(services), std::move(sideView),
-        std::move(halfWorld), std::move(lake));
+        std::move(halfWorld), std::move(lake), std::move(kestrowMap));
     // Ctrl+C, a termination (--quit-all sends one) and the end of the session all end the run in
     // order, so the user's desktop pictures are put back.
     std::vector<SourceHandle> endings;

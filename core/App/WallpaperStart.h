@@ -27,6 +27,6 @@ extern const int endingSignals[3];
 // Returns the exit status: 0 after one of the ending signals; the snapshot's status after --snapshot.
 int run(MainQueue& queue, Display& display, const Defaults& defaults, LaunchOptions options,
     SceneRule::SideViewMaker sideView, DelegateServices services = {}, SceneRule::HalfWorldMaker halfWorld = {},
-    SceneRule::LakeMaker lake = {});
+    SceneRule::LakeMaker lake = {}, SceneRule::PaintedMaker kestrowMap = {});
 
 }

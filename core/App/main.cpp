@@ -6,6 +6,7 @@
 #include "core/App/OwnDesktop.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/runloop/WorkerPool.h"
+#include "core/App/CampusScenes.h"
 #include "core/App/HalfWorldScenes.h"
 #include "core/App/LakeScenes.h"
 #include "core/App/WallpaperWorld.h"
@@ -108,5 +109,5 @@ int main(int argc, char** argv)
     };
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
         std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
-        LakeScenes::maker(defaults, flags.clockHour));
+        LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
 }

@@ -1,6 +1,8 @@
 #include "core/Campus/KestrowMap.h"
 
 #include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Kestrow/CampusBuildings.h"
+#include "core/SideView/Scene/FoliageSway.h"
 #include "platform/base/Log.h"
 #include "platform/files/JsonFile.h"
 #include "platform/image/Resample.h"
@@ -21,47 +23,6 @@ namespace {
 
 constexpr const char* topic = "Kestrow map";
 
-// A whole number that fits an int, written as 12 or as 12.0; a fraction is refused.
-std::optional<int> wholeNumber(const json& value)
-{
-    if (!value.is_number())
-        return std::nullopt;
-    double number = value.get<double>();
-    if (value.is_number_float() && number != std::floor(number))
-        return std::nullopt;
-    if (!(number >= INT_MIN && number <= INT_MAX))
-        return std::nullopt;
-    return int(number);
-}
-
-Result<KestrowMap::Building> decodeBuilding(const json& entry, std::size_t index)
-{
-    auto failure = [&](const std::string& what) {
-        return Error { "building " + std::to_string(index) + ": " + what };
-    };
-    if (!entry.is_object())
-        return failure("not an object");
-    KestrowMap::Building building;
-    auto name = entry.find("name");
-    if (name == entry.end() || !name->is_string())
-        return failure("\"name\" is missing or not a string");
-    building.name = name->get<std::string>();
-    for (auto [key, field] : { std::pair { "x", &building.x }, std::pair { "y", &building.y } }) {
-        auto value = entry.find(key);
-        if (value == entry.end() || !value->is_number())
-            return failure(std::string("\"") + key + "\" is missing or not a number");
-        *field = value->get<double>();
-    }
-    for (auto [key, field] : { std::pair { "w", &building.w }, std::pair { "h", &building.h } }) {
-        auto value = entry.find(key);
-        std::optional<int> whole = value == entry.end() ? std::nullopt : wholeNumber(*value);
-        if (!whole)
-            return failure(std::string("\"") + key + "\" is missing or not a whole number");
-        *field = *whole;
-    }
-    return building;
-}
-
 Result<KestrowMap::Places> decodePlaces(const json& root)
 {
     auto image = root.find("image");
@@ -69,22 +30,15 @@ Result<KestrowMap::Places> decodePlaces(const json& root)
         return Error { "\"image\" is missing or not a list" };
     if (image->size() != 2)
         return Error { "\"image\" holds " + std::to_string(image->size()) + " entries, not a width and a height" };
-    std::optional<int> width = wholeNumber((*image)[0]);
-    std::optional<int> height = wholeNumber((*image)[1]);
+    std::optional<int> width = CampusBuildings::wholeNumber((*image)[0]);
+    std::optional<int> height = CampusBuildings::wholeNumber((*image)[1]);
     // A map without area would put every building at an infinite scale on the screen.
     if (!width || !height || *width <= 0 || *height <= 0)
         return Error { "\"image\" is not a positive whole width and height" };
-    auto list = root.find("buildings");
-    if (list == root.end() || !list->is_array())
-        return Error { "\"buildings\" is missing or not a list" };
-    KestrowMap::Places places { Size { double(*width), double(*height) }, {} };
-    for (std::size_t index = 0; index < list->size(); ++index) {
-        auto building = decodeBuilding((*list)[index], index);
-        if (!building)
-            return building.error();
-        places.buildings.push_back(std::move(building).value());
-    }
-    return places;
+    auto buildings = CampusBuildings::decode(root);
+    if (!buildings)
+        return buildings.error();
+    return KestrowMap::Places { Size { double(*width), double(*height) }, std::move(buildings).value() };
 }
 
 // Rows below the map's height are cut off; the width is never cut.
@@ -114,6 +68,7 @@ Result<KestrowMap::Places> KestrowMap::readPlaces(const fs::path& file)
 KestrowMap KestrowMap::load(const std::optional<fs::path>& folder)
 {
     KestrowMap map;
+    map.m_folder = folder;
     if (!folder)
         return map;
     if (auto places = readPlaces(*folder / buildingsName))
@@ -166,6 +121,39 @@ std::optional<Image> KestrowMap::scaled(Size size) const
         return std::nullopt;
     auto side = [](double length) { return clampToInt(std::round(length), 1, ImageIO::maxSide); };
     return Resample::area(*m_picture, side(size.width), side(size.height));
+}
+
+const Image& KestrowMap::preview() const
+{
+    std::call_once(*m_previewOnce, [this] {
+        if (m_picture && m_picture->width > 0) {
+            const int height = int(std::int64_t(m_picture->height) * previewWidth / m_picture->width);
+            *m_preview = Resample::area(*m_picture, previewWidth, std::max(1, height));
+        } else {
+            *m_preview = Image::blank(previewWidth, blankPreviewHeight);
+        }
+    });
+    return *m_preview;
+}
+
+std::shared_ptr<const Image> KestrowMap::buildSwayMask() const
+{
+    if (m_folder) {
+        if (std::optional<Image> mask = FoliageSway::load(*m_folder / swayName))
+            return std::make_shared<const Image>(croppedToHeight(std::move(*mask), m_places.size.height));
+    }
+    if (!m_picture)
+        return nullptr;
+    Log::topic(topic, "no sway.png; building a foliage mask from the picture.");
+    // Crowns of the campus's trees, in proportion to a picture 4120 pixels wide.
+    const double s = m_picture->width / defaultSize.width;
+    FoliageSway::CrownLimit limit { 140 * s, 140 * s, std::int64_t(12000 * s * s), 2.2 };
+    return std::make_shared<const Image>(FoliageSway::autoMask(*m_picture, std::nullopt, limit));
+}
+
+void KestrowMap::withSwayMask(WorkerPool& pool, SwayCallback callback) const
+{
+    m_sway.request(pool, [this] { return buildSwayMask(); }, std::move(callback));
 }
 
 }

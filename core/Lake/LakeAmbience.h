@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/World/AmbienceDial.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Node.h"
 #include "platform/stage/SpriteNode.h"
@@ -23,12 +24,7 @@ class RandomSource;
 // ambient-life density; the lights follow the night. Main thread only.
 class LakeAmbience {
 public:
-    // A creature's frames from the asset library: the cell is one frame's size in art pixels.
-    struct Frames {
-        std::vector<TexturePtr> textures;
-        double fps = 0;
-        Size cell;
-    };
+    using Frames = AmbienceDial::Frames;
 
     struct Services {
         // 0...1, read at every layout and frame; empty reads 0.6.

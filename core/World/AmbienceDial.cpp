@@ -1,5 +1,7 @@
 #include "core/World/AmbienceDial.h"
 
+#include "core/World/SkyDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -65,5 +67,7 @@ const TexturePtr& glow()
     static const TexturePtr made = radialGradient(32, Color::white(), { 1, 1, 1, 0 }, Filtering::nearest);
     return made;
 }
+
+bool kestrowPan(const Defaults& defaults) { return SkyDefaults::switchOn(defaults, kestrowPanKey); }
 
 }

@@ -7,8 +7,11 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace dioravel {
+
+class Defaults;
 
 // Small helpers that the lake's and the campus's ambient life share: how dark the hour is for the
 // night lights, pixel sprites from rows of characters, and soft round lights.
@@ -17,6 +20,13 @@ namespace AmbienceDial {
 struct PixelKey {
     char key;
     RGBA colour;
+};
+
+// A creature's frames from the asset library: the cell is one frame's size in art pixels.
+struct Frames {
+    std::vector<TexturePtr> textures;
+    double fps = 0;
+    Size cell;
 };
 
 // 0 by day, 1 at full night: rising from half an hour before sunset to an hour and a half after
@@ -33,6 +43,11 @@ TexturePtr radialGradient(int size, Color inner, Color outer, Filtering filterin
 
 // A soft white light: 32 x 32, opaque at its centre, clear at its rim; made once.
 const TexturePtr& glow();
+
+// Whether the campus map may drift: "havrelle.kestrowPan" when it is a Boolean, else true. Read
+// anew at every call.
+inline constexpr std::string_view kestrowPanKey = "havrelle.kestrowPan";
+bool kestrowPan(const Defaults& defaults);
 
 }
 

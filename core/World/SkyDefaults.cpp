@@ -6,15 +6,10 @@
 
 namespace dioravel::SkyDefaults {
 
-namespace {
-
-// A value that is missing or is not a Boolean (a number, a word) leaves the sky as it is by default.
 bool switchOn(const Defaults& defaults, std::string_view key)
 {
     std::optional<nlohmann::json> value = defaults.value(key);
     return !value || !value->is_boolean() || value->get<bool>();
-}
-
 }
 
 bool isEnabled(const Defaults& defaults) { return switchOn(defaults, enabledKey); }

@@ -11,6 +11,7 @@
 #include "platform/stage/Scene.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RawHttp.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ protected:
     }
 
     test::TempFolder folder;
+    // No campus, whatever the build tree holds; a test may name one.
+    test::ScopedEnv campus { "HAVRELLE_KESTROW_WORLD", (folder / "no-campus").string() };
     Defaults defaults { folder / "defaults.json" };
     EnvFile keys { folder / "root" / ".env" };
     VirtualClock clock;

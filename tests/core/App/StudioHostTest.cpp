@@ -68,6 +68,17 @@ TEST_F(StudioHostTest, EveryWorldIsOnOfferWhicheverShows)
             ids.push_back(world["id"]);
         EXPECT_EQ(ids, (std::vector<std::string> { "village", "arctic", "glass-bay", "lake" })) << shown;
     }
+    // The campus map is offered while its folder and picture are there.
+    fs::path campusFolder = folder / "campus";
+    fs::create_directories(campusFolder);
+    std::ofstream(campusFolder / "manifest.json") << "{}";
+    std::ofstream(campusFolder / "world.png") << "";
+    test::ScopedEnv campusThere("HAVRELLE_KESTROW_WORLD", campusFolder.string());
+    std::vector<std::string> ids;
+    json withCampus = state();
+    for (const json& world : withCampus["worlds"])
+        ids.push_back(world["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string> { "village", "arctic", "glass-bay", "kestrow-map", "lake" }));
     WorldLibrary::remove("glass-bay");
 }
 

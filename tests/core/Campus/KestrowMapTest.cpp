@@ -1,5 +1,7 @@
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
@@ -201,4 +203,96 @@ TEST(KestrowMapTest, AvailableNeedsTheFolderAndItsPictureFile)
     // Whether the file is a readable picture plays no part.
     dioravel::testing::writeFile(folder / KestrowMap::pictureName, "not a picture");
     EXPECT_TRUE(KestrowMap::available(catalog));
+}
+
+namespace {
+
+// A map whose sway mask is built on a pool without threads: the build runs when asked, and its
+// result reaches the callers when the queue is drained.
+struct SwayBuild {
+    VirtualClock clock;
+    MainQueue queue { clock };
+    WorkerPool pool { queue, 0 };
+};
+
+}
+
+TEST(KestrowMapTest, TheSwayMaskIsBuiltOnceForEveryoneWhoAsksMeanwhile)
+{
+    test::TempFolder temp;
+    fs::path folder = campusFolder(temp, twoBuildings);
+    ASSERT_TRUE(ImageIO::writePng(folder / KestrowMap::pictureName, numberedRows(400, 300)));
+    KestrowMap map = KestrowMap::load(folder);
+    SwayBuild build;
+    test::CapturedLog log;
+    std::vector<std::pair<int, std::shared_ptr<const Image>>> calls;
+    map.withSwayMask(build.pool, [&](const auto& mask) { calls.emplace_back(1, mask); });
+    map.withSwayMask(build.pool, [&](const auto& mask) { calls.emplace_back(2, mask); });
+    EXPECT_TRUE(calls.empty());
+    build.queue.drain();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, 1);
+    EXPECT_EQ(calls[1].first, 2);
+    ASSERT_TRUE(calls[0].second);
+    EXPECT_EQ(calls[0].second, calls[1].second);
+    EXPECT_EQ(calls[0].second->width, 400);
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Kestrow map: no sway.png; building a foliage mask from the picture." }));
+
+    map.withSwayMask(build.pool, [&](const auto& mask) { calls.emplace_back(3, mask); });
+    ASSERT_EQ(calls.size(), 3u) << "a built mask is handed out at once";
+    EXPECT_EQ(calls[2].second, calls[0].second);
+}
+
+TEST(KestrowMapTest, ASwayPictureIsCutAsTheMapPicture)
+{
+    test::TempFolder temp;
+    fs::path folder = campusFolder(temp, twoBuildings);
+    ASSERT_TRUE(ImageIO::writePng(folder / KestrowMap::swayName, numberedRows(500, 320)));
+    KestrowMap map = KestrowMap::load(folder);
+    test::CapturedLog log;
+    auto mask = map.buildSwayMask();
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->width, 500);
+    EXPECT_EQ(mask->height, 300);
+    EXPECT_TRUE(log.lines.empty()) << "the campus's own mask needs no word";
+}
+
+TEST(KestrowMapTest, WithoutAnyMaskNobodyIsCalledAndTheNextAskBuildsAgain)
+{
+    test::TempFolder temp;
+    fs::path folder = campusFolder(temp, twoBuildings);
+    KestrowMap map = KestrowMap::load(folder);
+    SwayBuild build;
+    test::CapturedLog log;
+    int calls = 0;
+    map.withSwayMask(build.pool, [&](const auto&) { ++calls; });
+    build.queue.drain();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.lines.empty()) << "without a picture nothing is said";
+
+    ASSERT_TRUE(ImageIO::writePng(folder / KestrowMap::swayName, numberedRows(400, 300)));
+    map.withSwayMask(build.pool, [&](const auto&) { ++calls; });
+    build.queue.drain();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(KestrowMapTest, ThePreviewIs384PixelsWide)
+{
+    struct Case {
+        int width, height;
+        Size preview;
+    };
+    const Case cases[] = { { 400, 300, { 384, 288 } }, { 4120, 2436, { 384, 227 } }, { 0, 0, { 384, 216 } } };
+    for (const Case& c : cases) {
+        test::TempFolder temp;
+        fs::path folder = campusFolder(temp, R"({"image": [5000, 5000], "buildings": []})");
+        if (c.width) {
+            ASSERT_TRUE(ImageIO::writePng(folder / KestrowMap::pictureName, numberedRows(c.width, c.height)));
+        }
+        test::CapturedLog log;
+        KestrowMap map = KestrowMap::load(folder);
+        const Image& preview = map.preview();
+        EXPECT_EQ((Size { double(preview.width), double(preview.height) }), c.preview) << c.width;
+        EXPECT_EQ(&map.preview(), &preview) << "made once";
+    }
 }

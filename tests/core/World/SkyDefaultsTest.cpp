@@ -1,3 +1,4 @@
+#include "core/World/AmbienceDial.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
 
@@ -14,7 +15,7 @@
 namespace dioravel {
 namespace {
 
-// Only the Boolean false turns a sky switch off: a missing key, a number or a word leave it on.
+// Only the Boolean false turns a sky switch (or the campus map's drift) off: a missing key, a number or a word leave it on.
 TEST(SkyDefaults, OnUnlessTheBooleanFalse)
 {
     struct Case {
@@ -31,13 +32,15 @@ TEST(SkyDefaults, OnUnlessTheBooleanFalse)
     };
     test::TempFolder folder;
     Defaults defaults(folder / "defaults.json");
-    for (std::string_view key : { SkyDefaults::enabledKey, SkyDefaults::followsClockKey }) {
+    for (std::string_view key : { SkyDefaults::enabledKey, SkyDefaults::followsClockKey, AmbienceDial::kestrowPanKey }) {
         for (const Case& c : cases) {
             if (c.stored)
                 defaults.setValue(key, *c.stored);
             else
                 defaults.remove(key);
-            bool on = key == SkyDefaults::enabledKey ? SkyDefaults::isEnabled(defaults) : SkyDefaults::followsClock(defaults);
+            bool on = key == SkyDefaults::enabledKey ? SkyDefaults::isEnabled(defaults)
+                : key == SkyDefaults::followsClockKey ? SkyDefaults::followsClock(defaults)
+                                                       : AmbienceDial::kestrowPan(defaults);
             EXPECT_EQ(on, c.on) << key << " " << (c.stored ? c.stored->dump() : "absent");
         }
     }

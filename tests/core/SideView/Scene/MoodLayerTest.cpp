@@ -1,7 +1,7 @@
 #include "core/SideView/Scene/MoodLayer.h"
 
 #include "../GroundImages.h"
-#include "SceneFixtures.h"
+#include "tests/support/EvenRandom.h"
 #include "core/SideView/Scene/Tint.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"

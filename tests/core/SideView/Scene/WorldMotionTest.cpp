@@ -4,7 +4,7 @@
 
 #include "../GroundImages.h"
 #include "PictureFixtures.h"
-#include "SceneFixtures.h"
+#include "tests/support/EvenRandom.h"
 
 #include <gtest/gtest.h>
 

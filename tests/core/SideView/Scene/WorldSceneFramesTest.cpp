@@ -1,7 +1,7 @@
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/Scene/WorldScene.h"
 #include "core/SideView/WorldSource.h"
-#include "SceneFixtures.h"
+#include "tests/support/EvenRandom.h"
 #include "platform/stage/Renderer.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "../AvatarFixtures.h"
 #include "../GroundImages.h"
 #include "PictureFixtures.h"
-#include "SceneFixtures.h"
+#include "tests/support/EvenRandom.h"
 #include "core/SideView/Ambience/WorldAmbience.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "core/World/Sky/Sky.h"
