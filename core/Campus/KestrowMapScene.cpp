@@ -90,7 +90,8 @@ void KestrowMapScene::attachSway()
             return;
         if (!scene->m_swayTexture)
             scene->m_swayTexture = FoliageSway::texture(*mask);
-        FoliageSway::attach(*scene->m_map, scene->m_swayTexture, float(swayAmplitude));
+        auto sway = FoliageSway::attach(*scene->m_map, scene->m_swayTexture, float(swayAmplitude));
+        scene->m_map->effect = FoliageSway::stepped(sway, swaySteps);
     });
 }
 

@@ -39,6 +39,8 @@ class KestrowMapScene final : public Scene {
 public:
     static constexpr Color background { 0.24, 0.29, 0.18, 1 };
     static constexpr double swayAmplitude = 1.5;
+    // The crowns cover much of the picture: they step ten times a second rather than every frame.
+    static constexpr double swaySteps = 10;
 
     // Without a map or its picture the scene shows the background colour at the default map size.
     // Laid out when presented (didMove), and again only for a new size.

@@ -23,33 +23,8 @@ constexpr Color rippleColour { 1, 0.9, 0.75, 0.6 };
 
 constexpr std::uint32_t lakeSkyParts = Sky::moon | Sky::stars | Sky::twinkles | Sky::shootingStars | Sky::clouds | Sky::tint;
 
-// The sway steps ten times a second instead of every frame: its shifts are whole pixels anyway,
-// and the groves are a third of the screen, drawn again wherever a shift changes.
+// The sway steps ten times a second instead of every frame: the groves are a third of the screen.
 constexpr double swaySteps = 10;
-
-std::shared_ptr<Effect> steppedInTime(const std::shared_ptr<Effect>& inner, double perSecond)
-{
-    auto step = [perSecond](double time) { return std::floor(time * perSecond) / perSecond; };
-    auto outer = std::make_shared<Effect>(*inner);
-    outer->function = [function = inner->function, step](const EffectContext& context, std::span<const TexCoord> coords,
-                          std::span<Pixel> out) {
-        function({ step(context.time), context.texture, context.uniforms, context.attributes }, coords, out);
-    };
-    if (inner->showsTexture) {
-        outer->showsTexture = [shows = inner->showsTexture, step](const EffectContext& context, float v) {
-            return shows({ step(context.time), context.texture, context.uniforms, context.attributes }, v);
-        };
-    }
-    if (inner->changes) {
-        outer->changes = [changes = inner->changes, step](const EffectContext& context, double since, std::vector<Rect>& changed) {
-            double now = step(context.time);
-            double before = step(since);
-            if (now != before)
-                changes({ now, context.texture, context.uniforms, context.attributes }, before, changed);
-        };
-    }
-    return outer;
-}
 
 Point rotated(Point point, Point about, double angle)
 {
@@ -78,7 +53,7 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
         m_painting->texture = std::move(plate);
         if (TexturePtr mask = art->swayMask()) {
             auto sway = FoliageSway::attach(*m_painting, mask, 1, Size { artUnit / LakeArt::designWidth, artUnit / LakeArt::designHeight });
-            m_painting->effect = steppedInTime(sway, swaySteps);
+            m_painting->effect = FoliageSway::stepped(sway, swaySteps);
             FoliageSway::syncTint(*m_painting);
         }
     } else {

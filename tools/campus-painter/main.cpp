@@ -24,15 +24,15 @@ using namespace dioravel;
 
 namespace {
 
-constexpr int mapWidth = 4120;
-constexpr int mapHeight = 2436;
+constexpr int mapWidth = 2060;
+constexpr int mapHeight = 1218;
 constexpr std::int64_t seed = 4120243;
-constexpr int tile = 16;
+constexpr int tile = 8;
 
 // The fountain of the plaza and the statue above it; the campus life puts its fountain there.
-constexpr double plazaX = 2328;
-constexpr double plazaY = 1606;
-constexpr double plazaRadius = 118;
+constexpr double plazaX = 1164;
+constexpr double plazaY = 803;
+constexpr double plazaRadius = 59;
 
 constexpr RGBA rgb(int r, int g, int b) { return RGBA { std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255 }; }
 
@@ -67,31 +67,31 @@ constexpr RGBA limestone = rgb(196, 182, 156);
 constexpr RGBA brick = rgb(158, 96, 72);
 constexpr RGBA cream = rgb(206, 196, 170);
 
-// The chapel's roof holds map y 995, where its flag stands.
+// The chapel's roof holds map y 497, where its flag stands.
 const Building buildings[] = {
-    { "Dunmore Residence", 700, 250, 360, 150, terracotta, brick },
-    { "Pell Art Gallery", 1425, 260, 260, 140, slate, cream },
-    { "Gable Hall", 2040, 255, 300, 150, umber, limestone },
-    { "Ashby Hall", 2615, 255, 320, 150, terracotta, limestone },
-    { "Tamsin House", 3250, 250, 380, 150, plum, brick },
-    { "Orrin Hall", 700, 800, 420, 240, slate, limestone },
-    { "Halvard Library", 1425, 780, 440, 280, umber, cream },
-    { "Lowe Music Hall", 2040, 650, 320, 180, plum, limestone },
-    { "Kestrow Chapel", 2040, 1000, 150, 120, slate, cream },
-    { "Science Centre", 2615, 800, 400, 300, slate, brick },
-    { "Brisk Engineering Building", 3250, 800, 480, 300, umber, brick },
-    { "Fenwick Lab", 3860, 800, 280, 220, terracotta, limestone },
-    { "Weld Student Union", 700, 1540, 460, 300, terracotta, cream },
-    { "Corvel Medical Sciences", 1425, 1540, 420, 320, slate, limestone },
-    { "Quill Hall", 1905, 1540, 150, 190, plum, brick },
-    { "Founders Statue", 2328, 1570, 16, 20, slate, limestone },
-    { "Harrow Hall", 2751, 1540, 150, 190, umber, limestone },
-    { "Marren Arena", 3250, 1540, 520, 380, rgb(150, 158, 168), limestone },
-    { "Sable Observatory", 3860, 1540, 200, 200, slate, cream },
-    { "Kestrow Field House", 1425, 2140, 360, 200, umber, brick },
-    { "Brandt Hall", 2040, 2130, 320, 180, slate, limestone },
-    { "Mercer Hall", 2615, 2130, 320, 180, terracotta, cream },
-    { "Vey Residence", 3250, 2140, 420, 200, plum, limestone },
+    { "Dunmore Residence", 350, 125, 180, 75, terracotta, brick },
+    { "Pell Art Gallery", 712, 130, 130, 70, slate, cream },
+    { "Gable Hall", 1020, 127, 150, 75, umber, limestone },
+    { "Ashby Hall", 1307, 127, 160, 75, terracotta, limestone },
+    { "Tamsin House", 1625, 125, 190, 75, plum, brick },
+    { "Orrin Hall", 350, 400, 210, 120, slate, limestone },
+    { "Halvard Library", 712, 390, 220, 140, umber, cream },
+    { "Lowe Music Hall", 1020, 325, 160, 90, plum, limestone },
+    { "Kestrow Chapel", 1020, 500, 75, 60, slate, cream },
+    { "Science Centre", 1307, 400, 200, 150, slate, brick },
+    { "Brisk Engineering Building", 1625, 400, 240, 150, umber, brick },
+    { "Fenwick Lab", 1930, 400, 140, 110, terracotta, limestone },
+    { "Weld Student Union", 350, 770, 230, 150, terracotta, cream },
+    { "Corvel Medical Sciences", 712, 770, 210, 160, slate, limestone },
+    { "Quill Hall", 952, 770, 75, 95, plum, brick },
+    { "Founders Statue", 1164, 785, 8, 10, slate, limestone },
+    { "Harrow Hall", 1375, 770, 75, 95, umber, limestone },
+    { "Marren Arena", 1625, 770, 260, 190, rgb(150, 158, 168), limestone },
+    { "Sable Observatory", 1930, 770, 100, 100, slate, cream },
+    { "Kestrow Field House", 712, 1070, 180, 100, umber, brick },
+    { "Brandt Hall", 1020, 1065, 160, 90, slate, limestone },
+    { "Mercer Hall", 1307, 1065, 160, 90, terracotta, cream },
+    { "Vey Residence", 1625, 1070, 210, 100, plum, limestone },
 };
 
 struct Walk {
@@ -99,25 +99,25 @@ struct Walk {
 };
 
 const Walk walks[] = {
-    { 60, 420, 4060, 420, 22 },
-    { 60, 1180, 4060, 1180, 22 },
-    { 60, 1900, 4060, 1900, 22 },
-    { 300, 100, 300, 2340, 18 },
-    { 1100, 100, 1100, 2340, 18 },
-    { 1750, 100, 1750, 2340, 18 },
-    { 2328, 100, 2328, 2340, 20 },
-    { 2900, 100, 2900, 2340, 18 },
-    { 3600, 100, 3600, 2340, 18 },
-    { plazaX, plazaY, 1750, 1180, 16 },
-    { plazaX, plazaY, 2900, 1180, 16 },
-    { plazaX, plazaY, 1750, 1900, 16 },
-    { plazaX, plazaY, 2900, 1900, 16 },
+    { 30, 210, 2030, 210, 12 },
+    { 30, 590, 2030, 590, 12 },
+    { 30, 950, 2030, 950, 12 },
+    { 150, 50, 150, 1170, 10 },
+    { 550, 50, 550, 1170, 10 },
+    { 875, 50, 875, 1170, 10 },
+    { 1164, 50, 1164, 1170, 10 },
+    { 1450, 50, 1450, 1170, 10 },
+    { 1800, 50, 1800, 1170, 10 },
+    { plazaX, plazaY, 875, 590, 9 },
+    { plazaX, plazaY, 1450, 590, 9 },
+    { plazaX, plazaY, 875, 950, 9 },
+    { plazaX, plazaY, 1450, 950, 9 },
 };
 
 struct Field {
     int x0, y0, x1, y1;
 };
-constexpr Field sportsField { 380, 1990, 1020, 2300 };
+constexpr Field sportsField { 190, 995, 510, 1150 };
 
 class Campus {
 public:
@@ -176,9 +176,9 @@ private:
     {
         for (int y = 0; y < mapHeight; ++y) {
             for (int x = 0; x < mapWidth; ++x) {
-                double n = Noise::value(x / 48.0, y / 48.0, seed) * 0.6 + Noise::value(x / 9.0, y / 9.0, seed + 1) * 0.4;
+                double n = Noise::value(x / 24.0, y / 24.0, seed) * 0.6 + Noise::value(x / 5.0, y / 5.0, seed + 1) * 0.4;
                 // Mown stripes, faint.
-                double stripe = ((x + y / 3) / 28) % 2 == 0 ? 0.03 : 0;
+                double stripe = ((x + y / 3) / 14) % 2 == 0 ? 0.03 : 0;
                 double shade = 0.88 + 0.22 * n + stripe;
                 put(x, y, rgb(int(lawn.r * shade), int(lawn.g * shade), int(lawn.b * shade)));
             }
@@ -191,9 +191,9 @@ private:
         for (int y = f.y0; y < f.y1; ++y) {
             for (int x = f.x0; x < f.x1; ++x) {
                 ground[at(x, y)] = field;
-                bool band = ((x - f.x0) / 32) % 2 == 0;
-                bool line = x == f.x0 + 8 || x == f.x1 - 9 || y == f.y0 + 8 || y == f.y1 - 9 || x == (f.x0 + f.x1) / 2
-                    || std::abs(std::hypot(x - (f.x0 + f.x1) / 2.0, y - (f.y0 + f.y1) / 2.0) - 40) < 0.6;
+                bool band = ((x - f.x0) / 16) % 2 == 0;
+                bool line = x == f.x0 + 4 || x == f.x1 - 5 || y == f.y0 + 4 || y == f.y1 - 5 || x == (f.x0 + f.x1) / 2
+                    || std::abs(std::hypot(x - (f.x0 + f.x1) / 2.0, y - (f.y0 + f.y1) / 2.0) - 20) < 0.6;
                 put(x, y, line ? fieldLine : band ? rgb(92, 150, 66) : rgb(84, 138, 60));
             }
         }
@@ -202,8 +202,8 @@ private:
     void pave(int x, int y, bool edge)
     {
         ground[at(x, y)] = path;
-        // Slabs of 8 x 8 with a faint tone of their own; grey throughout.
-        int tone = int(Noise::hash(x / 8, y / 8, seed + 2) * 9) - 4;
+        // Slabs of 4 x 4 with a faint tone of their own; grey throughout.
+        int tone = int(Noise::hash(x / 4, y / 4, seed + 2) * 9) - 4;
         RGBA base = edge ? pavingEdge : paving;
         put(x, y, rgb(base.r + tone, base.g + tone, base.b + tone));
     }
@@ -235,7 +235,7 @@ private:
                 if (d > plazaRadius)
                     continue;
                 // Rings of paving around the fountain.
-                bool ring = int(d) % 24 == 0 || d > plazaRadius - 1.5;
+                bool ring = int(d) % 12 == 0 || d > plazaRadius - 1.5;
                 pave(x, y, ring);
             }
         }
@@ -246,11 +246,11 @@ private:
     {
         int top = b.cy + b.h / 2;
         int bottom = top;
-        while (bottom < mapHeight - 1 && bottom - top < 260 && ground[at(b.cx, bottom)] != path)
+        while (bottom < mapHeight - 1 && bottom - top < 130 && ground[at(b.cx, bottom)] != path)
             ++bottom;
         if (ground[at(b.cx, bottom)] != path)
             return;
-        paintWalk({ double(b.cx), double(top - 4), double(b.cx), double(bottom + 2), 10 });
+        paintWalk({ double(b.cx), double(top - 4), double(b.cx), double(bottom + 2), 6 });
     }
 
     void paintBuilding(const Building& b)
@@ -259,8 +259,8 @@ private:
         const int x1 = x0 + b.w, y1 = y0 + b.h;
         const int roofBottom = y0 + int(std::lround(b.h * 0.64));
         // Shadow to the lower right, on whatever ground lies there.
-        for (int y = y0 + 8; y < y1 + 8; ++y) {
-            for (int x = x0 + 10; x < x1 + 10; ++x) {
+        for (int y = y0 + 4; y < y1 + 4; ++y) {
+            for (int x = x0 + 5; x < x1 + 5; ++x) {
                 if (inside(x, y) && (x >= x1 || y >= y1) && ground[at(x, y)] != building)
                     darken(x, y, 0.72);
             }
@@ -281,7 +281,7 @@ private:
                     double shade = y < ridge ? 1.08 : 0.9;
                     if (y == ridge)
                         shade = 0.78;
-                    if ((x - x0) % 12 == 0 && y != ridge)
+                    if ((x - x0) % 6 == 0 && y != ridge)
                         shade -= 0.05;
                     c = rgb(std::min(255, int(b.roof.r * shade)), std::min(255, int(b.roof.g * shade)), std::min(255, int(b.roof.b * shade)));
                 } else {
@@ -308,11 +308,11 @@ private:
     }
 
     // A crown may stand on grass only, clear of walks by 2 pixels and of buildings and their
-    // window search by 12 % of their size plus 6 pixels.
+    // window search by 12 % of their size plus 4 pixels.
     bool crownFits(int cx, int cy, int r) const
     {
         for (const Building& b : buildings) {
-            double mx = b.w * 0.12 + 6 + r, my = b.h * 0.12 + 6 + r;
+            double mx = b.w * 0.12 + 4 + r, my = b.h * 0.12 + 4 + r;
             if (std::abs(cx - b.cx) < b.w / 2 + mx && std::abs(cy - b.cy) < b.h / 2 + my)
                 return false;
         }
@@ -330,8 +330,8 @@ private:
     void plantTrees()
     {
         SeededRNG random(std::uint64_t(seed) + 99);
-        for (int attempt = 0; attempt < 9000 && crowns.size() < 520; ++attempt) {
-            int r = 8 + int(random.below(10));
+        for (int attempt = 0; attempt < 20000 && crowns.size() < 480; ++attempt) {
+            int r = 7 + int(random.below(10));
             int cx = r + 4 + int(random.below(std::uint64_t(mapWidth - 2 * r - 8)));
             int cy = r + 4 + int(random.below(std::uint64_t(mapHeight - 2 * r - 8)));
             if (!crownFits(cx, cy, r))
@@ -396,7 +396,7 @@ std::string manifestJson(const Campus& campus)
 {
     std::string text = "{\n  \"width\": " + std::to_string(mapWidth) + ",\n  \"height\": " + std::to_string(mapHeight)
         + ",\n  \"margin\": 0,\n  \"tile\": " + std::to_string(tile) + ",\n  \"spawn\": [" + number(plazaX) + ", "
-        + number(plazaY + plazaRadius + 30) + "],\n  \"focus\": [" + number(plazaX) + ", " + number(plazaY)
+        + number(plazaY + plazaRadius + 15) + "],\n  \"focus\": [" + number(plazaX) + ", " + number(plazaY)
         + "],\n  \"background\": \"#3e4a2e\",\n  \"layers\": [\n"
           "    {\"name\": \"world\", \"file\": \"world.png\"},\n"
           "    {\"name\": \"depth\", \"file\": \"depth.bin\"},\n"

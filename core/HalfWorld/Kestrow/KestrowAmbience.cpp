@@ -37,6 +37,7 @@ constexpr double lightsZSorted = 20950, lightsZ = 60;
 
 constexpr std::array<double, 4> lightThresholds { 0.35, 0.05, 0.3, 0.6 };
 constexpr std::string_view fadeKey = "fade";
+constexpr int lightTile = 32;
 
 using Rows = std::array<std::string_view, 7>;
 constexpr Rows strollerStep { ".h.", ".s.", "ttt", "ttt", ".t.", "l.l", "l.l" };
@@ -520,15 +521,39 @@ void KestrowAmbience::buildLights()
             canvases[std::size_t(window.group) + 1].square(window.at, std::max(1.0, 1 / s), { 1, 0.84, 0.5, 1 });
     }
     for (LightCanvas& canvas : canvases) {
-        auto layer = std::make_shared<SpriteNode>(Texture::make(std::move(canvas.image), Filtering::linear),
-            Size { m_lightRect.width, m_lightRect.height });
-        layer->anchorPoint = { 0, 1 };
+        auto layer = std::make_shared<Node>();
         layer->position = nodePoint({ m_lightRect.minX(), m_lightRect.minY() });
-        layer->blendMode = BlendMode::add;
         layer->alpha = 0;
         layer->zPosition = z(lightsZSorted, lightsZ);
+        addLightTiles(*layer, Texture::make(std::move(canvas.image), Filtering::linear), s);
         addChild(layer);
         m_lightLayers.push_back(std::move(layer));
+    }
+}
+
+void KestrowAmbience::addLightTiles(Node& layer, const TexturePtr& bitmap, double s)
+{
+    // The layers are mostly clear and cover the whole view: only their tiles that hold light are
+    // drawn, each bitmap pixel on a whole screen pixel.
+    const int width = bitmap->width(), height = bitmap->height();
+    for (int ty = 0; ty < height; ty += lightTile) {
+        for (int tx = 0; tx < width; tx += lightTile) {
+            const int tw = std::min(lightTile, width - tx), th = std::min(lightTile, height - ty);
+            bool lit = false;
+            for (int y = ty; y < ty + th && !lit; ++y) {
+                const std::uint8_t* row = bitmap->row(y);
+                for (int x = tx; x < tx + tw && !lit; ++x)
+                    lit = row[4 * x + 3] != 0;
+            }
+            if (!lit)
+                continue;
+            const Rect unit { double(tx) / width, double(height - ty - th) / height, double(tw) / width, double(th) / height };
+            auto tile = std::make_shared<SpriteNode>(Texture::sub(bitmap, unit), Size { tw / s, th / s });
+            tile->anchorPoint = { 0, 1 };
+            tile->position = { tx / s, -ty / s };
+            tile->blendMode = BlendMode::add;
+            layer.addChild(tile);
+        }
     }
 }
 
@@ -536,7 +561,7 @@ void KestrowAmbience::updateLights(bool instant)
 {
     const std::array<double, 4> levels = lightLevels(m_night, m_services.hour ? m_services.hour() : 13);
     for (std::size_t i = 0; i < m_lightLayers.size(); ++i) {
-        SpriteNode& layer = *m_lightLayers[i];
+        Node& layer = *m_lightLayers[i];
         layer.removeAction(fadeKey);
         if (instant)
             layer.alpha = levels[i];

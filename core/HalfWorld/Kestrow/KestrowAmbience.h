@@ -31,8 +31,8 @@ public:
     static constexpr std::string_view chapel = "Kestrow Chapel";
     static constexpr std::string_view arena = "Marren Arena";
     static constexpr std::string_view statue = "Founders Statue";
-    static constexpr double chapelFlagY = 995;
-    static constexpr Point fountainPoint { 2328, 1606 };
+    static constexpr double chapelFlagY = 497;
+    static constexpr Point fountainPoint { 1164, 803 };
     static constexpr double walkSpeed = 7;
     static constexpr double maxStep = 0.1;
 
@@ -94,7 +94,8 @@ public:
     double night() const { return m_night; }
     double leafTimer() const { return m_leafTimer; }
     const Rect& lightRect() const { return m_lightRect; }
-    const std::vector<std::shared_ptr<SpriteNode>>& lightLayers() const { return m_lightLayers; }
+    // Lamps, then window groups 0, 1 and 2: each a node of the tiles of its bitmap that hold light.
+    const std::vector<std::shared_ptr<Node>>& lightLayers() const { return m_lightLayers; }
 
     // Spawning and stepping, for tests: a walker appended when one could be placed.
     bool spawnWalker();
@@ -112,6 +113,7 @@ private:
     void addFlag(Point at, double z);
     void addFountain(Point at);
     void buildLights();
+    void addLightTiles(Node& layer, const TexturePtr& bitmap, double s);
     void updateLights(bool instant);
 
     const double m_flipHeight;
@@ -129,7 +131,7 @@ private:
     std::vector<Walker> m_walkers;
     Rect m_lightRect;
     bool m_lightsCover = false;
-    std::vector<std::shared_ptr<SpriteNode>> m_lightLayers;
+    std::vector<std::shared_ptr<Node>> m_lightLayers;
 };
 
 }

@@ -415,6 +415,30 @@ int shift(double time, float px, float py, float s, float amp)
     return shiftOf(waveAt(timeTerms(time), phaseTerms(phaseAt(px, py))), strength, amp);
 }
 
+std::shared_ptr<Effect> stepped(const std::shared_ptr<Effect>& inner, double perSecond)
+{
+    auto step = [perSecond](double time) { return std::floor(time * perSecond) / perSecond; };
+    auto outer = std::make_shared<Effect>(*inner);
+    outer->function = [function = inner->function, step](const EffectContext& context, std::span<const TexCoord> coords,
+                          std::span<Pixel> out) {
+        function({ step(context.time), context.texture, context.uniforms, context.attributes }, coords, out);
+    };
+    if (inner->showsTexture) {
+        outer->showsTexture = [shows = inner->showsTexture, step](const EffectContext& context, float v) {
+            return shows({ step(context.time), context.texture, context.uniforms, context.attributes }, v);
+        };
+    }
+    if (inner->changes) {
+        outer->changes = [changes = inner->changes, step](const EffectContext& context, double since, std::vector<Rect>& changed) {
+            double now = step(context.time);
+            double before = step(since);
+            if (now != before)
+                changes({ now, context.texture, context.uniforms, context.attributes }, before, changed);
+        };
+    }
+    return outer;
+}
+
 std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel)
 {
     Vec2 cellSize = defaultTexel;

@@ -46,6 +46,10 @@ TexturePtr texture(const Image& mask);
 // one over the texture's size (1/896, 1/512 without a texture).
 std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel = std::nullopt);
 
+// The same effect seeing time only in steps of 1 / perSecond: its shifts are whole pixels anyway,
+// and a large swaying picture is drawn again wherever a shift changes.
+std::shared_ptr<Effect> stepped(const std::shared_ptr<Effect>& inner, double perSecond);
+
 // Copies the sprite's colour and blend factor into its effect's tint; call after changing either,
 // or the texture, of a swaying sprite. Writes only when a value changes.
 void syncTint(SpriteNode& sprite);

@@ -193,8 +193,8 @@ TEST(KestrowAmbienceTest, FlagsAndTheFountainStandOnTheirBuildings)
         if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && sprite->size == Size { 1, 10 })
             poles.push_back(sprite->position);
     }
-    // Map y down, node y up: the chapel's flag at map y 995, the arena's 22 below its top edge.
-    EXPECT_EQ(poles, (std::vector<Point> { { 132, 200 - 995 }, { 340, 200 - 422 } }));
+    // Map y down, node y up: the chapel's flag at its fixed map y, the arena's 22 below its top edge.
+    EXPECT_EQ(poles, (std::vector<Point> { { 132, 200 - KestrowAmbience::chapelFlagY }, { 340, 200 - 422 } }));
     EXPECT_EQ(sprites(*life.node, { 9, 4 }), 1u) << "the fountain's basin";
 
     Life bare;
