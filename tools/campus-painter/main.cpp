@@ -98,16 +98,17 @@ struct Walk {
     double x0, y0, x1, y1, width;
 };
 
+// The walks run off the picture's edges, where students come and go.
 const Walk walks[] = {
-    { 30, 210, 2030, 210, 12 },
-    { 30, 590, 2030, 590, 12 },
-    { 30, 950, 2030, 950, 12 },
-    { 150, 50, 150, 1170, 10 },
-    { 550, 50, 550, 1170, 10 },
-    { 875, 50, 875, 1170, 10 },
-    { 1164, 50, 1164, 1170, 10 },
-    { 1450, 50, 1450, 1170, 10 },
-    { 1800, 50, 1800, 1170, 10 },
+    { 0, 210, mapWidth, 210, 12 },
+    { 0, 590, mapWidth, 590, 12 },
+    { 0, 950, mapWidth, 950, 12 },
+    { 150, 0, 150, mapHeight, 10 },
+    { 550, 0, 550, mapHeight, 10 },
+    { 875, 0, 875, mapHeight, 10 },
+    { 1164, 0, 1164, mapHeight, 10 },
+    { 1450, 0, 1450, mapHeight, 10 },
+    { 1800, 0, 1800, mapHeight, 10 },
     { plazaX, plazaY, 875, 590, 9 },
     { plazaX, plazaY, 1450, 590, 9 },
     { plazaX, plazaY, 875, 950, 9 },
