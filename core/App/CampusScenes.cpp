@@ -1,8 +1,10 @@
 #include "core/App/CampusScenes.h"
 
+#include "core/App/AppPaths.h"
 #include "core/App/LibraryFrames.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/KestrowMapScene.h"
+#include "core/Campus/ScheduleFile.h"
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/World/AmbienceDial.h"
 #include "core/World/SkyDefaults.h"
@@ -42,6 +44,7 @@ SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> cl
         settings.life.month = monthNow;
         settings.life.asset = LibraryFrames::frames;
         settings.motion.panAllowed = [defaults] { return AmbienceDial::kestrowPan(*defaults); };
+        settings.motion.foldersPlaced = [] { return ScheduleFile::foldersPlaced(AppPaths::havrelleSupport()); };
         auto scene = std::make_shared<KestrowMapScene>(viewSize, std::move(settings));
         int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));
         return WallpaperScene { std::move(scene), zoom, "campus map" };
