@@ -5,6 +5,7 @@
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioHost.h"
 #include "core/Studio/StudioPage.h"
@@ -183,6 +184,22 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     return response;
 }
 
+// The running build's latest picture, encoded on the server's thread.
+LocalResponse buildPreview(const StudioModel& model)
+{
+    std::shared_ptr<const Image> picture = model.worldPreview();
+    if (!picture)
+        return failure(404, "no world is being built");
+    LocalResponse response { 200, "image/png", {}, {} };
+    response.offMain = [picture = std::move(picture)]() -> LocalResponse {
+        auto png = ImageIO::encodePng(*picture);
+        if (!png)
+            return failure(500, png.error().message);
+        return { 200, "image/png", std::string(png->begin(), png->end()), {} };
+    };
+    return response;
+}
+
 LocalResponse act(StudioHost& host, std::string_view action, const json& body)
 {
     StudioModel& model = host.model();
@@ -202,6 +219,18 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
         model.makeWorld();
     } else if (action == "clear-photos") {
         model.clearWorldImages();
+    } else if (action == "add-photo") {
+        if (std::optional<std::string> failed = host.addPhoto(stringMember(body, "name"), stringMember(body, "data")))
+            return failure(400, *failed);
+    } else if (action == "schedule") {
+        if (std::optional<std::string> failed = host.readSchedule(stringMember(body, "name"), stringMember(body, "data")))
+            return failure(400, *failed);
+    } else if (action == "organize") {
+        model.organize();
+    } else if (action == "errand") {
+        auto on = body.find("on");
+        if (on == body.end() || !on->is_boolean() || !host.setErrand(stringMember(body, "name"), on->get<bool>()))
+            return failure(400, "no such errand switch");
     } else if (action == "pause") {
         host.togglePause();
     } else if (auto answered = moodAction(host, action, body)) {
@@ -242,6 +271,7 @@ json StudioApi::state(const StudioHost& host)
     for (const SetupChecks::Check& check : host.setup().results())
         setup.push_back({ { "id", check.id }, { "title", check.title }, { "ok", check.ok }, { "detail", check.detail } });
     const MoodSoundtrack* soundtrack = host.soundtrack();
+    const DesktopSortSettings* sorting = host.sorting();
     return {
         { "version", host.version() },
         { "showingNames", model.showingNames() },
@@ -252,6 +282,14 @@ json StudioApi::state(const StudioHost& host)
         { "worldStatus", model.worldStatus() ? json(*model.worldStatus()) : json(nullptr) },
         { "worldImages", model.worldImages().size() },
         { "canMakeWorld", model.canMakeWorld() },
+        { "worldPreview", model.worldPreview() ? json(model.previewCount()) : json(nullptr) },
+        { "worldStage", model.worldStage() },
+        { "courses", model.courses() },
+        { "readingSchedule", model.readingSchedule() },
+        { "scheduleStatus", model.scheduleStatus() },
+        { "organizing", model.organizing() },
+        { "organizeLines", model.organizeLines() },
+        { "errands", sorting ? json { { "autoSort", sorting->autoSort() }, { "manualErrands", sorting->manualErrands() } } : json(nullptr) },
         { "modelStatus", WorldPrompt::modelStatus() },
         { "keys", std::move(keys) },
         { "keyFolder", keyFolder(host.keyFile()) },
@@ -270,6 +308,8 @@ LocalResponse StudioApi::answer(StudioHost& host, const LocalRequest& request)
     if (request.method == "GET") {
         if (request.path == "state")
             return LocalResponse::json(200, state(host).dump());
+        if (request.path == "build-preview.png")
+            return buildPreview(host.model());
         constexpr std::string_view previews = "preview/";
         if (std::string_view(request.path).starts_with(previews))
             return preview(host, std::string_view(request.path).substr(previews.size()));

@@ -1,15 +1,19 @@
 #include "core/App/StudioHost.h"
 
 #include "core/App/AppDelegate.h"
+#include "core/App/AppPaths.h"
 #include "core/App/Keys.h"
 #include "core/App/StudioSelection.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/Studio/PhotoUpload.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioApi.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "core/World/ChatMoodFeed.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/Files.h"
@@ -19,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 
 namespace dioravel {
@@ -26,6 +31,8 @@ namespace dioravel {
 namespace {
 
 constexpr std::string_view hostedKeyName = "ANTHROPIC_API_KEY";
+constexpr std::string_view photoPrefix = "photo-";
+constexpr std::string_view schedulePrefix = "schedule-";
 
 SetupChecks::Check keyCheck(EnvFile& keys)
 {
@@ -46,6 +53,20 @@ SetupChecks::Check keyCheck(EnvFile& keys)
     return check;
 }
 
+// Removes the folder's files named with the prefix, but those still wanted.
+void removeKept(const std::filesystem::path& folder, std::string_view prefix, const std::function<bool(const std::filesystem::path&)>& wanted)
+{
+    std::error_code failed;
+    std::vector<std::filesystem::path> gone;
+    for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
+        const std::filesystem::path& file = entry->path();
+        if (file.filename().string().starts_with(prefix) && !wanted(file))
+            gone.push_back(file);
+    }
+    for (const auto& file : gone)
+        std::filesystem::remove(file, failed);
+}
+
 StudioHost::Services withDefaults(StudioHost::Services services)
 {
     if (!services.keyFile)
@@ -61,6 +82,12 @@ StudioHost::Services withDefaults(StudioHost::Services services)
             return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         };
     }
+    if (!services.buildServices)
+        services.buildServices = &WorldBuild::Services::standard;
+    if (services.photoFolder.empty())
+        services.photoFolder = AppPaths::havrelleSupport() / "studio photos";
+    if (!services.classes)
+        services.classes = ClassSchedule::notThereYet();
     return services;
 }
 
@@ -75,7 +102,11 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
     , m_scans(queue, "studio library")
     , m_probes(queue, "studio setup")
     , m_library(queue, m_scans, root)
-    , m_model(defaults, m_library, std::move(worldFolder), std::move(avatarFolder))
+    , m_model(queue, defaults, m_library, *m_services.classes,
+          [this](std::string_view prompt, std::vector<ReferenceImage> images) {
+              return WorldBuild::Job::make(prompt, std::move(images), m_queue.now(), m_services.buildServices());
+          },
+          std::move(worldFolder), std::move(avatarFolder))
     , m_setup(queue, m_probes, SetupChecks::system([&keys = keyFile()] { return keyCheck(keys); }))
     , m_root(root)
     , m_mood(queue, m_services.moodFile)
@@ -83,7 +114,10 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
     , m_self(std::make_shared<StudioHost*>(this))
 {
     m_model.onWorld = [this](const WallpaperWorld& world) { applyWorld(world); };
-    m_model.onChange([this] { stateChanged(); });
+    m_model.onChange([this] {
+        prunePhotos();
+        stateChanged();
+    });
     m_library.onChange([this] { stateChanged(); });
     m_setup.onChange([this] { stateChanged(); });
     m_mood.onChange([this] { stateChanged(); });
@@ -99,10 +133,16 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
                 (*host)->stateChanged();
         });
     }
+    if (m_services.sorting)
+        m_sortObserver = m_services.sorting->observe([this] { stateChanged(); });
+    // Photos left by an earlier run belong to no build.
+    prunePhotos();
 }
 
 StudioHost::~StudioHost()
 {
+    if (m_services.sorting)
+        m_services.sorting->stopObserving(m_sortObserver);
     // The server's threads end before the parts its answers reach.
     m_server.reset();
 }
@@ -222,6 +262,68 @@ std::optional<std::string> StudioHost::storeKey(std::string_view name, std::stri
     if (!saved)
         return "Couldn't save " + std::string(name) + ": " + saved.error().message;
     return std::nullopt;
+}
+
+Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::string_view name, std::string_view base64)
+{
+    Result<PhotoUpload> photo = PhotoUpload::read(name, base64);
+    if (!photo)
+        return photo.error();
+    std::error_code failed;
+    std::filesystem::create_directories(m_services.photoFolder, failed);
+    std::filesystem::path file = m_services.photoFolder
+        / (std::string(prefix) + std::to_string(++m_photosKept) + "." + std::string(photo->extension));
+    // The user's pictures are theirs alone.
+    if (Result<void> written = Files::writeAtomically(file, photo->bytes, 0600); !written)
+        return Error { "Couldn't keep " + std::string(name) + ": " + written.error().message };
+    return file;
+}
+
+std::optional<std::string> StudioHost::addPhoto(std::string_view name, std::string_view base64)
+{
+    if (m_model.worldImages().size() >= StudioModel::maxWorldImages) {
+        // Still said when the photo is no picture at all.
+        if (Result<PhotoUpload> photo = PhotoUpload::read(name, base64); !photo)
+            return photo.error().message;
+        return std::nullopt;
+    }
+    Result<std::filesystem::path> file = keep(photoPrefix, name, base64);
+    if (!file)
+        return file.error().message;
+    m_model.addWorldImages({ *file });
+    return std::nullopt;
+}
+
+std::optional<std::string> StudioHost::readSchedule(std::string_view name, std::string_view base64)
+{
+    if (m_model.readingSchedule())
+        return "A schedule is being read already";
+    Result<std::filesystem::path> file = keep(schedulePrefix, name, base64);
+    if (!file)
+        return file.error().message;
+    // Only the newest schedule picture is kept.
+    removeKept(m_services.photoFolder, schedulePrefix, [&](const std::filesystem::path& kept) { return kept == *file; });
+    m_model.readSchedule(*file, name.empty() ? file->filename().string() : std::string(name));
+    return std::nullopt;
+}
+
+bool StudioHost::setErrand(std::string_view name, bool on)
+{
+    if (!m_services.sorting)
+        return false;
+    if (name == "autoSort")
+        m_services.sorting->setAutoSort(on);
+    else if (name == "manualErrands")
+        m_services.sorting->setManualErrands(on);
+    else
+        return false;
+    return true;
+}
+
+void StudioHost::prunePhotos()
+{
+    const std::vector<std::filesystem::path>& listed = m_model.worldImages();
+    removeKept(m_services.photoFolder, photoPrefix, [&](const std::filesystem::path& kept) { return std::ranges::find(listed, kept) != listed.end(); });
 }
 
 // Several changes in one turn make one new version.

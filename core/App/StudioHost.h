@@ -3,6 +3,8 @@
 #include "core/App/WallpaperWorld.h"
 #include "core/Studio/CurrentMood.h"
 #include "core/Studio/IMessageTracking.h"
+#include "core/HalfWorld/Build/BuildServices.h"
+#include "core/Studio/ClassSchedule.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/SetupChecks.h"
 #include "core/Studio/SoundtrackSettings.h"
@@ -19,6 +21,7 @@ namespace dioravel {
 
 class AppDelegate;
 class Defaults;
+class DesktopSortSettings;
 class EnvFile;
 class LocalServer;
 class MainQueue;
@@ -47,6 +50,14 @@ public:
         std::filesystem::path watcherFolder;
         // Seconds since 1970, the scale of file times: the system's clock unless given.
         std::function<double()> wallNow;
+        // What a world build reaches: the program's own unless given.
+        std::function<WorldBuild::Services()> buildServices;
+        // Where the page's photos are kept until their build: the data folder's unless given.
+        std::filesystem::path photoFolder;
+        // The course organizer: a stand-in that says it is not there yet unless given.
+        std::shared_ptr<ClassSchedule> classes;
+        // The errand switches (none in a run that moves no file).
+        DesktopSortSettings* sorting = nullptr;
     };
 
     // `queue`, `defaults` and `app` must outlive the host; the folders are the run's start folders.
@@ -72,6 +83,13 @@ public:
     bool setSoundtrack(bool on);
     bool setVolume(double volume);
     bool setListening(bool on);
+    // Keeps a photo the page sent for the next build (none once four are there): what is wrong
+    // with it, if anything.
+    std::optional<std::string> addPhoto(std::string_view name, std::string_view base64);
+    // Keeps a schedule picture the page sent and has it read: what is wrong with it, if anything.
+    std::optional<std::string> readSchedule(std::string_view name, std::string_view base64);
+    // Sets "autoSort" or "manualErrands"; false for any other name or in a run without errands.
+    bool setErrand(std::string_view name, bool on);
 
     StudioModel& model() { return m_model; }
     const StudioModel& model() const { return m_model; }
@@ -86,6 +104,7 @@ public:
     const IMessageTracking& tracking() const { return m_tracking; }
     // The shell command that starts the message watcher.
     std::string watcherCommand() const;
+    const DesktopSortSettings* sorting() const { return m_services.sorting; }
     EnvFile& keyFile() const { return *m_services.keyFile; }
     // The page's address once the server runs.
     std::optional<std::string> address() const;
@@ -97,6 +116,10 @@ public:
 private:
     void stateChanged();
     void streamsChanged(int streams);
+    // Removes kept photos the model no longer lists.
+    void prunePhotos();
+    // Writes a picture the page sent into the photo folder as "<prefix><n>.<png|jpg>".
+    Result<std::filesystem::path> keep(std::string_view prefix, std::string_view name, std::string_view base64);
 
     MainQueue& m_queue;
     Defaults& m_defaults;
@@ -113,6 +136,8 @@ private:
     std::optional<SoundtrackSettings> m_soundtrackSettings;
     std::unique_ptr<LocalServer> m_server;
     std::uint64_t m_version = 0;
+    std::uint64_t m_photosKept = 0;
+    std::uint64_t m_sortObserver = 0;
     bool m_publishPending = false;
     std::shared_ptr<StudioHost*> m_self;
 };

@@ -79,8 +79,10 @@ int main(int argc, char** argv)
     MoodSoundtrack* soundtrack = nullptr;
     // A snapshot shows the wallpaper alone and moves no file.
     std::optional<OwnDesktop> desktop;
+    DesktopSortSettings* errandSwitches = nullptr;
     if (!options.snapshot) {
         DesktopSortSettings& sortSettings = DesktopSortSettings::shared();
+        errandSwitches = &sortSettings;
         if (flags.autoSortOffThisRun)
             sortSettings.turnAutoSortOffThisRun();
         desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
@@ -102,6 +104,7 @@ int main(int argc, char** argv)
         studioServices.open = OpenAddress::withDesktop;
         studioServices.soundtrack = soundtrack;
         studioServices.voice = &voice;
+        studioServices.sorting = errandSwitches;
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
         if (show)

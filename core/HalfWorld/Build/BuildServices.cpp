@@ -10,9 +10,14 @@ namespace dioravel::WorldBuild {
 
 Services Services::standard()
 {
+    return on(MainQueue::shared(), WorkerPool::shared(), std::make_shared<SharedPropStore>(CustomPropStore::Store::shared()));
+}
+
+Services Services::on(MainQueue& queue, WorkerPool& workers, std::shared_ptr<PropStore> props)
+{
     Services services;
-    services.queue = &MainQueue::shared();
-    services.workers = &WorkerPool::shared();
+    services.queue = &queue;
+    services.workers = &workers;
     services.stream = [](std::string_view model, std::string_view system, std::string_view user, std::span<const ReferenceImage> images,
                           int maxTokens, LayoutPlanner::OnLine onLine, LayoutPlanner::OnFinish onFinish) {
         // A stream is never cancelled: its later lines are dropped by the build.
@@ -24,7 +29,7 @@ Services Services::standard()
     services.idea = [workers = services.workers](const std::string& prompt, std::function<void(WorldSpec)> done) {
         workers->submit([prompt] { return WorldPrompt::spec(prompt).spec; }, std::move(done));
     };
-    services.props = std::make_shared<SharedPropStore>(CustomPropStore::Store::shared());
+    services.props = std::move(props);
     services.save = [](const WorldSpec& spec) { return WorldLibrary::save(spec); };
     return services;
 }

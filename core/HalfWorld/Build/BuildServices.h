@@ -64,6 +64,8 @@ struct Services {
     // The shared main queue and worker pool, the layout planner, the on-device model, the
     // library of made worlds and the program's custom-prop store.
     static Services standard();
+    // The same on the given queue, pool and prop store (the queue and pool must outlive the build).
+    static Services on(MainQueue& queue, WorkerPool& workers, std::shared_ptr<PropStore> props);
 };
 
 }

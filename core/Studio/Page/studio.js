@@ -4,6 +4,8 @@
 // It keeps no state of its own beyond the shown page and the key row being edited.
 
 const view = { state: null, editing: null, failure: null, drafts: {} };
+// The cards kept in files of their own: each is called with every state.
+const studioCards = [];
 
 function element(tag, className, text) {
   const made = document.createElement(tag);
@@ -177,6 +179,7 @@ function render(state) {
   renderSetup(state);
   if (view.editing === null) renderKeys();
   Mood.render(state);
+  for (const card of studioCards) card(state);
 }
 
 function start() {

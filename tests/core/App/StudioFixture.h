@@ -2,12 +2,18 @@
 
 #include "core/App/AppDelegate.h"
 #include "core/App/StudioHost.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/CustomProps/Render.h"
+#include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Planning/LayoutPlanner.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessScreens.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/EnvFile.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
 #include "platform/stage/Scene.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RawHttp.h"
@@ -28,6 +34,49 @@ inline Color worldColour(const std::string& id)
 {
     return id == "village" ? Color { 0, 1, 0, 1 } : Color { 0, 0, 1, 1 };
 }
+
+// A course organizer whose answers the test gives when it likes.
+class ScriptedClasses final : public ClassSchedule {
+public:
+    std::size_t courseCount = 0;
+    std::vector<std::filesystem::path> pictures;
+    std::optional<ReadDone> reading;
+    std::optional<OrganizeDone> organizing;
+    int runs = 0;
+
+    std::size_t courses() const override { return courseCount; }
+    void read(const std::filesystem::path& picture, ReadDone done) override
+    {
+        pictures.push_back(picture);
+        reading = std::move(done);
+    }
+    void organize(OrganizeDone done) override
+    {
+        ++runs;
+        organizing = std::move(done);
+    }
+};
+
+// World builds with no key at all (the offline path) whose planner and prop drawer answer on
+// the test's queue; the services go back to the program's afterwards.
+class OfflineBuilds {
+public:
+    OfflineBuilds(MainQueue& queue, WorkerPool& workers)
+    {
+        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), &queue);
+        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), &queue, &workers);
+    }
+    ~OfflineBuilds()
+    {
+        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
+        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr, nullptr);
+    }
+    OfflineBuilds(const OfflineBuilds&) = delete;
+    OfflineBuilds& operator=(const OfflineBuilds&) = delete;
+
+private:
+    test::ScopedEnv m_offline { "HAVRELLE_OFFLINE", "1" };
+};
 
 // A wallpaper on off-screen screens whose scenes are plain fills (counted), with the studio's
 // page server running; requests go over loopback while this thread runs the main queue.
@@ -55,6 +104,12 @@ protected:
             studioServices.moodFile = moodFile();
             studioServices.watcherFolder = watcherFolder();
             studioServices.wallNow = [this] { return wallStart + clock.now(); };
+            studioServices.photoFolder = folder / "photos";
+            studioServices.classes = classes;
+            studioServices.sorting = &sorting;
+            studioServices.buildServices = [this] {
+                return WorldBuild::Services::on(queue, workers, std::make_shared<WorldBuild::SharedPropStore>(props));
+            };
             host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
         };
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, services, sideView, halfWorld);
@@ -86,6 +141,13 @@ protected:
         return nlohmann::json::parse(reply.body);
     }
     void settle() { queue.drain(); }
+    // Moves the virtual clock on, running what comes due.
+    void wait(double seconds)
+    {
+        queue.drain();
+        queue.advance(seconds);
+        queue.drain();
+    }
 
     std::filesystem::path moodFile() const { return folder / "mood.json"; }
     std::filesystem::path watcherFolder() const { return folder / "havrelle"; }
@@ -105,6 +167,11 @@ protected:
     EnvFile keys { folder / "root" / ".env" };
     VirtualClock clock;
     MainQueue queue { clock };
+    // One thread, as slow work is done beside the main queue in the program.
+    WorkerPool workers { queue, 1 };
+    CustomPropStore::Store props { queue, folder / "props" };
+    DesktopSortSettings sorting { defaults };
+    std::shared_ptr<ScriptedClasses> classes = std::make_shared<ScriptedClasses>();
     HeadlessDisplay display { queue, screens() };
     test::CapturedLog log;
     DelegateServices services;

@@ -1,6 +1,11 @@
+#include "core/App/StudioApi.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
+#include "platform/net/Base64.h"
+#include "platform/image/Image.h"
+#include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/Studio/Library.h"
+#include "core/Studio/PhotoUpload.h"
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/StudioHost.h"
 #include "tests/core/App/StudioFixture.h"
@@ -16,7 +21,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <regex>
+#include <set>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -164,6 +172,252 @@ TEST_F(StudioHostTest, TheStreamSendsANewVersionForEachChange)
     EXPECT_TRUE(test::runUntil(queue, [&] { return host->setup().running(); })) << "an open page runs the setup checks";
 }
 
+// What the page sees of a build, state by state, while previews are drawn on the fixture's
+// worker thread and the virtual clock moves on by a twentieth of a second each real 10 ms.
+struct BuildWatch {
+    std::vector<std::string> statuses; // each new status line while the build ran
+    std::set<std::uint64_t> previews; // the picture counts seen while it ran
+    std::vector<std::string> stages;
+    json last; // the first state after the build ended
+};
+
+BuildWatch watchBuild(MainQueue& queue, StudioHost& host)
+{
+    BuildWatch watch;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        json shown = StudioApi::state(host);
+        watch.last = shown;
+        if (!shown["makingWorld"].get<bool>())
+            break;
+        if (watch.statuses.empty() || watch.statuses.back() != shown["worldStatus"])
+            watch.statuses.push_back(shown["worldStatus"]);
+        if (!shown["worldPreview"].is_null()) {
+            watch.previews.insert(shown["worldPreview"].get<std::uint64_t>());
+            if (watch.stages.empty() || watch.stages.back() != shown["worldStage"])
+                watch.stages.push_back(shown["worldStage"]);
+        }
+        if (queue.runOnce(0.01) == 0)
+            queue.advance(0.05);
+    }
+    return watch;
+}
+
+TEST_F(StudioHostTest, AWorldIsMadeFromASentenceAndItsPicturesArriveOnTheWay)
+{
+    dioravel::testing::OfflineBuilds offline(queue, workers);
+    ASSERT_EQ(post("prompt", { { "text", "  a quiet harbour town \n" } }).status, 200);
+    // In process, so that nothing of the build runs before the first look.
+    ASSERT_EQ(StudioApi::answer(*host, { "POST", "api/make-world", "{}" }).status, 200);
+    json started = StudioApi::state(*host);
+    EXPECT_EQ(started["makingWorld"], true);
+    EXPECT_EQ(started["canMakeWorld"], false) << "one build at a time";
+    EXPECT_EQ(started["worldStatus"], "Imagining \"a quiet harbour town\"...");
+
+    BuildWatch watch = watchBuild(queue, *host);
+    EXPECT_GE(watch.previews.size(), 2u) << "several pictures on the way";
+    ASSERT_FALSE(watch.stages.empty());
+    const std::regex running(R"((.+) \((\d+)\.(\d)s\))");
+    int runningLines = 0;
+    for (const std::string& line : watch.statuses) {
+        std::smatch parts;
+        if (!std::regex_match(line, parts, running))
+            continue;
+        ++runningLines;
+        EXPECT_NE(std::ranges::find(watch.stages, parts[1].str()), watch.stages.end()) << "the caption of a picture shown: " << line;
+    }
+    EXPECT_GE(runningLines, 2);
+
+    json done = watch.last;
+    ASSERT_EQ(done["makingWorld"], false) << "the build ended within a minute";
+    const std::string made = done["world"];
+    std::string name;
+    for (const json& world : done["worlds"]) {
+        if (world["id"] == made) {
+            name = world["name"];
+            EXPECT_EQ(world["made"], true);
+        }
+    }
+    ASSERT_FALSE(name.empty()) << "the new world is on offer and chosen";
+    EXPECT_TRUE(std::regex_match(done["worldStatus"].get<std::string>(),
+        std::regex(std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + R"( is on the desktop \((keywords|skeleton)[^,]*, \d+\.\ds\)\.)")))
+        << done["worldStatus"];
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), made);
+    EXPECT_EQ(done["worldPrompt"], "");
+    EXPECT_EQ(done["canMakeWorld"], false);
+
+    // The last picture stays for four seconds, the line for good.
+    EXPECT_FALSE(done["worldPreview"].is_null());
+    queue.advance(3.9);
+    EXPECT_FALSE(StudioApi::state(*host)["worldPreview"].is_null());
+    test::RawReply picture = test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "build-preview.png", hostLine); });
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_TRUE(picture.body.starts_with("\x89PNG"));
+    queue.advance(0.15);
+    json later = StudioApi::state(*host);
+    EXPECT_TRUE(later["worldPreview"].is_null());
+    EXPECT_EQ(later["worldStatus"], done["worldStatus"]);
+    EXPECT_EQ(test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "build-preview.png", hostLine); }).status, 404);
+    WorldLibrary::remove(made);
+}
+
+TEST_F(StudioHostTest, ASecondBuildWithinFourSecondsKeepsItsOwnPicture)
+{
+    dioravel::testing::OfflineBuilds offline(queue, workers);
+    std::vector<std::string> made;
+    for (const char* sentence : { "a windy cliff", "a sleepy river bend" }) {
+        host->model().setWorldPrompt(sentence);
+        host->model().makeWorld();
+        json done = watchBuild(queue, *host).last;
+        ASSERT_EQ(done["makingWorld"], false);
+        made.push_back(done["world"]);
+        wait(1.0);
+    }
+    host->model().setWorldPrompt("a frozen pond");
+    host->model().makeWorld();
+    std::uint64_t first = host->model().previewCount();
+    ASSERT_TRUE(test::runUntil(queue, [&] { return host->model().previewCount() > first; })) << "the new build's first picture";
+    queue.advance(3.05);
+    ASSERT_TRUE(host->model().makingWorld());
+    EXPECT_TRUE(host->model().worldPreview()) << "the earlier build's clearing leaves this one's picture";
+    json done = watchBuild(queue, *host).last;
+    made.push_back(done["world"]);
+    for (const std::string& id : made)
+        WorldLibrary::remove(id);
+}
+
+TEST_F(StudioHostTest, PhotosAreKeptOnlyWhenTheyArePicturesAndAtMostFour)
+{
+    Image tiny = Image::blank(4, 3);
+    auto png = ImageIO::encodePng(tiny);
+    ASSERT_TRUE(png);
+    const std::string photo = Base64::encode(*png);
+    const std::string text = Base64::encode(std::vector<std::uint8_t> { 'h', 'e', 'l', 'l', 'o' });
+
+    struct Case {
+        const char* name;
+        std::string data;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "notes.png", text, 400, "notes.png is not a PNG or JPEG picture" },
+        { "cut.png", photo.substr(0, photo.size() - 1), 400, "cut.png did not arrive whole" },
+        { "huge.jpg", std::string(((PhotoUpload::maxBytes + 3) / 3) * 4, 'A'), 400, "huge.jpg is larger than 5 MB" },
+        { "shore.png", photo, 200, nullptr },
+    };
+    for (const Case& c : cases) {
+        test::RawReply reply = post("add-photo", { { "name", c.name }, { "data", c.data } });
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        if (c.error) {
+            EXPECT_EQ(json::parse(reply.body)["error"], c.error);
+        }
+    }
+    EXPECT_EQ(state()["worldImages"], 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(post("add-photo", { { "name", "more.png" }, { "data", photo } }).status, 200);
+    json shown = state();
+    EXPECT_EQ(shown["worldImages"], 4) << "the first four stay";
+    EXPECT_EQ(shown["canMakeWorld"], true) << "photos alone make a world";
+    auto kept = [&] {
+        std::error_code failed;
+        auto files = fs::directory_iterator(folder / "photos", failed);
+        return failed ? 0 : int(std::distance(files, fs::directory_iterator()));
+    };
+    EXPECT_EQ(kept(), 4);
+    for (const fs::path& file : host->model().worldImages())
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(post("clear-photos", json::object()).status, 200);
+    EXPECT_EQ(state()["worldImages"], 0);
+    EXPECT_EQ(kept(), 0) << "photos no build will use are not kept";
+}
+
+TEST_F(StudioHostTest, TheErrandSwitchesAreStoredAndShown)
+{
+    struct Case {
+        const char* name;
+        bool on;
+        bool autoSort;
+        bool manualErrands;
+    };
+    const Case cases[] = {
+        { "autoSort", false, false, true },
+        { "manualErrands", false, false, false },
+        { "autoSort", true, true, false },
+        { "manualErrands", true, true, true },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(post("errand", { { "name", c.name }, { "on", c.on } }).status, 200) << c.name;
+        settle();
+        json errands = state()["errands"];
+        EXPECT_EQ(errands, (json { { "autoSort", c.autoSort }, { "manualErrands", c.manualErrands } })) << c.name << " " << c.on;
+        EXPECT_EQ(defaults.boolean(DesktopSortSettings::autoSortKey), c.autoSort);
+        EXPECT_EQ(defaults.boolean(DesktopSortSettings::manualErrandsKey), c.manualErrands);
+    }
+    EXPECT_EQ(post("errand", { { "name", "deleteEverything" }, { "on", true } }).status, 400);
+    EXPECT_EQ(post("errand", { { "name", "autoSort" }, { "on", "yes" } }).status, 400);
+
+    // Sorting switched off for the run shows off, and switching it on ends that.
+    sorting.turnAutoSortOffThisRun();
+    EXPECT_EQ(state()["errands"]["autoSort"], false);
+    ASSERT_EQ(post("errand", { { "name", "autoSort" }, { "on", true } }).status, 200);
+    EXPECT_FALSE(sorting.autoSortOffThisRun());
+    EXPECT_EQ(state()["errands"]["autoSort"], true);
+}
+
+TEST_F(StudioHostTest, ASchedulePictureIsReadAndOrganizedOneRunAtATime)
+{
+    Image tiny = Image::blank(4, 3);
+    auto png = ImageIO::encodePng(tiny);
+    ASSERT_TRUE(png);
+    json shown = state();
+    EXPECT_EQ(shown["courses"], 0);
+    ASSERT_EQ(post("organize", json::object()).status, 200);
+    EXPECT_EQ(classes->runs, 0) << "nothing to organize without courses";
+
+    EXPECT_EQ(post("schedule", { { "name", "spring.png" }, { "data", "aGVsbG8=" } }).status, 400) << "not a picture";
+    ASSERT_EQ(post("schedule", { { "name", "spring.png" }, { "data", Base64::encode(*png) } }).status, 200);
+    shown = state();
+    EXPECT_EQ(shown["readingSchedule"], true);
+    EXPECT_EQ(shown["scheduleStatus"], "Claude is reading spring.png...");
+    ASSERT_EQ(classes->pictures.size(), 1u);
+    EXPECT_TRUE(fs::exists(classes->pictures.back()));
+    EXPECT_EQ(post("schedule", { { "name", "again.png" }, { "data", Base64::encode(*png) } }).status, 400) << "one reading at a time";
+
+    (*classes->reading)(Error { "The schedule could not be read: no classes found" });
+    shown = state();
+    EXPECT_EQ(shown["readingSchedule"], false);
+    EXPECT_EQ(shown["scheduleStatus"], "The schedule could not be read: no classes found");
+    EXPECT_EQ(shown["courses"], 0);
+
+    ASSERT_EQ(post("schedule", { { "name", "fall.jpg" }, { "data", Base64::encode(*png) } }).status, 200);
+    EXPECT_FALSE(fs::exists(classes->pictures.front())) << "only the newest picture is kept";
+    (*classes->reading)(ClassSchedule::Reading { 12, 9 });
+    shown = state();
+    EXPECT_EQ(shown["scheduleStatus"], "12 courses, 9 on the map.");
+    EXPECT_EQ(shown["courses"], 12);
+
+    // Organizing shows the campus map and asks the organizer a moment later; a second request
+    // while folders move starts nothing, and the report lines are kept.
+    ASSERT_EQ(post("organize", json::object()).status, 200);
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "kestrow-map");
+    EXPECT_EQ(state()["organizing"], true);
+    wait(StudioModel::organizeDelay - 0.05);
+    EXPECT_EQ(classes->runs, 0);
+    wait(0.05);
+    EXPECT_EQ(classes->runs, 1);
+    ASSERT_EQ(post("organize", json::object()).status, 200);
+    wait(1.0);
+    EXPECT_EQ(classes->runs, 1) << "one run at a time";
+    (*classes->organizing)({ "CS 201 -> Hale Hall", "MATH 219: no building" });
+    shown = state();
+    EXPECT_EQ(shown["organizing"], false);
+    EXPECT_EQ(shown["organizeLines"], (json { "CS 201 -> Hale Hall", "MATH 219: no building" }));
+    ASSERT_EQ(post("organize", json::object()).status, 200);
+    wait(StudioModel::organizeDelay);
+    EXPECT_EQ(classes->runs, 2) << "the campus map already shows: no switch, the same delay";
+}
+
 TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
 {
     test::TempFolder folder;
@@ -172,10 +426,16 @@ TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
     MainQueue queue { clock };
     WorkerPool inline_(queue, 0);
     Library library(queue, inline_, folder / "root");
-    StudioModel model(defaults, library, std::nullopt, std::nullopt);
-    std::ofstream(folder / "not-a-photo.png") << "text";
+    CustomPropStore::Store props(queue, folder / "props");
+    dioravel::testing::OfflineBuilds offline(queue, inline_);
     std::vector<std::string> built;
-    model.builder = [&](StudioModel&, const std::string& prompt, std::vector<ReferenceImage>) { built.push_back(prompt); };
+    std::unique_ptr<ClassSchedule> classes = ClassSchedule::notThereYet();
+    StudioModel model(queue, defaults, library, *classes, [&](std::string_view prompt, std::vector<ReferenceImage> images) {
+        built.emplace_back(prompt);
+        return WorldBuild::Job::make(prompt, std::move(images), queue.now(),
+            WorldBuild::Services::on(queue, inline_, std::make_shared<WorldBuild::SharedPropStore>(props)));
+    }, std::nullopt, std::nullopt);
+    std::ofstream(folder / "not-a-photo.png") << "text";
 
     model.addWorldImages({ folder / "not-a-photo.png", folder / "missing.jpg" });
     ASSERT_TRUE(model.canMakeWorld());
@@ -189,12 +449,12 @@ TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
     EXPECT_EQ(built, std::vector<std::string> { "a salt marsh" }) << "a prompt goes on without the photos";
     EXPECT_EQ(model.worldStatus(), "Imagining \"a salt marsh\"...");
     EXPECT_FALSE(model.canMakeWorld()) << "one build at a time";
+    model.makeWorld();
+    EXPECT_EQ(built.size(), 1u);
 
-    StudioModel bare(defaults, library, std::nullopt, std::nullopt);
-    bare.setWorldPrompt("a reef");
-    bare.makeWorld();
-    EXPECT_EQ(bare.worldStatus(), "Making a world is not available yet: this build has no world build.");
-    EXPECT_FALSE(bare.makingWorld());
+    model.readSchedule(folder / "spring.png", "spring.png");
+    EXPECT_EQ(model.scheduleStatus(), "Reading a schedule is not available yet: this build has no course organizer.");
+    EXPECT_FALSE(model.readingSchedule());
 }
 
 TEST(StudioModel, OfflineMeansNoKeyEvenWhenOneIsSet)

@@ -1,9 +1,18 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Planning/ReferenceImage.h"
+#include "platform/net/Base64.h"
+#include "platform/files/Files.h"
+#include "platform/image/Image.h"
 #include "tests/core/App/StudioBrowserFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <semaphore>
 #include <iostream>
+#include <set>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -93,6 +102,145 @@ TEST_F(StudioPageInBrowser, AMadeWorldIsDeletedFromItsMenu)
         EXPECT_TRUE(browser.waitFor("return !document.querySelector(\".world[data-id='tide-pools']\");"));
     });
     EXPECT_FALSE(fs::exists(WorldLibrary::folder() / "tide-pools.json"));
+}
+
+// Holds the fixture's worker thread, so that a build's pictures are drawn one at a time when the
+// test says: each step lets one more job through.
+class WorkerGate {
+public:
+    explicit WorkerGate(WorkerPool& workers) : m_workers(workers) { hold(); }
+    ~WorkerGate() { open(); }
+    void step()
+    {
+        hold();
+        m_state->permits.release();
+    }
+    void open()
+    {
+        m_state->open = true;
+        m_state->permits.release(1000);
+    }
+
+private:
+    struct State {
+        std::counting_semaphore<2000> permits { 0 };
+        std::atomic<bool> open { false };
+    };
+    void hold()
+    {
+        m_workers.submit([state = m_state] {
+            if (!state->open)
+                state->permits.acquire();
+        });
+    }
+    WorkerPool& m_workers;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArriveOnTheWay)
+{
+    dioravel::testing::OfflineBuilds offline(queue, workers);
+    json seen;
+    std::string made;
+    clockFollows = true;
+    inBrowser([&](test::WebDriver& browser) {
+        WorkerGate gate(workers);
+        // Every picture and caption the build card shows, with what the rest of the card showed then.
+        browser.script("window.seenFrames = [];"
+                       "new MutationObserver(() => {"
+                       "  const card = document.getElementById('build-card');"
+                       "  const entry = [document.getElementById('build-image').getAttribute('src'), document.getElementById('build-caption').textContent,"
+                       "    document.getElementById('world-status').textContent, document.getElementById('prompt').disabled,"
+                       "    document.getElementById('world-indicator').classList.contains('spinner')];"
+                       "  const last = window.seenFrames[window.seenFrames.length - 1];"
+                       "  if (!card.hidden && (!last || last[0] !== entry[0] || last[1] !== entry[1])) window.seenFrames.push(entry);"
+                       "}).observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });");
+        browser.type(*browser.find("#prompt"), "a foggy fishing village on a rocky coast");
+        EXPECT_TRUE(browser.waitFor("return !document.getElementById('make').disabled;"));
+        browser.click(*browser.find("#make"));
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('world-indicator').classList.contains('spinner');"));
+        EXPECT_EQ(browser.script("return document.getElementById('world-status').textContent;"), "Imagining \"a foggy fishing village on a rocky coast\"...");
+        EXPECT_EQ(browser.script("return document.getElementById('prompt').disabled && document.getElementById('make').disabled"
+                                 " && document.getElementById('add-photos').disabled;"),
+            true);
+
+        gate.step();
+        ASSERT_TRUE(browser.waitFor("const image = document.getElementById('build-image');"
+                                    "return !document.getElementById('build-card').hidden && image.complete && image.naturalWidth > 0;"))
+            << "the first picture arrived";
+        EXPECT_TRUE(browser.waitFor("return /\\(\\d+\\.\\ds\\)$/.test(document.getElementById('world-status').textContent);"))
+            << browser.script("return document.getElementById('world-status').textContent;");
+        EXPECT_EQ(browser.script("return document.querySelector('#worlds').previousElementSibling.id;"), "build-card") << "the card leads the row";
+        EXPECT_EQ(browser.script("const r = document.getElementById('build-image').getBoundingClientRect(); return [r.width, r.height];"),
+            (json { 176, 99 }));
+        EXPECT_TRUE(shot(browser, "build-first-picture"));
+
+        json first = browser.script("return document.getElementById('build-image').getAttribute('src');");
+        for (int step = 0; step < 3 && browser.script("return document.getElementById('build-image').getAttribute('src');") == first; ++step) {
+            gate.step();
+            browser.waitFor("const image = document.getElementById('build-image');"
+                            "return image.getAttribute('src') !== arguments[0] && image.complete;",
+                { first });
+        }
+        EXPECT_NE(browser.script("return document.getElementById('build-image').getAttribute('src');"), first) << "a later picture arrived";
+        EXPECT_EQ(browser.script("return document.getElementById('world-indicator').classList.contains('spinner');"), true);
+        EXPECT_TRUE(shot(browser, "build-under-way"));
+
+        gate.open();
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('world-status').textContent.includes(' is on the desktop (');"))
+            << browser.script("return document.getElementById('world-status').textContent;");
+        EXPECT_TRUE(browser.waitFor("const showing = document.querySelector('.world.showing'); return showing && showing.dataset.id !== 'village';"));
+        made = browser.script("return document.querySelector('.world.showing').dataset.id;");
+        EXPECT_EQ(browser.script("return document.getElementById('world-indicator').classList.contains('done');"), true);
+        EXPECT_EQ(browser.script("return document.getElementById('prompt').value;"), "");
+        EXPECT_TRUE(shot(browser, "build-finished"));
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('build-card').hidden;")) << "the picture goes a few seconds later";
+        seen = browser.script("return window.seenFrames;");
+    });
+    std::set<std::string> pictures;
+    for (const json& frame : seen) {
+        pictures.insert(frame[0].get<std::string>());
+        EXPECT_TRUE(frame[4].get<bool>() || frame[2].get<std::string>().find(" is on the desktop (") != std::string::npos)
+            << "a picture with the spinner until the end: " << frame.dump();
+    }
+    EXPECT_GE(pictures.size(), 2u) << seen.dump();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), made);
+    EXPECT_TRUE(fs::exists(WorldLibrary::folder() / (made + ".json")));
+    WorldLibrary::remove(made);
+}
+
+TEST_F(StudioPageInBrowser, PhotosArePickedOrDroppedAndRemovedAtOnce)
+{
+    Image tiny = Image::blank(8, 6);
+    auto png = ImageIO::encodePng(tiny);
+    ASSERT_TRUE(png);
+    const fs::path photo = folder / "harbour.png";
+    ASSERT_TRUE(Files::writeAtomically(photo, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())));
+    inBrowser([&](test::WebDriver& browser) {
+        EXPECT_EQ(browser.script("return document.getElementById('photo-chip').hidden;"), true);
+        browser.type(*browser.find("#photo-files"), photo.string());
+        ASSERT_TRUE(browser.waitFor("return !document.getElementById('photo-chip').hidden;"));
+        EXPECT_EQ(browser.script("return document.getElementById('photo-chip').textContent;"), "\u25a71\u2715");
+        EXPECT_EQ(browser.script("return document.getElementById('prompt').placeholder;"), "Optional: what to add or change");
+        EXPECT_EQ(browser.script("return document.getElementById('make').disabled;"), false) << "a photo alone makes a world";
+
+        // A drop of a text file and two pictures adds the two pictures.
+        browser.script("const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));"
+                       "const dropped = new DataTransfer();"
+                       "dropped.items.add(new File(['just words'], 'notes.txt', { type: 'text/plain' }));"
+                       "dropped.items.add(new File([bytes], 'cove.png', { type: 'image/png' }));"
+                       "dropped.items.add(new File([bytes], 'pier.jpeg', { type: 'image/jpeg' }));"
+                       "document.getElementById('prompt-form').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));",
+            { Base64::encode(*png) });
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('photo-chip').textContent === '\u25a73\u2715';"));
+        EXPECT_EQ(browser.script("return document.getElementById('photo-failure').hidden;"), true);
+        EXPECT_TRUE(shot(browser, "photos"));
+        browser.click(*browser.find("#photo-chip"));
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('photo-chip').hidden;"));
+        EXPECT_EQ(browser.script("return document.getElementById('prompt').placeholder;"), "A misty pine forest on a lake shore");
+    });
+    EXPECT_TRUE(host->model().worldImages().empty());
 }
 
 TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)

@@ -1,0 +1,34 @@
+"use strict";
+
+// The errands card: the two switches of what the avatar does with the Desktop's files.
+
+const errandRows = [
+  ["autoSort", "Auto sort", "Loose files are carried into Docs, Images, or Music."],
+  ["manualErrands", "Manual errands", "Click an item, then double-click a spot or a folder to put it in."],
+];
+
+function errandRow(errands, [name, title, explanation]) {
+  const row = element("label", "row errand");
+  row.dataset.errand = name;
+  const toggle = element("input", "toggle");
+  toggle.type = "checkbox";
+  toggle.setAttribute("role", "switch");
+  toggle.checked = errands[name];
+  toggle.addEventListener("change", () => act("errand", { name, on: toggle.checked }));
+  row.append(toggle, element("span", "title", title), element("span", "detail", explanation), element("span", "space"));
+  return row;
+}
+
+function renderErrands(state) {
+  const card = document.getElementById("errands");
+  if (state.errands === null) {
+    card.replaceChildren(element("p", "detail", "This run moves no Desktop files."));
+    return;
+  }
+  const shown = [...card.querySelectorAll(".errand input")].map((toggle) => toggle.checked);
+  const wanted = errandRows.map(([name]) => state.errands[name]);
+  if (shown.length === wanted.length && shown.every((on, i) => on === wanted[i])) return;
+  card.replaceChildren(...errandRows.map((row) => errandRow(state.errands, row)));
+}
+
+studioCards.push(renderErrands);
