@@ -87,8 +87,6 @@ bool contains(const Rect& rect, Point p) { return p.x >= rect.minX() && p.x <= r
 
 Rect grown(const Rect& rect, double dx, double dy) { return { rect.x - dx, rect.y - dy, rect.width + 2 * dx, rect.height + 2 * dy }; }
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // Source-over of one straight colour into a premultiplied pixel.
 void blend(std::uint8_t* p, double r, double g, double b, double a)
 {
