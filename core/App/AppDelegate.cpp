@@ -73,12 +73,8 @@ void AppDelegate::applicationDidFinishLaunching()
     buildWindows();
     startWallpaperSync();
     setUpErrandsWhenWanted();
-    if (flags.fishMode) {
-        if (m_services.goFishing)
-            m_services.goFishing(*this);
-        else
-            sayNotAvailable("--fish", "fishing");
-    }
+    if (flags.fishMode)
+        goFishing();
     makeStudioHost();
     if (m_services.connectVoice)
         m_services.connectVoice(*this);
@@ -100,6 +96,14 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::interrupt()
 {
     finish(0);
+}
+
+void AppDelegate::goFishing()
+{
+    if (m_services.goFishing)
+        m_services.goFishing(*this);
+    else
+        sayNotAvailable("Fishing", "fishing");
 }
 
 // The process ends as soon as the queue returns: no frame is drawn after this, so the screens

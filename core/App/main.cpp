@@ -2,6 +2,7 @@
 #include "core/App/Keys.h"
 #include "core/App/OpenAddress.h"
 #include "core/App/StudioHost.h"
+#include "core/App/StudioTray.h"
 #include "core/App/AppPaths.h"
 #include "core/App/OwnDesktop.h"
 #include "core/Errands/DesktopSortSettings.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
         ChatMoodFeed::defaultPath());
     VoiceWiring::install(delegateServices, voice);
     std::unique_ptr<StudioHost> studio;
+    // Goes before the host, which it calls; a snapshot run puts no icon in the tray.
+    std::unique_ptr<StudioTray> tray;
+    bool wantsTray = !options.snapshot;
     delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
         auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
             if (!folder)
@@ -107,6 +111,8 @@ int main(int argc, char** argv)
         studioServices.sorting = errandSwitches;
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
+        if (wantsTray)
+            tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate });
         if (show)
             studio->openStudio();
     };

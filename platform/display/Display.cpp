@@ -1,6 +1,7 @@
 #include "platform/display/Display.h"
 
 #include "platform/base/Log.h"
+#include "platform/display/TrayIcon.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessScreens.h"
 #include "platform/display/x11/X11Display.h"
@@ -19,6 +20,12 @@ std::unique_ptr<Display> Display::open(MainQueue& queue)
         Log::topic("display", display.error().message + "; drawing off screen");
     }
     return std::make_unique<HeadlessDisplay>(queue, HeadlessScreens::fromEnvironment());
+}
+
+std::unique_ptr<TrayIcon> Display::makeTrayIcon(std::function<std::vector<MenuItem>()> menu)
+{
+    (void)menu;
+    return nullptr;
 }
 
 }

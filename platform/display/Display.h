@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/display/Click.h"
+#include "platform/display/MenuItem.h"
 #include "platform/display/Screen.h"
 #include "platform/stage/Geometry.h"
 
@@ -13,6 +14,7 @@ namespace dioravel {
 
 class MainQueue;
 class SyntheticPointer;
+class TrayIcon;
 class Window;
 
 // The screens of the machine, their changes, the pointer and clicks on our windows, and the
@@ -59,6 +61,10 @@ public:
 
     // A borderless desktop-level window covering `screen`, not yet shown, with its view.
     virtual std::unique_ptr<Window> makeWindow(const Screen& screen) = 0;
+
+    // The program's icon in the desktop's system tray, whose menu `menu` builds each time it
+    // opens; its actions run on the main queue. Null where there are no trays (headless screens).
+    virtual std::unique_ptr<TrayIcon> makeTrayIcon(std::function<std::vector<MenuItem>()> menu);
 };
 
 }

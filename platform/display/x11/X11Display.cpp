@@ -5,6 +5,7 @@
 #include "platform/display/x11/ErrorTrap.h"
 #include "platform/display/x11/FrameBuffer.h"
 #include "platform/display/x11/X11Property.h"
+#include "platform/display/x11/X11Tray.h"
 #include "platform/display/x11/X11Window.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -134,6 +135,7 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     , m_stacking(display, m_atoms)
     , m_pointer(display)
     , m_windowContext(XUniqueContext())
+    , m_clientContext(XUniqueContext())
     , m_layout({}, std::nullopt, 1)
     , m_syntheticPointer(X11Pointer::make(display, m_layout))
 {
@@ -224,6 +226,31 @@ std::unique_ptr<Window> X11Display::makeWindow(const Screen& screen)
     return std::move(*window);
 }
 
+std::unique_ptr<TrayIcon> X11Display::makeTrayIcon(std::function<std::vector<MenuItem>()> menu)
+{
+    if (m_rootListener)
+        return nullptr;
+    return std::make_unique<X11Tray>(*this, std::move(menu));
+}
+
+std::vector<PixelRect> X11Display::monitorAreas() const
+{
+    std::vector<PixelRect> areas;
+    for (const Screen& screen : m_layout.screens())
+        areas.push_back(m_layout.pixels(screen.frame));
+    return areas;
+}
+
+void X11Display::registerClient(XResourceId window, X11Client* client)
+{
+    XSaveContext(m_display, window, m_clientContext, reinterpret_cast<XPointer>(client));
+}
+
+void X11Display::unregisterClient(XResourceId window)
+{
+    XDeleteContext(m_display, window, m_clientContext);
+}
+
 void X11Display::dispatch()
 {
     do {
@@ -270,7 +297,15 @@ void X11Display::handle(XEvent& event)
         return;
     }
 
+    if (event.type == ClientMessage && event.xclient.window == root && m_rootListener) {
+        m_rootListener->handle(event);
+        return;
+    }
     XPointer found = nullptr;
+    if (XFindContext(m_display, event.xany.window, m_clientContext, &found) == 0) {
+        reinterpret_cast<X11Client*>(found)->handle(event);
+        return;
+    }
     if (XFindContext(m_display, event.xany.window, m_windowContext, &found) != 0) {
         m_stacking.handle(event);
         return;

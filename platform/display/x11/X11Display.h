@@ -3,6 +3,7 @@
 #include "platform/base/Result.h"
 #include "platform/display/Display.h"
 #include "platform/display/x11/ClickCounter.h"
+#include "platform/display/x11/PixelRect.h"
 #include "platform/display/x11/ScreenLayout.h"
 #include "platform/display/x11/PointerWatch.h"
 #include "platform/display/x11/StackingWatch.h"
@@ -15,6 +16,7 @@
 
 namespace dioravel {
 
+class X11Client;
 class X11Window;
 
 // Screens, pointer, clicks and windows of an X server. The connection's socket is a source on the
@@ -42,11 +44,25 @@ public:
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
     // The "EDID" property of the first output of the screen's monitor.
     std::vector<std::uint8_t> edid(const Screen& screen) const override;
+    // One icon at a time; with a tray or without, where the connection works.
+    std::unique_ptr<TrayIcon> makeTrayIcon(std::function<std::vector<MenuItem>()> menu) override;
 
     // Handles every event that has arrived. The queue calls it when the socket is readable.
     void dispatch();
 
     XConnection* connection() const { return m_display; }
+    MainQueue& queue() const { return m_queue; }
+    // Each monitor's root pixels, the primary first.
+    std::vector<PixelRect> monitorAreas() const;
+
+    // Windows of our own besides the wallpaper windows, and windows of others we watch, whose
+    // events go to their client. The client registers them under this Xlib context.
+    int clientContext() const { return m_clientContext; }
+    void registerClient(XResourceId window, X11Client* client);
+    void unregisterClient(XResourceId window);
+    // The one client told of client messages to the root window (trays announce themselves
+    // there); null for none.
+    void listenToRoot(X11Client* client) { m_rootListener = client; }
 
 private:
     X11Display(MainQueue& queue, XConnection* display, bool useShm);
@@ -66,6 +82,8 @@ private:
     int m_shmCompletion = -1;
     // Xlib's context table that finds our window object from a window id.
     int m_windowContext;
+    int m_clientContext;
+    X11Client* m_rootListener = nullptr;
     ScreenLayout m_layout;
     bool m_layoutStale = false;
     SourceHandle m_connectionWatch;
