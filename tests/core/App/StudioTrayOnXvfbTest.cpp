@@ -1,5 +1,5 @@
 #include "core/App/AppDelegate.h"
-#include "core/App/EnvFile.h"
+#include "platform/files/EnvFile.h"
 #include "core/App/StudioHost.h"
 #include "core/App/StudioTray.h"
 #include "platform/display/TrayIcon.h"
