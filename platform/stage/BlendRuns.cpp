@@ -98,7 +98,8 @@ namespace {
 }
 
 // Multiplied, the colour bytes by s + 255 - sa or 2 s + 255 - sa over 255 (in 32 bits), held
-// under the target's alpha when doubled; the alpha stays.
+// under the target's alpha when doubled; the alpha stays. The alpha is written too, times
+// 255 / 255, so that every byte takes the same steps and the loop vectorises.
 template<bool doubled>
 [[gnu::always_inline]] inline void fillMultiplied(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
@@ -115,6 +116,7 @@ template<bool doubled>
         target[i] = multiplied(target[i], f0);
         target[i + 1] = multiplied(target[i + 1], f1);
         target[i + 2] = multiplied(target[i + 2], f2);
+        target[i + 3] = multiplied(top, 255);
     }
 }
 
@@ -127,11 +129,13 @@ template<bool doubled>
         fillMultiplied<false>(pixel, count, target);
         return;
     }
+    // The alpha's factor is 255: round(a x 255 / 255) is a.
     const auto k0 = std::uint8_t(f0), k1 = std::uint8_t(f1), k2 = std::uint8_t(f2);
     for (int i = 0; i < count * 4; i += 4) {
         target[i] = div255(std::uint16_t(target[i] * k0));
         target[i + 1] = div255(std::uint16_t(target[i + 1] * k1));
         target[i + 2] = div255(std::uint16_t(target[i + 2] * k2));
+        target[i + 3] = div255(std::uint16_t(target[i + 3] * 255));
     }
 }
 

@@ -55,6 +55,9 @@ struct Walk {
             items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
         for (const auto& child : node.children()) {
+            // Hidden before placed: a hidden subtree costs nothing.
+            if (child->isHidden)
+                continue;
             Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);
             kept = visit(*child, childToTarget, alpha, z, layer) || kept;
         }
