@@ -3,12 +3,12 @@
 // its life), and one frame of the scene (the swaying picture under the sky's tint and cloud
 // shadows, drifting, with walkers, birds, leaves, flags, the fountain and, at night, the lights)
 // stepped and drawn into a device buffer that keeps the last frame, as a window's shared image does.
+#include "bench/KeptScreen.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/KestrowMapScene.h"
 #include "core/HalfWorld/Kestrow/KestrowAmbienceLoader.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
-#include "platform/stage/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,18 +56,9 @@ struct Wallpaper {
         settings.life.night = [night] { return night; };
         settings.life.hour = [night] { return night > 0 ? 22.0 : 13.0; };
         settings.life.month = [] { return 10; };
-        scene = std::make_shared<KestrowMapScene>(Size { 1440, 900 }, std::move(settings));
+        scene = std::make_shared<KestrowMapScene>(Size { KeptScreen::width, KeptScreen::height }, std::move(settings));
         scene->didMove();
         queue.drain();
-        device.resize(std::size_t(1440) * 900 * 4);
-        target = { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };
-    }
-
-    void nextFrame()
-    {
-        scene->step(++frames / 30.0);
-        if (!renderer.render(*scene, target, 1))
-            std::abort();
     }
 
     VirtualClock clock;
@@ -76,10 +67,6 @@ struct Wallpaper {
     KestrowMap map = KestrowMap::load(campus);
     KestrowAmbienceLoader loader { pool, [] { return std::optional(campus); } };
     std::shared_ptr<KestrowMapScene> scene;
-    std::vector<std::uint8_t> device;
-    DeviceBuffer target;
-    Renderer renderer;
-    std::uint64_t frames = 0;
 };
 
 // The argument is the night in percent: by day, and at night with lamps and windows lit.
@@ -87,16 +74,7 @@ void campusFrame(benchmark::State& state)
 {
     Wallpaper wallpaper(double(state.range(0)) / 100);
     // Past the drift's fade-in and the first walkers.
-    for (int i = 0; i < 300; ++i)
-        wallpaper.nextFrame();
-    double written = 0;
-    for (auto _ : state) {
-        wallpaper.nextFrame();
-        for (const PixelBox& box : wallpaper.renderer.lastDamage())
-            written += double(box.area());
-        benchmark::DoNotOptimize(wallpaper.device.data());
-    }
-    state.counters["written"] = benchmark::Counter(written / (1440.0 * 900), benchmark::Counter::kAvgIterations);
+    KeptScreen().measure(state, *wallpaper.scene, 300);
 }
 
 }

@@ -44,6 +44,14 @@ struct Bench {
 
 LayoutPlan::CustomProp stoneWell() { return { "Stone Well", "with a wooden roof", 0, 0, "medium", {} }; }
 
+// A drawer that finishes every job at once with the same small art, so that only the store's own
+// work is measured.
+void drawAtOnce()
+{
+    PropArt art(std::make_shared<Canvas>(30, 34, RGBA { 120, 90, 60, 255 }), 15, 33, { 0, 0, 6, 2 }, { 10, 4 });
+    CustomPropHook::setDraw([art](CustomPropHook::Job, CustomPropHook::Partial, CustomPropHook::Finish finish) { finish(art); });
+}
+
 // From registering a prop whose reply is cached to its finished art in the waiter's hands: the
 // default drawer, the cache read, parsing, finishing and the props folder write.
 void cachedPropToFinishedArt(benchmark::State& state)
@@ -74,9 +82,7 @@ BENCHMARK(cachedPropToFinishedArt)->Unit(benchmark::kMillisecond);
 void storeOverheadPerRequest(benchmark::State& state)
 {
     Bench bench;
-    auto canvas = std::make_shared<Canvas>(30, 34, RGBA { 120, 90, 60, 255 });
-    PropArt art(canvas, 15, 33, { 0, 0, 6, 2 }, { 10, 4 });
-    CustomPropHook::setDraw([art](CustomPropHook::Job, CustomPropHook::Partial, CustomPropHook::Finish finish) { finish(art); });
+    drawAtOnce();
     CustomPropStore::Store store(bench.queue, bench.root / "props");
     Palette palette;
     LayoutPlan::CustomProp prop = stoneWell();
@@ -96,9 +102,7 @@ BENCHMARK(storeOverheadPerRequest)->Unit(benchmark::kMicrosecond);
 void artOfAFinishedProp(benchmark::State& state)
 {
     Bench bench;
-    auto canvas = std::make_shared<Canvas>(30, 34, RGBA { 120, 90, 60, 255 });
-    PropArt drawn(canvas, 15, 33, { 0, 0, 6, 2 }, { 10, 4 });
-    CustomPropHook::setDraw([drawn](CustomPropHook::Job, CustomPropHook::Partial, CustomPropHook::Finish finish) { finish(drawn); });
+    drawAtOnce();
     CustomPropStore::Store store(bench.queue, bench.root / "props");
     Palette palette;
     LayoutPlan::CustomProp prop = stoneWell();

@@ -4,11 +4,11 @@
 // window's shared image does. Then the same frame while the fishing line is out: the fishing layer
 // with a line of 25 nodes swinging over the Desktop, drawn over the boxes the frame shows. And a
 // plain copy of the device buffer as the unit to read them in.
+#include "bench/KeptScreen.h"
 #include "core/Lake/FishingOverlays.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"
 #include "core/Lake/Rope.h"
-#include "platform/stage/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,40 +37,21 @@ struct Wallpaper {
         settings.clock = std::make_shared<FixedSkyClock>(18.5);
         settings.ambience.density = [] { return 1.0; };
         settings.ambience.night = [night] { return night; };
-        scene = std::make_shared<LakeScene>(Size { 1440, 900 }, std::move(settings));
+        scene = std::make_shared<LakeScene>(Size { KeptScreen::width, KeptScreen::height }, std::move(settings));
         scene->hostScreenFrame = screen.frame;
-        device.resize(std::size_t(1440) * 900 * 4);
-        target = { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };
     }
 
-    void nextFrame()
-    {
-        scene->step(++frames / 30.0);
-        if (!renderer.render(*scene, target, 1))
-            std::abort();
-    }
+    void nextFrame() { kept.nextFrame(*scene); }
 
     std::shared_ptr<LakeScene> scene;
-    std::vector<std::uint8_t> device;
-    DeviceBuffer target;
-    Renderer renderer;
-    std::uint64_t frames = 0;
+    KeptScreen kept;
 };
 
 // The argument is the night in percent: by day, and at dusk with the lantern and fireflies lit.
 void lakeFrame(benchmark::State& state)
 {
     Wallpaper wallpaper(double(state.range(0)) / 100);
-    for (int i = 0; i < 60; ++i)
-        wallpaper.nextFrame();
-    double written = 0;
-    for (auto _ : state) {
-        wallpaper.nextFrame();
-        for (const PixelBox& box : wallpaper.renderer.lastDamage())
-            written += double(box.area());
-        benchmark::DoNotOptimize(wallpaper.device.data());
-    }
-    state.counters["written"] = benchmark::Counter(written / (1440.0 * 900), benchmark::Counter::kAvgIterations);
+    wallpaper.kept.measure(state, *wallpaper.scene, 60);
 }
 
 void lakeFrameWithLineOut(benchmark::State& state)
@@ -89,15 +70,15 @@ void lakeFrameWithLineOut(benchmark::State& state)
     std::vector<PixelBox> boxes;
     for (auto _ : state) {
         wallpaper.nextFrame();
-        now = double(wallpaper.frames) / 30;
+        now = double(wallpaper.kept.frames) / 30;
         Point end { 1200 + 80 * std::sin(now), 500 + 40 * std::cos(now * 1.3) };
         for (int i = 0; i < 4; ++i)
             rope.step(1.0 / 120, tip, end);
         layers.drawLine(rope.nodes, true);
-        boxes.assign(wallpaper.renderer.lastDamage().begin(), wallpaper.renderer.lastDamage().end());
+        boxes.assign(wallpaper.kept.renderer.lastDamage().begin(), wallpaper.kept.renderer.lastDamage().end());
         layer.takeDamage(boxes);
-        layer.draw(wallpaper.target, boxes);
-        benchmark::DoNotOptimize(wallpaper.device.data());
+        layer.draw(wallpaper.kept.target, boxes);
+        benchmark::DoNotOptimize(wallpaper.kept.device.data());
     }
 }
 

@@ -9,8 +9,6 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RealClock.h"
 #include "platform/runloop/WorkerPool.h"
-#include "platform/speech/FileCapture.h"
-#include "platform/speech/PocketSphinxRecognizer.h"
 #include "tests/support/FakeModelServer.h"
 #include "tests/support/SpokenSentence.h"
 #include "tests/support/TempFolder.h"
@@ -49,25 +47,6 @@ void runFor(MainQueue& queue, double seconds)
         queue.runOnce(0.02);
 }
 
-VoiceDevices filesAsMicrophone(std::vector<std::filesystem::path> files, double gap)
-{
-    return {
-        [] { return true; },
-        [files, gap]() -> Result<std::unique_ptr<AudioCapture>> {
-            auto capture = FileCapture::open(files, gap, 1);
-            if (!capture)
-                return capture.error();
-            return std::unique_ptr<AudioCapture>(std::move(*capture));
-        },
-        []() -> Result<std::unique_ptr<SpeechRecognizer>> {
-            auto recognizer = PocketSphinxRecognizer::load();
-            if (!recognizer)
-                return recognizer.error();
-            return std::unique_ptr<SpeechRecognizer>(std::move(*recognizer));
-        },
-    };
-}
-
 void listenToSilence(benchmark::State& state)
 {
     test::TempFolder folder;
@@ -77,7 +56,7 @@ void listenToSilence(benchmark::State& state)
     WorkerPool workers(queue, 1);
     std::filesystem::path word = test::speak(folder.path(), "hello", "hello");
     for (auto _ : state) {
-        VoiceMoodController voice(queue, workers, filesAsMicrophone({ word }, 0), { "m", server.url() }, folder / "mood.json");
+        VoiceMoodController voice(queue, workers, VoiceDevices::playing({ word }, 0), { "m", server.url() }, folder / "mood.json");
         voice.setEnabled(true);
         runFor(queue, 3);
         double cpu = processSeconds();
@@ -109,7 +88,7 @@ void recognitionLatency(benchmark::State& state)
         at += gap;
     }
     for (auto _ : state) {
-        VoiceMoodController voice(queue, workers, filesAsMicrophone(files, gap), { "m", server.url() }, folder / "mood.json");
+        VoiceMoodController voice(queue, workers, VoiceDevices::playing(files, gap), { "m", server.url() }, folder / "mood.json");
         std::optional<double> capturing;
         std::vector<double> heardAt;
         std::string last;

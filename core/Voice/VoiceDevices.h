@@ -4,8 +4,10 @@
 #include "platform/speech/AudioCapture.h"
 #include "platform/speech/SpeechRecognizer.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dioravel {
 
@@ -20,6 +22,9 @@ struct VoiceDevices {
 
     // ALSA's default capture device and pocketsphinx's US English model.
     static VoiceDevices system(std::function<bool()> canRequest);
+    // Sound files played in real time as the microphone hears them, each followed by a gap of
+    // silence, and the same recogniser: for tests and measurements.
+    static VoiceDevices playing(std::vector<std::filesystem::path> files, double gapSeconds);
 };
 
 }

@@ -3,8 +3,6 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RealClock.h"
 #include "platform/runloop/WorkerPool.h"
-#include "platform/speech/FileCapture.h"
-#include "platform/speech/PocketSphinxRecognizer.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeModelServer.h"
 #include "tests/support/RunUntil.h"
@@ -49,22 +47,8 @@ TEST(VoiceListenerSpeech, SpokenSentencesAreHeardJudgedAndWritten)
     test::CapturedLog log;
     int pushes = 0;
     {
-        VoiceDevices devices {
-            [] { return true; },
-            [&files]() -> Result<std::unique_ptr<AudioCapture>> {
-                // Gaps of 4 s: the pause of 0.8 s and the recogniser's lag on a busy machine fit in.
-                auto capture = FileCapture::open(files, 4, 1);
-                if (!capture)
-                    return capture.error();
-                return std::unique_ptr<AudioCapture>(std::move(*capture));
-            },
-            []() -> Result<std::unique_ptr<SpeechRecognizer>> {
-                auto recognizer = PocketSphinxRecognizer::load();
-                if (!recognizer)
-                    return recognizer.error();
-                return std::unique_ptr<SpeechRecognizer>(std::move(*recognizer));
-            },
-        };
+        // Gaps of 4 s: the pause of 0.8 s and the recogniser's lag on a busy machine fit in.
+        VoiceDevices devices = VoiceDevices::playing(files, 4);
         VoiceMoodController voice(queue, workers, std::move(devices), { "m", server.url() }, folder / "mood.json");
         voice.setPush([&pushes](ChatMood, double) { ++pushes; });
         std::vector<std::string> heard;
