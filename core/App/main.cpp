@@ -5,6 +5,8 @@
 #include "core/App/StudioTray.h"
 #include "core/App/AppPaths.h"
 #include "core/App/OwnDesktop.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/Studio/CampusSchedule.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/CampusScenes.h"
@@ -109,6 +111,12 @@ int main(int argc, char** argv)
         studioServices.soundtrack = soundtrack;
         studioServices.voice = &voice;
         studioServices.sorting = errandSwitches;
+        // The course organizer moves our own icons: a run without them keeps the stand-in.
+        if (desktop) {
+            studioServices.classes = std::make_shared<CampusSchedule>(queue,
+                CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::hostedKey }, &KestrowMap::shared,
+                    [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::havrelleSupport() });
+        }
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
         if (wantsTray)

@@ -11,9 +11,9 @@
 
 namespace dioravel {
 
-// The course organizer as the studio's classes card uses it: the courses of the schedule file,
-// the reading of a schedule picture into courses, and the placing of the course folders. Answers
-// come on the main queue. Until the program has an organizer, the stand-in says so.
+// The course organizer as the studio uses it: the courses of the schedule file, the reading of a
+// schedule picture into courses, and the placing of the course folders on the campus map. Answers
+// come on the main queue. A run without an organizer has the stand-in, which says so.
 class ClassSchedule {
 public:
     struct Reading {
