@@ -8,7 +8,7 @@ const Orb = (() => {
   const fadeSeconds = 1.5;
   // A long gap between frames moves the blobs on by at most this much time.
   const longestStep = 0.1;
-  // How much smaller the blurred blobs' layer is than the orb's canvas, in each direction.
+  // How much smaller the blurred blobs are drawn than they are shown, in each direction.
   const layerScale = 4;
 
   const colour = (hex) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16) / 255);
@@ -91,75 +91,120 @@ const Orb = (() => {
     context.arc(x, y, radius, 0, 2 * Math.PI);
   }
 
-  // Draws one frame into a 2D context whose units are the canvas's own.
-  function draw(context, scratch, width, height, p, phase, strength) {
+  // A canvas of the cache, cleared and sized to hold at least width x height.
+  function cleared(cache, name, width, height) {
+    const made = cache[name] || (cache[name] = document.createElement("canvas"));
+    made.width = Math.max(1, Math.ceil(width));
+    made.height = Math.max(1, Math.ceil(height));
+    return made;
+  }
+
+  // What changes only with the palette or the canvas size, drawn once into small canvases that
+  // each frame then places, turns and scales. A radial gradient scaled is the same gradient; the
+  // halo's inner stop and a blob's blur scale with it by a few per cent, which does not show.
+  function drawPieces(cache, width, height, p) {
+    const at = layout(width, height, 0, p.glow, 1);
+    const { c, r } = at;
+    // The body and the rim keep the orb's fractional centre, so they are placed pixel for pixel.
+    const left = Math.floor(c.x - r);
+    const top = Math.floor(c.y - r);
+    const inside = { x: c.x - left, y: c.y - top };
+    const body = cleared(cache, "body", Math.ceil(c.x + r) - left, Math.ceil(c.y + r) - top);
+    const bodyContext = body.getContext("2d");
+    const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
+    const fill = bodyContext.createRadialGradient(inside.x, inside.y, 0, inside.x, inside.y, r);
+    fill.addColorStop(0, css(mean, 1));
+    fill.addColorStop(1, css(p.blobs[1], 1));
+    bodyContext.fillStyle = fill;
+    bodyContext.fillRect(0, 0, body.width, body.height);
+
+    const rim = cleared(cache, "rim", body.width, body.height);
+    const rimContext = rim.getContext("2d");
+    const lit = { x: inside.x - 0.35 * r, y: inside.y - 0.4 * r };
+    const shade = rimContext.createRadialGradient(lit.x, lit.y, 0, lit.x, lit.y, 1.6 * r);
+    shade.addColorStop(0, "rgba(255,255,255,0.12)");
+    shade.addColorStop(0.5, "rgba(0,0,0,0)");
+    shade.addColorStop(1, "rgba(0,0,0,0.22)");
+    rimContext.fillStyle = shade;
+    rimContext.fillRect(0, 0, rim.width, rim.height);
+
+    // The halo at a breath of 1 and the core at the orb's radius; a frame scales them.
+    const haloRadius = at.halo;
+    const halo = cleared(cache, "halo", 2 * haloRadius, 2 * haloRadius);
+    const haloContext = halo.getContext("2d");
+    const glow = haloContext.createRadialGradient(haloRadius, haloRadius, 0.7 * r, haloRadius, haloRadius, haloRadius);
+    glow.addColorStop(0, css(p.blobs[0], 0.55 * p.glow));
+    glow.addColorStop(0.5, css(p.blobs[1], 0.18 * p.glow));
+    glow.addColorStop(1, css(p.blobs[1], 0));
+    haloContext.fillStyle = glow;
+    circle(haloContext, haloRadius, haloRadius, haloRadius);
+    haloContext.fill();
+
+    const core = cleared(cache, "core", 2 * r, 2 * r);
+    const coreContext = core.getContext("2d");
+    const light = coreContext.createRadialGradient(r, r, 0, r, r, r);
+    light.addColorStop(0, css(p.core, 0.9 * p.glow));
+    light.addColorStop(1, css(p.core, 0));
+    coreContext.fillStyle = light;
+    circle(coreContext, r, r, r);
+    coreContext.fill();
+
+    // Each blob blurred on its own at a quarter of the size: the blur leaves no detail finer
+    // than itself, so scaled back up it is the same picture for a sixteenth of the work.
+    const blobSize = 1.15 * r;
+    const reach = blobSize / 2 + 3 * at.blur;
+    const blobs = p.blobs.map((colour, i) => {
+      const sprite = cleared(cache, `blob${i}`, (2 * reach) / layerScale, (2 * reach) / layerScale);
+      const drawn = sprite.getContext("2d");
+      drawn.filter = `blur(${at.blur / layerScale}px)`;
+      drawn.fillStyle = css(colour, 0.95);
+      drawn.beginPath();
+      drawn.ellipse(sprite.width / 2, sprite.height / 2, blobSize / 2 / layerScale, (0.35 * blobSize) / layerScale, 0, 0, 2 * Math.PI);
+      drawn.fill();
+      return sprite;
+    });
+    return { width, height, palette: p, left, top, body, rim, halo, haloRadius, core, coreRadius: r, blobs, blobSize };
+  }
+
+  const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+  const samePalette = (a, b) =>
+    a === b || (a.glow === b.glow && sameColour(a.core, b.core) && a.blobs.every((blob, i) => sameColour(blob, b.blobs[i])));
+
+  // Draws one frame into a 2D context whose units are the canvas's own. The pieces are drawn
+  // again only when the palette or the size changed, so mostly during a fade.
+  function draw(context, cache, width, height, p, phase, strength) {
+    let pieces = cache.pieces;
+    if (!pieces || pieces.width !== width || pieces.height !== height || !samePalette(pieces.palette, p))
+      pieces = cache.pieces = drawPieces(cache, width, height, p);
     const at = layout(width, height, phase, p.glow, strength);
     const { c, r } = at;
+    context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, width, height);
-
-    const halo = context.createRadialGradient(c.x, c.y, 0.7 * r, c.x, c.y, at.halo);
-    halo.addColorStop(0, css(p.blobs[0], 0.55 * p.glow));
-    halo.addColorStop(0.5, css(p.blobs[1], 0.18 * p.glow));
-    halo.addColorStop(1, css(p.blobs[1], 0));
-    context.fillStyle = halo;
-    circle(context, c.x, c.y, at.halo);
-    context.fill();
+    context.drawImage(pieces.halo, c.x - at.halo, c.y - at.halo, 2 * at.halo, 2 * at.halo);
 
     context.save();
     circle(context, c.x, c.y, r);
     context.clip();
-    const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
-    const body = context.createRadialGradient(c.x, c.y, 0, c.x, c.y, r);
-    body.addColorStop(0, css(mean, 1));
-    body.addColorStop(1, css(p.blobs[1], 1));
-    context.fillStyle = body;
-    context.fillRect(c.x - r, c.y - r, 2 * r, 2 * r);
-
-    // The blobs are drawn sharp on a layer of their own, which is then blurred as a whole. The
-    // blur leaves no detail finer than itself, so the layer is a quarter of the size: a
-    // sixteenth of the work, and the same picture once scaled back up.
-    const layer = scratch.sharp.getContext("2d");
-    layer.setTransform(1, 0, 0, 1, 0, 0);
-    layer.clearRect(0, 0, scratch.sharp.width, scratch.sharp.height);
-    layer.scale(1 / layerScale, 1 / layerScale);
+    context.drawImage(pieces.body, pieces.left, pieces.top);
     at.blobs.forEach((blob, i) => {
-      layer.save();
-      layer.translate(blob.x, blob.y);
-      layer.rotate(blob.angle);
-      layer.fillStyle = css(p.blobs[i], 0.95);
-      layer.beginPath();
-      layer.ellipse(0, 0, blob.size / 2, 0.35 * blob.size, 0, 0, 2 * Math.PI);
-      layer.fill();
-      layer.restore();
+      const sprite = pieces.blobs[i];
+      const scale = (blob.size / pieces.blobSize) * layerScale;
+      const cos = Math.cos(blob.angle) * scale;
+      const sin = Math.sin(blob.angle) * scale;
+      context.setTransform(cos, sin, -sin, cos, blob.x, blob.y);
+      context.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
     });
-    const blurred = scratch.blurred.getContext("2d");
-    blurred.clearRect(0, 0, scratch.blurred.width, scratch.blurred.height);
-    blurred.filter = `blur(${at.blur / layerScale}px)`;
-    blurred.drawImage(scratch.sharp, 0, 0);
-    blurred.filter = "none";
-    context.drawImage(scratch.blurred, 0, 0, scratch.blurred.width * layerScale, scratch.blurred.height * layerScale);
-
-    const core = context.createRadialGradient(c.x, c.y, 0, c.x, c.y, at.core);
-    core.addColorStop(0, css(p.core, 0.9 * p.glow));
-    core.addColorStop(1, css(p.core, 0));
+    context.setTransform(1, 0, 0, 1, 0, 0);
     context.globalCompositeOperation = "soft-light";
-    context.fillStyle = core;
-    circle(context, c.x, c.y, at.core);
-    context.fill();
+    context.drawImage(pieces.core, c.x - at.core, c.y - at.core, 2 * at.core, 2 * at.core);
     context.globalCompositeOperation = "source-over";
-
-    const rim = context.createRadialGradient(c.x - 0.35 * r, c.y - 0.4 * r, 0, c.x - 0.35 * r, c.y - 0.4 * r, 1.6 * r);
-    rim.addColorStop(0, "rgba(255,255,255,0.12)");
-    rim.addColorStop(0.5, "rgba(0,0,0,0)");
-    rim.addColorStop(1, "rgba(0,0,0,0.22)");
-    context.fillStyle = rim;
-    context.fillRect(c.x - r, c.y - r, 2 * r, 2 * r);
+    context.drawImage(pieces.rim, pieces.left, pieces.top);
     context.restore();
   }
 
   // An orb on a canvas: shown(mood, score, now) gives it what to show, frame(now) draws it.
   function on(canvas) {
-    const scratch = { sharp: document.createElement("canvas"), blurred: document.createElement("canvas") };
+    const cache = { pieces: null };
     const view = { started: false, mood: null, score: 0, from: ring(null), to: ring(null), changed: -Infinity, clock: new Clock() };
     const paletteAt = (now) => mix(view.from, view.to, fadeWeight(view.changed, now));
     return {
@@ -186,13 +231,9 @@ const Orb = (() => {
         const width = Math.round(canvas.clientWidth * scale);
         const height = Math.round(canvas.clientHeight * scale);
         if (width === 0 || height === 0) return;
-        const sizes = [[canvas, width, height], [scratch.sharp, Math.ceil(width / layerScale), Math.ceil(height / layerScale)],
-          [scratch.blurred, Math.ceil(width / layerScale), Math.ceil(height / layerScale)]];
-        for (const [sized, w, h] of sizes) {
-          if (sized.width !== w) sized.width = w;
-          if (sized.height !== h) sized.height = h;
-        }
-        draw(canvas.getContext("2d"), scratch, width, height, p, phase, strength);
+        if (canvas.width !== width) canvas.width = width;
+        if (canvas.height !== height) canvas.height = height;
+        draw(canvas.getContext("2d"), cache, width, height, p, phase, strength);
       },
     };
   }

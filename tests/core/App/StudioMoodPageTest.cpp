@@ -228,7 +228,6 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         share = (metric(after, "ThreadTime") - metric(before, "ThreadTime")) / elapsed;
         busy = (metric(after, "TaskDuration") - metric(before, "TaskDuration")) / elapsed;
 
-
         // Hidden, the orb draws nothing.
         browser.click(*browser.find("#tab-desktop"));
         double hiddenBefore = browser.script("return Mood.frames();");
@@ -242,9 +241,9 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
               << "% of a core and was busy " << busy * 100 << "% of the time (load average " << load << ")\n";
     EXPECT_GE(framesPerSecond, 27) << "at load " << load;
     EXPECT_LE(framesPerSecond, 31);
-    // The bound catches a page that draws every display frame or blurs at full size; the figure
-    // itself moves with the machine's load.
-    EXPECT_LE(share, 0.25) << "at load " << load;
+    // About 7 %, most of it the browser's own work for a canvas that changes 30 times a second; the
+    // bound leaves room for the machine's load.
+    EXPECT_LE(share, 0.15) << "at load " << load;
     EXPECT_EQ(hiddenFrames, 0);
 }
 
