@@ -156,8 +156,16 @@ void StudioHost::applyWorld(const WallpaperWorld& world)
 {
     m_model.setWorld(world);
     bool folderWorldShown = m_app.world() && m_app.world()->generated;
-    if (world == WallpaperWorld::current(m_defaults) && !folderWorldShown)
+    const WallpaperWorld current = WallpaperWorld::current(m_defaults);
+    if (world == current && !folderWorldShown)
         return;
+    // Course folders sit on the campus map's buildings only while the map shows.
+    if (current.kind() == WallpaperWorld::Kind::kestrowMap && world.kind() != WallpaperWorld::Kind::kestrowMap) {
+        m_services.classes->returnToSide([](const std::vector<std::string>& lines) {
+            for (const std::string& line : lines)
+                Log::topic("organize", line);
+        });
+    }
     WallpaperWorld::setCurrent(m_defaults, world);
     if (folderWorldShown) {
         m_model.clearActiveWorld();

@@ -54,7 +54,8 @@ public:
         std::function<WorldBuild::Services()> buildServices;
         // Where the page's photos are kept until their build: the data folder's unless given.
         std::filesystem::path photoFolder;
-        // The course organizer: a stand-in that says it is not there yet unless given.
+        // The class schedule and its course organizer: a stand-in that says it is not there yet
+        // unless given.
         std::shared_ptr<ClassSchedule> classes;
         // The errand switches (none in a run that moves no file).
         DesktopSortSettings* sorting = nullptr;
@@ -67,8 +68,9 @@ public:
     StudioHost(const StudioHost&) = delete;
     StudioHost& operator=(const StudioHost&) = delete;
 
-    // Makes the world the wallpaper: stored as the choice, a side-view folder world gives way, and
-    // every window shows it. The world already shown changes nothing.
+    // Makes the world the wallpaper: stored as the choice, the course folders go back to the side
+    // when the campus map is left, a side-view folder world gives way, and every window shows it.
+    // The world already shown changes nothing.
     void applyWorld(const WallpaperWorld& world);
     // Deletes a world made in the studio; the village takes its place when it shows. False for
     // any other world.

@@ -53,4 +53,9 @@ void CampusSchedule::organize(OrganizeDone done)
         done({ "Folders are still gliding; organizing is not started." });
 }
 
+void CampusSchedule::returnToSide(OrganizeDone done)
+{
+    m_services.organizer().returnToSide(ScheduleFile::load(m_services.supportFolder), std::move(done));
+}
+
 }

@@ -18,7 +18,7 @@ class MainQueue;
 
 // The class schedule kept by the course organizer: the courses of the schedule file, a schedule
 // picture read through the hosted model service and saved there, the course folders placed on
-// their buildings. Main thread only.
+// their buildings and brought back. Main thread only.
 class CampusSchedule final : public ClassSchedule {
 public:
     struct Services {
@@ -43,6 +43,8 @@ public:
     void read(const std::filesystem::path& picture, ReadDone done) override;
     // A run of the organizer still under way (folders gliding back) refuses this one, and says so.
     void organize(OrganizeDone done) override;
+    // The schedule file is read again: another process may have written it since.
+    void returnToSide(OrganizeDone done) override;
 
 private:
     MainQueue& m_queue;

@@ -14,6 +14,8 @@ public:
         done(Error { std::string("Reading a schedule is not available yet: ") + missing });
     }
     void organize(OrganizeDone done) override { done({ std::string("Organizing is not available yet: ") + missing }); }
+    // Without an organizer no folder was placed: nothing comes back.
+    void returnToSide(OrganizeDone done) override { done({}); }
 };
 
 }

@@ -55,6 +55,14 @@ public:
         ++runs;
         organizing = std::move(done);
     }
+    // Each way back reports these lines at once.
+    std::vector<std::string> returnLines;
+    int returns = 0;
+    void returnToSide(OrganizeDone done) override
+    {
+        ++returns;
+        done(returnLines);
+    }
 };
 
 // World builds with no key at all (the offline path) whose planner and prop drawer answer on

@@ -418,6 +418,40 @@ TEST_F(StudioHostTest, ASchedulePictureIsReadAndOrganizedOneRunAtATime)
     EXPECT_EQ(classes->runs, 2) << "the campus map already shows: no switch, the same delay";
 }
 
+TEST_F(StudioHostTest, LeavingTheCampusMapSendsTheCourseFoldersBack)
+{
+    classes->returnLines = { "Moved CS 201 back to the side", "MATH 212: couldn't move it (no room)" };
+    const WallpaperWorld campus = WallpaperWorld::kestrowMap();
+    const WallpaperWorld lake = WallpaperWorld::lake();
+    const WallpaperWorld arctic = *WallpaperWorld::fromId("arctic");
+    struct Case {
+        WallpaperWorld from;
+        WallpaperWorld to;
+        bool back;
+    };
+    const Case cases[] = {
+        { campus, lake, true },
+        { campus, arctic, true },
+        { campus, campus, false },
+        { lake, arctic, false },
+        { arctic, campus, false },
+    };
+    for (const Case& c : cases) {
+        host->applyWorld(c.from);
+        classes->returns = 0;
+        log.lines.clear();
+        host->applyWorld(c.to);
+        EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), c.to.id());
+        EXPECT_EQ(classes->returns, c.back ? 1 : 0) << c.from.id() << " -> " << c.to.id();
+        std::vector<std::string> printed;
+        std::ranges::copy_if(log.lines, std::back_inserter(printed), [](const std::string& line) { return line.starts_with("organize: "); });
+        EXPECT_EQ(printed, c.back ? (std::vector<std::string> { "organize: Moved CS 201 back to the side",
+                                        "organize: MATH 212: couldn't move it (no room)" })
+                                  : std::vector<std::string> {})
+            << c.from.id() << " -> " << c.to.id();
+    }
+}
+
 TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
 {
     test::TempFolder folder;

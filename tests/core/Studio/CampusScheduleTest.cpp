@@ -135,10 +135,9 @@ TEST_F(CampusScheduleFixture, TheCoursesReadAreKeptForThisRunAndTheNext)
     EXPECT_EQ(schedule->courses(), 3u);
 }
 
-TEST_F(CampusScheduleFixture, FoldersGoOnTheirBuildingOneRunAtATime)
+TEST_F(CampusScheduleFixture, FoldersGoOnTheirBuildingAndBackOneRunAtATime)
 {
-    const std::vector<Course> courses { taught("CS 201"), taught("MATH 212") };
-    ASSERT_TRUE(ScheduleFile::save(support(), courses));
+    ASSERT_TRUE(ScheduleFile::save(support(), { taught("CS 201"), taught("MATH 212") }));
     // Nothing here reads a picture: no service is asked.
     LoopbackServer server(std::vector<LoopbackServer::Script> {});
     open(server.url());
@@ -147,15 +146,20 @@ TEST_F(CampusScheduleFixture, FoldersGoOnTheirBuildingOneRunAtATime)
     EXPECT_EQ(finish(placed), (Lines { "Moved CS 201 \u2192 Harlow Hall", "Moved MATH 212 \u2192 Harlow Hall" }));
     EXPECT_TRUE(ScheduleFile::foldersPlaced(support()));
 
+    // Another process kept a schedule of one course since: the way back follows the file.
+    ASSERT_TRUE(ScheduleFile::save(support(), { taught("CS 201") }));
+    std::optional<Lines> back;
+    schedule->returnToSide([&back](Lines lines) { back = std::move(lines); });
+    EXPECT_FALSE(ScheduleFile::foldersPlaced(support()));
+
     // Organizing while the folders glide back is refused at once, with a line, so that the card
     // does not wait for an answer that never comes.
-    std::optional<Lines> back;
-    ASSERT_TRUE(organizer->returnToSide(courses, [&back](const Lines& lines) { back = lines; }));
     queue.advance(0.1);
     std::optional<Lines> refused;
     schedule->organize([&refused](Lines lines) { refused = std::move(lines); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, (Lines { "Folders are still gliding; organizing is not started." }));
-    finish(back);
+
+    EXPECT_EQ(finish(back), (Lines { "Moved CS 201 back to the side" }));
     EXPECT_TRUE(server.requests().empty());
 }
