@@ -1,8 +1,10 @@
 // One pass of the wallpaper sync against one frame of the wallpaper it copies: the village on a
-// 1440 x 900 point screen at backing 2 (2880 x 1800 pixels) in a window's view. The pass has two
-// halves: the render of the view into a picture, on the main thread between frames, and the PNG
-// encoding and atomic write of that picture, on the sync's background thread. The sync runs one
-// pass per screen every 10 s.
+// 1440 x 900 point screen at backing 2 (2880 x 1800 pixels) in a window's view. On the main
+// thread, between frames, the pass copies the art of the view's last frame into a buffer made
+// beforehand; on the sync's background thread, the copy is scaled up into the picture, which is
+// encoded as PNG and written atomically. A render of the view into a picture, the way for views
+// that have not drawn their scene, is measured with the frame after it, which it makes redraw
+// everything. The sync runs one pass per screen every 10 s.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -12,6 +14,7 @@
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "platform/stage/ShownArt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +63,30 @@ void syncRender(benchmark::State& state)
     }
 }
 BENCHMARK(syncRender)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void syncCopy(benchmark::State& state)
+{
+    Wallpaper wallpaper;
+    ShownArt shown;
+    View& view = wallpaper.window->view();
+    shown.art.pixels.reserve(view.lastFrameBytes());
+    for (auto _ : state) {
+        wallpaper.queue.advance(1.0 / View::maxFramesPerSecond);
+        if (!view.copyLastFrame(shown))
+            state.SkipWithError("no frame to copy");
+    }
+}
+BENCHMARK(syncCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void syncPicture(benchmark::State& state)
+{
+    Wallpaper wallpaper;
+    ShownArt shown;
+    wallpaper.window->view().copyLastFrame(shown);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shown.picture());
+}
+BENCHMARK(syncPicture)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void syncWrite(benchmark::State& state)
 {

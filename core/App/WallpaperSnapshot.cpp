@@ -2,10 +2,13 @@
 
 #include "core/App/AppLog.h"
 #include "core/App/DesktopPictureKeeper.h"
+#include "core/App/SnapshotBuffers.h"
 #include "core/App/WallpaperWindow.h"
 #include "platform/display/Screen.h"
+#include "platform/display/View.h"
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/stage/ShownArt.h"
 
 #include <openssl/sha.h>
 
@@ -28,6 +31,7 @@ WallpaperSnapshot::WallpaperSnapshot(MainQueue& queue, std::shared_ptr<DesktopPi
     , m_keeper(std::move(keeper))
     , m_background(std::move(background))
     , m_waitIdle(std::move(waitIdle))
+    , m_buffers(std::make_shared<SnapshotBuffers>())
 {
 }
 
@@ -35,6 +39,7 @@ WallpaperSnapshot::~WallpaperSnapshot()
 {
     m_timer.cancel();
     m_spacesSync.cancel();
+    m_passRetry.cancel();
 }
 
 void WallpaperSnapshot::start(DelegateServices::WindowList windows)
@@ -88,6 +93,45 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
     if (!enabled || !m_windows)
         return;
     m_ticksSinceWrite = 0;
+    m_passReason = reason;
+    m_passForced = m_passForced || forces(reason);
+    if (!m_passRetry.active())
+        tryPass();
+}
+
+void WallpaperSnapshot::tryPass()
+{
+    std::vector<std::size_t> sizes;
+    bool framesDue = false;
+    for (WallpaperWindow* window : m_windows()) {
+        if (!window || !window->scene())
+            continue;
+        const View& view = window->skView();
+        if (std::size_t bytes = view.lastFrameBytes())
+            sizes.push_back(bytes);
+        else
+            framesDue = framesDue || view.drawsFrames();
+    }
+    if (!m_buffers->expecting()) {
+        for (std::size_t bytes : m_buffers->lacking(sizes)) {
+            m_buffers->expect();
+            m_background([buffers = m_buffers, bytes] { buffers->make(bytes); });
+        }
+    }
+    bool ready = !framesDue && m_buffers->lacking(sizes).empty();
+    if (!ready && m_passWaits < maxPassWaits) {
+        ++m_passWaits;
+        m_passRetry = m_queue.onNextFrame([this] { tryPass(); });
+        return;
+    }
+    pass();
+}
+
+void WallpaperSnapshot::pass()
+{
+    m_passWaits = 0;
+    std::string reason = std::exchange(m_passReason, {});
+    bool forced = std::exchange(m_passForced, false);
     std::vector<WallpaperWindow*> windows = m_windows();
     std::vector<Screen> screens;
     for (WallpaperWindow* window : windows) {
@@ -102,19 +146,34 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
             continue;
         const Screen& screen = window->targetScreen();
         std::string displayKey = key(edidOf ? edidOf(screen) : std::vector<std::uint8_t> {}, index);
-        Result<Image> image = window->skView().render();
-        if (!image) {
-            AppLog::debug("wallpaper sync: could not render screen " + displayKey);
-            continue;
+        View& view = window->skView();
+        // Filled on the background thread, before the jobs that read it.
+        auto picture = std::make_shared<Image>();
+        auto shown = std::make_shared<ShownArt>();
+        if (std::size_t bytes = view.lastFrameBytes())
+            shown->art.pixels = m_buffers->take(bytes);
+        if (!view.copyLastFrame(*shown)) {
+            if (shown->art.pixels.capacity() > 0)
+                m_buffers->give(std::move(shown->art.pixels));
+            shown.reset();
+            Result<Image> image = view.render();
+            if (!image) {
+                AppLog::debug("wallpaper sync: could not render screen " + displayKey);
+                continue;
+            }
+            *picture = std::move(*image);
         }
         std::filesystem::path file = nextFile(displayKey);
-        auto picture = std::make_shared<const Image>(std::move(*image));
         double scale = screen.backingScaleFactor;
         // Root pixels from the top-left corner; screen frames are in points from the bottom-left.
         pieces.push_back({ picture, int(std::lround(screen.frame.x * scale)),
             int(std::lround((flipAt - screen.frame.y - screen.frame.height) * scale)) });
-        m_background([keeper = m_keeper, picture, file, displayKey, formerKey = placeKey(index), output = screen.name,
-                         why = std::string(reason)] {
+        m_background([keeper = m_keeper, buffers = m_buffers, shown, picture, file, displayKey,
+                         formerKey = placeKey(index), output = screen.name, why = reason] {
+            if (shown) {
+                *picture = shown->picture();
+                buffers->give(std::move(shown->art.pixels));
+            }
             if (!ImageIO::writePng(file, *picture))
                 return;
             keeper->adoptKey(formerKey, displayKey);
@@ -125,7 +184,7 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
     }
     if (!pieces.empty())
         m_background([keeper = m_keeper, pieces = std::move(pieces)] { keeper->showOnRoot(pieces); });
-    scheduleSpacesSync(forces(reason));
+    scheduleSpacesSync(forced);
 }
 
 void WallpaperSnapshot::scheduleSpacesSync(bool force)
@@ -145,6 +204,7 @@ void WallpaperSnapshot::stop()
 {
     m_timer.cancel();
     m_spacesSync.cancel();
+    m_passRetry.cancel();
     if (!m_started)
         return;
     m_started = false;

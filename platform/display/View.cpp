@@ -31,6 +31,7 @@ void View::presentScene(std::shared_ptr<Scene> scene, int zoom)
 {
     m_scene = std::move(scene);
     m_zoom = zoom > 0 ? zoom : std::max(1, int(std::lround(m_backingScaleFactor)));
+    m_sceneDrawn = false;
     m_failureReported = false;
     if (m_scene)
         m_scene->didMove();
@@ -63,7 +64,19 @@ Result<Image> View::render(const std::optional<RenderFilter>& filter)
 {
     if (!m_scene)
         return Error { "the view shows no scene" };
-    return m_renderer.render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
+    Result<Image> image = m_renderer.render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
+    m_sceneDrawn = image.ok() && !filter;
+    return image;
+}
+
+bool View::copyLastFrame(ShownArt& into) const
+{
+    return m_sceneDrawn && m_renderer.copyLastFrame(*m_scene, into);
+}
+
+std::size_t View::lastFrameBytes() const
+{
+    return m_sceneDrawn ? m_renderer.art().pixels.size() : 0;
 }
 
 std::optional<Image> View::lastScenePixels(const PixelBox& box) const
@@ -160,6 +173,7 @@ void View::frame()
         return;
     m_scene->step(m_queue.now());
     Result<void> rendered = m_renderer.render(*m_scene, *target, m_zoom);
+    m_sceneDrawn = rendered.ok();
     if (!rendered) {
         if (!m_failureReported)
             Log::topic("display", "frame not drawn: " + rendered.error().message);

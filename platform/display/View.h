@@ -18,6 +18,7 @@ class MainQueue;
 class Scene;
 class Surface;
 class ViewLayer;
+struct ShownArt;
 
 // Presents one scene: each frame steps the scene to the queue's clock time, composites it at art
 // resolution, scales it up by the zoom and shows it on the surface. A view without a surface
@@ -46,6 +47,8 @@ public:
     // A paused view neither steps nor renders its scene.
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
+    // Whether frames come: a scene, a surface and no pause.
+    bool drawsFrames() const { return m_timer.active(); }
 
     // Between 1 and maxFramesPerSecond; other values are clamped.
     int preferredFramesPerSecond() const { return m_framesPerSecond; }
@@ -54,6 +57,13 @@ public:
     // The scene as the next frame would show it, at the view's pixel size, through the same
     // renderer. Fails without a scene.
     Result<Image> render(const std::optional<RenderFilter>& filter = std::nullopt);
+
+    // The scene as the last frame (or render) drew it, when one did since the scene came: the
+    // picture render() gives while the scene stays as it was, for the cost of a copy of its art,
+    // into `into`, whose buffer is kept where it is large enough. False when none did.
+    bool copyLastFrame(ShownArt& into) const;
+    // The size in bytes of that art; 0 when there is none.
+    std::size_t lastFrameBytes() const;
 
     // The scene's pixels inside the device box as the last frame showed them, without the
     // layers; nothing before the first frame or for a box outside the view.
@@ -88,6 +98,8 @@ private:
     Surface* m_surface = nullptr;
     Renderer m_renderer;
     SourceHandle m_timer;
+    // The renderer's art shows the current scene, unfiltered.
+    bool m_sceneDrawn = false;
     // One line per scene when its frames cannot be drawn, not thirty a second.
     bool m_failureReported = false;
     std::uint64_t m_frameCount = 0;

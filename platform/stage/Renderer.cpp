@@ -4,6 +4,7 @@
 #include "platform/stage/DrawList.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SameBits.h"
+#include "platform/stage/ShownArt.h"
 #include "platform/stage/Upscaler.h"
 
 #include <algorithm>
@@ -423,6 +424,22 @@ void Renderer::restore(const DeviceBuffer& target, std::span<const PixelBox> box
         if (!clipped.isEmpty())
             upscale(*m_shown, m_lastZoom, m_lastShift.x, m_lastShift.y, target, clipped);
     }
+}
+
+bool Renderer::copyLastFrame(const Scene& scene, ShownArt& into) const
+{
+    if (!m_lastArt || m_lastArt->root != &scene || m_lastZoom <= 0)
+        return false;
+    const Image& shown = art();
+    into.art.width = shown.width;
+    into.art.height = shown.height;
+    into.art.pixels.assign(shown.pixels.begin(), shown.pixels.end());
+    into.zoom = m_lastZoom;
+    into.shiftX = m_lastShift.x;
+    into.shiftY = m_lastShift.y;
+    into.width = m_lastTarget.width;
+    into.height = m_lastTarget.height;
+    return true;
 }
 
 Result<Image> Renderer::render(const Scene& scene, int width, int height, int zoom, const std::optional<RenderFilter>& filter)

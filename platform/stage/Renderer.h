@@ -20,6 +20,7 @@ namespace dioravel {
 class Node;
 class Scene;
 struct DrawItem;
+struct ShownArt;
 
 enum class PixelOrder {
     rgba,
@@ -87,6 +88,11 @@ public:
     // Writes the device pixels of `boxes` again from the art of the last render of a scene into
     // its target, for a presenter that draws over them: the same bytes that render wrote.
     void restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const;
+
+    // The art of the last render of `scene` into a target and where it lay on its device
+    // pixels, copied into `into`, whose buffer is kept where it is large enough; false when the
+    // last render was of another tree or filtered.
+    bool copyLastFrame(const Scene& scene, ShownArt& into) const;
 
     // The art buffer of the last render of a scene, after the post effect.
     const Image& art() const { return m_shown ? *m_shown : m_art; }

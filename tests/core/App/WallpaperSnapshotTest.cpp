@@ -2,12 +2,15 @@
 #include "core/App/SpacesStore.h"
 #include "core/App/WallpaperSnapshot.h"
 #include "platform/base/Log.h"
+#include "platform/runloop/SerialQueue.h"
 #include "tests/core/App/FakePictureStore.h"
 #include "tests/core/App/WallpaperFixture.h"
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
+
+#include <sys/resource.h>
 
 namespace dioravel::testing {
 namespace {
@@ -53,7 +56,10 @@ protected:
 TEST_F(WallpaperSnapshotTest, WritesEveryTenthTickAndSyncsEveryWorkspaceOnceTheRequestsSettle)
 {
     launch();
-    EXPECT_EQ(syncLines(), (Lines { ": saved the fake store", " (start): screen0-a.png 32x20", " (start): screen1-a.png 32x20" }));
+    // The start's write copies what the views' first frames drew.
+    EXPECT_EQ(syncLines(), (Lines { ": saved the fake store" }));
+    queue.advance(1.0 / View::maxFramesPerSecond);
+    EXPECT_EQ(syncLines(), (Lines { " (start): screen0-a.png 32x20", " (start): screen1-a.png 32x20" }));
     EXPECT_EQ(store->entries.at("headless-0/0").choice->file, (snapshots / "screen0-a.png").string());
     EXPECT_EQ(store->entries.at("headless-1/0").choice->file, (snapshots / "screen1-a.png").string());
 
@@ -71,6 +77,9 @@ TEST_F(WallpaperSnapshotTest, WritesEveryTenthTickAndSyncsEveryWorkspaceOnceTheR
     EXPECT_EQ(syncLines(), Lines {}); // unforced, 15.5 s after the last workspace sync
     queue.advance(1);
     EXPECT_EQ(syncLines().size(), 2u);
+    // Its workspace sync, unforced, writes nothing.
+    queue.advance(WallpaperSnapshot::spacesSyncDelay);
+    EXPECT_EQ(syncLines(), Lines {});
 
     // Three requests within 1.5 s, one of them forcing: one forced sync 1.5 s after the first.
     sync->writeAll("timer");
@@ -132,6 +141,7 @@ TEST_F(WallpaperSnapshotTest, PicturesRememberedByPlaceMoveToTheMonitorsEdidKey)
     const std::vector<std::uint8_t> edid { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x10, 0xac, 0x42 };
     sync->edidOf = [&](const Screen& screen) { return screen.name == "headless-0" ? edid : std::vector<std::uint8_t> {}; };
     launch();
+    queue.advance(1.0 / View::maxFramesPerSecond);
     const std::string known = WallpaperSnapshot::key(edid, 0);
     EXPECT_EQ(store->entries.at("headless-0/0").choice->file, (snapshots / (known + "-a.png")).string());
     EXPECT_EQ(store->entries.at("headless-1/0").choice->file, (snapshots / "screen1-a.png").string());
@@ -141,6 +151,60 @@ TEST_F(WallpaperSnapshotTest, PicturesRememberedByPlaceMoveToTheMonitorsEdidKey)
     for (const auto& [path, entry] : store->entries)
         EXPECT_FALSE(SpacesStore::isOurs(entry.choice, snapshots)) << path;
     EXPECT_EQ(keeper->originals().at(known), "/pics/left.png");
+}
+
+long mainThreadPageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// A sync started while a large screen's view is drawing, with its files made on a thread of
+// their own, as in the program. Rendering the view's picture on the main thread, as the first
+// write once did, faulted in a fresh screen-sized picture and composed the whole scene there,
+// twice over (the next frame redrew everything): a stall of several frames. Now the main thread
+// copies the last frame's art into a buffer the sync's thread made, and the picture is the same.
+TEST(WallpaperSnapshotFirstWrite, TheMainThreadCopiesTheLastFrameAndTheFileHoldsItsPicture)
+{
+    test::CapturedLog log;
+    test::TempFolder folder;
+    Defaults defaults { folder / "defaults.json" };
+    VirtualClock clock;
+    MainQueue queue { clock };
+    HeadlessDisplay display { queue, headlessScreens("1920x1080@1") };
+    SerialQueue thread(queue, "wallpaper sync test");
+    auto keeper = std::make_shared<DesktopPictureKeeper>(folder / "snapshots", DesktopPictureKeeper::Stores());
+    WallpaperSnapshot sync(queue, keeper, [&](std::function<void()> job) { thread.submit(std::move(job)); },
+        [&] { thread.waitIdle(); });
+    SceneContent content = [](Scene& scene) {
+        scene.addChild(column({ 1, 0, 0, 1 }, 100, 300, 700));
+        scene.addChild(column({ 0, 1, 0, 0.5 }, 1500, 200, 1080));
+    };
+    AppDelegate delegate(display, queue, defaults, LaunchOptions {}, DelegateServices {}, plainScenes(content));
+    delegate.applicationDidFinishLaunching();
+    View& view = delegate.windows().front()->skView();
+    constexpr double frame = 1.0 / View::maxFramesPerSecond;
+    queue.advance(2 * frame);
+    ASSERT_GT(view.frameCount(), 0u);
+
+    long faultsBefore = mainThreadPageFaults();
+    std::uint64_t framesBefore = view.frameCount();
+    sync.enabled = true;
+    sync.start([&] { return std::vector<WallpaperWindow*> { delegate.windows().front().get() }; });
+    // The buffer comes from the sync's thread; the write waits for it a frame at a time.
+    thread.waitIdle();
+    queue.advance(frame);
+    thread.waitIdle();
+    long faults = mainThreadPageFaults() - faultsBefore;
+    EXPECT_EQ(view.frameCount(), framesBefore + 1);
+    const long picturePages = 1920 * 1080 * 4 / 4096;
+    EXPECT_LT(faults, picturePages / 10) << "a picture has " << picturePages << " pages";
+
+    Result<Image> written = ImageIO::read(folder / "snapshots" / "screen0-a.png");
+    ASSERT_TRUE(written.ok());
+    EXPECT_TRUE(*written == view.render().value());
+    sync.stop();
 }
 
 TEST_F(WallpaperSnapshotTest, WithoutTheFlagNothingIsWrittenNorAsked)

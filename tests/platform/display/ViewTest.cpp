@@ -7,6 +7,9 @@
 #include "platform/display/headless/HeadlessWindow.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "platform/stage/CameraNode.h"
+#include "platform/stage/RenderFilter.h"
+#include "platform/stage/ShownArt.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +209,43 @@ TEST_F(HeadlessView, StillSceneShowsNothingAfterItsFirstFrame)
         EXPECT_LT(area, 80 * 60 / 4);
     }
     view.setSurface(nullptr);
+}
+
+// The wallpaper sync copies a frame's art instead of rendering the scene again: the copy scaled up
+// must be the picture the window shows and render() gives, also at a zoom with the view lying
+// between art pixels, and there must be none while the renderer's art shows anything else.
+TEST_F(HeadlessView, TheLastFrameCopiesAsTheWindowShowsIt)
+{
+    struct Case {
+        int zoom;
+        Point camera;
+    };
+    for (Case c : { Case { 2, { 20, 15 } }, Case { 3, { 7.5, 5.5 } }, Case { 4, { 10.3, 3.2 } } }) {
+        SCOPED_TRACE(c.zoom);
+        View& view = window->view();
+        auto shown = std::make_shared<CountingScene>(Size { 80.0 / c.zoom, 60.0 / c.zoom });
+        auto camera = std::make_shared<CameraNode>();
+        camera->position = c.camera;
+        shown->addChild(camera);
+        shown->camera = camera;
+        window->orderFront();
+        view.presentScene(shown, c.zoom);
+        ShownArt art;
+        EXPECT_EQ(view.lastFrameBytes(), 0u);
+        EXPECT_FALSE(view.copyLastFrame(art));
+        queue.advance(frameInterval);
+
+        ASSERT_GT(view.lastFrameBytes(), 0u);
+        ASSERT_TRUE(view.copyLastFrame(art));
+        EXPECT_EQ(art.art.pixels.size(), view.lastFrameBytes());
+        EXPECT_EQ(art.picture(), headless().lastFrame());
+        EXPECT_EQ(art.picture(), view.render().value());
+
+        // A filtered render leaves part of the scene in the art.
+        ASSERT_TRUE(view.render(RenderFilter::layer("none")).ok());
+        EXPECT_FALSE(view.copyLastFrame(art));
+        EXPECT_EQ(view.lastFrameBytes(), 0u);
+        queue.advance(frameInterval);
+        EXPECT_TRUE(view.copyLastFrame(art));
+    }
 }
