@@ -36,6 +36,9 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
         std::move(services));
     m_thumbnails = std::make_unique<Thumbnails>(pool, [this](const std::string& name) { m_desktop->touch(name); });
     m_watch = std::make_unique<FolderWatch>(m_queue, m_desktop->folder(), [this] { m_desktop->reload(); });
+    // --organize and --return-folders keep the icons' places from other processes.
+    m_positionsWatch = std::make_unique<FolderWatch>(m_queue, m_desktop->positions().file().parent_path(),
+        [this] { m_desktop->reloadPositions(); });
     // A double-click that carries an item into a folder does not open the folder.
     m_input = std::make_unique<DesktopInput>(*m_desktop, [this](const std::filesystem::path& item) {
         if (!m_takenByErrand)

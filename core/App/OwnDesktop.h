@@ -23,8 +23,8 @@ class WallpaperWindow;
 class WorkerPool;
 
 // The Desktop on the wallpaper: the Desktop folder's icons over every window, their presses,
-// drags and double-clicks, the folder watched for changes, and the auto-sort once errands are
-// wanted. Main thread only.
+// drags and double-clicks, the folder and the icons' positions file watched for changes, and the
+// auto-sort once errands are wanted. Main thread only.
 class OwnDesktop {
 public:
     // Everything given must outlive the object.
@@ -52,6 +52,7 @@ private:
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<Thumbnails> m_thumbnails;
     std::unique_ptr<FolderWatch> m_watch;
+    std::unique_ptr<FolderWatch> m_positionsWatch;
     std::unique_ptr<DesktopInput> m_input;
     std::vector<std::unique_ptr<DesktopLayer>> m_layers;
     std::unique_ptr<DesktopErrands> m_errands;

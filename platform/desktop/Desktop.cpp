@@ -51,6 +51,12 @@ void Desktop::reload()
     changed();
 }
 
+void Desktop::reloadPositions()
+{
+    if (m_positions->reload())
+        reload();
+}
+
 const DesktopIcon* Desktop::icon(const std::string& name) const
 {
     return const_cast<Desktop*>(this)->find(name);

@@ -67,6 +67,9 @@ public:
     void removeListener(std::uint64_t id);
 
     const DesktopPositions& positions() const { return *m_positions; }
+    // Shows the places another process kept in the positions file; nothing happens while the
+    // file holds the places shown.
+    void reloadPositions();
 
     bool available() const override { return m_listed; }
     const std::filesystem::path& folder() const override { return m_folder.path(); }

@@ -46,11 +46,11 @@ std::optional<std::string> parse(const std::string& text, std::map<std::string, 
     return std::nullopt;
 }
 
-void moveAside(const std::filesystem::path& file, const std::string& reason)
+void moveAside(const std::filesystem::path& file, const std::string& reason, std::string_view kept)
 {
     if (Result<std::filesystem::path> aside = Files::moveAside(file)) {
-        Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside->string()
-            + " and started with no positions");
+        Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside->string() + " and "
+            + std::string(kept));
         return;
     }
     Log::topic("desktop", file.string() + " does not read (" + reason + ") and could not be moved aside; it is left alone");
@@ -65,25 +65,35 @@ std::filesystem::path DesktopPositions::defaultFile()
 
 DesktopPositions::DesktopPositions(std::filesystem::path file) : m_file(std::move(file))
 {
-    load();
+    if (auto positions = read("started with no positions"))
+        m_positions = std::move(*positions);
 }
 
-void DesktopPositions::load()
+bool DesktopPositions::reload()
+{
+    auto positions = read("kept the places it gave before");
+    if (!positions || *positions == m_positions)
+        return false;
+    m_positions = std::move(*positions);
+    return true;
+}
+
+std::optional<std::map<std::string, Point>> DesktopPositions::read(std::string_view kept) const
 {
     std::error_code error;
     if (!std::filesystem::exists(m_file, error))
-        return;
+        return std::nullopt;
     auto text = Files::readWhole(m_file, maxFileBytes);
     if (!text) {
         Log::topic("desktop", "cannot read " + m_file.string() + ": " + text.error().message);
-        return;
+        return std::nullopt;
     }
     std::map<std::string, Point> positions;
     if (auto wrong = parse(*text, positions)) {
-        moveAside(m_file, *wrong);
-        return;
+        moveAside(m_file, *wrong, kept);
+        return std::nullopt;
     }
-    m_positions = std::move(positions);
+    return positions;
 }
 
 std::optional<Point> DesktopPositions::position(const std::string& name) const

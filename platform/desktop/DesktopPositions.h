@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dioravel {
 
@@ -20,6 +21,11 @@ public:
 
     explicit DesktopPositions(std::filesystem::path file);
 
+    // Reads the file again, as another process may have written it: whether the places changed.
+    // A file that is gone changes nothing; one that does not read is moved aside as at the start,
+    // and the places read before stay.
+    bool reload();
+
     const std::filesystem::path& file() const { return m_file; }
     std::optional<Point> position(const std::string& name) const;
     const std::map<std::string, Point>& all() const { return m_positions; }
@@ -32,7 +38,9 @@ public:
     bool remove(const std::string& name);
 
 private:
-    void load();
+    // The file's places; none when it is not there or does not read. `kept` says what stands
+    // instead, in the line about a file that does not read.
+    std::optional<std::map<std::string, Point>> read(std::string_view kept) const;
     bool save() const;
 
     std::filesystem::path m_file;
