@@ -195,31 +195,8 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
     }
 }
 
-namespace {
-
-// One frame of the envelope: attack to 1, then hold or decay until the gate opens, then release.
-// Gives the lanes still sounding.
-template<int N>
-[[gnu::always_inline]] inline LaneMask<N> envelopeStep(VoiceLanes<N>& v)
-{
-    using V = Lanes<N>;
-    using M = LaneMask<N>;
-    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
-    M attacking = v.stage == zero;
-    V risen = v.env + v.attackInc;
-    M top = attacking & (risen >= one);
-    v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
-    v.stage = select(top, one, v.stage);
-    M gated = (v.stage < two) & (v.gate != never);
-    v.gate = select(gated, v.gate - one, v.gate);
-    v.stage = select(gated & (v.gate <= zero), two, v.stage);
-    return ~((v.stage != zero) & (v.env < VoicePool::silence));
-}
-
-}
-
 template<Inst I, int N>
-[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, int i)
+[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v)
 {
     using V = Lanes<N>;
     auto wrap = [](V& phase) { phase = select(phase >= 1.0, phase - 1.0, phase); };
@@ -234,12 +211,8 @@ template<Inst I, int N>
         wrap(v.ph2);
     };
     auto tri = [&v] { return 1 - 4 * magnitude(v.ph - 0.5); };
-    auto noise = [&v, i] {
-        V n;
-        for (int k = 0; k < N; ++k)
-            n[k] = v.noise[std::size_t(k)][i];
-        return n;
-    };
+    // The drums draw from the one shared generator, voice after voice: they render one at a time.
+    auto noise = [this] { return V { m_rng.noise() }; };
     V x {};
     if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
         V inc = v.inc;
@@ -323,9 +296,7 @@ template<Inst I, int N>
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
         // Three 4 ms bursts 10 ms apart, then the tail at full level.
-        V burst;
-        for (int k = 0; k < N; ++k)
-            burst[k] = v.ph[k] >= 0.03 || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
+        double burst = v.ph[0] >= 0.03 || std::fmod(v.ph[0], 0.01) < 0.004 ? 1.0 : 0.3;
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
     } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
         V n = noise();
@@ -346,15 +317,24 @@ template<Inst I, int N>
     using V = Lanes<N>;
     using M = LaneMask<N>;
     VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
-    const V zero {};
+    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
     M sounding = zero == zero;
     M heardFrames {};
     for (int i = 0; i < frames; ++i) {
-        sounding &= envelopeStep(v);
+        // The envelope: attack to 1, then hold or decay until the gate opens, then release.
+        M attacking = v.stage == zero;
+        V risen = v.env + v.attackInc;
+        M top = attacking & (risen >= one);
+        v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
+        v.stage = select(top, one, v.stage);
+        M gated = (v.stage < two) & (v.gate != never);
+        v.gate = select(gated, v.gate - one, v.gate);
+        v.stage = select(gated & (v.gate <= zero), two, v.stage);
+        sounding &= ~((v.stage != zero) & (v.env < silence));
         if (!anyLane<N>(sounding))
             break;
         heardFrames -= sounding;
-        V x = sample<I, N>(v, i);
+        V x = sample<I, N>(v);
         FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
         FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
         std::memcpy(left + i * N, &l, sizeof l);
@@ -377,8 +357,14 @@ template<int N>
         DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
         DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
         DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
-        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
-        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+#define DIORAVEL_DRUM(name) \
+    case Inst::name: \
+        if constexpr (N == 1) \
+            renderLanes<Inst::name, N>(v, frames, heard, left, right); \
+        break;
+        DIORAVEL_DRUM(kick) DIORAVEL_DRUM(snare) DIORAVEL_DRUM(clap) DIORAVEL_DRUM(hat) DIORAVEL_DRUM(openHat)
+        DIORAVEL_DRUM(shaker) DIORAVEL_DRUM(tom)
+#undef DIORAVEL_DRUM
 #undef DIORAVEL_VOICE
     }
 }
@@ -431,7 +417,6 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.cut[k] = voice.cut;
         v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
         v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
     }
     std::array<int, std::size_t(N)> heard {};
     float* left = m_left.data() + m_used;
@@ -468,52 +453,6 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
         renderPass(left + done, right + done, std::min(maxFrames, frames - done), trackGains, master, controls);
 }
 
-namespace {
-
-// How many of the next `frames` frames the voice sounds: its envelope alone tells.
-int soundingFrames(const Voice& voice, int frames)
-{
-    // Decaying with no gate, a voice far enough above silence sounds through: each frame's
-    // product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with room to
-    // spare for those and for the power's own roundings, is a floor under every frame's level.
-    if (voice.stage == 1 && voice.gate == Voice::neverReleased && voice.holdMul <= 1) {
-        double power = 1, factor = voice.holdMul;
-        for (int n = frames; n > 0; n >>= 1) {
-            if (n & 1)
-                power *= factor;
-            factor *= factor;
-        }
-        if (voice.env * power > VoicePool::silence * (1 + 1e-9))
-            return frames;
-    }
-    VoiceLanes<1> v {};
-    v.env[0] = voice.env;
-    v.stage[0] = voice.stage;
-    v.gate[0] = voice.gate;
-    v.attackInc[0] = voice.attackInc;
-    v.holdMul[0] = voice.holdMul;
-    v.releaseMul[0] = voice.releaseMul;
-    int heard = 0;
-    while (heard < frames && envelopeStep(v)[0])
-        ++heard;
-    return heard;
-}
-
-}
-
-void VoicePool::drawNoise(const int* which, int count, int frames)
-{
-    // Each drum's draws are taken from the stream in voice order before any of them renders.
-    int drawn = 0;
-    for (int d = 0; d < count; ++d) {
-        const std::size_t j = std::size_t(which[d]);
-        m_noiseAt[j] = drawn;
-        drawn += soundingFrames(m_voices[j], frames);
-    }
-    for (int t = 0; t < drawn; ++t)
-        m_noise[std::size_t(t)] = m_rng.noise();
-}
-
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
@@ -522,8 +461,6 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     m_used = 0;
     std::array<std::array<int, size>, instCount> byInst;
     std::array<int, instCount> counts {};
-    std::array<int, size> drums;
-    int drumCount = 0;
     for (int j = 0; j < size; ++j) {
         Voice& v = m_voices[std::size_t(j)];
         if (!v.active)
@@ -535,12 +472,13 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         }
         m_gain[std::size_t(j)] = g;
         heardVoices[std::size_t(heardCount++)] = j;
-        if (drawsNoise(v.inst))
-            drums[std::size_t(drumCount++)] = j;
+        if (drawsNoise(v.inst)) {
+            renderTogether<1>(v.inst, &j, 1, frames); // in voice order, as they draw their noise
+            continue;
+        }
         const std::size_t i = std::size_t(v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
     }
-    drawNoise(drums.data(), drumCount, frames);
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
         for (int first = 0; first < counts[i]; first += m_lanes) {
             const int count = std::min(m_lanes, counts[i] - first);
