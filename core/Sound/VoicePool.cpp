@@ -195,73 +195,122 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
     }
 }
 
-template<Inst I, int N>
-[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v)
+namespace {
+
+// One frame of the envelope: attack to 1, then hold or decay until the gate opens, then release.
+// Gives the lanes still sounding.
+template<int N>
+[[gnu::always_inline]] inline LaneMask<N> envelopeStep(VoiceLanes<N>& v)
 {
     using V = Lanes<N>;
-    auto wrap = [](V& phase) { phase = select(phase >= 1.0, phase - 1.0, phase); };
-    auto advance = [&v, &wrap] {
-        v.ph += v.inc;
-        wrap(v.ph);
-    };
-    auto advanceBoth = [&v, &wrap] {
-        v.ph += v.inc;
-        wrap(v.ph);
-        v.ph2 += v.inc2;
-        wrap(v.ph2);
-    };
-    auto tri = [&v] { return 1 - 4 * magnitude(v.ph - 0.5); };
-    // The drums draw from the one shared generator, voice after voice: they render one at a time.
-    auto noise = [this] { return V { m_rng.noise() }; };
+    using M = LaneMask<N>;
+    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
+    M attacking = v.stage == zero;
+    V risen = v.env + v.attackInc;
+    M top = attacking & (risen >= one);
+    v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
+    v.stage = select(top, one, v.stage);
+    M gated = (v.stage < two) & (v.gate != never);
+    v.gate = select(gated, v.gate - one, v.gate);
+    v.stage = select(gated & (v.gate <= zero), two, v.stage);
+    return ~((v.stage != zero) & (v.env < VoicePool::silence));
+}
+
+// The sample's helpers are always-inline functions, not lambdas: clang's flatten does not reach
+// into a lambda, and lanes a lambda built without AVX2 hands back arrive in other registers than
+// the AVX2 caller reads, so four lanes heard another noise than one.
+template<int N>
+[[gnu::always_inline]] inline void wrap(Lanes<N>& phase)
+{
+    phase = select(phase >= 1.0, phase - 1.0, phase);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void advance(VoiceLanes<N>& v)
+{
+    v.ph += v.inc;
+    wrap<N>(v.ph);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void advanceBoth(VoiceLanes<N>& v)
+{
+    advance<N>(v);
+    v.ph2 += v.inc2;
+    wrap<N>(v.ph2);
+}
+
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> triangle(const VoiceLanes<N>& v)
+{
+    return 1 - 4 * magnitude(v.ph - 0.5);
+}
+
+// Each lane's own noise draw for frame i of the pass.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
+{
+    Lanes<N> n;
+    for (int k = 0; k < N; ++k)
+        n[k] = v.noise[std::size_t(k)][i];
+    return n;
+}
+
+}
+
+template<Inst I, int N>
+[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, int i)
+{
+    using V = Lanes<N>;
     V x {};
     if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
         V inc = v.inc;
         if constexpr (I == Inst::strings) {
             v.ph3 += 5.2 / m_sr;
-            wrap(v.ph3);
+            wrap<N>(v.ph3);
             inc = v.inc * (1 + 0.0025 * sinTurns(v.ph3));
         }
         v.ph += inc;
-        wrap(v.ph);
+        wrap<N>(v.ph);
         v.ph2 += v.inc2;
-        wrap(v.ph2);
+        wrap<N>(v.ph2);
         V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         v.lp1 += (s - v.lp1) * v.cut;
         v.lp2 += (v.lp1 - v.lp2) * v.cut;
         V y = 0.5 * v.lp2;
         if constexpr (I == Inst::tremolo) {
             v.ph3 += 7 / m_sr;
-            wrap(v.ph3);
+            wrap<N>(v.ph3);
             y *= 0.55 + 0.45 * sinTurns(v.ph3);
         }
         x = y * v.env;
     } else if constexpr (I == Inst::pluck) {
-        advance();
-        x = ((2 * v.ph - 1) * v.aux * 0.8 + tri()) * 0.7 * v.env;
+        advance<N>(v);
+        x = ((2 * v.ph - 1) * v.aux * 0.8 + triangle<N>(v)) * 0.7 * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::bell) {
-        advanceBoth();
+        advanceBoth<N>(v);
         x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) * turnsPerRadian) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::epiano) {
-        advance();
+        advance<N>(v);
         x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) * turnsPerRadian) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::piano) {
-        advance();
+        advance<N>(v);
         x = (sinTurns(v.ph) + 0.5 * v.aux * sinTurns(2 * v.ph)
                 + v.aux * v.aux * (0.25 * sinTurns(3 * v.ph) + 0.1 * sinTurns(5 * v.ph)))
             * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::musicBox) {
-        advance();
+        advance<N>(v);
         x = (sinTurns(v.ph) + 0.3 * v.aux * sinTurns(4 * v.ph)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::bassSoft) {
-        advance();
-        x = (sinTurns(v.ph) + 0.22 * tri()) * v.env;
+        advance<N>(v);
+        x = (sinTurns(v.ph) + 0.22 * triangle<N>(v)) * v.env;
     } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
-        advanceBoth();
+        advanceBoth<N>(v);
         constexpr bool saw = I == Inst::bassSaw;
         V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         if constexpr (saw) {
@@ -277,34 +326,36 @@ template<Inst I, int N>
         x = y * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::kick || I == Inst::tom) {
-        advance();
-        V n = noise();
+        advance<N>(v);
+        V n = noise<N>(v, i);
         constexpr bool kick = I == Inst::kick;
         x = (n * v.aux * (kick ? 0.4 : 0.3) + sinTurns(v.ph) * (kick ? 1.3 : 1.0)) * v.env;
         V falling = v.inc * v.pitchMul;
         v.inc = select(v.incFloor < falling, falling, v.incFloor); // std::max(floor, falling)
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::snare) {
-        advance();
-        V n = noise();
+        advance<N>(v);
+        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * v.cut;
         x = (0.8 * v.aux * sinTurns(v.ph) + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::clap) {
         v.ph += 1 / m_sr;
-        V n = noise();
+        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
         // Three 4 ms bursts 10 ms apart, then the tail at full level.
-        double burst = v.ph[0] >= 0.03 || std::fmod(v.ph[0], 0.01) < 0.004 ? 1.0 : 0.3;
+        V burst;
+        for (int k = 0; k < N; ++k)
+            burst[k] = v.ph[k] >= 0.03 || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
     } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
-        V n = noise();
+        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * v.cut;
         v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
         x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
     } else {
-        advance();
+        advance<N>(v);
         x = 0.8 * sinTurns(v.ph) * v.env;
     }
     return x;
@@ -317,24 +368,15 @@ template<Inst I, int N>
     using V = Lanes<N>;
     using M = LaneMask<N>;
     VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
-    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
+    const V zero {};
     M sounding = zero == zero;
     M heardFrames {};
     for (int i = 0; i < frames; ++i) {
-        // The envelope: attack to 1, then hold or decay until the gate opens, then release.
-        M attacking = v.stage == zero;
-        V risen = v.env + v.attackInc;
-        M top = attacking & (risen >= one);
-        v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
-        v.stage = select(top, one, v.stage);
-        M gated = (v.stage < two) & (v.gate != never);
-        v.gate = select(gated, v.gate - one, v.gate);
-        v.stage = select(gated & (v.gate <= zero), two, v.stage);
-        sounding &= ~((v.stage != zero) & (v.env < silence));
+        sounding &= envelopeStep(v);
         if (!anyLane<N>(sounding))
             break;
         heardFrames -= sounding;
-        V x = sample<I, N>(v);
+        V x = sample<I, N>(v, i);
         FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
         FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
         std::memcpy(left + i * N, &l, sizeof l);
@@ -357,14 +399,8 @@ template<int N>
         DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
         DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
         DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
-#define DIORAVEL_DRUM(name) \
-    case Inst::name: \
-        if constexpr (N == 1) \
-            renderLanes<Inst::name, N>(v, frames, heard, left, right); \
-        break;
-        DIORAVEL_DRUM(kick) DIORAVEL_DRUM(snare) DIORAVEL_DRUM(clap) DIORAVEL_DRUM(hat) DIORAVEL_DRUM(openHat)
-        DIORAVEL_DRUM(shaker) DIORAVEL_DRUM(tom)
-#undef DIORAVEL_DRUM
+        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
+        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
 #undef DIORAVEL_VOICE
     }
 }
@@ -417,6 +453,7 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.cut[k] = voice.cut;
         v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
         v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
     }
     std::array<int, std::size_t(N)> heard {};
     float* left = m_left.data() + m_used;
@@ -453,6 +490,52 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
         renderPass(left + done, right + done, std::min(maxFrames, frames - done), trackGains, master, controls);
 }
 
+namespace {
+
+// How many of the next `frames` frames the voice sounds: its envelope alone tells.
+int soundingFrames(const Voice& voice, int frames)
+{
+    // Decaying with no gate, a voice far enough above silence sounds through: each frame's
+    // product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with room to
+    // spare for those and for the power's own roundings, is a floor under every frame's level.
+    if (voice.stage == 1 && voice.gate == Voice::neverReleased && voice.holdMul <= 1) {
+        double power = 1, factor = voice.holdMul;
+        for (int n = frames; n > 0; n >>= 1) {
+            if (n & 1)
+                power *= factor;
+            factor *= factor;
+        }
+        if (voice.env * power > VoicePool::silence * (1 + 1e-9))
+            return frames;
+    }
+    VoiceLanes<1> v {};
+    v.env[0] = voice.env;
+    v.stage[0] = voice.stage;
+    v.gate[0] = voice.gate;
+    v.attackInc[0] = voice.attackInc;
+    v.holdMul[0] = voice.holdMul;
+    v.releaseMul[0] = voice.releaseMul;
+    int heard = 0;
+    while (heard < frames && envelopeStep(v)[0])
+        ++heard;
+    return heard;
+}
+
+}
+
+void VoicePool::drawNoise(const int* which, int count, int frames)
+{
+    // Each drum's draws are taken from the stream in voice order before any of them renders.
+    int drawn = 0;
+    for (int d = 0; d < count; ++d) {
+        const std::size_t j = std::size_t(which[d]);
+        m_noiseAt[j] = drawn;
+        drawn += soundingFrames(m_voices[j], frames);
+    }
+    for (int t = 0; t < drawn; ++t)
+        m_noise[std::size_t(t)] = m_rng.noise();
+}
+
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
@@ -461,6 +544,8 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     m_used = 0;
     std::array<std::array<int, size>, instCount> byInst;
     std::array<int, instCount> counts {};
+    std::array<int, size> drums;
+    int drumCount = 0;
     for (int j = 0; j < size; ++j) {
         Voice& v = m_voices[std::size_t(j)];
         if (!v.active)
@@ -472,13 +557,12 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         }
         m_gain[std::size_t(j)] = g;
         heardVoices[std::size_t(heardCount++)] = j;
-        if (drawsNoise(v.inst)) {
-            renderTogether<1>(v.inst, &j, 1, frames); // in voice order, as they draw their noise
-            continue;
-        }
+        if (drawsNoise(v.inst))
+            drums[std::size_t(drumCount++)] = j;
         const std::size_t i = std::size_t(v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
     }
+    drawNoise(drums.data(), drumCount, frames);
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
         for (int first = 0; first < counts[i]; first += m_lanes) {
             const int count = std::min(m_lanes, counts[i] - first);

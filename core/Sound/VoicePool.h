@@ -32,11 +32,13 @@ struct Voice {
 };
 
 // The numbers of N voices of one instrument side by side while they render; stage and gate are
-// whole numbers held as doubles, exact far beyond any note's length.
+// whole numbers held as doubles, exact far beyond any note's length. A drum reads its frame i's
+// noise at noise[lane][i].
 template<int N>
 struct VoiceLanes {
     Lanes<N> ph, ph2, ph3, inc, inc2, pitchMul, incFloor, env, stage, attackInc, holdMul, releaseMul, gate, aux,
         auxMul, lp1, lp2, cut, leftGain, rightGain;
+    std::array<const double*, N> noise;
 };
 
 // The music's fixed pool of 48 voices: notes claim free voices (else steal the quietest) and the
@@ -62,7 +64,8 @@ public:
     // Adds `frames` of every active voice, each frame's sum in voice order. A voice follows its
     // track's gain `trackGains[track]` times `master`; when that is 0 and the track's weight in
     // `controls` is 0 too, it ends. Renders of more than `maxFrames` are done in passes of that
-    // many (the drums' shared noise is then drawn pass by pass).
+    // many; in each pass the drums draw the shared noise voice after voice, one draw for every
+    // frame they sound.
     void render(float* left, float* right, int frames, const double* trackGains, double master,
         const SoundControls& controls);
 
@@ -78,6 +81,9 @@ private:
     Voice& claim();
     void renderPass(float* left, float* right, int frames, const double* trackGains, double master,
         const SoundControls& controls);
+    // Draws the noise of the drums `which` (in voice order) for a pass of `frames`, each voice's
+    // draws as many as its frames that sound, so that the drums can then render side by side.
+    void drawNoise(const int* which, int count, int frames);
     // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
@@ -87,7 +93,7 @@ private:
     template<Inst I, int N>
     void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
     template<Inst I, int N>
-    Lanes<N> sample(VoiceLanes<N>& v);
+    Lanes<N> sample(VoiceLanes<N>& v, int i); // frame i of the pass
 
     double m_sr;
     double m_radiansPerSample; // 2π / sample rate
@@ -98,6 +104,8 @@ private:
     static constexpr int shareRoom = (size + instCount * maxLanes) * maxFrames;
     std::array<float, shareRoom> m_left {}, m_right {};
     int m_used = 0;
+    std::array<double, size * maxFrames> m_noise {};
+    std::array<int, size> m_noiseAt {}; // where each drum's draws of the pass begin in m_noise
     std::array<int, size> m_at {}, m_stride {}, m_heard {};
     std::array<double, size> m_gain {};
     int m_lanes = widestLanes();

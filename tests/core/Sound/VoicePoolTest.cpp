@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -103,40 +105,62 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
     }
 }
 
-// Voices of one instrument render side by side in vector lanes; every width must give the very
-// samples of one voice at a time, frame sums in voice order included. Each recipe sounds in
-// groups that fill the lanes, leave some spare, and end (or are stolen) at different frames.
+// A changing mix of every recipe on a fixed seed, rendered `lanes` voices side by side: groups
+// that fill the lanes, leave some spare, and end (or are stolen) at different frames, in passes
+// of every length.
+std::pair<std::vector<float>, std::vector<float>> playScore(int lanes)
+{
+    Pool p;
+    p.pool.setLanes(lanes);
+    std::vector<float> left, right;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < instCount; ++i) {
+            if ((i + round) % 3 != 0) // a changing mix, so group sizes vary
+                p.pool.noteOn(100 + 7 * round, Inst(i), 40 + 3 * i + round, 0.2 + 0.03 * i, 1 + round % 3, i % 8,
+                    -0.8 + 0.08 * i);
+        }
+        for (int frames : { 64, 64, 37, 1, 200, 4410 }) {
+            std::vector<float> l(std::size_t(frames), 0), r(std::size_t(frames), 0);
+            p.pool.render(l.data(), r.data(), frames, p.gains.data(), 0.9, p.controls);
+            left.insert(left.end(), l.begin(), l.end());
+            right.insert(right.end(), r.begin(), r.end());
+        }
+    }
+    return { left, right };
+}
+
+// Every width must give the very samples of one voice at a time, frame sums in voice order
+// included.
 TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
 {
-    auto play = [](int lanes) {
-        Pool p;
-        p.pool.setLanes(lanes);
-        std::vector<float> left, right;
-        for (int round = 0; round < 6; ++round) {
-            for (int i = 0; i < instCount; ++i) {
-                if ((i + round) % 3 != 0) // a changing mix, so group sizes vary
-                    p.pool.noteOn(100 + 7 * round, Inst(i), 40 + 3 * i + round, 0.2 + 0.03 * i, 1 + round % 3, i % 8,
-                        -0.8 + 0.08 * i);
-            }
-            for (int frames : { 64, 64, 37, 1, 200, 4410 }) {
-                std::vector<float> l(std::size_t(frames), 0), r(std::size_t(frames), 0);
-                p.pool.render(l.data(), r.data(), frames, p.gains.data(), 0.9, p.controls);
-                left.insert(left.end(), l.begin(), l.end());
-                right.insert(right.end(), r.begin(), r.end());
-            }
-        }
-        return std::pair { left, right };
-    };
-    const auto one = play(1);
+    const auto one = playScore(1);
     float loudest = 0;
     for (float x : one.first)
         loudest = std::max(loudest, std::abs(x));
     EXPECT_GT(loudest, 0.05f);
     for (int lanes : { 2, 4 }) {
-        const auto wide = play(lanes);
+        const auto wide = playScore(lanes);
         EXPECT_TRUE(wide.first == one.first) << lanes << " lanes";
         EXPECT_TRUE(wide.second == one.second) << lanes << " lanes";
     }
+}
+
+// The score's samples, pinned bit for bit: a faster way of rendering must not change them. The
+// drums draw the one noise stream voice after voice, as many draws as frames they sound, so a
+// slip in that order (or in any recipe or the envelope) shows here.
+TEST(VoicePool, AFixedScoreKeepsItsSamples)
+{
+    const auto [left, right] = playScore(1);
+    std::uint64_t digest = 14695981039346656037u; // 64-bit FNV-1a over both sides' bytes
+    for (const std::vector<float>* side : { &left, &right }) {
+        for (float x : *side) {
+            unsigned char bytes[sizeof x];
+            std::memcpy(bytes, &x, sizeof x);
+            for (unsigned char b : bytes)
+                digest = (digest ^ b) * 1099511628211u;
+        }
+    }
+    EXPECT_EQ(digest, 13609880437232453830u);
 }
 
 TEST(VoicePool, DrumsHaveTheirOwnPitch)
