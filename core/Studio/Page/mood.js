@@ -47,7 +47,10 @@ const Mood = (() => {
     return relativeFormat.format(-Math.trunc(secondsAgo), "second");
   }
 
-  const view = { orb: null, drawing: false, lastDrawn: -Infinity, frames: 0, dragging: false, updated: null };
+  // The times of the last frames drawn, oldest overwritten first, so that their spacing can be read.
+  const keptFrameTimes = 64;
+  const view = { orb: null, drawing: false, lastDrawn: -Infinity, frames: 0, frameTimes: new Float64Array(keptFrameTimes),
+    dragging: false, updated: null };
   const frameGap = 1 / 30;
   // Milliseconds by which a display frame may come early and still be drawn, and by which the
   // wait for it falls short, so that it meets the frame that is due rather than the one after.
@@ -244,6 +247,7 @@ const Mood = (() => {
       if (time >= due - frameSlack) {
         view.lastDrawn = time;
         view.orb.frame(time / 1000);
+        view.frameTimes[view.frames % keptFrameTimes] = time;
         view.frames += 1;
       }
       const wait = view.lastDrawn + frameGap * 1000 - frameSlack - performance.now();
@@ -259,5 +263,8 @@ const Mood = (() => {
     setInterval(showAge, 1000);
   }
 
-  return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start, frames: () => view.frames });
+  return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start, frames: () => view.frames,
+    // The last frames' times in milliseconds, oldest first.
+    frameTimes: () => Array.from({ length: Math.min(view.frames, keptFrameTimes) },
+      (_, k) => view.frameTimes[(view.frames - Math.min(view.frames, keptFrameTimes) + k) % keptFrameTimes]) });
 })();
