@@ -15,16 +15,19 @@
 
 namespace dioravel::LakeScenes {
 
+LakeArt& art()
+{
+    std::error_code error;
+    return LakeArt::shared(LakeArt::searchFolders(AppPaths::bundledResources(), Keys::root(), std::filesystem::current_path(error)));
+}
+
 SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clockHour)
 {
     return [defaults = &defaults, clockHour](const Screen& screen, Size viewSize, bool) {
-        std::error_code error;
-        LakeArt& art = LakeArt::shared(LakeArt::searchFolders(AppPaths::bundledResources(), Keys::root(),
-            std::filesystem::current_path(error)));
         auto clock = std::make_shared<LocalSkyClock>(clockHour, [defaults] { return SkyDefaults::followsClock(*defaults); });
         const bool skyEnabled = SkyDefaults::isEnabled(*defaults);
         LakeSceneSettings settings;
-        settings.art = &art;
+        settings.art = &art();
         settings.skyEnabled = skyEnabled;
         settings.clock = clock;
         settings.ambience.density = [] { return AmbienceSettings::density(); };

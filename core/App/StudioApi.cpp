@@ -1,10 +1,12 @@
 #include "core/App/StudioApi.h"
 
 #include "core/App/Keys.h"
+#include "core/App/LakeScenes.h"
 #include "core/App/WallpaperWindow.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/Lake/LakeArt.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioHost.h"
@@ -170,12 +172,12 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
         return failure(404, "no world named " + id);
     LocalResponse response { 200, "image/png", {}, {} };
     std::optional<Theme> theme = found->theme() ? std::optional(*found->theme()) : std::nullopt;
-    const bool campus = found->kind() == WallpaperWorld::Kind::kestrowMap;
+    const WallpaperWorld::Kind kind = found->kind();
     // Drawing takes a moment: it is done on the server's thread, not the main one.
-    response.offMain = [theme = std::move(theme), campus]() -> LocalResponse {
+    response.offMain = [theme = std::move(theme), kind]() -> LocalResponse {
         Image picture = theme ? *ThemePreviews::shared().preview(*theme)
-            : campus          ? KestrowMap::shared().preview()
-                              : Image::blank(ThemePreviews::pointWidth, ThemePreviews::pointHeight);
+            : kind == WallpaperWorld::Kind::kestrowMap ? KestrowMap::shared().preview()
+                                                       : LakeScenes::art().preview();
         auto png = ImageIO::encodePng(picture);
         if (!png)
             return failure(500, png.error().message);

@@ -4,6 +4,7 @@
 #include "core/SideView/Scene/FoliageSway.h"
 #include "core/World/AmbienceDial.h"
 #include "platform/base/Log.h"
+#include "platform/image/Resample.h"
 
 namespace dioravel {
 
@@ -81,6 +82,17 @@ TexturePtr LakeArt::swayMask()
         return m_mask;
     m_mask = FoliageSway::texture(FoliageSway::autoMask(*plate.image, std::span<const Rect>(groves)));
     return m_mask;
+}
+
+const Image& LakeArt::preview()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_preview) {
+        const Loaded& plate = load(m_plate, plateName);
+        m_preview = plate.image && !plate.image->empty() ? Resample::area(*plate.image, previewWidth, previewHeight)
+                                                         : Image::blank(previewWidth, previewHeight);
+    }
+    return *m_preview;
 }
 
 const std::array<TexturePtr, 3>& LakeArt::fish()

@@ -24,6 +24,9 @@ public:
     // The plate's design canvas.
     static constexpr double designWidth = 1920;
     static constexpr double designHeight = 1080;
+    // The plate's picture on the lake's world pill.
+    static constexpr int previewWidth = 384;
+    static constexpr int previewHeight = 216;
     // The groves whose crowns sway, in design units with y down.
     static constexpr std::array<Rect, 2> groves { Rect { 0, 330, 440, 250 }, Rect { 1060, 230, 860, 330 } };
     static constexpr std::array<RGBA, 5> leafColors { RGBA { 200, 68, 42, 255 }, RGBA { 224, 112, 46, 255 },
@@ -43,6 +46,8 @@ public:
     TexturePtr painting();
     TexturePtr fisher();
     TexturePtr swayMask();
+    // The plate at previewWidth x previewHeight, made on first use and kept; blank without a plate.
+    const Image& preview();
 
     // Drawn sprites, made once for the process; the fish face right.
     static const std::array<TexturePtr, 3>& fish();
@@ -65,6 +70,7 @@ private:
     Loaded m_fisher;
     bool m_maskTried = false;
     TexturePtr m_mask;
+    std::optional<Image> m_preview;
 };
 
 }

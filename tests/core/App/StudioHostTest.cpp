@@ -1,4 +1,6 @@
+#include "core/App/LakeScenes.h"
 #include "core/App/StudioApi.h"
+#include "core/Lake/LakeArt.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "platform/net/Base64.h"
@@ -88,6 +90,21 @@ TEST_F(StudioHostTest, EveryWorldIsOnOfferWhicheverShows)
         ids.push_back(world["id"]);
     EXPECT_EQ(ids, (std::vector<std::string> { "village", "arctic", "glass-bay", "kestrow-map", "lake" }));
     WorldLibrary::remove("glass-bay");
+}
+
+TEST_F(StudioHostTest, TheLakePillShowsTheLakePlate)
+{
+    test::RawReply reply = test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/lake.png", hostLine); });
+    ASSERT_EQ(reply.status, 200);
+    auto picture = ImageIO::decode(std::span(reinterpret_cast<const std::uint8_t*>(reply.body.data()), reply.body.size()));
+    ASSERT_TRUE(picture.ok());
+    const Image& expected = LakeScenes::art().preview();
+    EXPECT_EQ(picture->width, LakeArt::previewWidth);
+    EXPECT_EQ(picture->height, LakeArt::previewHeight);
+    EXPECT_EQ(picture->pixels, expected.pixels);
+    // The repository's plate is found: the picture is not the blank one.
+    EXPECT_TRUE(std::ranges::any_of(expected.pixels, [](std::uint8_t byte) { return byte != 0; }));
+    EXPECT_EQ(test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/nowhere.png", hostLine); }).status, 404);
 }
 
 TEST_F(StudioHostTest, DeletingAMadeWorldThatShowsGoesBackToTheVillage)

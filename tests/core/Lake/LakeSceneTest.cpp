@@ -195,6 +195,43 @@ TEST(LakeArtTest, PicturesAreLookedForInOrder)
     EXPECT_EQ(log.lines, std::vector<std::string> { "Lake wallpaper: Lake/fisher.png not found." });
 }
 
+TEST(LakeArtTest, PreviewIsThePlateSmall)
+{
+    // A plate red above and blue below, with a white corner of one preview pixel at the top left.
+    test::TempFolder folder;
+    Image plate = Image::blank(1920, 1080);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            std::uint8_t* p = plate.pixel(x, y);
+            bool corner = x < 5 && y < 5;
+            p[0] = y < 540 || corner ? 255 : 0;
+            p[1] = corner ? 255 : 0;
+            p[2] = y >= 540 || corner ? 255 : 0;
+            p[3] = 255;
+        }
+    ASSERT_TRUE(ImageIO::writePng(folder / "lake-plate.png", plate));
+    LakeArt art({ folder.path() });
+    const Image& preview = art.preview();
+    ASSERT_EQ(preview.width, LakeArt::previewWidth);
+    ASSERT_EQ(preview.height, LakeArt::previewHeight);
+    EXPECT_EQ(&art.preview(), &preview) << "made once";
+    auto colour = [&](int x, int y) { return std::vector<int>(preview.pixel(x, y), preview.pixel(x, y) + 4); };
+    EXPECT_EQ(colour(0, 0), (std::vector<int> { 255, 255, 255, 255 }));
+    EXPECT_EQ(colour(1, 0), (std::vector<int> { 255, 0, 0, 255 }));
+    EXPECT_EQ(colour(383, 107), (std::vector<int> { 255, 0, 0, 255 }));
+    EXPECT_EQ(colour(383, 108), (std::vector<int> { 0, 0, 255, 255 }));
+
+    // Without a plate the pill still gets a picture of its size, clear.
+    test::TempFolder empty;
+    test::CapturedLog log;
+    LakeArt missing({ empty.path() });
+    const Image& blank = missing.preview();
+    EXPECT_EQ(blank.width, LakeArt::previewWidth);
+    EXPECT_EQ(blank.height, LakeArt::previewHeight);
+    EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](std::uint8_t byte) { return byte == 0; }));
+    EXPECT_EQ(log.lines, std::vector<std::string> { "Lake wallpaper: Lake/lake-plate.png not found." });
+}
+
 TEST(LakeArtTest, DrawnSprites)
 {
     const TexturePtr& bobber = LakeArt::bobber();
