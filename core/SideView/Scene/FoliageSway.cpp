@@ -301,11 +301,18 @@ private:
 // Cells closer than this along a row are reported as one changed stretch.
 constexpr int changeGap = 4;
 
-// The stretches of each row whose shifts differ between two times, in the unit square.
-void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before,
+// The stretches of each row whose shifts differ between two times, in the unit square. With
+// `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
+// way, as the plain texture or through the effect, and the two may round a texel apart where the
+// sprite is scaled.
+void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
     std::vector<Rect>& changed)
 {
     for (int row = 0; row < table.rows; ++row) {
+        if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
+            changed.push_back({ 0, row * double(table.texel[1]), 1, double(table.texel[1]) });
+            continue;
+        }
         std::uint32_t begin = table.rowStart[std::size_t(row)];
         std::uint32_t end = table.rowStart[std::size_t(row) + 1];
         // Most rows keep every shift from one frame to the next: one comparison of the whole row.
@@ -520,10 +527,10 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
     };
     effect->changes = [table](const EffectContext& context, double since, std::vector<Rect>& changed) {
-        float amplitude = table->settings(context.uniforms).amplitude;
-        const SwayTable::Shifts& before = table->at(since, amplitude);
-        const SwayTable::Shifts& now = table->at(context.time, amplitude);
-        changedCells(*table, now, before, changed);
+        const SwayTable::Settings& settings = table->settings(context.uniforms);
+        const SwayTable::Shifts& before = table->at(since, settings.amplitude);
+        const SwayTable::Shifts& now = table->at(context.time, settings.amplitude);
+        changedCells(*table, now, before, !settings.shade.tinted, changed);
     };
     sprite.effect = effect;
     syncTint(sprite);
