@@ -1,6 +1,7 @@
 #include "core/Lake/Rope.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace dioravel {
@@ -9,21 +10,18 @@ namespace {
 
 Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; }
 
-// Moves `moving` by `share` of the segment's excess over `rest` toward `toward`; never apart.
-// True when it moved.
-bool pull(Point& moving, Point toward, double rest, double share)
+// Moves `moving` by `share` of the segment's excess over `rest` (> 0) toward `toward`; never
+// apart. True when it moved. Without a branch on the distance, which no predictor guesses, so that
+// the pulls of several passes overlap: a segment not longer than `rest` moves by zero.
+bool pull(Point& moving, const Point& toward, double rest, double share)
 {
     double dx = toward.x - moving.x, dy = toward.y - moving.y;
-    double squared = dx * dx + dy * dy;
-    if (squared <= rest * rest)
-        return false;
-    double d = std::sqrt(squared);
-    if (d <= rest || d == 0)
-        return false;
-    double e = (d - rest) / d * share;
-    moving.x += (toward.x - moving.x) * e;
-    moving.y += (toward.y - moving.y) * e;
-    return true;
+    double d = std::sqrt(dx * dx + dy * dy);
+    bool stretched = d > rest;
+    double e = (d - rest) / std::max(d, rest) * share * double(stretched);
+    moving.x += dx * e;
+    moving.y += dy * e;
+    return stretched;
 }
 
 }
@@ -66,29 +64,42 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
     }
     const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
-    for (int pass = 0; pass < passes; ++pass) {
-        bool moved = false;
-        if (n > 2 || (!end && w > 0))
-            moved |= pull(nodes[1], nodes[0], rest, 1);
-        for (std::size_t k = 1; k + 1 < n; ++k) {
-            Point& a = nodes[k];
-            Point& b = nodes[k + 1];
-            bool last = k + 1 == n - 1;
-            if (!last) {
-                Point oldA = a;
-                moved |= pull(a, b, rest, 0.5);
-                moved |= pull(b, oldA, rest, 0.5);
-            } else if (end) {
-                moved |= pull(a, b, rest, 1);
-            } else if (1 + w > 0) {
-                Point oldA = a;
-                moved |= pull(a, b, rest, 1 / (1 + w));
-                moved |= pull(b, oldA, rest, w / (1 + w));
-            }
+    // One pass corrects segment 0 (node 1 toward the anchor), then segments 1 ... n - 2 in order.
+    // Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before has done
+    // segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the segments of
+    // one time on nodes of their own. Each still sees exactly what it sees pass after pass, and the
+    // chains of square roots of several passes overlap.
+    auto segment = [&](std::size_t k) -> bool {
+        if (k == 0)
+            return (n > 2 || (!end && w > 0)) && pull(nodes[1], nodes[0], rest, 1);
+        Point& a = nodes[k];
+        Point& b = nodes[k + 1];
+        if (k + 1 < n - 1) {
+            Point oldA = a;
+            bool moved = pull(a, b, rest, 0.5);
+            return moved | pull(b, oldA, rest, 0.5);
         }
-        // A pass that corrected nothing leaves every later pass nothing to correct.
-        if (!moved)
+        if (end)
+            return pull(a, b, rest, 1);
+        if (1 + w <= 0)
+            return false;
+        Point oldA = a;
+        bool moved = pull(a, b, rest, 1 / (1 + w));
+        return moved | pull(b, oldA, rest, w / (1 + w));
+    };
+    const std::size_t lastSegment = n - 2;
+    std::array<bool, passes> moved {};
+    for (std::size_t time = 0, oldest = 0;; ++time) {
+        const std::size_t newest = std::min(time / 2, std::size_t(passes - 1));
+        for (std::size_t pass = oldest; pass <= newest; ++pass)
+            moved[pass] |= segment(time - 2 * pass);
+        if (time < 2 * oldest + lastSegment)
+            continue;
+        // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
+        // to correct, and what they did of their segments so far changed nothing either.
+        if (!moved[oldest] || oldest + 1 == std::size_t(passes))
             break;
+        ++oldest;
     }
 }
 

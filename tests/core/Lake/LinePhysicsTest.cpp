@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <limits>
 
 using namespace dioravel;
@@ -65,6 +67,79 @@ TEST(RopeTest, SlackPinnedRopeSagsAndKeepsItsLength)
     EXPECT_LT(rope.nodes[12].y, -40);
     EXPECT_LT(stretched, 260 * 1.02);
     EXPECT_EQ(rope.nodes.back().x, 200);
+}
+
+// The constraint passes one after another, each segment in order, as the rope's passes must come
+// out: a model to hold the rope's own step to, bit for bit.
+void passOneAfterAnother(Rope& rope, bool pinned)
+{
+    auto pull = [&](Point& moving, Point toward, double rest, double share) {
+        double dx = toward.x - moving.x, dy = toward.y - moving.y;
+        double d = std::sqrt(dx * dx + dy * dy);
+        if (d <= rest || d == 0)
+            return false;
+        double e = (d - rest) / d * share;
+        moving.x += (toward.x - moving.x) * e;
+        moving.y += (toward.y - moving.y) * e;
+        return true;
+    };
+    std::vector<Point>& nodes = rope.nodes;
+    const std::size_t n = nodes.size();
+    const double rest = std::max(rope.length / double(n - 1), 0.01);
+    const double w = rope.endWeight;
+    for (int pass = 0; pass < Rope::passes; ++pass) {
+        bool moved = false;
+        if (n > 2 || (!pinned && w > 0))
+            moved |= pull(nodes[1], nodes[0], rest, 1);
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            Point& a = nodes[k];
+            Point& b = nodes[k + 1];
+            Point oldA = a;
+            if (k + 2 < n) {
+                moved |= pull(a, b, rest, 0.5);
+                moved |= pull(b, oldA, rest, 0.5);
+            } else if (pinned) {
+                moved |= pull(a, b, rest, 1);
+            } else if (1 + w > 0) {
+                moved |= pull(a, b, rest, 1 / (1 + w));
+                moved |= pull(b, oldA, rest, w / (1 + w));
+            }
+        }
+        if (!moved)
+            break;
+    }
+}
+
+TEST(RopeTest, PassesComeOutAsOneAfterAnother)
+{
+    // Ropes of every length that matters, tangled at random, free and pinned, stretched and slack:
+    // one step without time (no Verlet move) is the passes alone.
+    std::mt19937_64 engine(48);
+    std::uniform_real_distribution<double> place(-60, 60);
+    for (std::size_t count : { 2u, 3u, 4u, 5u, 25u }) {
+        for (bool pinned : { false, true }) {
+            for (double length : { 5.0, 40.0, 400.0 }) {
+                for (double endWeight : { 0.35, 0.0, -2.0 }) {
+                    Rope rope;
+                    for (std::size_t i = 0; i < count; ++i)
+                        rope.nodes.push_back({ place(engine), place(engine) });
+                    rope.previous = rope.nodes;
+                    rope.length = length;
+                    rope.endWeight = endWeight;
+                    Rope expected = rope;
+                    passOneAfterAnother(expected, pinned);
+                    std::optional<Point> end = pinned ? std::optional(rope.nodes.back()) : std::nullopt;
+                    if (pinned && length <= 1.004 * std::hypot(rope.nodes.back().x - rope.nodes[0].x, rope.nodes.back().y - rope.nodes[0].y) + 0.5)
+                        continue; // taut: laid straight, no passes
+                    rope.step(0, rope.nodes[0], end);
+                    for (std::size_t i = 0; i < count; ++i) {
+                        EXPECT_EQ(rope.nodes[i].x, expected.nodes[i].x) << count << " nodes, node " << i;
+                        EXPECT_EQ(rope.nodes[i].y, expected.nodes[i].y) << count << " nodes, node " << i;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PendulumTest, StepsAndLimits)
