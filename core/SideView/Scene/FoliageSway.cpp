@@ -254,14 +254,21 @@ public:
         return shifts;
     }
 
-    // The shift of any cell at the given shifts.
-    int shiftAt(const Shifts& shifts, std::size_t cell) const
+    // The shift of any cell at the given shifts. `cursor` (an index into `moving`, any value at
+    // first) walks along the row while the cells asked for run left to right, as a drawn row's
+    // do, instead of searching for each.
+    int shiftWalking(const Shifts& shifts, std::size_t cell, std::size_t& cursor) const
     {
         auto row = cell / std::size_t(columns);
-        auto first = moving.begin() + rowStart[row];
-        auto last = moving.begin() + rowStart[row + 1];
-        auto found = std::lower_bound(first, last, std::uint32_t(cell));
-        return found != last && *found == cell ? shifts.values[std::size_t(found - moving.begin())] : 0;
+        std::size_t first = rowStart[row];
+        std::size_t end = rowStart[row + 1];
+        if (cursor < first || cursor > end || (cursor > first && moving[cursor - 1] >= cell))
+            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(first), moving.begin() + std::ptrdiff_t(end),
+                                     std::uint32_t(cell))
+                - moving.begin());
+        while (cursor < end && moving[cursor] < cell)
+            ++cursor;
+        return cursor < end && moving[cursor] == cell ? shifts.values[cursor] : 0;
     }
 
 private:
@@ -513,10 +520,11 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             }
             return;
         }
+        std::size_t cursor = 0;
         for (std::size_t i = 0; i < coords.size(); ++i) {
             float u = coords[i].u;
             float v = coords[i].v;
-            u -= float(table->shiftAt(shifts, table->cell(u, v))) * table->texel[0];
+            u -= float(table->shiftWalking(shifts, table->cell(u, v), cursor)) * table->texel[0];
             Pixel texel = context.texture.sample(u, v);
             shade.apply(&texel.r, &out[i].r);
         }
