@@ -204,7 +204,9 @@ void LakeAmbience::update(double dt)
     const double r = 0.3 + d;
     if (m_clock >= m_nextRing) {
         m_nextRing = m_clock + m_random.uniform(1.2, 3.5) / r;
-        ring(randomScenePoint(water), m_random.uniform(0.7, 1.2));
+        // One draw after the other, in the same order whichever compiler builds this.
+        double scale = m_random.uniform(0.7, 1.2);
+        ring(randomScenePoint(water), scale);
     }
     if (m_clock >= m_nextJump) {
         m_nextJump = m_clock + m_random.uniform(25, 60) / r;
