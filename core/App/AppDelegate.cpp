@@ -1,6 +1,7 @@
 #include "core/App/AppDelegate.h"
 
 #include "core/App/VoiceMood.h"
+#include "core/App/WallpaperWorld.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
@@ -73,9 +74,10 @@ void AppDelegate::applicationDidFinishLaunching()
     buildWindows();
     startWallpaperSync();
     setUpErrandsWhenWanted();
+    makeStudioHost();
+    // After the studio host, whose world switch shows the lake.
     if (flags.fishMode)
         goFishing();
-    makeStudioHost();
     if (m_services.connectVoice)
         m_services.connectVoice(*this);
     if (m_options.voiceTest)
@@ -100,6 +102,8 @@ void AppDelegate::interrupt()
 
 void AppDelegate::goFishing()
 {
+    if (m_services.showWorld)
+        m_services.showWorld(WallpaperWorld::lake());
     if (m_services.goFishing)
         m_services.goFishing(*this);
     else

@@ -43,7 +43,8 @@ public:
     void applicationWillTerminate();
     // Ctrl+C: the orderly end of the run with status 0.
     void interrupt();
-    // Sets fishing up and fishes the Desktop's loose files shortly after, in the scenes shown now.
+    // Shows the lake (through the world switch, when there is one), sets fishing up and fishes
+    // the Desktop's loose files shortly after.
     void goFishing();
 
     // Replaces every window by a new one for each current screen, in the display's order.

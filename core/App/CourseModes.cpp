@@ -2,6 +2,7 @@
 
 #include "core/App/AppPaths.h"
 #include "core/App/OtherWallpapers.h"
+#include "core/App/StudioHost.h"
 #include "core/App/VoiceMood.h"
 #include "core/App/WallpaperWorld.h"
 #include "core/Campus/CourseDesktop.h"
@@ -15,7 +16,12 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/display/Display.h"
 #include "platform/files/Defaults.h"
+#include "platform/notify/NoteCentre.h"
+#include "platform/notify/NoteFolder.h"
 #include "platform/runloop/MainQueue.h"
+
+#include <chrono>
+#include <thread>
 
 namespace dioravel::CourseModes {
 
@@ -24,6 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Time for a running copy to switch to the campus map.
+constexpr std::chrono::seconds switchPause { 1 };
 using Run = bool (CourseOrganizer::*)(std::vector<Course>, CourseOrganizer::Done);
 
 // The Desktop as the wallpaper shows it, on this process's own screens; its icons glide in
@@ -97,6 +106,12 @@ int organize(const std::optional<fs::path>& scheduleImage, const fs::path& progr
     // The next start shows the campus map, unless a running copy owns the choice.
     if (OtherWallpapers::find(program).empty())
         WallpaperWorld::setCurrent(Defaults::shared(), WallpaperWorld::kestrowMap());
+    // A running copy shows the campus map before the folders glide onto it.
+    Result<int> told = NoteCentre::post(NoteFolder::standard(), { std::string(StudioHost::showWorldNote), std::string(WallpaperWorld::kestrowMapId) });
+    if (!told)
+        Log::line("Couldn't tell the running wallpaper to show the campus map: " + told.error().message);
+    else if (*told > 0)
+        std::this_thread::sleep_for(switchPause);
     for (const std::string& line : runOrganizer(&CourseOrganizer::organize, std::move(courses)))
         Log::line("  " + line);
     return 0;

@@ -9,6 +9,7 @@ namespace dioravel {
 
 class AppDelegate;
 class WallpaperWindow;
+class WallpaperWorld;
 
 // What the application delegate wires up but later parts of the program provide. An empty
 // function is a part this build does not have yet: the delegate says so where the user asked
@@ -29,6 +30,9 @@ struct DelegateServices {
     std::function<void(AppDelegate&)> rewireHelpers;
     // --fish: sets fishing up and, shortly after, fishes the Desktop's loose files out of the lake.
     std::function<void(AppDelegate&)> goFishing;
+    // The one switch of the wallpaper's world (the studio host's), which also sends the course
+    // folders back when the campus map is left; going fishing shows the lake through it.
+    std::function<void(const WallpaperWorld&)> showWorld;
 
     // The studio host with its menu-bar item; with `show` the studio window opens at once.
     std::function<void(AppDelegate&, bool show)> makeStudioHost;

@@ -18,6 +18,7 @@
 #include "platform/files/Defaults.h"
 #include "platform/files/Files.h"
 #include "platform/net/LocalServer.h"
+#include "platform/notify/NoteCentre.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -135,6 +136,15 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
     }
     if (m_services.sorting)
         m_sortObserver = m_services.sorting->observe([this] { stateChanged(); });
+    // Another copy (--organize) asks for a world by its id; anything else changes nothing.
+    if (m_services.notes) {
+        m_noteObserver = m_services.notes->observe(std::string(showWorldNote), [this](const Note& note) {
+            if (!note.object)
+                return;
+            if (std::optional<WallpaperWorld> world = WallpaperWorld::fromId(*note.object))
+                applyWorld(*world);
+        });
+    }
     // Photos left by an earlier run belong to no build.
     prunePhotos();
 }
@@ -143,6 +153,8 @@ StudioHost::~StudioHost()
 {
     if (m_services.sorting)
         m_services.sorting->stopObserving(m_sortObserver);
+    if (m_services.notes)
+        m_services.notes->stopObserving(m_noteObserver);
     // The server's threads end before the parts its answers reach.
     m_server.reset();
 }

@@ -26,6 +26,7 @@ class EnvFile;
 class LocalServer;
 class MainQueue;
 class MoodSoundtrack;
+class NoteCentre;
 class VoiceMoodController;
 
 // The studio inside the wallpaper process: its model, the library of side-view worlds and
@@ -59,7 +60,13 @@ public:
         std::shared_ptr<ClassSchedule> classes;
         // The errand switches (none in a run that moves no file).
         DesktopSortSettings* sorting = nullptr;
+        // Where notes from the other running copies arrive (none in a run that hears none); it
+        // must outlive the host.
+        NoteCentre* notes = nullptr;
     };
+
+    // The note that makes a running copy show a world: its object is the world's id.
+    static constexpr std::string_view showWorldNote = "ca.orvek.havrelle.showWorld";
 
     // `queue`, `defaults` and `app` must outlive the host; the folders are the run's start folders.
     StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, const std::filesystem::path& root,
@@ -140,6 +147,7 @@ private:
     std::uint64_t m_version = 0;
     std::uint64_t m_photosKept = 0;
     std::uint64_t m_sortObserver = 0;
+    std::uint64_t m_noteObserver = 0;
     bool m_publishPending = false;
     std::shared_ptr<StudioHost*> m_self;
 };

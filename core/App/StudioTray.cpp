@@ -72,13 +72,8 @@ std::vector<MenuItem> StudioTray::worldMenu() const
     return items;
 }
 
-// The lake shows first, then the fishing starts on its scenes.
-void StudioTray::goFishing() const
-{
-    if (WallpaperWorld::current(m_host.defaults()).kind() != WallpaperWorld::Kind::lake)
-        m_host.applyWorld(WallpaperWorld::lake());
-    m_app.goFishing();
-}
+// The delegate shows the lake first, then the fishing starts on its scenes.
+void StudioTray::goFishing() const { m_app.goFishing(); }
 
 // Counted again when asked: a copy may have ended since the menu opened.
 void StudioTray::quitOtherWallpapers() const

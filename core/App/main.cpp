@@ -31,6 +31,8 @@
 #include "core/Sound/MoodSoundtrack.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
+#include "platform/notify/NoteCentre.h"
+#include "platform/notify/NoteFolder.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -61,9 +63,6 @@ int main(int argc, char** argv)
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
     const Defaults& defaults = Defaults::shared();
-    // Going fishing shows the lake from now on.
-    if (flags.fishMode && WallpaperWorld::current(defaults).kind() != WallpaperWorld::Kind::lake)
-        WallpaperWorld::setCurrent(Defaults::shared(), WallpaperWorld::lake());
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
     LaunchOptions options = LaunchOptions::read(arguments, flags);
@@ -96,10 +95,22 @@ int main(int argc, char** argv)
     VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
         ChatMoodFeed::defaultPath());
     VoiceWiring::install(delegateServices, voice);
+    // Notes from the other copies (--organize asks for the campus map); a snapshot hears none.
+    std::unique_ptr<NoteCentre> notes;
+    if (!options.snapshot) {
+        if (auto listening = NoteCentre::listen(queue, NoteFolder::standard()))
+            notes = std::move(*listening);
+        else
+            Log::topic("notes", "not listening: " + listening.error().message);
+    }
     std::unique_ptr<StudioHost> studio;
     // Goes before the host, which it calls; a snapshot run puts no icon in the tray.
     std::unique_ptr<StudioTray> tray;
     bool wantsTray = !options.snapshot;
+    delegateServices.showWorld = [&studio](const WallpaperWorld& world) {
+        if (studio)
+            studio->applyWorld(world);
+    };
     delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
         auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
             if (!folder)
@@ -111,6 +122,7 @@ int main(int argc, char** argv)
         studioServices.soundtrack = soundtrack;
         studioServices.voice = &voice;
         studioServices.sorting = errandSwitches;
+        studioServices.notes = notes.get();
         // The course organizer moves our own icons: a run without them keeps the stand-in.
         if (desktop) {
             studioServices.classes = std::make_shared<CampusSchedule>(queue,

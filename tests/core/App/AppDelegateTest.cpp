@@ -1,4 +1,5 @@
 #include "core/App/HalfWorldScenes.h"
+#include "core/App/WallpaperWorld.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "tests/core/App/WallpaperFixture.h"
 
@@ -132,6 +133,18 @@ TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
     // The sync outliving the delegate finds no windows.
     delegate.reset();
     EXPECT_TRUE(windowList().empty());
+}
+
+// --fish shows the lake through the studio host's world switch, so it must come after the host.
+TEST_F(AppDelegateLaunch, FishModeShowsTheLakeThroughTheWorldSwitch)
+{
+    std::vector<std::string> calls;
+    services.makeStudioHost = [&](AppDelegate&, bool) { calls.push_back("studio"); };
+    services.showWorld = [&](const WallpaperWorld& world) { calls.push_back("show " + world.id()); };
+    services.goFishing = [&](AppDelegate&) { calls.push_back("fish"); };
+    options.flags.fishMode = true;
+    launch();
+    EXPECT_EQ(calls, (Lines { "studio", "show lake", "fish" }));
 }
 
 TEST_F(AppDelegateLaunch, ErrandsStartWhenEitherSwitchIsOn)

@@ -1,4 +1,9 @@
+#include "core/App/StudioHost.h"
 #include "platform/image/Image.h"
+#include "platform/notify/NoteCentre.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
@@ -27,7 +32,7 @@ ModeRun runMode(const dioravel::test::TempFolder& home, const std::string& servi
 {
     const std::string root = home.path().string();
     std::string command = "env -u DISPLAY -u HAVRELLE_OFFLINE HOME='" + root + "' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='"
-        + root + "/config' HAVRELLE_DEFAULTS_FILE='" + root + "/defaults.json' HAVRELLE_DESKTOP='" + root
+        + root + "/config' XDG_RUNTIME_DIR='" + root + "/run' HAVRELLE_DEFAULTS_FILE='" + root + "/defaults.json' HAVRELLE_DESKTOP='" + root
         + "/Desktop' HAVRELLE_SCREENS=1440x900@1 HAVRELLE_KESTROW_WORLD='" + root
         + "/campus' HAVRELLE_SCHEDULE_MODEL=schedule-test ANTHROPIC_API_KEY=sk-modes ANTHROPIC_BASE_URL='" + serviceURL + "' '"
         + DIORAVEL_BINARY_DIR + "/bin/dioravel-core' " + arguments + " 2>&1";
@@ -119,4 +124,20 @@ TEST_F(CourseModes, AnUnreadablePictureLeavesTheScheduleAsItWas)
     ModeRun stored = runMode(home, server.url(), "--organize --debug");
     EXPECT_EQ(stored.status, 0);
     EXPECT_EQ(stored.output, "  No Desktop folder is named after a course (e.g. \"CS 201\").\n");
+}
+
+TEST_F(CourseModes, ARunningCopyIsAskedToShowTheCampusMap)
+{
+    dioravel::VirtualClock clock;
+    dioravel::MainQueue queue(clock);
+    fs::create_directories(home / "run");
+    auto running = dioravel::NoteCentre::listen(queue, home / "run/dioravel-notes");
+    ASSERT_TRUE(running.ok()) << running.error().message;
+    std::vector<dioravel::Note> heard;
+    (*running)->observe(std::string(dioravel::StudioHost::showWorldNote), [&](const dioravel::Note& note) { heard.push_back(note); });
+    LoopbackServer server(std::vector<LoopbackServer::Script> {});
+    ModeRun run = runMode(home, server.url(), "--organize");
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(dioravel::test::runUntil(queue, [&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, (std::vector<dioravel::Note> { { "ca.orvek.havrelle.showWorld", "kestrow-map" } }));
 }

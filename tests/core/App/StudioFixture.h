@@ -11,6 +11,7 @@
 #include "platform/display/headless/HeadlessScreens.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/EnvFile.h"
+#include "platform/notify/NoteCentre.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
@@ -115,11 +116,19 @@ protected:
             studioServices.photoFolder = folder / "photos";
             studioServices.classes = classes;
             studioServices.sorting = &sorting;
+            studioServices.notes = notes.get();
             studioServices.buildServices = [this] {
                 return WorldBuild::Services::on(queue, workers, std::make_shared<WorldBuild::SharedPropStore>(props));
             };
             host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
         };
+        services.showWorld = [this](const WallpaperWorld& world) {
+            if (host)
+                host->applyWorld(world);
+        };
+        auto listening = NoteCentre::listen(queue, notesFolder());
+        ASSERT_TRUE(listening.ok()) << listening.error().message;
+        notes = std::move(*listening);
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, services, sideView, halfWorld);
         delegate->applicationDidFinishLaunching();
         host->openStudio();
@@ -158,6 +167,8 @@ protected:
     }
 
     std::filesystem::path moodFile() const { return folder / "mood.json"; }
+    // Where the other running copies' notes reach this one.
+    std::filesystem::path notesFolder() const { return folder / "notes"; }
     std::filesystem::path watcherFolder() const { return folder / "havrelle"; }
     // Seconds since 1970 on the test's clock.
     double wallNow() const { return wallStart + clock.now(); }
@@ -190,6 +201,7 @@ protected:
     // The wall-clock time at which the test's clock stands at 0: a whole second, so that file
     // times set from it are exact.
     double wallStart = 1.7e9;
+    std::unique_ptr<NoteCentre> notes;
     std::unique_ptr<StudioHost> host;
     std::string opened;
     int scenesMade = 0;

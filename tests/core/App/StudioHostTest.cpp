@@ -469,6 +469,35 @@ TEST_F(StudioHostTest, LeavingTheCampusMapSendsTheCourseFoldersBack)
     }
 }
 
+TEST_F(StudioHostTest, GoingFishingFromTheCampusMapSendsTheCourseFoldersBack)
+{
+    classes->returnLines = { "Moved CS 201 back to the side" };
+    host->applyWorld(WallpaperWorld::kestrowMap());
+    classes->returns = 0;
+    delegate->goFishing();
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "lake");
+    EXPECT_EQ(classes->returns, 1);
+    EXPECT_NE(std::ranges::find(log.lines, "organize: Moved CS 201 back to the side"), log.lines.end());
+    delegate->goFishing();
+    EXPECT_EQ(classes->returns, 1) << "fishing again at the lake sends nothing";
+}
+
+TEST_F(StudioHostTest, AnotherCopysNoteShowsTheWorldItNames)
+{
+    host->applyWorld(WallpaperWorld::kestrowMap());
+    classes->returns = 0;
+    const int before = scenesMade;
+    const std::string show(StudioHost::showWorldNote);
+    // Nothing but a known world id changes anything.
+    for (const Note& note : { Note { show, "nowhere" }, Note { show, std::nullopt }, Note { show, "../lake" }, Note { "ca.orvek.havrelle.other", "lake" } })
+        ASSERT_EQ(NoteCentre::post(notesFolder(), note).value(), 1);
+    ASSERT_EQ(NoteCentre::post(notesFolder(), { show, "lake" }).value(), 1);
+    ASSERT_TRUE(test::runUntil(queue, [&] { return defaults.string(WallpaperWorld::worldKey) == "lake"; }));
+    EXPECT_EQ(scenesMade, before + 2) << "one reload of both windows";
+    EXPECT_EQ(classes->returns, 1) << "leaving the campus map sends the course folders back";
+    EXPECT_EQ(state()["world"], "lake");
+}
+
 TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
 {
     test::TempFolder folder;
