@@ -1,7 +1,7 @@
 #include "core/App/CampusScenes.h"
 
 #include "core/App/AppPaths.h"
-#include "core/App/LibraryFrames.h"
+#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/KestrowMapScene.h"
 #include "core/Campus/ScheduleFile.h"
@@ -11,21 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace dioravel::CampusScenes {
-
-namespace {
-
-int monthNow()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return local.tm_mon + 1;
-}
-
-}
 
 SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> clockHour)
 {
@@ -41,7 +28,7 @@ SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> cl
             return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled);
         };
         settings.life.hour = [clock] { return clock->hourOfDay(); };
-        settings.life.month = monthNow;
+        settings.life.month = AmbienceDial::monthNow;
         settings.life.asset = LibraryFrames::frames;
         settings.motion.panAllowed = [defaults] { return AmbienceDial::kestrowPan(*defaults); };
         settings.motion.foldersPlaced = [] { return ScheduleFile::foldersPlaced(AppPaths::havrelleSupport()); };

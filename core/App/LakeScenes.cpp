@@ -2,7 +2,7 @@
 
 #include "core/App/AppPaths.h"
 #include "core/App/Keys.h"
-#include "core/App/LibraryFrames.h"
+#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace dioravel::AmbienceDial {
@@ -69,5 +70,13 @@ const TexturePtr& glow()
 }
 
 bool kestrowPan(const Defaults& defaults) { return SkyDefaults::switchOn(defaults, kestrowPanKey); }
+
+int monthNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return local.tm_mon + 1;
+}
 
 }

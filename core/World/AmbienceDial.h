@@ -49,6 +49,9 @@ const TexturePtr& glow();
 inline constexpr std::string_view kestrowPanKey = "havrelle.kestrowPan";
 bool kestrowPan(const Defaults& defaults);
 
+// The month of the local calendar now, 1...12: the leaves fall thickest in the autumn months.
+int monthNow();
+
 }
 
 }

@@ -150,6 +150,10 @@ public:
     SceneParticles& particles() { return m_particles; }
     // The scene's unseeded draws: the settings' source, else the shared one.
     RandomSource& random() const;
+    // The time of day the scene's sky follows: the settings' clock, else the local clock pinned
+    // to the world's time of day.
+    std::shared_ptr<const SkyClock> skyClock() const;
+    bool skyEnabled() const { return m_settings.skyEnabled; }
 
 private:
     void addGround();

@@ -20,7 +20,9 @@ void HalfWorldScene::placeBaked()
         crowns.push_back({ Point { crown.x, crown.y }, false });
     bakedOcclusion.emplace();
     addChild(bakedOcclusion->sprite());
-    sayMissing("the campus life");
+    // The campus life comes with its plug-in.
+    if (m_plugins.empty())
+        sayMissing("the campus life");
 }
 
 void HalfWorldScene::updateBaked()

@@ -198,6 +198,15 @@ void HalfWorldScene::addAvatar()
     m_avatar.applyCharacter();
 }
 
+std::shared_ptr<const SkyClock> HalfWorldScene::skyClock() const
+{
+    if (m_settings.clock)
+        return m_settings.clock;
+    auto local = std::make_shared<LocalSkyClock>();
+    local->pinTime(theme.spec.time);
+    return local;
+}
+
 void HalfWorldScene::addCameraAndSky()
 {
     const std::shared_ptr<CameraNode>& cam = m_camera.node;
@@ -209,19 +218,13 @@ void HalfWorldScene::addCameraAndSky()
     nameLabel->zPosition = labelZ;
     nameLabel->alpha = 0;
     cam->addChild(tagLayer(nameLabel, "ui"));
-    std::shared_ptr<const SkyClock> clock = m_settings.clock;
-    if (!clock) {
-        auto local = std::make_shared<LocalSkyClock>();
-        local->pinTime(theme.spec.time);
-        clock = std::move(local);
-    }
     Sky::Options options;
     options.enabled = m_settings.skyEnabled;
     options.parts = Sky::tint | Sky::worldShadows;
     options.overlayZ = skyOverlayZ;
     options.camera = cam;
     options.world = Rect { 0, 0, sceneWidth(), sceneHeight() };
-    Sky::Services services { .clock = std::move(clock), .random = &random() };
+    Sky::Services services { .clock = skyClock(), .random = &random() };
     services.weatherMood = [layer = std::weak_ptr<WeatherLayer>(weather)]() -> std::optional<ChatMood> {
         if (auto shown = layer.lock())
             return shown->mood();

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 
 #include "core/HalfWorld/Ambient/AmbientLife.h"
+#include "core/HalfWorld/Ambient/CampusLife.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "core/HalfWorld/Village/Village.h"
@@ -11,7 +12,7 @@ void install()
 {
     BakedWorlds::install();
     Village::installGround();
-    ScenePlugins::install({ Village::plugin(), AmbientLife::plugin() });
+    ScenePlugins::install({ Village::plugin(), AmbientLife::plugin(), CampusLife::plugin() });
 }
 
 }

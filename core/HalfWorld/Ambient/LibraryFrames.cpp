@@ -1,4 +1,4 @@
-#include "core/App/LibraryFrames.h"
+#include "core/HalfWorld/Ambient/LibraryFrames.h"
 
 #include "core/HalfWorld/Library/AssetLibrary.h"
 
