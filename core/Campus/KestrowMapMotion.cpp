@@ -56,9 +56,10 @@ void KestrowMapMotion::update(double time)
     Point p = m_base;
     if (m_amount > 0.001) {
         const double k = m_amount * m_amount * (3 - 2 * m_amount);
-        // Half points, so that a slow drift does not move the picture on every frame.
-        auto half = [](double v) { return std::round(v * 2) / 2; };
-        p = { half(m_base.x + k * std::sin(m_clock / 20) * m_reach.width), half(m_base.y + k * std::sin(m_clock / 40) * m_reach.height) };
+        // Whole points, so that a slow drift does not move the picture on every frame: the picture
+        // is drawn a pixel a point, and a half point would redraw the screen to show the same pixels.
+        auto whole = [](double v) { return std::round(v); };
+        p = { whole(m_base.x + k * std::sin(m_clock / 20) * m_reach.width), whole(m_base.y + k * std::sin(m_clock / 40) * m_reach.height) };
     } else {
         m_amount = 0;
     }

@@ -523,7 +523,7 @@ void KestrowAmbience::buildLights()
         layer->position = nodePoint({ m_lightRect.minX(), m_lightRect.minY() });
         layer->alpha = 0;
         layer->zPosition = z(lightsZSorted, lightsZ);
-        addLightTiles(*layer, Texture::make(std::move(canvas.image), Filtering::linear), s);
+        addLightTiles(*layer, Texture::make(std::move(canvas.image), Filtering::nearest), s);
         addChild(layer);
         m_lightLayers.push_back(std::move(layer));
     }
@@ -532,7 +532,8 @@ void KestrowAmbience::buildLights()
 void KestrowAmbience::addLightTiles(Node& layer, const TexturePtr& bitmap, double s)
 {
     // The layers are mostly clear and cover the whole view: only their tiles that hold light are
-    // drawn, each bitmap pixel on a whole screen pixel.
+    // drawn, each bitmap pixel on a whole screen pixel, so that nearest sampling shows what linear
+    // would and the tiles take the compositor's one-to-one path.
     const int width = bitmap->width(), height = bitmap->height();
     for (int ty = 0; ty < height; ty += lightTile) {
         for (int tx = 0; tx < width; tx += lightTile) {

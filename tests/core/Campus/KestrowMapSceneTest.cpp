@@ -73,7 +73,7 @@ TEST(KestrowMapMotionTest, TheDriftReachesHalfTheOverhangAtMost16Points)
     }
 }
 
-TEST(KestrowMapMotionTest, MapAndLifeDriftOnHalfPointsWithinTheReach)
+TEST(KestrowMapMotionTest, MapAndLifeDriftOnWholePointsWithinTheReach)
 {
     Drift drift({ 1920, 1135.2 }, { 1920, 1080 });
     const Point base = drift.motion.base();
@@ -81,7 +81,7 @@ TEST(KestrowMapMotionTest, MapAndLifeDriftOnHalfPointsWithinTheReach)
     EXPECT_NEAR(drift.motion.amount(), 1, 1e-9) << "eased in over 4 s";
     const Point at = drift.map->position;
     EXPECT_EQ(at.x, base.x);
-    EXPECT_EQ(std::round(at.y * 2), at.y * 2) << "half points";
+    EXPECT_EQ(std::round(at.y), at.y) << "whole points: the pixels of the picture";
     EXPECT_NEAR(at.y - base.y, 16 * std::sin(drift.motion.clock() / 40), 0.5);
     EXPECT_EQ(drift.motion.ambience()->position, at);
 
