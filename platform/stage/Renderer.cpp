@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -185,11 +186,29 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
     auto& items = m_workspace->items;
     collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
+    // A filtered render keeps no layer: it shows only part of the scene.
+    std::optional<double> keptDepth = view.scene && !filter ? view.scene->keptBelowDepth : std::nullopt;
+    bool underHolds = continues && keptDepth && m_underDepth && sameBits(*keptDepth, *m_underDepth);
+    m_lastUnderCount = m_underCount;
+    m_underCount = 0;
+    if (keptDepth) {
+        m_underCount = std::size_t(std::partition_point(items.begin(), items.end(), [&](const DrawItem& item) { return item.z < *keptDepth; })
+            - items.begin());
+        if (m_under.width != grid.width || m_under.height != grid.height) {
+            m_under.width = grid.width;
+            m_under.height = grid.height;
+            m_under.pixels.resize(m_art.pixels.size());
+        }
+        m_underDamage.reset(grid.width, grid.height);
+    }
     m_damage.reset(grid.width, grid.height);
     double since = continues ? last->time : time;
     track(items, time, continues, since);
     if (!continues)
         m_damage.addAll();
+    if (keptDepth && !underHolds)
+        m_underDamage.addAll();
+    m_underDepth = keptDepth;
     // A filtered render leaves the art showing part of the scene: the next frame starts afresh.
     if (filter)
         m_lastArt.reset();
@@ -256,23 +275,26 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
                 if (auto at = m_drawnIndex.find(now.node); at != m_drawnIndex.end())
                     found = at->second;
             }
+            bool under = i < m_underCount;
             if (!found || m_matched[*found]) {
-                addDamage(now);
+                addDamage(now, under);
                 continue;
             }
             m_matched[*found] = true;
             m_kept.push_back({ i, *found });
             const Drawn& was = m_drawn[*found];
-            if (!now.looksAs(was)) {
-                addDamage(was);
-                addDamage(now);
+            bool wasUnder = *found < m_lastUnderCount;
+            // An item that passed the kept depth leaves one layer for the other.
+            if (!now.looksAs(was) || under != wasUnder) {
+                addDamage(was, wasUnder);
+                addDamage(now, under);
             } else if (now.effect && timeMoved) {
-                addEffectDamage(items[i], now.bounds, time, since);
+                addEffectDamage(items[i], now.bounds, time, since, under);
             }
         }
         for (std::size_t j = 0; j < m_drawn.size(); ++j) {
             if (!m_matched[j])
-                addDamage(m_drawn[j]);
+                addDamage(m_drawn[j], j < m_lastUnderCount);
         }
         addReorderDamage();
     }
@@ -305,27 +327,34 @@ void Renderer::addReorderDamage()
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
         if (m_inRun[k])
             continue;
-        addDamage(m_drawn[m_kept[k].was]);
-        addDamage(m_drawing[m_kept[k].now]);
+        addDamage(m_drawn[m_kept[k].was], m_kept[k].was < m_lastUnderCount);
+        addDamage(m_drawing[m_kept[k].now], m_kept[k].now < m_underCount);
     }
 }
 
-void Renderer::addDamage(const Drawn& drawn)
+void Renderer::addDamage(const Drawn& drawn, bool under)
 {
     if (drawn.parts.empty()) {
-        m_damage.add(drawn.bounds);
+        addDamage(drawn.bounds, under);
         return;
     }
     for (const PixelBox& part : drawn.parts)
-        m_damage.add(part);
+        addDamage(part, under);
 }
 
-void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since)
+void Renderer::addDamage(const PixelBox& box, bool under)
+{
+    m_damage.add(box);
+    if (under)
+        m_underDamage.add(box);
+}
+
+void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, bool under)
 {
     const Quad& quad = item.quad;
     const Effect& effect = *quad.effect;
     if (!effect.changes) {
-        m_damage.add(bounds);
+        addDamage(bounds, under);
         return;
     }
     TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
@@ -333,22 +362,40 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
     m_effectChanges.clear();
     effect.changes(context, since, m_effectChanges);
     for (const Rect& unit : m_effectChanges)
-        m_damage.add(Compositor::partBounds(item, unit).intersected(bounds));
+        addDamage(Compositor::partBounds(item, unit).intersected(bounds), under);
 }
 
 void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)
 {
+    if (!m_underDepth) {
+        paintItems(m_art, boxes, items, 0, items.size(), &background, time);
+        return;
+    }
+    // The kept layer is brought up to date where what lies under the depth changed, then shown
+    // wherever anything changed, with what lies above drawn over it.
+    paintItems(m_under, m_underDamage.boxes(), items, 0, m_underCount, &background, time);
+    auto rowBytes = [](const PixelBox& box) { return std::size_t(box.width()) * 4; };
+    for (const PixelBox& box : boxes) {
+        for (int row = box.top; row < box.bottom; ++row)
+            std::memcpy(m_art.pixel(box.left, row), m_under.pixel(box.left, row), rowBytes(box));
+    }
+    paintItems(m_art, boxes, items, m_underCount, items.size(), nullptr, time);
+}
+
+void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
+    std::size_t end, const Pixel* background, double time)
+{
     // Rows per band of the index of boxes by rows.
     constexpr int bandRows = 32;
     Compositor& compositor = m_workspace->compositor;
-    for (const PixelBox& box : boxes) {
+    for (const PixelBox& box : background ? boxes : std::span<const PixelBox>()) {
         // A backdrop that hides the whole box makes the background fill pointless.
-        if (items.empty() || !Compositor::coversOpaquely(items.front(), box))
-            fill(m_art, box, background);
+        if (first == end || !Compositor::coversOpaquely(items[first], box))
+            fill(into, box, *background);
     }
     // Items in order, each onto the boxes it meets at once: the boxes do not overlap, so every
     // pixel still gets the items in order. Each item looks only at the boxes in its bands of rows.
-    auto bands = std::size_t((m_art.height + bandRows - 1) / bandRows);
+    auto bands = std::size_t((into.height + bandRows - 1) / bandRows);
     if (m_bandBoxes.size() < bands)
         m_bandBoxes.resize(bands);
     for (std::size_t band = 0; band < bands; ++band)
@@ -357,8 +404,8 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
         for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band)
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        PixelBox bounds = m_drawn[i].bounds.intersected({ 0, 0, m_art.width, m_art.height });
+    for (std::size_t i = first; i < end; ++i) {
+        PixelBox bounds = m_drawn[i].bounds.intersected({ 0, 0, into.width, into.height });
         if (bounds.isEmpty())
             continue;
         m_itemBoxes.clear();
@@ -371,7 +418,7 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
             }
         }
         if (!m_itemBoxes.empty())
-            compositor.draw(items[i], m_art, time, m_itemBoxes);
+            compositor.draw(items[i], into, time, m_itemBoxes);
     }
 }
 

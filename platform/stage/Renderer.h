@@ -144,12 +144,17 @@ private:
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
-    // Adds what a drawn item may have changed.
-    void addDamage(const Drawn& drawn);
-    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since);
+    // Adds what a drawn item may have changed; to the kept layer's damage too when it lies
+    // under the kept depth.
+    void addDamage(const Drawn& drawn, bool under);
+    void addDamage(const PixelBox& box, bool under);
+    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, bool under);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
+    // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
+    void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
+        std::size_t end, const Pixel* background, double time);
 
     Image m_art;
     Image m_post;
@@ -177,6 +182,14 @@ private:
     std::vector<PixelBox> m_itemBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
+    // The background and the items under the scene's kept depth, composited alone; what of it
+    // changed this frame; how many items lie under the depth in this frame and the last; the
+    // depth the layer is kept for, none when it is not kept.
+    Image m_under;
+    Damage m_underDamage;
+    std::size_t m_underCount = 0;
+    std::size_t m_lastUnderCount = 0;
+    std::optional<double> m_underDepth;
     std::vector<PixelBox> m_widened;
     std::vector<PixelBox> m_deviceDamage;
     // Where the last frame went, to know whether the next target still shows it.

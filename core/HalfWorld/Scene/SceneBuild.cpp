@@ -222,6 +222,10 @@ void HalfWorldScene::addCameraAndSky()
     options.enabled = m_settings.skyEnabled;
     options.parts = Sky::tint | Sky::worldShadows;
     options.overlayZ = skyOverlayZ;
+    // From the sky's overlay up (its drifting shadows and tint, the light shafts, the vignette)
+    // things change over large parts of the view: they are drawn again over a kept copy of the
+    // world beneath.
+    keptBelowDepth = cam->zPosition + skyOverlayZ;
     options.camera = cam;
     options.world = Rect { 0, 0, sceneWidth(), sceneHeight() };
     Sky::Services services { .clock = skyClock(), .random = &random() };

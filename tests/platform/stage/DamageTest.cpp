@@ -96,13 +96,18 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
     }
 }
 
+namespace {
+
 // Every frame drawn into a buffer that keeps the last one equals the frame drawn afresh, while
 // sprites move, change how they look, come, go and change places, an effect steps, and a camera
 // moves; a post effect that depends on nothing but its pixel runs only where they changed, one
 // that reads its neighbours and steps with time as far around them, or everywhere on a step.
-TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
+// The same with what lies below a kept depth composited apart: none, some or all of the
+// sprites, and the depth itself changing between frames.
+void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
 {
     auto scene = blackScene(48, 32);
+    scene->keptBelowDepth = keptDepth;
     auto camera = std::make_shared<CameraNode>();
     camera->position = { 24, 16 };
     scene->addChild(camera);
@@ -182,6 +187,9 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
         [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
         [&](int f) { swapped->dependsOnTimeOrCamera = f % 2 == 0; },
         [&](int) { post = scene->postEffect = post == swapped ? stepped : swapped; },
+        [&](int f) { scene->keptBelowDepth = f % 4 == 3 ? std::optional<double>(0.5) : keptDepth; },
+        // Across a kept depth of 1.5 and back, keeping its place in the order.
+        [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
@@ -193,6 +201,17 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
         Image fresh = Image::blank(96, 64);
         ASSERT_TRUE(Renderer().render(*scene, { fresh.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra }, 2).ok());
         ASSERT_EQ(kept, fresh) << "frame " << f;
+    }
+}
+
+}
+
+TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
+{
+    for (std::optional<double> keptDepth : { std::optional<double>(), std::optional<double>(-10), std::optional<double>(1.5),
+             std::optional<double>(10) }) {
+        SCOPED_TRACE(keptDepth ? std::to_string(*keptDepth) : "no kept depth");
+        expectKeptFramesEqualFullRedraws(keptDepth);
     }
 }
 
