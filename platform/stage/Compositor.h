@@ -97,6 +97,25 @@ private:
         std::vector<std::uint8_t> pixels;
     };
     static constexpr std::size_t keptTints = 8;
+    // What a stretched nearest texture shows under the pixels a quad covers, tinted (not shaded
+    // by its alpha), rows and columns relative to the whole pixels of its translation: kept while
+    // the quad only moves by whole pixels.
+    struct StretchedSamples {
+        std::uint64_t texture = 0;
+        unsigned keep = 0;
+        unsigned tint[3] = { 0, 0, 0 };
+        // The map without its translation.
+        Affine map;
+        Rect rect;
+        bool sampled = false;
+        // Draws it served; a quad seen once and never again is the first to make room.
+        unsigned uses = 0;
+        KeptSamples samples;
+    };
+    static constexpr std::size_t keptStretchedQuads = 8;
+    // A quad whose samples are more than this many times the pixels it draws now is sampled
+    // whole only when it is seen again.
+    static constexpr long long stretchedSampleRatio = 4;
     // Larger textures are tinted texel by texel as they are drawn.
     static constexpr long long maxTintedTexels = 512LL * 512;
 
@@ -129,6 +148,10 @@ private:
     // The texture's texels with the shade's tint (not its alpha), kept; none for a texture too
     // large to keep. Clear texels stay clear.
     const std::uint8_t* tintedTexels(const Texture& texture, const PixelMath::Shade& shade);
+    // The kept samples of a stretched nearest quad, of its texture's texels or of `tinted` ones
+    // (as tintedTexels gives them) when not null; none when its translation is not whole pixels, or the first time
+    // a quad much larger than what it draws is seen, or it is too large to keep.
+    const KeptSamples* stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const PixelMath::Shade& shade);
     // The texel column of each covered pixel; whether they follow one another.
     bool nearestColumns(const Span& span, const Texture& texture);
     void drawRotated(const DrawItem& item, Image& target, double time);
@@ -150,6 +173,7 @@ private:
     std::vector<LinearSamples> m_kept;
     std::vector<TurnedSamples> m_turned;
     std::vector<TintedTexels> m_tinted;
+    std::vector<StretchedSamples> m_stretched;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // The compositor's draws of axis-aligned quads: effect rows, plain fills, linear and nearest
@@ -194,6 +195,17 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         bool gather = untintedKind<mode> && m_shortcuts && !oneToOne;
         const std::uint8_t* tinted = gather && shade.tinted ? tintedTexels(texture, shade) : nullptr;
         gather = gather && (!shade.tinted || tinted);
+        if constexpr (untintedKind<mode>) {
+            if (const KeptSamples* kept = gather ? stretchedSamples(item, tinted, shade) : nullptr) {
+                // The samples as gathered below, tinted already; clear ones are not kept.
+                Shade alphaOnly(Color::white(), 0, item.alpha);
+                auto right = int(item.toTarget.tx);
+                auto down = int(item.toTarget.ty);
+                for (const Part& part : m_parts)
+                    blendKept<mode>(*kept, right, down, { part.left, part.top, part.left + part.count, part.bottom }, target, alphaOnly);
+                return;
+            }
+        }
         if (gather)
             m_row.resize(std::size_t(span.count) * 4);
         for (const Part& part : m_parts) {
@@ -258,6 +270,83 @@ const std::uint8_t* Compositor::tintedTexels(const Texture& texture, const Shade
         }
     }
     return kept.pixels.data();
+}
+
+const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const Shade& shade)
+{
+    // Far beyond any target; whole numbers below it keep pixel centres less them exact.
+    constexpr double farPixel = 1 << 30;
+    const Quad& quad = item.quad;
+    const Texture& texture = *quad.texture;
+    const Affine& map = item.toTarget;
+    if (!(std::abs(map.tx) < farPixel && std::abs(map.ty) < farPixel) || map.tx != std::floor(map.tx) || map.ty != std::floor(map.ty))
+        return nullptr;
+    // Moved back by whole pixels, every pixel centre less the translation is the same number,
+    // so each pixel shows the same texel; the covered pixels must move along exactly too.
+    DrawItem home = item;
+    home.toTarget.tx = 0;
+    home.toTarget.ty = 0;
+    auto right = int(map.tx);
+    auto down = int(map.ty);
+    PixelBox far { -int(farPixel), -int(farPixel), int(farPixel), int(farPixel) };
+    auto whole = spanOf(item, far);
+    auto placed = spanOf(home, far);
+    if (!whole || !placed || placed->left + right != whole->left || placed->count != whole->count || placed->top + down != whole->top
+        || placed->bottom + down != whole->bottom)
+        return nullptr;
+    long long area = (long long)placed->count * (placed->bottom - placed->top);
+    if (area > maxKeptSamples)
+        return nullptr;
+    const Affine& at = home.toTarget;
+    auto same = std::find_if(m_stretched.begin(), m_stretched.end(), [&](const StretchedSamples& kept) {
+        return kept.texture == texture.serial() && kept.keep == shade.keep && std::equal(kept.tint, kept.tint + 3, shade.tint)
+            && sameBits(kept.map, at) && sameBits(kept.rect, quad.rect);
+    });
+    if (same == m_stretched.end()) {
+        // Room is made where a quad seen once was, the least recent first.
+        if (m_stretched.size() < keptStretchedQuads)
+            m_stretched.emplace_back();
+        auto spare = std::find_if(m_stretched.rbegin(), m_stretched.rend(), [](const StretchedSamples& kept) { return kept.uses == 0; });
+        same = spare != m_stretched.rend() ? std::prev(spare.base()) : std::prev(m_stretched.end());
+        same->texture = texture.serial();
+        same->keep = shade.keep;
+        std::copy_n(shade.tint, 3, same->tint);
+        same->map = at;
+        same->rect = quad.rect;
+        same->sampled = false;
+        same->uses = 0;
+    } else {
+        ++same->uses;
+    }
+    std::rotate(m_stretched.begin(), same, same + 1);
+    StretchedSamples& kept = m_stretched.front();
+    if (kept.sampled)
+        return &kept.samples;
+    long long drawn = 0;
+    for (const Part& part : m_parts)
+        drawn += (long long)part.count * (part.bottom - part.top);
+    if (kept.uses == 0 && area > stretchedSampleRatio * drawn)
+        return nullptr;
+    // The texels as drawNearest gathers them, column by column and row by row.
+    m_columns.resize(std::size_t(placed->count));
+    for (int i = 0; i < placed->count; ++i)
+        m_columns[std::size_t(i)] = texelIndex(placed->uAt(placed->left + i), texture.width());
+    m_row.resize(std::size_t(placed->count) * 4);
+    kept.samples.clear(placed->top);
+    for (int row = placed->top; row < placed->bottom; ++row) {
+        int textureRow = texelIndex(1 - placed->vAt(row), texture.height());
+        const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4 : texture.row(textureRow);
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            const std::uint8_t* texel = source + m_columns[i] * 4;
+            if (texel[3] == 0)
+                std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
+            else
+                std::memcpy(&m_row[i * 4], texel, 4);
+        }
+        kept.samples.addRow(m_row.data(), placed->left, placed->count);
+    }
+    kept.sampled = true;
+    return &kept.samples;
 }
 
 bool Compositor::nearestColumns(const Span& span, const Texture& texture)

@@ -225,6 +225,48 @@ TEST(CompositorShortcuts, KeptTurnedSamplesDrawWhatFreshSamplesDraw)
     }
 }
 
+// Stretched nearest quads drawn again moved by whole pixels (their samples then kept and
+// shifted), among other quads that take the kept samples' places, draw what gathering texel by
+// texel draws, tinted or not, however they blend; quads at fractional places are not kept.
+TEST(CompositorShortcuts, KeptStretchedSamplesDrawWhatFreshSamplesDraw)
+{
+    TexturePtr nearest = texture(7, 5, Filtering::nearest);
+    const Geometry stretched[] = {
+        { 40, 30, 13, 9, 0, 2 },
+        { 21, 40, 7, 5, 0, -1.5 },
+        { 70.5, 20.25, 30, 12, 0, 0.6 },
+        { 30, 36, 40, 30, 0, 3 },
+    };
+    const std::pair<int, int> moves[] = { { 0, 0 }, { 3, -2 }, { -29, 17 }, { 0, 0 }, { 1, 0 } };
+    Compositor fast;
+    Compositor plain(false);
+    for (int round = 0; round < 2; ++round) {
+        for (auto [right, down] : moves) {
+            for (const Geometry& at : stretched) {
+                for (BlendMode mode : { BlendMode::alpha, BlendMode::add }) {
+                    for (std::uint8_t alpha : alphas) {
+                        for (double tint : { 0.0, 0.3 }) {
+                            const std::vector<PixelBox>& clips = clipSets[std::size_t(right + down + round) % std::size(clipSets)];
+                            DrawItem item = itemFor(at, nearest.get(), mode, alpha);
+                            item.quad.colorBlendFactor = tint;
+                            item.toTarget.tx += right;
+                            item.toTarget.ty += down;
+                            Image quick = background();
+                            Image fresh = quick;
+                            fast.draw(item, quick, 1, clips);
+                            for (const PixelBox& clip : clips)
+                                plain.draw(item, fresh, 1, clip);
+                            ASSERT_EQ(quick.pixels, fresh.pixels)
+                                << "quad at " << at.x << ", " << at.y << " scaled " << at.scale << " moved " << right << ", " << down
+                                << ", blend " << int(mode) << ", alpha " << int(alpha) << ", tint " << tint << ", round " << round;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A stretched linear texture drawn again where it was (other clips, alphas and blends, and
 // after other quads took the kept samples' places) draws what sampling afresh draws.
 TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
