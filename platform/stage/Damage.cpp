@@ -1,13 +1,10 @@
 #include "platform/stage/Damage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dioravel {
 
-
-namespace {
-
-}
 
 PixelBox PixelBox::intersected(const PixelBox& other) const
 {
@@ -83,14 +80,13 @@ std::span<const PixelBox> Damage::boxes()
         for (int row = 0; row < rows; ++row) {
             std::size_t above = m_boxes.size();
             const unsigned char* blocks = &m_blocks[std::size_t(row) * std::size_t(columns)];
-            for (int column = 0; column < columns;) {
-                if (!blocks[column]) {
-                    ++column;
-                    continue;
-                }
-                int end = column + 1;
-                while (end < columns && blocks[end])
-                    ++end;
+            // Blocks hold 0 or 1: runs are found by searching for the one and then the other.
+            auto next = [&](int from, unsigned char value) {
+                const void* found = std::memchr(blocks + from, value, std::size_t(columns - from));
+                return found ? int(static_cast<const unsigned char*>(found) - blocks) : columns;
+            };
+            for (int column = next(0, 1); column < columns; column = next(column, 1)) {
+                int end = next(column + 1, 0);
                 PixelBox run { column * side, row * side, end * side, (row + 1) * side };
                 auto last = m_boxes.begin() + std::ptrdiff_t(above);
                 auto over = std::find_if(m_boxes.begin() + std::ptrdiff_t(open), last,
