@@ -27,6 +27,17 @@ public:
         const std::uint8_t* texel = m_texture->row(y) + x * 4;
         return { texel[0], texel[1], texel[2], texel[3] };
     }
+    // The texels of the row that sample(u, v) reads for any u, or none without a texture: an
+    // effect that samples along one row finds it once. Texel x lies 4 x bytes on.
+    const std::uint8_t* rowAt(float v) const
+    {
+        if (!m_texture || m_texture->empty())
+            return nullptr;
+        return m_texture->row(texelIndex(1 - double(v), m_texture->height()));
+    }
+    // The column that sample(u, v) reads.
+    int columnAt(float u) const { return m_texture ? texelIndex(u, m_texture->width()) : 0; }
+
     int width() const { return m_texture ? m_texture->width() : 1; }
     int height() const { return m_texture ? m_texture->height() : 1; }
 

@@ -109,9 +109,19 @@ std::shared_ptr<Effect> effect()
             // One row of the sprite shares its v: the shift is worked out once per output row.
             const int texels = bend.shift(rowWave(context.time, bend.phase), coords.front().v);
             const double du = texels != 0 ? texels / bend.width : 0;
+            // The texel row of the common v, found once; a pixel of another v samples afresh.
+            const float v = coords.front().v;
+            const std::uint8_t* row = context.texture.rowAt(v);
             for (std::size_t i = 0; i < coords.size(); ++i) {
                 const double u = coords[i].u - du;
-                out[i] = (u >= 0 && u <= 1) ? context.texture.sample(float(u), coords[i].v) : Pixel {};
+                if (!(u >= 0 && u <= 1)) {
+                    out[i] = {};
+                } else if (row && sameBits(coords[i].v, v)) {
+                    const std::uint8_t* texel = row + context.texture.columnAt(float(u)) * 4;
+                    out[i] = { texel[0], texel[1], texel[2], texel[3] };
+                } else {
+                    out[i] = context.texture.sample(float(u), coords[i].v);
+                }
             }
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
