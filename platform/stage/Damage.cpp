@@ -5,7 +5,6 @@
 
 namespace dioravel {
 
-
 PixelBox PixelBox::intersected(const PixelBox& other) const
 {
     PixelBox box { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
@@ -76,9 +75,10 @@ std::span<const PixelBox> Damage::boxes()
     int rows = m_rows;
     for (int side = tileSide;; side *= 2) {
         m_boxes.clear();
-        std::size_t open = 0;
+        // The box that a run starting at each column opened last; it grows only while its rows
+        // go on unbroken with runs of the same width.
+        m_openAt.assign(std::size_t(columns), 0);
         for (int row = 0; row < rows; ++row) {
-            std::size_t above = m_boxes.size();
             const unsigned char* blocks = &m_blocks[std::size_t(row) * std::size_t(columns)];
             // Blocks hold 0 or 1: runs are found by searching for the one and then the other.
             auto next = [&](int from, unsigned char value) {
@@ -88,19 +88,15 @@ std::span<const PixelBox> Damage::boxes()
             for (int column = next(0, 1); column < columns; column = next(column, 1)) {
                 int end = next(column + 1, 0);
                 PixelBox run { column * side, row * side, end * side, (row + 1) * side };
-                auto last = m_boxes.begin() + std::ptrdiff_t(above);
-                auto over = std::find_if(m_boxes.begin() + std::ptrdiff_t(open), last,
-                    [&](const PixelBox& box) { return box.left == run.left && box.right == run.right; });
-                if (over != last)
-                    over->bottom = run.bottom;
-                else
+                std::uint32_t& open = m_openAt[std::size_t(column)];
+                if (open != 0 && m_boxes[open - 1].bottom == run.top && m_boxes[open - 1].right == run.right) {
+                    m_boxes[open - 1].bottom = run.bottom;
+                } else {
                     m_boxes.push_back(run);
+                    open = std::uint32_t(m_boxes.size());
+                }
                 column = end;
             }
-            // Boxes that did not reach this row are done; only the others may still grow.
-            auto growing = std::stable_partition(m_boxes.begin() + std::ptrdiff_t(open), m_boxes.end(),
-                [&](const PixelBox& box) { return box.bottom < (row + 1) * side; });
-            open = std::size_t(growing - m_boxes.begin());
         }
         if (m_boxes.size() <= maxBoxes)
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct PixelBox {
 class Damage {
 public:
     static constexpr int tileSide = 4;
-    static constexpr std::size_t maxBoxes = 256;
+    static constexpr std::size_t maxBoxes = 1024;
 
     // Starts over for a picture of this size, with nothing damaged.
     void reset(int width, int height);
@@ -63,6 +64,8 @@ private:
     std::vector<unsigned char> m_tiles;
     std::vector<unsigned char> m_blocks;
     std::vector<PixelBox> m_boxes;
+    // Per column of blocks: 1 + the index of the box a run starting there made last, 0 for none.
+    std::vector<std::uint32_t> m_openAt;
 };
 
 }

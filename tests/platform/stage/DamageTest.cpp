@@ -68,31 +68,48 @@ TexturePtr stripes(int width, int height)
 
 TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
 {
+    constexpr int width = 397, height = 253;
+    constexpr long long tileArea = Damage::tileSide * Damage::tileSide;
     struct Case {
         const char* name;
         std::vector<PixelBox> changed;
+        // At most this many pixels drawn: a few hundred scattered changes keep boxes of their own.
+        long long maxArea;
     };
+    // Drops two pixels wide: each touches at most two tiles.
     std::vector<PixelBox> scattered;
-    for (int i = 0; i < 400; ++i)
-        scattered.push_back({ (i * 37) % 190, (i * 53) % 120, (i * 37) % 190 + 2, (i * 53) % 120 + 1 });
+    for (int i = 0; i < 600; ++i)
+        scattered.push_back({ (i * 37) % 390, (i * 53) % 250, (i * 37) % 390 + 2, (i * 53) % 250 + 1 });
+    // Every other tile: more boxes than allowed, so blocks merge.
+    std::vector<PixelBox> checkerboard;
+    for (int y = 0; y < height; y += Damage::tileSide) {
+        for (int x = (y / Damage::tileSide) % 2 * Damage::tileSide; x < width; x += 2 * Damage::tileSide)
+            checkerboard.push_back({ x, y, x + 1, y + 1 });
+    }
+    const long long all = (long long)width * height;
     const Case cases[] = {
-        { "nothing", {} },
-        { "one pixel", { { 5, 7, 6, 8 } } },
-        { "overlapping", { { 0, 0, 10, 10 }, { 5, 5, 20, 9 }, { 8, 2, 9, 30 } } },
-        { "reaching outside", { { -5, -5, 3, 3 }, { 190, 110, 260, 300 } } },
-        { "scattered", scattered },
-        { "everything", { { 0, 0, 200, 128 } } },
+        { "nothing", {}, 0 },
+        { "one pixel", { { 5, 7, 6, 8 } }, tileArea },
+        { "overlapping", { { 0, 0, 10, 10 }, { 5, 5, 20, 9 }, { 8, 2, 9, 30 } }, all },
+        { "reaching outside", { { -5, -5, 3, 3 }, { 390, 250, 460, 300 } }, all },
+        { "scattered", scattered, 600 * 2 * tileArea },
+        { "checkerboard", checkerboard, all },
+        { "everything", { { 0, 0, 400, 256 } }, all },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Damage damage;
-        damage.reset(197, 125);
+        damage.reset(width, height);
         for (const PixelBox& box : c.changed)
             damage.add(box);
         std::span<const PixelBox> boxes = damage.boxes();
         EXPECT_LE(boxes.size(), Damage::maxBoxes);
         EXPECT_EQ(damage.isEmpty(), c.changed.empty());
-        expectCoveredOnce(boxes, c.changed, 197, 125);
+        long long area = 0;
+        for (const PixelBox& box : boxes)
+            area += box.area();
+        EXPECT_LE(area, c.maxArea);
+        expectCoveredOnce(boxes, c.changed, width, height);
     }
 }
 
