@@ -8,7 +8,9 @@
 // kept buffer also without the sky and under a fixed day and night sky, so the sky's cost (cloud
 // shadows, and the night's multiply tint over the view) stands apart; and the sky's own step. The
 // village in a kept buffer under steady rain (sad) and under a storm (angry, with its lightning
-// flashes over the whole view and the thunder's bolt), as the weather shows them.
+// flashes over the whole view and the thunder's bolt), as the weather shows them; and the storm
+// while lightning flashes, a strike every other frame, so that each frame the flash's light
+// changes over the whole view.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -45,7 +47,7 @@ void buildScene(benchmark::State& state, const Theme& theme)
 }
 
 void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWorldSettings settings = {},
-    std::optional<MoodReading> mood = std::nullopt)
+    std::optional<MoodReading> mood = std::nullopt, bool flashing = false)
 {
     auto scene = build(theme, std::move(settings));
     if (mood)
@@ -58,6 +60,8 @@ void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWor
     int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::uint64_t frames = 0;
     for (auto _ : state) {
+        if (flashing && frames % 2 == 0)
+            scene->weather->strike();
         scene->step(1 + double(++frames) / 30);
         if (!renderer.render(*scene, target, zoom).ok())
             state.SkipWithError("render failed");
@@ -104,6 +108,10 @@ void villageFrameKeptDaySky(benchmark::State& state) { villageUnderSky(state, tr
 void villageFrameKeptNightSky(benchmark::State& state) { villageUnderSky(state, true, 23); }
 void villageFrameKeptRain(benchmark::State& state) { frame(state, Theme::village(), true, {}, MoodReading { ChatMood::sad, 0.8 }); }
 void villageFrameKeptStorm(benchmark::State& state) { frame(state, Theme::village(), true, {}, MoodReading { ChatMood::angry, 1 }); }
+void villageFrameKeptFlash(benchmark::State& state)
+{
+    frame(state, Theme::village(), true, {}, MoodReading { ChatMood::angry, 1 }, true);
+}
 
 // The top-down sky's step alone, over a 2000 x 1500 world.
 void skyStep(benchmark::State& state)
@@ -149,5 +157,6 @@ BENCHMARK(villageFrameKeptDaySky)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptNightSky)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptRain)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptStorm)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageFrameKeptFlash)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
