@@ -11,6 +11,24 @@ if(DIORAVEL_TESTS)
     PRIVATE X11::X11 X11::Xrandr X11::Xtst PkgConfig::HTTPLIB_TESTS)
 endif()
 
+# Each test program is one ctest entry that runs all its cases in one process, or (the default, for
+# readable output while developing) one entry per case. CI takes the former: under the sanitizers a
+# large program's start-up costs more than most of its cases, and a failing program's output still
+# names each case that failed.
+option(DIORAVEL_TEST_PER_CASE "One ctest entry per test case; OFF: one per test program" ON)
+set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program may take for all its cases")
+
+# Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name.
+function(dioravel_add_tests target)
+  cmake_parse_arguments(T "" "PREFIX" "" ${ARGN})
+  if(DIORAVEL_TEST_PER_CASE)
+    gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT})
+  endif()
+endfunction()
+
 # Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
 # (GoogleTest and GoogleMock, the JSON library, the standard library, our own) are parsed once a
 # batch instead of once a file, most of a file's compile time. File-local names must then differ
@@ -84,7 +102,7 @@ function(dioravel_module name)
       DIORAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     dioravel_unity(${name}_tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+    dioravel_add_tests(${name}_tests)
   endif()
 endfunction()
 
