@@ -18,6 +18,14 @@ endif()
 option(DIORAVEL_TEST_PER_CASE "One ctest entry per test case; OFF: one per test program" ON)
 set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program may take for all its cases")
 
+# Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
+# compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
+# optimised code paths that the sanitizers are there to watch.
+set(DIORAVEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test files, such as -O0")
+if(DIORAVEL_TESTS)
+  target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
+endif()
+
 # Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name.
 function(dioravel_add_tests target)
   cmake_parse_arguments(T "" "PREFIX" "" ${ARGN})
@@ -101,6 +109,7 @@ function(dioravel_module name)
     target_compile_definitions(${name}_tests PRIVATE
       DIORAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_options(${name}_tests PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
     dioravel_unity(${name}_tests)
     dioravel_add_tests(${name}_tests)
   endif()
