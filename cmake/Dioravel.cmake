@@ -12,9 +12,10 @@ if(DIORAVEL_TESTS)
 endif()
 
 # Each test program is one ctest entry that runs all its cases in one process, or (the default, for
-# readable output while developing) one entry per case. CI takes the former: under the sanitizers a
-# large program's start-up costs more than most of its cases, and a failing program's output still
-# names each case that failed.
+# readable output while developing) one entry per case, listed as the program is linked, so that the
+# listing runs alongside the build instead of one program after another before the first test. CI
+# takes the former: under the sanitizers a large program's start-up costs more than most of its
+# cases, and a failing program's output still names each case that failed.
 option(DIORAVEL_TEST_PER_CASE "One ctest entry per test case; OFF: one per test program" ON)
 set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program may take for all its cases")
 
@@ -30,7 +31,7 @@ endif()
 function(dioravel_add_tests target)
   cmake_parse_arguments(T "" "PREFIX" "" ${ARGN})
   if(DIORAVEL_TEST_PER_CASE)
-    gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30)
   else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT})
