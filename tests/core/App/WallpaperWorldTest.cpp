@@ -119,6 +119,8 @@ TEST_F(WallpaperWorldChoice, AllListsEveryThemeEveryMadeWorldTheCampusMapAndTheL
         EXPECT_EQ(ids(WallpaperWorld::all(true)), (Ids { "village", "arctic", "dune-sea", "kestrow-map", "lake" })) << current;
         EXPECT_EQ(ids(WallpaperWorld::all(false)), (Ids { "village", "arctic", "dune-sea", "lake" })) << current;
     }
+    // The library is this program's, shared by the cases that run after this one.
+    WorldLibrary::remove("dune-sea");
 }
 
 }
