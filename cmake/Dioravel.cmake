@@ -15,9 +15,12 @@ endif()
 # readable output while developing) one entry per case, listed as the program is linked, so that the
 # listing runs alongside the build instead of one program after another before the first test. CI
 # takes the former: under the sanitizers a large program's start-up costs more than most of its
-# cases, and a failing program's output still names each case that failed.
+# cases, and a failing program's output still names each case that failed. A program with many test
+# files runs as several entries, each a share of its cases (GoogleTest's sharding), so that its slow
+# cases that mostly wait (servers, a browser) do not hold up the suite one after another.
 option(DIORAVEL_TEST_PER_CASE "One ctest entry per test case; OFF: one per test program" ON)
-set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program may take for all its cases")
+set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program (or share of one) may take for its cases")
+set(DIORAVEL_TEST_FILES_PER_SHARD 8)
 
 # Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
 # compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
@@ -27,15 +30,31 @@ if(DIORAVEL_TESTS)
   target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
 endif()
 
-# Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name.
+# Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name; FILES is
+# the number of test files it is built from, which sets how many shares it runs as.
 function(dioravel_add_tests target)
-  cmake_parse_arguments(T "" "PREFIX" "" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;FILES" "" ${ARGN})
   if(DIORAVEL_TEST_PER_CASE)
     gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30)
-  else()
+    return()
+  endif()
+  if(NOT T_FILES)
+    set(T_FILES 1)
+  endif()
+  math(EXPR shards "(${T_FILES} + ${DIORAVEL_TEST_FILES_PER_SHARD} - 1) / ${DIORAVEL_TEST_FILES_PER_SHARD}")
+  if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT})
+    return()
   endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    math(EXPR number "${shard} + 1")
+    set(name ${target}_${number}_of_${shards})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # Unity builds: a target's files compile a few at a time as one file, so the heavy headers they share
@@ -112,7 +131,8 @@ function(dioravel_module name)
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_compile_options(${name}_tests PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
     dioravel_unity(${name}_tests)
-    dioravel_add_tests(${name}_tests)
+    list(LENGTH tests files)
+    dioravel_add_tests(${name}_tests FILES ${files})
   endif()
 endfunction()
 
