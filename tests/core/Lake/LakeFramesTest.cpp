@@ -2,6 +2,7 @@
 #include "core/Lake/LakeScene.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
+#include "tests/support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,6 @@ public:
 private:
     std::mt19937_64 m_engine { 20261213 };
 };
-
-std::uint64_t lakeDigest(const std::vector<std::uint8_t>& pixels)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::uint8_t byte : pixels)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
 
 struct LakeFrameCase {
     const char* name;
@@ -91,7 +84,7 @@ TEST(LakeFrames, PinnedAndEqualToWholeFrames)
             Renderer fresh;
             ASSERT_TRUE(fresh.render(*scene, wholeTarget, 1).ok());
             EXPECT_TRUE(kept == whole) << shown.name << ", frame " << frame;
-            seen.push_back(lakeDigest(whole));
+            seen.push_back(test::fnv1a(whole));
         }
         ASSERT_EQ(seen.size(), shown.pinned.size());
         for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "core/World/SkyClock.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
+#include "tests/support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,6 @@ public:
 private:
     std::mt19937_64 m_engine { 20261212 };
 };
-
-std::uint64_t digest(const std::vector<std::uint8_t>& pixels)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::uint8_t byte : pixels)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
 
 // The village as the program shows it by default, frame after frame into a buffer that keeps the
 // last one: the pixels are pinned (drawing them faster must not change one), and each frame is
@@ -73,7 +66,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
         ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
         ASSERT_EQ(kept, whole) << "frame " << frame;
         if (frame % checkEvery == 0)
-            seen.push_back(digest(kept));
+            seen.push_back(test::fnv1a(kept));
     }
     RandomSource::setShared(nullptr);
     for (std::size_t i = 0; i < seen.size(); ++i)
