@@ -156,7 +156,9 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
                        "  if (!card.hidden && (!last || last[0] !== entry[0] || last[1] !== entry[1])) window.seenFrames.push(entry);"
                        "}).observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });");
         browser.type(*browser.find("#prompt"), "a foggy fishing village on a rocky coast");
-        EXPECT_TRUE(browser.waitFor("return !document.getElementById('make').disabled;"));
+        // On a loaded machine the browser may still be taking the keys when the typing returns.
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('prompt').value === 'a foggy fishing village on a rocky coast'"
+                                    " && !document.getElementById('make').disabled;"));
         browser.click(*browser.find("#make"));
         EXPECT_TRUE(browser.waitFor("return document.getElementById('world-indicator').classList.contains('spinner');"));
         EXPECT_EQ(browser.script("return document.getElementById('world-status').textContent;"), "Imagining \"a foggy fishing village on a rocky coast\"...");
