@@ -77,10 +77,10 @@ Result<std::unique_ptr<NoteCentre>> NoteCentre::listen(MainQueue& queue, const s
     int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
         return failed("no note socket");
-    // Every note then comes with its sender's user, which decides whether it is heard.
-    int on = 1;
     // A socket left by an earlier process of the same id is stale.
     ::unlink(path.c_str());
+    // Every note then comes with its sender's user, which decides whether it is heard.
+    int on = 1;
     if (::setsockopt(socket, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
         || ::bind(socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         Error error = failed("the note socket " + path.string() + " cannot be made");

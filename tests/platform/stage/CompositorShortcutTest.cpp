@@ -8,6 +8,7 @@
 #include <numbers>
 #include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace dioravel {
@@ -120,6 +121,18 @@ DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, st
     return item;
 }
 
+// The item drawn over the background by the shortcuts through all clips at once, and by the plain
+// paths clip by clip.
+std::pair<Image, Image> drawnBothWays(Compositor& fast, Compositor& plain, const DrawItem& item, double time,
+    const std::vector<PixelBox>& clips)
+{
+    std::pair<Image, Image> drawn { background(), background() };
+    fast.draw(item, drawn.first, time, clips);
+    for (const PixelBox& clip : clips)
+        plain.draw(item, drawn.second, time, clip);
+    return drawn;
+}
+
 // Every quad of a table drawn by the shortcuts and by the plain paths, whatever it shows, through
 // an effect or not, tinted or not, however it blends, through every clip; the shortcuts draw
 // several clips at once, the plain paths one by one.
@@ -151,11 +164,7 @@ void expectShortcutsDrawAsPlainPaths(std::span<const Geometry> placed)
                             // Last, a red beyond 1: premultiplied, a byte above its alpha.
                             item.quad.color.red = tint == 1.0 ? 1.8 : 0.9;
                             item.quad.effect = fill.effect;
-                            Image quick = background();
-                            Image whole = quick;
-                            fast.draw(item, quick, 1, clips);
-                            for (const PixelBox& clip : clips)
-                                plain.draw(item, whole, 1, clip);
+                            auto [quick, whole] = drawnBothWays(fast, plain, item, 1, clips);
                             ASSERT_EQ(quick.pixels, whole.pixels)
                                 << "quad at " << at.x << ", " << at.y << " size " << at.width << "x" << at.height << " turned "
                                 << at.rotation << " scaled " << at.scale << ", blend " << int(mode) << ", alpha " << int(alpha)
@@ -209,11 +218,7 @@ TEST(CompositorShortcuts, KeptTurnedSamplesDrawWhatFreshSamplesDraw)
                             item.toTarget.tx += right;
                             item.toTarget.ty += down;
                             time += 1;
-                            Image quick = background();
-                            Image fresh = quick;
-                            fast.draw(item, quick, time, clips);
-                            for (const PixelBox& clip : clips)
-                                plain.draw(item, fresh, time, clip);
+                            auto [quick, fresh] = drawnBothWays(fast, plain, item, time, clips);
                             ASSERT_EQ(quick.pixels, fresh.pixels)
                                 << "quad at " << at.x << ", " << at.y << " turned " << at.rotation << " moved " << right << ", "
                                 << down << ", blend " << int(mode) << ", alpha " << int(alpha) << ", clip left " << clips[0].left;
@@ -251,11 +256,7 @@ TEST(CompositorShortcuts, KeptStretchedSamplesDrawWhatFreshSamplesDraw)
                             item.quad.colorBlendFactor = tint;
                             item.toTarget.tx += right;
                             item.toTarget.ty += down;
-                            Image quick = background();
-                            Image fresh = quick;
-                            fast.draw(item, quick, 1, clips);
-                            for (const PixelBox& clip : clips)
-                                plain.draw(item, fresh, 1, clip);
+                            auto [quick, fresh] = drawnBothWays(fast, plain, item, 1, clips);
                             ASSERT_EQ(quick.pixels, fresh.pixels)
                                 << "quad at " << at.x << ", " << at.y << " scaled " << at.scale << " moved " << right << ", " << down
                                 << ", blend " << int(mode) << ", alpha " << int(alpha) << ", tint " << tint << ", round " << round;
@@ -302,11 +303,7 @@ TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
                         item.quad.colorBlendFactor = alpha == 128 ? 0.5 : 0;
                         item.toTarget = drawn.toTarget;
                         item.alpha = alpha;
-                        Image quick = background();
-                        Image fresh = quick;
-                        fast.draw(item, quick, 1, clips);
-                        for (const PixelBox& clip : clips)
-                            plain.draw(item, fresh, 1, clip);
+                        auto [quick, fresh] = drawnBothWays(fast, plain, item, 1, clips);
                         ASSERT_EQ(quick.pixels, fresh.pixels) << "case " << (&drawn - cases) << ", round " << round << ", blend "
                                                               << int(mode) << ", alpha " << int(alpha) << ", clip left " << clips[0].left;
                     }
