@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dioravel;
 using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
@@ -71,7 +73,10 @@ struct DesktopView : ::testing::Test {
     // The scene drawn whole, with every icon drawn once over it.
     Image expected()
     {
-        Image image = *window->view().render();
+        // A renderer of its own: the view's would then draw its next frame whole, so a frame
+        // drawn from what it kept would never be compared with a full redraw.
+        const View& view = window->view();
+        Image image = *Renderer().render(*view.scene(), view.pixelWidth(), view.pixelHeight(), view.zoom());
         DesktopLayer fresh(*desktop, *thumbnails, screen);
         std::vector<PixelBox> ignored;
         fresh.takeDamage(ignored);
@@ -166,6 +171,44 @@ TEST_F(DesktopView, PicturesShowTheirThumbnailOnceMade)
     const std::uint8_t* middle = frame().pixel(red.left + 96, red.top + 64);
     EXPECT_EQ(middle[0], 250);
     EXPECT_EQ(middle[1], 0);
+}
+
+// The scene changes under the icons every frame: each frame, drawn from what the last one kept,
+// still shows what a full redraw shows while an icon is selected, dragged, and removed.
+TEST_F(DesktopView, IconsOverAChangingSceneStayExactAsTheyChange)
+{
+    // A striped bar that runs right along the icons' top row, under Docs and notes' new place:
+    // as it moves, every pixel under it changes.
+    Image stripes = Image::blank(30, 1);
+    for (int x = 0; x < 30; ++x) {
+        std::uint8_t* pixel = stripes.pixel(x, 0);
+        pixel[0] = std::uint8_t(x % 3 * 120);
+        pixel[1] = std::uint8_t(x % 2 * 200);
+        pixel[3] = 255;
+    }
+    auto bar = std::make_shared<SpriteNode>(Texture::make(std::move(stripes)), Size { 30, 60 });
+    bar->position = { 220, 240 };
+    scene->addChild(bar);
+    open();
+    const std::function<void()> changes[] = {
+        [&] { },
+        [&] { click({ 336, 252 }); },
+        [&] { input->drag({ PointerDrag::Phase::moved, { 300, 250 } }); },
+        [&] { input->drag({ PointerDrag::Phase::released, { 280, 240 } }); },
+        [&] { click({ 20, 20 }); },
+        [&] {
+            std::filesystem::remove(desktopFolder / "notes.txt");
+            desktop->reload();
+            queue.drain();
+        },
+    };
+    for (int f = 0; f < 60; ++f) {
+        bar->position.x += 3;
+        if (f % 10 == 5)
+            changes[std::size_t(f / 10)]();
+        queue.advance(frameInterval);
+        ASSERT_EQ(frame(), expected()) << "frame " << f;
+    }
 }
 
 TEST(FolderWatch, ReportsChangesOnceTheySettle)

@@ -77,7 +77,10 @@ struct LayeredView : ::testing::Test {
     // What a full redraw shows: the scene, then the square once.
     Image expected()
     {
-        Image image = *window->view().render();
+        // A renderer of its own: the view's would then draw its next frame whole, so a frame
+        // drawn from what it kept would never be compared with a full redraw.
+        const View& view = window->view();
+        Image image = *Renderer().render(*view.scene(), view.pixelWidth(), view.pixelHeight(), view.zoom());
         DeviceBuffer buffer { image.pixels.data(), image.width, image.height, std::size_t(image.width) * 4 };
         layer.paint(buffer, layer.square.intersected({ 0, 0, image.width, image.height }));
         return image;
