@@ -3,7 +3,6 @@
 #include "core/Sound/SoundMath.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
 
 namespace dioravel {
@@ -36,16 +35,16 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     m_master += (m_c.value(SoundControls::gate) - m_master) * std::min(1.0, d / 1.5);
     m_rain += (m_c.value(SoundControls::rain) - m_rain) * std::min(1.0, d / 0.8);
     m_heavy += (m_c.value(SoundControls::heavyRain) - m_heavy) * std::min(1.0, d / 0.8);
-    double w1 = std::min(1.0, std::pow(std::max(0.0, m_c.value(SoundControls::wind) - 2) / 120, 0.7));
+    double w1 = std::min(1.0, powOf(std::max(0.0, m_c.value(SoundControls::wind) - 2) / 120, 0.7));
     double windTarget = std::min(1.0, w1 + 0.12 * std::min(1.0, m_c.value(SoundControls::snow))
             + 0.15 * m_c.value(SoundControls::fog));
     m_wind += (windTarget - m_wind) * std::min(1.0, d);
     m_birds += (m_c.value(SoundControls::shafts) - m_birds) * std::min(1.0, d / 1.5);
 
-    const double kHi = 1 - std::exp(-twoPi * 5200 / sr);
-    const double kLo = 1 - std::exp(-twoPi * 650 / sr);
-    const double kRum = 1 - std::exp(-twoPi * 180 / sr);
-    const double rainLevel = m_rain > 0.002 ? 0.22 * std::pow(m_rain, 0.8) : 0;
+    const double kHi = 1 - expOf(-twoPi * 5200 / sr);
+    const double kLo = 1 - expOf(-twoPi * 650 / sr);
+    const double kRum = 1 - expOf(-twoPi * 180 / sr);
+    const double rainLevel = m_rain > 0.002 ? 0.22 * powOf(m_rain, 0.8) : 0;
     const double rumbleLevel = m_heavy * m_rain * 1.3;
     const double windLevel = m_wind > 0.002 ? 0.5 * m_wind : 0;
 
@@ -152,9 +151,11 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             oR += level * chirp.gr;
         }
 
-        left[i] = float(std::tanh(m_master * oL));
-        right[i] = float(std::tanh(m_master * oR));
+        left[i] = float(m_master * oL);
+        right[i] = float(m_master * oR);
     }
+    saturate(left, frames);
+    saturate(right, frames);
 }
 
 void AmbienceSynth::takeThunder()
@@ -202,7 +203,7 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     }
     double n = m_rng.noise();
     th.brown = 0.996 * th.brown + 0.09 * n;
-    double fc = 70 + (1700 - 1200 * th.distance) * std::exp(-t / 0.45);
+    double fc = 70 + (1700 - 1200 * th.distance) * expOf(-t / 0.45);
     double k = twoPi * fc / sr;
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
@@ -215,11 +216,11 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
         th.rollTimer -= 1 / sr;
     }
     th.roll += 14 / sr * (th.rollTarget - th.roll);
-    double level = std::min(1.0, t / (0.35 * th.distance + 0.04)) * th.b * std::exp(-t / (0.32 * th.length)) * th.roll
+    double level = std::min(1.0, t / (0.35 * th.distance + 0.04)) * th.b * expOf(-t / (0.32 * th.length)) * th.roll
         * th.gain * 1.6;
     if (th.crack > 0 && t < 0.6) {
         th.crackHP += (n - th.crackHP) * 0.5;
-        level += std::exp(-t / 0.07) * (n - th.crackHP) * th.crack * 0.45;
+        level += expOf(-t / 0.07) * (n - th.crackHP) * th.crack * 0.45;
     }
     th.age = t;
     return { th.gl * level, th.gr * level };
@@ -244,7 +245,7 @@ void AmbienceSynth::spawnDrop(bool big)
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
     PanGains gains = panGains(0.9 * (2 * r2 - 1));
-    *drop = Drop { true, 1, std::exp(-1 / (tau * m_sr)), 2 * sinTurns(0.5 * fc / m_sr), big ? 0.08 : 0.12,
+    *drop = Drop { true, 1, expOf(-1 / (tau * m_sr)), 2 * sinTurns(0.5 * fc / m_sr), big ? 0.08 : 0.12,
         0, 0, level, gains.left, gains.right };
 }
 
@@ -281,7 +282,7 @@ void AmbienceSynth::birdTick()
     double f = (0.92 + 0.16 * m_rng.next()) * m_trillF;
     double amp = 0.03 + 0.035 * m_rng.next();
     PanGains gains = panGains(m_trillPan);
-    *chirp = Chirp { true, 0, f, std::pow(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
+    *chirp = Chirp { true, 0, f, powOf(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
 }
 
 }

@@ -78,10 +78,8 @@ void MusicSynth::render(float* left, float* right, int frames)
         }
         pos += m;
     }
-    for (int i = 0; i < frames; ++i) {
-        left[i] = std::tanh(left[i]);
-        right[i] = std::tanh(right[i]);
-    }
+    saturate(left, frames);
+    saturate(right, frames);
 }
 
 void MusicSynth::fireStep(int i)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // Lanes are handed only between functions inlined into one another (a function built for AVX2
@@ -55,13 +56,35 @@ template<int N>
     return any != 0;
 }
 
+// Lanes of doubles (voices) or of floats (samples).
 template<class V>
-concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>>;
+concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>>
+    || std::is_same_v<V, FloatLanes<4>>;
+
+// A lane's number type: double or float.
+template<class T>
+struct LaneElement {
+    using type = T;
+};
+
+template<LaneVector V>
+struct LaneElement<V> {
+    using type = std::remove_cvref_t<decltype(V {}[0])>;
+};
 
 // The same helpers for one double and for lanes, so that one formula serves both.
 inline double select(bool m, double a, double b) { return m ? a : b; }
 inline double magnitude(double x) { return std::fabs(x); }
 inline double halfWithSignOf(double x) { return std::copysign(0.5, x); }
+
+// The sign bit of each lane, as the lanes' bits.
+template<LaneVector V>
+[[gnu::always_inline]] inline auto signBits()
+{
+    using Bits = decltype(V {} < V {});
+    using Bit = std::remove_cvref_t<decltype(Bits {}[0])>;
+    return Bits {} + std::numeric_limits<Bit>::min();
+}
 
 template<LaneVector V, class M>
 [[gnu::always_inline]] inline V select(M m, V a, V b)
@@ -73,14 +96,14 @@ template<LaneVector V>
 [[gnu::always_inline]] inline V magnitude(V x)
 {
     using Bits = decltype(x < x);
-    return V(Bits(x) & ~(Bits {} + INT64_MIN));
+    return V(Bits(x) & ~signBits<V>());
 }
 
 template<LaneVector V>
 [[gnu::always_inline]] inline V halfWithSignOf(V x)
 {
     using Bits = decltype(x < x);
-    return V((Bits(x) & (Bits {} + INT64_MIN)) | Bits(V {} + 0.5));
+    return V((Bits(x) & signBits<V>()) | Bits(V {} + 0.5));
 }
 
 }

@@ -52,11 +52,11 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
 {
     const double sr = m_sr;
     auto attack = [sr](double seconds) { return 1 / std::max(1.0, seconds * sr); };
-    auto decay = [sr](double tau) { return std::exp(-1 / (tau * sr)); };
-    auto onePole = [sr](double hz) { return 1 - std::exp(-twoPi * hz / sr); };
+    auto decay = [sr](double tau) { return expOf(-1 / (tau * sr)); };
+    auto onePole = [sr](double hz) { return 1 - expOf(-twoPi * hz / sr); };
 
     Voice& v = claim();
-    double inc = 440 * std::pow(2.0, (note - 69) / 12.0) / sr;
+    double inc = 440 * powOf(2.0, (note - 69) / 12.0) / sr;
     int gateSamples = int(steps * 60 / bpm * 0.25 * sr); // truncated to whole samples
     PanGains gains = panGains(pan);
     v = Voice {};
@@ -313,10 +313,8 @@ template<Inst I, int N>
         advanceBoth<N>(v);
         constexpr bool saw = I == Inst::bassSaw;
         V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        if constexpr (saw) {
-            for (int k = 0; k < N; ++k)
-                s[k] = std::tanh(1.8 * s[k]);
-        }
+        if constexpr (saw)
+            s = tanhOf(1.8 * s);
         V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
         V k = f * m_radiansPerSample;
         k = k - 0.5 * k * k;

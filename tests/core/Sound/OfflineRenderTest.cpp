@@ -1,5 +1,6 @@
 #include "core/Sound/OfflineRender.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/Fnv1a.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/TempFolder.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -101,6 +103,36 @@ TEST(OfflineRender, AStormStaysBelowFullScale)
         peak = std::max(peak, std::abs(x));
     EXPECT_LT(peak, 1.0f);
     EXPECT_GT(peak, 0.9f);
+}
+
+// Renders pinned bit for bit: the same on every machine (the synthesizers take no exponential or
+// tanh from the C library, whose last bit depends on the processor), and a faster way of
+// rendering must not change them. Between them they sound every part of the weather: rain,
+// drops, rumble, wind, near thunder with its crack past the limit, bird trills.
+TEST(OfflineRender, FixedRendersKeepTheirSamples)
+{
+    struct Case {
+        ChatMood mood;
+        double thunderEvery;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        { ChatMood::angry, 2, 6085550740436201784u },
+        { ChatMood::sad, 0, 2785047810241804237u },
+        { ChatMood::love, 0, 12803135898630142976u },
+    };
+    test::TempFolder folder;
+    for (const Case& c : cases) {
+        ScriptedRandom random;
+        for (int i = 0; i < 3; ++i)
+            random.uniformGives(0.1 * i).uniformGives(0.2 + 0.3 * i).uniformGives(0.5);
+        OfflineRender render { c.mood, 1, 7, c.thunderEvery, false, folder / "pinned.wav" };
+        ASSERT_TRUE(render.run(random));
+        const Sound sound = readBack(folder / "pinned.wav");
+        ASSERT_EQ(sound.info.frames, 7 * 44100);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(sound.samples.data());
+        EXPECT_EQ(test::fnv1a({ bytes, sound.samples.size() * sizeof(float) }), c.digest) << ChatMoods::name(c.mood);
+    }
 }
 
 TEST(OfflineRender, SoundOnlyKeepsOneHalfOfTheMix)
