@@ -3,6 +3,7 @@
 #include "platform/stage/QuadReach.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace dioravel {
@@ -104,6 +105,24 @@ PixelBox Compositor::partBounds(const DrawItem& item, const Rect& unit)
     Rect mapped = item.toTarget.bounds(part);
     return { firstCovered(mapped.minX() - nearEdge), firstCovered(mapped.minY() - nearEdge),
         firstCovered(mapped.maxX() + nearEdge), firstCovered(mapped.maxY() + nearEdge) };
+}
+
+std::optional<Compositor::Homed> Compositor::homed(const DrawItem& item)
+{
+    const Affine& map = item.toTarget;
+    if (!(std::abs(map.tx) < farPixel && std::abs(map.ty) < farPixel) || map.tx != std::floor(map.tx) || map.ty != std::floor(map.ty))
+        return std::nullopt;
+    // Moved back by whole pixels, every pixel centre less the translation is the same number,
+    // so each pixel shows the same texel; the covered pixels must move along exactly too.
+    Homed moved { item, int(map.tx), int(map.ty) };
+    moved.item.toTarget.tx = 0;
+    moved.item.toTarget.ty = 0;
+    auto whole = spanOf(item, farBox);
+    auto placed = spanOf(moved.item, farBox);
+    if (!whole || !placed || placed->left + moved.right != whole->left || placed->count != whole->count
+        || placed->top + moved.down != whole->top || placed->bottom + moved.down != whole->bottom)
+        return std::nullopt;
+    return moved;
 }
 
 std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const PixelBox& clip)

@@ -119,6 +119,50 @@ private:
     // Larger textures are tinted texel by texel as they are drawn.
     static constexpr long long maxTintedTexels = 512LL * 512;
 
+    // What a quad's effect shows under the pixels it covers, before the inherited alpha and the
+    // blend (the texture's texels on rows it shows as they are, clear ones as zeros), rows and
+    // columns relative to the whole pixels of its translation: kept while the quad only moves by
+    // whole pixels with the same effect, uniforms, attributes and texture, and drawn again only
+    // where the effect's `changes` says its output changed.
+    struct EffectOutput {
+        const Effect* effect = nullptr;
+        std::uint64_t revision = 0;
+        std::uint64_t texture = 0;
+        std::vector<float> attributes;
+        // The map without its translation.
+        Affine map;
+        Rect rect;
+        PixelBox covered;
+        // When it was drawn; nothing is drawn until the same quad is seen a second time.
+        double time = 0;
+        bool drawn = false;
+        std::vector<Pixel> pixels;
+        // By row: whether every pixel of it is opaque.
+        std::vector<std::uint8_t> opaqueRows;
+
+        Pixel* at(int column, int row)
+        {
+            return pixels.data() + std::size_t(row - covered.top) * std::size_t(covered.width()) + std::size_t(column - covered.left);
+        }
+    };
+    static constexpr std::size_t keptEffectQuads = 4;
+    // Larger quads run their effects on every draw rather than keep what they showed.
+    static constexpr long long maxKeptEffectPixels = 4096LL * 2304;
+
+    // Far beyond any target; whole numbers below it keep pixel centres less them exact.
+    static constexpr double farPixel = 1 << 30;
+    static constexpr PixelBox farBox { -int(farPixel), -int(farPixel), int(farPixel), int(farPixel) };
+    // A quad moved by whole pixels covers and shows the same pixels that much further on.
+    struct Homed {
+        // The item with no translation.
+        DrawItem item;
+        int right = 0;
+        int down = 0;
+    };
+    // None when the translation is not whole pixels, or the covered pixels would not move along
+    // exactly.
+    static std::optional<Homed> homed(const DrawItem& item);
+
     // The covered pixels of a span inside one clip box: columns left ... left + count - 1, the
     // first of them at index `first` of the span's columns.
     struct Part {
@@ -139,6 +183,13 @@ private:
     // parts of the span inside them, m_parts.
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
+    // The kept output of the item's effect brought up to `time`; none for an effect that does not
+    // tell what changes, a quad not moved by whole pixels or too large, or the first time a quad
+    // is seen.
+    EffectOutput* effectOutput(const DrawItem& item, double time);
+    // Draws the effect's output over a box of the kept output's pixels, as drawEffect shows them
+    // before blending; `span` is the homed item's.
+    void drawEffectOutput(const Quad& quad, const Span& span, const PixelBox& box, double time, EffectOutput& kept);
     void drawPlain(const DrawItem& item, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
     // The samples of the item's linear texture over the whole target, kept or taken now; none
@@ -174,6 +225,8 @@ private:
     std::vector<TurnedSamples> m_turned;
     std::vector<TintedTexels> m_tinted;
     std::vector<StretchedSamples> m_stretched;
+    std::vector<EffectOutput> m_effectOutputs;
+    std::vector<Rect> m_effectChanges;
 };
 
 }

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-// The compositor's draws of axis-aligned quads: effect rows, plain fills, linear and nearest
-// textures.
+// The compositor's draws of axis-aligned quads: plain fills, linear and nearest textures.
 namespace dioravel {
 
 using namespace RowBlend;
@@ -57,42 +56,6 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time, c
         drawLinear(item, span, target);
     else
         drawNearest(item, span, target);
-}
-
-void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
-{
-    const Quad& quad = item.quad;
-    const Effect& effect = *quad.effect;
-    EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
-    Shade alphaOnly(Color::white(), 0, item.alpha);
-    m_coords.resize(std::size_t(span.count));
-    m_shaded.resize(std::size_t(span.count));
-    // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
-    // opaque texels copied whole.
-    const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
-        ? quad.texture : nullptr;
-    bool oneToOne = plain && nearestColumns(span, *plain);
-    withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (const Part& part : m_parts) {
-            auto count = std::size_t(part.count);
-            for (int row = part.top; row < part.bottom; ++row) {
-                auto v = float(span.vAt(row));
-                std::uint8_t* out = target.pixel(part.left, row);
-                if (plain && effect.showsTexture(context, v)) {
-                    int textureRow = texelIndex(1 - span.vAt(row), plain->height());
-                    if (oneToOne)
-                        blendRow<mode>(*plain, textureRow, m_columns[part.first], part.count, out, alphaOnly, m_shortcuts);
-                    else
-                        blendTexels<mode>(plain->row(textureRow), &m_columns[part.first], part.count, out, alphaOnly);
-                    continue;
-                }
-                for (std::size_t i = 0; i < count; ++i)
-                    m_coords[i] = { float(m_us[part.first + i]), v };
-                quad.effect->function(context, std::span(m_coords.data(), count), std::span(m_shaded.data(), count));
-                blendPixels<mode>(m_shaded.data(), part.count, out, alphaOnly, m_shortcuts);
-            }
-        }
-    });
 }
 
 void Compositor::drawPlain(const DrawItem& item, Image& target)
@@ -274,26 +237,13 @@ const std::uint8_t* Compositor::tintedTexels(const Texture& texture, const Shade
 
 const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const Shade& shade)
 {
-    // Far beyond any target; whole numbers below it keep pixel centres less them exact.
-    constexpr double farPixel = 1 << 30;
     const Quad& quad = item.quad;
     const Texture& texture = *quad.texture;
-    const Affine& map = item.toTarget;
-    if (!(std::abs(map.tx) < farPixel && std::abs(map.ty) < farPixel) || map.tx != std::floor(map.tx) || map.ty != std::floor(map.ty))
+    auto moved = homed(item);
+    if (!moved)
         return nullptr;
-    // Moved back by whole pixels, every pixel centre less the translation is the same number,
-    // so each pixel shows the same texel; the covered pixels must move along exactly too.
-    DrawItem home = item;
-    home.toTarget.tx = 0;
-    home.toTarget.ty = 0;
-    auto right = int(map.tx);
-    auto down = int(map.ty);
-    PixelBox far { -int(farPixel), -int(farPixel), int(farPixel), int(farPixel) };
-    auto whole = spanOf(item, far);
-    auto placed = spanOf(home, far);
-    if (!whole || !placed || placed->left + right != whole->left || placed->count != whole->count || placed->top + down != whole->top
-        || placed->bottom + down != whole->bottom)
-        return nullptr;
+    const DrawItem& home = moved->item;
+    auto placed = spanOf(home, farBox);
     long long area = (long long)placed->count * (placed->bottom - placed->top);
     if (area > maxKeptSamples)
         return nullptr;

@@ -313,6 +313,79 @@ TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
     }
 }
 
+// Moves the texels of its upper half `u_shift` texels right while the whole seconds are odd,
+// shows the texture as it is elsewhere, and says where its output changes.
+Effect steppingEffect()
+{
+    Effect made;
+    auto upper = [](float v) { return v >= 0.5f; };
+    auto step = [](double time) { return int(std::floor(time)) % 2; };
+    made.uniforms.set("u_shift", 1.0f);
+    made.function = [=](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+        float shift = float(step(context.time)) * context.uniforms.get<float>("u_shift") / float(context.texture.width());
+        for (std::size_t i = 0; i < coords.size(); ++i)
+            out[i] = context.texture.sample(coords[i].u - (upper(coords[i].v) ? shift : 0), coords[i].v);
+    };
+    made.showsTexture = [=](const EffectContext& context, float v) { return !upper(v) || step(context.time) == 0; };
+    made.changes = [=](const EffectContext& context, double since, std::vector<Rect>& changed) {
+        if (step(context.time) != step(since))
+            changed.push_back({ 0, 0.5, 1, 0.5 });
+    };
+    return made;
+}
+
+// A quad with an effect that tells what changes, drawn again at later times (its output kept and
+// drawn again where it changed), moved by whole pixels or not, with its uniforms changed, draws
+// what running the effect afresh draws, however it blends and through whatever clips.
+TEST(CompositorShortcuts, KeptEffectOutputDrawsWhatTheEffectDrawsAfresh)
+{
+    TexturePtr nearest = texture(7, 5, Filtering::nearest);
+    TexturePtr linear = texture(9, 6, Filtering::linear);
+    Effect effect = steppingEffect();
+    const Geometry placed[] = {
+        { 48, 36, 7, 5, 0, 1 },
+        { 40, 30, 13, 9, 0, 2.5 },
+        { 70.5, 20.25, 30, 12, 0, 0.6 },
+        { 21, 40, 7, 5, 0, -1.5 },
+        { 48, 36, 120, 90, 0, 1 },
+    };
+    struct Moment {
+        double time;
+        int right;
+        int down;
+        float shift;
+    };
+    // The same step, the next, a whole-pixel move, a half-pixel move, other uniforms, back.
+    const Moment moments[] = { { 0.2, 0, 0, 1 }, { 0.7, 0, 0, 1 }, { 1.3, 0, 0, 1 }, { 1.9, 3, -2, 1 }, { 2.4, 3, -2, 1 },
+        { 3.1, -5, 4, 1 }, { 3.6, -5, 4, 2 }, { 4.2, -5, 4, 2 }, { 5.5, 0, 0, 2 }, { 6.1, 0, 0, 1 } };
+    Compositor fast;
+    Compositor plain(false);
+    for (const Texture* shown : { nearest.get(), linear.get() }) {
+        for (const Geometry& at : placed) {
+            for (const Moment& moment : moments) {
+                if (effect.uniforms.get<float>("u_shift") != moment.shift)
+                    effect.uniforms.set("u_shift", moment.shift);
+                for (double move : { 0.0, 0.5 }) {
+                    for (BlendMode mode : modes) {
+                        for (std::uint8_t alpha : alphas) {
+                            const std::vector<PixelBox>& clips = clipSets[std::size_t(mode) % std::size(clipSets)];
+                            DrawItem item = itemFor(at, shown, mode, alpha);
+                            item.quad.effect = &effect;
+                            item.toTarget.tx += moment.right + move;
+                            item.toTarget.ty += moment.down;
+                            auto [quick, fresh] = drawnBothWays(fast, plain, item, moment.time, clips);
+                            ASSERT_EQ(quick.pixels, fresh.pixels)
+                                << "quad at " << at.x << ", " << at.y << " scaled " << at.scale << " at " << moment.time << " moved "
+                                << moment.right + move << ", " << moment.down << ", blend " << int(mode) << ", alpha " << int(alpha)
+                                << (shown == linear.get() ? ", linear" : ", nearest");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The taps are found without library calls: the same as flooring and rounding half away from
 // zero, at texel centres, halves, edges and beyond.
 TEST(CompositorShortcuts, LinearTapsFloorAndRoundAsTheLibraryDoes)

@@ -1,0 +1,178 @@
+#include "platform/stage/Compositor.h"
+
+#include "platform/stage/RowBlend.h"
+#include "platform/stage/SameBits.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The compositor's draws of axis-aligned quads with an effect: rows through the effect or as the
+// plain texture, and the kept output of an effect that tells what changes.
+namespace dioravel {
+
+using namespace RowBlend;
+
+void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
+{
+    const Quad& quad = item.quad;
+    const Effect& effect = *quad.effect;
+    Shade alphaOnly(Color::white(), 0, item.alpha);
+    if (EffectOutput* kept = m_shortcuts ? effectOutput(item, time) : nullptr) {
+        // What the rows below show before blending, drawn when the quad was first kept and again
+        // where it changed since.
+        auto right = int(item.toTarget.tx);
+        auto down = int(item.toTarget.ty);
+        bool copies = quad.blendMode == BlendMode::alpha && alphaOnly.alpha == 255;
+        withMode(quad.blendMode, [&]<BlendMode mode>() {
+            for (const Part& part : m_parts) {
+                for (int row = part.top; row < part.bottom; ++row) {
+                    const Pixel* shown = kept->at(part.left - right, row - down);
+                    std::uint8_t* out = target.pixel(part.left, row);
+                    // Opaque colours laid over at full alpha are the colours.
+                    if (copies && kept->opaqueRows[std::size_t(row - down - kept->covered.top)])
+                        std::memcpy(out, shown, std::size_t(part.count) * 4);
+                    else
+                        blendPixels<mode>(shown, part.count, out, alphaOnly, m_shortcuts);
+                }
+            }
+        });
+        return;
+    }
+    EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
+    m_coords.resize(std::size_t(span.count));
+    m_shaded.resize(std::size_t(span.count));
+    // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
+    // opaque texels copied whole.
+    const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
+        ? quad.texture : nullptr;
+    bool oneToOne = plain && nearestColumns(span, *plain);
+    withMode(quad.blendMode, [&]<BlendMode mode>() {
+        for (const Part& part : m_parts) {
+            auto count = std::size_t(part.count);
+            for (int row = part.top; row < part.bottom; ++row) {
+                auto v = float(span.vAt(row));
+                std::uint8_t* out = target.pixel(part.left, row);
+                if (plain && effect.showsTexture(context, v)) {
+                    int textureRow = texelIndex(1 - span.vAt(row), plain->height());
+                    if (oneToOne)
+                        blendRow<mode>(*plain, textureRow, m_columns[part.first], part.count, out, alphaOnly, m_shortcuts);
+                    else
+                        blendTexels<mode>(plain->row(textureRow), &m_columns[part.first], part.count, out, alphaOnly);
+                    continue;
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    m_coords[i] = { float(m_us[part.first + i]), v };
+                quad.effect->function(context, std::span(m_coords.data(), count), std::span(m_shaded.data(), count));
+                blendPixels<mode>(m_shaded.data(), part.count, out, alphaOnly, m_shortcuts);
+            }
+        }
+    });
+}
+
+Compositor::EffectOutput* Compositor::effectOutput(const DrawItem& item, double time)
+{
+    const Quad& quad = item.quad;
+    const Effect& effect = *quad.effect;
+    if (!effect.changes || !quad.texture)
+        return nullptr;
+    auto moved = homed(item);
+    if (!moved)
+        return nullptr;
+    const DrawItem& home = moved->item;
+    auto placed = spanOf(home, farBox);
+    if (!placed)
+        return nullptr;
+    PixelBox covered { placed->left, placed->top, placed->left + placed->count, placed->bottom };
+    if (covered.area() > maxKeptEffectPixels)
+        return nullptr;
+    auto sameAttributes = [&](const EffectOutput& kept) {
+        return kept.attributes.size() == quad.attributes.size()
+            && (quad.attributes.empty() || std::memcmp(kept.attributes.data(), quad.attributes.data(), quad.attributes.size_bytes()) == 0);
+    };
+    auto same = std::find_if(m_effectOutputs.begin(), m_effectOutputs.end(), [&](const EffectOutput& kept) {
+        return kept.effect == &effect && kept.revision == effect.uniforms.revision() && kept.texture == quad.texture->serial()
+            && sameBits(kept.map, home.toTarget) && sameBits(kept.rect, quad.rect) && kept.covered == covered && sameAttributes(kept);
+    });
+    if (same == m_effectOutputs.end()) {
+        // Seen once, it is only noted: a quad that changes on every frame is drawn as usual. The
+        // least recent makes room.
+        if (m_effectOutputs.size() < keptEffectQuads)
+            m_effectOutputs.emplace_back();
+        std::rotate(m_effectOutputs.begin(), m_effectOutputs.end() - 1, m_effectOutputs.end());
+        EffectOutput& noted = m_effectOutputs.front();
+        noted.effect = &effect;
+        noted.revision = effect.uniforms.revision();
+        noted.texture = quad.texture->serial();
+        noted.attributes.assign(quad.attributes.begin(), quad.attributes.end());
+        noted.map = home.toTarget;
+        noted.rect = quad.rect;
+        noted.covered = covered;
+        noted.drawn = false;
+        return nullptr;
+    }
+    std::rotate(m_effectOutputs.begin(), same, same + 1);
+    EffectOutput& kept = m_effectOutputs.front();
+    if (!kept.drawn) {
+        kept.pixels.resize(std::size_t(covered.area()));
+        kept.opaqueRows.resize(std::size_t(covered.height()));
+        drawEffectOutput(quad, *placed, covered, time, kept);
+        kept.time = time;
+        kept.drawn = true;
+        return &kept;
+    }
+    if (!sameBits(kept.time, time)) {
+        EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
+        m_effectChanges.clear();
+        effect.changes(context, kept.time, m_effectChanges);
+        for (const Rect& unit : m_effectChanges) {
+            PixelBox box = partBounds(home, unit).intersected(covered);
+            if (!box.isEmpty())
+                drawEffectOutput(quad, *placed, box, time, kept);
+        }
+        kept.time = time;
+    }
+    return &kept;
+}
+
+void Compositor::drawEffectOutput(const Quad& quad, const Span& span, const PixelBox& box, double time, EffectOutput& kept)
+{
+    const Effect& effect = *quad.effect;
+    EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
+    const Texture* plain = effect.showsTexture && quad.texture->filtering() == Filtering::nearest ? quad.texture : nullptr;
+    auto count = std::size_t(box.width());
+    // Columns and rows found as drawAligned and drawEffect find them.
+    m_coords.resize(count);
+    m_columns.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        double u = span.uAt(box.left + int(i));
+        m_coords[i].u = float(u);
+        if (plain)
+            m_columns[i] = texelIndex(u, plain->width());
+    }
+    for (int row = box.top; row < box.bottom; ++row) {
+        auto v = float(span.vAt(row));
+        Pixel* out = kept.at(box.left, row);
+        if (plain && effect.showsTexture(context, v)) {
+            const std::uint8_t* texels = plain->row(texelIndex(1 - span.vAt(row), plain->height()));
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* texel = texels + m_columns[i] * 4;
+                // A clear texel shows nothing whatever its colour bytes say.
+                out[i] = texel[3] == 0 ? Pixel {} : Pixel { texel[0], texel[1], texel[2], texel[3] };
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                m_coords[i].v = v;
+            effect.function(context, std::span<const TexCoord>(m_coords.data(), count), std::span(out, count));
+        }
+        // A row stays opaque while what is drawn over it is; one that was not is looked at whole.
+        auto opaque = [](const Pixel* first, const Pixel* end) {
+            return std::all_of(first, end, [](const Pixel& pixel) { return pixel.a == 255; });
+        };
+        std::uint8_t& rowOpaque = kept.opaqueRows[std::size_t(row - kept.covered.top)];
+        const Pixel* whole = kept.at(kept.covered.left, row);
+        bool wholeRow = box.width() == kept.covered.width();
+        rowOpaque = opaque(out, out + count) && (wholeRow || rowOpaque || opaque(whole, whole + kept.covered.width()));
+    }
+}
+
+}
