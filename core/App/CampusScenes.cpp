@@ -23,7 +23,7 @@ SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> cl
         settings.map = &KestrowMap::shared();
         settings.skyEnabled = skyEnabled;
         settings.clock = clock;
-        settings.life.density = [] { return AmbienceSettings::density(); };
+        settings.life.density = AmbienceSettings::pacedDensity();
         settings.life.night = [clock, skyEnabled] {
             return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled);
         };

@@ -30,7 +30,7 @@ SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clock
         settings.art = &art();
         settings.skyEnabled = skyEnabled;
         settings.clock = clock;
-        settings.ambience.density = [] { return AmbienceSettings::density(); };
+        settings.ambience.density = AmbienceSettings::pacedDensity();
         settings.ambience.night = [clock, skyEnabled] {
             return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled);
         };

@@ -2,6 +2,7 @@
 
 #include "core/Primitives/WholeNumber.h"
 #include "platform/files/Defaults.h"
+#include "platform/runloop/RealClock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace dioravel::AmbienceSettings {
 
@@ -26,6 +28,27 @@ double density(const char* environment, const Defaults& defaults)
 double density()
 {
     return density(std::getenv(densityVariable), Defaults::shared());
+}
+
+std::function<double()> paced(std::function<double()> read, std::shared_ptr<const Clock> clock)
+{
+    struct Reading {
+        double value = 0;
+        std::optional<double> readAt;
+    };
+    return [read = std::move(read), clock = std::move(clock), reading = Reading {}]() mutable {
+        double now = clock->now();
+        if (!reading.readAt || now < *reading.readAt || now - *reading.readAt >= densityReadSeconds) {
+            reading.value = read();
+            reading.readAt = now;
+        }
+        return reading.value;
+    };
+}
+
+std::function<double()> pacedDensity()
+{
+    return paced([] { return density(); }, std::make_shared<RealClock>());
 }
 
 }

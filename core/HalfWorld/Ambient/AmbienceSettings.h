@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 namespace dioravel {
+class Clock;
 class Defaults;
 }
 
@@ -19,5 +22,13 @@ inline constexpr double defaultDensity = 0.6;
 double density(const char* environment, const Defaults& defaults);
 // From this process's environment and the shared defaults store.
 double density();
+
+// A world asks for the density on every frame, and each reading looks at the settings file: a
+// reading is kept this many seconds.
+inline constexpr double densityReadSeconds = 1;
+// `read` asked again only once densityReadSeconds of the clock have passed since it last was.
+std::function<double()> paced(std::function<double()> read, std::shared_ptr<const Clock> clock);
+// density() paced by the system's monotonic clock.
+std::function<double()> pacedDensity();
 
 }

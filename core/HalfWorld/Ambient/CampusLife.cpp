@@ -29,7 +29,7 @@ public:
         // The sky is made after the plug-ins decorate: its lights follow the same clock.
         const bool skyEnabled = scene.skyEnabled();
         KestrowAmbience::Services services;
-        services.density = [] { return AmbienceSettings::density(); };
+        services.density = AmbienceSettings::pacedDensity();
         services.night = [clock, skyEnabled] { return AmbienceDial::night(clock->hourNow(), clock->sunTimesToday(), skyEnabled); };
         services.hour = [clock] { return clock->hourOfDay(); };
         services.month = AmbienceDial::monthNow;

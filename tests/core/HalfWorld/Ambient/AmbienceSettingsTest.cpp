@@ -1,9 +1,12 @@
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "platform/files/Defaults.h"
+#include "platform/runloop/VirtualClock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <memory>
 
 namespace dioravel {
 namespace {
@@ -40,6 +43,41 @@ TEST(AmbienceSettings, EnvironmentThenDefaultsThenSixTenthsClamped)
             defaults.registerDefaults({ { std::string(AmbienceSettings::densityKey), c.stored } });
         EXPECT_DOUBLE_EQ(AmbienceSettings::density(c.environment, defaults), c.expected)
             << (c.environment ? c.environment : "(unset)") << " / " << c.stored.dump();
+    }
+}
+
+// A paced reading asks again once a second has passed, never sooner: a changed setting shows
+// within a second, and frames in between read nothing.
+TEST(AmbienceSettings, PacedReadingAsksAgainOnlyAfterASecond)
+{
+    auto clock = std::make_shared<VirtualClock>(100);
+    int reads = 0;
+    double stored = 0.2;
+    auto density = AmbienceSettings::paced(
+        [&] {
+            ++reads;
+            return stored;
+        },
+        clock);
+    struct Step {
+        double at;
+        double stored;
+        double expected;
+        int reads;
+    };
+    const Step steps[] = {
+        { 100, 0.2, 0.2, 1 }, // the first frame reads
+        { 100.5, 0.9, 0.2, 1 },
+        { 100.999, 0.9, 0.2, 1 },
+        { 101, 0.9, 0.9, 2 }, // a second on
+        { 101.2, 0.4, 0.9, 2 },
+        { 105, 0.4, 0.4, 3 }, // after a long pause, at once
+    };
+    for (const Step& step : steps) {
+        clock->set(step.at);
+        stored = step.stored;
+        EXPECT_DOUBLE_EQ(density(), step.expected) << "at " << step.at;
+        EXPECT_EQ(reads, step.reads) << "at " << step.at;
     }
 }
 
