@@ -534,11 +534,30 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
         return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
     };
-    effect->changes = [table](const EffectContext& context, double since, std::vector<Rect>& changed) {
+    // The stage asks twice for the same two times, for what to draw again and for what it keeps
+    // of the effect's output: the last answer is kept.
+    struct Answer {
+        double time = 0;
+        double since = 0;
+        float amplitude = 0;
+        bool plainRows = false;
+        bool known = false;
+        std::vector<Rect> changed;
+    };
+    auto answer = std::make_shared<Answer>();
+    effect->changes = [table, answer](const EffectContext& context, double since, std::vector<Rect>& changed) {
         const SwayTable::Settings& settings = table->settings(context.uniforms);
-        const SwayTable::Shifts& before = table->at(since, settings.amplitude);
-        const SwayTable::Shifts& now = table->at(context.time, settings.amplitude);
-        changedCells(*table, now, before, !settings.shade.tinted, changed);
+        bool plainRows = !settings.shade.tinted;
+        Answer& last = *answer;
+        if (!last.known || !sameBits(last.time, context.time) || !sameBits(last.since, since)
+            || !sameBits(last.amplitude, settings.amplitude) || last.plainRows != plainRows) {
+            const SwayTable::Shifts& before = table->at(since, settings.amplitude);
+            const SwayTable::Shifts& now = table->at(context.time, settings.amplitude);
+            last.changed.clear();
+            changedCells(*table, now, before, plainRows, last.changed);
+            last = { context.time, since, settings.amplitude, plainRows, true, std::move(last.changed) };
+        }
+        changed.insert(changed.end(), last.changed.begin(), last.changed.end());
     };
     sprite.effect = effect;
     syncTint(sprite);
