@@ -3,6 +3,7 @@
 #include "core/Sound/SoundMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <numbers>
 
 namespace dioravel {
@@ -21,6 +22,7 @@ void wrapAfterOne(double& phase)
 
 AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
     : m_sr(sampleRate)
+    , m_dt(1 / sampleRate)
     , m_c(controls)
 {
 }
@@ -47,11 +49,14 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     const double rainLevel = m_rain > 0.002 ? 0.22 * powOf(m_rain, 0.8) : 0;
     const double rumbleLevel = m_heavy * m_rain * 1.3;
     const double windLevel = m_wind > 0.002 ? 0.5 * m_wind : 0;
+    const double birdLevel = std::min(1.0, m_birds);
+    const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
+    const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
 
     for (int i = 0; i < frames; ++i) {
         double oL = 0, oR = 0;
         if (rainLevel > 0) {
-            m_swell += 0.13 / sr;
+            m_swell += swellStep;
             wrapAfterOne(m_swell);
             double nL = m_rng.noise();
             double nR = m_rng.noise();
@@ -70,15 +75,15 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 oL += m_rumL2 * rumbleLevel;
                 oR += m_rumR2 * rumbleLevel;
             }
-            if (70 * m_rain / sr > m_rng.next())
+            if (smallDropChance > m_rng.next())
                 spawnDrop(false);
-            if (4 * m_rain / sr > m_rng.next())
+            if (bigDropChance > m_rng.next())
                 spawnDrop(true);
         }
 
-        for (Drop& drop : m_drops) {
-            if (!drop.active)
-                continue;
+        for (std::uint32_t live = m_liveDrops; live != 0; live &= live - 1) {
+            const int slot = std::countr_zero(live);
+            Drop& drop = m_drops[std::size_t(slot)];
             double n = m_rng.noise();
             drop.low += drop.f * drop.band;
             drop.band += drop.f * (n * drop.env - drop.low - drop.q * drop.band);
@@ -86,14 +91,16 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             double level = drop.band * drop.amp * rainLevel;
             oL += level * drop.gl;
             oR += level * drop.gr;
-            if (drop.env < 0.001)
+            if (drop.env < 0.001) {
                 drop.active = false;
+                m_liveDrops &= ~(1u << slot);
+            }
         }
 
         if (windLevel > 0) {
-            m_wobble += 0.07 / sr;
+            m_wobble += wobbleStep;
             wrapAfterOne(m_wobble);
-            m_gustTimer -= 1 / sr;
+            m_gustTimer -= dt;
             if (m_gustTimer <= 0) {
                 double r1 = m_rng.next();
                 double r2 = m_rng.next();
@@ -101,7 +108,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 m_gustTarget = 0.15 * m_wind + r2 * r3;
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
-            onePole(m_gust, m_gustTarget, 2.2 / sr);
+            onePole(m_gust, m_gustTarget, gustPole);
             double s = 0.5 + 0.5 * sinTurns(m_wobble);
             double push = 700 * m_gust * m_wind;
             double kL = 2 * sinTurns(0.5 * (200 + 420 * s + push) / sr);
@@ -132,13 +139,14 @@ void AmbienceSynth::render(float* left, float* right, int frames)
         if (m_birds > 0.03)
             birdTick();
 
-        for (Chirp& chirp : m_chirps) {
-            if (!chirp.active)
-                continue;
-            chirp.t += 1 / sr;
+        for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
+            const int slot = std::countr_zero(live);
+            Chirp& chirp = m_chirps[std::size_t(slot)];
+            chirp.t += dt;
             double x = chirp.t / chirp.length;
             if (x >= 1) {
                 chirp.active = false;
+                m_liveChirps &= ~(1u << slot);
                 continue;
             }
             chirp.f *= chirp.fMul;
@@ -146,7 +154,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             if (chirp.ph >= 1)
                 chirp.ph -= 1;
             double shape = sinTurns(0.5 * x);
-            double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * std::min(1.0, m_birds);
+            double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
             oL += level * chirp.gl;
             oR += level * chirp.gr;
         }
@@ -156,6 +164,12 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     }
     saturate(left, frames);
     saturate(right, frames);
+}
+
+int AmbienceSynth::firstFree(std::uint32_t live, int count)
+{
+    const int slot = std::countr_one(live);
+    return slot < count ? slot : -1;
 }
 
 void AmbienceSynth::takeThunder()
@@ -196,7 +210,7 @@ void AmbienceSynth::takeThunder()
 PanGains AmbienceSynth::thunderSample(Thunder& th)
 {
     const double sr = m_sr;
-    double t = th.age + 1 / sr;
+    double t = th.age + m_dt;
     if (t >= th.length) {
         th.active = false;
         return { 0, 0 };
@@ -207,13 +221,13 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     double k = twoPi * fc / sr;
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
-    if (th.rollTimer - 1 / sr <= 0) {
+    if (th.rollTimer - m_dt <= 0) {
         double r1 = m_rng.next();
         double r2 = m_rng.next();
         th.rollTimer = 0.07 + 0.38 * r1;
         th.rollTarget = 0.15 + 1.2 * r2 * r2;
     } else {
-        th.rollTimer -= 1 / sr;
+        th.rollTimer -= m_dt;
     }
     th.roll += 14 / sr * (th.rollTarget - th.roll);
     double level = std::min(1.0, t / (0.35 * th.distance + 0.04)) * th.b * expOf(-t / (0.32 * th.length)) * th.roll
@@ -228,15 +242,11 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
 
 void AmbienceSynth::spawnDrop(bool big)
 {
-    Drop* drop = nullptr;
-    for (Drop& d : m_drops) {
-        if (!d.active) {
-            drop = &d;
-            break;
-        }
-    }
-    if (!drop)
+    const int slot = firstFree(m_liveDrops, dropCount);
+    if (slot < 0)
         return;
+    m_liveDrops |= 1u << slot;
+    Drop* drop = &m_drops[std::size_t(slot)];
     double r1 = m_rng.next();
     double r2 = m_rng.next();
     double r3 = m_rng.next();
@@ -253,7 +263,7 @@ void AmbienceSynth::birdTick()
 {
     const double sr = m_sr;
     if (m_trillLeft < 1) {
-        m_birdTimer -= 1 / sr;
+        m_birdTimer -= m_dt;
         if (m_birdTimer > 0)
             return;
         m_birdTimer = (1.2 + 3.8 * m_rng.next()) / std::max(m_birds, 0.3);
@@ -263,20 +273,16 @@ void AmbienceSynth::birdTick()
         m_trillF = 2600 + 2600 * m_rng.next();
         m_trillPan = 0.8 * (2 * m_rng.next() - 1);
     }
-    m_trillGap -= 1 / sr;
+    m_trillGap -= m_dt;
     if (m_trillGap > 0)
         return;
     --m_trillLeft;
     m_trillGap = 0.05 + 0.08 * m_rng.next();
-    Chirp* chirp = nullptr;
-    for (Chirp& c : m_chirps) {
-        if (!c.active) {
-            chirp = &c;
-            break;
-        }
-    }
-    if (!chirp)
+    const int slot = firstFree(m_liveChirps, chirpCount);
+    if (slot < 0)
         return;
+    m_liveChirps |= 1u << slot;
+    Chirp* chirp = &m_chirps[std::size_t(slot)];
     double length = 0.04 + 0.07 * m_rng.next();
     double ratio = m_rng.next() < 0.6 ? 0.55 + 0.3 * m_rng.next() : 1.2 + 0.4 * m_rng.next();
     double f = (0.92 + 0.16 * m_rng.next()) * m_trillF;

@@ -51,12 +51,18 @@ public:
     std::uint32_t rngState() const { return m_rng.s; }
 
 private:
+    // Bit i of a live mask: slot i is active. Kept with the slots' own flags, so that a frame
+    // visits only the drops and chirps that sound, in slot order.
+    static_assert(dropCount <= 32 && chirpCount <= 32);
+    static int firstFree(std::uint32_t live, int count);
+
     void takeThunder();
     void spawnDrop(bool big);
     PanGains thunderSample(Thunder& thunder);
     void birdTick();
 
     double m_sr;
+    double m_dt; // seconds a sample
     const SoundControls& m_c;
     SoundRNG m_rng { seed };
     double m_master = 0, m_rain = 0, m_heavy = 0, m_wind = 0, m_birds = 0;
@@ -64,12 +70,14 @@ private:
     double m_rumL = 0, m_rumL2 = 0, m_rumR = 0, m_rumR2 = 0;
     double m_swell = 0;
     std::array<Drop, dropCount> m_drops {};
+    std::uint32_t m_liveDrops = 0;
     double m_wLowL = 0, m_wBandL = 0, m_wLowR = 0, m_wBandR = 0;
     double m_wobble = 0;
     double m_gust = 0.3, m_gustTarget = 0.3, m_gustTimer = 0;
     std::array<Thunder, thunderCount> m_thunders {};
     std::int64_t m_read = 0;
     std::array<Chirp, chirpCount> m_chirps {};
+    std::uint32_t m_liveChirps = 0;
     double m_birdTimer = 2;
     int m_trillLeft = 0;
     double m_trillGap = 0, m_trillF = 3500, m_trillPan = 0;

@@ -111,30 +111,44 @@ template<int terms, class T>
 
 }
 
-// sin(2π × turns) by our own polynomial; several times faster than the library's too. Accurate to
-// about 1e-11, far below what a 32-bit float sample can show. Takes one double or lanes of them
-// (the same operations in each lane).
+// sin(2π × turns) of several values at once by our own polynomial, several times faster than the
+// library's sine too. Accurate to about 1e-11, far below what a 32-bit float sample can show. Each
+// step is taken for all the values before the next, so that their long chains of dependent steps
+// run side by side; every value gets the very operations it would get alone. Takes doubles or lanes
+// of them (the same operations in each lane).
+template<class T, std::size_t K>
+[[gnu::always_inline]] inline std::array<T, K> sinTurnsEach(const std::array<T, K>& turns)
+{
+    constexpr double rounder = soundMath::rounder;
+    // The odd series' factors (-1)^n / (2n + 1)! from x^15 down to x^3; x^17's comes first.
+    constexpr double first = -1.0 / 1307674368000;
+    constexpr std::array<double, 6> factor { 1.0 / 6227020800, -1.0 / 39916800, 1.0 / 362880, -1.0 / 5040,
+        1.0 / 120, -1.0 / 6 };
+    std::array<T, K> x, x2, sum;
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < K; ++k) {
+        const T t = turns[k] - ((turns[k] + rounder) - rounder); // -0.5 ... 0.5
+        const T folded = halfWithSignOf(t) - t; // the same sine, mirrored about ±1/4
+        x[k] = select(magnitude(t) > 0.25, folded, t) * (2 * std::numbers::pi); // -π/2 ... π/2
+        x2[k] = x[k] * x[k];
+        sum[k] = x2[k] * first;
+    }
+#pragma GCC unroll 8
+    for (double f : factor) {
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < K; ++k)
+            sum[k] = x2[k] * (f + sum[k]);
+    }
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < K; ++k)
+        sum[k] = x[k] * (1 + sum[k]);
+    return sum;
+}
+
 template<class T>
 [[gnu::always_inline]] inline T sinTurns(T turns)
 {
-    constexpr double rounder = soundMath::rounder;
-    const T t = turns - ((turns + rounder) - rounder); // -0.5 ... 0.5
-    const T folded = halfWithSignOf(t) - t; // the same sine, mirrored about ±1/4
-    const T x = select(magnitude(t) > 0.25, folded, t) * (2 * std::numbers::pi); // -π/2 ... π/2
-    const T x2 = x * x;
-    return x
-        * (1
-            + x2
-                * (-1.0 / 6
-                    + x2
-                        * (1.0 / 120
-                            + x2
-                                * (-1.0 / 5040
-                                    + x2
-                                        * (1.0 / 362880
-                                            + x2
-                                                * (-1.0 / 39916800
-                                                    + x2 * (1.0 / 6227020800 + x2 * (-1.0 / 1307674368000))))))));
+    return sinTurnsEach<T, 1>({ turns })[0];
 }
 
 inline double cosTurns(double turns) { return sinTurns(turns + 0.25); }

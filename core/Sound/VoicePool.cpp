@@ -360,6 +360,31 @@ template<Inst I, int N>
 }
 
 template<Inst I, int N>
+[[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
+{
+    using V = Lanes<N>;
+    const V envA = v.env * v.holdMul, envB = envA * v.holdMul;
+    const V auxA = v.aux, auxB = auxA * v.auxMul;
+    advanceBoth<N>(v);
+    const V phA = v.ph, ph2A = v.ph2;
+    advanceBoth<N>(v);
+    const V phB = v.ph, ph2B = v.ph2;
+    v.env = envB;
+    v.aux = auxB * v.auxMul;
+    if constexpr (I == Inst::bell) {
+        const auto inner = sinTurnsEach<V, 2>({ ph2A, ph2B });
+        const auto outer = sinTurnsEach<V, 2>(
+            { phA + 2.4 * auxA * inner[0] * turnsPerRadian, phB + 2.4 * auxB * inner[1] * turnsPerRadian });
+        return { outer[0] * envA, outer[1] * envB };
+    } else {
+        const auto inner = sinTurnsEach<V, 4>({ phA, phB, 2 * phA, 2 * phB });
+        const auto outer = sinTurnsEach<V, 2>(
+            { phA + 1.6 * auxA * inner[0] * turnsPerRadian, phB + 1.6 * auxB * inner[1] * turnsPerRadian });
+        return { (0.8 * outer[0] + 0.2 * auxA * inner[2]) * envA, (0.8 * outer[1] + 0.2 * auxB * inner[3]) * envB };
+    }
+}
+
+template<Inst I, int N, bool steady>
 [[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
     float* right)
 {
@@ -369,30 +394,56 @@ template<Inst I, int N>
     const V zero {};
     M sounding = zero == zero;
     M heardFrames {};
-    for (int i = 0; i < frames; ++i) {
-        sounding &= envelopeStep(v);
-        if (!anyLane<N>(sounding))
-            break;
-        heardFrames -= sounding;
+    int i = 0;
+    if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
+        for (; i + 2 <= frames; i += 2) {
+            const std::array<V, 2> x = samplePair<I, N>(v);
+            for (int f = 0; f < 2; ++f) {
+                FloatLanes<N> l = __builtin_convertvector(x[std::size_t(f)] * v.leftGain, FloatLanes<N>);
+                FloatLanes<N> r = __builtin_convertvector(x[std::size_t(f)] * v.rightGain, FloatLanes<N>);
+                std::memcpy(left + (i + f) * N, &l, sizeof l);
+                std::memcpy(right + (i + f) * N, &r, sizeof r);
+            }
+        }
+    }
+    for (; i < frames; ++i) {
+        if constexpr (steady) {
+            v.env *= v.holdMul; // the envelope's step in its hold or decay
+        } else {
+            sounding &= envelopeStep(v);
+            if (!anyLane<N>(sounding))
+                break;
+            heardFrames -= sounding;
+        }
         V x = sample<I, N>(v, i);
         FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
         FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
         std::memcpy(left + i * N, &l, sizeof l);
         std::memcpy(right + i * N, &r, sizeof r);
     }
-    for (int k = 0; k < N; ++k)
-        heard[k] = int(heardFrames[k]);
+    if constexpr (steady) {
+        const V never = zero + Voice::neverReleased;
+        v.gate = select(v.gate != never, v.gate - double(frames), v.gate);
+        for (int k = 0; k < N; ++k)
+            heard[k] = frames;
+    } else {
+        for (int k = 0; k < N; ++k)
+            heard[k] = int(heardFrames[k]);
+    }
     lanes = v;
 }
 
 template<int N>
-[[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, VoiceLanes<N>& v, int frames, int* heard,
-    float* left, float* right)
+[[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
+    int* heard, float* left, float* right)
 {
     switch (inst) {
 #define DIORAVEL_VOICE(name) \
     case Inst::name: \
-        renderLanes<Inst::name, N>(v, frames, heard, left, right); \
+        if (steady) \
+            renderLanes<Inst::name, N, true>(v, frames, heard, left, right); \
+        else \
+            renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
         break;
         DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
         DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
@@ -417,20 +468,43 @@ void VoicePool::setLanes(int lanes)
 // Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
 // they call is built into them (flatten), at every optimisation level, since a helper built
 // without AVX2 would take its lanes in other registers.
-[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left,
-    float* right)
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames,
+    int* heard, float* left, float* right)
 {
-    renderGroup<4>(inst, v, frames, heard, left, right);
+    renderGroup<4>(inst, steady, v, frames, heard, left, right);
+}
+
+namespace {
+
+// Whether the voice holds or decays through the next `frames` frames, far enough above silence
+// and short of its release that each frame's envelope step is env × holdMul and nothing more.
+// Each frame's product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with
+// room to spare for those and for the power's own roundings, is a floor under every frame's level.
+bool steadyThrough(const Voice& voice, int frames)
+{
+    if (voice.stage != 1 || voice.holdMul > 1 || (voice.gate != Voice::neverReleased && voice.gate <= frames))
+        return false;
+    double power = 1, factor = voice.holdMul;
+    for (int n = frames; n > 0; n >>= 1) {
+        if (n & 1)
+            power *= factor;
+        factor *= factor;
+    }
+    return voice.env * power > VoicePool::silence * (1 + 1e-9);
+}
+
 }
 
 template<int N>
 void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
 {
     VoiceLanes<N> v {};
+    bool steady = true;
     for (int k = 0; k < N; ++k) {
         // Spare lanes repeat the first voice; what they make is never summed.
         const std::size_t j = std::size_t(which[k < count ? k : 0]);
         const Voice& voice = m_voices[j];
+        steady = steady && steadyThrough(voice, frames);
         v.ph[k] = voice.ph;
         v.ph2[k] = voice.ph2;
         v.ph3[k] = voice.ph3;
@@ -457,9 +531,9 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
     float* left = m_left.data() + m_used;
     float* right = m_right.data() + m_used;
     if constexpr (N == 4)
-        renderFour(inst, v, frames, heard.data(), left, right);
+        renderFour(inst, steady, v, frames, heard.data(), left, right);
     else
-        renderGroup<N>(inst, v, frames, heard.data(), left, right);
+        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
         Voice& voice = m_voices[j];
@@ -493,19 +567,8 @@ namespace {
 // How many of the next `frames` frames the voice sounds: its envelope alone tells.
 int soundingFrames(const Voice& voice, int frames)
 {
-    // Decaying with no gate, a voice far enough above silence sounds through: each frame's
-    // product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with room to
-    // spare for those and for the power's own roundings, is a floor under every frame's level.
-    if (voice.stage == 1 && voice.gate == Voice::neverReleased && voice.holdMul <= 1) {
-        double power = 1, factor = voice.holdMul;
-        for (int n = frames; n > 0; n >>= 1) {
-            if (n & 1)
-                power *= factor;
-            factor *= factor;
-        }
-        if (voice.env * power > VoicePool::silence * (1 + 1e-9))
-            return frames;
-    }
+    if (steadyThrough(voice, frames))
+        return frames;
     VoiceLanes<1> v {};
     v.env[0] = voice.env;
     v.stage[0] = voice.stage;

@@ -87,13 +87,19 @@ private:
     // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
+    // `steady`: every voice of the group holds or decays through the pass, well above silence and
+    // short of its release, so that its envelope is one product a frame.
     template<int N>
-    void renderGroup(Inst inst, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
-    void renderFour(Inst inst, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);
-    template<Inst I, int N>
+    void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);
+    template<Inst I, int N, bool steady>
     void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
     template<Inst I, int N>
     Lanes<N> sample(VoiceLanes<N>& v, int i); // frame i of the pass
+    // Two frames of a steady frequency-modulated voice (bell, electric piano) at once, their
+    // chains of sines side by side; the same samples as two calls of sample.
+    template<Inst I, int N>
+    std::array<Lanes<N>, 2> samplePair(VoiceLanes<N>& v);
 
     double m_sr;
     double m_radiansPerSample; // 2π / sample rate
