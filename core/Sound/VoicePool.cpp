@@ -246,6 +246,20 @@ template<int N>
     return 1 - 4 * magnitude(v.ph - 0.5);
 }
 
+// Frame i of each lane, through the lane's gains, into the lane's row of each side (rows of
+// `frames`), so that the rows sum four frames at a time.
+template<int N>
+[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int frames, float* left,
+    float* right)
+{
+    const FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
+    const FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
+    for (int k = 0; k < N; ++k) {
+        left[k * frames + i] = l[k];
+        right[k * frames + i] = r[k];
+    }
+}
+
 // Each lane's own noise draw for frame i of the pass.
 template<int N>
 [[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
@@ -398,12 +412,8 @@ template<Inst I, int N, bool steady>
     if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
         for (; i + 2 <= frames; i += 2) {
             const std::array<V, 2> x = samplePair<I, N>(v);
-            for (int f = 0; f < 2; ++f) {
-                FloatLanes<N> l = __builtin_convertvector(x[std::size_t(f)] * v.leftGain, FloatLanes<N>);
-                FloatLanes<N> r = __builtin_convertvector(x[std::size_t(f)] * v.rightGain, FloatLanes<N>);
-                std::memcpy(left + (i + f) * N, &l, sizeof l);
-                std::memcpy(right + (i + f) * N, &r, sizeof r);
-            }
+            store<N>(x[0], v, i, frames, left, right);
+            store<N>(x[1], v, i + 1, frames, left, right);
         }
     }
     for (; i < frames; ++i) {
@@ -415,11 +425,7 @@ template<Inst I, int N, bool steady>
                 break;
             heardFrames -= sounding;
         }
-        V x = sample<I, N>(v, i);
-        FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
-        FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
-        std::memcpy(left + i * N, &l, sizeof l);
-        std::memcpy(right + i * N, &r, sizeof r);
+        store<N>(sample<I, N>(v, i), v, i, frames, left, right);
     }
     if constexpr (steady) {
         const V never = zero + Voice::neverReleased;
@@ -549,8 +555,7 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         voice.lp2 = v.lp2[k];
         voice.active = heard[std::size_t(k)] == frames; // a voice that fell silent ends
         m_heard[j] = heard[std::size_t(k)];
-        m_at[j] = m_used + k;
-        m_stride[j] = N;
+        m_at[j] = m_used + k * frames;
     }
     m_used += N * frames;
 }
@@ -597,6 +602,26 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
         m_noise[std::size_t(t)] = m_rng.noise();
 }
 
+namespace {
+
+// sum[i] += row[i] for the first `count` frames, four at a time.
+void addRow(float* sum, const float* row, int count)
+{
+    using F = FloatLanes<4>;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        F a, b;
+        std::memcpy(&a, sum + i, sizeof a);
+        std::memcpy(&b, row + i, sizeof b);
+        a += b;
+        std::memcpy(sum + i, &a, sizeof a);
+    }
+    for (; i < count; ++i)
+        sum[i] += row[i];
+}
+
+}
+
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
@@ -639,13 +664,8 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     // Every frame sums its voices in voice order, whatever order they were made in.
     for (int h = 0; h < heardCount; ++h) {
         const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
-        const float* voiceLeft = m_left.data() + m_at[j];
-        const float* voiceRight = m_right.data() + m_at[j];
-        const std::size_t stride = std::size_t(m_stride[j]);
-        for (int i = 0; i < m_heard[j]; ++i) {
-            left[i] += voiceLeft[std::size_t(i) * stride];
-            right[i] += voiceRight[std::size_t(i) * stride];
-        }
+        addRow(left, m_left.data() + m_at[j], m_heard[j]);
+        addRow(right, m_right.data() + m_at[j], m_heard[j]);
     }
 }
 

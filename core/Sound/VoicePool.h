@@ -105,14 +105,14 @@ private:
     double m_radiansPerSample; // 2π / sample rate
     SoundRNG& m_rng;
     std::array<Voice, size> m_voices {};
-    // Each voice's share of the pass, lanes interleaved frame by frame (voice j's frame i is at
-    // m_at[j] + i × m_stride[j]), and how many of its frames sounded; summed in voice order.
+    // Each voice's share of the pass, a row of the pass's frames (voice j's frame i is at
+    // m_at[j] + i), and how many of its frames sounded; summed in voice order.
     static constexpr int shareRoom = (size + instCount * maxLanes) * maxFrames;
     std::array<float, shareRoom> m_left {}, m_right {};
     int m_used = 0;
     std::array<double, size * maxFrames> m_noise {};
     std::array<int, size> m_noiseAt {}; // where each drum's draws of the pass begin in m_noise
-    std::array<int, size> m_at {}, m_stride {}, m_heard {};
+    std::array<int, size> m_at {}, m_heard {};
     std::array<double, size> m_gain {};
     int m_lanes = widestLanes();
 };
