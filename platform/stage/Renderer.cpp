@@ -141,12 +141,15 @@ Result<void> checkTarget(const DeviceBuffer& target, int zoom)
 
 void fill(Image& image, const PixelBox& box, Pixel pixel)
 {
+    if (box.isEmpty())
+        return;
+    // The first row pixel by pixel, the others copied from it whole.
     std::uint8_t bytes[4] = { pixel.r, pixel.g, pixel.b, pixel.a };
-    for (int row = box.top; row < box.bottom; ++row) {
-        std::uint8_t* out = image.pixel(box.left, row);
-        for (int column = box.left; column < box.right; ++column, out += 4)
-            std::copy_n(bytes, 4, out);
-    }
+    std::uint8_t* first = image.pixel(box.left, box.top);
+    for (int column = box.left; column < box.right; ++column)
+        std::copy_n(bytes, 4, first + std::ptrdiff_t(column - box.left) * 4);
+    for (int row = box.top + 1; row < box.bottom; ++row)
+        std::memcpy(image.pixel(box.left, row), first, std::size_t(box.width()) * 4);
 }
 
 DeviceBuffer bufferOf(Image& image)
