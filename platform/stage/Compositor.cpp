@@ -151,7 +151,7 @@ bool Compositor::coversOpaquely(const DrawItem& item, const PixelBox& box)
 {
     const Quad& quad = item.quad;
     bool opaque = quad.texture ? quad.texture->isOpaque() : Color::toByte(quad.color.alpha) == 255;
-    if (!opaque || quad.effect || quad.blendMode != BlendMode::alpha || item.alpha != 255 || box.isEmpty())
+    if (!opaque || (quad.effect && !quad.effect->writesTexels) || quad.blendMode != BlendMode::alpha || item.alpha != 255 || box.isEmpty())
         return false;
     auto span = spanOf(item, box);
     return span && span->left == box.left && span->count == box.width() && span->top == box.top && span->bottom == box.bottom;

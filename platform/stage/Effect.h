@@ -51,6 +51,10 @@ struct Effect {
     // goes through the function; without `changes` the whole sprite changes whenever time does.
     ShowsTexture showsTexture;
     Changes changes;
+    // Whether every pixel the function writes is a texel of the sprite's texture (its plain
+    // colour without one), moved or tinted but with that texel's alpha: over an opaque texture it
+    // then draws opaquely, and nothing under it needs drawing first.
+    bool writesTexels = false;
 };
 
 }

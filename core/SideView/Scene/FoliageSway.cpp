@@ -470,6 +470,8 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->uniforms.set("u_texel", cellSize);
     effect->uniforms.set("u_tint", Vec4 { 0, 0, 0, 0 });
     effect->uniforms.set(pictureUniform, sprite.texture);
+    // Shifted and tinted texels, each with its own alpha.
+    effect->writesTexels = true;
     effect->function = [table](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
         if (coords.empty())
             return;

@@ -133,6 +133,9 @@ void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
     backdrop->anchorPoint = { 0, 0 };
     backdrop->zPosition = -1;
     scene->addChild(backdrop);
+    // Drawn through an effect that writes texels, the opaque backdrop still hides the background.
+    auto backdropEffect = steppingEffect();
+    backdropEffect->writesTexels = true;
     auto swaying = std::make_shared<SpriteNode>(stripes(6, 6));
     swaying->anchorPoint = { 0, 0 };
     swaying->position = { 30, 4 };
@@ -207,6 +210,7 @@ void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
         [&](int f) { scene->keptBelowDepth = f % 4 == 3 ? std::optional<double>(0.5) : keptDepth; },
         // Across a kept depth of 1.5 and back, keeping its place in the order.
         [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },
+        [&](int f) { backdrop->effect = f % 4 < 2 ? backdropEffect : nullptr; },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
