@@ -200,12 +200,8 @@ public:
     std::vector<WaveTerms> phases;
     std::vector<std::uint8_t> movingStrength;
 
-    std::size_t cell(float u, float v) const
-    {
-        int cx = clampToInt(std::floor(u / texel[0]), 0, columns - 1);
-        int cy = clampToInt(std::floor(v / texel[1]), 0, rows - 1);
-        return std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
-    }
+    std::size_t cell(float u, float v) const { return std::size_t(rowOf(v)) * std::size_t(columns) + std::size_t(columnOf(u)); }
+    int columnOf(float u) const { return clampToInt(std::floor(u / texel[0]), 0, columns - 1); }
     int rowOf(float v) const { return clampToInt(std::floor(v / texel[1]), 0, rows - 1); }
 
     // What the effect reads of its uniforms, looked up again only when they change: a frame
@@ -523,6 +519,19 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             return;
         }
         std::size_t cursor = 0;
+        // Along one row of a scaled sprite, as the stage draws it: its row of cells and of
+        // texels found once.
+        const float v = coords.front().v;
+        const std::uint8_t* texels = context.texture.rowAt(v);
+        if (texels && std::all_of(coords.begin(), coords.end(), [v](const TexCoord& coord) { return coord.v == v; })) {
+            std::size_t rowStart = std::size_t(table->rowOf(v)) * std::size_t(table->columns);
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                float u = coords[i].u;
+                u -= float(table->shiftWalking(shifts, rowStart + std::size_t(table->columnOf(u)), cursor)) * table->texel[0];
+                shade.apply(texels + std::ptrdiff_t(context.texture.columnAt(u)) * 4, &out[i].r);
+            }
+            return;
+        }
         for (std::size_t i = 0; i < coords.size(); ++i) {
             float u = coords[i].u;
             float v = coords[i].v;
