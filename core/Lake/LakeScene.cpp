@@ -25,6 +25,9 @@ constexpr std::uint32_t lakeSkyParts = Sky::moon | Sky::stars | Sky::twinkles | 
 
 // The sway steps ten times a second instead of every frame: the groves are a third of the screen.
 constexpr double swaySteps = 10;
+// The fisher is turned in steps of this many radians, a tenth of a pixel at his head: his idle
+// lean then turns the picture a few times a second instead of on every frame.
+constexpr double leanStep = 0.002;
 
 Point rotated(Point point, Point about, double angle)
 {
@@ -167,7 +170,7 @@ std::array<Point, LakeScene::rodPointCount> LakeScene::rodPoints(const FisherPos
 
 void LakeScene::drawFisher()
 {
-    m_fisher->zRotation = pose.lean;
+    m_fisher->zRotation = std::round(pose.lean / leanStep) * leanStep;
     auto points = rodPoints(pose);
     std::span<const Point> all(points);
     m_rodButt.show(PixelLine::render(all.subspan(0, 9), pixel(), gridOrigin(), rodButtColour, std::nullopt, 2));

@@ -51,12 +51,12 @@ TEST(LakeFrames, PinnedAndEqualToWholeFrames)
     const LakeFrameCase cases[] = {
         { "day", 13, 0,
             {
-                0x69f719a6b01bc15d, 0x4a63448920d93073, 0x2e7c1fde84ddc0a, 0x4584e7ad2dacb625,
-                0x158264193ba26e8b, 0x671fd2cf61de7f97, 0xe7e5522d5738b070, 0x67cca7d2a77da197 } },
+                0xfa59046ebe88ccc1, 0x110c9b98e47312bf, 0x41aec756ee015ab2, 0x2dc5e25a29b86757,
+                0x96d4c16d95a34fb1, 0x4638b353fb85c9c9, 0xbe09ef4afb9b0cb0, 0x2651bd0d3a01dcb7 } },
         { "dusk", 18.5, 0.6,
             {
-                0x1a998210a92fd950, 0x24dc2c38e289221e, 0x9e98a50f49bcd604, 0x50212b3952bc49c1,
-                0x53aee71580a03b0a, 0x641dc93a506c1568, 0x5e81314150ea000a, 0x8aa0936b22ea1444 } },
+                0x4229595a41a734ac, 0xb1f11b18bf6601a9, 0x24bf1b45b3675144, 0x1828e5583f7df821,
+                0x1475cec19ad829cb, 0xfb5d08912fb19af5, 0x72e5897ef034c795, 0x467c37179102128d } },
     };
     LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
     ASSERT_NE(art.painting(), nullptr);
