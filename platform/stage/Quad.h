@@ -16,6 +16,9 @@ struct Effect;
 struct Quad {
     Rect rect;
     const Texture* texture = nullptr;
+    // The node's own hold on that texture, where it has one: the renderer may keep the texture
+    // to tell which of its texels the next one the node shows changes.
+    const TexturePtr* heldTexture = nullptr;
     // The fill without a texture; the tint colour with one.
     Color color = Color::white();
     double colorBlendFactor = 0;

@@ -15,6 +15,13 @@
 
 namespace dioravel {
 
+namespace {
+
+// Textures up to this many texels are held from one frame to the next to be compared.
+constexpr long long maxComparedTexels = 256 * 256;
+
+}
+
 struct Renderer::Workspace {
     std::vector<DrawItem> items;
     Compositor compositor;
@@ -36,6 +43,8 @@ struct Renderer::Drawn {
     std::vector<float> attributes;
     Affine toTarget;
     std::uint8_t alpha = 0;
+    // A small nearest texture drawn upright without effect, held until the next frame.
+    TexturePtr texels;
 
     void note(const DrawItem& item, int width, int height)
     {
@@ -54,6 +63,22 @@ struct Renderer::Drawn {
         attributes.assign(quad.attributes.begin(), quad.attributes.end());
         toTarget = item.toTarget;
         alpha = item.alpha;
+        texels = nullptr;
+        if (quad.heldTexture && quad.heldTexture->get() == quad.texture && quad.texture && !quad.effect && parts.empty()
+            && item.toTarget.isAxisAligned() && quad.texture->filtering() == Filtering::nearest
+            && (long long)quad.texture->width() * quad.texture->height() <= maxComparedTexels)
+            texels = *quad.heldTexture;
+    }
+
+    // Draws the same pixels but where the other's texture, of the same size, holds other texels.
+    bool differsInTexelsFrom(const Drawn& other) const
+    {
+        if (!texels || !other.texels || texels->width() != other.texels->width() || texels->height() != other.texels->height())
+            return false;
+        Drawn same = other;
+        same.bounds = bounds;
+        same.texture = texture;
+        return looksAs(same);
     }
 
     // Draws the same pixels, effects at the same time aside.
@@ -288,7 +313,9 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             const Drawn& was = m_drawn[*found];
             bool wasUnder = *found < m_lastUnderCount;
             // An item that passed the kept depth leaves one layer for the other.
-            if (!now.looksAs(was) || under != wasUnder) {
+            if (under == wasUnder && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
+                addTexelDamage(items[i], *now.texels, *was.texels, under);
+            } else if (!now.looksAs(was) || under != wasUnder) {
                 addDamage(was, wasUnder);
                 addDamage(now, under);
             } else if (now.effect && timeMoved) {
@@ -366,6 +393,41 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
     effect.changes(context, since, m_effectChanges);
     for (const Rect& unit : m_effectChanges)
         addDamage(Compositor::partBounds(item, unit).intersected(bounds), under);
+}
+
+void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, bool under)
+{
+    // Differing texels closer than this along a row are one changed stretch.
+    constexpr int texelGap = 4;
+    const int width = now.width();
+    const int height = now.height();
+    const PixelBox all { 0, 0, m_art.width, m_art.height };
+    auto add = [&](int row, int first, int last) {
+        Rect unit { double(first) / width, double(height - 1 - row) / height, double(last - first + 1) / width, 1.0 / height };
+        PixelBox box = Compositor::partBounds(item, unit).intersected(all);
+        if (!box.isEmpty())
+            addDamage(box, under);
+    };
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* a = now.row(row);
+        const std::uint8_t* b = was.row(row);
+        if (std::memcmp(a, b, std::size_t(width) * 4) == 0)
+            continue;
+        int first = -1;
+        int last = -1;
+        for (int column = 0; column < width; ++column) {
+            if (std::memcmp(a + column * 4, b + column * 4, 4) == 0)
+                continue;
+            if (first >= 0 && column - last > texelGap) {
+                add(row, first, last);
+                first = -1;
+            }
+            if (first < 0)
+                first = column;
+            last = column;
+        }
+        add(row, first, last);
+    }
 }
 
 void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)

@@ -20,6 +20,7 @@ namespace dioravel {
 class Node;
 class Scene;
 struct DrawItem;
+class Texture;
 struct ShownArt;
 
 enum class PixelOrder {
@@ -149,6 +150,8 @@ private:
     void addDamage(const Drawn& drawn, bool under);
     void addDamage(const PixelBox& box, bool under);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, bool under);
+    // Where an item that only shows another texture of the same size draws other texels.
+    void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, bool under);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);

@@ -48,6 +48,7 @@ std::optional<Quad> SpriteNode::quad() const
     Quad quad;
     quad.rect = { -anchorPoint.x * size.width, -anchorPoint.y * size.height, size.width, size.height };
     quad.texture = texture.get();
+    quad.heldTexture = &texture;
     quad.color = color;
     quad.colorBlendFactor = colorBlendFactor;
     quad.blendMode = blendMode;

@@ -211,6 +211,8 @@ void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
         // Across a kept depth of 1.5 and back, keeping its place in the order.
         [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },
         [&](int f) { backdrop->effect = f % 4 < 2 ? backdropEffect : nullptr; },
+        // Another texture of the same size: a window sliding along a longer one.
+        [&](int f) { sprites[3]->texture = Texture::sub(stripes(12, 5), { (f % 5) / 12.0, 0, 5 / 12.0, 1 }); },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
@@ -334,5 +336,52 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
         ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
         EXPECT_EQ(renderer.lastDamage().size(), step.whole ? 1u : 0u) << step.time;
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << step.time;
+    }
+}
+
+// A sprite shown with another texture of the same size is drawn again only around the texels
+// that differ, and the frame is what drawing it whole gives.
+TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
+{
+    auto scene = blackScene(64, 32);
+    std::vector<Pixel> texels(std::size_t(16) * 8, Pixel { 20, 40, 60, 255 });
+    auto sprite = std::make_shared<SpriteNode>(textureOf(16, 8, texels), Size { 48, 24 });
+    sprite->anchorPoint = { 0, 0 };
+    sprite->position = { 8, 4 };
+    scene->addChild(sprite);
+    Image device = Image::blank(128, 64);
+    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+
+    struct Change {
+        std::vector<std::pair<int, int>> texels; // (column, row from the top) made red
+        int boxes;
+    };
+    // A texel is 3 x 3 art pixels; with the pixels on either edge of it, 5 x 5 reach into at
+    // most 3 x 3 tiles, of 2 x 2 device pixels each art pixel. The whole sprite is 4608.
+    constexpr long long mostPerBox = (3 * Damage::tileSide * 2) * (3 * Damage::tileSide * 2);
+    const Change changes[] = {
+        { {}, 0 },
+        { { { 3, 2 } }, 1 },
+        // Two far apart on one row, and a third on another.
+        { { { 0, 0 }, { 15, 0 }, { 7, 7 } }, 3 },
+    };
+    for (const Change& change : changes) {
+        std::vector<Pixel> changed = texels;
+        for (auto [column, row] : change.texels)
+            changed[std::size_t(row) * 16 + std::size_t(column)] = { 255, 0, 0, 255 };
+        sprite->texture = textureOf(16, 8, changed);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        long long written = 0;
+        for (const PixelBox& box : renderer.lastDamage())
+            written += box.area();
+        EXPECT_LE(written, change.boxes * mostPerBox) << change.texels.size() << " texels";
+        EXPECT_EQ(written > 0, !change.texels.empty()) << change.texels.size() << " texels";
+        EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << change.texels.size() << " texels";
+        // Back to the plain texture, drawn again where it changed.
+        sprite->texture = textureOf(16, 8, texels);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << change.texels.size() << " texels, back";
     }
 }
