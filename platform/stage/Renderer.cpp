@@ -260,13 +260,60 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
         }
         double extentX = double(width) / view.zoom;
         double extentY = double(height) / view.zoom;
+        std::span<const PixelBox> regions = m_damage.boxes();
+        m_postRegions.assign(regions.begin(), regions.end());
         PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
-            post->uniforms, m_damage.boxes() };
-        if (!context.regions.empty())
-            post->function(context, m_art, m_post);
+            post->uniforms, m_postRegions };
+        if (!m_postRegions.empty())
+            runPostEffect(*post, context, continues);
         m_shown = &m_post;
     }
     return grid.shift;
+}
+
+void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept)
+{
+    if (!kept) {
+        post.function(context, m_art, m_post);
+        return;
+    }
+    // An effect of time rewrites every pixel at each of its steps, most of them with what they
+    // held: only the tiles whose output changed are shown again.
+    std::size_t bytes = 0;
+    for (const PixelBox& box : m_postRegions)
+        bytes += std::size_t(box.area()) * 4;
+    m_postBefore.resize(bytes);
+    std::uint8_t* saved = m_postBefore.data();
+    for (const PixelBox& box : m_postRegions) {
+        auto rowBytes = std::size_t(box.width()) * 4;
+        for (int row = box.top; row < box.bottom; ++row, saved += rowBytes)
+            std::memcpy(saved, m_post.pixel(box.left, row), rowBytes);
+    }
+    post.function(context, m_art, m_post);
+    m_damage.reset(m_post.width, m_post.height);
+    saved = m_postBefore.data();
+    constexpr int side = Damage::tileSide;
+    for (const PixelBox& box : m_postRegions) {
+        auto rowBytes = std::size_t(box.width()) * 4;
+        for (int row = box.top; row < box.bottom; ++row, saved += rowBytes) {
+            const std::uint8_t* now = m_post.pixel(0, row);
+            // Runs of changed tiles along the row, each added once.
+            int runStart = -1;
+            for (int x = box.left; x < box.right;) {
+                int next = std::min(box.right, (x / side + 1) * side);
+                bool differs = std::memcmp(now + std::size_t(x) * 4, saved + std::size_t(x - box.left) * 4, std::size_t(next - x) * 4) != 0;
+                if (differs && runStart < 0)
+                    runStart = x;
+                if (!differs && runStart >= 0) {
+                    m_damage.add({ runStart, row, x, row + 1 });
+                    runStart = -1;
+                }
+                x = next;
+            }
+            if (runStart >= 0)
+                m_damage.add({ runStart, row, box.right, row + 1 });
+        }
+    }
 }
 
 void Renderer::widenDamage(int reach)

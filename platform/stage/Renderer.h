@@ -19,6 +19,8 @@ namespace dioravel {
 
 class Node;
 class Scene;
+struct PostEffect;
+struct PostEffectContext;
 struct DrawItem;
 class Texture;
 struct ShownArt;
@@ -154,6 +156,9 @@ private:
     void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, bool under);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
+    // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
+    // the damage becomes the pixels whose output changed.
+    void runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept);
     void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
     // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
     void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
@@ -194,6 +199,9 @@ private:
     std::size_t m_lastUnderCount = 0;
     std::optional<double> m_underDepth;
     std::vector<PixelBox> m_widened;
+    // The post effect's regions, and what they held before it ran.
+    std::vector<PixelBox> m_postRegions;
+    std::vector<std::uint8_t> m_postBefore;
     std::vector<PixelBox> m_deviceDamage;
     // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;

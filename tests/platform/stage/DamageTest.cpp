@@ -313,6 +313,35 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2));
     }
 
+    // Of those pixels, only the ones whose output changed are shown again: here the left quarter.
+    auto leftward = std::make_shared<PostEffect>();
+    leftward->function = [](const PostEffectContext& context, const Image& source, Image& target) {
+        auto shade = std::uint8_t(std::fmod(context.time, 1) * 255);
+        for (const PixelBox& region : context.regions) {
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x) {
+                    std::copy_n(source.pixel(x, y), 4, target.pixel(x, y));
+                    if (x < 16)
+                        target.pixel(x, y)[2] = shade;
+                }
+            }
+        }
+    };
+    scene->postEffect = leftward;
+    const struct {
+        double time;
+        long long written;
+    } shades[] = { { 3.25, 128 * 64 }, { 3.5, 32 * 64 }, { 3.75, 32 * 64 } };
+    for (const auto& shade : shades) {
+        scene->step(shade.time);
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        long long written = 0;
+        for (const PixelBox& box : renderer.lastDamage())
+            written += box.area();
+        EXPECT_EQ(written, shade.written) << shade.time;
+        EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << shade.time;
+    }
+
     // One that says when its time moves on: nothing between its steps, all of it at a step.
     auto stepped = std::make_shared<PostEffect>();
     stepped->timeChanges = [](double then, double now) { return std::floor(then) != std::floor(now); };
