@@ -22,6 +22,9 @@ struct PostEffectContext {
     // The art pixels to write, rows from the top, as boxes that do not overlap; the others of
     // target already hold the effect's output from an earlier frame and are to be left alone.
     std::span<const PixelBox> regions;
+    // Whether target holds, in the regions too, what this effect wrote into it on the view's
+    // last frame: pixels of the regions whose output stays the same may then be left alone.
+    bool targetHoldsLastOutput = false;
 };
 
 // Runs once a frame over the composited art buffer: reads source, writes the context's regions of

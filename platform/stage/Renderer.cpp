@@ -263,7 +263,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
         std::span<const PixelBox> regions = m_damage.boxes();
         m_postRegions.assign(regions.begin(), regions.end());
         PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
-            post->uniforms, m_postRegions };
+            post->uniforms, m_postRegions, continues };
         if (!m_postRegions.empty())
             runPostEffect(*post, context, continues);
         m_shown = &m_post;

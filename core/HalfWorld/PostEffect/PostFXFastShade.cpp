@@ -104,8 +104,9 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
 }
 
 // One row: the kept terms made again where the art changed within reach, the time terms when
-// they moved on, and the finish of the regions' columns into the target.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float t, bool newTerms, int row,
+// they moved on, and the finish of the regions' columns into the target; with `onlyStale`, only of
+// the columns whose kept terms were made again, since the target holds the others' output.
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float t, bool newTerms, bool onlyStale, int row,
     std::span<const PixelBox> regions, const Image& source, Image& target)
 {
     const int width = frame.width;
@@ -131,6 +132,10 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
     const float* vignetteRow = frame.vignette.data() + at;
+    auto finish = [&](int left, int right) {
+        Finish { in, right - left, hazeAt }.run(fogOn, frame.keptRow(row, left), lifted + left, fogAmount + left, shine + left,
+            vignetteRow + left, art + left, out + left);
+    };
     for (const PixelBox& region : regions) {
         if (row < region.top || row >= region.bottom)
             continue;
@@ -138,9 +143,20 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
         int right = std::min(width, region.right);
         if (left >= right)
             continue;
-        Finish finish { in, right - left, hazeAt };
-        finish.run(fogOn, frame.keptRow(row, left), lifted + left, fogAmount + left, shine + left, vignetteRow + left, art + left,
-            out + left);
+        if (!onlyStale) {
+            finish(left, right);
+            continue;
+        }
+        // The stale runs as the kept terms were made again, each column once.
+        int done = left;
+        forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) {
+            low = std::max(done, low - reach);
+            high = std::min(right, high + reach);
+            if (low < high) {
+                finish(low, high);
+                done = high;
+            }
+        });
     }
 }
 
@@ -175,7 +191,7 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
 }
 
 void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool,
-    std::span<const PixelBox> regions)
+    std::span<const PixelBox> regions, bool targetKept)
 {
     if (target.width != source.width || target.height != source.height) {
         target.width = source.width;
@@ -198,13 +214,17 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     }
     takeChanges(frame, in, source, fresh, pool);
     double staleShare = frame.markStale();
+    // Where neither the art within reach nor the time terms changed, the output is what the
+    // target holds, when it holds the last frame's.
+    const bool onlyStale = targetKept && !fresh && !newTerms && frame.lastTarget == target.pixels.data();
+    frame.lastTarget = target.pixels.data();
 
     // One thread costs the least time in all; when much of the art changed (a new look, the view
     // moved) the rows are spread over the pool to keep the frame short.
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, t, newTerms, row, regions, source, target);
+            shadeRow(frame, in, ring, t, newTerms, onlyStale, row, regions, source, target);
     });
 }
 
@@ -218,7 +238,8 @@ std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
     post->reach = reach;
     post->timeChanges = [stepped](double then, double now) { return stepped(then) != stepped(now); };
     post->function = [shader, stepped](const PostEffectContext& context, const Image& source, Image& target) {
-        shader->shade(shaderInputs(context.uniforms), stepped(context.time), source, target, WorkerPool::shared(), context.regions);
+        shader->shade(shaderInputs(context.uniforms), stepped(context.time), source, target, WorkerPool::shared(), context.regions,
+            context.targetHoldsLastOutput);
     };
     return post;
 }

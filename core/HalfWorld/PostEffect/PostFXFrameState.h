@@ -62,6 +62,8 @@ struct FrameState {
     // and camera they were made for: kept until one of those moves on.
     std::vector<float> lifted, fogAmount, shine;
     std::optional<std::pair<float, Vec2>> termsMadeFor;
+    // The buffer the last frame was written into.
+    const std::uint8_t* lastTarget = nullptr;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
     std::vector<float> shaftLattice;

@@ -145,7 +145,8 @@ int largestDifference(const Image& a, const Image& b)
 
 // Shading only around what changed, with the slow terms stepped, gives every frame exactly as a
 // whole shade at the same times: a lamp moves over the ground (to an edge too), stands still while
-// the terms step on, and the look changes under it.
+// the terms step on, and the look changes under it. The same when the target keeps the last frame
+// and only what may have changed of the regions is shaded again.
 TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
 {
     VirtualClock clock;
@@ -167,8 +168,8 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         { 30, 140, Mood::day, 9.7 }, // another look
         { 31, 140, Mood::day, 9.8 },
     };
-    PostFX::Shader regional, whole;
-    Image regionalTarget, wholeTarget;
+    PostFX::Shader regional, kept, whole;
+    Image regionalTarget, keptTarget, wholeTarget;
     const Frame* last = nullptr;
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.time);
@@ -196,8 +197,10 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
                     .intersected({ 0, 0, scene.width, scene.height }));
         }
         regional.shade(in, time, scene, regionalTarget, pool, regions);
+        kept.shade(in, time, scene, keptTarget, pool, regions, true);
         whole.shade(in, time, scene, wholeTarget, pool);
         ASSERT_EQ(regionalTarget, wholeTarget);
+        ASSERT_EQ(keptTarget, wholeTarget);
         last = &frame;
     }
 }
