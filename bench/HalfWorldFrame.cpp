@@ -59,14 +59,18 @@ void frame(benchmark::State& state, const Theme& theme, bool keptBuffer, HalfWor
     Renderer renderer;
     int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::uint64_t frames = 0;
+    double written = 0;
     for (auto _ : state) {
         if (flashing && frames % 2 == 0)
             scene->weather->strike();
         scene->step(1 + double(++frames) / 30);
         if (!renderer.render(*scene, target, zoom).ok())
             state.SkipWithError("render failed");
+        for (const PixelBox& box : renderer.lastDamage())
+            written += double(box.area());
         benchmark::DoNotOptimize(device.data());
     }
+    state.counters["written"] = benchmark::Counter(written / (double(width) * height), benchmark::Counter::kAvgIterations);
 }
 
 // A generated 46 x 32 world, which is shown through the post effect.
@@ -93,6 +97,14 @@ void villageFrame(benchmark::State& state) { frame(state, Theme::village(), fals
 void arcticFrame(benchmark::State& state) { frame(state, Theme::arctic(), false); }
 void generatedFrame(benchmark::State& state) { frame(state, generated(false, nullptr), false); }
 void lavaFrame(benchmark::State& state) { frame(state, generated(false, "lava"), false); }
+void generatedUnderDaySky(benchmark::State& state, const char* liquid)
+{
+    HalfWorldSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(12);
+    frame(state, generated(false, liquid), true, std::move(settings));
+}
+void generatedFrameKept(benchmark::State& state) { generatedUnderDaySky(state, nullptr); }
+void lavaFrameKept(benchmark::State& state) { generatedUnderDaySky(state, "lava"); }
 void villageFrameKept(benchmark::State& state) { frame(state, Theme::village(), true); }
 void arcticFrameKept(benchmark::State& state) { frame(state, Theme::arctic(), true); }
 
@@ -150,6 +162,8 @@ BENCHMARK(arcticFrame)->Unit(benchmark::kMillisecond);
 // CPU time of every thread: the post effect shades on the worker pool.
 BENCHMARK(generatedFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(generatedFrameKept)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lavaFrameKept)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(arcticFrameKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptWithoutSky)->Unit(benchmark::kMillisecond);
