@@ -23,7 +23,8 @@ struct PostEffectContext {
     // target already hold the effect's output from an earlier frame and are to be left alone.
     std::span<const PixelBox> regions;
     // Whether target holds, in the regions too, what this effect wrote into it on the view's
-    // last frame: pixels of the regions whose output stays the same may then be left alone.
+    // last frame, and the source changed since only in the regions: pixels of the regions whose
+    // output stays the same may then be left alone.
     bool targetHoldsLastOutput = false;
 };
 

@@ -297,11 +297,19 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
         auto rowBytes = std::size_t(box.width()) * 4;
         for (int row = box.top; row < box.bottom; ++row, saved += rowBytes) {
             const std::uint8_t* now = m_post.pixel(0, row);
+            if (std::memcmp(now + std::size_t(box.left) * 4, saved, rowBytes) == 0)
+                continue;
             // Runs of changed tiles along the row, each added once.
             int runStart = -1;
             for (int x = box.left; x < box.right;) {
                 int next = std::min(box.right, (x / side + 1) * side);
-                bool differs = std::memcmp(now + std::size_t(x) * 4, saved + std::size_t(x - box.left) * 4, std::size_t(next - x) * 4) != 0;
+                bool differs = false;
+                for (int k = x; k < next; ++k) {
+                    std::uint32_t a, b;
+                    std::memcpy(&a, now + std::size_t(k) * 4, 4);
+                    std::memcpy(&b, saved + std::size_t(k - box.left) * 4, 4);
+                    differs |= a != b;
+                }
                 if (differs && runStart < 0)
                     runStart = x;
                 if (!differs && runStart >= 0) {

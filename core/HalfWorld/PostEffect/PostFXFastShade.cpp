@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace dioravel::PostFX {
 
@@ -77,9 +78,15 @@ void prepareTime(FrameState& frame, const ShaderInputs& in, float t)
 
 // The rows that changed since the last frame, copied into colour planes with clamped margins,
 // with what each pixel gives to its neighbours' bloom. Comparing rows costs little, and most
-// frames change few rows: those run on this thread.
-void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool)
+// frames change few rows: those run on this thread. With `within`, only rows that some of the
+// regions cross can have changed.
+void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool,
+    std::optional<std::span<const PixelBox>> within)
 {
+    frame.rowInRegions.assign(std::size_t(frame.height), !within);
+    for (const PixelBox& region : within.value_or(std::span<const PixelBox>()))
+        std::fill(frame.rowInRegions.begin() + std::clamp(region.top, 0, frame.height),
+            frame.rowInRegions.begin() + std::clamp(region.bottom, 0, frame.height), true);
     const float bloomThreshold = in.fx[1];
     parallelRows(pool, frame.height, fresh ? rowsPerBand * 4 : frame.height, [&, w = frame.width, st = frame.stride](int begin, int end) {
         const int width = w, stride = st;
@@ -87,7 +94,7 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
         for (int row = begin; row < end; ++row) {
             const std::uint8_t* in8 = source.pixel(0, row);
             std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
-            std::uint64_t tiles = fresh ? frame.allTiles : frame.changedTiles(in8, was);
+            std::uint64_t tiles = fresh ? frame.allTiles : frame.rowInRegions[std::size_t(row)] ? frame.changedTiles(in8, was) : 0;
             frame.changed[std::size_t(row)] = tiles;
             if (tiles == 0)
                 continue;
@@ -212,12 +219,15 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
         prepareTime(frame, in, t);
         frame.termsMadeFor = std::pair { t, in.cam };
     }
-    takeChanges(frame, in, source, fresh, pool);
+    // The target holds what the last call wrote, and so the art outside the regions is what it
+    // shaded then.
+    const bool continuing = targetKept && !fresh && frame.lastTarget == target.pixels.data();
+    frame.lastTarget = target.pixels.data();
+    takeChanges(frame, in, source, fresh, pool, continuing ? std::optional(regions) : std::nullopt);
     double staleShare = frame.markStale();
     // Where neither the art within reach nor the time terms changed, the output is what the
-    // target holds, when it holds the last frame's.
-    const bool onlyStale = targetKept && !fresh && !newTerms && frame.lastTarget == target.pixels.data();
-    frame.lastTarget = target.pixels.data();
+    // target holds.
+    const bool onlyStale = continuing && !newTerms;
 
     // One thread costs the least time in all; when much of the art changed (a new look, the view
     // moved) the rows are spread over the pool to keep the frame short.

@@ -52,6 +52,9 @@ void FrameState::resize(int w, int h)
 std::uint64_t FrameState::changedTiles(const std::uint8_t* now, const std::uint8_t* was) const
 {
     std::uint64_t tiles = 0;
+    // Most rows do not change at all: one comparison of the whole row tells.
+    if (std::memcmp(now, was, std::size_t(width) * 4) == 0)
+        return tiles;
     for (int x = 0, tile = 0; x < width; x += tileWidth, ++tile) {
         std::size_t bytes = std::size_t(std::min(tileWidth, width - x)) * 4;
         if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, bytes) != 0)

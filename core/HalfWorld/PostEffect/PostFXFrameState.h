@@ -64,6 +64,8 @@ struct FrameState {
     std::optional<std::pair<float, Vec2>> termsMadeFor;
     // The buffer the last frame was written into.
     const std::uint8_t* lastTarget = nullptr;
+    // Rows this frame's regions cross.
+    std::vector<bool> rowInRegions;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
     std::vector<float> shaftLattice;

@@ -67,8 +67,8 @@ public:
     void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool);
     // Writes only the regions of target (boxes that do not overlap); the rest keeps what the last
     // frames wrote, which must be what this one would write there. With `targetKept`, target
-    // holds what the last call wrote into it, and pixels of the regions whose output cannot have
-    // changed since are left as they are.
+    // holds what the last call wrote into it and the source differs from the last call's only in
+    // the regions: pixels of the regions whose output cannot have changed are left as they are.
     void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool,
         std::span<const PixelBox> regions, bool targetKept = false);
 
