@@ -282,7 +282,8 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
     std::size_t bytes = 0;
     for (const PixelBox& box : m_postRegions)
         bytes += std::size_t(box.area()) * 4;
-    m_postBefore.resize(bytes);
+    if (m_postBefore.size() < bytes)
+        m_postBefore.resize(bytes);
     std::uint8_t* saved = m_postBefore.data();
     for (const PixelBox& box : m_postRegions) {
         auto rowBytes = std::size_t(box.width()) * 4;
@@ -290,36 +291,54 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
             std::memcpy(saved, m_post.pixel(box.left, row), rowBytes);
     }
     post.function(context, m_art, m_post);
-    m_damage.reset(m_post.width, m_post.height);
-    saved = m_postBefore.data();
+
     constexpr int side = Damage::tileSide;
+    static_assert(side * 4 == 2 * sizeof(std::uint64_t), "a tile of a row is read as two words");
+    const int columns = (m_post.width + side - 1) / side;
+    m_postChanged.assign(std::size_t(columns) * std::size_t((m_post.height + side - 1) / side), 0);
+    saved = m_postBefore.data();
     for (const PixelBox& box : m_postRegions) {
         auto rowBytes = std::size_t(box.width()) * 4;
         for (int row = box.top; row < box.bottom; ++row, saved += rowBytes) {
-            const std::uint8_t* now = m_post.pixel(0, row);
-            if (std::memcmp(now + std::size_t(box.left) * 4, saved, rowBytes) == 0)
+            const std::uint8_t* now = m_post.pixel(box.left, row);
+            if (std::memcmp(now, saved, rowBytes) == 0)
                 continue;
-            // Runs of changed tiles along the row, each added once.
-            int runStart = -1;
-            for (int x = box.left; x < box.right;) {
-                int next = std::min(box.right, (x / side + 1) * side);
-                bool differs = false;
-                for (int k = x; k < next; ++k) {
-                    std::uint32_t a, b;
-                    std::memcpy(&a, now + std::size_t(k) * 4, 4);
-                    std::memcpy(&b, saved + std::size_t(k - box.left) * 4, 4);
-                    differs |= a != b;
-                }
-                if (differs && runStart < 0)
-                    runStart = x;
-                if (!differs && runStart >= 0) {
-                    m_damage.add({ runStart, row, x, row + 1 });
-                    runStart = -1;
-                }
-                x = next;
+            unsigned char* changed = m_postChanged.data() + std::size_t(row / side) * std::size_t(columns);
+            // Whole tiles in one loop; the part tiles at the box's ends, if any, apart.
+            int first = (box.left + side - 1) / side;
+            int end = box.right / side;
+            auto part = [&](int left, int right) {
+                if (left < right && std::memcmp(now + std::size_t(left - box.left) * 4, saved + std::size_t(left - box.left) * 4,
+                                        std::size_t(right - left) * 4) != 0)
+                    changed[left / side] = 1;
+            };
+            part(box.left, std::min(box.right, first * side));
+            const std::uint8_t* tileNow = now + std::size_t(first * side - box.left) * 4;
+            const std::uint8_t* tileWas = saved + std::size_t(first * side - box.left) * 4;
+            for (int column = first; column < end; ++column, tileNow += side * 4, tileWas += side * 4) {
+                std::uint64_t a[2], b[2];
+                std::memcpy(a, tileNow, sizeof a);
+                std::memcpy(b, tileWas, sizeof b);
+                changed[column] |= ((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0;
             }
-            if (runStart >= 0)
-                m_damage.add({ runStart, row, box.right, row + 1 });
+            part(std::max(box.left, end * side), box.right);
+        }
+    }
+    // Runs of changed tiles along each row of tiles.
+    m_damage.reset(m_post.width, m_post.height);
+    for (std::size_t at = 0, tileRow = 0; at < m_postChanged.size(); at += std::size_t(columns), ++tileRow) {
+        const unsigned char* changed = m_postChanged.data() + at;
+        for (int column = 0; column < columns;) {
+            if (!changed[column]) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < columns && changed[end])
+                ++end;
+            int top = int(tileRow) * side;
+            m_damage.add({ column * side, top, end * side, top + side });
+            column = end;
         }
     }
 }

@@ -202,6 +202,8 @@ private:
     // The post effect's regions, and what they held before it ran.
     std::vector<PixelBox> m_postRegions;
     std::vector<std::uint8_t> m_postBefore;
+    // Per tile of the damage grid, whether the post effect's output changed.
+    std::vector<unsigned char> m_postChanged;
     std::vector<PixelBox> m_deviceDamage;
     // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;
