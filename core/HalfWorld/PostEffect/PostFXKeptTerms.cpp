@@ -52,14 +52,14 @@ namespace {
 }
 
 // A row of one colour plane dy rows up from `row`, clamped to the art, from column 0.
-const std::uint8_t* planeRow(const FrameState& frame, int k, int row, int dy)
+[[gnu::always_inline]] inline const std::uint8_t* planeRow(const FrameState& frame, int k, int row, int dy)
 {
     int r = std::clamp(row - dy, 0, frame.height - 1);
     return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(frame.stride) + pad;
 }
 
 // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
-void blurSums(const FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
+[[gnu::always_inline]] inline void blurSums(const FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
 {
     float band = blurBand(v, in.focus[0], in.focus[1]);
     for (int k = 0; k < 3; ++k) {
@@ -85,7 +85,7 @@ void blurSums(const FrameState& frame, const ShaderInputs& in, RowScratch& scrat
 
 // Bloom: the sixteen ring samples of each channel summed in one pass, in ring order; a ring row
 // with nothing above the threshold reads a row of zeros.
-void bloom(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n)
+[[gnu::always_inline]] inline void bloom(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n)
 {
     const int height = frame.height;
     for (int k = 0; k < 3; ++k) {
@@ -101,7 +101,7 @@ void bloom(const FrameState& frame, const Ring& ring, RowScratch& scratch, int r
 }
 
 // Lights that are brighter than their ring keep their colour through a dark grade.
-void emissive(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n, bool on)
+[[gnu::always_inline]] inline void emissive(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n, bool on)
 {
     float* emissive = scratch.emissive.data();
     std::fill_n(emissive, n, 0.0f);
@@ -130,7 +130,7 @@ void emissive(const FrameState& frame, const Ring& ring, RowScratch& scratch, in
 
 // The haze and vignette folded in, as Finish takes them; loops of one job each, so that they are
 // vectorised.
-void fold(FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
+[[gnu::always_inline]] inline void fold(FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
 {
     const int width = frame.width;
     const float glowScale = in.fx[0] / 12.8f;
@@ -164,6 +164,18 @@ void fold(FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int ro
     }
 }
 
+// Wider vectors where the processor has them, for the sums, the grade's look-up and the folding;
+// the same operations in the same order either way. File-local, as clang 14 wants clones.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void keepTermsCloned(FrameState& frame, const ShaderInputs& in,
+    const Ring& ring, RowScratch& scratch, int row, int low, int n)
+{
+    const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
+    blurSums(frame, in, scratch, row, v, low, n);
+    bloom(frame, ring, scratch, row, low, n);
+    emissive(frame, ring, scratch, row, low, n, in.grade[0] <= 0.9f);
+    fold(frame, in, scratch, row, v, low, n);
+}
+
 }
 
 Ring::Ring()
@@ -174,11 +186,7 @@ Ring::Ring()
 
 void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, int low, int n)
 {
-    const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
-    blurSums(frame, in, scratch, row, v, low, n);
-    bloom(frame, ring, scratch, row, low, n);
-    emissive(frame, ring, scratch, row, low, n, in.grade[0] <= 0.9f);
-    fold(frame, in, scratch, row, v, low, n);
+    keepTermsCloned(frame, in, ring, scratch, row, low, n);
 }
 
 }
