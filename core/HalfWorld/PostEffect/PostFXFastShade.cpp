@@ -41,6 +41,18 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
         coefficient *= (double(gamma) - k) / (k + 1);
         frame.liftSeries[std::size_t(k)] = float(coefficient);
     }
+    const auto rows = std::size_t(frame.height);
+    frame.blurred.assign(rows, false);
+    frame.spiralDx.resize(rows);
+    frame.spiralDy.resize(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const float v = (float(frame.height - 1 - int(row)) + 0.5f) / float(frame.height);
+        const float band = blurBand(v, in.focus[0], in.focus[1]);
+        frame.blurred[row] = band > blurStart;
+        const float radius = band * band * in.fx[3] + band * 0.3f;
+        for (int i = 0; i < spiralSamples; ++i)
+            spiralOffset(i, radius, frame.spiralDx[row][std::size_t(i)], frame.spiralDy[row][std::size_t(i)]);
+    }
 }
 
 // The noise lattices and shaft angles of this time and camera.

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/PostEffect/PostFXFinish.h"
 #include "core/HalfWorld/PostEffect/PostFXNoiseLayer.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
+#include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,9 @@ struct FrameState {
     std::array<std::vector<float>, 3> added;
     std::vector<float> clearDark;
     std::vector<float> grade; // by the sum of 13 channel bytes
+    // Per row of a look, whether it is blurred and the offsets of its blur samples.
+    std::vector<bool> blurred;
+    std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
     // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), and the time

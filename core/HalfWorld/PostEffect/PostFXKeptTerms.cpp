@@ -58,21 +58,20 @@ namespace {
     return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(frame.stride) + pad;
 }
 
-// Colour sums of 13 samples: the pixel itself 13 times inside the sharp band.
-[[gnu::always_inline]] inline void blurSums(const FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
+// Colour sums of 13 samples: the pixel itself 13 times inside the sharp band. The samples' offsets
+// are the row's, made with the look.
+[[gnu::always_inline]] inline void blurSums(const FrameState& frame, RowScratch& scratch, int row, int low, int n)
 {
-    float band = blurBand(v, in.focus[0], in.focus[1]);
+    const auto& dxs = frame.spiralDx[std::size_t(row)];
+    const auto& dys = frame.spiralDy[std::size_t(row)];
     for (int k = 0; k < 3; ++k) {
         int* sum = scratch.sum[std::size_t(k)].data();
         const std::uint8_t* own = planeRow(frame, k, row, 0) + low;
-        if (band > blurStart) {
+        if (frame.blurred[std::size_t(row)]) {
             for (int x = 0; x < n; ++x)
                 sum[x] = own[x];
-            float radius = band * band * in.fx[3] + band * 0.3f;
             for (int i = 0; i < spiralSamples; ++i) {
-                int dx, dy;
-                spiralOffset(i, radius, dx, dy);
-                const std::uint8_t* from = planeRow(frame, k, row, dy) + low + dx;
+                const std::uint8_t* from = planeRow(frame, k, row, dys[std::size_t(i)]) + low + dxs[std::size_t(i)];
                 for (int x = 0; x < n; ++x)
                     sum[x] += from[x];
             }
@@ -170,7 +169,7 @@ namespace {
     const Ring& ring, RowScratch& scratch, int row, int low, int n)
 {
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
-    blurSums(frame, in, scratch, row, v, low, n);
+    blurSums(frame, scratch, row, low, n);
     bloom(frame, ring, scratch, row, low, n);
     emissive(frame, ring, scratch, row, low, n, in.grade[0] <= 0.9f);
     fold(frame, in, scratch, row, v, low, n);
