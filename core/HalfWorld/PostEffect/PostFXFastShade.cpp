@@ -110,8 +110,10 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
             frame.changed[std::size_t(row)] = tiles;
             if (tiles == 0)
                 continue;
-            std::memcpy(was, in8, rowBytes);
-            forEachRun(tiles, frame.tileWidth, width, [&](int low, int high) { frame.copyColumns(row, in8, low, high, bloomThreshold); });
+            forEachRun(tiles, frame.tileWidth, width, [&](int low, int high) {
+                std::memcpy(was + std::size_t(low) * 4, in8 + std::size_t(low) * 4, std::size_t(high - low) * 4);
+                frame.copyColumns(row, in8, low, high, bloomThreshold);
+            });
             std::uint8_t brightest = 0;
             for (int k = 0; k < 3; ++k) {
                 const std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
