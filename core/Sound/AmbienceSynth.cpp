@@ -18,6 +18,36 @@ void wrapAfterOne(double& phase)
         phase -= 1;
 }
 
+// A slow sine as a phasor turned a step each frame, set from its phase at the start of a block.
+struct SlowWave {
+    double c, s, stepC, stepS;
+
+    SlowWave(double phase, double step)
+    {
+        const auto cs = sinTurnsEach<double, 4>({ phase + 0.25, phase, step + 0.25, step });
+        c = cs[0];
+        s = cs[1];
+        stepC = cs[2];
+        stepS = cs[3];
+    }
+    // sin of the phase one step on.
+    double turn()
+    {
+        const double next = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = next;
+        return s;
+    }
+};
+
+// 2 sin x for the wind bands' small angles (below about 0.6, where the series' next term is
+// under 10^-10 of it).
+double twiceSinOfSmall(double x)
+{
+    const double x2 = x * x;
+    return 2 * x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
+}
+
 }
 
 AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
@@ -52,6 +82,8 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     const double birdLevel = std::min(1.0, m_birds);
     const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
     const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
+    const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
+    SlowWave swellWave(m_swell, swellStep), wobbleWave(m_wobble, wobbleStep);
 
     for (int i = 0; i < frames; ++i) {
         double oL = 0, oR = 0;
@@ -64,7 +96,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             onePole(m_hHiL, nL, kHi);
             onePole(m_hLoR, nR, kLo);
             onePole(m_hHiR, nR, kHi);
-            double swell = (0.85 + 0.15 * sinTurns(m_swell)) * rainLevel;
+            double swell = (0.85 + 0.15 * swellWave.turn()) * rainLevel;
             oL += swell * (m_hHiL - m_hLoL);
             oR += swell * (m_hHiR - m_hLoR);
             if (rumbleLevel > 0.001) {
@@ -109,10 +141,10 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, gustPole);
-            double s = 0.5 + 0.5 * sinTurns(m_wobble);
+            double s = 0.5 + 0.5 * wobbleWave.turn();
             double push = 700 * m_gust * m_wind;
-            double kL = 2 * sinTurns(0.5 * (200 + 420 * s + push) / sr);
-            double kR = 2 * sinTurns(0.5 * (200 + 420 * (1 - s) + push) / sr);
+            double kL = twiceSinOfSmall((200 + 420 * s + push) * radiansPerHalfHz);
+            double kR = twiceSinOfSmall((200 + 420 * (1 - s) + push) * radiansPerHalfHz);
             double nL = m_rng.noise();
             double nR = m_rng.noise();
             m_wLowL += kL * m_wBandL;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace dioravel {
@@ -66,13 +67,16 @@ constexpr std::int64_t thunderResume(std::int64_t read, std::int64_t written)
 struct SoundRNG {
     std::uint32_t s;
 
-    // Uniform in [0, 1) from the top 24 bits of the next state.
+    // Uniform in [0, 1) from the top 24 bits of the next state. The bits go into a double's
+    // fraction under 2^52 rather than through the processor's conversion, which waits on the
+    // register's last value and so chained every draw to the one before.
     double next()
     {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
-        return double(s >> 8) / 16777216.0;
+        constexpr std::uint64_t twoTo52 = 0x4330000000000000;
+        return (std::bit_cast<double>(twoTo52 | (s >> 8)) - 0x1p52) / 16777216.0;
     }
     double noise() { return 2 * next() - 1; }
 };

@@ -90,6 +90,7 @@ template<int terms, class T>
     const T k = shifted - L::rounder;
     const T r = (y - k * L::ln2High) - k * L::ln2Low;
     T sum = T {} + E(inverseFactorials[std::size_t(terms - 1)]);
+#pragma GCC unroll 13
     for (int n = terms - 2; n >= 0; --n)
         sum = E(inverseFactorials[std::size_t(n)]) + r * sum;
     return r * sum;

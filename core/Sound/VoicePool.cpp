@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace dioravel {
 
@@ -246,6 +247,15 @@ template<int N>
     return 1 - 4 * magnitude(v.ph - 0.5);
 }
 
+// Turns the phasor one frame on: it then stands where the phase it follows has just advanced to.
+template<int N>
+[[gnu::always_inline]] inline void turn(VoiceLanes<N>& v)
+{
+    const Lanes<N> c = v.cosPh * v.cosStep - v.sinPh * v.sinStep;
+    v.sinPh = v.sinPh * v.cosStep + v.cosPh * v.sinStep;
+    v.cosPh = c;
+}
+
 // Frame i of each lane, through the lane's gains, into the lane's row of each side (rows of
 // `frames`), so that the rows sum four frames at a time.
 template<int N>
@@ -258,6 +268,24 @@ template<int N>
         left[k * frames + i] = l[k];
         right[k * frames + i] = r[k];
     }
+}
+
+// Four frames of four lanes through the lanes' gains into the lanes' rows (rows of `frames`),
+// each row's four frames in one store.
+[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> gain, float* rows, int frames)
+{
+    using F = FloatLanes<4>;
+    std::array<F, 4> f;
+#pragma GCC unroll 4
+    for (std::size_t n = 0; n < 4; ++n)
+        f[n] = __builtin_convertvector(x[n] * gain, F);
+    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(f[0], f[1], 2, 6, 3, 7);
+    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(f[2], f[3], 2, 6, 3, 7);
+    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+        __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < 4; ++k)
+        std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
 }
 
 // Each lane's own noise draw for frame i of the pass.
@@ -282,7 +310,8 @@ template<Inst I, int N>
         if constexpr (I == Inst::strings) {
             v.ph3 += 5.2 / m_sr;
             wrap<N>(v.ph3);
-            inc = v.inc * (1 + 0.0025 * sinTurns(v.ph3));
+            turn<N>(v);
+            inc = v.inc * (1 + 0.0025 * v.sinPh);
         }
         v.ph += inc;
         wrap<N>(v.ph);
@@ -295,7 +324,8 @@ template<Inst I, int N>
         if constexpr (I == Inst::tremolo) {
             v.ph3 += 7 / m_sr;
             wrap<N>(v.ph3);
-            y *= 0.55 + 0.45 * sinTurns(v.ph3);
+            turn<N>(v);
+            y *= 0.55 + 0.45 * v.sinPh;
         }
         x = y * v.env;
     } else if constexpr (I == Inst::pluck) {
@@ -304,28 +334,42 @@ template<Inst I, int N>
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::bell) {
         advanceBoth<N>(v);
-        x = sinTurns(v.ph + 2.4 * v.aux * sinTurns(v.ph2) * turnsPerRadian) * v.env;
+        turn<N>(v);
+        x = sinTurns(v.ph + 2.4 * v.aux * v.sinPh * turnsPerRadian) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::epiano) {
         advance<N>(v);
-        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * sinTurns(v.ph) * turnsPerRadian) + 0.2 * v.aux * sinTurns(2 * v.ph)) * v.env;
+        turn<N>(v);
+        const V sin2 = 2 * v.sinPh * v.cosPh;
+        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * v.sinPh * turnsPerRadian) + 0.2 * v.aux * sin2) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::piano) {
         advance<N>(v);
-        x = (sinTurns(v.ph) + 0.5 * v.aux * sinTurns(2 * v.ph)
-                + v.aux * v.aux * (0.25 * sinTurns(3 * v.ph) + 0.1 * sinTurns(5 * v.ph)))
-            * v.env;
+        turn<N>(v);
+        // The partials 2, 3 and 5 from the fundamental's phasor by the angle-sum rules.
+        const V s1 = v.sinPh, c1 = v.cosPh;
+        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const V s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const V s5 = s3 * c2 + c3 * s2;
+        x = (s1 + 0.5 * v.aux * s2 + v.aux * v.aux * (0.25 * s3 + 0.1 * s5)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::musicBox) {
         advance<N>(v);
-        x = (sinTurns(v.ph) + 0.3 * v.aux * sinTurns(4 * v.ph)) * v.env;
+        turn<N>(v);
+        const V s1 = v.sinPh, c1 = v.cosPh;
+        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const V s4 = 2 * s2 * c2;
+        x = (s1 + 0.3 * v.aux * s4) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::bassSoft) {
         advance<N>(v);
-        x = (sinTurns(v.ph) + 0.22 * triangle<N>(v)) * v.env;
+        turn<N>(v);
+        x = (v.sinPh + 0.22 * triangle<N>(v)) * v.env;
     } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
         advanceBoth<N>(v);
         constexpr bool saw = I == Inst::bassSaw;
+        if constexpr (saw)
+            turn<N>(v);
         V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         if constexpr (saw)
             s = tanhOf(1.8 * s);
@@ -334,22 +378,27 @@ template<Inst I, int N>
         k = k - 0.5 * k * k;
         v.lp1 += (s - v.lp1) * k;
         v.lp2 += (v.lp1 - v.lp2) * k;
-        V y = saw ? 0.5 * sinTurns(v.ph) + v.lp2 : 0.6 * v.lp2;
+        V y = saw ? 0.5 * v.sinPh + v.lp2 : 0.6 * v.lp2;
         x = y * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::kick || I == Inst::tom) {
         advance<N>(v);
+        turn<N>(v);
+        V body = v.sinPh;
+        if (v.falling)
+            body = select(v.onFloor, body, sinTurns(v.ph));
         V n = noise<N>(v, i);
         constexpr bool kick = I == Inst::kick;
-        x = (n * v.aux * (kick ? 0.4 : 0.3) + sinTurns(v.ph) * (kick ? 1.3 : 1.0)) * v.env;
+        x = (n * v.aux * (kick ? 0.4 : 0.3) + body * (kick ? 1.3 : 1.0)) * v.env;
         V falling = v.inc * v.pitchMul;
         v.inc = select(v.incFloor < falling, falling, v.incFloor); // std::max(floor, falling)
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::snare) {
         advance<N>(v);
+        turn<N>(v);
         V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * v.cut;
-        x = (0.8 * v.aux * sinTurns(v.ph) + 0.7 * (n - v.lp1)) * v.env;
+        x = (0.8 * v.aux * v.sinPh + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::clap) {
         v.ph += 1 / m_sr;
@@ -368,7 +417,8 @@ template<Inst I, int N>
         x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
     } else {
         advance<N>(v);
-        x = 0.8 * sinTurns(v.ph) * v.env;
+        turn<N>(v);
+        x = 0.8 * v.sinPh * v.env;
     }
     return x;
 }
@@ -380,21 +430,22 @@ template<Inst I, int N>
     const V envA = v.env * v.holdMul, envB = envA * v.holdMul;
     const V auxA = v.aux, auxB = auxA * v.auxMul;
     advanceBoth<N>(v);
-    const V phA = v.ph, ph2A = v.ph2;
+    turn<N>(v);
+    const V phA = v.ph, sinA = v.sinPh, cosA = v.cosPh;
     advanceBoth<N>(v);
-    const V phB = v.ph, ph2B = v.ph2;
+    turn<N>(v);
+    const V phB = v.ph, sinB = v.sinPh, cosB = v.cosPh;
     v.env = envB;
     v.aux = auxB * v.auxMul;
     if constexpr (I == Inst::bell) {
-        const auto inner = sinTurnsEach<V, 2>({ ph2A, ph2B });
         const auto outer = sinTurnsEach<V, 2>(
-            { phA + 2.4 * auxA * inner[0] * turnsPerRadian, phB + 2.4 * auxB * inner[1] * turnsPerRadian });
+            { phA + 2.4 * auxA * sinA * turnsPerRadian, phB + 2.4 * auxB * sinB * turnsPerRadian });
         return { outer[0] * envA, outer[1] * envB };
     } else {
-        const auto inner = sinTurnsEach<V, 4>({ phA, phB, 2 * phA, 2 * phB });
         const auto outer = sinTurnsEach<V, 2>(
-            { phA + 1.6 * auxA * inner[0] * turnsPerRadian, phB + 1.6 * auxB * inner[1] * turnsPerRadian });
-        return { (0.8 * outer[0] + 0.2 * auxA * inner[2]) * envA, (0.8 * outer[1] + 0.2 * auxB * inner[3]) * envB };
+            { phA + 1.6 * auxA * sinA * turnsPerRadian, phB + 1.6 * auxB * sinB * turnsPerRadian });
+        return { (0.8 * outer[0] + 0.2 * auxA * (2 * sinA * cosA)) * envA,
+            (0.8 * outer[1] + 0.2 * auxB * (2 * sinB * cosB)) * envB };
     }
 }
 
@@ -409,7 +460,24 @@ template<Inst I, int N, bool steady>
     M sounding = zero == zero;
     M heardFrames {};
     int i = 0;
-    if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
+    if constexpr (steady && N == 4) {
+        // Four frames at a time, their four lanes turned into four frames of each lane's row.
+        for (; i + 4 <= frames; i += 4) {
+            std::array<V, 4> x;
+            if constexpr (I == Inst::bell || I == Inst::epiano) {
+                const std::array<V, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
+                x = { a[0], a[1], b[0], b[1] };
+            } else {
+#pragma GCC unroll 4
+                for (int f = 0; f < 4; ++f) {
+                    v.env *= v.holdMul;
+                    x[std::size_t(f)] = sample<I, N>(v, i + f);
+                }
+            }
+            storeFour(x, v.leftGain, left + i, frames);
+            storeFour(x, v.rightGain, right + i, frames);
+        }
+    } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
         for (; i + 2 <= frames; i += 2) {
             const std::array<V, 2> x = samplePair<I, N>(v);
             store<N>(x[0], v, i, frames, left, right);
@@ -429,7 +497,7 @@ template<Inst I, int N, bool steady>
     }
     if constexpr (steady) {
         const V never = zero + Voice::neverReleased;
-        v.gate = select(v.gate != never, v.gate - double(frames), v.gate);
+        v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
         for (int k = 0; k < N; ++k)
             heard[k] = frames;
     } else {
@@ -482,15 +550,21 @@ void VoicePool::setLanes(int lanes)
 
 namespace {
 
-// Whether the voice holds or decays through the next `frames` frames, far enough above silence
-// and short of its release that each frame's envelope step is env × holdMul and nothing more.
+// The envelope's factor a frame in its hold or decay, or in its release.
+double stepOf(const Voice& voice) { return voice.stage == 2 ? voice.releaseMul : voice.holdMul; }
+
+// Whether the voice holds, decays or releases through the next `frames` frames, far enough above
+// silence and (holding) short of its release that each frame's envelope step is env × its factor
+// and nothing more.
 // Each frame's product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with
 // room to spare for those and for the power's own roundings, is a floor under every frame's level.
 bool steadyThrough(const Voice& voice, int frames)
 {
-    if (voice.stage != 1 || voice.holdMul > 1 || (voice.gate != Voice::neverReleased && voice.gate <= frames))
+    const double mul = stepOf(voice);
+    if (voice.stage == 0 || mul > 1
+        || (voice.stage == 1 && voice.gate != Voice::neverReleased && voice.gate <= frames))
         return false;
-    double power = 1, factor = voice.holdMul;
+    double power = 1, factor = mul;
     for (int n = frames; n > 0; n >>= 1) {
         if (n & 1)
             power *= factor;
@@ -501,16 +575,51 @@ bool steadyThrough(const Voice& voice, int frames)
 
 }
 
+namespace {
+
+// The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
+// tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
+// falls use it once it has reached its floor); none for the recipes without such a sine.
+struct PhasorSource {
+    double phase, step;
+};
+
+std::optional<PhasorSource> phasorOf(const Voice& voice, double sampleRate)
+{
+    switch (voice.inst) {
+    case Inst::strings:
+        return PhasorSource { voice.ph3, 5.2 / sampleRate };
+    case Inst::tremolo:
+        return PhasorSource { voice.ph3, 7 / sampleRate };
+    case Inst::bell:
+        return PhasorSource { voice.ph2, voice.inc2 };
+    case Inst::pad:
+    case Inst::pluck:
+    case Inst::brass:
+    case Inst::clap:
+    case Inst::hat:
+    case Inst::openHat:
+    case Inst::shaker:
+        return std::nullopt;
+    default:
+        return PhasorSource { voice.ph, voice.inc };
+    }
+}
+
+}
+
 template<int N>
 void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
 {
     VoiceLanes<N> v {};
+    // Spare lanes repeat the first voice; what they make is never summed.
+    auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
     bool steady = true;
+    for (int k = 0; k < N; ++k)
+        steady = steady && steadyThrough(m_voices[slotOf(k)], frames);
     for (int k = 0; k < N; ++k) {
-        // Spare lanes repeat the first voice; what they make is never summed.
-        const std::size_t j = std::size_t(which[k < count ? k : 0]);
+        const std::size_t j = slotOf(k);
         const Voice& voice = m_voices[j];
-        steady = steady && steadyThrough(voice, frames);
         v.ph[k] = voice.ph;
         v.ph2[k] = voice.ph2;
         v.ph3[k] = voice.ph3;
@@ -521,7 +630,8 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.env[k] = voice.env;
         v.stage[k] = voice.stage;
         v.attackInc[k] = voice.attackInc;
-        v.holdMul[k] = voice.holdMul;
+        // A steady group's lanes step their envelopes by holdMul, a released lane's by its release.
+        v.holdMul[k] = steady ? stepOf(voice) : voice.holdMul;
         v.releaseMul[k] = voice.releaseMul;
         v.gate[k] = voice.gate;
         v.aux[k] = voice.aux;
@@ -532,6 +642,21 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
         v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
         v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
+        if (const auto phasor = phasorOf(voice, m_sr)) {
+            v.sinPh[k] = phasor->phase;
+            v.sinStep[k] = phasor->step;
+        }
+        const bool onFloor = voice.inc == voice.incFloor;
+        v.onFloor[k] = onFloor ? -1 : 0;
+        v.falling = v.falling || !onFloor;
+    }
+    if (phasorOf(m_voices[slotOf(0)], m_sr)) {
+        // The lanes' phases and steps become their cosines and sines.
+        const auto cs = sinTurnsEach<Lanes<N>, 4>({ v.sinPh + 0.25, v.sinPh, v.sinStep + 0.25, v.sinStep });
+        v.cosPh = cs[0];
+        v.sinPh = cs[1];
+        v.cosStep = cs[2];
+        v.sinStep = cs[3];
     }
     std::array<int, std::size_t(N)> heard {};
     float* left = m_left.data() + m_used;

@@ -38,6 +38,13 @@ template<int N>
 struct VoiceLanes {
     Lanes<N> ph, ph2, ph3, inc, inc2, pitchMul, incFloor, env, stage, attackInc, holdMul, releaseMul, gate, aux,
         auxMul, lp1, lp2, cut, leftGain, rightGain;
+    // A recipe's sine at a fixed pitch as a phasor turned a step each frame, set from its phase at
+    // the start of each pass: cos and sin of the phase, of the step.
+    Lanes<N> cosPh, sinPh, cosStep, sinStep;
+    // A kick's or tom's lanes whose pitch has fallen to its floor at the start of the pass (their
+    // pitch then stays, so the phasor serves them), and whether any lane's still falls.
+    LaneMask<N> onFloor;
+    bool falling;
     std::array<const double*, N> noise;
 };
 
@@ -87,8 +94,9 @@ private:
     // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
-    // `steady`: every voice of the group holds or decays through the pass, well above silence and
-    // short of its release, so that its envelope is one product a frame.
+    // `steady`: every voice of the group holds, decays or releases through the pass, well above
+    // silence and (holding) short of its release, so that its envelope is one product a frame (by
+    // holdMul, which a released voice's lane takes from its release).
     template<int N>
     void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
     void renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);

@@ -117,9 +117,9 @@ TEST(OfflineRender, FixedRendersKeepTheirSamples)
         std::uint64_t digest;
     };
     const Case cases[] = {
-        { ChatMood::angry, 2, 6085550740436201784u },
-        { ChatMood::sad, 0, 2785047810241804237u },
-        { ChatMood::love, 0, 12803135898630142976u },
+        { ChatMood::angry, 2, 11472450265604393036u },
+        { ChatMood::sad, 0, 10992683418304877948u },
+        { ChatMood::love, 0, 18042678899113360572u },
     };
     test::TempFolder folder;
     for (const Case& c : cases) {
