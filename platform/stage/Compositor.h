@@ -145,7 +145,8 @@ private:
             return pixels.data() + std::size_t(row - covered.top) * std::size_t(covered.width()) + std::size_t(column - covered.left);
         }
     };
-    static constexpr std::size_t keptEffectQuads = 4;
+    // Two: a swaying painting, or a side view's two swaying planes; each may be a screen's size.
+    static constexpr std::size_t keptEffectQuads = 2;
     // Larger quads run their effects on every draw rather than keep what they showed.
     static constexpr long long maxKeptEffectPixels = 4096LL * 2304;
 
