@@ -24,7 +24,9 @@ set(DIORAVEL_TEST_FILES_PER_SHARD 8)
 
 # Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
 # compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
-# optimised code paths that the sanitizers are there to watch.
+# optimised code paths that the sanitizers are there to watch. The ci preset compiles them at -O1,
+# a quarter cheaper than -O2, where GCC still looks at their data flow for its warnings; the
+# libraries stay at -O2, so the tests exercise the code that ships.
 set(DIORAVEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test files, such as -O0")
 if(DIORAVEL_TESTS)
   target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
