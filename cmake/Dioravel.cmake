@@ -32,6 +32,35 @@ if(DIORAVEL_TESTS)
   target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
 endif()
 
+# Under clang, GoogleTest and the standard library's heavier headers, which nearly every test file
+# includes, are compiled once into a precompiled header that the test support and every test program
+# reuse, instead of being parsed again in each batch of files: a batch then costs about a fifth less.
+# Under GCC a batch cost as much CPU time with it as without (what parsing saved went into loading the
+# 100 MB header into each compile), so GCC builds go without unless asked. Only system headers go in
+# it, so a change to one of ours rebuilds no more than before. The header is compiled by a target of
+# its own with no definitions beyond GoogleTest's, which every user has too: a header precompiled with
+# a definition its user lacks, or with other options, is refused (an error under clang, and under GCC
+# a warning, -Winvalid-pch, that the CI build makes an error). The include check reads each file's
+# own #include lines, which this does not change. ccache caches the compiles that use the header only
+# with its sloppiness pch_defines,time_macros, which the build presets set.
+set(dioravel_test_pch_default OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(dioravel_test_pch_default ON)
+endif()
+option(DIORAVEL_TEST_PCH "Precompile the system headers shared by the tests (by default under clang)" ${dioravel_test_pch_default})
+if(DIORAVEL_TESTS AND DIORAVEL_TEST_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dioravel_test_headers.cpp
+    CONTENT "// Compiles the precompiled header of the tests.\n")
+  add_library(dioravel_test_headers OBJECT ${CMAKE_BINARY_DIR}/dioravel_test_headers.cpp)
+  target_link_libraries(dioravel_test_headers PRIVATE GTest::gtest)
+  target_compile_options(dioravel_test_headers PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(dioravel_test_headers PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <array> <chrono> <cmath> <cstdint> <filesystem> <fstream> <functional> <map>
+    <memory> <optional> <set> <string> <string_view> <thread> <vector>)
+  target_precompile_headers(dioravel_test_support REUSE_FROM dioravel_test_headers)
+endif()
+
 # Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name; FILES is
 # the number of test files it is built from, which sets how many shares it runs as.
 function(dioravel_add_tests target)
@@ -132,6 +161,9 @@ function(dioravel_module name)
       DIORAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DIORAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_compile_options(${name}_tests PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
+    if(DIORAVEL_TEST_PCH)
+      target_precompile_headers(${name}_tests REUSE_FROM dioravel_test_headers)
+    endif()
     dioravel_unity(${name}_tests)
     list(LENGTH tests files)
     dioravel_add_tests(${name}_tests FILES ${files})
