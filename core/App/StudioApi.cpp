@@ -218,6 +218,10 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
     } else if (action == "prompt") {
         model.setWorldPrompt(stringMember(body, "text"));
     } else if (action == "make-world") {
+        // The page sends its sentence along: the keystrokes' own posts may still be on their way,
+        // or arrive out of order, and the world must be made from what the user sees.
+        if (auto text = body.find("text"); text != body.end() && text->is_string())
+            model.setWorldPrompt(text->get<std::string>());
         model.makeWorld();
     } else if (action == "clear-photos") {
         model.clearWorldImages();

@@ -193,7 +193,7 @@ function start() {
   });
   document.getElementById("prompt-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    act("make-world");
+    act("make-world", { text: prompt.value });
   });
   Mood.start();
   const events = new EventSource("events");
