@@ -12,30 +12,29 @@
 
 namespace dioravel {
 
-// Icons are drawn again every frame the scene changes under them: only their pixels that are
-// not clear are visited, opaque runs are copied whole and translucent ones blended as bytes.
+// Icons are drawn again every frame the scene changes under them: clear rows and the clear ends
+// of rows are passed by, a row of opaque pixels is copied, and any other row is laid over in one
+// run of bytes (in which an opaque pixel is copied and a clear one leaves the scene as it is), since
+// a row's many short runs of edge and label pixels cost more as runs than as bytes.
 void DesktopLayer::prepare(Shown& shown)
 {
     const Image& picture = shown.picture;
     shown.swapped = picture;
     for (std::size_t i = 0; i < shown.swapped.pixels.size(); i += 4)
         std::swap(shown.swapped.pixels[i], shown.swapped.pixels[i + 2]);
-    shown.runs.clear();
-    shown.rows.assign(1, 0);
+    shown.rows.assign(std::size_t(picture.height), Row {});
     for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width;) {
-            std::uint8_t alpha = picture.pixel(x, y)[3];
-            if (alpha == 0) {
-                ++x;
-                continue;
-            }
-            bool opaque = alpha == 255;
-            int start = x;
-            while (x < picture.width && picture.pixel(x, y)[3] != 0 && (picture.pixel(x, y)[3] == 255) == opaque)
-                ++x;
-            shown.runs.push_back({ start, x, opaque });
-        }
-        shown.rows.push_back(std::uint32_t(shown.runs.size()));
+        auto alpha = [&](int x) { return picture.pixel(x, y)[3]; };
+        int start = 0;
+        while (start < picture.width && alpha(start) == 0)
+            ++start;
+        int end = picture.width;
+        while (end > start && alpha(end - 1) == 0)
+            --end;
+        bool opaque = true;
+        for (int x = start; x < end && opaque; ++x)
+            opaque = alpha(x) == 255;
+        shown.rows[std::size_t(y)] = { start, end, opaque };
     }
 }
 
@@ -48,21 +47,17 @@ void DesktopLayer::blendInto(const DeviceBuffer& target, const Shown& shown, con
     const Image& picture = target.order == PixelOrder::bgra ? shown.swapped : shown.picture;
     for (int y = box.top; y < box.bottom; ++y) {
         int row = y - at.top;
-        std::uint8_t* line = target.pixels + std::size_t(y) * target.stride;
-        for (std::uint32_t i = shown.rows[std::size_t(row)]; i < shown.rows[std::size_t(row) + 1]; ++i) {
-            const Run& run = shown.runs[i];
-            int left = std::max(run.start + at.left, box.left);
-            int right = std::min(run.end + at.left, box.right);
-            if (left >= right)
-                continue;
-            const std::uint8_t* source = picture.pixel(left - at.left, row);
-            std::uint8_t* pixel = line + std::size_t(left) * 4;
-            if (run.opaque) {
-                std::memcpy(pixel, source, std::size_t(right - left) * 4);
-                continue;
-            }
+        const Row& span = shown.rows[std::size_t(row)];
+        int left = std::max(span.start + at.left, box.left);
+        int right = std::min(span.end + at.left, box.right);
+        if (left >= right)
+            continue;
+        const std::uint8_t* source = picture.pixel(left - at.left, row);
+        std::uint8_t* pixel = target.pixels + std::size_t(y) * target.stride + std::size_t(left) * 4;
+        if (span.opaque)
+            std::memcpy(pixel, source, std::size_t(right - left) * 4);
+        else
             BlendRuns::over(source, right - left, pixel, 255);
-        }
     }
 }
 
@@ -118,7 +113,6 @@ void DesktopLayer::update()
                 }
                 shown.picture = std::move(was.picture);
                 shown.swapped = std::move(was.swapped);
-                shown.runs = std::move(was.runs);
                 shown.rows = std::move(was.rows);
                 now.push_back(std::move(shown));
                 continue;
@@ -161,9 +155,12 @@ bool DesktopLayer::covers(std::span<const PixelBox> boxes) const
 
 void DesktopLayer::draw(const DeviceBuffer& target, std::span<const PixelBox> boxes)
 {
-    for (const Shown& shown : m_shown) {
-        for (const PixelBox& box : boxes) {
-            if (box.intersects(m_bounds) && shown.box.intersects(box))
+    // The boxes do not overlap: each pixel still gets the icons in order.
+    for (const PixelBox& box : boxes) {
+        if (!box.intersects(m_bounds))
+            continue;
+        for (const Shown& shown : m_shown) {
+            if (shown.box.intersects(box))
                 blendInto(target, shown, box);
         }
     }

@@ -32,8 +32,9 @@ public:
     PixelBox boxOf(Point centre) const;
 
 private:
-    // Pixels of one row of a picture that are not clear, all opaque or all not.
-    struct Run {
+    // One row of a picture: from its first pixel that is not clear to its last, and whether all
+    // of them are opaque; empty when the whole row is clear.
+    struct Row {
         int start = 0;
         int end = 0;
         bool opaque = false;
@@ -45,9 +46,7 @@ private:
         Image picture;
         // The picture with red and blue swapped, for targets in that order.
         Image swapped;
-        // Each row's runs: rows[r] .. rows[r + 1] in runs.
-        std::vector<Run> runs;
-        std::vector<std::uint32_t> rows;
+        std::vector<Row> rows;
     };
 
     static void prepare(Shown& shown);

@@ -10,6 +10,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
+#include "platform/stage/PixelMath.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "tests/support/TempFolder.h"
@@ -70,18 +71,24 @@ struct DesktopView : ::testing::Test {
             window->view().removeLayer(layer.get());
     }
     const Image& frame() { return static_cast<HeadlessWindow&>(*window).lastFrame(); }
-    // The scene drawn whole, with every icon drawn once over it.
+    // The scene drawn whole, with every icon's picture laid over it once, pixel by pixel.
     Image expected()
     {
         // A renderer of its own: the view's would then draw its next frame whole, so a frame
         // drawn from what it kept would never be compared with a full redraw.
         const View& view = window->view();
         Image image = *Renderer().render(*view.scene(), view.pixelWidth(), view.pixelHeight(), view.zoom());
-        DesktopLayer fresh(*desktop, *thumbnails, screen);
-        std::vector<PixelBox> ignored;
-        fresh.takeDamage(ignored);
-        PixelBox all { 0, 0, image.width, image.height };
-        fresh.draw({ image.pixels.data(), image.width, image.height, std::size_t(image.width) * 4 }, { &all, 1 });
+        for (const DesktopIcon& icon : desktop->icons()) {
+            const Image* thumbnail = icon.kind == IconKind::image
+                ? thumbnails->get(desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(screen.backingScaleFactor))
+                : nullptr;
+            Image picture = IconArt::draw({ icon.name, icon.kind, thumbnail, desktop->selected() == icon.name }, screen.backingScaleFactor);
+            PixelBox at = layer->boxOf(icon.centre);
+            for (int y = std::max(at.top, 0); y < std::min(at.bottom, image.height); ++y) {
+                for (int x = std::max(at.left, 0); x < std::min(at.right, image.width); ++x)
+                    PixelMath::blend<BlendMode::alpha>(picture.pixel(x - at.left, y - at.top), image.pixel(x, y));
+            }
+        }
         return image;
     }
     void click(Point at, int count = 1) { input->press({ at, Click::Button::Left, count }); }
