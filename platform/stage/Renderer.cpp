@@ -215,28 +215,16 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     auto& items = m_workspace->items;
     collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
     // A filtered render keeps no layer: it shows only part of the scene.
-    std::optional<double> keptDepth = view.scene && !filter ? view.scene->keptBelowDepth : std::nullopt;
-    bool underHolds = continues && keptDepth && m_underDepth && sameBits(*keptDepth, *m_underDepth);
-    m_lastUnderCount = m_underCount;
-    m_underCount = 0;
-    if (keptDepth) {
-        m_underCount = std::size_t(std::partition_point(items.begin(), items.end(), [&](const DrawItem& item) { return item.z < *keptDepth; })
-            - items.begin());
-        if (m_under.width != grid.width || m_under.height != grid.height) {
-            m_under.width = grid.width;
-            m_under.height = grid.height;
-            m_under.pixels.resize(m_art.pixels.size());
-        }
-        m_underDamage.reset(grid.width, grid.height);
-    }
+    bool layersHold = keepLayers(view.scene && !filter ? std::span<const double>(view.scene->keptBelowDepths) : std::span<const double>(), items, grid);
     m_damage.reset(grid.width, grid.height);
     double since = continues ? last->time : time;
     track(items, time, continues, since);
     if (!continues)
         m_damage.addAll();
-    if (keptDepth && !underHolds)
-        m_underDamage.addAll();
-    m_underDepth = keptDepth;
+    if (!continues || !layersHold) {
+        for (KeptLayer& layer : m_layers)
+            layer.damage.addAll();
+    }
     // A filtered render leaves the art showing part of the scene: the next frame starts afresh.
     if (filter)
         m_lastArt.reset();
@@ -343,6 +331,39 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
     }
 }
 
+bool Renderer::keepLayers(std::span<const double> sceneDepths, const std::vector<DrawItem>& items, const Grid& grid)
+{
+    std::vector<double>& depths = m_depths;
+    depths.assign(sceneDepths.begin(), sceneDepths.end());
+    std::sort(depths.begin(), depths.end());
+    depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
+    bool same = depths.size() == m_layers.size()
+        && std::equal(depths.begin(), depths.end(), m_layers.begin(), [](double depth, const KeptLayer& layer) { return sameBits(depth, layer.depth); });
+    m_layers.resize(depths.size());
+    for (std::size_t k = 0; k < depths.size(); ++k) {
+        KeptLayer& layer = m_layers[k];
+        layer.depth = depths[k];
+        layer.lastCount = layer.count;
+        layer.count = std::size_t(std::partition_point(items.begin(), items.end(), [&](const DrawItem& item) { return item.z < layer.depth; })
+            - items.begin());
+        if (layer.image.width != grid.width || layer.image.height != grid.height) {
+            layer.image.width = grid.width;
+            layer.image.height = grid.height;
+            layer.image.pixels.resize(m_art.pixels.size());
+        }
+        layer.damage.reset(grid.width, grid.height);
+    }
+    return same;
+}
+
+std::size_t Renderer::levelOf(std::size_t index, bool lastFrame) const
+{
+    std::size_t level = 0;
+    while (level < m_layers.size() && index >= (lastFrame ? m_layers[level].lastCount : m_layers[level].count))
+        ++level;
+    return level;
+}
+
 void Renderer::widenDamage(int reach)
 {
     std::span<const PixelBox> boxes = m_damage.boxes();
@@ -377,28 +398,28 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
                 if (auto at = m_drawnIndex.find(now.node); at != m_drawnIndex.end())
                     found = at->second;
             }
-            bool under = i < m_underCount;
+            std::size_t level = levelOf(i, false);
             if (!found || m_matched[*found]) {
-                addDamage(now, under);
+                addDamage(now, level);
                 continue;
             }
             m_matched[*found] = true;
             m_kept.push_back({ i, *found });
             const Drawn& was = m_drawn[*found];
-            bool wasUnder = *found < m_lastUnderCount;
-            // An item that passed the kept depth leaves one layer for the other.
-            if (under == wasUnder && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
-                addTexelDamage(items[i], *now.texels, *was.texels, under);
-            } else if (!now.looksAs(was) || under != wasUnder) {
-                addDamage(was, wasUnder);
-                addDamage(now, under);
+            std::size_t wasLevel = levelOf(*found, true);
+            // An item that passed a kept depth leaves one layer for another.
+            if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
+                addTexelDamage(items[i], *now.texels, *was.texels, level);
+            } else if (!now.looksAs(was) || level != wasLevel) {
+                addDamage(was, wasLevel);
+                addDamage(now, level);
             } else if (now.effect && timeMoved) {
-                addEffectDamage(items[i], now.bounds, time, since, under);
+                addEffectDamage(items[i], now.bounds, time, since, level);
             }
         }
         for (std::size_t j = 0; j < m_drawn.size(); ++j) {
             if (!m_matched[j])
-                addDamage(m_drawn[j], j < m_lastUnderCount);
+                addDamage(m_drawn[j], levelOf(j, true));
         }
         addReorderDamage();
     }
@@ -431,34 +452,34 @@ void Renderer::addReorderDamage()
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
         if (m_inRun[k])
             continue;
-        addDamage(m_drawn[m_kept[k].was], m_kept[k].was < m_lastUnderCount);
-        addDamage(m_drawing[m_kept[k].now], m_kept[k].now < m_underCount);
+        addDamage(m_drawn[m_kept[k].was], levelOf(m_kept[k].was, true));
+        addDamage(m_drawing[m_kept[k].now], levelOf(m_kept[k].now, false));
     }
 }
 
-void Renderer::addDamage(const Drawn& drawn, bool under)
+void Renderer::addDamage(const Drawn& drawn, std::size_t level)
 {
     if (drawn.parts.empty()) {
-        addDamage(drawn.bounds, under);
+        addDamage(drawn.bounds, level);
         return;
     }
     for (const PixelBox& part : drawn.parts)
-        addDamage(part, under);
+        addDamage(part, level);
 }
 
-void Renderer::addDamage(const PixelBox& box, bool under)
+void Renderer::addDamage(const PixelBox& box, std::size_t level)
 {
     m_damage.add(box);
-    if (under)
-        m_underDamage.add(box);
+    for (std::size_t k = level; k < m_layers.size(); ++k)
+        m_layers[k].damage.add(box);
 }
 
-void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, bool under)
+void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level)
 {
     const Quad& quad = item.quad;
     const Effect& effect = *quad.effect;
     if (!effect.changes) {
-        addDamage(bounds, under);
+        addDamage(bounds, level);
         return;
     }
     TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
@@ -466,10 +487,10 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
     m_effectChanges.clear();
     effect.changes(context, since, m_effectChanges);
     for (const Rect& unit : m_effectChanges)
-        addDamage(Compositor::partBounds(item, unit).intersected(bounds), under);
+        addDamage(Compositor::partBounds(item, unit).intersected(bounds), level);
 }
 
-void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, bool under)
+void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level)
 {
     // Differing texels closer than this along a row are one changed stretch.
     constexpr int texelGap = 4;
@@ -480,7 +501,7 @@ void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Te
         Rect unit { double(first) / width, double(height - 1 - row) / height, double(last - first + 1) / width, 1.0 / height };
         PixelBox box = Compositor::partBounds(item, unit).intersected(all);
         if (!box.isEmpty())
-            addDamage(box, under);
+            addDamage(box, level);
     };
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* a = now.row(row);
@@ -506,19 +527,28 @@ void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Te
 
 void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)
 {
-    if (!m_underDepth) {
-        paintItems(m_art, boxes, items, 0, items.size(), &background, time);
-        return;
+    // Each kept layer is brought up to date where what lies below its depth changed, over a copy
+    // of the layer beneath it; the top one is shown wherever anything changed, with what lies
+    // above drawn over it.
+    const Image* beneath = nullptr;
+    std::size_t first = 0;
+    auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
+        for (const PixelBox& box : boxes) {
+            for (int row = box.top; row < box.bottom; ++row)
+                std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
+        }
+    };
+    for (KeptLayer& layer : m_layers) {
+        std::span<const PixelBox> changed = layer.damage.boxes();
+        if (beneath)
+            copy(*beneath, layer.image, changed);
+        paintItems(layer.image, changed, items, first, layer.count, beneath ? nullptr : &background, time);
+        beneath = &layer.image;
+        first = layer.count;
     }
-    // The kept layer is brought up to date where what lies under the depth changed, then shown
-    // wherever anything changed, with what lies above drawn over it.
-    paintItems(m_under, m_underDamage.boxes(), items, 0, m_underCount, &background, time);
-    auto rowBytes = [](const PixelBox& box) { return std::size_t(box.width()) * 4; };
-    for (const PixelBox& box : boxes) {
-        for (int row = box.top; row < box.bottom; ++row)
-            std::memcpy(m_art.pixel(box.left, row), m_under.pixel(box.left, row), rowBytes(box));
-    }
-    paintItems(m_art, boxes, items, m_underCount, items.size(), nullptr, time);
+    if (beneath)
+        copy(*beneath, m_art, boxes);
+    paintItems(m_art, boxes, items, first, items.size(), beneath ? nullptr : &background, time);
 }
 
 void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,

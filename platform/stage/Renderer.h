@@ -147,13 +147,19 @@ private:
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
-    // Adds what a drawn item may have changed; to the kept layer's damage too when it lies
-    // under the kept depth.
-    void addDamage(const Drawn& drawn, bool under);
-    void addDamage(const PixelBox& box, bool under);
-    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, bool under);
+    // Sets the kept layers up for this frame's items below each depth; whether they are the
+    // layers of the last frame's depths.
+    bool keepLayers(std::span<const double> depths, const std::vector<DrawItem>& items, const Grid& grid);
+    // The first kept layer that holds the item at this place in the order of this frame or the
+    // last one; the count of layers when none does.
+    std::size_t levelOf(std::size_t index, bool lastFrame) const;
+    // Adds what a drawn item may have changed; to the damage of the kept layers from `level` up
+    // too, which hold it.
+    void addDamage(const Drawn& drawn, std::size_t level);
+    void addDamage(const PixelBox& box, std::size_t level);
+    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level);
     // Where an item that only shows another texture of the same size draws other texels.
-    void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, bool under);
+    void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
@@ -190,14 +196,19 @@ private:
     std::vector<PixelBox> m_itemBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
-    // The background and the items under the scene's kept depth, composited alone; what of it
-    // changed this frame; how many items lie under the depth in this frame and the last; the
-    // depth the layer is kept for, none when it is not kept.
-    Image m_under;
-    Damage m_underDamage;
-    std::size_t m_underCount = 0;
-    std::size_t m_lastUnderCount = 0;
-    std::optional<double> m_underDepth;
+    // The background and the items below one of the scene's kept depths, composited alone;
+    // what of it changed this frame; how many items lie below the depth in this frame and the
+    // last. From the lowest depth up.
+    struct KeptLayer {
+        double depth = 0;
+        Image image;
+        Damage damage;
+        std::size_t count = 0;
+        std::size_t lastCount = 0;
+    };
+    std::vector<KeptLayer> m_layers;
+    // The scene's depths, rising, each once.
+    std::vector<double> m_depths;
     std::vector<PixelBox> m_widened;
     // The post effect's regions, and what they held before it ran.
     std::vector<PixelBox> m_postRegions;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dioravel {
 
@@ -27,11 +28,11 @@ public:
     std::weak_ptr<CameraNode> camera;
     // Runs over the composited art buffer of every render of the whole scene.
     std::shared_ptr<PostEffect> postEffect;
-    // A view keeps the background and everything drawn below this global depth composited on
-    // their own between frames, so that what changes above it (large overlays that move often)
-    // is drawn again over that kept copy rather than over every item beneath. Frames look the
-    // same with or without it.
-    std::optional<double> keptBelowDepth;
+    // A view keeps the background and everything drawn below each of these global depths
+    // composited on their own between frames, so that what changes above a depth (large
+    // overlays that move often) is drawn again over that kept copy rather than over every item
+    // beneath. Frames look the same with or without them.
+    std::vector<double> keptBelowDepths;
 
     // One frame at time (seconds, from any fixed origin): update(time), then every action of
     // the tree advances by the time since the previous step (0 at the first, never negative).

@@ -168,6 +168,9 @@ private:
     void addWeather();
     // Asks the mood file every 1.5 s, steps the weather and fades the world's own snow with it.
     void updateWeather(double dt);
+    // The depths below which views keep what they drew: the sky's overlay, and the weather's grade
+    // while it holds still.
+    void keepDepths();
     void syncHostScreen();
     double sceneHeight() const { return double(map->tile) * map->rows; }
     double sceneWidth() const { return double(map->tile) * map->cols; }

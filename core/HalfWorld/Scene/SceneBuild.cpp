@@ -207,6 +207,22 @@ std::shared_ptr<const SkyClock> HalfWorldScene::skyClock() const
     return local;
 }
 
+void HalfWorldScene::keepDepths()
+{
+    // From the sky's overlay up (its drifting shadows and tint, the light shafts, the vignette)
+    // things change over large parts of the view: they are drawn again over a kept copy of the
+    // world beneath. While the weather's grade holds still, it is kept too, over that copy, so that
+    // falling drops and the light above them are drawn again over a graded copy rather than
+    // through the grade; without a still grade a second copy would only cost its copying.
+    const double cameraZ = m_camera.node->zPosition;
+    std::size_t count = weather->holdsStillGrade() ? 2 : 1;
+    if (keptBelowDepths.size() == count)
+        return;
+    keptBelowDepths = { cameraZ + skyOverlayZ };
+    if (count == 2)
+        keptBelowDepths.push_back(cameraZ + weather->node()->zPosition + WeatherLayer::gradeTopZ);
+}
+
 void HalfWorldScene::addCameraAndSky()
 {
     const std::shared_ptr<CameraNode>& cam = m_camera.node;
@@ -222,10 +238,7 @@ void HalfWorldScene::addCameraAndSky()
     options.enabled = m_settings.skyEnabled;
     options.parts = Sky::tint | Sky::worldShadows;
     options.overlayZ = skyOverlayZ;
-    // From the sky's overlay up (its drifting shadows and tint, the light shafts, the vignette)
-    // things change over large parts of the view: they are drawn again over a kept copy of the
-    // world beneath.
-    keptBelowDepth = cam->zPosition + skyOverlayZ;
+    keepDepths();
     options.camera = cam;
     options.world = Rect { 0, 0, sceneWidth(), sceneHeight() };
     Sky::Services services { .clock = skyClock(), .random = &random() };

@@ -38,6 +38,7 @@ void HalfWorldScene::updateWeather(double dt)
         }
     }
     weather->update(dt, m_camera.node->position);
+    keepDepths();
     double snow = weather->look().baseSnow;
     for (const SceneParticles::Flake& flake : m_particles.flakes) {
         flake.node->isHidden = snow < 0.01;

@@ -16,6 +16,8 @@ namespace {
 constexpr double shaftZ = 21000, auroraZ = 21000, mulZ = 22000, addZ = 22100, veilZ = 22600, sunsetZ = 22650,
                  boltZ = 26000, flashZ = 26100;
 constexpr double shaftPeriod = 96, auroraPeriod = 192;
+static_assert(std::max({ shaftZ, auroraZ, mulZ, addZ, veilZ, sunsetZ }) < WeatherLayer::gradeTopZ
+    && WeatherLayer::gradeTopZ < std::min(boltZ, flashZ));
 
 TexturePtr textureOf(const Canvas& canvas) { return Texture::make(canvas.image(), Filtering::nearest); }
 
@@ -158,6 +160,15 @@ void WeatherLayer::update(double dt, Point camera)
     applyStrike();
     // Clear weather shows nothing: the renderer then passes the whole layer by.
     m_node->isHidden = std::ranges::all_of(m_node->children(), [](const auto& child) { return child->isHidden; });
+}
+
+bool WeatherLayer::holdsStillGrade() const
+{
+    const Sprites& s = m_sprites;
+    bool graded = !s.mulGrade->isHidden || !s.addGrade->isHidden || !s.veil->isHidden || !s.sunsetGlow->isHidden;
+    bool moving = !s.shafts->isHidden || !m_pools.fogGroup->isHidden
+        || std::ranges::any_of(s.aurora, [](const auto& band) { return !band->isHidden; });
+    return m_fade >= 1 && !m_node->isHidden && graded && !moving;
 }
 
 void WeatherLayer::applyGrade()

@@ -25,6 +25,9 @@ class RandomSource;
 class WeatherLayer {
 public:
     static constexpr double fadeSeconds = 2;
+    // Relative to the layer's node: the grade, veil, glows, light shafts, aurora, fog and glints
+    // lie below this depth; the drops, splashes, sleet, hearts, bolt and flash above it.
+    static constexpr double gradeTopZ = 24000;
 
     struct Services {
         // Hears the mood, the weather and the thunder, and counts the layer as a listener while it
@@ -96,6 +99,10 @@ public:
     bool allowsAurora = true;
 
     const Sprites& sprites() const { return m_sprites; }
+    // Whether the view is graded and the grade holds still: the fade is over, a grade, the veil or
+    // the sunset glow shows, and nothing below gradeTopZ moves over large parts of the view (light
+    // shafts, an aurora, fog banks).
+    bool holdsStillGrade() const;
     const Pools& pools() const { return m_pools; }
 
 private:

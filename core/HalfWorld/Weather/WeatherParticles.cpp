@@ -2,6 +2,7 @@
 
 #include "platform/runloop/RandomSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The particle pools of the weather layer: how they are made and how they move every frame.
@@ -10,6 +11,8 @@ namespace dioravel {
 namespace {
 
 constexpr double heartZ = 25100, fogZ = 22500, dropZ = 25000, splashZ = 24900, sleetZ = 25000, glintZ = 22700;
+static_assert(std::max(fogZ, glintZ) < WeatherLayer::gradeTopZ
+    && WeatherLayer::gradeTopZ < std::min({ heartZ, dropZ, splashZ, sleetZ }));
 // A splash is free once older than this.
 constexpr double splashLife = 0.16;
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace dioravel;
 using namespace dioravel::testing;
@@ -119,12 +121,12 @@ namespace {
 // sprites move, change how they look, come, go and change places, an effect steps, and a camera
 // moves; a post effect that depends on nothing but its pixel runs only where they changed, one
 // that reads its neighbours and steps with time as far around them, or everywhere on a step.
-// The same with what lies below a kept depth composited apart: none, some or all of the
-// sprites, and the depth itself changing between frames.
-void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
+// The same with what lies below kept depths composited apart, each layer over the one below:
+// none, some or all of the sprites, and the depths themselves changing between frames.
+void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
 {
     auto scene = blackScene(48, 32);
-    scene->keptBelowDepth = keptDepth;
+    scene->keptBelowDepths = keptDepths;
     auto camera = std::make_shared<CameraNode>();
     camera->position = { 24, 16 };
     scene->addChild(camera);
@@ -207,7 +209,7 @@ void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
         [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
         [&](int f) { swapped->dependsOnTimeOrCamera = f % 2 == 0; },
         [&](int) { post = scene->postEffect = post == swapped ? stepped : swapped; },
-        [&](int f) { scene->keptBelowDepth = f % 4 == 3 ? std::optional<double>(0.5) : keptDepth; },
+        [&](int f) { scene->keptBelowDepths = f % 4 == 3 ? std::vector<double> { 0.5 } : keptDepths; },
         // Across a kept depth of 1.5 and back, keeping its place in the order.
         [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },
         [&](int f) { backdrop->effect = f % 4 < 2 ? backdropEffect : nullptr; },
@@ -231,10 +233,14 @@ void expectKeptFramesEqualFullRedraws(std::optional<double> keptDepth)
 
 TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
 {
-    for (std::optional<double> keptDepth : { std::optional<double>(), std::optional<double>(-10), std::optional<double>(1.5),
-             std::optional<double>(10) }) {
-        SCOPED_TRACE(keptDepth ? std::to_string(*keptDepth) : "no kept depth");
-        expectKeptFramesEqualFullRedraws(keptDepth);
+    // The sprites lie at depths 0, 1 and 2, one crossing 1.5 and another going from 0 to 5.
+    const std::vector<double> depthCases[] = { {}, { -10 }, { 1.5 }, { 10 }, { 0.5, 1.5 }, { 1.5, 0.5, 1.5 }, { -10, 0.5, 2.5, 10 } };
+    for (const std::vector<double>& keptDepths : depthCases) {
+        std::string depths;
+        for (double depth : keptDepths)
+            depths += std::to_string(depth) + " ";
+        SCOPED_TRACE("kept depths: " + depths);
+        expectKeptFramesEqualFullRedraws(keptDepths);
     }
 }
 

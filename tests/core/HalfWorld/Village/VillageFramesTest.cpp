@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/World/AvatarSet.h"
+#include "core/World/ChatMood.h"
 #include "core/World/SkyClock.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -71,6 +73,47 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
     RandomSource::setShared(nullptr);
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], pinned[i]) << "frame " << (i + 1) * checkEvery << ": 0x" << std::hex << seen[i];
+}
+
+// The village under weather, with the grade kept apart once it holds still: rain, a storm whose
+// lightning flashes over the whole view, a fade to fog and its light, and back to clear skies; each
+// frame drawn into the kept buffer is what drawing it whole gives.
+TEST(VillageFrames, WeatherFramesEqualWholeFrames)
+{
+    Village::installGround();
+    ScenePlugins::install({ Village::plugin() });
+    ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
+    HalfWorldSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(13);
+    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), std::move(settings));
+    scene->didMove();
+    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
+    std::vector<std::uint8_t> kept(800 * 500 * 4);
+    std::vector<std::uint8_t> whole(kept.size());
+    DeviceBuffer keptTarget { kept.data(), 800, 500, 800 * 4, PixelOrder::bgra, true };
+    DeviceBuffer wholeTarget { whole.data(), 800, 500, 800 * 4, PixelOrder::bgra, false };
+    Renderer incremental;
+    Renderer fresh;
+    WeatherLayer& weather = *scene->weather;
+    // One change every 20 frames, each fading in over two seconds (60 frames) unless instant.
+    const std::function<void()> changes[] = {
+        [&] { weather.set(ChatMood::sad, 0.8, true); },
+        [&] { weather.set(ChatMood::angry, 1, false); },
+        [&] { weather.strike(); },
+        [&] { weather.strike(); },
+        [&] { weather.set(ChatMood::anxious, 0.7, false); },
+        [&] { weather.set(ChatMood::happy, 0.9, true); },
+        [&] { weather.set(ChatMood::neutral, 0.6, false); },
+    };
+    constexpr int framesPerChange = 20;
+    for (int frame = 0; frame < framesPerChange * int(std::size(changes)); ++frame) {
+        if (frame % framesPerChange == 0)
+            changes[std::size_t(frame / framesPerChange)]();
+        scene->step(1 + frame / 30.0);
+        ASSERT_TRUE(incremental.render(*scene, keptTarget, zoom).ok());
+        ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
+        ASSERT_EQ(kept, whole) << "frame " << frame;
+    }
 }
 
 }
