@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -35,6 +36,42 @@ private:
     std::mt19937_64 m_engine { 20261212 };
 };
 
+// The village on an 800x500 screen in early afternoon (the cloud shadows show and the tint is
+// white), drawn each frame into a buffer that keeps the last one and into one drawn whole.
+struct VillageView {
+    static constexpr int width = 800;
+    static constexpr int height = 500;
+
+    VillageView()
+    {
+        Village::installGround();
+        ScenePlugins::install({ Village::plugin() });
+        HalfWorldSettings settings;
+        settings.clock = std::make_shared<FixedSkyClock>(13);
+        scene = HalfWorldWallpaper::make(screen, { width, height }, AvatarSet {}, Theme::village(), std::move(settings));
+        scene->didMove();
+        zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
+    }
+
+    // Steps the scene to the time and draws it both ways.
+    void draw(double time)
+    {
+        scene->step(time);
+        ASSERT_TRUE(incremental.render(*scene, keptTarget, zoom).ok());
+        ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
+    }
+
+    ScreenGeometry screen { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
+    std::shared_ptr<HalfWorldScene> scene;
+    int zoom = 1;
+    std::vector<std::uint8_t> kept = std::vector<std::uint8_t>(std::size_t(width) * height * 4);
+    std::vector<std::uint8_t> whole = std::vector<std::uint8_t>(kept.size());
+    DeviceBuffer keptTarget { kept.data(), width, height, width * 4, PixelOrder::bgra, true };
+    DeviceBuffer wholeTarget { whole.data(), width, height, width * 4, PixelOrder::bgra, false };
+    Renderer incremental;
+    Renderer fresh;
+};
+
 // The village as the program shows it by default, frame after frame into a buffer that keeps the
 // last one: the pixels are pinned (drawing them faster must not change one), and each frame is
 // what drawing it whole gives.
@@ -46,29 +83,13 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 
     SeededRandom random;
     RandomSource::setShared(&random);
-    Village::installGround();
-    ScenePlugins::install({ Village::plugin() });
-    ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
-    HalfWorldSettings settings;
-    // Early afternoon: the cloud shadows show and the tint is white.
-    settings.clock = std::make_shared<FixedSkyClock>(13);
-    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), std::move(settings));
-    scene->didMove();
-    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
-    std::vector<std::uint8_t> kept(800 * 500 * 4);
-    std::vector<std::uint8_t> whole(kept.size());
-    DeviceBuffer keptTarget { kept.data(), 800, 500, 800 * 4, PixelOrder::bgra, true };
-    DeviceBuffer wholeTarget { whole.data(), 800, 500, 800 * 4, PixelOrder::bgra, false };
-    Renderer incremental;
-    Renderer fresh;
+    VillageView view;
     std::vector<std::uint64_t> seen;
     for (int frame = 1; frame <= frames; ++frame) {
-        scene->step(1 + frame / 30.0);
-        ASSERT_TRUE(incremental.render(*scene, keptTarget, zoom).ok());
-        ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
-        ASSERT_EQ(kept, whole) << "frame " << frame;
+        ASSERT_NO_FATAL_FAILURE(view.draw(1 + frame / 30.0));
+        ASSERT_EQ(view.kept, view.whole) << "frame " << frame;
         if (frame % checkEvery == 0)
-            seen.push_back(test::fnv1a(kept));
+            seen.push_back(test::fnv1a(view.kept));
     }
     RandomSource::setShared(nullptr);
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -80,21 +101,8 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 // frame drawn into the kept buffer is what drawing it whole gives.
 TEST(VillageFrames, WeatherFramesEqualWholeFrames)
 {
-    Village::installGround();
-    ScenePlugins::install({ Village::plugin() });
-    ScreenGeometry screen { { 0, 0, 800, 500 }, { 0, 0, 800, 500 }, 1 };
-    HalfWorldSettings settings;
-    settings.clock = std::make_shared<FixedSkyClock>(13);
-    auto scene = HalfWorldWallpaper::make(screen, { 800, 500 }, AvatarSet {}, Theme::village(), std::move(settings));
-    scene->didMove();
-    int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
-    std::vector<std::uint8_t> kept(800 * 500 * 4);
-    std::vector<std::uint8_t> whole(kept.size());
-    DeviceBuffer keptTarget { kept.data(), 800, 500, 800 * 4, PixelOrder::bgra, true };
-    DeviceBuffer wholeTarget { whole.data(), 800, 500, 800 * 4, PixelOrder::bgra, false };
-    Renderer incremental;
-    Renderer fresh;
-    WeatherLayer& weather = *scene->weather;
+    VillageView view;
+    WeatherLayer& weather = *view.scene->weather;
     // One change every 20 frames, each fading in over two seconds (60 frames) unless instant.
     const std::function<void()> changes[] = {
         [&] { weather.set(ChatMood::sad, 0.8, true); },
@@ -109,10 +117,8 @@ TEST(VillageFrames, WeatherFramesEqualWholeFrames)
     for (int frame = 0; frame < framesPerChange * int(std::size(changes)); ++frame) {
         if (frame % framesPerChange == 0)
             changes[std::size_t(frame / framesPerChange)]();
-        scene->step(1 + frame / 30.0);
-        ASSERT_TRUE(incremental.render(*scene, keptTarget, zoom).ok());
-        ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
-        ASSERT_EQ(kept, whole) << "frame " << frame;
+        ASSERT_NO_FATAL_FAILURE(view.draw(1 + frame / 30.0));
+        ASSERT_EQ(view.kept, view.whole) << "frame " << frame;
     }
 }
 
