@@ -236,6 +236,10 @@ void AmbienceSynth::takeThunder()
         t.crack = e.distance < 0.4 ? 1 - 2 * e.distance : 0;
         t.gl = 1.2 * gains.left;
         t.gr = 1.2 * gains.right;
+        t.sweepStep = expOf(-m_dt / 0.45);
+        t.fadeStep = expOf(-m_dt / (0.32 * t.length));
+        t.crackFadeStep = expOf(-m_dt / 0.07);
+        t.swell = 1 / (0.35 * t.distance + 0.04);
     }
 }
 
@@ -249,7 +253,10 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     }
     double n = m_rng.noise();
     th.brown = 0.996 * th.brown + 0.09 * n;
-    double fc = 70 + (1700 - 1200 * th.distance) * expOf(-t / 0.45);
+    th.sweep *= th.sweepStep;
+    th.fade *= th.fadeStep;
+    th.crackFade *= th.crackFadeStep;
+    double fc = 70 + (1700 - 1200 * th.distance) * th.sweep;
     double k = twoPi * fc / sr;
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
@@ -262,11 +269,10 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
         th.rollTimer -= m_dt;
     }
     th.roll += 14 / sr * (th.rollTarget - th.roll);
-    double level = std::min(1.0, t / (0.35 * th.distance + 0.04)) * th.b * expOf(-t / (0.32 * th.length)) * th.roll
-        * th.gain * 1.6;
+    double level = std::min(1.0, t * th.swell) * th.b * th.fade * th.roll * th.gain * 1.6;
     if (th.crack > 0 && t < 0.6) {
         th.crackHP += (n - th.crackHP) * 0.5;
-        level += expOf(-t / 0.07) * (n - th.crackHP) * th.crack * 0.45;
+        level += th.crackFade * (n - th.crackHP) * th.crack * 0.45;
     }
     th.age = t;
     return { th.gl * level, th.gr * level };

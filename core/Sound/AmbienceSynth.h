@@ -31,6 +31,11 @@ public:
         double roll = 0.5, rollTarget = 0.5, rollTimer = 0;
         double crack = 0, crackHP = 0;
         double gl = 0.7, gr = 0.7;
+        // The rumble's falling pitch, its fade and the crack's fade at the sample's age, each
+        // stepped by one product a sample; the steps are worked out when the thunder starts.
+        double sweep = 1, fade = 1, crackFade = 1;
+        double sweepStep = 1, fadeStep = 1, crackFadeStep = 1;
+        double swell = 1; // 1 / the time the rumble takes to swell
     };
     struct Chirp {
         bool active = false;

@@ -117,7 +117,7 @@ TEST(OfflineRender, FixedRendersKeepTheirSamples)
         std::uint64_t digest;
     };
     const Case cases[] = {
-        { ChatMood::angry, 2, 11472450265604393036u },
+        { ChatMood::angry, 2, 12173178135821561584u },
         { ChatMood::sad, 0, 10992683418304877948u },
         { ChatMood::love, 0, 18042678899113360572u },
     };
