@@ -97,9 +97,8 @@ protected:
     const X11Tray& icon() { return static_cast<const X11Tray&>(*tray->icon()); }
 
     // Turns the queue until `done` holds; events come through the connection's socket.
-    bool runUntil(const std::function<bool()>& done)
+    bool runUntil(const std::function<bool()>& done, int maxTurns = 200)
     {
-        constexpr int maxTurns = 200;
         for (int turn = 0; turn < maxTurns && !done(); ++turn) {
             XSync(observer, False);
             queue.runOnce(0.05);
@@ -142,12 +141,19 @@ protected:
     void openMenu()
     {
         ASSERT_TRUE(runUntil([&] { return iconShown(); }));
-        int x = 0;
-        int y = 0;
-        ::Window child = None;
-        XTranslateCoordinates(observer, icon().iconWindow(), DefaultRootWindow(observer), 0, 0, &x, &y, &child);
-        click({ x, y, 8, 8 });
-        ASSERT_TRUE(runUntil([&] { return icon().menu() != nullptr; }));
+        // The tray may still move its panel after the icon first shows, and a click then lands
+        // where the icon was: click again where it is now, as a person would.
+        constexpr int attempts = 4;
+        constexpr int turnsPerAttempt = 60;
+        for (int attempt = 0; attempt < attempts && !icon().menu(); ++attempt) {
+            int x = 0;
+            int y = 0;
+            ::Window child = None;
+            XTranslateCoordinates(observer, icon().iconWindow(), DefaultRootWindow(observer), 0, 0, &x, &y, &child);
+            click({ x, y, 8, 8 });
+            runUntil([&] { return icon().menu() != nullptr; }, turnsPerAttempt);
+        }
+        ASSERT_NE(icon().menu(), nullptr);
     }
 
     std::size_t indexOf(std::size_t level, std::string_view title)
