@@ -95,23 +95,42 @@ endfunction()
 # the files after it in its batch. A file that includes X11's headers, itself or through one of our
 # headers, compiles alone: their Display, Window and Screen clash with ours once another file's
 # `using namespace dioravel` is in sight. Unity builds change no result: each file's code and the
-# build flags stay as they are.
+# build flags stay as they are. Small batches keep a developer's rebuild after one change short; the
+# CI presets, which build everything once on few cores, compile each target as one batch (0: no
+# limit), so that the shared headers are parsed once a target: on the largest targets that took
+# about half the compile time of batches of 8, and at most 1.4 GB.
 option(DIORAVEL_UNITY "Compile libraries and tests a batch of files at a time" ON)
-set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch")
+set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch (0: a whole target in one)")
 
-# The files that bring in X11's headers: those that include them, or one of our headers that does.
+# The files that bring in X11's headers: those that include them, or one of our headers that does,
+# itself or through others (found by passes over our headers until one adds none), by its path or,
+# from its own folder, by its name alone.
 if(DIORAVEL_UNITY)
   file(GLOB_RECURSE dioravel_headers CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/tests/*.h)
   set(DIORAVEL_X11_INCLUDE "<X11/")
+  set(unmarked)
   foreach(header IN LISTS dioravel_headers)
-    file(STRINGS ${header} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
-    if(x11)
-      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
-      string(REPLACE "." "[.]" relative ${relative})
-      string(APPEND DIORAVEL_X11_INCLUDE "|\"${relative}\"")
-    endif()
+    file(STRINGS ${header} includes_${header} REGEX "^#include [<\"]")
+    list(APPEND unmarked ${header})
   endforeach()
+  set(added TRUE)
+  while(added)
+    set(added FALSE)
+    foreach(header IN LISTS unmarked)
+      set(x11 ${includes_${header}})
+      list(FILTER x11 INCLUDE REGEX "^#include (${DIORAVEL_X11_INCLUDE})")
+      if(x11)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+        get_filename_component(name ${header} NAME)
+        string(REPLACE "." "[.]" relative ${relative})
+        string(REPLACE "." "[.]" name ${name})
+        string(APPEND DIORAVEL_X11_INCLUDE "|\"${relative}\"|\"${name}\"")
+        list(REMOVE_ITEM unmarked ${header})
+        set(added TRUE)
+      endif()
+    endforeach()
+  endwhile()
 endif()
 
 function(dioravel_unity target)

@@ -9,8 +9,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path folder = "/home/u/.local/share/Havrelle/snapshots";
-const PictureChoice lake { "/home/u/Pictures/lake.jpg", "5" };
-const PictureChoice hills { "/home/u/Pictures/hills.png", "3" };
+const PictureChoice lakePicture { "/home/u/Pictures/lake.jpg", "5" };
+const PictureChoice hillsPicture { "/home/u/Pictures/hills.png", "3" };
 const PictureChoice oursA { (folder / "screen0-a.png").string(), "fill" };
 const PictureChoice oursB { (folder / "screen1-b.png").string(), "fill" };
 
@@ -41,12 +41,12 @@ TEST(SpacesStore, PathsInsideTheSnapshotFolderCompareWholeComponents)
 TEST(SpacesStore, ApplyEverywhereGivesEachMonitorItsOwnChoiceOnEveryWorkspace)
 {
     PictureEntries store {
-        place("DP-1", "0", lake),
+        place("DP-1", "0", lakePicture),
         place("DP-1", "1", std::nullopt),
-        place("DP-1", "3", hills),
-        place("HDMI-1", "0", lake),
-        place("VGA-1", "0", hills),
-        { "shared", PictureEntry { "", "", lake } },
+        place("DP-1", "3", hillsPicture),
+        place("HDMI-1", "0", lakePicture),
+        place("VGA-1", "0", hillsPicture),
+        { "shared", PictureEntry { "", "", lakePicture } },
         { "shared-dark", PictureEntry { "", "", std::nullopt } },
     };
     PictureEntries applied = SpacesStore::applyEverywhere(store, { { "HDMI-1", oursB }, { "DP-1", oursA } });
@@ -57,7 +57,7 @@ TEST(SpacesStore, ApplyEverywhereGivesEachMonitorItsOwnChoiceOnEveryWorkspace)
     EXPECT_EQ(applied.at("DP-1/1").choice, oursA);
     EXPECT_EQ(applied.at("DP-1/3").choice, oursA);
     EXPECT_EQ(applied.at("HDMI-1/0").choice, oursB);
-    EXPECT_EQ(applied.at("VGA-1/0").choice, hills);
+    EXPECT_EQ(applied.at("VGA-1/0").choice, hillsPicture);
     EXPECT_EQ(applied.at("shared").choice, oursA);
     EXPECT_EQ(applied.at("shared-dark").choice, oursA);
     // Nothing is added: a workspace the store lacks stays absent.
@@ -67,7 +67,7 @@ TEST(SpacesStore, ApplyEverywhereGivesEachMonitorItsOwnChoiceOnEveryWorkspace)
 
 TEST(SpacesStore, ImageChoiceNeedsAStoreThatShowsPictures)
 {
-    PictureEntries shows { place("DP-1", "0", lake) };
+    PictureEntries shows { place("DP-1", "0", lakePicture) };
     PictureEntries showsNone { place("DP-1", "0", std::nullopt) };
     EXPECT_EQ(SpacesStore::imageChoice(shows, folder / "k-a.png", "fill"),
         (PictureChoice { (folder / "k-a.png").string(), "fill" }));
@@ -77,7 +77,7 @@ TEST(SpacesStore, ImageChoiceNeedsAStoreThatShowsPictures)
 
 TEST(SpacesStore, RemovingOursPutsBackTheMostShownPictureElseTheRememberedOne)
 {
-    const std::map<std::string, fs::path> originals { { "screen1", hills.file }, { "screen0", "/home/u/old.png" } };
+    const std::map<std::string, fs::path> originals { { "screen1", hillsPicture.file }, { "screen0", "/home/u/old.png" } };
     struct Case {
         const char* what;
         PictureEntries store;
@@ -85,18 +85,18 @@ TEST(SpacesStore, RemovingOursPutsBackTheMostShownPictureElseTheRememberedOne)
         std::optional<PictureChoice> replacement; // absent: the store comes back unchanged
     } cases[] = {
         { "two of lake, one of hills",
-            { place("A", "0", lake), place("A", "1", oursA), place("A", "2", hills), place("B", "0", lake),
+            { place("A", "0", lakePicture), place("A", "1", oursA), place("A", "2", hillsPicture), place("B", "0", lakePicture),
                 place("B", "1", oursB) },
-            originals, lake },
+            originals, lakePicture },
         { "equal counts: the first met",
-            { place("A", "0", hills), place("A", "1", lake), place("A", "2", oursA) }, originals, hills },
+            { place("A", "0", hillsPicture), place("A", "1", lakePicture), place("A", "2", oursA) }, originals, hillsPicture },
         { "every entry ours: the remembered picture of the first key",
             { place("A", "0", oursA), place("B", "0", oursB) }, originals,
             PictureChoice { "/home/u/old.png", "fill" } },
         { "every entry ours, nothing remembered", { place("A", "0", oursA) }, {}, std::nullopt },
         { "the remembered picture is ours too", { place("A", "0", oursA) },
             { { "screen0", folder / "screen0-b.png" } }, std::nullopt },
-        { "nothing of ours", { place("A", "0", lake), place("A", "1", hills) }, originals, std::nullopt },
+        { "nothing of ours", { place("A", "0", lakePicture), place("A", "1", hillsPicture) }, originals, std::nullopt },
     };
     for (const Case& one : cases) {
         PictureEntries cleaned = SpacesStore::removingOurs(one.store, folder, one.originals, "fill");

@@ -20,19 +20,19 @@ using Strings = std::vector<std::string>;
 const std::string usage
     = "--soundtrack-render needs <happy|excited|love|calm|neutral|sad|anxious|angry> <seconds> <out.wav>";
 
-struct ModeRun {
+struct ToolRun {
     std::optional<int> status;
     Strings lines;
 };
 
-ModeRun before(const Strings& arguments, const ToolServices& services)
+ToolRun before(const Strings& arguments, const ToolServices& services)
 {
     CapturedLog log;
     auto status = ToolModes::runBeforeConsent(Arguments(arguments), services);
     return { status, log.lines };
 }
 
-ModeRun after(const Strings& arguments, const RunFlags& flags, const ToolServices& services)
+ToolRun after(const Strings& arguments, const RunFlags& flags, const ToolServices& services)
 {
     CapturedLog log;
     auto status = ToolModes::runAfterFlags(Arguments(arguments), flags, services);
@@ -64,14 +64,14 @@ TEST(ToolModes, MissingPartsSayTheyAreNotAvailable)
         { { "core", "--organize", "shot.png" }, "--organize is not available yet: this build has no course organizer." },
     };
     for (const Case& c : cases) {
-        ModeRun run = before(c.arguments, none);
+        ToolRun run = before(c.arguments, none);
         EXPECT_EQ(run.status, 1) << c.line;
         EXPECT_EQ(run.lines, Strings { c.line });
     }
-    ModeRun probe = after({ "core", "--errand-probe" }, {}, none);
+    ToolRun probe = after({ "core", "--errand-probe" }, {}, none);
     EXPECT_EQ(probe.status, 1);
     EXPECT_EQ(probe.lines, Strings { "--errand-probe is not available yet: this build has no desktop errands." });
-    ModeRun exported = after({ "core", "--export", "out" }, {}, none);
+    ToolRun exported = after({ "core", "--export", "out" }, {}, none);
     EXPECT_EQ(exported.status, 1);
     EXPECT_EQ(exported.lines, Strings { "--export is not available yet: this build has no export of renders." });
 }
@@ -97,7 +97,7 @@ TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
             prompts.push_back(prompt);
             return c.answers[prompts.size() - 1];
         };
-        ModeRun run = before({ "core", "--quit-all", "--ask-accessibility" }, services);
+        ToolRun run = before({ "core", "--quit-all", "--ask-accessibility" }, services);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.lines, Strings { c.line });
         EXPECT_EQ(calls, Strings { "consent" });
@@ -114,12 +114,12 @@ TEST(ToolModes, QuitAllTerminatesEveryOtherCopy)
     ToolServices services;
     services.terminate = [&](pid_t pid) { terminated.push_back(pid); };
     services.otherWallpapers = [] { return std::vector<pid_t>(); };
-    ModeRun none = before({ "core", "--quit-all" }, services);
+    ToolRun none = before({ "core", "--quit-all" }, services);
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.lines, Strings { "No Dioravel wallpapers running." });
 
     services.otherWallpapers = [] { return std::vector<pid_t> { 41, 42 }; };
-    ModeRun two = before({ "core", "--quit-all" }, services);
+    ToolRun two = before({ "core", "--quit-all" }, services);
     EXPECT_EQ(two.status, 0);
     EXPECT_EQ(two.lines, Strings { "Asked 2 Dioravel process(es) to quit." });
     EXPECT_EQ(terminated, (std::vector<pid_t> { 41, 42 }));
@@ -160,7 +160,7 @@ TEST(ToolModes, SoundtrackRenderArguments)
     };
     for (const Case& c : cases) {
         requests.clear();
-        ModeRun run = before(c.arguments, services);
+        ToolRun run = before(c.arguments, services);
         bool renders = c.refusal.empty();
         EXPECT_EQ(run.status, renders ? 0 : 2) << c.arguments[2] << " " << c.arguments.size();
         EXPECT_EQ(requests.size(), renders ? 1u : 0u);
@@ -180,7 +180,7 @@ TEST(ToolModes, SoundtrackRenderReport)
         seen = request;
         return 1.5;
     };
-    ModeRun angry = before({ "core", "--soundtrack-render", "Angry", "30", "out.wav" }, services);
+    ToolRun angry = before({ "core", "--soundtrack-render", "Angry", "30", "out.wav" }, services);
     EXPECT_EQ(seen.mood, "angry");
     EXPECT_EQ(seen.intensity, 0.8);
     EXPECT_EQ(seen.seconds, 30.0);
@@ -188,12 +188,12 @@ TEST(ToolModes, SoundtrackRenderReport)
     EXPECT_EQ(seen.output, "out.wav");
     EXPECT_EQ(angry.lines, Strings { "Wrote out.wav: 30 s of angry in 1.50 s of synthesis (5.0% of real time)." });
 
-    ModeRun sad = before({ "core", "--soundtrack-render", "sad", "2.5", "out.wav" }, services);
+    ToolRun sad = before({ "core", "--soundtrack-render", "sad", "2.5", "out.wav" }, services);
     EXPECT_EQ(seen.thunderEvery, 0.0);
     EXPECT_EQ(sad.lines, Strings { "Wrote out.wav: 2.5 s of sad in 1.50 s of synthesis (60.0% of real time)." });
 
     services.renderSoundtrack = [](const SoundtrackRequest&) -> Result<double> { return Error { "disk full" }; };
-    ModeRun failed = before({ "core", "--soundtrack-render", "calm", "30", "/no/out.wav" }, services);
+    ToolRun failed = before({ "core", "--soundtrack-render", "calm", "30", "/no/out.wav" }, services);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.lines, Strings { "Couldn't write /no/out.wav: disk full" });
 }
@@ -213,7 +213,7 @@ TEST(ToolModes, RenderPreviewsDrawsOnlyMissingOnes)
     };
     services.madeWorldIds = [] { return Strings { "old", "new-a", "unwritable", "new-b" }; };
 
-    ModeRun run = before({ "core", "--render-previews" }, services);
+    ToolRun run = before({ "core", "--render-previews" }, services);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(drawn, (Strings { "new-a", "unwritable", "new-b" }));
     EXPECT_EQ(run.lines, (Strings { "preview 1: new-a", "the preview of unwritable could not be written to " + (library / "previews/unwritable.png").string(), "preview 2: new-b",
@@ -230,7 +230,7 @@ TEST(ToolModes, CourseFolderModes)
     services.returnFolders = [] { return Strings(); };
     EXPECT_EQ(before({ "core", "--return-folders" }, services).lines, Strings { "Nothing to move." });
     services.returnFolders = [] { return Strings { "CS 101 -> side", "MATH 2 -> side" }; };
-    ModeRun moved = before({ "core", "--return-folders" }, services);
+    ToolRun moved = before({ "core", "--return-folders" }, services);
     EXPECT_EQ(moved.status, 0);
     EXPECT_EQ(moved.lines, Strings { "CS 101 -> side\nMATH 2 -> side" });
 

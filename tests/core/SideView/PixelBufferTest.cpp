@@ -8,14 +8,14 @@
 namespace dioravel {
 namespace {
 
-using Pixel = std::array<std::uint8_t, 4>;
+using PixelBytes = std::array<std::uint8_t, 4>;
 
-Image onePixel(Pixel p)
+Image onePixel(PixelBytes p)
 {
     return Image { 1, 1, { p[0], p[1], p[2], p[3] } };
 }
 
-Pixel at(const std::uint8_t* p)
+PixelBytes at(const std::uint8_t* p)
 {
     return { p[0], p[1], p[2], p[3] };
 }
@@ -23,9 +23,9 @@ Pixel at(const std::uint8_t* p)
 TEST(PixelBuffer, ConvertsAlphaBothWays)
 {
     struct Case {
-        Pixel premultiplied;
-        Pixel straight;
-        Pixel backAgain;
+        PixelBytes premultiplied;
+        PixelBytes straight;
+        PixelBytes backAgain;
     };
     for (auto c : {
              Case { { 100, 50, 25, 128 }, { 199, 100, 50, 128 }, { 99, 50, 25, 128 } },
@@ -48,7 +48,7 @@ TEST(PixelBuffer, ColourWrittenIntoTransparentPixelComesOutBlack)
     auto* p = buffer->pixel(1, 0);
     p[0] = 200;
     p[1] = 100;
-    EXPECT_EQ(at(buffer->makeImage().pixel(1, 0)), (Pixel { 0, 0, 0, 0 }));
+    EXPECT_EQ(at(buffer->makeImage().pixel(1, 0)), (PixelBytes { 0, 0, 0, 0 }));
 }
 
 TEST(PixelBuffer, SizesAreCheckedAndStretchedNearest)
@@ -66,7 +66,7 @@ TEST(PixelBuffer, SizesAreCheckedAndStretchedNearest)
     ASSERT_TRUE(half);
     EXPECT_EQ(half->width, 100);
     EXPECT_EQ(half->height, 50);
-    EXPECT_EQ(at(half->pixel(10, 20)), (Pixel { 21, 41, 0, 255 })); // the source pixel under the centre
+    EXPECT_EQ(at(half->pixel(10, 20)), (PixelBytes { 21, 41, 0, 255 })); // the source pixel under the centre
 }
 
 TEST(ImageScaling, DoublesWithHardEdgesAndSqueezes)

@@ -26,14 +26,14 @@ WorldSpec generated(std::optional<std::string> style = std::nullopt)
     return spec;
 }
 
-struct Pixel {
+struct ExpectedPixel {
     int x, y;
     RGBA colour;
 };
 
-void expectPixels(const Canvas& canvas, std::span<const Pixel> pixels)
+void expectPixels(const Canvas& canvas, std::span<const ExpectedPixel> pixels)
 {
-    for (const Pixel& p : pixels)
+    for (const ExpectedPixel& p : pixels)
         EXPECT_EQ(canvas.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
@@ -73,7 +73,7 @@ TEST(Foreground, StoneBalustradeTable)
     ASSERT_EQ(c.height(), 14);
     EXPECT_EQ(art.footX, 20);
     EXPECT_EQ(art.footY, 12);
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         { 12, 0, r[5] }, { 12, 1, r[4] }, { 12, 2, r[1] }, { 12, 3, r[4] }, { 12, 10, r[4] }, // baluster centre
         { 11, 3, {} }, { 11, 4, r[3] }, { 13, 5, r[1] }, { 10, 6, {} },                     // its sides, gaps
         { 12, 11, r[4] }, { 12, 12, r[2] }, { 12, 13, {} },                                 // plinth; row 13 empty
@@ -91,7 +91,7 @@ TEST(Foreground, IronRailingTable)
     const auto i = Houses::ramp({ 58, 58, 68, 255 }, 6);
     PropArt art = Foreground::balustrade(20, Kind::city);
     const Canvas& c = *art.canvas;
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         { 5, 0, {} }, { 5, 3, i[4] }, { 5, 4, i[2] }, { 7, 8, i[3] }, { 5, 8, {} }, { 5, 11, i[1] }, { 7, 12, i[3] }, { 0, 13, {} },
     };
     expectPixels(c, pixels);
@@ -109,7 +109,7 @@ TEST(Foreground, CheekWallTable)
     EXPECT_EQ(art.footY, 24);
     EXPECT_EQ(art.shadow.dx, 2);
     EXPECT_EQ(art.shadow.rx, 3);
-    const Pixel pixels[] = {
+    const ExpectedPixel pixels[] = {
         { 0, 0, r[5] }, { 5, 0, r[5] }, { 3, 4, r[3] }, { 5, 4, r[1] }, { 2, 8, r[1] },   // cap band
         { 0, 10, r[2] }, { 3, 10, r[2] }, { 0, 11, r[5] }, { 3, 11, r[3] }, { 5, 12, r[1] }, // courses, mortar
         { 3, 14, r[5] }, { 0, 18, r[5] }, { 3, 18, r[3] }, { 5, 20, r[1] }, { 3, 23, r[1] }, // base band

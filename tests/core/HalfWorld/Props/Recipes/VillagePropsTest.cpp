@@ -17,7 +17,6 @@ namespace {
 using VillageTest::context;
 using VillageTest::countPixels;
 using VillageTest::paintOnly;
-using VillageTest::white;
 
 TEST(VillageProps, WellWaterFillsTheShaft)
 {
@@ -43,8 +42,8 @@ TEST(VillageProps, FountainPoolKeepsTheColumnFootDry)
     Draw draw = context(Kind::fountain);
     Canvas paint = paintOnly(fountainModel(draw));
     const Palette& pal = draw.pal;
-    RGBA sparkle = pal.seaLight.mix(white, 0.4);
-    RGBA spray = pal.seaLight.mix(white, 0.3);
+    RGBA sparkle = pal.seaLight.mix(VillageTest::white, 0.4);
+    RGBA spray = pal.seaLight.mix(VillageTest::white, 0.3);
     auto inPool = [](int, int y, RGBA p) { return y >= 30 && y <= 40 && p.a != 0; };
     EXPECT_EQ(countPixels(paint, inPool), 332);
     EXPECT_EQ(countPixels(paint, [](int x, int y, RGBA p) { return y >= 30 && y <= 36 && std::abs(x - 26) <= 3 && p.a != 0; }), 0);
@@ -60,8 +59,8 @@ TEST(VillageProps, FountainJetsArcToEitherSide)
     Draw draw = context(Kind::fountain);
     Canvas paint = paintOnly(fountainModel(draw));
     const Palette& pal = draw.pal;
-    RGBA jet = pal.iceLight.mix(white, 0.4);
-    RGBA spray = pal.seaLight.mix(white, 0.3);
+    RGBA jet = pal.iceLight.mix(VillageTest::white, 0.4);
+    RGBA spray = pal.seaLight.mix(VillageTest::white, 0.3);
     auto isWater = [&](RGBA p) { return p == jet || p == spray; };
     using Points = std::vector<std::pair<int, int>>;
     const Points leftJet { { 26, 6 }, { 25, 5 }, { 24, 5 }, { 24, 4 }, { 23, 4 }, { 12, 20 } };
@@ -74,7 +73,7 @@ TEST(VillageProps, FountainJetsArcToEitherSide)
     }
     for (auto [x, y] : droplets)
         EXPECT_EQ(paint.get(x, y), spray) << x << "," << y;
-    EXPECT_EQ(paint.get(26, 4), white);
+    EXPECT_EQ(paint.get(26, 4), VillageTest::white);
     EXPECT_EQ(paint.get(25, 5), jet);
     EXPECT_EQ(paint.get(27, 5), jet);
 }
