@@ -62,11 +62,20 @@ if(DIORAVEL_TESTS AND DIORAVEL_TEST_PCH)
 endif()
 
 # Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name; FILES is
-# the number of test files it is built from, which sets how many shares it runs as.
+# the number of test files it is built from, which sets how many shares it runs as; ENVIRONMENT is
+# added to every entry's.
 function(dioravel_add_tests target)
-  cmake_parse_arguments(T "" "PREFIX;FILES" "" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;FILES" "ENVIRONMENT" ${ARGN})
+  set(environment)
+  if(T_ENVIRONMENT)
+    set(environment ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   if(DIORAVEL_TEST_PER_CASE)
-    gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30)
+    if(T_ENVIRONMENT)
+      set(environment PROPERTIES ${environment})
+    endif()
+    gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30
+      ${environment})
     return()
   endif()
   if(NOT T_FILES)
@@ -75,7 +84,7 @@ function(dioravel_add_tests target)
   math(EXPR shards "(${T_FILES} + ${DIORAVEL_TEST_FILES_PER_SHARD} - 1) / ${DIORAVEL_TEST_FILES_PER_SHARD}")
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} ${environment})
     return()
   endif()
   math(EXPR last "${shards} - 1")
@@ -83,8 +92,9 @@ function(dioravel_add_tests target)
     math(EXPR number "${shard} + 1")
     set(name ${target}_${number}_of_${shards})
     add_test(NAME ${name} COMMAND ${target})
+    set(shard_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard} ${T_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+      ENVIRONMENT "${shard_environment}")
   endforeach()
 endfunction()
 
