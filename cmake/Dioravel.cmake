@@ -21,6 +21,9 @@ endif()
 option(DIORAVEL_TEST_PER_CASE "One ctest entry per test case; OFF: one per test program" ON)
 set(DIORAVEL_TEST_PROGRAM_TIMEOUT 900 CACHE STRING "Seconds one test program (or share of one) may take for its cases")
 set(DIORAVEL_TEST_FILES_PER_SHARD 8)
+# A program whose cases mostly wait (SLOW below) runs in smaller shares: its half-minute browser cases
+# then spread over about one share each instead of two or three adding up in one.
+set(DIORAVEL_SLOW_TEST_FILES_PER_SHARD 3)
 
 # Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
 # compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
@@ -63,28 +66,37 @@ endif()
 
 # Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name; FILES is
 # the number of test files it is built from, which sets how many shares it runs as; ENVIRONMENT is
-# added to every entry's.
+# added to every entry's. ctest starts the costliest entries first; in a fresh build, with no times
+# of earlier runs yet, an entry costs its program's number of files, and SLOW (programs whose cases
+# mostly wait on X, servers, a browser or speech) puts them before all others, so that the suite
+# does not end with one long share running alone.
+set(DIORAVEL_SLOW_TEST_COST 1000)
 function(dioravel_add_tests target)
-  cmake_parse_arguments(T "" "PREFIX;FILES" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "PREFIX;FILES" "ENVIRONMENT" ${ARGN})
+  if(NOT T_FILES)
+    set(T_FILES 1)
+  endif()
+  set(cost ${T_FILES})
+  if(T_SLOW)
+    math(EXPR cost "${cost} + ${DIORAVEL_SLOW_TEST_COST}")
+  endif()
   set(environment)
   if(T_ENVIRONMENT)
     set(environment ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   if(DIORAVEL_TEST_PER_CASE)
-    if(T_ENVIRONMENT)
-      set(environment PROPERTIES ${environment})
-    endif()
     gtest_discover_tests(${target} TEST_PREFIX "${T_PREFIX}" DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 30
-      ${environment})
+      PROPERTIES COST ${cost} ${environment})
     return()
   endif()
-  if(NOT T_FILES)
-    set(T_FILES 1)
+  set(files_per_shard ${DIORAVEL_TEST_FILES_PER_SHARD})
+  if(T_SLOW)
+    set(files_per_shard ${DIORAVEL_SLOW_TEST_FILES_PER_SHARD})
   endif()
-  math(EXPR shards "(${T_FILES} + ${DIORAVEL_TEST_FILES_PER_SHARD} - 1) / ${DIORAVEL_TEST_FILES_PER_SHARD}")
+  math(EXPR shards "(${T_FILES} + ${files_per_shard} - 1) / ${files_per_shard}")
   if(shards EQUAL 1)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} ${environment})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} COST ${cost} ${environment})
     return()
   endif()
   math(EXPR last "${shards} - 1")
@@ -93,7 +105,7 @@ function(dioravel_add_tests target)
     set(name ${target}_${number}_of_${shards})
     add_test(NAME ${name} COMMAND ${target})
     set(shard_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard} ${T_ENVIRONMENT})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT}
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} COST ${cost}
       ENVIRONMENT "${shard_environment}")
   endforeach()
 endfunction()
@@ -161,9 +173,10 @@ function(dioravel_unity target)
 endfunction()
 
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the
-# folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests.
+# folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests. SLOW_TESTS
+# marks tests that mostly wait (see dioravel_add_tests).
 function(dioravel_module name)
-  cmake_parse_arguments(M "" "" "DEPS;SYSTEM" ${ARGN})
+  cmake_parse_arguments(M "SLOW_TESTS" "" "DEPS;SYSTEM" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
@@ -195,7 +208,11 @@ function(dioravel_module name)
     endif()
     dioravel_unity(${name}_tests)
     list(LENGTH tests files)
-    dioravel_add_tests(${name}_tests FILES ${files})
+    set(slow)
+    if(M_SLOW_TESTS)
+      set(slow SLOW)
+    endif()
+    dioravel_add_tests(${name}_tests FILES ${files} ${slow})
   endif()
 endfunction()
 
