@@ -38,9 +38,21 @@ std::shared_ptr<SpriteNode> additive(const TexturePtr& texture, double alpha, Po
     return sprite;
 }
 
+// A flicker's alpha moves in steps of this many 255ths: where a glow is brightest, a step is that
+// many levels. Faded smoothly, each glow changed by about a level on every other frame and was
+// drawn again, and the post effect made again all it covers.
+constexpr double flickerLevels = 3;
+
+// From high down to low over `duration` and back up, in steps of flickerLevels 255ths.
 Action flicker(double low, double high, double duration)
 {
-    return Action::repeatForever(Action::sequence({ Action::fadeAlphaTo(low, duration), Action::fadeAlphaTo(high, duration) }));
+    auto fade = [duration](double from, double to) {
+        return Action::customAction(duration, [=](Node& node, double elapsed) {
+            double alpha = from + (to - from) * elapsed / duration;
+            node.alpha = std::round(alpha * 255 / flickerLevels) * flickerLevels / 255;
+        });
+    };
+    return Action::repeatForever(Action::sequence({ fade(high, low), fade(low, high) }));
 }
 
 using SceneNodes::tagLayer;

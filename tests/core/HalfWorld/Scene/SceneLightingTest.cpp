@@ -100,6 +100,51 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
     }
 }
 
+// Lava glows flicker over their whole range, but in steps of three 255ths held for several
+// frames, so that a glow is not drawn again for a change of about a level on every other frame.
+TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
+{
+    Theme theme = test::plainTheme();
+    theme.spec.liquid = "lava";
+    theme.spec.sea = WorldSpec::SeaSide::none;
+    theme.spec.frozenSea = false;
+    auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
+    map->fill(10, 8, 12, 10, Tile::water);
+    map->spawn = { 40, 40 };
+    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map);
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene->didMove();
+    std::vector<const Node*> glows;
+    for (const auto& child : scene->children()) {
+        if (child->zPosition == lavaGlowZ && child->hasActions())
+            glows.push_back(child.get());
+    }
+    ASSERT_FALSE(glows.empty());
+    constexpr int frames = 300; // ten seconds
+    constexpr double step = 3.0 / 255;
+    std::vector<double> low(glows.size(), 1), high(glows.size(), 0), last(glows.size(), -1);
+    std::vector<int> changes(glows.size(), 0);
+    for (int f = 1; f <= frames; ++f) {
+        scene->step(f / 30.0);
+        for (std::size_t i = 0; i < glows.size(); ++i) {
+            double alpha = glows[i]->alpha;
+            EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "glow " << i << ", frame " << f;
+            low[i] = std::min(low[i], alpha);
+            high[i] = std::max(high[i], alpha);
+            changes[i] += f > 1 && alpha != last[i];
+            last[i] = alpha;
+        }
+    }
+    for (std::size_t i = 0; i < glows.size(); ++i) {
+        SCOPED_TRACE("glow " + std::to_string(i));
+        EXPECT_NEAR(low[i], 0.22, step);
+        EXPECT_NEAR(high[i], 0.34, step);
+        // 0.12 is ten steps; each way takes 1.25 to 2.25 s.
+        EXPECT_LE(changes[i], 10 * 10 / 1.25 + 1);
+        EXPECT_GE(changes[i], 10 * 10 / 2.25 - 2);
+    }
+}
+
 // A prop lights the night at its glow points, or at its lit panes found by colour where it has
 // none and the world asks for the scan, and always at its window panes; y runs up in the scene.
 TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
