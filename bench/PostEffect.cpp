@@ -62,7 +62,7 @@ void fast(benchmark::State& state)
     double time = 0;
     std::uint64_t frames = 0;
     for (auto _ : state) {
-        shader.shade(in, time, moving && ++frames % 2 ? moved : art, target, pool);
+        shader.shade(in, PostFX::TermTimes::all(time), moving && ++frames % 2 ? moved : art, target, pool);
         time += 1.0 / 30;
         benchmark::DoNotOptimize(target.pixels.data());
     }
@@ -98,7 +98,7 @@ void plain(benchmark::State& state)
     PostFX::ShaderInputs in = inputsOf(Light::Mood::day);
     Image target;
     for (auto _ : state) {
-        PostFX::shadePlain(in, 0, art, target);
+        PostFX::shadePlain(in, {}, art, target);
         benchmark::DoNotOptimize(target.pixels.data());
     }
 }

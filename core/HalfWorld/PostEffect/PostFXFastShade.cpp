@@ -8,6 +8,7 @@
 #include "platform/runloop/WorkerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -55,18 +56,32 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     }
 }
 
-// The noise lattices and shaft angles of this time and camera.
-void prepareTime(FrameState& frame, const ShaderInputs& in, float t)
+// Which time terms move on this frame.
+struct NewTerms {
+    bool dapple = false;
+    bool fog = false;
+    bool shafts = false;
+
+    bool any() const { return dapple || fog || shafts; }
+};
+
+// The noise lattices and shaft angles of the terms that move on, at their times and this camera.
+void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<float, 3>& times, const NewTerms& moving)
 {
     const int width = frame.width, height = frame.height;
-    frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
-    frame.dappleFine.prepare(17, -(0.03f * t), 0, width, height, in.cam);
-    if (in.extra[1] > 0) {
+    if (moving.dapple) {
+        const float t = times[0];
+        frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
+        frame.dappleFine.prepare(17, -(0.03f * t), 0, width, height, in.cam);
+    }
+    if (moving.fog) {
+        const float t = times[1];
         frame.fogWide.prepare(52, 0.03f * t, 0.008f * t, width, height, in.cam);
         frame.fogFine.prepare(19, -(0.05f * t), 0.02f * t, width, height, in.cam);
     }
-    if (in.shafts[3] == 0)
+    if (!moving.shafts)
         return;
+    const float t = times[2];
     for (int x = 0; x < width; ++x) {
         double angle = (double(x) + in.cam[0]) * 0.55 * 0.045;
         frame.shaftSin[std::size_t(x)] = float(std::sin(angle));
@@ -127,8 +142,8 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
 // One row: the kept terms made again where the art changed within reach, the time terms when
 // they moved on, and the finish of the regions' columns into the target; with `onlyStale`, only of
 // the columns whose kept terms were made again, since the target holds the others' output.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float t, bool newTerms, bool onlyStale, int row,
-    std::span<const PixelBox> regions, const Image& source, Image& target)
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float shaftsTime, const NewTerms& moving, bool onlyStale,
+    int row, std::span<const PixelBox> regions, const Image& source, Image& target)
 {
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
@@ -145,8 +160,9 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     float* lifted = frame.lifted.data() + at;
     float* fogAmount = fogOn ? frame.fogAmount.data() + at : scratch.zeros.data();
     float* shine = shaftsOn ? frame.shine.data() + at : scratch.zeros.data();
-    if (newTerms)
-        frame.timeTerms(in, t, row, scratch.lattice, lifted, fogOn ? fogAmount : nullptr, shaftsOn ? shine : nullptr);
+    if (moving.any())
+        frame.timeTerms(in, shaftsTime, row, scratch.lattice, moving.dapple ? lifted : nullptr, moving.fog ? fogAmount : nullptr,
+            moving.shafts ? shine : nullptr);
 
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
@@ -183,7 +199,7 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
 
 }
 
-double timeStep(const ShaderInputs& in)
+TimeSteps timeSteps(const ShaderInputs& in)
 {
     // Art pixels a second the fastest layer of each drifts: the wide dapple 0.02 cells of 46
     // pixels, the wide fog 0.03 cells of 52.
@@ -193,25 +209,32 @@ double timeStep(const ShaderInputs& in)
     // turns 0.12 radians a second and ((1 + sin a) / 2)^5 changes by at most 5 x 0.394 / 2 a
     // radian; its noise drifts 0.05 cells a second, weighing 0.45 with a slope of at most 1.5.
     constexpr double shaftRate = 0.12 * 5 * 0.394 / 2 + 0.05 * 0.45 * 1.5;
-    double step = 1 / dappleSpeed;
-    if (in.extra[1] > 0)
-        step = std::min(step, 1 / fogSpeed);
-    double levels = 255 * shaftRate * double(in.shafts[3]) * double(std::max({ in.shafts[0], in.shafts[1], in.shafts[2] }));
-    if (levels > 0)
-        step = std::min(step, 1 / levels);
-    return step;
+    const double dapple = 1 / dappleSpeed;
+    // A term that is off takes the dapple's step: it never changes.
+    const double fog = in.extra[1] > 0 ? 1 / fogSpeed : dapple;
+    const double levels = 255 * shaftRate * double(in.shafts[3]) * double(std::max({ in.shafts[0], in.shafts[1], in.shafts[2] }));
+    const double shafts = levels > 0 ? 1 / levels : dapple;
+    const double shortest = std::min({ dapple, fog, shafts });
+    auto whole = [shortest](double step) { return std::floor(step / shortest) * shortest; };
+    return { whole(dapple), whole(fog), whole(shafts) };
+}
+
+TermTimes TimeSteps::at(double time) const
+{
+    auto start = [time](double step) { return std::floor(time / step) * step; };
+    return { start(dapple), start(fog), start(shafts) };
 }
 
 Shader::Shader() : m_frame(std::make_unique<FrameState>()) { }
 Shader::~Shader() = default;
 
-void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool)
+void Shader::shade(const ShaderInputs& in, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool)
 {
     PixelBox whole { 0, 0, source.width, source.height };
-    shade(in, time, source, target, pool, { &whole, 1 });
+    shade(in, times, source, target, pool, { &whole, 1 });
 }
 
-void Shader::shade(const ShaderInputs& in, double time, const Image& source, Image& target, WorkerPool& pool,
+void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& source, Image& target, WorkerPool& pool,
     std::span<const PixelBox> regions, bool targetKept)
 {
     if (target.width != source.width || target.height != source.height) {
@@ -227,11 +250,14 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     frame.previousInputs = withoutCamera(in);
     if (fresh)
         prepareLook(frame, in);
-    const float t = float(time);
-    const bool newTerms = fresh || frame.termsMadeFor != std::pair { t, in.cam };
-    if (newTerms) {
-        prepareTime(frame, in, t);
-        frame.termsMadeFor = std::pair { t, in.cam };
+    // Each term is made again when its time or the camera moved on; a term that is off never.
+    const std::array<float, 3> times { float(at.dapple), float(at.fog), float(at.shafts) };
+    const bool sameView = !fresh && frame.termsMadeFor && frame.termsMadeFor->second == in.cam;
+    auto moves = [&](std::size_t term) { return !sameView || frame.termsMadeFor->first[term] != times[term]; };
+    const NewTerms moving { moves(0), in.extra[1] > 0 && moves(1), in.shafts[3] != 0 && moves(2) };
+    if (moving.any()) {
+        prepareTime(frame, in, times, moving);
+        frame.termsMadeFor = std::pair { times, in.cam };
     }
     // The target holds what the last call wrote, and so the art outside the regions is what it
     // shaded then.
@@ -241,14 +267,14 @@ void Shader::shade(const ShaderInputs& in, double time, const Image& source, Ima
     double staleShare = frame.markStale();
     // Where neither the art within reach nor the time terms changed, the output is what the
     // target holds.
-    const bool onlyStale = continuing && !newTerms;
+    const bool onlyStale = continuing && !moving.any();
 
     // One thread costs the least time in all; when much of the art changed (a new look, the view
     // moved) the rows are spread over the pool to keep the frame short.
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, t, newTerms, onlyStale, row, regions, source, target);
+            shadeRow(frame, in, ring, times[2], moving, onlyStale, row, regions, source, target);
     });
 }
 
@@ -257,12 +283,12 @@ std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
     auto shader = std::make_shared<Shader>();
     auto post = std::make_shared<PostEffect>();
     post->uniforms = shaderUniforms(look, artSize);
-    // The slow terms are drawn at the start of their step.
-    auto stepped = [step = timeStep(shaderInputs(post->uniforms))](double time) { return std::floor(time / step) * step; };
+    // The slow terms are drawn at the start of their steps.
+    const TimeSteps steps = timeSteps(shaderInputs(post->uniforms));
     post->reach = reach;
-    post->timeChanges = [stepped](double then, double now) { return stepped(then) != stepped(now); };
-    post->function = [shader, stepped](const PostEffectContext& context, const Image& source, Image& target) {
-        shader->shade(shaderInputs(context.uniforms), stepped(context.time), source, target, WorkerPool::shared(), context.regions,
+    post->timeChanges = [steps](double then, double now) { return steps.at(then) != steps.at(now); };
+    post->function = [shader, steps](const PostEffectContext& context, const Image& source, Image& target) {
+        shader->shade(shaderInputs(context.uniforms), steps.at(context.time), source, target, WorkerPool::shared(), context.regions,
             context.targetHoldsLastOutput);
     };
     return post;

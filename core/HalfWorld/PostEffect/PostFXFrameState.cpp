@@ -112,7 +112,7 @@ namespace {
 // Clang 14 names the dispatcher of target clones apart from the function, so that a call from another
 // file finds nothing: the clones are file-local and a plain member calls them.
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void timeTermsCloned(const FrameState& state, const ShaderInputs& in,
-    float t, int row, std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine)
+    float shaftsTime, int row, std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine)
 {
     const int py = state.height - 1 - row;
     const float v = (float(py) + 0.5f) / float(state.height);
@@ -120,15 +120,17 @@ namespace {
     const float dapple = in.fx[2], fog = in.extra[1];
     // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
     // most the dapple strength, so the terms past the fifth are far below a level.
-    state.dappleWide.rowValues(wy, lattice);
-    state.dappleWide.row(lattice, 0.65f, lifted, false);
-    state.dappleFine.rowValues(wy, lattice);
-    state.dappleFine.row(lattice, 0.35f, lifted, true);
-    const auto& lift = state.liftSeries;
-    const float twiceDapple = 2 * dapple;
-    for (int x = 0; x < state.width; ++x) {
-        float e = (lifted[x] - 0.5f) * twiceDapple;
-        lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
+    if (lifted) {
+        state.dappleWide.rowValues(wy, lattice);
+        state.dappleWide.row(lattice, 0.65f, lifted, false);
+        state.dappleFine.rowValues(wy, lattice);
+        state.dappleFine.row(lattice, 0.35f, lifted, true);
+        const auto& lift = state.liftSeries;
+        const float twiceDapple = 2 * dapple;
+        for (int x = 0; x < state.width; ++x) {
+            float e = (lifted[x] - 0.5f) * twiceDapple;
+            lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
+        }
     }
 
     if (fogAmount) {
@@ -141,7 +143,7 @@ namespace {
             fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
     }
     if (shine) {
-        const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+        const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(shaftsTime);
         const float rowSin = float(std::sin(rowAngle));
         const float rowCos = float(std::cos(rowAngle));
         const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
@@ -174,10 +176,10 @@ namespace {
 
 }
 
-void FrameState::timeTerms(const ShaderInputs& in, float t, int row,
+void FrameState::timeTerms(const ShaderInputs& in, float shaftsTime, int row,
     std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
 {
-    timeTermsCloned(*this, in, t, row, lattice, lifted, fogAmount, shine);
+    timeTermsCloned(*this, in, shaftsTime, row, lattice, lifted, fogAmount, shine);
 }
 
 KeptRow FrameState::keptRow(int row, int x)

@@ -62,10 +62,10 @@ struct FrameState {
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
-    // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), and the time
-    // and camera they were made for: kept until one of those moves on.
+    // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), the times
+    // each was made for and the camera: each kept until its time or the camera moves on.
     std::vector<float> lifted, fogAmount, shine;
-    std::optional<std::pair<float, Vec2>> termsMadeFor;
+    std::optional<std::pair<std::array<float, 3>, Vec2>> termsMadeFor;
     // The buffer the last frame was written into.
     const std::uint8_t* lastTarget = nullptr;
     // Rows this frame's regions cross.
@@ -89,9 +89,10 @@ struct FrameState {
     // side are those whose kept terms read a changed pixel. Returns their share of all tiles.
     double markStale();
 
-    // What changes with time in a row: the dapple's brightness factor, and the fog and shaft
-    // amounts when asked for (a row of zeros stands for them when they are off).
-    void timeTerms(const ShaderInputs& in, float t, int row,
+    // What changes with time in a row, each when asked for: the dapple's brightness factor, and
+    // the fog and shaft amounts (a row of zeros stands for them when they are off); the shafts at
+    // `shaftsTime`, the noise layers as prepared.
+    void timeTerms(const ShaderInputs& in, float shaftsTime, int row,
         std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const;
 
     KeptRow keptRow(int row, int x);

@@ -76,7 +76,7 @@ ShaderInputs shaderInputs(const Uniforms& uniforms)
     return inputs;
 }
 
-void shadePlain(const ShaderInputs& in, double time, const Image& source, Image& target)
+void shadePlain(const ShaderInputs& in, const TermTimes& times, const Image& source, Image& target)
 {
     target.width = source.width;
     target.height = source.height;
@@ -85,7 +85,9 @@ void shadePlain(const ShaderInputs& in, double time, const Image& source, Image&
         return;
     const float width = float(source.width);
     const float height = float(source.height);
-    const float t = float(time);
+    const float t = float(times.dapple);
+    const float tf = float(times.fog);
+    const float ts = float(times.shafts);
     const auto [exposure, contrast, saturation, vignette] = in.grade;
     const auto [bloom, bloomThreshold, dapple, blur] = in.fx;
     const auto [focusY, focusBand, gamma, blackPoint] = in.focus;
@@ -174,15 +176,15 @@ void shadePlain(const ShaderInputs& in, double time, const Image& source, Image&
             }
 
             if (fog > 0) {
-                float fn = vnoise(wx / 52 + 0.03f * t, wy / 52 + 0.008f * t) * 0.6f + vnoise(wx / 19 - 0.05f * t, wy / 19 + 0.02f * t) * 0.4f;
+                float fn = vnoise(wx / 52 + 0.03f * tf, wy / 52 + 0.008f * tf) * 0.6f + vnoise(wx / 19 - 0.05f * tf, wy / 19 + 0.02f * tf) * 0.4f;
                 float amount = fog * smoothstep(0.3f, 0.75f, fn) * (0.55f + 0.45f * (1 - v));
                 amount = std::clamp(amount, 0.0f, 0.85f);
                 for (int k = 0; k < 3; ++k)
                     c[k] = mix(c[k], in.fogColour[k], amount);
             }
 
-            float sh = std::sin((wx * 0.55f - wy * 0.9f) * 0.045f + 0.12f * t) * 0.5f + 0.5f;
-            sh = sh * sh * sh * sh * sh * (0.55f + 0.45f * vnoise(wx * 0.01f + wy * 0.016f, 0.05f * t));
+            float sh = std::sin((wx * 0.55f - wy * 0.9f) * 0.045f + 0.12f * ts) * 0.5f + 0.5f;
+            sh = sh * sh * sh * sh * sh * (0.55f + 0.45f * vnoise(wx * 0.01f + wy * 0.016f, 0.05f * ts));
             float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
             float darken = 1 - vignette * vignetteAmount(u, v, width / height);
             std::uint8_t* out = target.pixel(px, row);

@@ -45,13 +45,34 @@ inline constexpr std::string_view camUniform = "u_cam";
 Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize);
 ShaderInputs shaderInputs(const Uniforms& uniforms);
 
-// The slow terms (dapple, fog, shafts) move on in steps of this many seconds rather than on every
-// frame: the longest step in which the fastest dapple or fog layer drifts at most an art pixel and
-// the shafts' light changes by at most a level.
-double timeStep(const ShaderInputs& inputs);
+// The times the slow terms (dapple, fog, shafts) are drawn at.
+struct TermTimes {
+    double dapple = 0;
+    double fog = 0;
+    double shafts = 0;
+
+    static TermTimes all(double time) { return { time, time, time }; }
+    friend bool operator==(const TermTimes&, const TermTimes&) = default;
+};
+
+// The slow terms move on in steps of seconds rather than on every frame, each in its own: the
+// dapple and the fog when their fastest layer may have drifted an art pixel, the shafts when their
+// light may have changed by a level. Each step is a whole number of the shortest, so that terms
+// step on the same frames and most of those frames move only some of them: a step of the dimmer
+// shafts alone changes only the bands they light, where the dapple's changes the whole picture.
+struct TimeSteps {
+    double dapple = 1;
+    double fog = 1;
+    double shafts = 1;
+
+    // Each term at the start of its step.
+    TermTimes at(double time) const;
+};
+
+TimeSteps timeSteps(const ShaderInputs& inputs);
 
 // The effect as written, one pixel at a time: the yardstick of `shade`.
-void shadePlain(const ShaderInputs& inputs, double time, const Image& source, Image& target);
+void shadePlain(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target);
 
 // The same result within 1/255 a channel. Between frames it keeps what does not depend on time or
 // the camera: the vignette, and each pixel's blur, bloom, light mask and grade before the dapple,
@@ -64,12 +85,12 @@ public:
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
-    void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool);
+    void shade(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool);
     // Writes only the regions of target (boxes that do not overlap); the rest keeps what the last
     // frames wrote, which must be what this one would write there. With `targetKept`, target
     // holds what the last call wrote into it and the source differs from the last call's only in
     // the regions: pixels of the regions whose output cannot have changed are left as they are.
-    void shade(const ShaderInputs& inputs, double time, const Image& source, Image& target, WorkerPool& pool,
+    void shade(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool,
         std::span<const PixelBox> regions, bool targetKept = false);
 
 private:

@@ -43,7 +43,7 @@ Image flat(int width, int height, std::uint8_t level)
 Image shaded(const PostFX::ShaderInputs& in, const Image& source, double time = 0)
 {
     Image target;
-    PostFX::shadePlain(in, time, source, target);
+    PostFX::shadePlain(in, PostFX::TermTimes::all(time), source, target);
     return target;
 }
 
@@ -135,6 +135,38 @@ TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
     int graded = red(shaded(in, lamp), 10, 10);
     EXPECT_GE(kept, 250);
     EXPECT_LT(graded, kept - 10);
+}
+
+// Each slow term steps when its fastest layer may have drifted an art pixel (the dapple 0.92 and
+// the fog 1.56 pixels a second) or the shafts' light a level; each step is a whole number of the
+// shortest, and a time is drawn at the start of each term's step.
+TEST(PostFXShader, EachSlowTermStepsInAWholeNumberOfTheShortestStep)
+{
+    for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
+        for (float fog : { 0.0f, 0.3f }) {
+            SCOPED_TRACE("mood " + std::to_string(int(mood)) + " fog " + std::to_string(fog));
+            PostFX::ShaderInputs in = inputsOf(mood);
+            in.extra[1] = fog;
+            const PostFX::TimeSteps steps = PostFX::timeSteps(in);
+            EXPECT_LE(steps.dapple * 0.02 * 46, 1);
+            if (fog > 0) {
+                EXPECT_LE(steps.fog * 0.03 * 52, 1);
+            }
+            const double shortest = std::min({ steps.dapple, steps.fog, steps.shafts });
+            EXPECT_GT(shortest, 0.1);
+            for (double step : { steps.dapple, steps.fog, steps.shafts })
+                EXPECT_DOUBLE_EQ(step / shortest, std::round(step / shortest)) << step;
+            for (double time : { 0.0, 0.2, 7.77, 3600.5 }) {
+                const PostFX::TermTimes at = steps.at(time);
+                const std::pair<double, double> terms[] = { { at.dapple, steps.dapple }, { at.fog, steps.fog }, { at.shafts, steps.shafts } };
+                for (auto [start, step] : terms) {
+                    EXPECT_LE(start, time);
+                    EXPECT_GT(start + step, time);
+                    EXPECT_DOUBLE_EQ(start / step, std::round(start / step));
+                }
+            }
+        }
+    }
 }
 
 }

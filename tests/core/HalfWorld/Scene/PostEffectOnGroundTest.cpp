@@ -48,11 +48,12 @@ Image groundOf(bool snow, std::uint64_t seed)
 }
 
 // The largest difference of a channel between the fast and the plain shading of one frame.
-int worstDifference(PostFX::Shader& shader, WorkerPool& pool, const PostFX::ShaderInputs& in, double time, const Image& scene)
+int worstDifference(PostFX::Shader& shader, WorkerPool& pool, const PostFX::ShaderInputs& in, const PostFX::TermTimes& times,
+    const Image& scene)
 {
     Image plain, fast;
-    PostFX::shadePlain(in, time, scene, plain);
-    shader.shade(in, time, scene, fast, pool);
+    PostFX::shadePlain(in, times, scene, plain);
+    shader.shade(in, times, scene, fast, pool);
     if (fast.pixels.size() != plain.pixels.size())
         return 256;
     int worst = 0;
@@ -76,9 +77,12 @@ TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
             look.fog = mood == Mood::gloom ? 0.3f : look.fog;
             PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
             in.cam = { 333, -71 };
-            for (double time : { 0.0, 17.25, 3600.5 }) {
-                worst = std::max(worst, worstDifference(shader, pool, in, time, scene));
-                EXPECT_LE(worst, 1) << "mood " << int(mood) << " at " << time << (snow ? " on snow" : "");
+            // Every term at one time, and each at its own, as when they step apart.
+            using PostFX::TermTimes;
+            for (const TermTimes& times : { TermTimes::all(0), TermTimes::all(17.25), TermTimes::all(3600.5), TermTimes { 17.25, 3600.5, 40.125 } }) {
+                worst = std::max(worst, worstDifference(shader, pool, in, times, scene));
+                EXPECT_LE(worst, 1) << "mood " << int(mood) << " at " << times.dapple << ", " << times.fog << ", " << times.shafts
+                                    << (snow ? " on snow" : "");
             }
         }
     }
@@ -122,7 +126,7 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
                 }
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(frame.mood), {}));
         in.cam = frame.cam;
-        EXPECT_LE(worstDifference(shader, pool, in, time, scene), 1)
+        EXPECT_LE(worstDifference(shader, pool, in, PostFX::TermTimes::all(time), scene), 1)
             << "sprite at " << frame.spriteX << ", " << frame.spriteY << " mood " << int(frame.mood);
         time += 1.0 / 30;
     }
@@ -145,8 +149,8 @@ int largestDifference(const Image& a, const Image& b)
 
 // Shading only around what changed, with the slow terms stepped, gives every frame exactly as a
 // whole shade at the same times: a lamp moves over the ground (to an edge too), stands still while
-// the terms step on, and the look changes under it. The same when the target keeps the last frame
-// and only what may have changed of the regions is shaded again.
+// the terms step on, together or some alone, and the look changes under it. The same when the
+// target keeps the last frame and only what may have changed of the regions is shaded again.
 TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
 {
     VirtualClock clock;
@@ -159,14 +163,22 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         Mood mood;
         double time;
     };
+    // The day look's shafts (and fog) step twice for each step of its dapple.
+    Look dayLook = Light::moodLook(Mood::day);
+    dayLook.fog = 0.3f;
+    const PostFX::TimeSteps day = PostFX::timeSteps(PostFX::shaderInputs(PostFX::shaderUniforms(dayLook, {})));
+    ASSERT_LT(day.shafts + 0.1, day.dapple);
+    const double dayStart = 10 * day.dapple + 0.01;
     const Frame frames[] = {
         { 100, 70, Mood::gloom, 5.0 },
         { 104, 72, Mood::gloom, 5.1 }, // moved within a step
         { 104, 72, Mood::gloom, 5.2 }, // still
         { 104, 72, Mood::gloom, 9.5 }, // still, every term stepped on
         { 236, 0, Mood::gloom, 9.6 }, // to the top right corner
-        { 30, 140, Mood::day, 9.7 }, // another look
-        { 31, 140, Mood::day, 9.8 },
+        { 30, 140, Mood::day, dayStart }, // another look
+        { 31, 140, Mood::day, dayStart + 0.05 },
+        { 31, 140, Mood::day, dayStart + day.shafts }, // the shafts step on, the dapple not
+        { 33, 141, Mood::day, dayStart + day.shafts + 0.05 },
     };
     PostFX::Shader regional, kept, whole;
     Image regionalTarget, keptTarget, wholeTarget;
@@ -183,11 +195,10 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         Look look = Light::moodLook(frame.mood);
         look.fog = 0.3f;
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
-        double step = PostFX::timeStep(in);
-        auto stepped = [step](double time) { return std::floor(time / step) * step; };
-        double time = stepped(frame.time);
+        const PostFX::TimeSteps steps = PostFX::timeSteps(in);
+        const PostFX::TermTimes times = steps.at(frame.time);
         std::vector<PixelBox> regions;
-        if (!last || last->mood != frame.mood || stepped(last->time) != time) {
+        if (!last || last->mood != frame.mood || steps.at(last->time) != times) {
             regions.push_back({ 0, 0, scene.width, scene.height });
         } else {
             // Where the lamp was and is, and as far around as the shade reads.
@@ -196,9 +207,9 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
             regions.push_back(PixelBox { around.left - reach, around.top - reach, around.right + reach, around.bottom + reach }
                     .intersected({ 0, 0, scene.width, scene.height }));
         }
-        regional.shade(in, time, scene, regionalTarget, pool, regions);
-        kept.shade(in, time, scene, keptTarget, pool, regions, true);
-        whole.shade(in, time, scene, wholeTarget, pool);
+        regional.shade(in, times, scene, regionalTarget, pool, regions);
+        kept.shade(in, times, scene, keptTarget, pool, regions, true);
+        whole.shade(in, times, scene, wholeTarget, pool);
         ASSERT_EQ(regionalTarget, wholeTarget);
         ASSERT_EQ(keptTarget, wholeTarget);
         last = &frame;
@@ -219,12 +230,12 @@ TEST(PostFXShader, ShaftsChangeByALevelAtMostWithinAStep)
         ASSERT_GT(in.shafts[3], 0) << int(mood);
         in.fx[2] = 0;
         in.extra[1] = 0;
-        double step = PostFX::timeStep(in);
+        double step = PostFX::timeSteps(in).shafts;
         PostFX::Shader shader;
         Image start, end;
         for (double at : { 0.0, 40.0, 777.0 }) {
-            shader.shade(in, at, ground, start, pool);
-            shader.shade(in, at + step * 0.999, ground, end, pool);
+            shader.shade(in, PostFX::TermTimes::all(at), ground, start, pool);
+            shader.shade(in, PostFX::TermTimes::all(at + step * 0.999), ground, end, pool);
             EXPECT_LE(largestDifference(start, end), 1) << "mood " << int(mood) << " at " << at;
         }
     }
