@@ -74,6 +74,7 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
         if (auto node = m_camera.lock())
             camera = node->position;
     }
+    const double texel = driftScale * m_pixel;
     for (Drift& record : drifts) {
         double onScreen = record.width * m_pixel * driftScale;
         double periodX = 2 * onScreen + rect.width;
@@ -86,8 +87,9 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
         double py = std::fmod(periodY * record.y - camera.y, periodY);
         if (py < 0)
             py += periodY;
-        // Whole points: a shadow damages the picture only when it moves by one.
-        record.node->position = { std::round(rect.x + px - onScreen), std::round(rect.y + py - onScreen / 2) };
+        // On the drift's own texel grid: a shadow steps a whole texel at a time and damages the
+        // picture only then, a few times a second.
+        record.node->position = { rect.x + texel * std::round((px - onScreen) / texel), rect.y + texel * std::round((py - onScreen / 2) / texel) };
     }
 }
 

@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0x8e7aa6812350e6b, 0x83da2efe3d4be821, 0xa53033f26635cb5c };
+    const std::uint64_t pinned[] = { 0x128b05efa9e5499d, 0xc4c2dabb1cfc617b, 0x9dccfaa7338d2df9 };
 
     SeededRandom random;
     RandomSource::setShared(&random);

@@ -225,7 +225,7 @@ TEST(Sky, TheTintDarkensTheNightUnlessItsStrengthIsNought)
     EXPECT_NEAR(sky->veil().alpha, 0.066, 1e-12);
 }
 
-TEST(Sky, ShadowsMoveInWholePointsAndAgainstTheCamera)
+TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
 {
     SkyRig rig;
     auto sky = rig.attach(Sky::tint | Sky::worldShadows, 12);
@@ -234,16 +234,17 @@ TEST(Sky, ShadowsMoveInWholePointsAndAgainstTheCamera)
     for (const SpriteNode* shadow : sky->shadowSprites())
         before.push_back(shadow->position);
     // A second of frames: each shadow goes right by its speed (8 to 15 art pixels) and down by 2,
-    // in whole points, so it damages the picture only when it crosses one.
+    // a whole texel of its picture (2 points) at a time, so it damages the picture only when it
+    // steps into the next one.
     for (int frame = 1; frame <= 30; ++frame)
         sky->frame(frame / 30.0);
     for (std::size_t i = 0; i < before.size(); ++i) {
         Point now = sky->shadowSprites()[i]->position;
-        EXPECT_EQ(now.x, std::round(now.x)) << i;
-        EXPECT_EQ(now.y, std::round(now.y)) << i;
+        EXPECT_EQ(now.x, 2 * std::round(now.x / 2)) << i;
+        EXPECT_EQ(now.y, 2 * std::round(now.y / 2)) << i;
         double speed = 8 + 1.75 * double(i % 5);
-        EXPECT_LE(std::abs(now.x - before[i].x - speed), 1) << i;
-        EXPECT_LE(std::abs(now.y - before[i].y + 2), 1) << i;
+        EXPECT_LE(std::abs(now.x - before[i].x - speed), 2) << i;
+        EXPECT_LE(std::abs(now.y - before[i].y + 2), 2) << i;
     }
     EXPECT_NEAR(sky->shadowSprites()[0]->alpha, 0.22, 1e-12);
     EXPECT_EQ(sky->shadowSprites()[0]->xScale, 2);
