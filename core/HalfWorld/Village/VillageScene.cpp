@@ -37,6 +37,8 @@ constexpr double dustPeak = 0.85;
 constexpr double dustWarmUp = 6;
 
 constexpr double shaftDrift = 30; // pixels
+// A shaft is faint and soft: a step of one pixel changes it by about a level, so it steps two.
+constexpr double shaftStep = 2; // pixels
 constexpr double shaftDim = 0.03, shaftBright = 0.09;
 
 constexpr double waterfallFrameTime = 0.1;
@@ -302,13 +304,13 @@ struct ShaftDrift {
     double fall = 0;
 
     double fadeCycle() const { return rise + fall; }
-    // Where the shaft stands at a time into its drift, on whole pixels (rounded half away from
+    // Where the shaft stands at a time into its drift, on whole steps (rounded half away from
     // zero).
     double xAt(double elapsed) const
     {
         double cycle = fadeCycle();
         double way = elapsed < cycle ? elapsed / cycle : 2 - elapsed / cycle;
-        return start.x + std::round(shaftDrift * way);
+        return start.x + shaftStep * std::round(shaftDrift * way / shaftStep);
     }
     void place(Node& node, double elapsed) const
     {
@@ -317,7 +319,7 @@ struct ShaftDrift {
         node.alpha = into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
                                  : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall;
     }
-    // The shaft changes only when it steps into another pixel, taking its fade along then.
+    // The shaft changes only when it steps, taking its fade along then.
     void step(Node& node, double elapsed) const
     {
         if (node.position.x != xAt(elapsed))
@@ -349,8 +351,8 @@ void addAtmosphere(HalfWorldScene& scene)
     shade->zPosition = vignetteZ;
     scene.sceneCamera().node->addChild(tagged(shade, "effects"));
 
-    // Four drifting light shafts, each stepping whole pixels across and back while it fades in
-    // and out; between steps it stays as it is, so the frames between redraw none of it.
+    // Four drifting light shafts, each stepping two pixels at a time across and back while it
+    // fades in and out; between steps it stays as it is, so the frames between redraw none of it.
     Canvas strip(64, 4);
     for (int x = 0; x < 64; ++x) {
         auto alpha = std::uint8_t(int(std::sin(x / 63.0 * std::numbers::pi) * 255)); // truncated

@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0x128b05efa9e5499d, 0xc4c2dabb1cfc617b, 0x9dccfaa7338d2df9 };
+    const std::uint64_t pinned[] = { 0xac87cce452adb633, 0xaed7cce7c0d3cc99, 0xf99216e4f2c59a34 };
 
     SeededRandom random;
     RandomSource::setShared(&random);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dioravel {
 namespace {
@@ -68,6 +69,19 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     ASSERT_EQ(shafts.size(), 4u);
     EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
     EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
+    // Across its drift of 30 pixels and back, a shaft steps two pixels at a time.
+    auto stage = std::make_shared<Scene>(Size { 640, 400 });
+    shafts[1]->removeFromParent();
+    stage->addChild(shafts[1]);
+    const double start = shafts[1]->position.x;
+    double farthest = 0;
+    for (int frame = 0; frame <= 30 * 26; ++frame) {
+        stage->step(frame / 30.0);
+        double moved = shafts[1]->position.x - start;
+        ASSERT_EQ(std::fmod(moved, 2), 0) << "frame " << frame;
+        farthest = std::max(farthest, moved);
+    }
+    EXPECT_EQ(farthest, 30);
     auto dust = std::ranges::find_if(scene->sceneCamera().node->children(), [](const auto& node) { return node->zPosition == 27000; });
     ASSERT_NE(dust, scene->sceneCamera().node->children().end());
     EXPECT_GT((*dust)->children().size(), 30u) << "the dust starts as if it had run for 6 s";
