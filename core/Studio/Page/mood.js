@@ -49,12 +49,9 @@ const Mood = (() => {
 
   // The times of the last frames drawn, oldest overwritten first, so that their spacing can be read.
   const keptFrameTimes = 64;
-  const view = { orb: null, drawing: false, lastDrawn: -Infinity, frames: 0, frameTimes: new Float64Array(keptFrameTimes),
+  const view = { orb: null, drawing: false, due: 0, frames: 0, frameTimes: new Float64Array(keptFrameTimes),
     dragging: false, updated: null };
   const frameGap = 1 / 30;
-  // Milliseconds by which a display frame may come early and still be drawn, and by which the
-  // wait for it falls short, so that it meets the frame that is due rather than the one after.
-  const frameSlack = 8;
   const page = () => document.getElementById("page-mood");
   const node = (id) => document.getElementById(id);
 
@@ -236,23 +233,25 @@ const Mood = (() => {
   function animate() {
     if (view.drawing || !view.orb || page().hidden || document.hidden) return;
     view.drawing = true;
+    view.due = performance.now();
+    // At most 30 frames a second, like the wallpaper itself. A timer waits until a frame is due
+    // and only then asks for the display's next frame, which draws: the page is woken once for
+    // each frame it draws. (An animation frame asked for early comes at once, stamped with the
+    // display frame before, and would have to be asked for again.)
     const step = (time) => {
       if (page().hidden || document.hidden) {
         view.drawing = false;
         return;
       }
-      // At most 30 frames a second, like the wallpaper itself: the display's frames between
-      // are mostly not asked for at all, so the page does no work in them.
-      const due = view.lastDrawn + frameGap * 1000;
-      if (time >= due - frameSlack) {
-        view.lastDrawn = time;
-        view.orb.frame(time / 1000);
-        view.frameTimes[view.frames % keptFrameTimes] = time;
-        view.frames += 1;
-      }
-      const wait = view.lastDrawn + frameGap * 1000 - frameSlack - performance.now();
-      if (wait > 0) setTimeout(() => requestAnimationFrame(step), wait);
-      else requestAnimationFrame(step);
+      view.orb.frame(time / 1000);
+      view.frameTimes[view.frames % keptFrameTimes] = time;
+      view.frames += 1;
+      const now = performance.now();
+      // Frames keep their pace from when they were due; after a stall of a frame or more the
+      // pace starts again from now.
+      view.due += frameGap * 1000;
+      if (view.due < now) view.due = now + frameGap * 1000;
+      setTimeout(() => requestAnimationFrame(step), view.due - now);
     };
     requestAnimationFrame(step);
   }

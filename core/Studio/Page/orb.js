@@ -8,8 +8,8 @@ const Orb = (() => {
   const fadeSeconds = 1.5;
   // A long gap between frames moves the blobs on by at most this much time.
   const longestStep = 0.1;
-  // How much smaller the blurred blobs are drawn than they are shown, in each direction.
-  const layerScale = 4;
+  // How much smaller the soft inside of the orb is drawn than it is shown, in each direction.
+  const insideScale = 4;
 
   const colour = (hex) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16) / 255);
   const palette = (base, blob1, blob2, blob3, core, speed, glow) =>
@@ -102,26 +102,32 @@ const Orb = (() => {
   // What changes only with the palette or the canvas size, drawn once into small canvases that
   // each frame then places, turns and scales. A radial gradient scaled is the same gradient; the
   // halo's inner stop and a blob's blur scale with it by a few per cent, which does not show.
+  // Everything inside the orb is soft, so it is drawn at a fraction of the size (insideScale) and
+  // scaled up once into the orb's sharp edge.
   function drawPieces(cache, width, height, p) {
     const at = layout(width, height, 0, p.glow, 1);
     const { c, r } = at;
-    // The body and the rim keep the orb's fractional centre, so they are placed pixel for pixel.
-    const left = Math.floor(c.x - r);
-    const top = Math.floor(c.y - r);
-    const inside = { x: c.x - left, y: c.y - top };
-    const body = cleared(cache, "body", Math.ceil(c.x + r) - left, Math.ceil(c.y + r) - top);
+    // The inside covers the orb's square and one small pixel more on each side, so that scaling
+    // it up reads no edge.
+    const left = Math.floor((c.x - r) / insideScale) - 1;
+    const top = Math.floor((c.y - r) / insideScale) - 1;
+    const inside = cleared(cache, "inside", Math.ceil((c.x + r) / insideScale) + 1 - left, Math.ceil((c.y + r) / insideScale) + 1 - top);
+    const centre = { x: c.x / insideScale - left, y: c.y / insideScale - top };
+    const small = r / insideScale;
+
+    const body = cleared(cache, "body", inside.width, inside.height);
     const bodyContext = body.getContext("2d");
     const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
-    const fill = bodyContext.createRadialGradient(inside.x, inside.y, 0, inside.x, inside.y, r);
+    const fill = bodyContext.createRadialGradient(centre.x, centre.y, 0, centre.x, centre.y, small);
     fill.addColorStop(0, css(mean, 1));
     fill.addColorStop(1, css(p.blobs[1], 1));
     bodyContext.fillStyle = fill;
     bodyContext.fillRect(0, 0, body.width, body.height);
 
-    const rim = cleared(cache, "rim", body.width, body.height);
+    const rim = cleared(cache, "rim", inside.width, inside.height);
     const rimContext = rim.getContext("2d");
-    const lit = { x: inside.x - 0.35 * r, y: inside.y - 0.4 * r };
-    const shade = rimContext.createRadialGradient(lit.x, lit.y, 0, lit.x, lit.y, 1.6 * r);
+    const lit = { x: centre.x - 0.35 * small, y: centre.y - 0.4 * small };
+    const shade = rimContext.createRadialGradient(lit.x, lit.y, 0, lit.x, lit.y, 1.6 * small);
     shade.addColorStop(0, "rgba(255,255,255,0.12)");
     shade.addColorStop(0.5, "rgba(0,0,0,0)");
     shade.addColorStop(1, "rgba(0,0,0,0.22)");
@@ -140,30 +146,29 @@ const Orb = (() => {
     circle(haloContext, haloRadius, haloRadius, haloRadius);
     haloContext.fill();
 
-    const core = cleared(cache, "core", 2 * r, 2 * r);
+    const core = cleared(cache, "core", 2 * small, 2 * small);
     const coreContext = core.getContext("2d");
-    const light = coreContext.createRadialGradient(r, r, 0, r, r, r);
+    const light = coreContext.createRadialGradient(small, small, 0, small, small, small);
     light.addColorStop(0, css(p.core, 0.9 * p.glow));
     light.addColorStop(1, css(p.core, 0));
     coreContext.fillStyle = light;
-    circle(coreContext, r, r, r);
+    circle(coreContext, small, small, small);
     coreContext.fill();
 
-    // Each blob blurred on its own at a quarter of the size: the blur leaves no detail finer
-    // than itself, so scaled back up it is the same picture for a sixteenth of the work.
+    // Each blob blurred on its own at the inside's scale.
     const blobSize = 1.15 * r;
     const reach = blobSize / 2 + 3 * at.blur;
     const blobs = p.blobs.map((colour, i) => {
-      const sprite = cleared(cache, `blob${i}`, (2 * reach) / layerScale, (2 * reach) / layerScale);
+      const sprite = cleared(cache, `blob${i}`, (2 * reach) / insideScale, (2 * reach) / insideScale);
       const drawn = sprite.getContext("2d");
-      drawn.filter = `blur(${at.blur / layerScale}px)`;
+      drawn.filter = `blur(${at.blur / insideScale}px)`;
       drawn.fillStyle = css(colour, 0.95);
       drawn.beginPath();
-      drawn.ellipse(sprite.width / 2, sprite.height / 2, blobSize / 2 / layerScale, (0.35 * blobSize) / layerScale, 0, 0, 2 * Math.PI);
+      drawn.ellipse(sprite.width / 2, sprite.height / 2, blobSize / 2 / insideScale, (0.35 * blobSize) / insideScale, 0, 0, 2 * Math.PI);
       drawn.fill();
       return sprite;
     });
-    return { width, height, palette: p, left, top, body, rim, halo, haloRadius, core, coreRadius: r, blobs, blobSize };
+    return { width, height, palette: p, left, top, inside, body, rim, halo, haloRadius, core, coreRadius: small, blobs, blobSize };
   }
 
   const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
@@ -178,27 +183,37 @@ const Orb = (() => {
       pieces = cache.pieces = drawPieces(cache, width, height, p);
     const at = layout(width, height, phase, p.glow, strength);
     const { c, r } = at;
+
+    // The inside, in its own small units: x / insideScale - left.
+    const inside = pieces.inside.getContext("2d");
+    inside.setTransform(1, 0, 0, 1, 0, 0);
+    inside.drawImage(pieces.body, 0, 0);
+    const toInside = (x, y) => [x / insideScale - pieces.left, y / insideScale - pieces.top];
+    at.blobs.forEach((blob, i) => {
+      const sprite = pieces.blobs[i];
+      const scale = blob.size / pieces.blobSize;
+      const cos = Math.cos(blob.angle) * scale;
+      const sin = Math.sin(blob.angle) * scale;
+      const [x, y] = toInside(blob.x, blob.y);
+      inside.setTransform(cos, sin, -sin, cos, x, y);
+      inside.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
+    });
+    inside.setTransform(1, 0, 0, 1, 0, 0);
+    const [cx, cy] = toInside(c.x, c.y);
+    const core = at.core / insideScale;
+    inside.globalCompositeOperation = "soft-light";
+    inside.drawImage(pieces.core, cx - core, cy - core, 2 * core, 2 * core);
+    inside.globalCompositeOperation = "source-over";
+    inside.drawImage(pieces.rim, 0, 0);
+
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, width, height);
     context.drawImage(pieces.halo, c.x - at.halo, c.y - at.halo, 2 * at.halo, 2 * at.halo);
-
     context.save();
     circle(context, c.x, c.y, r);
     context.clip();
-    context.drawImage(pieces.body, pieces.left, pieces.top);
-    at.blobs.forEach((blob, i) => {
-      const sprite = pieces.blobs[i];
-      const scale = (blob.size / pieces.blobSize) * layerScale;
-      const cos = Math.cos(blob.angle) * scale;
-      const sin = Math.sin(blob.angle) * scale;
-      context.setTransform(cos, sin, -sin, cos, blob.x, blob.y);
-      context.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
-    });
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.globalCompositeOperation = "soft-light";
-    context.drawImage(pieces.core, c.x - at.core, c.y - at.core, 2 * at.core, 2 * at.core);
-    context.globalCompositeOperation = "source-over";
-    context.drawImage(pieces.rim, pieces.left, pieces.top);
+    context.drawImage(pieces.inside, pieces.left * insideScale, pieces.top * insideScale,
+      pieces.inside.width * insideScale, pieces.inside.height * insideScale);
     context.restore();
   }
 

@@ -201,35 +201,58 @@ TEST_F(StudioMoodPageInBrowser, TheOrbAndMoodBarMathsHoldTheirTables)
     });
 }
 
+// The page's main-thread time per second of wall time over a few seconds, read from the
+// browser's performance timeline, and the frames a script counted meanwhile.
+struct PageCost {
+    double share = 0;
+    double framesPerSecond = 0;
+};
+
+PageCost pageCost(test::WebDriver& browser, double seconds, const std::string& frames)
+{
+    auto metric = [](const json& metrics, const char* name) {
+        for (const json& entry : metrics["metrics"]) {
+            if (entry["name"] == name)
+                return entry["value"].get<double>();
+        }
+        return 0.0;
+    };
+    browser.devtools("Performance.enable");
+    json before = browser.devtools("Performance.getMetrics");
+    double framesBefore = browser.script("return " + frames + ";");
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    json after = browser.devtools("Performance.getMetrics");
+    double framesAfter = browser.script("return " + frames + ";");
+    double elapsed = metric(after, "Timestamp") - metric(before, "Timestamp");
+    return { (metric(after, "ThreadTime") - metric(before, "ThreadTime")) / elapsed, (framesAfter - framesBefore) / elapsed };
+}
+
+std::string loadAverage()
+{
+    std::ifstream loadFile("/proc/loadavg");
+    std::string load;
+    std::getline(loadFile, load);
+    return load;
+}
+
+// The fastest orb, measured beside what any page pays: an empty page, and an empty page that
+// asks for the display's frames 30 times a second as the Mood page does. Run it alone on a quiet
+// machine for the figures that count: --gtest_filter='*ThirtyFrames*' --gtest_repeat=3.
 TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
 {
     writeMood({ { "mood", "excited" }, { "score", 1 } });
     constexpr double seconds = 5;
-    double framesPerSecond = 0;
+    constexpr double referenceSeconds = 3;
+    PageCost orb;
+    PageCost emptyPage;
+    PageCost emptyLoop;
     double cadence = 0;
-    double share = 0;
-    double busy = 0;
     double hiddenFrames = -1;
+    std::string loadBefore = loadAverage();
     inBrowser([&](test::WebDriver& browser) {
         showMoodPage(browser);
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Excitement';"));
-        browser.devtools("Performance.enable");
-        auto metric = [&](const json& metrics, const char* name) {
-            for (const json& entry : metrics["metrics"]) {
-                if (entry["name"] == name)
-                    return entry["value"].get<double>();
-            }
-            return 0.0;
-        };
-        json before = browser.devtools("Performance.getMetrics");
-        double framesBefore = browser.script("return Mood.frames();");
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        json after = browser.devtools("Performance.getMetrics");
-        double framesAfter = browser.script("return Mood.frames();");
-        double elapsed = metric(after, "Timestamp") - metric(before, "Timestamp");
-        framesPerSecond = (framesAfter - framesBefore) / elapsed;
-        share = (metric(after, "ThreadTime") - metric(before, "ThreadTime")) / elapsed;
-        busy = (metric(after, "TaskDuration") - metric(before, "TaskDuration")) / elapsed;
+        orb = pageCost(browser, seconds, "Mood.frames()");
         // The page's own pace: the middle gap between its last frames. A loaded machine that holds
         // the whole browser back now and then lowers the count above, not this.
         std::vector<double> times = browser.script("return Mood.frameTimes();");
@@ -245,19 +268,29 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         double hiddenBefore = browser.script("return Mood.frames();");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         hiddenFrames = browser.script("return Mood.frames();").get<double>() - hiddenBefore;
+
+        browser.open("about:blank");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        emptyPage = pageCost(browser, referenceSeconds, "0");
+        browser.script("window.loopFrames = 0; let due = performance.now();"
+                       "const step = () => { window.loopFrames += 1; const now = performance.now(); due += 1000 / 30;"
+                       "  if (due < now) due = now + 1000 / 30; setTimeout(() => requestAnimationFrame(step), due - now); };"
+                       "requestAnimationFrame(step);");
+        emptyLoop = pageCost(browser, referenceSeconds, "window.loopFrames");
     });
-    std::ifstream loadFile("/proc/loadavg");
-    std::string load;
-    std::getline(loadFile, load);
-    std::cout << "orb: " << framesPerSecond << " frames a second, drawn at a pace of " << cadence
-              << "; the page's main thread used " << share * 100 << "% of a core and was busy " << busy * 100
-              << "% of the time (load average " << load << ")\n";
+    std::string load = loadAverage();
+    std::cout << "orb: " << orb.framesPerSecond << " frames a second, drawn at a pace of " << cadence << "; the page's main thread used "
+              << orb.share * 100 << "% of a core, an empty page " << emptyPage.share * 100 << "%, an empty page asking for "
+              << emptyLoop.framesPerSecond << " frames a second " << emptyLoop.share * 100 << "% (load average " << load << ")\n";
     EXPECT_GE(cadence, 27) << "at load " << load;
     EXPECT_LE(cadence, 31);
-    EXPECT_LE(framesPerSecond, 31);
-    // About 7 %, most of it the browser's own work for a canvas that changes 30 times a second; the
-    // bound leaves room for the machine's load.
-    EXPECT_LE(share, 0.15) << "at load " << load;
+    EXPECT_LE(orb.framesPerSecond, 31);
+    // On a quiet machine the orb stays within 5 % of a core. Every figure of the timeline grows
+    // with the machine's load, so a busy machine (a test suite running beside it) gets the looser
+    // bound that still catches an orb drawn twice as dearly.
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    bool quiet = std::stod(loadBefore) < 0.5 * cores && std::stod(load) < 0.5 * cores;
+    EXPECT_LE(orb.share, quiet ? 0.05 : 0.12) << "at load " << loadBefore << " then " << load;
     EXPECT_EQ(hiddenFrames, 0);
 }
 
