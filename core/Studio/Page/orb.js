@@ -93,7 +93,7 @@ const Orb = (() => {
 
   // A canvas of the cache, cleared and sized to hold at least width x height.
   function cleared(cache, name, width, height) {
-    const made = cache[name] || (cache[name] = document.createElement("canvas"));
+    const made = cache[name] || (cache[name] = new OffscreenCanvas(1, 1));
     made.width = Math.max(1, Math.ceil(width));
     made.height = Math.max(1, Math.ceil(height));
     return made;
@@ -168,7 +168,8 @@ const Orb = (() => {
       drawn.fill();
       return sprite;
     });
-    return { width, height, palette: p, left, top, inside, body, rim, halo, haloRadius, core, coreRadius: small, blobs, blobSize };
+    return { width, height, palette: p, left, top, inside, insideContext: inside.getContext("2d"), body, rim, halo, haloRadius, core,
+      coreRadius: small, blobs, blobSize };
   }
 
   const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
@@ -185,7 +186,7 @@ const Orb = (() => {
     const { c, r } = at;
 
     // The inside, in its own small units: x / insideScale - left.
-    const inside = pieces.inside.getContext("2d");
+    const inside = pieces.insideContext;
     inside.setTransform(1, 0, 0, 1, 0, 0);
     inside.drawImage(pieces.body, 0, 0);
     const toInside = (x, y) => [x / insideScale - pieces.left, y / insideScale - pieces.top];
@@ -220,8 +221,23 @@ const Orb = (() => {
   // An orb on a canvas: shown(mood, score, now) gives it what to show, frame(now) draws it.
   function on(canvas) {
     const cache = { pieces: null };
+    // The canvas's size in device pixels, as the page lays it out; kept as it changes rather than
+    // asked for on every frame, which would lay the page out again.
+    const size = { width: 0, height: 0 };
+    new ResizeObserver(([entry]) => {
+      const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      const scale = window.devicePixelRatio || 1;
+      size.width = exact ? exact.inlineSize : Math.round(entry.contentRect.width * scale);
+      size.height = exact ? exact.blockSize : Math.round(entry.contentRect.height * scale);
+    }).observe(canvas);
+    let context = null;
     const view = { started: false, mood: null, score: 0, from: ring(null), to: ring(null), changed: -Infinity, clock: new Clock() };
-    const paletteAt = (now) => mix(view.from, view.to, fadeWeight(view.changed, now));
+    // Once a fade is over the palette is the new mood's own, not a mix of it: the pieces drawn
+    // for it stay as they are.
+    const paletteAt = (now) => {
+      const k = fadeWeight(view.changed, now);
+      return k === 1 ? view.to : mix(view.from, view.to, k);
+    };
     return {
       shown(mood, score, now) {
         // The first mood shows at once; only a change fades.
@@ -242,13 +258,12 @@ const Orb = (() => {
         const p = paletteAt(now);
         const strength = energy(view.score);
         const phase = view.clock.tick(now, p.speed * strength);
-        const scale = window.devicePixelRatio || 1;
-        const width = Math.round(canvas.clientWidth * scale);
-        const height = Math.round(canvas.clientHeight * scale);
+        const { width, height } = size;
         if (width === 0 || height === 0) return;
         if (canvas.width !== width) canvas.width = width;
         if (canvas.height !== height) canvas.height = height;
-        draw(canvas.getContext("2d"), cache, width, height, p, phase, strength);
+        context = context || canvas.getContext("2d");
+        draw(context, cache, width, height, p, phase, strength);
       },
     };
   }
