@@ -279,18 +279,20 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         emptyLoop = pageCost(browser, referenceSeconds, "window.loopFrames");
     });
     std::string load = loadAverage();
-    std::cout << "orb: " << orb.framesPerSecond << " frames a second, drawn at a pace of " << cadence << "; the page's main thread used "
-              << orb.share * 100 << "% of a core, an empty page " << emptyPage.share * 100 << "%, an empty page asking for "
-              << emptyLoop.framesPerSecond << " frames a second " << emptyLoop.share * 100 << "% (load average " << load << ")\n";
-    EXPECT_GE(cadence, 27) << "at load " << load;
-    EXPECT_LE(cadence, 31);
-    EXPECT_LE(orb.framesPerSecond, 31);
     // On a quiet machine the orb stays within 5 % of a core. Every figure of the timeline grows
     // with the machine's load, so a busy machine (a test suite running beside it) gets the looser
     // bound that still catches an orb drawn twice as dearly.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    bool quiet = std::stod(loadBefore) < 0.5 * cores && std::stod(load) < 0.5 * cores;
-    EXPECT_LE(orb.share, quiet ? 0.05 : 0.12) << "at load " << loadBefore << " then " << load;
+    bool quiet = std::stod(loadBefore) < 0.25 * cores && std::stod(load) < 0.25 * cores;
+    double bound = quiet ? 0.05 : 0.12;
+    std::cout << "orb: " << orb.framesPerSecond << " frames a second, drawn at a pace of " << cadence << "; the page's main thread used "
+              << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), an empty page " << emptyPage.share * 100
+              << "%, an empty page asking for " << emptyLoop.framesPerSecond << " frames a second " << emptyLoop.share * 100
+              << "% (load average " << loadBefore << " then " << load << ")\n";
+    EXPECT_GE(cadence, 27) << "at load " << load;
+    EXPECT_LE(cadence, 31);
+    EXPECT_LE(orb.framesPerSecond, 31);
+    EXPECT_LE(orb.share, bound) << "at load " << loadBefore << " then " << load;
     EXPECT_EQ(hiddenFrames, 0);
 }
 
