@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace dioravel {
 
@@ -78,7 +79,22 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position, root.xScale, root.yScale, root.zRotation) : rootToTarget;
     Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
     std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.z < b.z; });
+    // Sorted by (depth, place in the walk) as small keys, then moved into that order once: the
+    // items themselves are large, and a stable sort of them moved each many times.
+    struct Key {
+        double z;
+        std::uint32_t index;
+    };
+    thread_local std::vector<Key> keys;
+    thread_local std::vector<DrawItem> sorted;
+    keys.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keys[i] = { items[i].z, std::uint32_t(i) };
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.z < b.z || (a.z == b.z && a.index < b.index); });
+    sorted.clear();
+    for (const Key& key : keys)
+        sorted.push_back(std::move(items[key.index]));
+    items.swap(sorted);
 }
 
 }
