@@ -144,34 +144,37 @@ std::shared_ptr<Effect> effect()
             const int beforeHigh = before.at(rows);
             if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
                 return;
-            std::vector<int> steps;
+            thread_local std::vector<int> steps;
+            steps.clear();
             now.steps(lowest, nowLow, rows, nowHigh, steps);
             before.steps(lowest, beforeLow, rows, beforeHigh, steps);
             std::sort(steps.begin(), steps.end());
             steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-            std::vector<bool> moved(std::size_t(rows), false);
             // Between steps both shifts hold: those rows moved when the two differ; the row
-            // below a step changes along its height.
+            // below a step changes along its height. The moved rows come in rising order and
+            // are joined into bands where they meet.
+            int bandStart = 0;
+            int bandEnd = 0;
+            auto move = [&](int first, int end) {
+                if (first <= bandEnd && bandEnd > bandStart) {
+                    bandEnd = std::max(bandEnd, end);
+                    return;
+                }
+                if (bandEnd > bandStart)
+                    changed.push_back({ 0, double(bandStart) / rows, 1, double(bandEnd - bandStart) / rows });
+                bandStart = first;
+                bandEnd = end;
+            };
             int from = lowest;
             for (std::size_t i = 0; i <= steps.size(); ++i) {
                 int to = i < steps.size() ? steps[i] : rows;
-                if (now.at(from) != before.at(from))
-                    std::fill(moved.begin() + from, moved.begin() + to, true);
+                if (now.at(from) != before.at(from) && from < to)
+                    move(from, to);
                 if (i < steps.size())
-                    moved[std::size_t(to - 1)] = true;
+                    move(to - 1, to);
                 from = to;
             }
-            for (int row = 0; row < rows;) {
-                if (!moved[std::size_t(row)]) {
-                    ++row;
-                    continue;
-                }
-                int end = row + 1;
-                while (end < rows && moved[std::size_t(end)])
-                    ++end;
-                changed.push_back({ 0, double(row) / rows, 1, double(end - row) / rows });
-                row = end;
-            }
+            move(rows + 1, rows + 1);
         };
         return std::shared_ptr<Effect>(std::move(made));
     }();
