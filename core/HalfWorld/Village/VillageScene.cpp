@@ -278,14 +278,21 @@ void addDust(HalfWorldScene& scene, int w, int h)
         Point velocity { speed * std::cos(angle), speed * std::sin(angle) };
         auto particle = std::make_shared<SpriteNode>(mote);
         particle->blendMode = BlendMode::add;
-        auto place = [start, velocity, lifetime](Node& node, double t) {
-            node.position = { start.x + velocity.x * t, start.y + velocity.y * t };
+        // On whole pixels (rounded half away from zero); a mote changes only when it steps into
+        // another one, taking its glow along then: in between it would change by a level or two.
+        auto at = [start, velocity](double t) { return Point { std::round(start.x + velocity.x * t), std::round(start.y + velocity.y * t) }; };
+        auto place = [at, lifetime](Node& node, double t) {
+            node.position = at(t);
             double f = t / lifetime;
             node.alpha = dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5);
         };
         place(*particle, age);
         particle->run(Action::sequence({
-            Action::customAction(lifetime - age, [place, age](Node& node, double elapsed) { place(node, age + elapsed); }),
+            Action::customAction(lifetime - age,
+                [at, place, age](Node& node, double elapsed) {
+                    if (node.position != at(age + elapsed))
+                        place(node, age + elapsed);
+                }),
             Action::removeFromParent(),
         }));
         emitter->addChild(particle);

@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xac87cce452adb633, 0xaed7cce7c0d3cc99, 0xf99216e4f2c59a34 };
+    const std::uint64_t pinned[] = { 0xfb2dc8ee170f2528, 0x469cc26464453803, 0xa46da5f8856be905 };
 
     SeededRandom random;
     RandomSource::setShared(&random);

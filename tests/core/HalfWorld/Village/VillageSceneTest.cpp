@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace dioravel {
 namespace {
@@ -85,6 +86,27 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     auto dust = std::ranges::find_if(scene->sceneCamera().node->children(), [](const auto& node) { return node->zPosition == 27000; });
     ASSERT_NE(dust, scene->sceneCamera().node->children().end());
     EXPECT_GT((*dust)->children().size(), 30u) << "the dust starts as if it had run for 6 s";
+    // A mote stands on whole pixels and changes its glow only as it steps into another one.
+    auto motes = std::make_shared<Scene>(Size { 640, 400 });
+    std::shared_ptr<Node> emitter = *dust;
+    emitter->removeFromParent();
+    motes->addChild(emitter);
+    std::map<const Node*, std::pair<Point, double>> last;
+    int steps = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        motes->step(frame / 30.0);
+        for (const auto& mote : emitter->children()) {
+            ASSERT_EQ(mote->position.x, std::round(mote->position.x));
+            ASSERT_EQ(mote->position.y, std::round(mote->position.y));
+            auto seen = last.find(mote.get());
+            if (seen != last.end() && seen->second.first == mote->position)
+                ASSERT_EQ(seen->second.second, mote->alpha) << "frame " << frame;
+            else if (seen != last.end())
+                ++steps;
+            last[mote.get()] = { mote->position, mote->alpha };
+        }
+    }
+    EXPECT_GT(steps, 100);
 }
 
 TEST(VillageScene, GlintsOnlyOnOpenWater)
