@@ -116,12 +116,54 @@ const std::vector<TexturePtr>& wheelTextures()
     return textures;
 }
 
+constexpr int puffSide = 14;
+
+// A chimney puff's rise: up and aside, slowing to a stop (1 - (1 - f)^2), growing from 0.6 to
+// 2.4 times its size and fading from 0.75 to nothing, linearly, over 3.4 s.
+struct PuffRise {
+    static constexpr double seconds = 3.4;
+    static constexpr double firstScale = 0.6, lastScale = 2.4;
+    static constexpr double firstAlpha = 0.75;
+
+    Point start;
+    double dx = 0;
+    double dy = 0;
+
+    Point positionAt(double elapsed) const
+    {
+        double f = std::clamp(elapsed / seconds, 0.0, 1.0);
+        double eased = 1 - (1 - f) * (1 - f);
+        return { start.x + dx * eased, start.y + dy * eased };
+    }
+    double scaleAt(double elapsed) const
+    {
+        return firstScale + (lastScale - firstScale) * std::clamp(elapsed / seconds, 0.0, 1.0);
+    }
+    void place(Node& node, double elapsed) const
+    {
+        node.position = positionAt(elapsed);
+        node.setScale(scaleAt(elapsed));
+        node.alpha = firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0));
+    }
+    // The puff changes when it reaches another whole pixel or grows by one, taking its fade
+    // along then: in between it would only fade by a level or two.
+    void step(Node& node, double elapsed) const
+    {
+        Point was = node.position;
+        Point now = positionAt(elapsed);
+        bool moved = std::round(was.x) != std::round(now.x) || std::round(was.y) != std::round(now.y);
+        bool grew = std::round(puffSide * node.xScale) != std::round(puffSide * scaleAt(elapsed));
+        if (moved || grew)
+            place(node, elapsed);
+    }
+};
+
 const TexturePtr& puffTexture()
 {
     static const TexturePtr texture = [] {
-        Canvas puff(14, 14);
-        for (int y = 0; y < 14; ++y) {
-            for (int x = 0; x < 14; ++x) {
+        Canvas puff(puffSide, puffSide);
+        for (int y = 0; y < puffSide; ++y) {
+            for (int x = 0; x < puffSide; ++x) {
                 double dx = x - 6.5;
                 double dy = y - 6.5;
                 double ratio = std::sqrt(dx * dx + dy * dy) / 6.5;
@@ -179,14 +221,13 @@ void addSmoke(HalfWorldScene& scene, Point at)
         if (!owner)
             return;
         auto puff = std::make_shared<SpriteNode>(puffTexture());
-        puff->position = { at.x, height - at.y };
         puff->zPosition = chimneyZ;
-        puff->alpha = 0.75;
-        puff->setScale(0.6);
         double dx = random.uniform(14, 26);
         double dy = random.uniform(46, 64);
+        PuffRise rise { { at.x, height - at.y }, dx, dy };
+        rise.place(*puff, 0);
         puff->run(Action::sequence({
-            Action::group({ Action::moveBy(dx, dy, 3.4).withTimingMode(TimingMode::easeOut), Action::scaleTo(2.4, 3.4), Action::fadeOut(3.4) }),
+            Action::customAction(PuffRise::seconds, [rise](Node& node, double elapsed) { rise.step(node, elapsed); }),
             Action::removeFromParent(),
         }));
         owner->addChild(tagged(puff, "effects"));

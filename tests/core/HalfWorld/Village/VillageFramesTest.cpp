@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xfb2dc8ee170f2528, 0x469cc26464453803, 0xa46da5f8856be905 };
+    const std::uint64_t pinned[] = { 0xfb2dc8ee170f2528, 0x277543e1ef25bc05, 0xb9946c58e0560e12 };
 
     SeededRandom random;
     RandomSource::setShared(&random);
