@@ -234,26 +234,26 @@ const Mood = (() => {
     if (view.drawing || !view.orb || page().hidden || document.hidden) return;
     view.drawing = true;
     view.due = performance.now();
-    // At most 30 frames a second, like the wallpaper itself. A timer waits until a frame is due
-    // and only then asks for the display's next frame, which draws: the page is woken once for
-    // each frame it draws. (An animation frame asked for early comes at once, stamped with the
-    // display frame before, and would have to be asked for again.)
-    const step = (time) => {
+    // At most 30 frames a second, like the wallpaper itself, each drawn by a timer when it is
+    // due: the browser shows the canvas at its next display frame. Asking for an animation frame
+    // instead drew in pairs a display frame apart (an animation frame asked for between display
+    // frames may come at once or at the next) and woke the page twice for each frame drawn.
+    const step = () => {
       if (page().hidden || document.hidden) {
         view.drawing = false;
         return;
       }
-      view.orb.frame(time / 1000);
-      view.frameTimes[view.frames % keptFrameTimes] = time;
-      view.frames += 1;
       const now = performance.now();
+      view.orb.frame(now / 1000);
+      view.frameTimes[view.frames % keptFrameTimes] = now;
+      view.frames += 1;
       // Frames keep their pace from when they were due; after a stall of a frame or more the
       // pace starts again from now.
       view.due += frameGap * 1000;
       if (view.due < now) view.due = now + frameGap * 1000;
-      setTimeout(() => requestAnimationFrame(step), view.due - now);
+      setTimeout(step, view.due - now);
     };
-    requestAnimationFrame(step);
+    setTimeout(step, 0);
   }
 
   function start() {

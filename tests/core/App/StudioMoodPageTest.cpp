@@ -235,8 +235,8 @@ std::string loadAverage()
     return load;
 }
 
-// The fastest orb, measured beside what any page pays: an empty page, and an empty page that
-// asks for the display's frames 30 times a second as the Mood page does. Run it alone on a quiet
+// The fastest orb, measured beside what any page pays: an empty page, and an empty page whose
+// timer wakes it 30 times a second as the Mood page's does. Run it alone on a quiet
 // machine for the figures that count: --gtest_filter='*ThirtyFrames*' --gtest_repeat=3.
 TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
 {
@@ -274,8 +274,8 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         emptyPage = pageCost(browser, referenceSeconds, "0");
         browser.script("window.loopFrames = 0; let due = performance.now();"
                        "const step = () => { window.loopFrames += 1; const now = performance.now(); due += 1000 / 30;"
-                       "  if (due < now) due = now + 1000 / 30; setTimeout(() => requestAnimationFrame(step), due - now); };"
-                       "requestAnimationFrame(step);");
+                       "  if (due < now) due = now + 1000 / 30; setTimeout(step, due - now); };"
+                       "setTimeout(step, 0);");
         emptyLoop = pageCost(browser, referenceSeconds, "window.loopFrames");
     });
     std::string load = loadAverage();
@@ -287,7 +287,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     double bound = quiet ? 0.05 : 0.12;
     std::cout << "orb: " << orb.framesPerSecond << " frames a second, drawn at a pace of " << cadence << "; the page's main thread used "
               << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), an empty page " << emptyPage.share * 100
-              << "%, an empty page asking for " << emptyLoop.framesPerSecond << " frames a second " << emptyLoop.share * 100
+              << "%, an empty page woken " << emptyLoop.framesPerSecond << " times a second " << emptyLoop.share * 100
               << "% (load average " << loadBefore << " then " << load << ")\n";
     EXPECT_GE(cadence, 27) << "at load " << load;
     EXPECT_LE(cadence, 31);
