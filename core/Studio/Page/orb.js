@@ -93,7 +93,7 @@ const Orb = (() => {
 
   // A canvas of the cache, cleared and sized to hold at least width x height.
   function cleared(cache, name, width, height) {
-    const made = cache[name] || (cache[name] = new OffscreenCanvas(1, 1));
+    const made = cache[name] || (cache[name] = document.createElement("canvas"));
     made.width = Math.max(1, Math.ceil(width));
     made.height = Math.max(1, Math.ceil(height));
     return made;
