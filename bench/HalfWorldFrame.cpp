@@ -10,7 +10,8 @@
 // village in a kept buffer under steady rain (sad) and under a storm (angry, with its lightning
 // flashes over the whole view and the thunder's bolt), as the weather shows them; and the storm
 // while lightning flashes, a strike every other frame, so that each frame the flash's light
-// changes over the whole view.
+// changes over the whole view. The village's steady frames as the program draws them on a screen
+// at backing 1, a fixed number of them for counting instructions.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -20,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -142,6 +144,51 @@ void skyStep(benchmark::State& state)
         sky->frame(double(++frames) / 30);
 }
 
+// The village as the program shows it on a 1440 x 900 and a 2880 x 1800 screen at backing 1, in a
+// kept buffer: 300 steady frames after 40 that settle it, each timed frame stepped and drawn by
+// steadyFrame alone, so that a profiler can count just those (callgrind --toggle-collect).
+void warmUp(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
+{
+    scene.step(time);
+    if (!renderer.render(scene, target, zoom).ok())
+        std::abort();
+}
+
+// The share of the screen the frame wrote.
+[[gnu::noinline]] double steadyFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
+{
+    scene.step(time);
+    if (!renderer.render(scene, target, zoom).ok())
+        std::abort();
+    double written = 0;
+    for (const PixelBox& box : renderer.lastDamage())
+        written += double(box.area());
+    return written / (double(target.width) * target.height);
+}
+
+void villageSteady(benchmark::State& state, double width, double height)
+{
+    constexpr int settling = 40;
+    const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
+    static const bool installed = (HalfWorlds::install(), true);
+    (void)installed;
+    auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), Theme::village(), {});
+    scene->didMove();
+    std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
+    DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
+    Renderer renderer;
+    int zoom = int(scene->sceneCamera().pointsPerPixel);
+    std::uint64_t frames = 0;
+    for (int i = 0; i < settling; ++i)
+        warmUp(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    double written = 0;
+    for (auto _ : state)
+        written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+}
+void villageSteady1440(benchmark::State& state) { villageSteady(state, 1440, 900); }
+void villageSteady2880(benchmark::State& state) { villageSteady(state, 2880, 1800); }
+
 void copyDeviceBuffer(benchmark::State& state)
 {
     std::vector<std::uint8_t> device(std::size_t(screen.frame.width * screen.backing) * std::size_t(screen.frame.height * screen.backing) * 4, 1);
@@ -172,5 +219,7 @@ BENCHMARK(villageFrameKeptNightSky)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptRain)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptStorm)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptFlash)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageSteady2880)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
