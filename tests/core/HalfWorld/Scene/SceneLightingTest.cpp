@@ -20,6 +20,23 @@ std::ptrdiff_t countAt(const Node& parent, double z)
     return std::ranges::count_if(parent.children(), [z](const auto& child) { return child->zPosition == z; });
 }
 
+// A small lava world with a pool of lava and the wanderer, shared as a presented scene is: its
+// children's actions run only then.
+std::shared_ptr<HalfWorldScene> lavaScene(HalfWorldSettings settings = {})
+{
+    Theme theme = test::plainTheme();
+    theme.spec.liquid = "lava";
+    theme.spec.sea = WorldSpec::SeaSide::none;
+    theme.spec.frozenSea = false;
+    auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
+    map->fill(10, 8, 12, 10, Tile::water);
+    map->spawn = { 40, 40 };
+    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, std::move(settings));
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene->didMove();
+    return scene;
+}
+
 // The ground's judgement of the liquid, not the world spec's word alone, decides lava glows, the
 // lava look (34 motes) and whether open water sparkles.
 TEST(SceneLight, TheJudgedLiquidDecidesLavaGlowsMotesAndSparkles)
@@ -76,19 +93,9 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
     };
     for (const Case& c : { Case { "noon", 13, false }, Case { "midnight", 0, true } }) {
         SCOPED_TRACE(c.name);
-        Theme theme = test::plainTheme();
-        theme.spec.liquid = "lava";
-        theme.spec.sea = WorldSpec::SeaSide::none;
-        theme.spec.frozenSea = false;
-        auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
-        map->fill(10, 8, 12, 10, Tile::water);
-        map->spawn = { 40, 40 };
         HalfWorldSettings settings;
         settings.clock = std::make_shared<FixedSkyClock>(c.hour);
-        // Shared, as a presented scene is: its children's actions run only then.
-        auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, settings);
-        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
-        scene->didMove();
+        auto scene = lavaScene(settings);
         scene->step(1);
         ASSERT_TRUE(scene->sky);
         const Node& layer = *scene->lighting().nightLights().layer();
@@ -104,16 +111,7 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
 // frames, so that a glow is not drawn again for a change of about a level on every other frame.
 TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
 {
-    Theme theme = test::plainTheme();
-    theme.spec.liquid = "lava";
-    theme.spec.sea = WorldSpec::SeaSide::none;
-    theme.spec.frozenSea = false;
-    auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
-    map->fill(10, 8, 12, 10, Tile::water);
-    map->spawn = { 40, 40 };
-    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map);
-    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
-    scene->didMove();
+    auto scene = lavaScene();
     std::vector<const Node*> glows;
     for (const auto& child : scene->children()) {
         if (child->zPosition == lavaGlowZ && child->hasActions())
