@@ -147,7 +147,7 @@ void skyStep(benchmark::State& state)
 // The village as the program shows it on a 1440 x 900 and a 2880 x 1800 screen at backing 1, in a
 // kept buffer: 300 steady frames after 40 that settle it, each timed frame stepped and drawn by
 // steadyFrame alone, so that a profiler can count just those (callgrind --toggle-collect).
-void warmUp(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
+void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
 {
     scene.step(time);
     if (!renderer.render(scene, target, zoom).ok())
@@ -157,9 +157,7 @@ void warmUp(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& targe
 // The share of the screen the frame wrote.
 [[gnu::noinline]] double steadyFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
 {
-    scene.step(time);
-    if (!renderer.render(scene, target, zoom).ok())
-        std::abort();
+    drawFrame(scene, renderer, target, zoom, time);
     double written = 0;
     for (const PixelBox& box : renderer.lastDamage())
         written += double(box.area());
@@ -180,7 +178,7 @@ void villageSteady(benchmark::State& state, double width, double height)
     int zoom = int(scene->sceneCamera().pointsPerPixel);
     std::uint64_t frames = 0;
     for (int i = 0; i < settling; ++i)
-        warmUp(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     double written = 0;
     for (auto _ : state)
         written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);

@@ -121,8 +121,9 @@ endfunction()
 # `using namespace dioravel` is in sight. Unity builds change no result: each file's code and the
 # build flags stay as they are. Small batches keep a developer's rebuild after one change short; the
 # CI presets, which build everything once on few cores, compile each target as one batch (0: no
-# limit), so that the shared headers are parsed once a target: on the largest targets that took
-# about half the compile time of batches of 8, and at most 1.4 GB.
+# limit), so that the shared headers are parsed once a target: about a tenth less compile time over
+# the whole normal build and a sixth less over the sanitizer build than batches of 8 (most targets
+# have 8 files or fewer), at most 1.4 GB for the largest target.
 option(DIORAVEL_UNITY "Compile libraries and tests a batch of files at a time" ON)
 set(DIORAVEL_UNITY_BATCH 8 CACHE STRING "Files in one unity batch (0: a whole target in one)")
 
