@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace dioravel {
 
 namespace {
@@ -12,8 +14,10 @@ std::optional<std::int64_t> integral(const nlohmann::json& value)
     if (value.is_number_integer())
         return value.get<std::int64_t>();
     if (value.is_number_float()) {
+        // A reply may hold any number: only one a count can be is converted (1e26 or NaN cannot).
+        constexpr double limit = 0x1p63;
         double v = value.get<double>();
-        if (v == double(std::int64_t(v)))
+        if (v >= -limit && v < limit && v == std::trunc(v))
             return std::int64_t(v);
     }
     return std::nullopt;

@@ -19,6 +19,14 @@ TEST(MessageStream, OnlyDataLinesWithObjectsCount)
     EXPECT_TRUE(stream.pending().empty());
     EXPECT_EQ(stream.line("data:{\"type\":\"message_start\",\"message\":{\"usage\":{\"input_tokens\":12.0}}}", collect), MessageStream::Read::more);
     EXPECT_EQ(stream.inputTokens(), 12);
+    // Counts no whole number of tokens can be are read as none.
+    for (const char* count : { "1.5", "1.24444e+26", "-1e19", "9223372036854775808.0" }) {
+        std::string line = std::string("data:{\"type\":\"message_start\",\"message\":{\"usage\":{\"input_tokens\":") + count + "}}}";
+        EXPECT_EQ(stream.line(line, collect), MessageStream::Read::more) << count;
+        EXPECT_EQ(stream.inputTokens(), 0) << count;
+    }
+    EXPECT_EQ(stream.line("data:{\"type\":\"message_start\",\"message\":{\"usage\":{\"input_tokens\":12.0}}}", collect), MessageStream::Read::more);
+    EXPECT_EQ(stream.inputTokens(), 12);
     EXPECT_EQ(stream.line("data: {\"type\":\"message_delta\",\"usage\":{\"output_tokens\":\"7\"}}", collect), MessageStream::Read::more);
     EXPECT_EQ(stream.outputTokens(), 0);
     EXPECT_EQ(stream.line("data: {\"type\":\"content_block_delta\",\"delta\":{\"text\":\"a\\n\\nb\"}}", collect), MessageStream::Read::more);
