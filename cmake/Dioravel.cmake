@@ -27,11 +27,9 @@ set(DIORAVEL_SLOW_TEST_FILES_PER_SHARD 3)
 
 # Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
 # compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
-# optimised code paths that the sanitizers are there to watch, and without the fuzzer's coverage
-# counters, which only the libraries and the fuzz targets' own files need (a fifth off the largest
-# test batch). The ci preset compiles them at -O1, a quarter cheaper than -O2, where GCC still looks
-# at their data flow for its warnings; the libraries stay at -O2, so the tests exercise the code
-# that ships.
+# optimised code paths that the sanitizers are there to watch. The ci preset compiles them at -O1,
+# a quarter cheaper than -O2, where GCC still looks at their data flow for its warnings; the
+# libraries stay at -O2, so the tests exercise the code that ships.
 set(DIORAVEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test files (a ;-list), such as -O0")
 if(DIORAVEL_TESTS)
   target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
