@@ -61,13 +61,17 @@ const Effect& swappingEffect()
     return effect;
 }
 
-Image background()
+// Seeded noise under every drawn case, made once: each case draws over copies.
+const Image& background()
 {
-    Image image = Image::blank(targetWidth, targetHeight);
-    std::mt19937 random(7);
-    for (std::uint8_t& byte : image.pixels)
-        byte = std::uint8_t(random());
-    return image;
+    static const Image backdrop = [] {
+        Image image = Image::blank(targetWidth, targetHeight);
+        std::mt19937 random(7);
+        for (std::uint8_t& byte : image.pixels)
+            byte = std::uint8_t(random());
+        return image;
+    }();
+    return backdrop;
 }
 
 struct Geometry {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace dioravel {
 namespace {
 
@@ -34,10 +37,12 @@ TEST(WorldSceneFrames, KeptBufferFramesEqualFullRedraws)
         DeviceBuffer target { kept.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, true };
         Renderer renderer;
         Renderer fresh;
+        Image full = Image::blank(width, height);
         for (int frame = 0; frame < 75; ++frame) {
             scene->step(100 + frame / 30.0);
             ASSERT_TRUE(renderer.render(*scene, target, scene->zoom()).ok());
-            Image full = Image::blank(width, height);
+            // Blank as a new picture, without allocating one a frame (costly under the sanitizers).
+            std::fill(full.pixels.begin(), full.pixels.end(), std::uint8_t(0));
             ASSERT_TRUE(fresh.render(*scene, { full.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra }, scene->zoom()).ok());
             ASSERT_EQ(kept, full) << "frame " << frame;
         }
