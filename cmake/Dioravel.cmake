@@ -25,11 +25,11 @@ set(DIORAVEL_TEST_FILES_PER_SHARD 8)
 # then spread over about one share each instead of two or three adding up in one.
 set(DIORAVEL_SLOW_TEST_FILES_PER_SHARD 3)
 
-# Extra compile options of the tests' own files, not of the libraries they test: the ci-asan preset
-# compiles them at -O0, where they cost far less under the sanitizers, while the libraries keep the
-# optimised code paths that the sanitizers are there to watch. The ci preset compiles them at -O1,
-# a quarter cheaper than -O2, where GCC still looks at their data flow for its warnings; the
-# libraries stay at -O2, so the tests exercise the code that ships.
+# Extra compile options of the tests' own files, not of the libraries they test: the CI presets
+# compile them at -O0, a fifth cheaper than -O1 under GCC and far cheaper under the sanitizers,
+# while the libraries keep the optimised code paths that ship and that the sanitizers are there to
+# watch. A test whose own loops then cost much keeps its data ready-made (a picture made once and
+# copied, a buffer reused) rather than asking for optimisation.
 set(DIORAVEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test files (a ;-list), such as -O0")
 if(DIORAVEL_TESTS)
   target_compile_options(dioravel_test_support PRIVATE ${DIORAVEL_TEST_COMPILE_OPTIONS})
