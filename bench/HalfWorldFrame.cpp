@@ -10,8 +10,9 @@
 // village in a kept buffer under steady rain (sad) and under a storm (angry, with its lightning
 // flashes over the whole view and the thunder's bolt), as the weather shows them; and the storm
 // while lightning flashes, a strike every other frame, so that each frame the flash's light
-// changes over the whole view. The village's steady frames as the program draws them on a screen
-// at backing 1, a fixed number of them for counting instructions.
+// changes over the whole view. The village's steady frames, and a generated and a lava world's,
+// as the program draws them on a screen at backing 1, a fixed number of them for counting
+// instructions.
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -164,13 +165,13 @@ void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& ta
     return written / (double(target.width) * target.height);
 }
 
-void villageSteady(benchmark::State& state, double width, double height)
+void steady(benchmark::State& state, const Theme& theme, HalfWorldSettings settings, double width, double height)
 {
     constexpr int settling = 40;
     const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
     static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
-    auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), Theme::village(), {});
+    auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
     DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
@@ -184,8 +185,44 @@ void villageSteady(benchmark::State& state, double width, double height)
         written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
 }
-void villageSteady1440(benchmark::State& state) { villageSteady(state, 1440, 900); }
-void villageSteady2880(benchmark::State& state) { villageSteady(state, 2880, 1800); }
+void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), {}, 1440, 900); }
+void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), {}, 2880, 1800); }
+// Draws from a fixed seed (splitmix64), so that runs to compare draw the same frames.
+class SeededRandom final : public RandomSource {
+public:
+    double uniform(double low, double high) override { return high <= low ? low : low + (high - low) * double(next() >> 11) * 0x1p-53; }
+    std::int64_t uniformInt(std::int64_t low, std::int64_t high) override
+    {
+        return high <= low ? low : low + std::int64_t(next() % (std::uint64_t(high - low) + 1));
+    }
+    bool coin() override { return (next() & 1) != 0; }
+
+private:
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    }
+    std::uint64_t m_state = 12345;
+};
+
+// Generated worlds in the early afternoon, through the post effect, whose slow terms step every
+// second or so: 300 frames hold about ten of each term's steps. Their scenes draw from a fixed
+// seed.
+void generatedSteady(benchmark::State& state, const char* liquid)
+{
+    SeededRandom random;
+    RandomSource::setShared(&random);
+    HalfWorldSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(13);
+    settings.random = &random;
+    steady(state, generated(false, liquid), std::move(settings), 1440, 900);
+    RandomSource::setShared(nullptr);
+}
+void generatedSteady1440(benchmark::State& state) { generatedSteady(state, nullptr); }
+void lavaSteady1440(benchmark::State& state) { generatedSteady(state, "lava"); }
 
 void copyDeviceBuffer(benchmark::State& state)
 {
@@ -219,5 +256,7 @@ BENCHMARK(villageFrameKeptStorm)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptFlash)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageSteady2880)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(generatedSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(lavaSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
