@@ -26,6 +26,9 @@ struct PostEffectContext {
     // last frame, and the source changed since only in the regions: pixels of the regions whose
     // output stays the same may then be left alone.
     bool targetHoldsLastOutput = false;
+    // For an effect that `marksChanges`, when target holds its last output: the effect marks in
+    // it (at least) the pixels of target whose value it changed, which alone are shown again.
+    Damage* changes = nullptr;
 };
 
 // Runs once a frame over the composited art buffer: reads source, writes the context's regions of
@@ -46,6 +49,8 @@ struct PostEffect {
     TimeChanges timeChanges;
     // In art pixels.
     int reach = 0;
+    // Whether the function marks the pixels it changed in the context's `changes`.
+    bool marksChanges = false;
 };
 
 }

@@ -265,6 +265,13 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
         post.function(context, m_art, m_post);
         return;
     }
+    if (post.marksChanges) {
+        m_damage.reset(m_post.width, m_post.height);
+        PostEffectContext marking = context;
+        marking.changes = &m_damage;
+        post.function(marking, m_art, m_post);
+        return;
+    }
     // An effect of time rewrites every pixel at each of its steps, most of them with what they
     // held: only the tiles whose output changed are shown again.
     std::size_t bytes = 0;

@@ -37,6 +37,10 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     frame.grade.resize(blurSum + 1);
     for (int k = 0; k <= blurSum; ++k)
         frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
+    frame.bloomFrom = 0;
+    while (frame.bloomFrom < 256 && !(float(frame.bloomFrom) / 255.0f - in.fx[1] > 0))
+        ++frame.bloomFrom;
+    frame.lightsKeepColour = in.grade[0] <= 0.9f;
     double coefficient = 1;
     for (int k = 0; k < 5; ++k) {
         coefficient *= (double(gamma) - k) / (k + 1);
@@ -103,56 +107,144 @@ void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<flo
         frame.shaftLattice[std::size_t(k - low)] = mix(hash2(float(k), iy), hash2(float(k), iy + 1), frame.shaftWeightY);
 }
 
-// The rows that changed since the last frame, copied into colour planes with clamped margins,
-// with what each pixel gives to its neighbours' bloom. Comparing rows costs little, and most
-// frames change few rows: those run on this thread. With `within`, only rows that some of the
-// regions cross can have changed.
-void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool,
-    std::optional<std::span<const PixelBox>> within)
+// Runs of pixels of a row that differ from what it held, fewer than this many apart taken as one.
+constexpr int changeGap = 4;
+// Runs of stale pixels fewer than this many apart are made again as one.
+constexpr int staleGap = 8;
+
+// Calls f(low, high) for each run of pixels of a row that differ between now and was.
+template <class F>
+void forEachChange(const Packed* now, const Packed* was, int width, F f)
 {
-    frame.rowInRegions.assign(std::size_t(frame.height), !within);
-    for (const PixelBox& region : within.value_or(std::span<const PixelBox>()))
-        std::fill(frame.rowInRegions.begin() + std::clamp(region.top, 0, frame.height),
-            frame.rowInRegions.begin() + std::clamp(region.bottom, 0, frame.height), true);
-    const float bloomThreshold = in.fx[1];
-    parallelRows(pool, frame.height, fresh ? rowsPerBand * 4 : frame.height, [&, w = frame.width, st = frame.stride](int begin, int end) {
-        const int width = w, stride = st;
-        const std::size_t rowBytes = std::size_t(width) * 4;
-        for (int row = begin; row < end; ++row) {
-            const std::uint8_t* in8 = source.pixel(0, row);
-            std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
-            std::uint64_t tiles = fresh ? frame.allTiles : frame.rowInRegions[std::size_t(row)] ? frame.changedTiles(in8, was) : 0;
-            frame.changed[std::size_t(row)] = tiles;
-            if (tiles == 0)
-                continue;
-            forEachRun(tiles, frame.tileWidth, width, [&](int low, int high) {
-                std::memcpy(was + std::size_t(low) * 4, in8 + std::size_t(low) * 4, std::size_t(high - low) * 4);
-                frame.copyColumns(row, in8, low, high, bloomThreshold);
-            });
-            std::uint8_t brightest = 0;
-            for (int k = 0; k < 3; ++k) {
-                const std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(stride);
-                brightest = std::max(brightest, *std::max_element(plane, plane + stride));
-            }
-            frame.rowBlooms[std::size_t(row)] = float(brightest) / 255.0f - bloomThreshold > 0;
+    constexpr int block = 8;
+    int x = 0;
+    while (x < width) {
+        // Most pixels are the same: blocks of them are passed over whole.
+        for (; x + block <= width; x += block) {
+            std::uint64_t a[block / 2], b[block / 2];
+            std::memcpy(a, now + x, sizeof a);
+            std::memcpy(b, was + x, sizeof b);
+            if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) != 0)
+                break;
         }
-    });
+        while (x < width && now[x] == was[x])
+            ++x;
+        if (x >= width)
+            return;
+        int low = x, last = x;
+        for (++x; x < width && x - last <= changeGap; ++x)
+            if (now[x] != was[x])
+                last = x;
+        f(low, last + 1);
+        x = last + 1;
+    }
 }
 
-// One row: the kept terms made again where the art changed within reach, the time terms when
+// Whether any colour channel of the pixels gives bloom.
+bool anyBlooms(const Packed* pixels, int n, int from)
+{
+    for (int x = 0; x < n; ++x) {
+        Packed p = pixels[x];
+        if (int(p & 0xff) >= from || int(p >> 8 & 0xff) >= from || int(p >> 16 & 0xff) >= from)
+            return true;
+    }
+    return false;
+}
+
+// The pixels that changed since the last frame, copied into colour planes with clamped margins,
+// with what each pixel gives to its neighbours' bloom, and the pixels whose kept terms read them
+// marked stale. Comparing rows costs little, and most frames change few rows: those run on this
+// thread. With `onlyRegions`, only the pixels of the regions can have changed.
+void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool, bool onlyRegions)
+{
+    frame.stale.clear();
+    const float bloomThreshold = in.fx[1];
+    auto rowBlooms = [&frame, bloomThreshold](int row) {
+        std::uint8_t brightest = 0;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint8_t* plane = frame.planes[std::size_t(k)].data() + std::size_t(row) * std::size_t(frame.stride);
+            brightest = std::max(brightest, *std::max_element(plane, plane + frame.stride));
+        }
+        frame.rowBlooms[std::size_t(row)] = float(brightest) / 255.0f - bloomThreshold > 0;
+    };
+    const std::size_t rowBytes = std::size_t(frame.width) * 4;
+    if (fresh) {
+        parallelRows(pool, frame.height, rowsPerBand * 4, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                std::memcpy(frame.previous.data() + std::size_t(row) * rowBytes, source.pixel(0, row), rowBytes);
+                frame.copyColumns(row, source.pixel(0, row), 0, frame.width, bloomThreshold);
+                rowBlooms(row);
+            }
+        });
+        frame.stale.markAll();
+        return;
+    }
+    for (int row = 0; row < frame.height; ++row) {
+        const std::uint8_t* in8 = source.pixel(0, row);
+        std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
+        const auto* now = reinterpret_cast<const Packed*>(in8);
+        auto* before = reinterpret_cast<Packed*>(was);
+        bool changed = false;
+        auto take = [&](int low, int high) {
+            // Most rows do not change at all: one comparison of the whole part tells.
+            if (std::memcmp(now + low, before + low, std::size_t(high - low) * 4) == 0)
+                return;
+            changed = true;
+            forEachChange(now + low, before + low, high - low, [&](int first, int end) {
+                first += low;
+                end += low;
+                bool blooms = anyBlooms(before + first, end - first, frame.bloomFrom) || anyBlooms(now + first, end - first, frame.bloomFrom);
+                std::memcpy(before + first, now + first, std::size_t(end - first) * 4);
+                frame.copyColumns(row, in8, first, end, bloomThreshold);
+                frame.markStale(row, first, end, blooms);
+            });
+        };
+        if (onlyRegions)
+            frame.regions.forEachRun(row, 1, take);
+        else
+            take(0, frame.width);
+        if (changed)
+            rowBlooms(row);
+    }
+}
+
+// Marks the tiles of a row's columns [low, high) whose pixels differ between now and was.
+void markShown(FrameState& frame, int row, int low, const Packed* now, const Packed* was, int n)
+{
+    constexpr int side = Damage::tileSide;
+    if (std::memcmp(now, was, std::size_t(n) * sizeof(Packed)) == 0)
+        return;
+    int runStart = -1, runEnd = -1;
+    for (int x = 0; x < n;) {
+        const int tile = (low + x) / side;
+        const int end = std::min(n, (tile + 1) * side - low);
+        bool differs = std::memcmp(now + x, was + x, std::size_t(end - x) * sizeof(Packed)) != 0;
+        if (differs) {
+            if (runEnd != tile) {
+                if (runStart >= 0)
+                    frame.shown.mark(row, runStart, runEnd);
+                runStart = tile;
+            }
+            runEnd = tile + 1;
+        }
+        x = end;
+    }
+    if (runStart >= 0)
+        frame.shown.mark(row, runStart, runEnd);
+}
+
+// One row: the kept terms made again where they read art that changed, the time terms when
 // they moved on, and the finish of the regions' columns into the target; with `onlyStale`, only of
-// the columns whose kept terms were made again, since the target holds the others' output.
+// the columns whose kept terms were made again, since the target holds the others' output. With
+// `marking`, the tiles whose pixels the finish changed are marked shown.
 void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float shaftsTime, const NewTerms& moving, bool onlyStale,
-    int row, std::span<const PixelBox> regions, const Image& source, Image& target)
+    bool marking, int row, const Image& source, Image& target)
 {
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
     thread_local RowScratch scratch;
     scratch.resize(width);
-    forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) {
-        low = std::max(0, low - reach);
-        keepTerms(frame, in, ring, scratch, row, low, std::min(width, high + reach) - low);
-    });
+    frame.stale.forEachRun(row, staleGap, [&](int low, int high) { keepTerms(frame, in, ring, scratch, row, low, high - low); });
 
     const bool fogOn = in.extra[1] > 0;
     const bool shaftsOn = in.shafts[3] != 0;
@@ -170,31 +262,19 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
     const float* vignetteRow = frame.vignette.data() + at;
     auto finish = [&](int left, int right) {
+        if (marking)
+            std::copy(out + left, out + right, scratch.before.begin());
         Finish { in, right - left, hazeAt }.run(fogOn, frame.keptRow(row, left), lifted + left, fogAmount + left, shine + left,
             vignetteRow + left, art + left, out + left);
+        if (marking)
+            markShown(frame, row, left, out + left, scratch.before.data(), right - left);
     };
-    for (const PixelBox& region : regions) {
-        if (row < region.top || row >= region.bottom)
-            continue;
-        int left = std::max(0, region.left);
-        int right = std::min(width, region.right);
-        if (left >= right)
-            continue;
-        if (!onlyStale) {
-            finish(left, right);
-            continue;
-        }
-        // The stale runs as the kept terms were made again, each column once.
-        int done = left;
-        forEachRun(frame.stale[std::size_t(row)], frame.tileWidth, width, [&](int low, int high) {
-            low = std::max(done, low - reach);
-            high = std::min(right, high + reach);
-            if (low < high) {
-                finish(low, high);
-                done = high;
-            }
-        });
-    }
+    // Columns of the stale runs outside the regions, joined to them, hold kept and time terms as
+    // they were, and so the output the target holds.
+    if (onlyStale)
+        frame.stale.forEachRun(row, staleGap, finish, &frame.regions);
+    else
+        frame.regions.forEachRun(row, 1, finish);
 }
 
 }
@@ -235,7 +315,7 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& times, const Image& 
 }
 
 void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& source, Image& target, WorkerPool& pool,
-    std::span<const PixelBox> regions, bool targetKept)
+    std::span<const PixelBox> regions, bool targetKept, Damage* changes)
 {
     if (target.width != source.width || target.height != source.height) {
         target.width = source.width;
@@ -263,8 +343,12 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     // shaded then.
     const bool continuing = targetKept && !fresh && frame.lastTarget == target.pixels.data();
     frame.lastTarget = target.pixels.data();
-    takeChanges(frame, in, source, fresh, pool, continuing ? std::optional(regions) : std::nullopt);
-    double staleShare = frame.markStale();
+    frame.regions.clear();
+    for (const PixelBox& region : regions)
+        for (int row = std::max(0, region.top); row < std::min(frame.height, region.bottom); ++row)
+            frame.regions.mark(row, region.left, region.right);
+    takeChanges(frame, in, source, fresh, pool, continuing);
+    const double staleShare = frame.stale.blockShare();
     // Where neither the art within reach nor the time terms changed, the output is what the
     // target holds.
     const bool onlyStale = continuing && !moving.any();
@@ -274,8 +358,15 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, times[2], moving, onlyStale, row, regions, source, target);
+            shadeRow(frame, in, ring, times[2], moving, onlyStale, changes != nullptr, row, source, target);
     });
+    if (!changes)
+        return;
+    // A box for each run of tiles changed in any row of a row of tiles.
+    constexpr int side = Damage::tileSide;
+    for (int top = 0; top < frame.height; top += side)
+        frame.shown.forEachRunOf(top, top + side, 1, [&](int low, int high) { changes->add({ low * side, top, high * side, top + side }); });
+    frame.shown.clear();
 }
 
 std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
@@ -286,10 +377,11 @@ std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
     // The slow terms are drawn at the start of their steps.
     const TimeSteps steps = timeSteps(shaderInputs(post->uniforms));
     post->reach = reach;
+    post->marksChanges = true;
     post->timeChanges = [steps](double then, double now) { return steps.at(then) != steps.at(now); };
     post->function = [shader, steps](const PostEffectContext& context, const Image& source, Image& target) {
         shader->shade(shaderInputs(context.uniforms), steps.at(context.time), source, target, WorkerPool::shared(), context.regions,
-            context.targetHoldsLastOutput);
+            context.targetHoldsLastOutput, context.changes);
     };
     return post;
 }

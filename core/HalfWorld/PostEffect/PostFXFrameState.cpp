@@ -1,6 +1,7 @@
 #include "core/HalfWorld/PostEffect/PostFXFrameState.h"
 
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+#include "platform/stage/Damage.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,11 +31,9 @@ void FrameState::resize(int w, int h)
     lifted.resize(pixels);
     fogAmount.resize(pixels);
     shine.resize(pixels);
-    tileWidth = (w + maxTiles - 1) / maxTiles;
-    int tiles = (w + tileWidth - 1) / tileWidth;
-    allTiles = tiles == maxTiles ? ~std::uint64_t(0) : (std::uint64_t(1) << tiles) - 1;
-    changed.resize(std::size_t(h));
-    stale.resize(std::size_t(h));
+    stale.reset(w, h);
+    regions.reset(w, h);
+    shown.reset((w + Damage::tileSide - 1) / Damage::tileSide, h);
     for (int k = 0; k < 3; ++k) {
         planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
         excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
@@ -47,20 +46,6 @@ void FrameState::resize(int w, int h)
     noExcess.assign(std::size_t(stride), 0.0f);
     shaftSin.resize(std::size_t(w));
     shaftCos.resize(std::size_t(w));
-}
-
-std::uint64_t FrameState::changedTiles(const std::uint8_t* now, const std::uint8_t* was) const
-{
-    std::uint64_t tiles = 0;
-    // Most rows do not change at all: one comparison of the whole row tells.
-    if (std::memcmp(now, was, std::size_t(width) * 4) == 0)
-        return tiles;
-    for (int x = 0, tile = 0; x < width; x += tileWidth, ++tile) {
-        std::size_t bytes = std::size_t(std::min(tileWidth, width - x)) * 4;
-        if (std::memcmp(now + std::size_t(x) * 4, was + std::size_t(x) * 4, bytes) != 0)
-            tiles |= std::uint64_t(1) << tile;
-    }
-    return tiles;
 }
 
 void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold)
@@ -94,17 +79,19 @@ void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high
     }
 }
 
-double FrameState::markStale()
+void FrameState::markStale(int row, int low, int high, bool blooms)
 {
-    std::size_t count = 0;
-    for (int row = 0; row < height; ++row) {
-        std::uint64_t tiles = 0;
-        for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
-            tiles |= changed[std::size_t(r)];
-        stale[std::size_t(row)] = tiles;
-        count += std::size_t(std::popcount(tiles));
+    // A pixel's own terms read it; the sharp band's blur is the pixel alone, and a pixel that gives
+    // no bloom before or after adds nothing to its neighbours' bloom.
+    const int around = blooms ? reach : lightsKeepColour ? innerReach : 0;
+    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+        int by = blurred[std::size_t(r)] ? reach : std::abs(r - row) <= around ? around : -1;
+        if (r == row)
+            by = std::max(by, 0);
+        // Whole blocks of the widest vectors, so that the loops over them run in whole vectors.
+        if (by >= 0)
+            stale.mark(r, (low - by) & -staleBlock, (high + by + staleBlock - 1) & -staleBlock);
     }
-    return double(count) / (double(std::popcount(allTiles)) * double(height));
 }
 
 namespace {

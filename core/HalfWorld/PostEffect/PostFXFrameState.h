@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/PostEffect/PostFXFinish.h"
 #include "core/HalfWorld/PostEffect/PostFXNoiseLayer.h"
+#include "core/HalfWorld/PostEffect/PostFXRowMarks.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 
@@ -19,20 +20,11 @@ namespace dioravel::PostFX {
 // the copied planes, and how far a changed pixel changes its neighbours' kept terms.
 inline constexpr int reach = 5;
 inline constexpr int pad = reach;
+// How far the inner bloom ring is, which the light mask of a pixel reads.
+inline constexpr int innerReach = 2;
 inline constexpr int blurSum = 13 * 255;
-inline constexpr int maxTiles = 64;
-
-// Calls f(low, high) with the columns of each run of neighbouring tiles in a row's set.
-template <class F>
-inline void forEachRun(std::uint64_t tiles, int tileWidth, int width, F f)
-{
-    while (tiles != 0) {
-        int first = std::countr_zero(tiles);
-        int end = first + std::countr_one(tiles >> first);
-        f(first * tileWidth, std::min(width, end * tileWidth));
-        tiles = end >= maxTiles ? 0 : tiles >> end << end;
-    }
-}
+// Stale pixels are made again in aligned blocks of this many columns.
+inline constexpr int staleBlock = 16;
 
 // What the shader keeps from frame to frame.
 struct FrameState {
@@ -43,11 +35,10 @@ struct FrameState {
     // The art last shaded and the inputs it was shaded with; none until the first frame.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;
-    // Each row's tiles of columns that changed since the last frame, and those with a change in
-    // the rows within reach, one bit a tile.
-    int tileWidth = 1;
-    std::uint64_t allTiles = 0;
-    std::vector<std::uint64_t> changed, stale;
+    // The pixels whose kept terms read a pixel that changed since the last frame.
+    RowMarks stale;
+    // The tiles of the target (Damage::tileSide pixels wide, one row high) whose pixels changed.
+    RowMarks shown;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
@@ -57,6 +48,10 @@ struct FrameState {
     std::array<std::vector<float>, 3> added;
     std::vector<float> clearDark;
     std::vector<float> grade; // by the sum of 13 channel bytes
+    // The lowest channel byte that gives bloom, and whether lights keep their own colour (the
+    // light mask is on).
+    int bloomFrom = 256;
+    bool lightsKeepColour = false;
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
@@ -68,8 +63,8 @@ struct FrameState {
     std::optional<std::pair<std::array<float, 3>, Vec2>> termsMadeFor;
     // The buffer the last frame was written into.
     const std::uint8_t* lastTarget = nullptr;
-    // Rows this frame's regions cross.
-    std::vector<bool> rowInRegions;
+    // The columns of this frame's regions.
+    RowMarks regions;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
     std::vector<float> shaftLattice;
@@ -78,16 +73,15 @@ struct FrameState {
 
     void resize(int w, int h);
 
-    // The tiles changed in a row: those whose bytes differ from the last frame's.
-    std::uint64_t changedTiles(const std::uint8_t* now, const std::uint8_t* was) const;
-
     // Columns [low, high) of a row of the art into the colour planes, with the margins when
     // they are at an edge, and what each gives to its neighbours' bloom.
     void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold);
 
-    // Tiles with a change in the rows within reach; their columns widened by the reach on each
-    // side are those whose kept terms read a changed pixel. Returns their share of all tiles.
-    double markStale();
+    // Marks as stale the pixels whose kept terms read columns [low, high) of a row, which
+    // changed: the pixels themselves, those of blurred rows within reach, and those around
+    // whose bloom (when one of the pixels gave bloom before or gives it now) or light mask reads
+    // them.
+    void markStale(int row, int low, int high, bool blooms);
 
     // What changes with time in a row, each when asked for: the dapple's brightness factor, and
     // the fog and shaft amounts (a row of zeros stands for them when they are off); the shafts at

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace dioravel::PostFX {
@@ -15,6 +16,8 @@ struct RowScratch {
     std::vector<float> emissive;
     std::vector<float> darken;
     std::vector<float> lattice;
+    // What the target held where a row is finished.
+    std::vector<std::uint32_t> before;
     // Stands for the fog and shafts of a row that has none.
     std::vector<float> zeros;
 
@@ -29,6 +32,7 @@ struct RowScratch {
             sum[std::size_t(k)].resize(size);
         }
         emissive.resize(size);
+        before.resize(size);
         darken.resize(size);
     }
 };

@@ -90,8 +90,9 @@ public:
     // frames wrote, which must be what this one would write there. With `targetKept`, target
     // holds what the last call wrote into it and the source differs from the last call's only in
     // the regions: pixels of the regions whose output cannot have changed are left as they are.
+    // With `changes`, the pixels of target that this call changed are marked in it.
     void shade(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool,
-        std::span<const PixelBox> regions, bool targetKept = false);
+        std::span<const PixelBox> regions, bool targetKept = false, Damage* changes = nullptr);
 
 private:
     std::unique_ptr<FrameState> m_frame;

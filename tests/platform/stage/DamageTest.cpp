@@ -174,15 +174,20 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
     auto stepped = std::make_shared<PostEffect>();
     stepped->reach = 1;
     stepped->timeChanges = [=](double then, double now) { return step(then) != step(now); };
+    // When it marks its changes, it marks just the pixels it changed.
     stepped->function = [=](const PostEffectContext& context, const Image& source, Image& target) {
         auto at = [&](int x, int y) { return source.pixel(std::clamp(x, 0, source.width - 1), std::clamp(y, 0, source.height - 1)); };
         for (const PixelBox& region : context.regions) {
             for (int y = region.top; y < region.bottom; ++y) {
                 for (int x = region.left; x < region.right; ++x) {
                     std::uint8_t* out = target.pixel(x, y);
+                    std::uint8_t was[4];
+                    std::copy_n(out, 4, was);
                     std::copy_n(at(x, y), 4, out);
                     out[0] = std::max({ at(x - 1, y)[0], at(x + 1, y)[0], at(x, y - 1)[0], at(x, y + 1)[0] });
                     out[2] = std::uint8_t(step(context.time) * 37);
+                    if (context.changes && !std::equal(was, was + 4, out))
+                        context.changes->add({ x, y, x + 1, y + 1 });
                 }
             }
         }
@@ -209,6 +214,7 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
         [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
         [&](int f) { swapped->dependsOnTimeOrCamera = f % 2 == 0; },
         [&](int) { post = scene->postEffect = post == swapped ? stepped : swapped; },
+        [&](int f) { stepped->marksChanges = f % 3 != 0; },
         [&](int f) { scene->keptBelowDepths = f % 4 == 3 ? std::vector<double> { 0.5 } : keptDepths; },
         // Across a kept depth of 1.5 and back, keeping its place in the order.
         [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },

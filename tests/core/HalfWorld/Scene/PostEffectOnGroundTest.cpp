@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 
 using namespace dioravel;
 using Light::Look;
@@ -149,17 +151,24 @@ int largestDifference(const Image& a, const Image& b)
 
 // Shading only around what changed, with the slow terms stepped, gives every frame exactly as a
 // whole shade at the same times: a lamp moves over the ground (to an edge too), stands still while
-// the terms step on, together or some alone, and the look changes under it. The same when the
-// target keeps the last frame and only what may have changed of the regions is shaded again.
+// the terms step on, together or some alone, and the look changes under it, by day and by night
+// (when lamps keep their colour); a dim spot that gives no bloom changes in the sharp band and in
+// the blurred one, over ground that gives none. The same when the target keeps the last frame and only what may have changed of
+// the regions is shaded again, which marks every pixel it changed.
 TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
 {
     VirtualClock clock;
     MainQueue queue(clock);
     WorkerPool pool(queue, 3, "postfx-test");
-    const Image ground = groundOf(false, 12345);
+    // The ground at half its brightness, so that only the lamp gives bloom.
+    Image ground = groundOf(false, 12345);
     ASSERT_FALSE(ground.empty());
+    for (std::size_t i = 0; i < ground.pixels.size(); ++i)
+        if (i % 4 != 3)
+            ground.pixels[i] = std::uint8_t(ground.pixels[i] / 2);
     struct Frame {
         int lampX, lampY;
+        int dimX, dimY;
         Mood mood;
         double time;
     };
@@ -170,28 +179,39 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
     ASSERT_LT(day.shafts + 0.1, day.dapple);
     const double dayStart = 10 * day.dapple + 0.01;
     const Frame frames[] = {
-        { 100, 70, Mood::gloom, 5.0 },
-        { 104, 72, Mood::gloom, 5.1 }, // moved within a step
-        { 104, 72, Mood::gloom, 5.2 }, // still
-        { 104, 72, Mood::gloom, 9.5 }, // still, every term stepped on
-        { 236, 0, Mood::gloom, 9.6 }, // to the top right corner
-        { 30, 140, Mood::day, dayStart }, // another look
-        { 31, 140, Mood::day, dayStart + 0.05 },
-        { 31, 140, Mood::day, dayStart + day.shafts }, // the shafts step on, the dapple not
-        { 33, 141, Mood::day, dayStart + day.shafts + 0.05 },
+        { 100, 70, 60, 70, Mood::gloom, 5.0 },
+        { 104, 72, 60, 70, Mood::gloom, 5.1 }, // moved within a step
+        { 104, 72, 61, 70, Mood::gloom, 5.2 }, // the dim spot moved in the sharp band
+        { 104, 72, 61, 2, Mood::gloom, 5.25 }, // and into the blurred band at the top
+        { 104, 72, 63, 3, Mood::gloom, 5.3 },
+        { 104, 72, 63, 3, Mood::gloom, 9.5 }, // still, every term stepped on
+        { 236, 0, 63, 3, Mood::gloom, 9.6 }, // to the top right corner
+        { 30, 140, 63, 3, Mood::day, dayStart }, // another look
+        { 31, 140, 63, 3, Mood::day, dayStart + 0.05 },
+        { 31, 140, 63, 3, Mood::day, dayStart + day.shafts }, // the shafts step on, the dapple not
+        { 33, 141, 64, 3, Mood::day, dayStart + day.shafts + 0.05 },
+        { 80, 60, 64, 3, Mood::night, 20 }, // lamps keep their colour by night
+        { 81, 60, 64, 3, Mood::night, 20.05 },
+        { 81, 60, 120, 75, Mood::night, 20.1 },
+        { 81, 60, 121, 75, Mood::night, 20.15 },
+        { 81, 60, 85, 61, Mood::night, 20.2 }, // beside the lamp
+        { 81, 60, 86, 63, Mood::night, 20.25 },
     };
-    PostFX::Shader regional, kept, whole;
+    PostFX::Shader regional, kept;
     Image regionalTarget, keptTarget, wholeTarget;
     const Frame* last = nullptr;
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.time);
         Image scene = ground;
+        auto paint = [&](const PixelBox& box, const std::uint8_t (&colour)[3]) {
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x)
+                    std::copy_n(colour, 3, scene.pixel(std::min(x, scene.width - 1), std::min(y, scene.height - 1)));
+        };
         PixelBox lamp { frame.lampX, frame.lampY, frame.lampX + 4, frame.lampY + 4 };
-        for (int y = lamp.top; y < lamp.bottom; ++y)
-            for (int x = lamp.left; x < lamp.right; ++x) {
-                std::uint8_t* p = scene.pixel(std::min(x, scene.width - 1), std::min(y, scene.height - 1));
-                p[0] = 255, p[1] = 220, p[2] = 90, p[3] = 255;
-            }
+        PixelBox dim { frame.dimX, frame.dimY, frame.dimX + 2, frame.dimY + 1 };
+        paint(lamp, { 255, 220, 90 });
+        paint(dim, { 30, 52, 20 });
         Look look = Light::moodLook(frame.mood);
         look.fog = 0.3f;
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
@@ -201,17 +221,33 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         if (!last || last->mood != frame.mood || steps.at(last->time) != times) {
             regions.push_back({ 0, 0, scene.width, scene.height });
         } else {
-            // Where the lamp was and is, and as far around as the shade reads.
-            PixelBox around = PixelBox { last->lampX, last->lampY, last->lampX + 4, last->lampY + 4 }.united(lamp);
+            // Where the lamp and the spot were and are, and as far around as the shade reads.
             constexpr int reach = 5;
-            regions.push_back(PixelBox { around.left - reach, around.top - reach, around.right + reach, around.bottom + reach }
-                    .intersected({ 0, 0, scene.width, scene.height }));
+            for (PixelBox around : { PixelBox { last->lampX, last->lampY, last->lampX + 4, last->lampY + 4 }.united(lamp),
+                     PixelBox { last->dimX, last->dimY, last->dimX + 2, last->dimY + 1 }.united(dim) })
+                regions.push_back(PixelBox { around.left - reach, around.top - reach, around.right + reach, around.bottom + reach }
+                        .intersected({ 0, 0, scene.width, scene.height }));
+            if (regions[0].intersects(regions[1]))
+                regions = { regions[0].united(regions[1]) };
         }
+        const Image keptBefore = keptTarget;
+        Damage changes;
+        changes.reset(scene.width, scene.height);
         regional.shade(in, times, scene, regionalTarget, pool, regions);
-        kept.shade(in, times, scene, keptTarget, pool, regions, true);
-        whole.shade(in, times, scene, wholeTarget, pool);
+        kept.shade(in, times, scene, keptTarget, pool, regions, true, &changes);
+        // A shader of its own each frame: a whole shade that keeps nothing from earlier frames.
+        PostFX::Shader().shade(in, times, scene, wholeTarget, pool);
         ASSERT_EQ(regionalTarget, wholeTarget);
         ASSERT_EQ(keptTarget, wholeTarget);
+        std::span<const PixelBox> marked = changes.boxes();
+        for (int y = 0; last && y < scene.height; ++y) {
+            for (int x = 0; x < scene.width; ++x) {
+                if (std::equal(keptTarget.pixel(x, y), keptTarget.pixel(x, y) + 4, keptBefore.pixel(x, y)))
+                    continue;
+                ASSERT_TRUE(std::any_of(marked.begin(), marked.end(), [&](const PixelBox& box) { return box.intersects({ x, y, x + 1, y + 1 }); }))
+                    << "changed at " << x << ", " << y << " but not marked";
+            }
+        }
         last = &frame;
     }
 }
