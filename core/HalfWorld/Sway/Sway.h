@@ -14,9 +14,11 @@ namespace dioravel::Sway {
 // (reached at the top edge) and the texture's width in texels.
 inline constexpr std::string_view attributes[] { "a_base", "a_phase", "a_amp", "a_width" };
 
-// How many whole texels the row at height v (0 ... 1 from the bottom edge) moves right at time t:
-// the offset rounded with halves upward, so an offset below half a texel moves nothing and a
-// base of 1 or more keeps the whole sprite still.
+// How many whole texels the row at height v (0 ... 1 from the bottom edge) moves right at time t.
+// The sprite holds a pose until its top edge moves a whole texel: the top's offset on the wave,
+// rounded with halves upward, is its reach, and each row moves that reach times its bend, again
+// rounded with halves upward. So an offset below half a texel moves nothing and a base of 1 or
+// more keeps the whole sprite still.
 int shift(double time, double v, double base, double phase, double amp);
 
 // The one effect every swaying sprite shares; each sprite sets its own attributes. A texel that

@@ -35,15 +35,28 @@ double rowWave(double time, double phase)
     return last.value;
 }
 
-// The whole texels the row at v moves on a wave's value. The further up from the base line, the
-// further it moves: the shift never turns back along v.
-int shiftOnWave(double wave, double v, double base, double amp)
+// Whole texels, rounded with halves upward; a non-finite or absurd value moves a row off the
+// texture, never into undefined casts.
+int wholeTexels(double offset)
+{
+    const double whole = std::floor(offset + 0.5);
+    return std::isfinite(whole) ? int(std::clamp(whole, -1e6, 1e6)) : 0;
+}
+
+// The whole texels the top edge reaches on a wave's value: the pose that every row takes, held
+// until the top moves a whole texel, so that a sprite changes a few times a second rather than a
+// row or two on almost every frame.
+int reachOnWave(double wave, double amp)
+{
+    return wholeTexels(wave * amp);
+}
+
+// The whole texels the row at v moves in the pose of a reach. The further up from the base
+// line, the further it moves: the shift never turns back along v.
+int shiftOnReach(int reach, double v, double base)
 {
     const double k = std::max(0.0, v - base) / std::max(minBendSpan, 1 - base);
-    const double offset = wave * amp * k * k;
-    const double whole = std::floor(offset + 0.5);
-    // A non-finite or absurd attribute moves the row off the texture, never into undefined casts.
-    return std::isfinite(whole) ? int(std::clamp(whole, -1e6, 1e6)) : 0;
+    return wholeTexels(reach * k * k);
 }
 
 // A sprite's attributes, 0 when unset.
@@ -62,17 +75,17 @@ struct Bend {
         width = attribute(3);
     }
     // Without a width nothing moves.
-    int shift(double wave, double v) const { return width > 0 ? shiftOnWave(wave, v, base, amp) : 0; }
+    int reach(double wave) const { return width > 0 ? reachOnWave(wave, amp) : 0; }
+    int shift(double wave, double v) const { return shiftOnReach(reach(wave), v, base); }
 };
 
-// A sprite's rows on one value of the wave, by the edges between texel rows: edge e lies at
-// v = e / rows.
+// A sprite's rows in one pose, by the edges between texel rows: edge e lies at v = e / rows.
 struct Wave {
     const Bend& bend;
-    double value = 0;
+    int reach = 0;
     int rows = 1;
 
-    int at(int edge) const { return bend.shift(value, double(edge) / rows); }
+    int at(int edge) const { return shiftOnReach(reach, double(edge) / rows, bend.base); }
     // Adds the edges in (low, high] at which the shift steps to another value. It never turns
     // back along v, so a stretch whose ends agree holds no step: halving finds the few there are.
     void steps(int low, int lowShift, int high, int highShift, std::vector<int>& edges) const
@@ -94,7 +107,7 @@ struct Wave {
 
 int shift(double time, double v, double base, double phase, double amp)
 {
-    return shiftOnWave(wave(time, phase), v, base, amp);
+    return shiftOnReach(reachOnWave(wave(time, phase), amp), v, base);
 }
 
 std::shared_ptr<Effect> effect()
@@ -134,8 +147,11 @@ std::shared_ptr<Effect> effect()
         made->changes = [](const EffectContext& context, double since, std::vector<Rect>& changed) {
             const Bend bend(context.attributes);
             const int rows = context.texture.height();
-            const Wave now { bend, wave(context.time, bend.phase), rows };
-            const Wave before { bend, wave(since, bend.phase), rows };
+            // The same pose, every row as it was.
+            const Wave now { bend, bend.reach(wave(context.time, bend.phase)), rows };
+            const Wave before { bend, bend.reach(wave(since, bend.phase)), rows };
+            if (now.reach == before.reach)
+                return;
             // Rows wholly below the base line never move: start at the one that holds it.
             const int lowest = clampToInt(std::floor(bend.base * rows) - 1, 0, rows);
             const int nowLow = now.at(lowest);

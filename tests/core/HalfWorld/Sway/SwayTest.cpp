@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace dioravel;
 
@@ -45,20 +46,24 @@ TEST(SwayShift, BaseLineAndRounding)
             EXPECT_EQ(Sway::shift(time, v, 0.45, 1.3, 6), 0) << "nothing at or below the base line moves";
         EXPECT_EQ(Sway::shift(time, 1.0, 0.0, 0.0, 0.49), 0) << "an offset below half a texel moves nothing";
     }
-    // The top row follows the wave: rounded with halves upward.
+    // The top row follows the wave, rounded with halves upward; a row below takes its share of
+    // the top's whole texels, so the sprite holds its pose while the top stays where it is.
     for (double time : { 0.0, 0.5, 1.5, 2.0, 4.0 }) {
         const double wave = std::sin(time * 1.05 + 0.8) * 0.75 + std::sin(time * 2.3 + 0.8 * 1.7) * 0.25;
-        EXPECT_EQ(Sway::shift(time, 1.0, 0.45, 0.8, 2.2), int(std::floor(wave * 2.2 + 0.5)));
+        const double reach = std::floor(wave * 2.2 + 0.5);
+        EXPECT_EQ(Sway::shift(time, 1.0, 0.45, 0.8, 2.2), int(reach));
         const double k = (0.8 - 0.45) / 0.55;
-        EXPECT_EQ(Sway::shift(time, 0.8, 0.45, 0.8, 2.2), int(std::floor(wave * 2.2 * k * k + 0.5)));
+        EXPECT_EQ(Sway::shift(time, 0.8, 0.45, 0.8, 2.2), int(std::floor(reach * k * k + 0.5)));
     }
     EXPECT_EQ(Sway::shift(1.0, 1.0, 0.0, 0.0, std::nan("")), 0);
 }
 
 TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
 {
-    constexpr double base = 0.3;
-    constexpr double phase = 0.9;
+    // As the effect sees them: attributes and the rows' heights are single floats, and a row may
+    // lie exactly on a rounding half of a pose.
+    constexpr double base = double(0.3f);
+    constexpr double phase = double(0.9f);
     constexpr double amp = 3;
     auto scene = std::make_shared<Scene>(Size { textureWidth, textureHeight });
     scene->backgroundColor = Color::clear();
@@ -81,7 +86,7 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
         ASSERT_TRUE(rendered.ok());
         const Image& image = rendered.value();
         for (int row = 0; row < textureHeight; ++row) {
-            const double v = (textureHeight - row - 0.5) / textureHeight;
+            const double v = double(float((textureHeight - row - 0.5) / textureHeight));
             const int shift = Sway::shift(time, v, base, phase, amp);
             movedRows += shift != 0;
             if (v <= base) {
@@ -104,7 +109,8 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
 
 // Frame after frame into a buffer that keeps the last one, swaying sprites (at whole and odd
 // scales, mirrored, one that never moves) look exactly as drawn whole, while most frames redraw
-// only the rows that moved, far less than the sprites.
+// only the rows that moved, far less than the sprites, and a frame in which no sprite's top moved
+// a whole texel redraws nothing.
 TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
 {
     constexpr int width = 40;
@@ -143,6 +149,13 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
     // What the sprites cover together.
     const int covered = 8 * 10 + 12 * 25 + 16 * 20 + 8 * 10;
     int partial = 0;
+    auto tops = [&](double time) {
+        std::vector<int> shifts;
+        for (const Placed& at : placed)
+            shifts.push_back(Sway::shift(time, 1.0, at.base, at.position.x, at.amp));
+        return shifts;
+    };
+    int held = 0;
     for (int frame = 0; frame < 240; ++frame) {
         scene->step(frame / 30.0);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
@@ -153,8 +166,13 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
         for (const PixelBox& box : renderer.lastDamage())
             written += box.area();
         partial += written < covered / 2;
+        if (frame > 0 && tops(frame / 30.0) == tops((frame - 1) / 30.0)) {
+            ++held;
+            EXPECT_EQ(written, 0) << "frame " << frame;
+        }
     }
     EXPECT_GT(partial, 120);
+    EXPECT_GT(held, 120);
 }
 
 TEST(SwayBase, NamesGiveTheirBaseLine)

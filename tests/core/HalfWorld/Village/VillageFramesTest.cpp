@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xfb2dc8ee170f2528, 0x277543e1ef25bc05, 0xb9946c58e0560e12 };
+    const std::uint64_t pinned[] = { 0xf8b78e45241d7990, 0x2bf85f428f4b598d, 0x473a773cac71d03c };
 
     SeededRandom random;
     RandomSource::setShared(&random);
