@@ -17,6 +17,10 @@ void FrameState::resize(int w, int h)
     width = w;
     height = h;
     stride = w + 2 * pad;
+    for (int i = 0; i < ShaderMath::ringSamples; ++i) {
+        float weight;
+        ringOffset(i, ringDx[std::size_t(i)], ringDy[std::size_t(i)], weight);
+    }
     auto pixels = std::size_t(w) * std::size_t(h);
     vignette.resize(pixels);
     float aspect = float(w) / float(h);
@@ -81,17 +85,27 @@ void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high
 
 void FrameState::markStale(int row, int low, int high, bool blooms)
 {
-    // A pixel's own terms read it; the sharp band's blur is the pixel alone, and a pixel that gives
-    // no bloom before or after adds nothing to its neighbours' bloom.
-    const int around = blooms ? reach : lightsKeepColour ? innerReach : 0;
-    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
-        int by = blurred[std::size_t(r)] ? reach : std::abs(r - row) <= around ? around : -1;
-        if (r == row)
-            by = std::max(by, 0);
-        // Whole blocks of the widest vectors, so that the loops over them run in whole vectors.
-        if (by >= 0)
-            stale.mark(r, (low - by) & -staleBlock, (high + by + staleBlock - 1) & -staleBlock);
+    // Whole blocks of the widest vectors, so that the loops over them run in whole vectors.
+    auto mark = [this](int r, int from, int to) { stale.mark(r, from & -staleBlock, (to + staleBlock - 1) & -staleBlock); };
+    // A pixel's own terms read it; the sharp band's blur is the pixel alone.
+    mark(row, low, high);
+    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
+        if (blurred[std::size_t(r)])
+            mark(r, low - reach, high + reach);
+    // A pixel that gives no bloom before or after adds nothing to its neighbours' bloom, and only
+    // lamps that keep their colour read the inner ring for their light mask. Away from the edges,
+    // where samples are clamped, the ring's samples are read by the pixels they are sampled for.
+    const int taps = blooms ? ShaderMath::ringSamples : lightsKeepColour ? 8 : 0;
+    if (taps == 0)
+        return;
+    if (row < reach || row >= height - reach || low < reach || high > width - reach) {
+        const int by = blooms ? reach : innerReach;
+        for (int r = row - by; r <= row + by; ++r)
+            mark(r, low - by, high + by);
+        return;
     }
+    for (int i = 0; i < taps; ++i)
+        mark(row + ringDy[std::size_t(i)], low - ringDx[std::size_t(i)], high - ringDx[std::size_t(i)]);
 }
 
 namespace {

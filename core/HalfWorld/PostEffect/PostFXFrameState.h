@@ -24,7 +24,7 @@ inline constexpr int pad = reach;
 inline constexpr int innerReach = 2;
 inline constexpr int blurSum = 13 * 255;
 // Stale pixels are made again in aligned blocks of this many columns.
-inline constexpr int staleBlock = 16;
+inline constexpr int staleBlock = 8;
 
 // What the shader keeps from frame to frame.
 struct FrameState {
@@ -52,6 +52,8 @@ struct FrameState {
     // light mask is on).
     int bloomFrom = 256;
     bool lightsKeepColour = false;
+    // The bloom ring's sample offsets, the inner ring's eight first.
+    std::array<int, ShaderMath::ringSamples> ringDx {}, ringDy {};
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
