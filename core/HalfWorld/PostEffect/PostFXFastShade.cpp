@@ -289,11 +289,14 @@ TimeSteps timeSteps(const ShaderInputs& in)
     // turns 0.12 radians a second and ((1 + sin a) / 2)^5 changes by at most 5 x 0.394 / 2 a
     // radian; its noise drifts 0.05 cells a second, weighing 0.45 with a slope of at most 1.5.
     constexpr double shaftRate = 0.12 * 5 * 0.394 / 2 + 0.05 * 0.45 * 1.5;
-    const double dapple = 1 / dappleSpeed;
+    // A step of one pixel or one level changes about a third of the picture by one level, which
+    // does not show: each term steps on when it may have moved by this many of them.
+    constexpr double perStep = 2;
+    const double dapple = perStep / dappleSpeed;
     // A term that is off takes the dapple's step: it never changes.
-    const double fog = in.extra[1] > 0 ? 1 / fogSpeed : dapple;
+    const double fog = in.extra[1] > 0 ? perStep / fogSpeed : dapple;
     const double levels = 255 * shaftRate * double(in.shafts[3]) * double(std::max({ in.shafts[0], in.shafts[1], in.shafts[2] }));
-    const double shafts = levels > 0 ? 1 / levels : dapple;
+    const double shafts = levels > 0 ? perStep / levels : dapple;
     const double shortest = std::min({ dapple, fog, shafts });
     auto whole = [shortest](double step) { return std::floor(step / shortest) * shortest; };
     return { whole(dapple), whole(fog), whole(shafts) };

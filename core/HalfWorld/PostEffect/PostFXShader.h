@@ -56,8 +56,8 @@ struct TermTimes {
 };
 
 // The slow terms move on in steps of seconds rather than on every frame, each in its own: the
-// dapple and the fog when their fastest layer may have drifted an art pixel, the shafts when their
-// light may have changed by a level. Each step is a whole number of the shortest, so that terms
+// dapple and the fog when their fastest layer may have drifted two art pixels, the shafts when
+// their light may have changed by two levels. Each step is a whole number of the shortest, so that terms
 // step on the same frames and most of those frames move only some of them: a step of the dimmer
 // shafts alone changes only the bands they light, where the dapple's changes the whole picture.
 struct TimeSteps {

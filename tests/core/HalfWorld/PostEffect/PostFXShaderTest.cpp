@@ -137,9 +137,9 @@ TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
     EXPECT_LT(graded, kept - 10);
 }
 
-// Each slow term steps when its fastest layer may have drifted an art pixel (the dapple 0.92 and
-// the fog 1.56 pixels a second) or the shafts' light a level; each step is a whole number of the
-// shortest, and a time is drawn at the start of each term's step.
+// Each slow term steps when its fastest layer may have drifted two art pixels (the dapple 0.92 and
+// the fog 1.56 pixels a second) or the shafts' light two levels; each step is a whole number of
+// the shortest, and a time is drawn at the start of each term's step.
 TEST(PostFXShader, EachSlowTermStepsInAWholeNumberOfTheShortestStep)
 {
     for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
@@ -148,9 +148,9 @@ TEST(PostFXShader, EachSlowTermStepsInAWholeNumberOfTheShortestStep)
             PostFX::ShaderInputs in = inputsOf(mood);
             in.extra[1] = fog;
             const PostFX::TimeSteps steps = PostFX::timeSteps(in);
-            EXPECT_LE(steps.dapple * 0.02 * 46, 1);
+            EXPECT_LE(steps.dapple * 0.02 * 46, 2);
             if (fog > 0) {
-                EXPECT_LE(steps.fog * 0.03 * 52, 1);
+                EXPECT_LE(steps.fog * 0.03 * 52, 2);
             }
             const double shortest = std::min({ steps.dapple, steps.fog, steps.shafts });
             EXPECT_GT(shortest, 0.1);

@@ -252,9 +252,9 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
     }
 }
 
-// Within one step, the shafts' light changes by at most a level: with the dapple and fog off, the
-// frame at the step's end is within a level of the frame at its start.
-TEST(PostFXShader, ShaftsChangeByALevelAtMostWithinAStep)
+// Within one step, the shafts' light changes by at most two levels: with the dapple and fog off,
+// the frame at the step's end is within two levels of the frame at its start.
+TEST(PostFXShader, ShaftsChangeByTwoLevelsAtMostWithinAStep)
 {
     VirtualClock clock;
     MainQueue queue(clock);
@@ -272,7 +272,7 @@ TEST(PostFXShader, ShaftsChangeByALevelAtMostWithinAStep)
         for (double at : { 0.0, 40.0, 777.0 }) {
             shader.shade(in, PostFX::TermTimes::all(at), ground, start, pool);
             shader.shade(in, PostFX::TermTimes::all(at + step * 0.999), ground, end, pool);
-            EXPECT_LE(largestDifference(start, end), 1) << "mood " << int(mood) << " at " << at;
+            EXPECT_LE(largestDifference(start, end), 2) << "mood " << int(mood) << " at " << at;
         }
     }
 }
