@@ -110,7 +110,7 @@ void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<flo
 // Runs of pixels of a row that differ from what it held, fewer than this many apart taken as one.
 constexpr int changeGap = 4;
 // Runs of stale pixels fewer than this many apart are made again as one.
-constexpr int staleGap = 8;
+constexpr int staleGap = 32;
 
 // Calls f(low, high) for each run of pixels of a row that differ between now and was.
 template <class F>

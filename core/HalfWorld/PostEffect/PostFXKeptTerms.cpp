@@ -1,6 +1,7 @@
 #include "core/HalfWorld/PostEffect/PostFXKeptTerms.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace dioravel::PostFX {
@@ -87,14 +88,18 @@ namespace {
 [[gnu::always_inline]] inline void bloom(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n)
 {
     const int height = frame.height;
+    // Where each sample's row starts in a plane, or -1 for a row with nothing above the threshold:
+    // the same for every channel.
+    std::ptrdiff_t at[ringSamples];
+    for (int i = 0; i < ringSamples; ++i) {
+        int r = std::clamp(row - ring.dy[i], 0, height - 1);
+        at[i] = frame.rowBlooms[std::size_t(r)] ? std::ptrdiff_t(r) * frame.stride : -1;
+    }
     for (int k = 0; k < 3; ++k) {
         const float* tap[ringSamples];
-        for (int i = 0; i < ringSamples; ++i) {
-            int r = std::clamp(row - ring.dy[i], 0, height - 1);
-            tap[i] = (frame.rowBlooms[std::size_t(r)] ? frame.excess[std::size_t(k)].data() + std::size_t(r) * std::size_t(frame.stride) + pad
-                                                     : frame.noExcess.data() + pad)
-                + low + ring.dx[i];
-        }
+        const float* plane = frame.excess[std::size_t(k)].data();
+        for (int i = 0; i < ringSamples; ++i)
+            tap[i] = (at[i] >= 0 ? plane + at[i] : frame.noExcess.data()) + pad + low + ring.dx[i];
         sumRing(tap, ring.weight, scratch.glow[std::size_t(k)].data(), n);
     }
 }
