@@ -147,7 +147,9 @@ void skyStep(benchmark::State& state)
 
 // The village as the program shows it on a 1440 x 900 and a 2880 x 1800 screen at backing 1, in a
 // kept buffer: 300 steady frames after 40 that settle it, each timed frame stepped and drawn by
-// steadyFrame alone, so that a profiler can count just those (callgrind --toggle-collect).
+// steadyFrame alone, so that a profiler can count just those (callgrind --toggle-collect). Under
+// a noon sky and with seeded draws, so that two runs draw the same frames and their counts
+// differ only by what the code does.
 void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& target, int zoom, double time)
 {
     scene.step(time);
@@ -165,28 +167,6 @@ void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& ta
     return written / (double(target.width) * target.height);
 }
 
-void steady(benchmark::State& state, const Theme& theme, HalfWorldSettings settings, double width, double height)
-{
-    constexpr int settling = 40;
-    const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
-    static const bool installed = (HalfWorlds::install(), true);
-    (void)installed;
-    auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
-    scene->didMove();
-    std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
-    DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
-    Renderer renderer;
-    int zoom = int(scene->sceneCamera().pointsPerPixel);
-    std::uint64_t frames = 0;
-    for (int i = 0; i < settling; ++i)
-        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
-    double written = 0;
-    for (auto _ : state)
-        written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
-    state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
-}
-void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), {}, 1440, 900); }
-void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), {}, 2880, 1800); }
 // Draws from a fixed seed (splitmix64), so that runs to compare draw the same frames.
 class SeededRandom final : public RandomSource {
 public:
@@ -208,18 +188,42 @@ private:
     std::uint64_t m_state = 12345;
 };
 
+void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height)
+{
+    constexpr int settling = 40;
+    const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
+    static const bool installed = (HalfWorlds::install(), true);
+    (void)installed;
+    // Kept for the process: what the scene's actions hold of the source outlives the scene.
+    static SeededRandom draws;
+    draws = SeededRandom();
+    RandomSource::setShared(&draws);
+    HalfWorldSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(hour);
+    settings.random = &draws;
+    auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
+    scene->didMove();
+    std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
+    DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
+    Renderer renderer;
+    int zoom = int(scene->sceneCamera().pointsPerPixel);
+    std::uint64_t frames = 0;
+    for (int i = 0; i < settling; ++i)
+        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    double written = 0;
+    for (auto _ : state)
+        written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+    RandomSource::setShared(nullptr);
+}
+void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900); }
+void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), 12, 2880, 1800); }
+
 // Generated worlds in the early afternoon, through the post effect, whose slow terms step every
-// second or so: 300 frames hold about ten of each term's steps. Their scenes draw from a fixed
-// seed.
+// second or so: 300 frames hold about ten of each term's steps.
 void generatedSteady(benchmark::State& state, const char* liquid)
 {
-    SeededRandom random;
-    RandomSource::setShared(&random);
-    HalfWorldSettings settings;
-    settings.clock = std::make_shared<FixedSkyClock>(13);
-    settings.random = &random;
-    steady(state, generated(false, liquid), std::move(settings), 1440, 900);
-    RandomSource::setShared(nullptr);
+    steady(state, generated(false, liquid), 13, 1440, 900);
 }
 void generatedSteady1440(benchmark::State& state) { generatedSteady(state, nullptr); }
 void lavaSteady1440(benchmark::State& state) { generatedSteady(state, "lava"); }
