@@ -438,7 +438,10 @@ void Renderer::addReorderDamage()
     // Two items that changed places in the order may now cover each other the other way round,
     // where both lie. The longest run of items still in their old order stays; every pair that
     // changed places holds one of the others, and where that one was and is covers the pair's
-    // overlap then and now.
+    // overlap then and now. Most frames keep every item in its old order: then all of them are
+    // the run.
+    if (std::is_sorted(m_kept.begin(), m_kept.end(), [](const Kept& a, const Kept& b) { return a.was < b.was; }))
+        return;
     m_runEnds.clear();
     m_runBefore.assign(m_kept.size(), std::nullopt);
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
@@ -451,8 +454,6 @@ void Renderer::addReorderDamage()
         else
             *longer = k;
     }
-    if (m_runEnds.size() == m_kept.size())
-        return;
     m_inRun.assign(m_kept.size(), false);
     for (std::optional<std::size_t> k = m_runEnds.back(); k; k = m_runBefore[*k])
         m_inRun[*k] = true;
