@@ -18,7 +18,9 @@ namespace dioravel::test {
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// A suite running beside other work starts several servers at once: at a load of three to four
+// per core, ten seconds were seen to pass before a server answered.
+constexpr int startTimeoutMs = 30000;
 
 std::string findXvfb()
 {
