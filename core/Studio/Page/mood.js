@@ -263,6 +263,8 @@ const Mood = (() => {
   }
 
   return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start, frames: () => view.frames,
+    // The frames the orb moved on in and those of them it drew.
+    orbCounts: () => (view.orb ? view.orb.counts() : { frames: 0, drawn: 0 }),
     // The last frames' times in milliseconds, oldest first.
     frameTimes: () => Array.from({ length: Math.min(view.frames, keptFrameTimes) },
       (_, k) => view.frameTimes[(view.frames - Math.min(view.frames, keptFrameTimes) + k) % keptFrameTimes]) });

@@ -176,13 +176,32 @@ const Orb = (() => {
   const samePalette = (a, b) =>
     a === b || (a.glow === b.glow && sameColour(a.core, b.core) && a.blobs.every((blob, i) => sameColour(blob, b.blobs[i])));
 
-  // Draws one frame into a 2D context whose units are the canvas's own. The pieces are drawn
-  // again only when the palette or the size changed, so mostly during a fade.
+  // How far, in device pixels, anything of the orb stands from where it stood at another layout of
+  // the same size: a blob's middle or the tip of its turn or growth, the core's or the halo's rim.
+  function moved(a, b) {
+    let most = Math.max(Math.abs(a.core - b.core), Math.abs(a.halo - b.halo));
+    a.blobs.forEach((blob, i) => {
+      const other = b.blobs[i];
+      most = Math.max(most, Math.hypot(blob.x - other.x, blob.y - other.y),
+        Math.abs(blob.size - other.size) / 2 + (Math.abs(blob.angle - other.angle) * Math.max(blob.size, other.size)) / 2);
+    });
+    return most;
+  }
+  // A frame is drawn when something would stand at least this far (device pixels) from where the
+  // last frame drawn put it: less changes the soft shapes of the orb by a level or two of colour,
+  // which does not show, and a frame left as it was costs the page nothing to show.
+  const visibleStep = 0.5;
+
+  // Draws one frame into a 2D context whose units are the canvas's own, unless it would look as
+  // the last one drawn does; tells whether it drew. The pieces are drawn again only when the
+  // palette or the size changed, so mostly during a fade.
   function draw(context, cache, width, height, p, phase, strength) {
     let pieces = cache.pieces;
-    if (!pieces || pieces.width !== width || pieces.height !== height || !samePalette(pieces.palette, p))
-      pieces = cache.pieces = drawPieces(cache, width, height, p);
+    const fresh = !pieces || pieces.width !== width || pieces.height !== height || !samePalette(pieces.palette, p);
+    if (fresh) pieces = cache.pieces = drawPieces(cache, width, height, p);
     const at = layout(width, height, phase, p.glow, strength);
+    if (!fresh && cache.drawn && moved(at, cache.drawn) < visibleStep) return false;
+    cache.drawn = at;
     const { c, r } = at;
 
     // The inside, in its own small units: x / insideScale - left.
@@ -216,11 +235,13 @@ const Orb = (() => {
     context.drawImage(pieces.inside, pieces.left * insideScale, pieces.top * insideScale,
       pieces.inside.width * insideScale, pieces.inside.height * insideScale);
     context.restore();
+    return true;
   }
 
   // An orb on a canvas: shown(mood, score, now) gives it what to show, frame(now) draws it.
   function on(canvas) {
-    const cache = { pieces: null };
+    const cache = { pieces: null, drawn: null };
+    const counts = { frames: 0, drawn: 0 };
     // The canvas's size in device pixels, as the page lays it out; kept as it changes rather than
     // asked for on every frame, which would lay the page out again.
     const size = { width: 0, height: 0 };
@@ -263,10 +284,13 @@ const Orb = (() => {
         if (canvas.width !== width) canvas.width = width;
         if (canvas.height !== height) canvas.height = height;
         context = context || canvas.getContext("2d");
-        draw(context, cache, width, height, p, phase, strength);
+        counts.frames += 1;
+        if (draw(context, cache, width, height, p, phase, strength)) counts.drawn += 1;
       },
+      // The frames the orb moved on in and those of them it drew.
+      counts: () => ({ ...counts }),
     };
   }
 
-  return Object.freeze({ fadeSeconds, longestStep, palettes, ring, mix, fadeWeight, energy, Clock, layout, on });
+  return Object.freeze({ fadeSeconds, longestStep, palettes, ring, mix, fadeWeight, energy, Clock, layout, moved, visibleStep, on });
 })();

@@ -201,6 +201,55 @@ TEST_F(StudioMoodPageInBrowser, TheOrbAndMoodBarMathsHoldTheirTables)
     });
 }
 
+// Frames on the orb's own clock, 30 a second: a frame that would look as the last one drawn is
+// left as it was, so the slow moods draw a part of them, the fast ones every one, and a fade every
+// one of its own.
+TEST_F(StudioMoodPageInBrowser, TheOrbDrawsOnlyTheFramesThatWouldShowAChange)
+{
+    struct Case {
+        const char* mood; // JavaScript: a mood name or null
+        double score;
+        double leastSkipped;
+        double mostSkipped;
+    };
+    const Case cases[] = {
+        { "'excited'", 1, 0, 0 },
+        { "'angry'", 0, 0, 0 },
+        { "'calm'", 0.4, 0.3, 0.45 },
+        { "'sad'", 0, 0.5, 0.65 },
+        { "null", 0, 0.55, 0.7 },
+    };
+    std::string moods = "[";
+    for (const Case& c : cases)
+        moods += std::string("[") + c.mood + ", " + std::to_string(c.score) + "],";
+    moods += "]";
+    inBrowser([&](test::WebDriver& browser) {
+        browser.script("window.orbs = " + moods + ".map(([mood, score]) => {"
+                       "  const canvas = document.createElement('canvas'); canvas.style.width = canvas.style.height = '132px';"
+                       "  document.body.append(canvas); const orb = Orb.on(canvas); orb.shown(mood, score, 0); return { orb, canvas }; });");
+        // An orb moves on once the page has laid its canvas out.
+        ASSERT_TRUE(browser.waitFor("return orbs.every(({ orb }) => (orb.frame(0), orb.counts().frames > 0));"));
+        json got = browser.script("return orbs.map(({ orb, canvas }) => {"
+                                  "  const before = orb.counts();"
+                                  "  for (let k = 1; k <= 300; k++) orb.frame(k / 30);"
+                                  "  const after = orb.counts();"
+                                  "  const middle = canvas.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data;"
+                                  "  return [1 - (after.drawn - before.drawn) / (after.frames - before.frames), middle[3]]; });");
+        ASSERT_EQ(got.size(), std::size(cases));
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            double skipped = got[i][0];
+            EXPECT_GE(skipped, cases[i].leastSkipped) << cases[i].mood << " at " << cases[i].score;
+            EXPECT_LE(skipped, cases[i].mostSkipped) << cases[i].mood << " at " << cases[i].score;
+            EXPECT_EQ(got[i][1], 255) << cases[i].mood << ": the last frame drawn still shows";
+        }
+        // The sad orb turns calm: every frame of the 1.5 s fade is drawn.
+        json fade = browser.script("const { orb } = orbs[3]; orb.shown('calm', 0, 10); const before = orb.counts();"
+                                   "for (let k = 1; k <= 45; k++) orb.frame(10 + k / 30);"
+                                   "const after = orb.counts(); return [after.frames - before.frames, after.drawn - before.drawn];");
+        EXPECT_EQ(fade, (json { 45, 45 }));
+    });
+}
+
 // The page's main-thread time per second of wall time over a few seconds, read from the
 // browser's performance timeline, and the frames a script counted meanwhile.
 struct PageCost {
@@ -248,11 +297,16 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     PageCost emptyLoop;
     double cadence = 0;
     double hiddenFrames = -1;
+    double drawnShare = 0;
     std::string loadBefore = loadAverage();
     inBrowser([&](test::WebDriver& browser) {
         showMoodPage(browser);
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Excitement';"));
+        json countsBefore = browser.script("return Mood.orbCounts();");
         orb = pageCost(browser, seconds, "Mood.frames()");
+        json countsAfter = browser.script("return Mood.orbCounts();");
+        drawnShare = (countsAfter["drawn"].get<double>() - countsBefore["drawn"].get<double>())
+            / std::max(1.0, countsAfter["frames"].get<double>() - countsBefore["frames"].get<double>());
         // The page's own pace: the middle gap between its last frames. A loaded machine that holds
         // the whole browser back now and then lowers the count above, not this.
         std::vector<double> times = browser.script("return Mood.frameTimes();");
@@ -287,7 +341,8 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     bool quiet = std::stod(loadBefore) < 0.25 * cores && std::stod(load) < 0.25 * cores;
     double bound = quiet ? 0.06 : 0.15;
-    std::cout << "orb: " << orb.framesPerSecond << " frames a second, drawn at a pace of " << cadence << "; the page's main thread used "
+    std::cout << "orb: " << orb.framesPerSecond << " frames a second, at a pace of " << cadence << ", " << drawnShare * 100
+              << "% of them drawn; the page's main thread used "
               << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), an empty page " << emptyPage.share * 100
               << "%, an empty page woken " << emptyLoop.framesPerSecond << " times a second " << emptyLoop.share * 100
               << "% (load average " << loadBefore << " then " << load << ")\n";
@@ -295,6 +350,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     EXPECT_LE(cadence, 31);
     EXPECT_LE(orb.framesPerSecond, 31);
     EXPECT_LE(orb.share, bound) << "at load " << loadBefore << " then " << load;
+    EXPECT_EQ(drawnShare, 1) << "the fastest orb draws every frame it moves on in, so the figure is what drawing costs";
     EXPECT_EQ(hiddenFrames, 0);
 }
 
