@@ -13,6 +13,7 @@
 #include <semaphore>
 #include <iostream>
 #include <set>
+#include <thread>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -243,6 +244,50 @@ TEST_F(StudioPageInBrowser, PhotosArePickedOrDroppedAndRemovedAtOnce)
         EXPECT_EQ(browser.script("return document.getElementById('prompt').placeholder;"), "A misty pine forest on a lake shore");
     });
     EXPECT_TRUE(host->model().worldImages().empty());
+}
+
+// Organize is greyed out from the click until the organizer reports, and the report shows then.
+TEST_F(StudioPageInBrowser, OrganizeWaitsForTheRunItStarted)
+{
+    // A schedule read into twelve courses first.
+    auto png = ImageIO::encodePng(Image::blank(4, 3));
+    ASSERT_TRUE(png);
+    ASSERT_EQ(post("schedule", { { "name", "spring.png" }, { "data", Base64::encode(*png) } }).status, 200);
+    ASSERT_TRUE(classes->reading);
+    (*classes->reading)(ClassSchedule::Reading { 12, 9 });
+    clockFollows = true;
+    // On the main queue: hands the organizer's report back once it has been asked.
+    auto report = [this](std::vector<std::string> lines) {
+        std::promise<bool> reported;
+        std::future<bool> answer = reported.get_future();
+        queue.post([&] {
+            if (!classes->organizing) {
+                reported.set_value(false);
+                return;
+            }
+            auto done = std::move(*classes->organizing);
+            classes->organizing.reset();
+            done(lines);
+            reported.set_value(true);
+        });
+        return answer.get();
+    };
+    inBrowser([&](test::WebDriver& browser) {
+        ASSERT_TRUE(browser.waitFor("return !document.getElementById('organize').disabled;"));
+        browser.click(*browser.find("#organize"));
+        ASSERT_TRUE(browser.waitFor("return document.getElementById('organize').disabled && !document.getElementById('schedule-spinner').hidden;"));
+        EXPECT_TRUE(shot(browser, "organizing"));
+        bool reported = false;
+        for (int tries = 0; tries < 100 && !reported; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            reported = report({ "CS 201 -> Hale Hall", "MATH 219: no building" });
+        }
+        ASSERT_TRUE(reported) << "the organizer was asked";
+        EXPECT_TRUE(browser.waitFor("return !document.getElementById('organize').disabled && document.getElementById('schedule-spinner').hidden;"));
+        EXPECT_EQ(browser.script("return [...document.querySelectorAll('#organize-lines li')].map(l => l.textContent);"),
+            (json { "CS 201 -> Hale Hall", "MATH 219: no building" }));
+    });
+    EXPECT_EQ(classes->runs, 1);
 }
 
 TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)
