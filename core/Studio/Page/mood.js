@@ -98,8 +98,7 @@ const Mood = (() => {
     const headline = node("headline");
     headline.textContent = shown.headline;
     headline.style.color = mood.mood ? tint(mood.mood) : "";
-    const canvas = node("orb");
-    canvas.setAttribute("aria-label", mood.mood ? "Mood orb: " + shown.headline : "Mood orb");
+    node("orb").setAttribute("aria-label", mood.mood ? "Mood orb: " + shown.headline : "Mood orb");
 
     const bar = node("mood-bar");
     const colour = tint(mood.mood);
@@ -235,7 +234,7 @@ const Mood = (() => {
     view.drawing = true;
     view.due = performance.now();
     // At most 30 frames a second, like the wallpaper itself, each drawn by a timer when it is
-    // due: the browser shows the canvas at its next display frame. Asking for an animation frame
+    // due: the browser shows the orb at its next display frame. Asking for an animation frame
     // instead drew in pairs a display frame apart (an animation frame asked for between display
     // frames may come at once or at the next) and woke the page twice for each frame drawn.
     const step = () => {
@@ -263,7 +262,7 @@ const Mood = (() => {
   }
 
   return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start, frames: () => view.frames,
-    // The frames the orb moved on in and those of them it drew.
+    // The frames the orb moved on in and those of them that drew its inside.
     orbCounts: () => (view.orb ? view.orb.counts() : { frames: 0, drawn: 0 }),
     // The last frames' times in milliseconds, oldest first.
     frameTimes: () => Array.from({ length: Math.min(view.frames, keptFrameTimes) },

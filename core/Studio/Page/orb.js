@@ -66,7 +66,7 @@ const Orb = (() => {
     }
   }
 
-  // Where everything stands in a canvas of the size at a phase.
+  // Where everything stands in an orb of the size at a phase.
   function layout(width, height, phase, glow, strength) {
     const c = { x: width / 2, y: height / 2 };
     const r = 0.4 * Math.min(width, height);
@@ -84,6 +84,7 @@ const Orb = (() => {
     return { c, r, halo: 1.25 * r * breathe, blur: 0.22 * r, blobs, core };
   }
 
+
   const css = (rgb, alpha) => `rgba(${rgb.map((v) => Math.round(v * 255)).join(",")},${alpha})`;
 
   function circle(context, x, y, radius) {
@@ -91,62 +92,100 @@ const Orb = (() => {
     context.arc(x, y, radius, 0, 2 * Math.PI);
   }
 
-  // A canvas of the cache, cleared and sized to hold at least width x height.
-  function cleared(cache, name, width, height) {
-    const made = cache[name] || (cache[name] = document.createElement("canvas"));
-    made.width = Math.max(1, Math.ceil(width));
-    made.height = Math.max(1, Math.ceil(height));
-    return made;
+  // A canvas made to hold at least width x height pixels, cleared.
+  function sized(canvas, width, height) {
+    canvas.width = Math.max(1, Math.ceil(width));
+    canvas.height = Math.max(1, Math.ceil(height));
+    return canvas;
   }
 
-  // What changes only with the palette or the canvas size, drawn once into small canvases that
-  // each frame then places, turns and scales. A radial gradient scaled is the same gradient; the
-  // halo's inner stop and a blob's blur scale with it by a few per cent, which does not show.
-  // Everything inside the orb is soft, so it is drawn at a fraction of the size (insideScale) and
-  // scaled up once into the orb's sharp edge.
-  function drawPieces(cache, width, height, p) {
-    const at = layout(width, height, 0, p.glow, 1);
-    const { c, r } = at;
-    // The inside covers the orb's square and one small pixel more on each side, so that scaling
-    // it up reads no edge.
-    const left = Math.floor((c.x - r) / insideScale) - 1;
-    const top = Math.floor((c.y - r) / insideScale) - 1;
-    const inside = cleared(cache, "inside", Math.ceil((c.x + r) / insideScale) + 1 - left, Math.ceil((c.y + r) / insideScale) + 1 - top);
-    const centre = { x: c.x / insideScale - left, y: c.y / insideScale - top };
-    const small = r / insideScale;
+  // Lays an element out at a box given in device pixels.
+  function place(element, left, top, width, height, pixelRatio) {
+    const style = element.style;
+    style.left = `${left / pixelRatio}px`;
+    style.top = `${top / pixelRatio}px`;
+    style.width = `${width / pixelRatio}px`;
+    style.height = `${height / pixelRatio}px`;
+  }
 
-    const body = cleared(cache, "body", inside.width, inside.height);
-    const bodyContext = body.getContext("2d");
-    const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
-    const fill = bodyContext.createRadialGradient(centre.x, centre.y, 0, centre.x, centre.y, small);
-    fill.addColorStop(0, css(mean, 1));
-    fill.addColorStop(1, css(p.blobs[1], 1));
-    bodyContext.fillStyle = fill;
-    bodyContext.fillRect(0, 0, body.width, body.height);
+  // The orb's elements: the halo under a ball clipped to the orb's circle by the page's style,
+  // which holds the soft inside and over it the highlight and shaded rim. Only the inside, a
+  // small canvas scaled up by the page, is drawn as the orb moves; the halo is drawn once per
+  // palette and breathes by a scale, the rim is drawn once per size. Beside them, the canvases
+  // that hold the inside's pieces.
+  function parts(element) {
+    const made = (tag, name) => Object.assign(document.createElement(tag), { className: name });
+    const halo = made("canvas", "orb-halo");
+    const ball = made("div", "orb-ball");
+    const inside = made("canvas", "orb-inside");
+    const rim = made("canvas", "orb-rim");
+    ball.append(inside, rim);
+    element.replaceChildren(halo, ball);
+    const spare = () => document.createElement("canvas");
+    return { halo, ball, inside, rim, insideContext: inside.getContext("2d"), body: spare(), core: spare(), blobs: [spare(), spare(), spare()] };
+  }
 
-    const rim = cleared(cache, "rim", inside.width, inside.height);
+  // Lays the elements out for an orb of width x height device pixels and draws the rim.
+  function fit(elements, width, height, pixelRatio) {
+    const { c, r } = layout(width, height, 0, 0, 0);
+    place(elements.ball, c.x - r, c.y - r, 2 * r, 2 * r, pixelRatio);
+    // The inside covers the orb and one of its own pixels more on each side, so that scaling it
+    // up reads no edge.
+    const across = Math.ceil((2 * r) / insideScale) + 2;
+    sized(elements.inside, across, across);
+    const shown = across * insideScale;
+    place(elements.inside, r - shown / 2, r - shown / 2, shown, shown, pixelRatio);
+
+    const rim = sized(elements.rim, 2 * r, 2 * r);
+    place(rim, 0, 0, rim.width, rim.height, pixelRatio);
     const rimContext = rim.getContext("2d");
-    const lit = { x: centre.x - 0.35 * small, y: centre.y - 0.4 * small };
-    const shade = rimContext.createRadialGradient(lit.x, lit.y, 0, lit.x, lit.y, 1.6 * small);
+    const lit = { x: 0.65 * r, y: 0.6 * r };
+    const shade = rimContext.createRadialGradient(lit.x, lit.y, 0, lit.x, lit.y, 1.6 * r);
     shade.addColorStop(0, "rgba(255,255,255,0.12)");
     shade.addColorStop(0.5, "rgba(0,0,0,0)");
     shade.addColorStop(1, "rgba(0,0,0,0.22)");
     rimContext.fillStyle = shade;
     rimContext.fillRect(0, 0, rim.width, rim.height);
 
-    // The halo at a breath of 1 and the core at the orb's radius; a frame scales them.
-    const haloRadius = at.halo;
-    const halo = cleared(cache, "halo", 2 * haloRadius, 2 * haloRadius);
+    // The halo at a breath of 1; a frame scales it.
+    const haloRadius = 1.25 * r;
+    const halo = sized(elements.halo, 2 * haloRadius, 2 * haloRadius);
+    place(halo, c.x - halo.width / 2, c.y - halo.height / 2, halo.width, halo.height, pixelRatio);
+    return { width, height, c, r, across, haloRadius };
+  }
+
+  // What changes only with the palette or the size, drawn once: the halo, and the inside's pieces
+  // in the inside's small pixels, which each frame places, turns and scales. A radial gradient
+  // scaled is the same gradient; a blob's blur scales with it by a few per cent, which does not
+  // show.
+  function drawPieces(elements, fitted, p) {
+    const { r, haloRadius } = fitted;
+    const halo = elements.halo;
     const haloContext = halo.getContext("2d");
-    const glow = haloContext.createRadialGradient(haloRadius, haloRadius, 0.7 * r, haloRadius, haloRadius, haloRadius);
+    const middle = halo.width / 2;
+    haloContext.clearRect(0, 0, halo.width, halo.height);
+    const glow = haloContext.createRadialGradient(middle, middle, 0.7 * r, middle, middle, haloRadius);
     glow.addColorStop(0, css(p.blobs[0], 0.55 * p.glow));
     glow.addColorStop(0.5, css(p.blobs[1], 0.18 * p.glow));
     glow.addColorStop(1, css(p.blobs[1], 0));
     haloContext.fillStyle = glow;
-    circle(haloContext, haloRadius, haloRadius, haloRadius);
+    circle(haloContext, middle, middle, haloRadius);
     haloContext.fill();
 
-    const core = cleared(cache, "core", 2 * small, 2 * small);
+    const across = fitted.across;
+    const centre = across / 2;
+    const small = r / insideScale;
+    const body = sized(elements.body, across, across);
+    const bodyContext = body.getContext("2d");
+    const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
+    const fill = bodyContext.createRadialGradient(centre, centre, 0, centre, centre, small);
+    fill.addColorStop(0, css(mean, 1));
+    fill.addColorStop(1, css(p.blobs[1], 1));
+    bodyContext.fillStyle = fill;
+    bodyContext.fillRect(0, 0, across, across);
+
+    // The core at the orb's radius; a frame scales it.
+    const core = sized(elements.core, 2 * small, 2 * small);
     const coreContext = core.getContext("2d");
     const light = coreContext.createRadialGradient(small, small, 0, small, small, small);
     light.addColorStop(0, css(p.core, 0.9 * p.glow));
@@ -155,31 +194,27 @@ const Orb = (() => {
     circle(coreContext, small, small, small);
     coreContext.fill();
 
-    // Each blob blurred on its own at the inside's scale.
+    // Each blob blurred on its own.
     const blobSize = 1.15 * r;
-    const reach = blobSize / 2 + 3 * at.blur;
+    const blur = 0.22 * r;
+    const reach = (blobSize / 2 + 3 * blur) / insideScale;
     const blobs = p.blobs.map((colour, i) => {
-      const sprite = cleared(cache, `blob${i}`, (2 * reach) / insideScale, (2 * reach) / insideScale);
+      const sprite = sized(elements.blobs[i], 2 * reach, 2 * reach);
       const drawn = sprite.getContext("2d");
-      drawn.filter = `blur(${at.blur / insideScale}px)`;
+      drawn.filter = `blur(${blur / insideScale}px)`;
       drawn.fillStyle = css(colour, 0.95);
       drawn.beginPath();
       drawn.ellipse(sprite.width / 2, sprite.height / 2, blobSize / 2 / insideScale, (0.35 * blobSize) / insideScale, 0, 0, 2 * Math.PI);
       drawn.fill();
       return sprite;
     });
-    return { width, height, palette: p, left, top, inside, insideContext: inside.getContext("2d"), body, rim, halo, haloRadius, core,
-      coreRadius: small, blobs, blobSize };
+    return { palette: p, body, core, blobs, blobSize };
   }
 
-  const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
-  const samePalette = (a, b) =>
-    a === b || (a.glow === b.glow && sameColour(a.core, b.core) && a.blobs.every((blob, i) => sameColour(blob, b.blobs[i])));
-
-  // How far, in device pixels, anything of the orb stands from where it stood at another layout of
-  // the same size: a blob's middle or the tip of its turn or growth, the core's or the halo's rim.
+  // How far, in device pixels, anything inside the orb stands from where it stood at another
+  // layout of the same size: a blob's middle or the tip of its turn or growth, the core's rim.
   function moved(a, b) {
-    let most = Math.max(Math.abs(a.core - b.core), Math.abs(a.halo - b.halo));
+    let most = Math.abs(a.core - b.core);
     a.blobs.forEach((blob, i) => {
       const other = b.blobs[i];
       most = Math.max(most, Math.hypot(blob.x - other.x, blob.y - other.y),
@@ -187,28 +222,22 @@ const Orb = (() => {
     });
     return most;
   }
-  // A frame is drawn when something would stand at least this far (device pixels) from where the
-  // last frame drawn put it: less changes the soft shapes of the orb by a level or two of colour,
-  // which does not show, and a frame left as it was costs the page nothing to show.
+  // The inside is drawn again, or the halo scaled again, when something of it would stand at least
+  // this far (device pixels) from where the last drawing put it; less does not show on shapes as
+  // soft as the orb's.
   const visibleStep = 0.5;
 
-  // Draws one frame into a 2D context whose units are the canvas's own, unless it would look as
-  // the last one drawn does; tells whether it drew. The pieces are drawn again only when the
-  // palette or the size changed, so mostly during a fade.
-  function draw(context, cache, width, height, p, phase, strength) {
-    let pieces = cache.pieces;
-    const fresh = !pieces || pieces.width !== width || pieces.height !== height || !samePalette(pieces.palette, p);
-    if (fresh) pieces = cache.pieces = drawPieces(cache, width, height, p);
-    const at = layout(width, height, phase, p.glow, strength);
-    if (!fresh && cache.drawn && moved(at, cache.drawn) < visibleStep) return false;
-    cache.drawn = at;
-    const { c, r } = at;
+  const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+  const samePalette = (a, b) =>
+    a === b || (a.glow === b.glow && sameColour(a.core, b.core) && a.blobs.every((blob, i) => sameColour(blob, b.blobs[i])));
 
-    // The inside, in its own small units: x / insideScale - left.
-    const inside = pieces.insideContext;
+  // Draws the inside for a layout: four images into the small canvas.
+  function drawInside(elements, fitted, pieces, at) {
+    const inside = elements.insideContext;
+    const offset = fitted.across / 2;
+    const toInside = (x, y) => [(x - at.c.x) / insideScale + offset, (y - at.c.y) / insideScale + offset];
     inside.setTransform(1, 0, 0, 1, 0, 0);
     inside.drawImage(pieces.body, 0, 0);
-    const toInside = (x, y) => [x / insideScale - pieces.left, y / insideScale - pieces.top];
     at.blobs.forEach((blob, i) => {
       const sprite = pieces.blobs[i];
       const scale = blob.size / pieces.blobSize;
@@ -219,39 +248,30 @@ const Orb = (() => {
       inside.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
     });
     inside.setTransform(1, 0, 0, 1, 0, 0);
-    const [cx, cy] = toInside(c.x, c.y);
     const core = at.core / insideScale;
     inside.globalCompositeOperation = "soft-light";
-    inside.drawImage(pieces.core, cx - core, cy - core, 2 * core, 2 * core);
+    inside.drawImage(pieces.core, offset - core, offset - core, 2 * core, 2 * core);
     inside.globalCompositeOperation = "source-over";
-    inside.drawImage(pieces.rim, 0, 0);
-
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, width, height);
-    context.drawImage(pieces.halo, c.x - at.halo, c.y - at.halo, 2 * at.halo, 2 * at.halo);
-    context.save();
-    circle(context, c.x, c.y, r);
-    context.clip();
-    context.drawImage(pieces.inside, pieces.left * insideScale, pieces.top * insideScale,
-      pieces.inside.width * insideScale, pieces.inside.height * insideScale);
-    context.restore();
-    return true;
   }
 
-  // An orb on a canvas: shown(mood, score, now) gives it what to show, frame(now) draws it.
-  function on(canvas) {
-    const cache = { pieces: null, drawn: null };
-    const counts = { frames: 0, drawn: 0 };
-    // The canvas's size in device pixels, as the page lays it out; kept as it changes rather than
-    // asked for on every frame, which would lay the page out again.
-    const size = { width: 0, height: 0 };
+  // An orb in an element: shown(mood, score, now) gives it what to show, frame(now) moves it on
+  // and draws it when that shows.
+  function on(element) {
+    // The element's size in device pixels, as the page lays it out; kept as it changes rather
+    // than asked for on every frame, which would lay the page out again.
+    const size = { width: 0, height: 0, pixelRatio: 1 };
     new ResizeObserver(([entry]) => {
-      const exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      const scale = window.devicePixelRatio || 1;
-      size.width = exact ? exact.inlineSize : Math.round(entry.contentRect.width * scale);
-      size.height = exact ? exact.blockSize : Math.round(entry.contentRect.height * scale);
-    }).observe(canvas);
-    let context = null;
+      size.pixelRatio = window.devicePixelRatio || 1;
+      size.width = Math.round(entry.contentRect.width * size.pixelRatio);
+      size.height = Math.round(entry.contentRect.height * size.pixelRatio);
+    }).observe(element);
+    let elements = null;
+    let fitted = null;
+    let pieces = null;
+    // The layouts the inside was last drawn at and the halo last scaled to.
+    let inside = null;
+    let halo = null;
+    const counts = { frames: 0, drawn: 0 };
     const view = { started: false, mood: null, score: 0, from: ring(null), to: ring(null), changed: -Infinity, clock: new Clock() };
     // Once a fade is over the palette is the new mood's own, not a mix of it: the pieces drawn
     // for it stay as they are.
@@ -279,15 +299,32 @@ const Orb = (() => {
         const p = paletteAt(now);
         const strength = energy(view.score);
         const phase = view.clock.tick(now, p.speed * strength);
-        const { width, height } = size;
+        const { width, height, pixelRatio } = size;
         if (width === 0 || height === 0) return;
-        if (canvas.width !== width) canvas.width = width;
-        if (canvas.height !== height) canvas.height = height;
-        context = context || canvas.getContext("2d");
         counts.frames += 1;
-        if (draw(context, cache, width, height, p, phase, strength)) counts.drawn += 1;
+        elements = elements || parts(element);
+        let fresh = false;
+        if (!fitted || fitted.width !== width || fitted.height !== height) {
+          fitted = fit(elements, width, height, pixelRatio);
+          pieces = null;
+          halo = null;
+        }
+        if (!pieces || !samePalette(pieces.palette, p)) {
+          pieces = drawPieces(elements, fitted, p);
+          fresh = true;
+        }
+        const at = layout(width, height, phase, p.glow, strength);
+        if (fresh || !inside || moved(at, inside) >= visibleStep) {
+          drawInside(elements, fitted, pieces, at);
+          inside = at;
+          counts.drawn += 1;
+        }
+        if (!halo || Math.abs(at.halo - halo.halo) >= visibleStep) {
+          elements.halo.style.transform = `scale(${at.halo / fitted.haloRadius})`;
+          halo = at;
+        }
       },
-      // The frames the orb moved on in and those of them it drew.
+      // The frames the orb moved on in and those of them that drew its inside.
       counts: () => ({ ...counts }),
     };
   }

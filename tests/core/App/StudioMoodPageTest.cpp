@@ -67,10 +67,10 @@ protected:
         browser.click(*browser.find("#tab-mood"));
         ASSERT_TRUE(browser.waitFor("return !document.getElementById('page-mood').hidden;"));
     }
-    // The orb's mean colour over its middle, 0 ... 255 per channel.
+    // The mean colour over the middle of the orb's inside, 0 ... 255 per channel.
     static json orbColour(test::WebDriver& browser)
     {
-        return browser.script("const c = document.getElementById('orb'); const w = c.width, h = c.height;"
+        return browser.script("const c = document.querySelector('#orb .orb-inside'); const w = c.width, h = c.height;"
                               "const d = c.getContext('2d').getImageData(w * 0.3, h * 0.3, w * 0.4, h * 0.4).data;"
                               "const sum = [0, 0, 0]; for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];"
                               "return sum.map(v => Math.round(v / (d.length / 4)));");
@@ -169,11 +169,11 @@ TEST_F(StudioMoodPageInBrowser, TheOrbAndMoodBarMathsHoldTheirTables)
         { "Orb.mix(Orb.ring('calm'), Orb.ring('angry'), 0.5).speed", (0.6 + 1.7) / 2 },
         { "Orb.mix(Orb.ring('calm'), Orb.ring('angry'), 0).core", { 0xCF / 255.0, 0xF8 / 255.0, 1.0 } },
         // A change during a fade starts from the blended look; a change to no mood fades to idle.
-        { "(() => { const o = Orb.on(document.createElement('canvas')); o.shown('calm', 0, 0); o.shown('angry', 0, 10);"
+        { "(() => { const o = Orb.on(document.createElement('div')); o.shown('calm', 0, 0); o.shown('angry', 0, 10);"
           "  const mid = o.paletteAt(10.75); o.shown(null, 0, 10.75);"
           "  return [o.paletteAt(10.75).speed - mid.speed, o.paletteAt(12.25).speed, mid.speed]; })()",
             { 0.0, 0.4, (0.6 + 1.7) / 2 } },
-        { "(() => { const o = Orb.on(document.createElement('canvas')); o.shown('love', 0, 5); return o.paletteAt(5).speed; })()", 0.9 },
+        { "(() => { const o = Orb.on(document.createElement('div')); o.shown('love', 0, 5); return o.paletteAt(5).speed; })()", 0.9 },
         // Energy from the score's size, at most 1.
         { "[0, 0.5, 1, -3].map(Orb.energy)", { 0.75, 1.0, 1.25, 1.25 } },
         // The phase clock: the first tick stands still, a long gap counts 0.1 s.
@@ -225,15 +225,16 @@ TEST_F(StudioMoodPageInBrowser, TheOrbDrawsOnlyTheFramesThatWouldShowAChange)
     moods += "]";
     inBrowser([&](test::WebDriver& browser) {
         browser.script("window.orbs = " + moods + ".map(([mood, score]) => {"
-                       "  const canvas = document.createElement('canvas'); canvas.style.width = canvas.style.height = '132px';"
-                       "  document.body.append(canvas); const orb = Orb.on(canvas); orb.shown(mood, score, 0); return { orb, canvas }; });");
-        // An orb moves on once the page has laid its canvas out.
+                       "  const element = document.createElement('div'); element.style.cssText = 'position: relative; width: 132px; height: 132px';"
+                       "  document.body.append(element); const orb = Orb.on(element); orb.shown(mood, score, 0); return { orb, element }; });");
+        // An orb moves on once the page has laid it out.
         ASSERT_TRUE(browser.waitFor("return orbs.every(({ orb }) => (orb.frame(0), orb.counts().frames > 0));"));
-        json got = browser.script("return orbs.map(({ orb, canvas }) => {"
+        json got = browser.script("return orbs.map(({ orb, element }) => {"
                                   "  const before = orb.counts();"
                                   "  for (let k = 1; k <= 300; k++) orb.frame(k / 30);"
                                   "  const after = orb.counts();"
-                                  "  const middle = canvas.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data;"
+                                  "  const inside = element.querySelector('.orb-inside');"
+                                  "  const middle = inside.getContext('2d').getImageData(inside.width / 2, inside.height / 2, 1, 1).data;"
                                   "  return [1 - (after.drawn - before.drawn) / (after.frames - before.frames), middle[3]]; });");
         ASSERT_EQ(got.size(), std::size(cases));
         for (std::size_t i = 0; i < got.size(); ++i) {
