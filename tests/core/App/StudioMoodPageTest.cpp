@@ -334,9 +334,9 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         emptyLoop = pageCost(browser, referenceSeconds, "window.loopFrames");
     });
     std::string load = loadAverage();
-    // On a quiet machine the orb takes about 5 % of a core (5.2-5.5 % at a load average of 3 to 4
-    // on eight cores), most of it the browser's own work for a canvas that changes 30 times a
-    // second. Every figure of the timeline grows with the machine's load (the orb measured 7-10 %
+    // On a quiet machine the fastest orb takes about 5 % of a core (4.9-5.7 % at load averages of 6
+    // to 9 on eight cores), most of it the browser's own work for a page that changes 30 times a
+    // second: a 2-pixel canvas changed as often takes 3-4 %. Every figure of the timeline grows with the machine's load (the orb measured 7-10 %
     // at load averages of 20 to 50), so a busy machine, a test suite running beside it, gets a
     // looser bound.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
