@@ -351,7 +351,9 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     EXPECT_LE(cadence, 31);
     EXPECT_LE(orb.framesPerSecond, 31);
     EXPECT_LE(orb.share, bound) << "at load " << loadBefore << " then " << load;
-    EXPECT_EQ(drawnShare, 1) << "the fastest orb draws every frame it moves on in, so the figure is what drawing costs";
+    // A timer that fires late is followed by one that fires early, which may find the orb hardly
+    // moved; otherwise the fastest orb draws every frame, so the figure is what drawing costs.
+    EXPECT_GE(drawnShare, 0.9) << "at load " << load;
     EXPECT_EQ(hiddenFrames, 0);
 }
 
