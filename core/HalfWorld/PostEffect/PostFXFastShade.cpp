@@ -107,8 +107,9 @@ void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<flo
         frame.shaftLattice[std::size_t(k - low)] = mix(hash2(float(k), iy), hash2(float(k), iy + 1), frame.shaftWeightY);
 }
 
-// Runs of pixels of a row that differ from what it held, fewer than this many apart taken as one.
-constexpr int changeGap = 4;
+// Runs of pixels of a row that differ from what it held, fewer than this many apart taken as one
+// (stale pixels are marked in blocks of as many).
+constexpr int changeGap = 8;
 // Runs of stale pixels fewer than this many apart are made again as one.
 constexpr int staleGap = 32;
 

@@ -17,9 +17,21 @@ void FrameState::resize(int w, int h)
     width = w;
     height = h;
     stride = w + 2 * pad;
-    for (int i = 0; i < ShaderMath::ringSamples; ++i) {
-        float weight;
-        ringOffset(i, ringDx[std::size_t(i)], ringDy[std::size_t(i)], weight);
+    // The ring's samples by row: for each row offset, the columns from the leftmost to the
+    // rightmost sample on it, of the whole ring and of the inner one.
+    for (auto* spans : { &bloomSpans, &innerSpans }) {
+        spans->clear();
+        const int samples = spans == &bloomSpans ? ShaderMath::ringSamples : 8;
+        for (int i = 0; i < samples; ++i) {
+            int dx, dy;
+            float weight;
+            ringOffset(i, dx, dy, weight);
+            auto same = std::find_if(spans->begin(), spans->end(), [dy](const TapSpan& span) { return span.dy == dy; });
+            if (same == spans->end())
+                spans->push_back({ dy, dx, dx });
+            else
+                *same = { dy, std::min(same->lowDx, dx), std::max(same->highDx, dx) };
+        }
     }
     auto pixels = std::size_t(w) * std::size_t(h);
     vignette.resize(pixels);
@@ -94,9 +106,9 @@ void FrameState::markStale(int row, int low, int high, bool blooms)
             mark(r, low - reach, high + reach);
     // A pixel that gives no bloom before or after adds nothing to its neighbours' bloom, and only
     // lamps that keep their colour read the inner ring for their light mask. Away from the edges,
-    // where samples are clamped, the ring's samples are read by the pixels they are sampled for.
-    const int taps = blooms ? ShaderMath::ringSamples : lightsKeepColour ? 8 : 0;
-    if (taps == 0)
+    // where samples are clamped, the ring's samples are read by the pixels they are sampled for:
+    // on each row, those between its leftmost and rightmost sample.
+    if (!blooms && !lightsKeepColour)
         return;
     if (row < reach || row >= height - reach || low < reach || high > width - reach) {
         const int by = blooms ? reach : innerReach;
@@ -104,8 +116,8 @@ void FrameState::markStale(int row, int low, int high, bool blooms)
             mark(r, low - by, high + by);
         return;
     }
-    for (int i = 0; i < taps; ++i)
-        mark(row + ringDy[std::size_t(i)], low - ringDx[std::size_t(i)], high - ringDx[std::size_t(i)]);
+    for (const TapSpan& span : blooms ? bloomSpans : innerSpans)
+        mark(row + span.dy, low - span.highDx, high - span.lowDx);
 }
 
 namespace {

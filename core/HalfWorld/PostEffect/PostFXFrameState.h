@@ -52,8 +52,11 @@ struct FrameState {
     // light mask is on).
     int bloomFrom = 256;
     bool lightsKeepColour = false;
-    // The bloom ring's sample offsets, the inner ring's eight first.
-    std::array<int, ShaderMath::ringSamples> ringDx {}, ringDy {};
+    // The bloom ring's samples on each row it reads, and the inner ring's.
+    struct TapSpan {
+        int dy, lowDx, highDx;
+    };
+    std::vector<TapSpan> bloomSpans, innerSpans;
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
