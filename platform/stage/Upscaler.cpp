@@ -7,15 +7,30 @@ namespace dioravel {
 
 namespace {
 
+// Bytes r g b a to b g r a: the first and third swapped.
+std::uint32_t swapRedBlue(std::uint32_t word)
+{
+    return (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu);
+}
+
 std::uint32_t loadPixel(const std::uint8_t* pixel, PixelOrder order)
 {
     std::uint32_t word;
     std::memcpy(&word, pixel, 4);
-    if (order == PixelOrder::rgba)
-        return word;
-    // Bytes r g b a to b g r a: swap the first and third.
-    return (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu);
+    return order == PixelOrder::rgba ? word : swapRedBlue(word);
 }
+
+// `count` pixels with red and blue swapped: a plain loop over words, which vectorises.
+[[gnu::target_clones("avx2", "default")]] void copySwapped(const std::uint8_t* source, int count, std::uint8_t* out)
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, source + std::ptrdiff_t(i) * 4, 4);
+        word = swapRedBlue(word);
+        std::memcpy(out + std::ptrdiff_t(i) * 4, &word, 4);
+    }
+}
+
 
 // `count` copies of one pixel.
 template<int fixedZoom>
@@ -49,14 +64,10 @@ void copyRow(const std::uint8_t* art, int first, int end, PixelOrder order, std:
 {
     const std::uint8_t* source = art + std::ptrdiff_t(first) * 4;
     std::uint8_t* out = device + std::ptrdiff_t(first) * 4;
-    if (order == PixelOrder::rgba) {
+    if (order == PixelOrder::rgba)
         std::memcpy(out, source, std::size_t(end - first) * 4);
-        return;
-    }
-    for (int i = 0; i < end - first; ++i) {
-        std::uint32_t word = loadPixel(source + i * 4, PixelOrder::bgra);
-        std::memcpy(out + i * 4, &word, 4);
-    }
+    else
+        copySwapped(source, end - first, out);
 }
 
 void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)

@@ -1,0 +1,75 @@
+#include "platform/stage/Upscaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+// Art whose every byte tells its pixel and channel apart.
+Image numberedArt(int width, int height)
+{
+    Image art = Image::blank(width, height);
+    for (std::size_t i = 0; i < art.pixels.size(); ++i)
+        art.pixels[i] = std::uint8_t(i * 7 + i / 4);
+    return art;
+}
+
+}
+
+// Every device pixel of the region shows the art pixel ((i + shift) / zoom) as the order lays its
+// bytes out, and no pixel outside the region is written: at each zoom, with and without a shift,
+// in both orders, over regions that start and end inside art pixels and run past the target.
+TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
+{
+    constexpr int width = 61;
+    constexpr int height = 23;
+    const Image art = numberedArt(64, 24);
+    struct Case {
+        int zoom;
+        int shiftX;
+        int shiftY;
+        PixelBox region;
+    };
+    const Case cases[] = {
+        { 1, 0, 0, { 0, 0, width, height } },
+        { 1, 0, 0, { 3, 2, 40, 9 } },
+        { 2, 0, 0, { 0, 0, width, height } },
+        { 2, 1, 1, { 1, 2, 58, 21 } },
+        { 2, 1, 0, { 4, 3, 5, 4 } },
+        { 3, 2, 1, { 2, 0, 60, 23 } },
+        { 4, 3, 2, { 0, 5, 61, 12 } },
+        { 5, 0, 4, { 7, 1, 70, 40 } },
+    };
+    for (const Case& c : cases) {
+        for (PixelOrder order : { PixelOrder::rgba, PixelOrder::bgra }) {
+            std::vector<std::uint8_t> device(std::size_t(width + 3) * height * 4, 0xAB);
+            const std::size_t stride = std::size_t(width + 3) * 4;
+            upscale(art, c.zoom, c.shiftX, c.shiftY, { device.data(), width, height, stride, order }, c.region);
+            const PixelBox inside = c.region.intersected({ 0, 0, width, height });
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width + 3; ++x) {
+                    const std::uint8_t* shown = device.data() + std::size_t(y) * stride + std::size_t(x) * 4;
+                    bool written = x < width && x >= inside.left && x < inside.right && y >= inside.top && y < inside.bottom;
+                    std::uint8_t expected[4] = { 0xAB, 0xAB, 0xAB, 0xAB };
+                    if (written) {
+                        const std::uint8_t* source = art.pixel((x + c.shiftX) / c.zoom, (y + c.shiftY) / c.zoom);
+                        bool swapped = order == PixelOrder::bgra;
+                        expected[0] = source[swapped ? 2 : 0];
+                        expected[1] = source[1];
+                        expected[2] = source[swapped ? 0 : 2];
+                        expected[3] = source[3];
+                    }
+                    for (int channel = 0; channel < 4; ++channel) {
+                        ASSERT_EQ(shown[channel], expected[channel])
+                            << "zoom " << c.zoom << " shift " << c.shiftX << "," << c.shiftY << (order == PixelOrder::bgra ? " bgra" : " rgba")
+                            << " at " << x << "," << y << " channel " << channel;
+                    }
+                }
+            }
+        }
+    }
+}
