@@ -31,7 +31,6 @@ std::uint32_t loadPixel(const std::uint8_t* pixel, PixelOrder order)
     }
 }
 
-
 // `count` copies of one pixel.
 template<int fixedZoom>
 void repeatPixel(std::uint8_t* device, std::uint32_t word, int count)
