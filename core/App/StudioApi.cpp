@@ -10,6 +10,7 @@
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioHost.h"
+#include "core/Studio/PhotoUpload.h"
 #include "core/Studio/StudioPage.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "platform/files/Files.h"
@@ -225,12 +226,6 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
         model.makeWorld();
     } else if (action == "clear-photos") {
         model.clearWorldImages();
-    } else if (action == "add-photo") {
-        if (std::optional<std::string> failed = host.addPhoto(stringMember(body, "name"), stringMember(body, "data")))
-            return failure(400, *failed);
-    } else if (action == "schedule") {
-        if (std::optional<std::string> failed = host.readSchedule(stringMember(body, "name"), stringMember(body, "data")))
-            return failure(400, *failed);
     } else if (action == "organize") {
         model.organize();
     } else if (action == "errand") {
@@ -309,27 +304,40 @@ json StudioApi::state(const StudioHost& host)
     };
 }
 
-LocalResponse StudioApi::answer(StudioHost& host, const LocalRequest& request)
+LocalServer::MainPart StudioApi::answer(StudioHost& host, LocalRequest request)
 {
+    auto answered = [](LocalResponse response) { return [response = std::move(response)] { return response; }; };
     if (request.method == "GET") {
-        if (request.path == "state")
-            return LocalResponse::json(200, state(host).dump());
-        if (request.path == "build-preview.png")
-            return buildPreview(host.model());
-        constexpr std::string_view previews = "preview/";
-        if (std::string_view(request.path).starts_with(previews))
-            return preview(host, std::string_view(request.path).substr(previews.size()));
-        if (auto file = StudioPage::file(request.path))
-            return { 200, std::string(file->contentType), std::string(file->bytes), {} };
-        return failure(404, "not found");
+        return [&host, path = std::move(request.path)] {
+            if (path == "state")
+                return LocalResponse::json(200, state(host).dump());
+            if (path == "build-preview.png")
+                return buildPreview(host.model());
+            constexpr std::string_view previews = "preview/";
+            if (std::string_view(path).starts_with(previews))
+                return preview(host, std::string_view(path).substr(previews.size()));
+            if (auto file = StudioPage::file(path))
+                return LocalResponse { 200, std::string(file->contentType), std::string(file->bytes), {} };
+            return failure(404, "not found");
+        };
     }
     constexpr std::string_view api = "api/";
     if (!std::string_view(request.path).starts_with(api))
-        return failure(404, "not found");
+        return answered(failure(404, "not found"));
+    std::string action = request.path.substr(api.size());
     auto body = JsonText::parse(request.body);
     if (!body || !body->is_object())
-        return failure(400, "the body is not a JSON object");
-    return act(host, std::string_view(request.path).substr(api.size()), *body);
+        return answered(failure(400, "the body is not a JSON object"));
+    if (action == "add-photo" || action == "schedule") {
+        std::string name = stringMember(*body, "name");
+        auto photo = std::make_shared<Result<PhotoUpload>>(PhotoUpload::read(name, stringMember(*body, "data")));
+        return [&host, action = std::move(action), name = std::move(name), photo] {
+            std::optional<std::string> failed = action == "add-photo" ? host.addPhoto(name, std::move(*photo))
+                                                                      : host.readSchedule(name, std::move(*photo));
+            return failed ? failure(400, *failed) : done(host);
+        };
+    }
+    return [&host, action = std::move(action), body = std::move(*body)] { return act(host, action, body); };
 }
 
 }

@@ -13,7 +13,9 @@ class StudioHost;
 namespace StudioApi {
 
 nlohmann::json state(const StudioHost& host);
-LocalResponse answer(StudioHost& host, const LocalRequest& request);
+// Reads the request on the server's thread (the JSON body, a photo's picture) without touching
+// `host`, and returns what answers it on the main queue.
+LocalServer::MainPart answer(StudioHost& host, LocalRequest request);
 
 }
 

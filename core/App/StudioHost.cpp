@@ -8,7 +8,6 @@
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "core/Studio/PhotoUpload.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/StudioApi.h"
 #include "core/Voice/VoiceMoodController.h"
@@ -210,8 +209,8 @@ std::optional<std::string> StudioHost::address() const
 void StudioHost::openStudio()
 {
     if (!m_server) {
-        auto started = LocalServer::start(m_queue, [this](const LocalRequest& request) {
-            return StudioApi::answer(*this, request);
+        auto started = LocalServer::start(m_queue, [this](LocalRequest request) {
+            return StudioApi::answer(*this, std::move(request));
         });
         if (!started) {
             Log::line("Studio: " + started.error().message);
@@ -284,9 +283,8 @@ std::optional<std::string> StudioHost::storeKey(std::string_view name, std::stri
     return std::nullopt;
 }
 
-Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::string_view name, std::string_view base64)
+Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::string_view name, Result<PhotoUpload> photo)
 {
-    Result<PhotoUpload> photo = PhotoUpload::read(name, base64);
     if (!photo)
         return photo.error();
     std::error_code failed;
@@ -299,26 +297,26 @@ Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::str
     return file;
 }
 
-std::optional<std::string> StudioHost::addPhoto(std::string_view name, std::string_view base64)
+std::optional<std::string> StudioHost::addPhoto(std::string_view name, Result<PhotoUpload> photo)
 {
     if (m_model.worldImages().size() >= StudioModel::maxWorldImages) {
         // Still said when the photo is no picture at all.
-        if (Result<PhotoUpload> photo = PhotoUpload::read(name, base64); !photo)
+        if (!photo)
             return photo.error().message;
         return std::nullopt;
     }
-    Result<std::filesystem::path> file = keep(photoPrefix, name, base64);
+    Result<std::filesystem::path> file = keep(photoPrefix, name, std::move(photo));
     if (!file)
         return file.error().message;
     m_model.addWorldImages({ *file });
     return std::nullopt;
 }
 
-std::optional<std::string> StudioHost::readSchedule(std::string_view name, std::string_view base64)
+std::optional<std::string> StudioHost::readSchedule(std::string_view name, Result<PhotoUpload> photo)
 {
     if (m_model.readingSchedule())
         return "A schedule is being read already";
-    Result<std::filesystem::path> file = keep(schedulePrefix, name, base64);
+    Result<std::filesystem::path> file = keep(schedulePrefix, name, std::move(photo));
     if (!file)
         return file.error().message;
     // Only the newest schedule picture is kept.

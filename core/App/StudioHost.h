@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Build/BuildServices.h"
 #include "core/Studio/ClassSchedule.h"
 #include "core/Studio/Library.h"
+#include "core/Studio/PhotoUpload.h"
 #include "core/Studio/SetupChecks.h"
 #include "core/Studio/SoundtrackSettings.h"
 #include "core/App/StudioModel.h"
@@ -94,9 +95,9 @@ public:
     bool setListening(bool on);
     // Keeps a photo the page sent for the next build (none once four are there): what is wrong
     // with it, if anything.
-    std::optional<std::string> addPhoto(std::string_view name, std::string_view base64);
+    std::optional<std::string> addPhoto(std::string_view name, Result<PhotoUpload> photo);
     // Keeps a schedule picture the page sent and has it read: what is wrong with it, if anything.
-    std::optional<std::string> readSchedule(std::string_view name, std::string_view base64);
+    std::optional<std::string> readSchedule(std::string_view name, Result<PhotoUpload> photo);
     // Sets "autoSort" or "manualErrands"; false for any other name or in a run without errands.
     bool setErrand(std::string_view name, bool on);
 
@@ -128,7 +129,7 @@ private:
     // Removes kept photos the model no longer lists.
     void prunePhotos();
     // Writes a picture the page sent into the photo folder as "<prefix><n>.<png|jpg>".
-    Result<std::filesystem::path> keep(std::string_view prefix, std::string_view name, std::string_view base64);
+    Result<std::filesystem::path> keep(std::string_view prefix, std::string_view name, Result<PhotoUpload> photo);
 
     MainQueue& m_queue;
     Defaults& m_defaults;

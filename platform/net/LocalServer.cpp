@@ -178,14 +178,14 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             LocalResponse response;
         };
         auto pending = std::make_shared<Pending>();
-        LocalRequest local { request.method, std::move(path), request.body };
-        queue.post([self = shared_from_this(), pending, local = std::move(local)] {
+        MainPart mainPart = handler(LocalRequest { request.method, std::move(path), request.body });
+        queue.post([self = shared_from_this(), pending, mainPart = std::move(mainPart)] {
             {
                 std::lock_guard guard(self->lock);
                 if (self->stopping || pending->abandoned)
                     return;
             }
-            LocalResponse answered = self->handler(local);
+            LocalResponse answered = mainPart();
             {
                 std::lock_guard guard(self->lock);
                 pending->response = std::move(answered);

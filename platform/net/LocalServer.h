@@ -36,12 +36,18 @@ struct LocalResponse {
 // starts with a random 128-bit token, checked in constant time; a request is refused with 403
 // when its token is wrong, when its Host is not this server's own address (a rebound name) or
 // when it comes from another page's origin, and a POST whose body is not JSON with 415, before
-// anything is read or done. Requests are answered on the main queue, one at a time in order.
+// anything is read or done. Requests are answered on the main queue, one at a time in order,
+// after the handler has read them on the server's thread.
 // The event stream ("events") sends each published state to every page that holds it, newest
 // first on connection, with a comment line while nothing changes so that a closed page is noticed.
 class LocalServer {
 public:
-    using Handler = std::function<LocalResponse(const LocalRequest&)>;
+    // The part of an answer that runs on the main queue.
+    using MainPart = std::function<LocalResponse()>;
+    // Called on the server's thread for each request that passed the checks: it reads what needs
+    // no main-thread state (parsing or decoding a large body, which would hold up the frames)
+    // and returns the main queue's part. Several requests may be read at once.
+    using Handler = std::function<MainPart(LocalRequest)>;
 
     struct Timing {
         // How long a request waits for the main queue before it is answered 503.
@@ -53,7 +59,7 @@ public:
     static constexpr std::size_t maxBodyBytes = 8u << 20;
     static constexpr std::string_view eventsPath = "events";
 
-    // `queue` must outlive the server; `handler` runs on it.
+    // `queue` must outlive the server; the parts `handler` returns run on it.
     static Result<std::unique_ptr<LocalServer>> start(MainQueue& queue, Handler handler, Timing timing);
     static Result<std::unique_ptr<LocalServer>> start(MainQueue& queue, Handler handler)
     {

@@ -226,7 +226,7 @@ TEST_F(StudioHostTest, AWorldIsMadeFromASentenceAndItsPicturesArriveOnTheWay)
     // The last keystroke's post is still on its way when the page asks for the world with its sentence.
     ASSERT_EQ(post("prompt", { { "text", "  a quiet harbour to" } }).status, 200);
     // In process, so that nothing of the build runs before the first look.
-    ASSERT_EQ(StudioApi::answer(*host, { "POST", "api/make-world", json { { "text", "  a quiet harbour town \n" } }.dump() }).status, 200);
+    ASSERT_EQ(StudioApi::answer(*host, { "POST", "api/make-world", json { { "text", "  a quiet harbour town \n" } }.dump() })().status, 200);
     json started = StudioApi::state(*host);
     EXPECT_EQ(started["makingWorld"], true);
     EXPECT_EQ(started["canMakeWorld"], false) << "one build at a time";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace dioravel;
@@ -16,10 +17,14 @@ class LocalServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto started = LocalServer::start(queue, [this](const LocalRequest& request) {
-            EXPECT_EQ(std::this_thread::get_id(), mainThread);
-            seen.push_back(request.method + " " + request.path + " " + request.body);
-            return LocalResponse::json(200, "{\"ok\":true}");
+        auto started = LocalServer::start(queue, [this](LocalRequest request) -> LocalServer::MainPart {
+            EXPECT_NE(std::this_thread::get_id(), mainThread) << "read beside the main queue";
+            ++reads;
+            return [this, request = std::move(request)] {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                seen.push_back(request.method + " " + request.path + " " + request.body);
+                return LocalResponse::json(200, "{\"ok\":true}");
+            };
         });
         ASSERT_TRUE(started.ok());
         server = std::move(*started);
@@ -42,6 +47,7 @@ protected:
     std::string host;
     std::string base; // "/<token>/"
     std::vector<std::string> seen;
+    std::atomic<int> reads = 0;
 };
 
 TEST_F(LocalServerTest, AnswersOnTheMainQueueBehindTheToken)
@@ -90,6 +96,7 @@ TEST_F(LocalServerTest, RefusesBeforeAnythingIsDone)
     for (const Case& c : cases)
         EXPECT_EQ(request(c.method, c.target, c.host, c.headers, "{}").status, c.status) << c.what;
     EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(reads, 0);
 }
 
 TEST_F(LocalServerTest, TheEventStreamSendsTheNewestStateAndEachLaterOne)
@@ -124,11 +131,29 @@ TEST(LocalServerSecret, ComparesWholeTexts)
     EXPECT_FALSE(LocalServer::sameSecret("", "0"));
 }
 
+TEST(LocalServerWait, ASlowReadIsNotTakenFromTheMainQueuesTime)
+{
+    VirtualClock clock;
+    MainQueue queue { clock };
+    LocalServer::Timing timing;
+    timing.answerWait = std::chrono::milliseconds(100);
+    auto started = LocalServer::start(queue, [](LocalRequest) -> LocalServer::MainPart {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return [] { return LocalResponse::json(200, "{}"); };
+    }, timing);
+    ASSERT_TRUE(started.ok());
+    std::unique_ptr<LocalServer> server = std::move(*started);
+    std::string host = "127.0.0.1:" + std::to_string(server->port());
+    std::string base = server->address().substr(std::string("http://").size() + host.size());
+    test::RawReply reply = test::whileRunning(queue, [&] { return test::rawRequest(server->port(), "GET", base, host); });
+    EXPECT_EQ(reply.status, 200);
+}
+
 TEST(LocalServerStop, EndsOpenStreamsAndWaitingRequests)
 {
     VirtualClock clock;
     MainQueue queue { clock };
-    auto started = LocalServer::start(queue, [](const LocalRequest&) { return LocalResponse::json(200, "{}"); });
+    auto started = LocalServer::start(queue, [](LocalRequest) -> LocalServer::MainPart { return [] { return LocalResponse::json(200, "{}"); }; });
     ASSERT_TRUE(started.ok());
     std::unique_ptr<LocalServer> server = std::move(*started);
     std::string host = "127.0.0.1:" + std::to_string(server->port());
