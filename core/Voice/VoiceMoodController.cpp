@@ -208,15 +208,17 @@ void VoiceMoodController::setLive(std::shared_ptr<RecognitionRequest> request)
     m_live->request = std::move(request);
 }
 
-void VoiceMoodController::beginUtterance()
+void VoiceMoodController::beginUtterance(std::vector<std::int16_t> carried)
 {
     if (!m_recognizer)
         return;
     auto request = std::make_shared<RecognitionRequest>();
+    request->append(carried);
     m_request = request;
     setLive(request);
     m_liveTranscript.clear();
     m_utteranceStartedAt.reset();
+    m_heardSeconds = 0;
     m_utteranceBeganAt = m_queue.now();
     m_recognizer->recognize(request, [request, &queue = m_queue, self = std::weak_ptr<VoiceMoodController*>(m_self)](RecognitionResult result) {
         queue.post([request, self, result = std::move(result)]() mutable {
@@ -242,11 +244,12 @@ void VoiceMoodController::handle(const std::shared_ptr<RecognitionRequest>& requ
     // Results of a closed utterance never leak into the next one.
     if (request != m_request)
         return;
+    m_heardSeconds = std::max(m_heardSeconds, result.heardSeconds);
     if (!result.text.empty() && result.text != m_liveTranscript) {
         m_liveTranscript = result.text;
-        m_lastSpeechAt = m_queue.now();
+        m_lastSpeechAt = heardUpTo();
         if (!m_utteranceStartedAt)
-            m_utteranceStartedAt = m_lastSpeechAt;
+            m_utteranceStartedAt = m_queue.now();
         m_backoff.heard();
         changed();
     }
@@ -267,33 +270,45 @@ void VoiceMoodController::checkPause()
             closeUtterance();
         return;
     }
-    if (now - m_lastSpeechAt > pauseSeconds || now - *m_utteranceStartedAt > longestUtterance)
+    if (heardUpTo() - m_lastSpeechAt > pauseSeconds || now - *m_utteranceStartedAt > longestUtterance)
         closeUtterance();
+}
+
+// The moment of the microphone's sound the recogniser has reached. On a busy machine it lags behind
+// the microphone; a pause measured on the queue's clock alone would cut a sentence wherever the lag
+// fell, and the rest would start the next one.
+double VoiceMoodController::heardUpTo() const
+{
+    double lag = m_request ? std::max(0.0, m_request->appendedSeconds() - m_heardSeconds) : 0;
+    return m_queue.now() - lag;
 }
 
 void VoiceMoodController::closeUtterance(bool recognitionEnded)
 {
-    endUtterance(recognitionEnded);
+    std::vector<std::int16_t> rest = endUtterance(recognitionEnded);
     if (m_listening)
-        beginUtterance();
+        beginUtterance(std::move(rest));
 }
 
-void VoiceMoodController::endUtterance(bool recognitionEnded)
+std::vector<std::int16_t> VoiceMoodController::endUtterance(bool recognitionEnded)
 {
     std::string text = trimmed(m_liveTranscript);
     std::shared_ptr<RecognitionRequest> request = std::move(m_request);
     m_request.reset();
     setLive(nullptr);
+    std::vector<std::int16_t> rest;
+    if (request && !recognitionEnded)
+        rest = request->endAudioWhereTaken();
     if (request && !recognitionEnded && !text.empty()) {
         // The recogniser's final words, after the end of the audio, are its best.
-        request->endAudio();
         m_closing.push_back({ std::move(request), text });
-        return;
+        return rest;
     }
     if (request)
         request->cancel();
     if (!text.empty())
         analyze(text);
+    return rest;
 }
 
 void VoiceMoodController::recognitionFailed(const std::string& why)

@@ -73,14 +73,16 @@ private:
 
     void start();
     void finishStart(std::shared_ptr<AudioCapture> capture);
-    void beginUtterance();
+    // `carried`: sound the last utterance's close handed on, which the recogniser had not reached.
+    void beginUtterance(std::vector<std::int16_t> carried = {});
     void handle(const std::shared_ptr<RecognitionRequest>& request, RecognitionResult result);
     void checkPause();
+    double heardUpTo() const;
     // Ends the current utterance and, while listening, begins the next at once.
     void closeUtterance(bool recognitionEnded = false);
     // Ends the current utterance: its words are judged (at once when the recogniser is done with
-    // it, else once its final words arrive).
-    void endUtterance(bool recognitionEnded);
+    // it, else once its final words arrive). Returns the sound the recogniser had not reached.
+    std::vector<std::int16_t> endUtterance(bool recognitionEnded);
     void recognitionFailed(const std::string& why);
     void setLive(std::shared_ptr<RecognitionRequest> request);
     void judged(int number, double began, const std::string& text, Result<OllamaMood::Verdict> outcome);
@@ -113,7 +115,10 @@ private:
     SourceHandle m_silenceTimer;
     SourceHandle m_restart;
     RecognitionBackoff m_backoff;
+    // On the clock of heardUpTo().
     double m_lastSpeechAt = 0;
+    // How far the recogniser has worked through the current utterance's audio.
+    double m_heardSeconds = 0;
     double m_utteranceBeganAt = 0;
     std::optional<double> m_utteranceStartedAt;
     int m_sequence = 0;

@@ -7,6 +7,8 @@ namespace dioravel {
 
 namespace {
 
+constexpr std::size_t pieceSamples = RecognitionRequest::sampleRate / 10;
+
 std::string hypothesis(ps_decoder_t* decoder)
 {
     int32 score = 0;
@@ -95,21 +97,24 @@ void PocketSphinxRecognizer::decode(const Job& job)
     }
     std::vector<std::int16_t> audio;
     std::string last;
-    while (job.request->take(audio)) {
+    std::size_t heard = 0;
+    auto seconds = [&heard] { return double(heard) / RecognitionRequest::sampleRate; };
+    // The sound is worked through in short pieces, each reported with how far it got (the words
+    // unchanged or not): pauses are measured on the sound rather than on when the words came out,
+    // and a recogniser behind holds little sound that belongs to the next utterance.
+    while (job.request->take(audio, pieceSamples)) {
         if (ps_process_raw(m_decoder, audio.data(), audio.size(), FALSE, FALSE) < 0) {
             ps_end_utt(m_decoder);
-            job.handler({ last, false, "the recogniser could not read the audio" });
+            job.handler({ last, false, "the recogniser could not read the audio", seconds() });
             return;
         }
-        std::string text = hypothesis(m_decoder);
-        if (text != last) {
-            last = text;
-            job.handler({ text, false, std::nullopt });
-        }
+        heard += audio.size();
+        last = hypothesis(m_decoder);
+        job.handler({ last, false, std::nullopt, seconds() });
     }
     ps_end_utt(m_decoder);
     if (!job.request->cancelled())
-        job.handler({ hypothesis(m_decoder), true, std::nullopt });
+        job.handler({ hypothesis(m_decoder), true, std::nullopt, seconds() });
 }
 
 }

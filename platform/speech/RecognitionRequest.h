@@ -20,20 +20,27 @@ public:
 
     void append(std::span<const std::int16_t> samples);
     void endAudio();
+    // Ends the audio where the recogniser has got to and hands back what it has not taken: the
+    // sound after an utterance's close belongs to the next one.
+    std::vector<std::int16_t> endAudioWhereTaken();
     // No results are wanted any more.
     void cancel();
     bool cancelled() const { return m_cancelled.load(); }
+    // Seconds of audio appended so far (what was dropped not counted).
+    double appendedSeconds() const { return double(m_appended.load()) / sampleRate; }
 
-    // Recogniser side: waits for audio and moves it into `into` (replacing what it held); false once
-    // the audio ended and all of it was taken, or at once when cancelled.
-    bool take(std::vector<std::int16_t>& into);
+    // Recogniser side: waits for audio and puts up to `most` samples of it into `into` (replacing
+    // what it held); false once the audio ended and all of it was taken, or at once when cancelled.
+    bool take(std::vector<std::int16_t>& into, std::size_t most);
 
 private:
     std::mutex m_lock;
     std::condition_variable m_ready;
     std::vector<std::int16_t> m_pending;
+    std::size_t m_taken = 0; // of m_pending
     bool m_ended = false;
     std::atomic<bool> m_cancelled { false };
+    std::atomic<std::size_t> m_appended { 0 };
 };
 
 }

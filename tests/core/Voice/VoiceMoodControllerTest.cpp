@@ -205,7 +205,7 @@ TEST_F(Listener, APauseClosesTheUtteranceAndItsFinalWordsAreJudgedWrittenAndPush
     EXPECT_EQ(voice->liveTranscript(), "");
     // The closed utterance's audio has ended; its final words are the ones judged.
     std::vector<std::int16_t> rest;
-    EXPECT_FALSE(first.request->take(rest));
+    EXPECT_FALSE(first.request->take(rest, RecognitionRequest::sampleRate));
     EXPECT_FALSE(first.request->cancelled());
     say(first, "i am so happy today yes", true);
     EXPECT_EQ(voice->lastHeard(), "i am so happy today yes");
@@ -225,6 +225,52 @@ TEST_F(Listener, APauseClosesTheUtteranceAndItsFinalWordsAreJudgedWrittenAndPush
     say(first, "something else");
     EXPECT_EQ(voice->liveTranscript(), "");
     EXPECT_EQ(judgedSentences(), (std::vector<std::string> { "i am so happy today yes" }));
+}
+
+TEST_F(Listener, ARecogniserBehindTheMicrophoneIsNotTakenForAPause)
+{
+    startListening();
+    ScriptedRecognizer::Job job = current();
+    constexpr std::size_t step = RecognitionRequest::sampleRate / 10;
+    std::size_t given = 0; // samples the microphone gave
+    std::size_t taken = 0; // samples the recogniser took
+    auto seconds = [](std::size_t samples) { return double(samples) / RecognitionRequest::sampleRate; };
+    // The recogniser reports its words once it has worked through the sound up to `samples`.
+    auto heard = [&](const std::string& text, std::size_t samples) {
+        std::vector<std::int16_t> piece;
+        if (samples > taken && job.request->take(piece, samples - taken))
+            taken += piece.size();
+        job.handler({ text, false, std::nullopt, seconds(taken) });
+        queue.drain();
+    };
+    // The microphone gives its sound as the clock runs; a recogniser that keeps up reports each piece.
+    auto listen = [&](int steps, const std::string* keepingUpWith = nullptr) {
+        for (int i = 0; i < steps; ++i) {
+            job.request->append(std::vector<std::int16_t>(step));
+            given += step;
+            queue.advance(0.1);
+            if (keepingUpWith)
+                heard(*keepingUpWith, given);
+        }
+    };
+    listen(10);
+    heard("i", 3 * step);
+    // A busy machine: the sound goes on, the recogniser stays where it was.
+    listen(10);
+    EXPECT_EQ(jobs->size(), 1u) << "the sentence is not cut at the recogniser's lag";
+    const std::string words = "i love you so much";
+    heard(words, 19 * step);
+    listen(5);
+    EXPECT_EQ(jobs->size(), 1u);
+    // It catches up, and the words are followed by silence.
+    heard(words, given);
+    listen(2, &words);
+    EXPECT_EQ(jobs->size(), 1u);
+    listen(3, &words);
+    ASSERT_EQ(jobs->size(), 2u) << "a pause in the sound it has heard closes the utterance";
+    std::vector<std::int16_t> carried;
+    EXPECT_TRUE(jobs->back().request->take(carried, RecognitionRequest::sampleRate));
+    EXPECT_EQ(carried.size(), step) << "the sound it had not reached goes on to the next utterance";
 }
 
 TEST_F(Listener, UtterancesAreCutAtFortyFiveSecondsAndEmptyOnesAreNotJudged)

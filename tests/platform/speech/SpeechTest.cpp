@@ -1,6 +1,7 @@
 #include "platform/speech/FileCapture.h"
 #include "platform/speech/Loudness.h"
 #include "platform/speech/PocketSphinxRecognizer.h"
+#include "platform/speech/RecognitionRequest.h"
 #include "platform/speech/Resampler.h"
 #include "tests/support/SpokenSentence.h"
 #include "tests/support/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <future>
 #include <limits>
 #include <numbers>
+#include <numeric>
 
 using namespace dioravel;
 
@@ -71,6 +73,27 @@ TEST(FileCapture, RefusesWhatIsNoSound)
     ASSERT_TRUE(capture);
     EXPECT_EQ((*capture)->format().sampleRate, 22050);
     EXPECT_EQ((*capture)->format().channels, 1);
+}
+
+TEST(RecognitionRequest, HandsOutTheSoundInOrderInPiecesAndWhatWasNotTakenAtTheEnd)
+{
+    RecognitionRequest request;
+    std::vector<std::int16_t> sound(10);
+    std::iota(sound.begin(), sound.end(), std::int16_t(0));
+    request.append(sound);
+    std::vector<std::int16_t> piece;
+    std::vector<std::int16_t> took;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(request.take(piece, 3));
+        took.insert(took.end(), piece.begin(), piece.end());
+    }
+    EXPECT_EQ(took, std::vector<std::int16_t>(sound.begin(), sound.begin() + 9));
+    request.append(std::vector<std::int16_t> { 10, 11 });
+    EXPECT_DOUBLE_EQ(request.appendedSeconds(), 12.0 / RecognitionRequest::sampleRate);
+    EXPECT_EQ(request.endAudioWhereTaken(), (std::vector<std::int16_t> { 9, 10, 11 }));
+    EXPECT_FALSE(request.take(piece, 3)) << "nothing is left once the audio ended there";
+    request.append(std::vector<std::int16_t> { 12 });
+    EXPECT_DOUBLE_EQ(request.appendedSeconds(), 12.0 / RecognitionRequest::sampleRate) << "nothing is appended after the end";
 }
 
 TEST(PocketSphinxSpeech, SpokenSentencesComeOutWithTheirKeyWords)
