@@ -244,8 +244,12 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
     thread_local RowScratch scratch;
-    scratch.resize(width);
-    frame.stale.forEachRun(row, staleGap, [&](int low, int high) { keepTerms(frame, in, ring, scratch, row, low, high - low); });
+    scratch.resize(width, frame.keptStride);
+    if (frame.stale.any(row)) {
+        scratch.runs.clear();
+        frame.stale.forEachRun(row, staleGap, [&](int low, int high) { scratch.runs.push_back({ low, high }); });
+        keepTerms(frame, in, ring, scratch, row);
+    }
 
     const bool fogOn = in.extra[1] > 0;
     const bool shaftsOn = in.shafts[3] != 0;
@@ -261,7 +265,7 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
-    const float* vignetteRow = frame.vignette.data() + at;
+    const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(frame.keptStride);
     auto finish = [&](int left, int right) {
         if (marking)
             std::copy(out + left, out + right, scratch.before.begin());

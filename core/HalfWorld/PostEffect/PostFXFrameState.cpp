@@ -16,7 +16,8 @@ void FrameState::resize(int w, int h)
         return;
     width = w;
     height = h;
-    stride = w + 2 * pad;
+    keptStride = (w + staleBlock - 1) & -staleBlock;
+    stride = keptStride + 2 * pad;
     // The ring's samples by row: for each row offset, the columns from the leftmost to the
     // rightmost sample on it, of the whole ring and of the inner one.
     for (auto* spans : { &bloomSpans, &innerSpans }) {
@@ -34,12 +35,13 @@ void FrameState::resize(int w, int h)
         }
     }
     auto pixels = std::size_t(w) * std::size_t(h);
-    vignette.resize(pixels);
+    auto kept = std::size_t(keptStride) * std::size_t(h);
+    vignette.assign(kept, 0.0f);
     float aspect = float(w) / float(h);
     for (int row = 0; row < h; ++row) {
         float v = (float(h - 1 - row) + 0.5f) / float(h);
         for (int x = 0; x < w; ++x)
-            vignette[std::size_t(row) * std::size_t(w) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
+            vignette[std::size_t(row) * std::size_t(keptStride) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
     }
     previous.resize(pixels * 4);
     previousInputs.reset();
@@ -51,13 +53,13 @@ void FrameState::resize(int w, int h)
     regions.reset(w, h);
     shown.reset((w + Damage::tileSide - 1) / Damage::tileSide, h);
     for (int k = 0; k < 3; ++k) {
-        planes[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
-        excess[std::size_t(k)].resize(std::size_t(stride) * std::size_t(h));
-        graded[std::size_t(k)].resize(pixels);
-        added[std::size_t(k)].resize(pixels);
+        planes[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h), 0);
+        excess[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h), 0.0f);
+        graded[std::size_t(k)].resize(kept);
+        added[std::size_t(k)].resize(kept);
     }
-    scale.resize(pixels);
-    clearDark.resize(pixels);
+    scale.resize(kept);
+    clearDark.resize(kept);
     rowBlooms.resize(std::size_t(h));
     noExcess.assign(std::size_t(stride), 0.0f);
     shaftSin.resize(std::size_t(w));
@@ -197,7 +199,7 @@ void FrameState::timeTerms(const ShaderInputs& in, float shaftsTime, int row,
 
 KeptRow FrameState::keptRow(int row, int x)
 {
-    std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(x);
+    std::size_t at = std::size_t(row) * std::size_t(keptStride) + std::size_t(x);
     return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
         { added[0].data() + at, added[1].data() + at, added[2].data() + at }, clearDark.data() + at };
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace dioravel::PostFX {
 
@@ -10,47 +11,8 @@ using namespace ShaderMath;
 
 namespace {
 
-// Wider vectors where the processor has them; the same operations in the same order either way.
-[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void sumRing(const float* const* tap, const float* weight, float* __restrict glow, int width)
-{
-    const float* __restrict t0 = tap[0];
-    const float* __restrict t1 = tap[1];
-    const float* __restrict t2 = tap[2];
-    const float* __restrict t3 = tap[3];
-    const float* __restrict t4 = tap[4];
-    const float* __restrict t5 = tap[5];
-    const float* __restrict t6 = tap[6];
-    const float* __restrict t7 = tap[7];
-    const float* __restrict t8 = tap[8];
-    const float* __restrict t9 = tap[9];
-    const float* __restrict t10 = tap[10];
-    const float* __restrict t11 = tap[11];
-    const float* __restrict t12 = tap[12];
-    const float* __restrict t13 = tap[13];
-    const float* __restrict t14 = tap[14];
-    const float* __restrict t15 = tap[15];
-    const float inner = weight[0], outer = weight[8];
-    for (int x = 0; x < width; ++x) {
-        float sum = 0;
-        sum += t0[x] * inner;
-        sum += t1[x] * inner;
-        sum += t2[x] * inner;
-        sum += t3[x] * inner;
-        sum += t4[x] * inner;
-        sum += t5[x] * inner;
-        sum += t6[x] * inner;
-        sum += t7[x] * inner;
-        sum += t8[x] * outer;
-        sum += t9[x] * outer;
-        sum += t10[x] * outer;
-        sum += t11[x] * outer;
-        sum += t12[x] * outer;
-        sum += t13[x] * outer;
-        sum += t14[x] * outer;
-        sum += t15[x] * outer;
-        glow[x] = sum;
-    }
-}
+// Loops run over whole blocks of this many columns, in vectors with no scalar remainder.
+constexpr int block = staleBlock;
 
 // A row of one colour plane dy rows up from `row`, clamped to the art, from column 0.
 [[gnu::always_inline]] inline const std::uint8_t* planeRow(const FrameState& frame, int k, int row, int dy)
@@ -59,48 +21,106 @@ namespace {
     return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(frame.stride) + pad;
 }
 
+// Where a row's kept terms read, from column 0, found once for all the row's runs.
+struct RowTaps {
+    bool blurred;
+    const std::uint8_t* own[3];
+    // The blur's samples, and the bloom's (a ring row with nothing above the threshold reads a
+    // row of zeros), of each channel.
+    const std::uint8_t* spiral[3][spiralSamples];
+    const float* ring[3][ringSamples];
+
+    [[gnu::always_inline]] RowTaps(const FrameState& frame, const Ring& rings, int row)
+    {
+        blurred = frame.blurred[std::size_t(row)];
+        const auto& dxs = frame.spiralDx[std::size_t(row)];
+        const auto& dys = frame.spiralDy[std::size_t(row)];
+        // Where each ring sample's row starts in a plane, or -1: the same for every channel.
+        std::ptrdiff_t at[ringSamples];
+        for (int i = 0; i < ringSamples; ++i) {
+            int r = std::clamp(row - rings.dy[i], 0, frame.height - 1);
+            at[i] = frame.rowBlooms[std::size_t(r)] ? std::ptrdiff_t(r) * frame.stride : -1;
+        }
+        for (int k = 0; k < 3; ++k) {
+            own[k] = planeRow(frame, k, row, 0);
+            for (int i = 0; blurred && i < spiralSamples; ++i)
+                spiral[k][i] = planeRow(frame, k, row, dys[std::size_t(i)]) + dxs[std::size_t(i)];
+            const float* plane = frame.excess[std::size_t(k)].data();
+            for (int i = 0; i < ringSamples; ++i)
+                ring[k][i] = (at[i] >= 0 ? plane + at[i] : frame.noExcess.data()) + pad + rings.dx[i];
+        }
+    }
+};
+
+// A block of columns: of a colour plane, of sums of its bytes (13 of them at most fit) and of
+// values. Written in vectors, as the loop vectoriser would widen bytes to a vector of 32 and leave
+// most runs to its scalar remainder, and would call a loop for each channel's bloom.
+using Bytes = std::uint8_t __attribute__((vector_size(block)));
+using Shorts = std::uint16_t __attribute__((vector_size(block * 2)));
+using Ints = std::int32_t __attribute__((vector_size(block * 4)));
+using Floats = float __attribute__((vector_size(block * 4)));
+
+// Through references: a vector passed by value would take a different calling convention in each
+// clone.
+template <class Vector, class T>
+[[gnu::always_inline]] inline void load(Vector& vector, const T* at)
+{
+    std::memcpy(&vector, at, sizeof vector);
+}
+
+template <class T, class Vector>
+[[gnu::always_inline]] inline void store(T* at, const Vector& vector)
+{
+    std::memcpy(at, &vector, sizeof vector);
+}
+
 // Colour sums of 13 samples: the pixel itself 13 times inside the sharp band. The samples' offsets
 // are the row's, made with the look.
-[[gnu::always_inline]] inline void blurSums(const FrameState& frame, RowScratch& scratch, int row, int low, int n)
+[[gnu::always_inline]] inline void blurSums(const RowTaps& taps, RowScratch& scratch, int low, int n)
 {
-    const auto& dxs = frame.spiralDx[std::size_t(row)];
-    const auto& dys = frame.spiralDy[std::size_t(row)];
     for (int k = 0; k < 3; ++k) {
         int* sum = scratch.sum[std::size_t(k)].data();
-        const std::uint8_t* own = planeRow(frame, k, row, 0) + low;
-        if (frame.blurred[std::size_t(row)]) {
-            for (int x = 0; x < n; ++x)
-                sum[x] = own[x];
-            for (int i = 0; i < spiralSamples; ++i) {
-                const std::uint8_t* from = planeRow(frame, k, row, dys[std::size_t(i)]) + low + dxs[std::size_t(i)];
-                for (int x = 0; x < n; ++x)
-                    sum[x] += from[x];
+        const std::uint8_t* own = taps.own[k] + low;
+        for (int x = 0; x < n; x += block) {
+            Bytes bytes;
+            load(bytes, own + x);
+            Shorts total = __builtin_convertvector(bytes, Shorts);
+            if (taps.blurred) {
+#pragma GCC unroll 12
+                for (int i = 0; i < spiralSamples; ++i) {
+                    load(bytes, taps.spiral[k][i] + low + x);
+                    total += __builtin_convertvector(bytes, Shorts);
+                }
+            } else {
+                total *= 13;
             }
-        } else {
-            for (int x = 0; x < n; ++x)
-                sum[x] = own[x] * 13;
+            const Ints wide = __builtin_convertvector(total, Ints);
+            store(sum + x, wide);
         }
     }
 }
 
-// Bloom: the sixteen ring samples of each channel summed in one pass, in ring order; a ring row
-// with nothing above the threshold reads a row of zeros.
-[[gnu::always_inline]] inline void bloom(const FrameState& frame, const Ring& ring, RowScratch& scratch, int row, int low, int n)
+// Bloom: the sixteen ring samples of each channel summed in ring order.
+[[gnu::always_inline]] inline void bloom(const RowTaps& taps, const Ring& ring, RowScratch& scratch, int low, int n)
 {
-    const int height = frame.height;
-    // Where each sample's row starts in a plane, or -1 for a row with nothing above the threshold:
-    // the same for every channel.
-    std::ptrdiff_t at[ringSamples];
-    for (int i = 0; i < ringSamples; ++i) {
-        int r = std::clamp(row - ring.dy[i], 0, height - 1);
-        at[i] = frame.rowBlooms[std::size_t(r)] ? std::ptrdiff_t(r) * frame.stride : -1;
-    }
+    const float inner = ring.weight[0], outer = ring.weight[8];
     for (int k = 0; k < 3; ++k) {
-        const float* tap[ringSamples];
-        const float* plane = frame.excess[std::size_t(k)].data();
-        for (int i = 0; i < ringSamples; ++i)
-            tap[i] = (at[i] >= 0 ? plane + at[i] : frame.noExcess.data()) + pad + low + ring.dx[i];
-        sumRing(tap, ring.weight, scratch.glow[std::size_t(k)].data(), n);
+        float* glow = scratch.glow[std::size_t(k)].data();
+        const float* const* tap = taps.ring[k];
+        for (int x = low; x < low + n; x += block) {
+            Floats sum {}, sample;
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                load(sample, tap[i] + x);
+                sum += sample * inner;
+            }
+#pragma GCC unroll 8
+            for (int i = 8; i < ringSamples; ++i) {
+                load(sample, tap[i] + x);
+                sum += sample * outer;
+            }
+            store(glow + x - low, sum);
+        }
     }
 }
 
@@ -134,7 +154,8 @@ namespace {
 
 // The haze and vignette folded in, as Finish takes them; loops of one job each, so that they are
 // vectorised.
-[[gnu::always_inline]] inline void fold(FrameState& frame, const ShaderInputs& in, RowScratch& scratch, int row, float v, int low, int n)
+[[gnu::always_inline]] inline void fold(FrameState& frame, const ShaderInputs& in, const RowTaps& taps, RowScratch& scratch, int row, float v,
+    int low, int n)
 {
     const int width = frame.width;
     const float glowScale = in.fx[0] / 12.8f;
@@ -142,7 +163,8 @@ namespace {
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     const float vignette = in.grade[3];
     const float falloff = in.extra[2], side = in.extra[3];
-    const float* __restrict vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(width) + low;
+    const float* __restrict vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(frame.keptStride) + low;
+    const float* __restrict grade = frame.grade.data();
     float* __restrict darken = scratch.darken.data();
     float* __restrict own = scratch.emissive.data();
     float* __restrict scale = kept.scale;
@@ -155,7 +177,7 @@ namespace {
         scale[x] = sunFalloff(u, v, falloff, side) * (1 - own[x]) * clearDark[x];
     }
     for (int k = 0; k < 3; ++k) {
-        const std::uint8_t* __restrict base = planeRow(frame, k, row, 0) + low;
+        const std::uint8_t* __restrict base = taps.own[k] + low;
         const float* __restrict glow = scratch.glow[std::size_t(k)].data();
         const int* __restrict sum = scratch.sum[std::size_t(k)].data();
         float* __restrict added = kept.added[k];
@@ -163,21 +185,31 @@ namespace {
         const float hazeColour = in.haze[std::size_t(k)] * hazeAt;
         for (int x = 0; x < n; ++x)
             added[x] = (float(base[x]) / 255.0f * 1.05f * own[x] + glow[x] * glowScale) * clearDark[x] + hazeColour * darken[x];
-        for (int x = 0; x < n; ++x)
-            graded[x] = frame.grade[std::size_t(sum[x])];
+        // A look-up a column: no vector set gathers faster.
+        for (int from = 0; from < n; from += block)
+#pragma GCC unroll 8
+            for (int x = from; x < from + block; ++x)
+                graded[x] = grade[sum[x]];
     }
 }
 
 // Wider vectors where the processor has them, for the sums, the grade's look-up and the folding;
 // the same operations in the same order either way. File-local, as clang 14 wants clones.
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void keepTermsCloned(FrameState& frame, const ShaderInputs& in,
-    const Ring& ring, RowScratch& scratch, int row, int low, int n)
+    const Ring& ring, RowScratch& scratch, int row)
 {
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
-    blurSums(frame, scratch, row, low, n);
-    bloom(frame, ring, scratch, row, low, n);
-    emissive(frame, ring, scratch, row, low, n, in.grade[0] <= 0.9f);
-    fold(frame, in, scratch, row, v, low, n);
+    const RowTaps taps(frame, ring, row);
+    const bool lightsOn = in.grade[0] <= 0.9f;
+    for (const ColumnRun& run : scratch.runs) {
+        // Whole blocks: the kept rows run on to a whole block past the width.
+        const int low = run.low & -block;
+        const int n = ((run.high + block - 1) & -block) - low;
+        blurSums(taps, scratch, low, n);
+        bloom(taps, ring, scratch, low, n);
+        emissive(frame, ring, scratch, row, low, n, lightsOn);
+        fold(frame, in, taps, scratch, row, v, low, n);
+    }
 }
 
 }
@@ -188,9 +220,9 @@ Ring::Ring()
         ringOffset(i, dx[i], dy[i], weight[i]);
 }
 
-void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, int low, int n)
+void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row)
 {
-    keepTermsCloned(frame, in, ring, scratch, row, low, n);
+    keepTermsCloned(frame, in, ring, scratch, row);
 }
 
 }

@@ -9,6 +9,11 @@
 
 namespace dioravel::PostFX {
 
+// Columns [low, high) of a row.
+struct ColumnRun {
+    int low, high;
+};
+
 // One thread's rows of working values, kept from frame to frame.
 struct RowScratch {
     std::array<std::vector<float>, 3> glow;
@@ -20,13 +25,17 @@ struct RowScratch {
     std::vector<std::uint32_t> before;
     // Stands for the fog and shafts of a row that has none.
     std::vector<float> zeros;
+    // The runs of the row whose kept terms are made again.
+    std::vector<ColumnRun> runs;
 
-    void resize(int width)
+    // For rows of `width` pixels whose kept terms are `keptStride` columns apart.
+    void resize(int width, int keptStride)
     {
         auto size = std::size_t(width);
-        if (zeros.size() == size)
+        if (zeros.size() == size && emissive.size() == std::size_t(keptStride))
             return;
         zeros.assign(size, 0.0f);
+        size = std::size_t(keptStride);
         for (int k = 0; k < 3; ++k) {
             glow[std::size_t(k)].resize(size);
             sum[std::size_t(k)].resize(size);
@@ -46,8 +55,9 @@ struct Ring {
     Ring();
 };
 
-// Makes again the kept terms of columns [low, low + n) of a row: blur, bloom, the light that keeps
-// its own colour, haze and vignette, folded as Finish takes them.
-void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, int low, int n);
+// Makes again the kept terms of the scratch's runs of a row: blur, bloom, the light that keeps its
+// own colour, haze and vignette, folded as Finish takes them. The runs are widened to whole
+// blocks of `staleBlock` columns.
+void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row);
 
 }

@@ -19,7 +19,7 @@ using Light::Mood;
 namespace {
 
 // Real scenes: the ground of generated worlds, as the scene shows it, under each mood's grade.
-Image groundOf(bool snow, std::uint64_t seed)
+Image groundOf(bool snow, std::uint64_t seed, int width = 240)
 {
     WorldSpec spec;
     spec.id = "postfx";
@@ -37,7 +37,7 @@ Image groundOf(bool snow, std::uint64_t seed)
         return {};
     Image whole = ground.value()->image();
     // A view's worth of it, with a few bright lamp pixels for the bloom and the emissive mask.
-    constexpr int width = 240, height = 150;
+    constexpr int height = 150;
     Image view = Image::blank(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -92,15 +92,15 @@ TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
 
 // The fast shade keeps each pixel's blur, bloom and light mask between frames: frame after frame
 // of the same shader, with a bright sprite moving over the ground (to the edges too, where the
-// samples are clamped), a change of look and a moving camera, it must follow the art as the
-// plain shade does.
+// samples are clamped, and the last columns are no whole block), a change of look and a moving
+// camera, it must follow the art as the plain shade does.
 TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
 {
     VirtualClock clock;
     MainQueue queue(clock);
     WorkerPool pool(queue, 3, "postfx-test");
     PostFX::Shader shader;
-    const Image ground = groundOf(false, 12345);
+    const Image ground = groundOf(false, 12345, 237);
     ASSERT_FALSE(ground.empty());
     struct Frame {
         int spriteX, spriteY;
@@ -112,8 +112,8 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
         { 103, 71, Mood::night, { 0, 0 } }, // moved a little
         { 103, 71, Mood::night, { 0, 0 } }, // still
         { 0, 0, Mood::night, { 0, 0 } }, // to the top left corner
-        { 236, 146, Mood::night, { 0, 0 } }, // to the bottom right corner
-        { 236, 146, Mood::dawn, { 0, 0 } }, // another look over the same art
+        { 233, 146, Mood::night, { 0, 0 } }, // to the bottom right corner
+        { 233, 146, Mood::dawn, { 0, 0 } }, // another look over the same art
         { 50, 140, Mood::dawn, { 9, -4 } }, // the camera moves with it
         { -10, -10, Mood::dawn, { 9, -4 } }, // gone
     };
