@@ -50,13 +50,19 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     frame.blurred.assign(rows, false);
     frame.spiralDx.resize(rows);
     frame.spiralDy.resize(rows);
+    frame.blurSpans.assign(rows, {});
     for (std::size_t row = 0; row < rows; ++row) {
         const float v = (float(frame.height - 1 - int(row)) + 0.5f) / float(frame.height);
         const float band = blurBand(v, in.focus[0], in.focus[1]);
         frame.blurred[row] = band > blurStart;
         const float radius = band * band * in.fx[3] + band * 0.3f;
-        for (int i = 0; i < spiralSamples; ++i)
-            spiralOffset(i, radius, frame.spiralDx[row][std::size_t(i)], frame.spiralDy[row][std::size_t(i)]);
+        for (int i = 0; i < spiralSamples; ++i) {
+            int& dx = frame.spiralDx[row][std::size_t(i)];
+            int& dy = frame.spiralDy[row][std::size_t(i)];
+            spiralOffset(i, radius, dx, dy);
+            FrameState::SampleSpan& span = frame.blurSpans[row][std::size_t(std::clamp(dy, -reach, reach) + reach)];
+            span = span.lowDx > span.highDx ? FrameState::SampleSpan { dx, dx } : FrameState::SampleSpan { std::min(span.lowDx, dx), std::max(span.highDx, dx) };
+        }
     }
 }
 
@@ -141,13 +147,16 @@ void forEachChange(const Packed* now, const Packed* was, int width, F f)
     }
 }
 
-// Whether any colour channel of the pixels gives bloom.
-bool anyBlooms(const Packed* pixels, int n, int from)
+// Whether a colour channel of the pixels changed from or to a level that gives bloom: only that
+// changes what they give to their neighbours' bloom.
+bool bloomChanges(const Packed* now, const Packed* was, int n, int from)
 {
     for (int x = 0; x < n; ++x) {
-        Packed p = pixels[x];
-        if (int(p & 0xff) >= from || int(p >> 8 & 0xff) >= from || int(p >> 16 & 0xff) >= from)
-            return true;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = int(now[x] >> shift & 0xff), b = int(was[x] >> shift & 0xff);
+            if (a != b && std::max(a, b) >= from)
+                return true;
+        }
     }
     return false;
 }
@@ -194,7 +203,7 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
             forEachChange(now + low, before + low, high - low, [&](int first, int end) {
                 first += low;
                 end += low;
-                bool blooms = anyBlooms(before + first, end - first, frame.bloomFrom) || anyBlooms(now + first, end - first, frame.bloomFrom);
+                bool blooms = bloomChanges(now + first, before + first, end - first, frame.bloomFrom);
                 std::memcpy(before + first, now + first, std::size_t(end - first) * 4);
                 frame.copyColumns(row, in8, first, end, bloomThreshold);
                 frame.markStale(row, first, end, blooms);

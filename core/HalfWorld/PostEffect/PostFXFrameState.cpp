@@ -101,18 +101,27 @@ void FrameState::markStale(int row, int low, int high, bool blooms)
 {
     // Whole blocks of the widest vectors, so that the loops over them run in whole vectors.
     auto mark = [this](int r, int from, int to) { stale.mark(r, from & -staleBlock, (to + staleBlock - 1) & -staleBlock); };
+    // Away from the edges, where samples are clamped, a sample is read by the pixels it is
+    // sampled for: on each row, those between its leftmost and rightmost sample.
+    const bool nearEdge = row < reach || row >= height - reach || low < reach || high > width - reach;
     // A pixel's own terms read it; the sharp band's blur is the pixel alone.
     mark(row, low, high);
-    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r)
-        if (blurred[std::size_t(r)])
+    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+        if (!blurred[std::size_t(r)])
+            continue;
+        if (nearEdge) {
             mark(r, low - reach, high + reach);
-    // A pixel that gives no bloom before or after adds nothing to its neighbours' bloom, and only
-    // lamps that keep their colour read the inner ring for their light mask. Away from the edges,
-    // where samples are clamped, the ring's samples are read by the pixels they are sampled for:
-    // on each row, those between its leftmost and rightmost sample.
+            continue;
+        }
+        const SampleSpan& span = blurSpans[std::size_t(r)][std::size_t(r - row + reach)];
+        if (span.lowDx <= span.highDx)
+            mark(r, low - span.highDx, high - span.lowDx);
+    }
+    // Pixels whose bloom did not change add nothing new to their neighbours' bloom, and only
+    // lamps that keep their colour read the inner ring for their light mask.
     if (!blooms && !lightsKeepColour)
         return;
-    if (row < reach || row >= height - reach || low < reach || high > width - reach) {
+    if (nearEdge) {
         const int by = blooms ? reach : innerReach;
         for (int r = row - by; r <= row + by; ++r)
             mark(r, low - by, high + by);

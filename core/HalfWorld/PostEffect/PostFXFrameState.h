@@ -64,6 +64,12 @@ struct FrameState {
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
+    // Per row of a look and row offset within reach, the columns from the leftmost to the
+    // rightmost of its blur samples on that row; none when low is past high.
+    struct SampleSpan {
+        int lowDx = 1, highDx = 0;
+    };
+    std::vector<std::array<SampleSpan, 2 * reach + 1>> blurSpans;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
     // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), the times
@@ -87,9 +93,8 @@ struct FrameState {
     void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold);
 
     // Marks as stale the pixels whose kept terms read columns [low, high) of a row, which
-    // changed: the pixels themselves, those of blurred rows within reach, and those around
-    // whose bloom (when one of the pixels gave bloom before or gives it now) or light mask reads
-    // them.
+    // changed: the pixels themselves, those of blurred rows whose blur samples them, and those
+    // around whose bloom (when what the pixels give to it changed) or light mask reads them.
     void markStale(int row, int low, int high, bool blooms);
 
     // What changes with time in a row, each when asked for: the dapple's brightness factor, and

@@ -190,6 +190,8 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         { 31, 140, 63, 3, Mood::day, dayStart + 0.05 },
         { 31, 140, 63, 3, Mood::day, dayStart + day.shafts }, // the shafts step on, the dapple not
         { 33, 141, 64, 3, Mood::day, dayStart + day.shafts + 0.05 },
+        { 33, 141, 90, 5, Mood::day, dayStart + day.shafts + 0.1 }, // in the blurred band, off the edge rows
+        { 33, 141, 91, 5, Mood::day, dayStart + day.shafts + 0.15 },
         { 80, 60, 64, 3, Mood::night, 20 }, // lamps keep their colour by night
         { 81, 60, 64, 3, Mood::night, 20.05 },
         { 81, 60, 120, 75, Mood::night, 20.1 },
@@ -211,7 +213,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         PixelBox lamp { frame.lampX, frame.lampY, frame.lampX + 4, frame.lampY + 4 };
         PixelBox dim { frame.dimX, frame.dimY, frame.dimX + 2, frame.dimY + 1 };
         paint(lamp, { 255, 220, 90 });
-        paint(dim, { 30, 52, 20 });
+        paint(dim, { 0, 0, 0 });
         Look look = Light::moodLook(frame.mood);
         look.fog = 0.3f;
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
