@@ -254,6 +254,49 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
     }
 }
 
+// By night a lamp keeps its colour by how much brighter it is than its inner ring: a pixel of that
+// ring that changes without giving bloom, in the sharp band, changes the lamp's output, which only
+// the light mask's reach tells. The lamp stands in a frame of grey just under the bloom threshold,
+// so that its mask is neither full nor empty.
+TEST(PostFXShader, ALampFollowsItsInnerRing)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 3, "postfx-test");
+    Image scene = groundOf(false, 12345);
+    ASSERT_FALSE(scene.empty());
+    auto paint = [&scene](const PixelBox& box, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                scene.pixel(x, y)[0] = red, scene.pixel(x, y)[1] = green, scene.pixel(x, y)[2] = blue;
+    };
+    paint({ 96, 66, 108, 78 }, 190, 190, 190);
+    paint({ 100, 70, 104, 74 }, 255, 220, 90);
+    const PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(Mood::night), {}));
+    const auto times = PostFX::TermTimes::all(20);
+    PostFX::Shader kept;
+    Image keptTarget, before, after;
+    kept.shade(in, times, scene, keptTarget, pool);
+    PostFX::Shader().shade(in, times, scene, after, pool);
+    // A pixel two from the lamp's edge on each side, one after another, and the lamp pixel whose
+    // ring it is on.
+    struct Change {
+        int x, y, lampX, lampY;
+    };
+    for (const Change& change : { Change { 105, 71, 103, 71 }, Change { 98, 72, 100, 72 }, Change { 101, 68, 101, 70 }, Change { 102, 75, 102, 73 } }) {
+        SCOPED_TRACE(change.x);
+        before = after;
+        paint({ change.x, change.y, change.x + 1, change.y + 1 }, 120, 120, 120);
+        constexpr int reach = 5;
+        const PixelBox region { change.x - reach, change.y - reach, change.x + 1 + reach, change.y + 1 + reach };
+        kept.shade(in, times, scene, keptTarget, pool, { &region, 1 }, true);
+        PostFX::Shader().shade(in, times, scene, after, pool);
+        const std::uint8_t* lamp = after.pixel(change.lampX, change.lampY);
+        ASSERT_FALSE(std::equal(lamp, lamp + 4, before.pixel(change.lampX, change.lampY))) << "the lamp did not change";
+        ASSERT_EQ(keptTarget, after);
+    }
+}
+
 // Within one step, the shafts' light changes by at most two levels: with the dapple and fog off,
 // the frame at the step's end is within two levels of the frame at its start.
 TEST(PostFXShader, ShaftsChangeByTwoLevelsAtMostWithinAStep)
