@@ -13,6 +13,7 @@
 // changes over the whole view. The village's steady frames, and a generated and a lava world's,
 // as the program draws them on a screen at backing 1, a fixed number of them for counting
 // instructions.
+#include "bench/SeededRandom.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
@@ -166,27 +167,6 @@ void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& ta
         written += double(box.area());
     return written / (double(target.width) * target.height);
 }
-
-// Draws from a fixed seed (splitmix64), so that runs to compare draw the same frames.
-class SeededRandom final : public RandomSource {
-public:
-    double uniform(double low, double high) override { return high <= low ? low : low + (high - low) * double(next() >> 11) * 0x1p-53; }
-    std::int64_t uniformInt(std::int64_t low, std::int64_t high) override
-    {
-        return high <= low ? low : low + std::int64_t(next() % (std::uint64_t(high - low) + 1));
-    }
-    bool coin() override { return (next() & 1) != 0; }
-
-private:
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t m_state = 12345;
-};
 
 void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height)
 {

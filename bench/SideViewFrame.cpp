@@ -3,7 +3,11 @@
 // at backing 2: stepped, composited at art resolution (720 x 450) and scaled up 4 times into a
 // 2880 x 1800 device buffer that keeps the last frame, as a window's shared image does, so only
 // what changed is drawn. Then the same with each mood's weather, a full redraw for comparison,
-// and a plain copy of the device buffer as the unit to read the others in.
+// and a plain copy of the device buffer as the unit to read the others in. The calm view's steady
+// frames as the program draws them on a screen at backing 1, a fixed number of them for counting
+// instructions.
+#include "bench/SeededRandom.h"
+#include "core/SideView/Ambience/Ambience.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/Scene/WorldScene.h"
 #include "core/SideView/WorldSource.h"
@@ -11,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +91,57 @@ void copyDeviceBuffer(benchmark::State& state)
     }
 }
 
+// The calm view as the program shows it on a 1440 x 900 screen at backing 1 (zoom 2, 720 x 450
+// art pixels), at the default ambience density, in a kept buffer: 300 steady frames after 40
+// that settle it, each stepped and drawn by steadyFrame alone, so that a profiler can count just
+// those (callgrind --toggle-collect). Under a fixed sky and with seeded draws, so that two runs
+// draw the same frames.
+void drawFrame(WorldScene& scene, Renderer& renderer, const DeviceBuffer& target, double time)
+{
+    scene.step(time);
+    if (!renderer.render(scene, target, scene.zoom()).ok())
+        std::abort();
+}
+
+// The share of the screen the frame wrote.
+[[gnu::noinline]] double steadyFrame(WorldScene& scene, Renderer& renderer, const DeviceBuffer& target, double time)
+{
+    drawFrame(scene, renderer, target, time);
+    double written = 0;
+    for (const PixelBox& box : renderer.lastDamage())
+        written += double(box.area());
+    return written / (double(target.width) * target.height);
+}
+
+void programFrame(benchmark::State& state)
+{
+    constexpr int settling = 40;
+    const ScreenGeometry shown { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1 };
+    // Kept for the process: what the scene holds of the source outlives the scene.
+    static SeededRandom draws;
+    draws = SeededRandom();
+    RandomSource::setShared(&draws);
+    WorldSceneSettings settings;
+    settings.clock = std::make_shared<FixedSkyClock>(double(state.range(0)));
+    settings.random = &draws;
+    settings.ambienceDensity = [] { return Ambience::defaultDensity; };
+    auto scene = WorldScene::make(shown, { shown.frame.width, shown.frame.height }, WorldSource::placeholders(),
+        AvatarSource::placeholder(), settings);
+    scene->didMove();
+    std::vector<std::uint8_t> device(std::size_t(shown.frame.width) * std::size_t(shown.frame.height) * 4);
+    DeviceBuffer target { device.data(), int(shown.frame.width), int(shown.frame.height), std::size_t(shown.frame.width) * 4,
+        PixelOrder::bgra, true };
+    Renderer renderer;
+    std::uint64_t frames = 0;
+    for (int i = 0; i < settling; ++i)
+        drawFrame(*scene, renderer, target, 1 + double(++frames) / 30);
+    double written = 0;
+    for (auto _ : state)
+        written += steadyFrame(*scene, renderer, target, 1 + double(++frames) / 30);
+    state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+    RandomSource::setShared(nullptr);
+}
+
 }
 
 // The argument is the hour of the day: noon, and 21:00 with stars and fireflies.
@@ -95,3 +151,4 @@ BENCHMARK(calmFrameFull)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(sadFrame)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(icyFrame)->Arg(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(happyFrame)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(programFrame)->Arg(12)->Arg(21)->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -38,7 +38,6 @@ constexpr std::array springWords { std::string_view("blossom"), std::string_view
     std::string_view("spring"), std::string_view("sakura"), std::string_view("petal") };
 
 constexpr std::string_view densityKey = "havrelle.ambienceDensity";
-constexpr double defaultDensity = 0.6;
 
 bool allFinite(std::span<const double> numbers)
 {

@@ -50,7 +50,9 @@ struct Ambience {
     // opaque; the mask unchanged when there is nothing to add or the pictures do not fit.
     static Image addLowPlants(const Image& mask, const Image& plane, std::span<const Point> flowers);
 
-    // The user's ambience density, 0...1; 0.6 when unset or not a number.
+    // The density when the user has not set one.
+    static constexpr double defaultDensity = 0.6;
+    // The user's ambience density, 0...1; defaultDensity when unset or not a number.
     static double density();
     static double density(const Defaults& defaults);
 
