@@ -24,6 +24,9 @@ constexpr double walkInset = 32;
 // The upper 55 % of the art, where the shared sky may draw.
 constexpr Rect skyBand { 0, 230.4, 896, 281.6 };
 constexpr double swayAmplitude = 1;
+// The foliage sway steps ten times a second instead of every frame: its shifts are whole pixels
+// that change a few times a second each, and a step draws what changed since the last one at once.
+constexpr double swaySteps = 10;
 constexpr Color connectorLine { 30 / 255.0, 58 / 255.0, 138 / 255.0, 1 };
 constexpr Color surfaceLine { 1, 59 / 255.0, 48 / 255.0, 1 };
 
@@ -176,7 +179,7 @@ void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool f
     auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
         Image mask = painted ? *painted : FoliageSway::autoMask(picture);
         mask = Ambience::addLowPlants(mask, picture, m_ambienceSpots.flowers);
-        FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude);
+        sprite.effect = FoliageSway::stepped(FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude), swaySteps);
         m_swaySprites.push_back(std::static_pointer_cast<SpriteNode>(sprite.shared_from_this()));
     };
     swayOn(ground, m_world.swayGround, *m_world.ground);

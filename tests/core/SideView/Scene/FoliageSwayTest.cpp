@@ -202,5 +202,33 @@ TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
         EXPECT_EQ(image->pixel(x, 0)[2], picture.pixel(source, 0)[2]) << x;
 }
 
+// Stepped, the sway shows at any time what it shows at the start of that time's step.
+TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
+{
+    Image picture = Image::blank(4, 1);
+    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
+    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
+    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
+    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image full = Image::blank(4, 1);
+    paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
+    auto texture = Texture::make(picture);
+    auto stepped = std::make_shared<SpriteNode>(texture);
+    stepped->anchorPoint = { 0, 0 };
+    stepped->effect = FoliageSway::stepped(FoliageSway::attach(*stepped, FoliageSway::texture(full), 1), 10);
+    auto everyFrame = std::make_shared<SpriteNode>(texture);
+    everyFrame->anchorPoint = { 0, 0 };
+    FoliageSway::attach(*everyFrame, FoliageSway::texture(full), 1);
+    int heldBack = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        double time = frame / 30.0;
+        double stepStart = std::floor(time * 10) / 10;
+        EXPECT_EQ(drawn(*stepped, time), drawn(*everyFrame, stepStart)) << time;
+        heldBack += FoliageSway::shift(time, 2.5f, 0.5f, 1, 1) != FoliageSway::shift(stepStart, 2.5f, 0.5f, 1, 1);
+    }
+    // Some frames fall where the sway moved since its step started.
+    EXPECT_GT(heldBack, 0);
+}
+
 }
 }

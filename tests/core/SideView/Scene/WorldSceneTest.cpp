@@ -6,6 +6,7 @@
 #include "tests/support/EvenRandom.h"
 #include "core/SideView/Ambience/WorldAmbience.h"
 #include "core/SideView/Scene/WorldMotion.h"
+#include "core/SideView/WorldSource.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"
@@ -221,6 +222,29 @@ TEST(WorldScene, ErrandHidesTheAvatarWhileTheWorldMovesOn)
     ErrandSnapshot snapshot = scene.snapshot({ 0, 0, 10, 10 });
     EXPECT_FALSE(snapshot.texture);
     EXPECT_EQ(snapshot.fallback, scene.backgroundColor);
+}
+
+// The sway of the planes moves ten times a second: between two frames of one tenth of a second
+// it reports nothing changed, so those frames draw none of it.
+TEST(WorldScene, FoliageSwayStepsTenTimesASecond)
+{
+    SceneRig rig(laptop, {}, WorldSource::placeholders());
+    ASSERT_FALSE(rig.scene->swaySprites().empty());
+    int changedFrames = 0;
+    for (const auto& sprite : rig.scene->swaySprites()) {
+        const Effect& effect = *sprite->effect;
+        ASSERT_TRUE(effect.changes);
+        for (int frame = 1; frame < 300; ++frame) {
+            double since = (frame - 1) / 30.0;
+            double time = frame / 30.0;
+            std::vector<Rect> changed;
+            effect.changes({ time, TextureSampler(sprite->texture.get(), {}), effect.uniforms, {} }, since, changed);
+            bool newStep = std::floor(time * 10) != std::floor(since * 10);
+            EXPECT_TRUE(changed.empty() || newStep) << "frame " << frame;
+            changedFrames += changed.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changedFrames, 0);
 }
 
 TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
