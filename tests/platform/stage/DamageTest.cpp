@@ -3,6 +3,7 @@
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Damage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -98,12 +99,18 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
         { "checkerboard", checkerboard, all },
         { "everything", { { 0, 0, 400, 256 } }, all },
     };
+    // Each case also in one object reset between the cases: a reset leaves nothing of what was
+    // added before it, so the boxes are those of the case alone.
+    Damage reused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Damage damage;
         damage.reset(width, height);
-        for (const PixelBox& box : c.changed)
+        reused.reset(width, height);
+        for (const PixelBox& box : c.changed) {
             damage.add(box);
+            reused.add(box);
+        }
         std::span<const PixelBox> boxes = damage.boxes();
         EXPECT_LE(boxes.size(), Damage::maxBoxes);
         EXPECT_EQ(damage.isEmpty(), c.changed.empty());
@@ -112,6 +119,8 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
             area += box.area();
         EXPECT_LE(area, c.maxArea);
         expectCoveredOnce(boxes, c.changed, width, height);
+        std::span<const PixelBox> reusedBoxes = reused.boxes();
+        EXPECT_TRUE(std::ranges::equal(reusedBoxes, boxes));
     }
 }
 
