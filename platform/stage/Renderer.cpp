@@ -46,15 +46,24 @@ struct Renderer::Drawn {
     // A small nearest texture drawn upright without effect, held until the next frame.
     TexturePtr texels;
 
-    void note(const DrawItem& item, int width, int height)
+    // With what the same node drew last frame into a picture of the same size, whose pixels are
+    // taken again when it stands and covers where it did.
+    void note(const DrawItem& item, int width, int height, const Drawn* last)
     {
         const Quad& quad = item.quad;
+        std::uint64_t serial = quad.texture ? quad.texture->serial() : 0;
         node = item.node;
-        bounds = Compositor::bounds(item, width, height);
-        parts.clear();
-        Compositor::boundsParts(item, bounds, parts);
+        if (last && last->texture == serial && (last->effect != nullptr) == (quad.effect != nullptr)
+            && sameBits(last->toTarget, item.toTarget) && sameBits(last->rect, quad.rect)) {
+            bounds = last->bounds;
+            parts.assign(last->parts.begin(), last->parts.end());
+        } else {
+            bounds = Compositor::bounds(item, width, height);
+            parts.clear();
+            Compositor::boundsParts(item, bounds, parts);
+        }
         rect = quad.rect;
-        texture = quad.texture ? quad.texture->serial() : 0;
+        texture = serial;
         color = quad.color;
         colorBlendFactor = quad.colorBlendFactor;
         blendMode = quad.blendMode;
@@ -384,52 +393,59 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     int width = m_art.width;
     int height = m_art.height;
     m_drawing.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        m_drawing[i].note(items[i], width, height);
-    if (compare) {
-        m_matched.assign(m_drawn.size(), false);
-        m_drawnIndex.clear();
-        bool timeMoved = !sameBits(time, since);
-        m_kept.clear();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const Drawn& now = m_drawing[i];
-            std::optional<std::size_t> found;
-            if (i < m_drawn.size() && m_drawn[i].node == now.node) {
-                found = i;
-            } else {
-                // Most frames draw the same nodes in the same order; look further only when not.
-                if (m_drawnIndex.empty()) {
-                    for (std::size_t j = 0; j < m_drawn.size(); ++j)
-                        m_drawnIndex.emplace(m_drawn[j].node, j);
-                }
-                if (auto at = m_drawnIndex.find(now.node); at != m_drawnIndex.end())
-                    found = at->second;
-            }
-            std::size_t level = levelOf(i, false);
-            if (!found || m_matched[*found]) {
-                addDamage(now, level);
-                continue;
-            }
-            m_matched[*found] = true;
-            m_kept.push_back({ i, *found });
-            const Drawn& was = m_drawn[*found];
-            std::size_t wasLevel = levelOf(*found, true);
-            // An item that passed a kept depth leaves one layer for another.
-            if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
-                addTexelDamage(items[i], *now.texels, *was.texels, level);
-            } else if (!now.looksAs(was) || level != wasLevel) {
-                addDamage(was, wasLevel);
-                addDamage(now, level);
-            } else if (now.effect && timeMoved) {
-                addEffectDamage(items[i], now.bounds, time, since, level);
-            }
-        }
-        for (std::size_t j = 0; j < m_drawn.size(); ++j) {
-            if (!m_matched[j])
-                addDamage(m_drawn[j], levelOf(j, true));
-        }
-        addReorderDamage();
+    if (!compare) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            m_drawing[i].note(items[i], width, height, nullptr);
+        std::swap(m_drawn, m_drawing);
+        return;
     }
+    m_matched.assign(m_drawn.size(), false);
+    m_drawnIndex.clear();
+    bool timeMoved = !sameBits(time, since);
+    m_kept.clear();
+    // Most frames draw the same nodes in the same order, or with a few come or gone: each item is
+    // looked for first as far from its last place as the one before it stood, and further only
+    // when not there.
+    std::ptrdiff_t moved = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::optional<std::size_t> found;
+        auto guess = std::size_t(std::ptrdiff_t(i) + moved);
+        if (guess < m_drawn.size() && m_drawn[guess].node == items[i].node) {
+            found = guess;
+        } else {
+            if (m_drawnIndex.isEmpty())
+                m_drawnIndex.assign(m_drawn.size(), [&](std::size_t j) { return m_drawn[j].node; });
+            found = m_drawnIndex.find(items[i].node);
+            if (found)
+                moved = std::ptrdiff_t(*found) - std::ptrdiff_t(i);
+        }
+        Drawn& now = m_drawing[i];
+        std::size_t level = levelOf(i, false);
+        if (!found || m_matched[*found]) {
+            now.note(items[i], width, height, nullptr);
+            addDamage(now, level);
+            continue;
+        }
+        const Drawn& was = m_drawn[*found];
+        now.note(items[i], width, height, &was);
+        m_matched[*found] = true;
+        m_kept.push_back({ i, *found });
+        std::size_t wasLevel = levelOf(*found, true);
+        // An item that passed a kept depth leaves one layer for another.
+        if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
+            addTexelDamage(items[i], *now.texels, *was.texels, level);
+        } else if (!now.looksAs(was) || level != wasLevel) {
+            addDamage(was, wasLevel);
+            addDamage(now, level);
+        } else if (now.effect && timeMoved) {
+            addEffectDamage(items[i], now.bounds, time, since, level);
+        }
+    }
+    for (std::size_t j = 0; j < m_drawn.size(); ++j) {
+        if (!m_matched[j])
+            addDamage(m_drawn[j], levelOf(j, true));
+    }
+    addReorderDamage();
     std::swap(m_drawn, m_drawing);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/stage/Color.h"
 #include "platform/stage/Damage.h"
 #include "platform/stage/Geometry.h"
+#include "platform/stage/NodeIndex.h"
 #include "platform/stage/RenderFilter.h"
 
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace dioravel {
@@ -177,7 +177,7 @@ private:
     std::optional<Shown> m_lastArt;
     std::vector<Drawn> m_drawn;
     std::vector<Drawn> m_drawing;
-    std::unordered_map<const Node*, std::size_t> m_drawnIndex;
+    NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;
     // Items drawn in both frames: their places in this frame's order and in the last one's.
     struct Kept {
