@@ -23,6 +23,7 @@ SpriteNode::SpriteNode(Color color, Size size)
 
 void SpriteNode::setValue(float value, std::string_view attribute)
 {
+    m_orderedStale = true;
     for (auto& [name, held] : m_attributeValues) {
         if (name == attribute) {
             held = value;
@@ -54,9 +55,14 @@ std::optional<Quad> SpriteNode::quad() const
     quad.blendMode = blendMode;
     if (effect) {
         quad.effect = effect.get();
-        m_orderedAttributes.clear();
-        for (const std::string& attribute : effect->attributes)
-            m_orderedAttributes.push_back(value(attribute));
+        // An effect's attribute names are set once.
+        if (m_orderedStale || m_orderedFor != effect) {
+            m_orderedAttributes.clear();
+            for (const std::string& attribute : effect->attributes)
+                m_orderedAttributes.push_back(value(attribute));
+            m_orderedFor = effect;
+            m_orderedStale = false;
+        }
         quad.attributes = m_orderedAttributes;
     }
     return quad;

@@ -43,7 +43,11 @@ public:
 
 private:
     std::vector<std::pair<std::string, float>> m_attributeValues;
+    // The values in the order of the effect's attribute names, worked out again only when the
+    // effect or a value changed. Holding the effect keeps another from taking its address.
     mutable std::vector<float> m_orderedAttributes;
+    mutable std::shared_ptr<const Effect> m_orderedFor;
+    mutable bool m_orderedStale = true;
 };
 
 }

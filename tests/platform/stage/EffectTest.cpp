@@ -43,6 +43,16 @@ TEST(StageEffect, SeesPixelCentreCoordinatesUniformsAndAttributes)
 
     sprite->effect->uniforms.set("u_gain", 1.0f);
     EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0), (Pixel { 96, 191, 200, 255 }));
+
+    // A value set after a frame shows in the next; so does another effect that names other
+    // attributes, first the one its sprite set last.
+    sprite->setValue(100, "a_level");
+    sprite->setValue(60, "a_other");
+    EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0).b, 100);
+    auto other = coordinateEffect();
+    other->attributes = { "a_other", "a_level" };
+    sprite->effect = other;
+    EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0).b, 30);
 }
 
 TEST(StageEffect, ReplacesTheTintButKeepsAlphaAndBlending)
