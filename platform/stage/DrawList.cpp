@@ -85,12 +85,27 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
         double z;
         std::uint32_t index;
     };
+    auto before = [](const Key& a, const Key& b) { return a.z < b.z || (a.z == b.z && a.index < b.index); };
     thread_local std::vector<Key> keys;
     thread_local std::vector<DrawItem> sorted;
+    // The order of the last list, as places in the walk: a frame whose items stand at the same
+    // depths in the same walk has the same order, which is checked rather than sorted for. No
+    // two keys are alike, so an order that holds is the one sorting gives.
+    thread_local std::vector<std::uint32_t> lastOrder;
     keys.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keys[i] = { items[i].z, std::uint32_t(i) };
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.z < b.z || (a.z == b.z && a.index < b.index); });
+    bool holds = lastOrder.size() == items.size();
+    for (std::size_t k = 0; k < items.size() && holds; ++k) {
+        keys[k] = { items[lastOrder[k]].z, lastOrder[k] };
+        holds = k == 0 || before(keys[k - 1], keys[k]);
+    }
+    if (!holds) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            keys[i] = { items[i].z, std::uint32_t(i) };
+        std::sort(keys.begin(), keys.end(), before);
+        lastOrder.resize(keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            lastOrder[k] = keys[k].index;
+    }
     sorted.clear();
     for (const Key& key : keys)
         sorted.push_back(std::move(items[key.index]));

@@ -144,9 +144,20 @@ bool Node::hasAction(std::string_view key) const
 void Node::stepActions(double dt)
 {
     const Scene* home = scene();
-    // Blocks may add, replace or remove actions, or take the node out of its scene.
-    auto runs = m_actions;
-    for (auto& running : runs) {
+    // Blocks may add, replace or remove actions, or take the node out of its scene: the actions
+    // running now are held apart, on a list kept between calls so that a step allocates nothing
+    // for it (a node stepped by a block meanwhile holds its own after these and takes them off).
+    thread_local std::vector<std::shared_ptr<RunningAction>> held;
+    const std::size_t first = held.size();
+    held.insert(held.end(), m_actions.begin(), m_actions.end());
+    struct Release {
+        std::size_t first;
+        ~Release() { held.resize(first); }
+    } release { first };
+    const std::size_t end = held.size();
+    for (std::size_t k = first; k < end; ++k) {
+        // The list may move as it grows; what it holds stays where it is.
+        RunningAction* running = held[k].get();
         if (running->cancelled)
             continue;
         if (scene() != home)
@@ -160,7 +171,7 @@ void Node::stepActions(double dt)
             continue;
         if (!running->cancelled) {
             running->cancelled = true;
-            std::erase(m_actions, running);
+            std::erase_if(m_actions, [running](const auto& action) { return action.get() == running; });
         }
     }
 }

@@ -37,14 +37,19 @@ void Scene::step(double time)
 
 void Scene::evaluateActions(double dt)
 {
-    std::vector<Pending> pending;
+    // Kept between frames so that a frame allocates nothing for it; a scene stepped by a block
+    // meanwhile lists its own after these and takes them off again.
+    thread_local std::vector<Pending> pending;
+    const std::size_t first = pending.size();
     collect(*this, 1, pending);
     m_evaluation = ++m_evaluations;
-    for (auto& [owner, node, speed] : pending) {
+    for (std::size_t k = first; k < pending.size(); ++k) {
+        Node* node = pending[k].node;
         if (node->scene() == this)
-            node->stepActions(dt * speed);
+            node->stepActions(dt * pending[k].speed);
     }
     m_evaluation = 0;
+    pending.resize(first);
 }
 
 }

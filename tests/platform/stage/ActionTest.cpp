@@ -202,6 +202,27 @@ TEST_F(Stage, ARunStartedByABlockBeginsAtThatFrame)
     EXPECT_EQ(node->position, (Point { 0, 5 }));
 }
 
+// A block that steps another scene, whose own block removes an action of the first node, while
+// the first node has more actions to step: each scene's actions advance as if stepped alone, and
+// the removed one stops.
+TEST_F(Stage, ABlockMayStepAnotherScene)
+{
+    auto other = blackScene(8, 8);
+    auto far = std::make_shared<Node>();
+    other->addChild(far);
+    far->run(Action::sequence({ Action::wait(0.5), Action::run([&] { node->removeAction("slide"); }) }));
+    far->run(Action::moveBy(4, 0, 2));
+    node->run(Action::repeatForever(Action::sequence({ Action::wait(1), Action::run([&] { other->step(scene->currentTime()); }) })));
+    node->run(Action::moveBy(0, 8, 2), "slide");
+    node->run(Action::moveBy(8, 0, 2));
+    stepAt({ 0, 1, 1.5, 2 });
+    // The other scene was stepped at 1 (its first step) and 2: its block removed the slide at 2,
+    // within the first node's step, before the slide's turn in it.
+    EXPECT_EQ(far->position, (Point { 2, 0 }));
+    EXPECT_EQ(node->position, (Point { 8, 6 }));
+    EXPECT_FALSE(node->hasAction("slide"));
+}
+
 TEST_F(Stage, SpeedMultipliesDownTheTree)
 {
     auto parent = std::make_shared<Node>();
