@@ -89,7 +89,14 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
             py += periodY;
         // On the drift's own texel grid: a shadow steps a whole texel at a time and damages the
         // picture only then, a few times a second.
-        record.node->position = { rect.x + texel * std::round((px - onScreen) / texel), rect.y + texel * std::round((py - onScreen / 2) / texel) };
+        Point stepped { rect.x + texel * std::round((px - onScreen) / texel), rect.y + texel * std::round((py - onScreen / 2) / texel) };
+        Point& shown = record.node->position;
+        // Over a world, where the camera does not move it, a drift going down several times slower
+        // than across takes its step down with its next step across, within a texel, so that the
+        // picture changes once there rather than twice; a wrap or a first place is taken at once.
+        bool across = stepped.x != shown.x;
+        bool behind = !(std::abs(stepped.y - shown.y) <= texel);
+        shown = { stepped.x, !m_world || across || behind ? stepped.y : shown.y };
     }
 }
 

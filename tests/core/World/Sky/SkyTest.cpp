@@ -235,9 +235,18 @@ TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
         before.push_back(shadow->position);
     // A second of frames: each shadow goes right by its speed (8 to 15 art pixels) and down by 2,
     // a whole texel of its picture (2 points) at a time, so it damages the picture only when it
-    // steps into the next one.
-    for (int frame = 1; frame <= 30; ++frame)
+    // steps into the next one; over the world it steps down only as it steps across.
+    std::vector<Point> last = before;
+    for (int frame = 1; frame <= 30; ++frame) {
         sky->frame(frame / 30.0);
+        for (std::size_t i = 0; i < last.size(); ++i) {
+            Point now = sky->shadowSprites()[i]->position;
+            if (now.y != last[i].y) {
+                EXPECT_NE(now.x, last[i].x) << "shadow " << i << ", frame " << frame;
+            }
+            last[i] = now;
+        }
+    }
     for (std::size_t i = 0; i < before.size(); ++i) {
         Point now = sky->shadowSprites()[i]->position;
         EXPECT_EQ(now.x, 2 * std::round(now.x / 2)) << i;
