@@ -37,8 +37,9 @@ constexpr double dustPeak = 0.85;
 constexpr double dustWarmUp = 6;
 
 constexpr double shaftDrift = 30; // pixels
-// A shaft is faint and soft: a step of one pixel changes it by about a level, so it steps two.
-constexpr double shaftStep = 2; // pixels
+// A shaft is faint and soft: a step of one pixel changes it by about a level, so it steps three,
+// which changes no pixel by more than a few levels.
+constexpr double shaftStep = 3; // pixels
 constexpr double shaftDim = 0.03, shaftBright = 0.09;
 
 constexpr double waterfallFrameTime = 0.1;
@@ -399,7 +400,7 @@ void addAtmosphere(HalfWorldScene& scene)
     shade->zPosition = vignetteZ;
     scene.sceneCamera().node->addChild(tagged(shade, "effects"));
 
-    // Four drifting light shafts, each stepping two pixels at a time across and back while it
+    // Four drifting light shafts, each stepping three pixels at a time across and back while it
     // fades in and out; between steps it stays as it is, so the frames between redraw none of it.
     Canvas strip(64, 4);
     for (int x = 0; x < 64; ++x) {

@@ -79,7 +79,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
     constexpr int frames = 90;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0xf8b78e45241d7990, 0x2bf85f428f4b598d, 0x473a773cac71d03c };
+    const std::uint64_t pinned[] = { 0x120804ccff4c79f3, 0x946c662eae3f195f, 0x4d2a1bf344ad0760 };
 
     SeededRandom random;
     RandomSource::setShared(&random);

@@ -70,7 +70,7 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     ASSERT_EQ(shafts.size(), 4u);
     EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
     EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
-    // Across its drift of 30 pixels and back, a shaft steps two pixels at a time.
+    // Across its drift of 30 pixels and back, a shaft steps three pixels at a time.
     auto stage = std::make_shared<Scene>(Size { 640, 400 });
     shafts[1]->removeFromParent();
     stage->addChild(shafts[1]);
@@ -79,7 +79,7 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     for (int frame = 0; frame <= 30 * 26; ++frame) {
         stage->step(frame / 30.0);
         double moved = shafts[1]->position.x - start;
-        ASSERT_EQ(std::fmod(moved, 2), 0) << "frame " << frame;
+        ASSERT_EQ(std::fmod(moved, 3), 0) << "frame " << frame;
         farthest = std::max(farthest, moved);
     }
     EXPECT_EQ(farthest, 30);
