@@ -47,11 +47,7 @@ const Mood = (() => {
     return relativeFormat.format(-Math.trunc(secondsAgo), "second");
   }
 
-  // The times of the last frames drawn, oldest overwritten first, so that their spacing can be read.
-  const keptFrameTimes = 64;
-  const view = { orb: null, drawing: false, due: 0, frames: 0, frameTimes: new Float64Array(keptFrameTimes),
-    dragging: false, updated: null };
-  const frameGap = 1 / 30;
+  const view = { orb: null, orbShown: false, dragging: false, updated: null };
   const page = () => document.getElementById("page-mood");
   const node = (id) => document.getElementById(id);
 
@@ -225,46 +221,24 @@ const Mood = (() => {
     renderSoundtrack(state);
     if (!view.orb) view.orb = Orb.on(node("orb"));
     view.orb.shown(state.mood.mood, state.mood.score, performance.now() / 1000);
-    animate();
+    showOrb();
   }
 
   // The orb moves while the page shows; hidden, it costs nothing.
-  function animate() {
-    if (view.drawing || !view.orb || page().hidden || document.hidden) return;
-    view.drawing = true;
-    view.due = performance.now();
-    // At most 30 frames a second, like the wallpaper itself, each drawn by a timer when it is
-    // due: the browser shows the orb at its next display frame. Asking for an animation frame
-    // instead drew in pairs a display frame apart (an animation frame asked for between display
-    // frames may come at once or at the next) and woke the page twice for each frame drawn.
-    const step = () => {
-      if (page().hidden || document.hidden) {
-        view.drawing = false;
-        return;
-      }
-      const now = performance.now();
-      view.orb.frame(now / 1000);
-      view.frameTimes[view.frames % keptFrameTimes] = now;
-      view.frames += 1;
-      // Frames keep their pace from when they were due; after a stall of a frame or more the
-      // pace starts again from now.
-      view.due += frameGap * 1000;
-      if (view.due < now) view.due = now + frameGap * 1000;
-      setTimeout(step, view.due - now);
-    };
-    setTimeout(step, 0);
+  function showOrb() {
+    const shown = !page().hidden && !document.hidden;
+    if (!view.orb || shown === view.orbShown) return;
+    view.orbShown = shown;
+    view.orb.visible(shown, performance.now() / 1000);
   }
 
   function start() {
-    new MutationObserver(animate).observe(page(), { attributes: true, attributeFilter: ["hidden"] });
-    document.addEventListener("visibilitychange", animate);
+    new MutationObserver(showOrb).observe(page(), { attributes: true, attributeFilter: ["hidden"] });
+    document.addEventListener("visibilitychange", showOrb);
     setInterval(showAge, 1000);
   }
 
-  return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start, frames: () => view.frames,
-    // The frames the orb moved on in and those of them that drew its inside.
-    orbCounts: () => (view.orb ? view.orb.counts() : { frames: 0, drawn: 0 }),
-    // The last frames' times in milliseconds, oldest first.
-    frameTimes: () => Array.from({ length: Math.min(view.frames, keptFrameTimes) },
-      (_, k) => view.frameTimes[(view.frames - Math.min(view.frames, keptFrameTimes) + k) % keptFrameTimes]) });
+  return Object.freeze({ moods, noReading, about, title, signed, dotOffset, relative, render, start,
+    // The orb of the page, once the first state has come.
+    orb: () => view.orb });
 })();

@@ -10,6 +10,10 @@ const Orb = (() => {
   const longestStep = 0.1;
   // How much smaller the soft inside of the orb is drawn than it is shown, in each direction.
   const insideScale = 4;
+  // The orb shows at most this many frames a second, like the wallpaper.
+  const frameSeconds = 1 / 30;
+  // The browser plays the orb's motion a stretch of this many frames at a time.
+  const stretchFrames = 600;
 
   const colour = (hex) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16) / 255);
   const palette = (base, blob1, blob2, blob3, core, speed, glow) =>
@@ -84,7 +88,6 @@ const Orb = (() => {
     return { c, r, halo: 1.25 * r * breathe, blur: 0.22 * r, blobs, core };
   }
 
-
   const css = (rgb, alpha) => `rgba(${rgb.map((v) => Math.round(v * 255)).join(",")},${alpha})`;
 
   function circle(context, x, y, radius) {
@@ -109,32 +112,33 @@ const Orb = (() => {
   }
 
   // The orb's elements: the halo under a ball clipped to the orb's circle by the page's style,
-  // which holds the soft inside and over it the highlight and shaded rim. Only the inside, a
-  // small canvas scaled up by the page, is drawn as the orb moves; the halo is drawn once per
-  // palette and breathes by a scale, the rim is drawn once per size. Beside them, the canvases
-  // that hold the inside's pieces.
+  // which holds the body, the three blobs, the core and over them the highlight and shaded rim.
+  // Each is drawn once for a palette and a size; a frame only moves, turns and scales them.
   function parts(element) {
     const made = (tag, name) => Object.assign(document.createElement(tag), { className: name });
     const halo = made("canvas", "orb-halo");
     const ball = made("div", "orb-ball");
-    const inside = made("canvas", "orb-inside");
+    const body = made("canvas", "orb-body");
+    const blobs = [0, 1, 2].map(() => made("canvas", "orb-blob"));
+    const core = made("canvas", "orb-core");
     const rim = made("canvas", "orb-rim");
-    ball.append(inside, rim);
+    ball.append(body, ...blobs, core, rim);
     element.replaceChildren(halo, ball);
-    const spare = () => document.createElement("canvas");
-    return { halo, ball, inside, rim, insideContext: inside.getContext("2d"), body: spare(), core: spare(), blobs: [spare(), spare(), spare()] };
+    return { halo, ball, body, blobs, core, rim };
   }
 
   // Lays the elements out for an orb of width x height device pixels and draws the rim.
   function fit(elements, width, height, pixelRatio) {
     const { c, r } = layout(width, height, 0, 0, 0);
     place(elements.ball, c.x - r, c.y - r, 2 * r, 2 * r, pixelRatio);
-    // The inside covers the orb and one of its own pixels more on each side, so that scaling it
+    // The body covers the orb and one of its own pixels more on each side, so that scaling it
     // up reads no edge.
     const across = Math.ceil((2 * r) / insideScale) + 2;
-    sized(elements.inside, across, across);
+    sized(elements.body, across, across);
     const shown = across * insideScale;
-    place(elements.inside, r - shown / 2, r - shown / 2, shown, shown, pixelRatio);
+    place(elements.body, r - shown / 2, r - shown / 2, shown, shown, pixelRatio);
+    // The core at the orb's radius; its motion scales it.
+    place(elements.core, 0, 0, 2 * r, 2 * r, pixelRatio);
 
     const rim = sized(elements.rim, 2 * r, 2 * r);
     place(rim, 0, 0, rim.width, rim.height, pixelRatio);
@@ -147,19 +151,18 @@ const Orb = (() => {
     rimContext.fillStyle = shade;
     rimContext.fillRect(0, 0, rim.width, rim.height);
 
-    // The halo at a breath of 1; a frame scales it.
+    // The halo at a breath of 1; its motion scales it.
     const haloRadius = 1.25 * r;
     const halo = sized(elements.halo, 2 * haloRadius, 2 * haloRadius);
     place(halo, c.x - halo.width / 2, c.y - halo.height / 2, halo.width, halo.height, pixelRatio);
-    return { width, height, c, r, across, haloRadius };
+    return { width, height, pixelRatio, c, r, across, haloRadius, blobSize: 1.15 * r };
   }
 
-  // What changes only with the palette or the size, drawn once: the halo, and the inside's pieces
-  // in the inside's small pixels, which each frame places, turns and scales. A radial gradient
-  // scaled is the same gradient; a blob's blur scales with it by a few per cent, which does not
-  // show.
+  // What changes only with the palette or the size: the halo, and the body, blobs and core in the
+  // inside's small pixels. A radial gradient scaled is the same gradient; a blob's blur scales with
+  // it by a few per cent, which does not show.
   function drawPieces(elements, fitted, p) {
-    const { r, haloRadius } = fitted;
+    const { r, haloRadius, across, blobSize } = fitted;
     const halo = elements.halo;
     const haloContext = halo.getContext("2d");
     const middle = halo.width / 2;
@@ -172,11 +175,9 @@ const Orb = (() => {
     circle(haloContext, middle, middle, haloRadius);
     haloContext.fill();
 
-    const across = fitted.across;
     const centre = across / 2;
     const small = r / insideScale;
-    const body = sized(elements.body, across, across);
-    const bodyContext = body.getContext("2d");
+    const bodyContext = elements.body.getContext("2d");
     const mean = [0, 1, 2].map((k) => p.blobs.reduce((sum, blob) => sum + blob[k], 0) / p.blobs.length);
     const fill = bodyContext.createRadialGradient(centre, centre, 0, centre, centre, small);
     fill.addColorStop(0, css(mean, 1));
@@ -184,7 +185,6 @@ const Orb = (() => {
     bodyContext.fillStyle = fill;
     bodyContext.fillRect(0, 0, across, across);
 
-    // The core at the orb's radius; a frame scales it.
     const core = sized(elements.core, 2 * small, 2 * small);
     const coreContext = core.getContext("2d");
     const light = coreContext.createRadialGradient(small, small, 0, small, small, small);
@@ -194,91 +194,181 @@ const Orb = (() => {
     circle(coreContext, small, small, small);
     coreContext.fill();
 
-    // Each blob blurred on its own.
-    const blobSize = 1.15 * r;
+    // Each blob blurred on its own, at its size at a growth of 1.
     const blur = 0.22 * r;
     const reach = (blobSize / 2 + 3 * blur) / insideScale;
-    const blobs = p.blobs.map((colour, i) => {
+    p.blobs.forEach((colour, i) => {
       const sprite = sized(elements.blobs[i], 2 * reach, 2 * reach);
+      // Centred on the orb's middle, from where a frame moves it.
+      place(sprite, r - reach * insideScale, r - reach * insideScale, 2 * reach * insideScale, 2 * reach * insideScale, fitted.pixelRatio);
       const drawn = sprite.getContext("2d");
       drawn.filter = `blur(${blur / insideScale}px)`;
       drawn.fillStyle = css(colour, 0.95);
       drawn.beginPath();
-      drawn.ellipse(sprite.width / 2, sprite.height / 2, blobSize / 2 / insideScale, (0.35 * blobSize) / insideScale, 0, 0, 2 * Math.PI);
+      drawn.ellipse(reach, reach, blobSize / 2 / insideScale, (0.35 * blobSize) / insideScale, 0, 0, 2 * Math.PI);
       drawn.fill();
-      return sprite;
     });
-    return { palette: p, body, core, blobs, blobSize };
   }
 
-  // How far, in device pixels, anything inside the orb stands from where it stood at another
-  // layout of the same size: a blob's middle or the tip of its turn or growth, the core's rim.
-  function moved(a, b) {
-    let most = Math.abs(a.core - b.core);
-    a.blobs.forEach((blob, i) => {
-      const other = b.blobs[i];
-      most = Math.max(most, Math.hypot(blob.x - other.x, blob.y - other.y),
-        Math.abs(blob.size - other.size) / 2 + (Math.abs(blob.angle - other.angle) * Math.max(blob.size, other.size)) / 2);
-    });
-    return most;
+  // How the orb's layout places each moving element: a transform for each.
+  function motions(elements, fitted) {
+    const { c, r, pixelRatio } = fitted;
+    const px = (value) => `${value / pixelRatio}px`;
+    return [
+      { element: elements.halo, at: (at) => `scale(${at.halo / fitted.haloRadius})` },
+      ...elements.blobs.map((element, i) => ({
+        element,
+        at: (at) => {
+          const blob = at.blobs[i];
+          return `translate(${px(blob.x - c.x)}, ${px(blob.y - c.y)}) rotate(${blob.angle}rad) scale(${blob.size / fitted.blobSize})`;
+        },
+      })),
+      { element: elements.core, at: (at) => `scale(${at.core / r})` },
+    ];
   }
-  // The inside is drawn again, or the halo scaled again, when something of it would stand at least
-  // this far (device pixels) from where the last drawing put it; less does not show on shapes as
-  // soft as the orb's.
-  const visibleStep = 0.5;
 
   const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
   const samePalette = (a, b) =>
     a === b || (a.glow === b.glow && sameColour(a.core, b.core) && a.blobs.every((blob, i) => sameColour(blob, b.blobs[i])));
 
-  // Draws the inside for a layout: four images into the small canvas.
-  function drawInside(elements, fitted, pieces, at) {
-    const inside = elements.insideContext;
-    const offset = fitted.across / 2;
-    const toInside = (x, y) => [(x - at.c.x) / insideScale + offset, (y - at.c.y) / insideScale + offset];
-    inside.setTransform(1, 0, 0, 1, 0, 0);
-    inside.drawImage(pieces.body, 0, 0);
-    at.blobs.forEach((blob, i) => {
-      const sprite = pieces.blobs[i];
-      const scale = blob.size / pieces.blobSize;
-      const cos = Math.cos(blob.angle) * scale;
-      const sin = Math.sin(blob.angle) * scale;
-      const [x, y] = toInside(blob.x, blob.y);
-      inside.setTransform(cos, sin, -sin, cos, x, y);
-      inside.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
-    });
-    inside.setTransform(1, 0, 0, 1, 0, 0);
-    const core = at.core / insideScale;
-    inside.globalCompositeOperation = "soft-light";
-    inside.drawImage(pieces.core, offset - core, offset - core, 2 * core, 2 * core);
-    inside.globalCompositeOperation = "source-over";
-  }
-
-  // An orb in an element: shown(mood, score, now) gives it what to show, frame(now) moves it on
-  // and draws it when that shows.
+  // An orb in an element: shown(mood, score, now) gives it what to show, visible(on, now) starts
+  // and stops it with the page. Between fades the browser plays the orb's frames, laid out ahead
+  // for a stretch of frames from the phase at the mood's pace, so the page does nothing while the
+  // orb moves; during a fade the page draws each frame itself on the orb's clock.
   function on(element) {
     // The element's size in device pixels, as the page lays it out; kept as it changes rather
     // than asked for on every frame, which would lay the page out again.
     const size = { width: 0, height: 0, pixelRatio: 1 };
-    new ResizeObserver(([entry]) => {
-      size.pixelRatio = window.devicePixelRatio || 1;
-      size.width = Math.round(entry.contentRect.width * size.pixelRatio);
-      size.height = Math.round(entry.contentRect.height * size.pixelRatio);
-    }).observe(element);
     let elements = null;
     let fitted = null;
-    let pieces = null;
-    // The layouts the inside was last drawn at and the halo last scaled to.
-    let inside = null;
-    let halo = null;
-    const counts = { frames: 0, drawn: 0 };
+    let moving = [];
+    // The palette the pieces were last drawn in.
+    let drawnIn = null;
+    let framesDrawn = 0;
     const view = { started: false, mood: null, score: 0, from: ring(null), to: ring(null), changed: -Infinity, clock: new Clock() };
+    // Whether the page shows the orb, the stretch the browser plays (none while the clock holds
+    // the phase), and the timer of a fade's next frame.
+    const run = { visible: false, stretch: null, timer: 0, due: 0 };
+
     // Once a fade is over the palette is the new mood's own, not a mix of it: the pieces drawn
     // for it stay as they are.
     const paletteAt = (now) => {
       const k = fadeWeight(view.changed, now);
       return k === 1 ? view.to : mix(view.from, view.to, k);
     };
+    const fading = (now) => fadeWeight(view.changed, now) < 1;
+
+    // Makes the elements and pieces match the size and the palette; false while the page has not
+    // laid the orb out.
+    function refresh(p) {
+      const { width, height, pixelRatio } = size;
+      if (width === 0 || height === 0) return false;
+      elements = elements || parts(element);
+      if (!fitted || fitted.width !== width || fitted.height !== height || fitted.pixelRatio !== pixelRatio) {
+        fitted = fit(elements, width, height, pixelRatio);
+        moving = motions(elements, fitted);
+        drawnIn = null;
+      }
+      if (!drawnIn || !samePalette(drawnIn, p)) drawPieces(elements, fitted, p);
+      drawnIn = p;
+      return true;
+    }
+
+    const layoutAt = (phase, glow, strength) => layout(fitted.width, fitted.height, phase, glow, strength);
+
+    // The phase of the frame the browser shows while it plays a stretch, else the clock's.
+    function shownPhase() {
+      const stretch = run.stretch;
+      if (!stretch) return view.clock.phase;
+      const frames = Math.min(Math.floor(stretch.animations[0].currentTime / (frameSeconds * 1000)), stretchFrames);
+      return stretch.phase + stretch.pace * frames * frameSeconds;
+    }
+
+    function show(at) {
+      for (const motion of moving) motion.element.style.transform = motion.at(at);
+    }
+
+    // Stops the browser's stretch at the frame it shows; the clock goes on from there.
+    function hold(now) {
+      const stretch = run.stretch;
+      if (!stretch) return;
+      view.clock.phase = shownPhase();
+      view.clock.last = now;
+      run.stretch = null;
+      show(layoutAt(view.clock.phase, stretch.glow, stretch.strength));
+      for (const animation of stretch.animations) animation.cancel();
+    }
+
+    // Lays out the next stretch of frames from the clock's phase at the mood's own pace and lets
+    // the browser play it; when it ends, the next follows.
+    function play(now) {
+      hold(now);
+      const strength = energy(view.score);
+      const pace = view.to.speed * strength;
+      const phase = view.clock.tick(now, pace);
+      if (!refresh(view.to)) return;
+      const glow = view.to.glow;
+      const layouts = Array.from({ length: stretchFrames + 1 }, (_, k) => layoutAt(phase + pace * k * frameSeconds, glow, strength));
+      const animations = moving.map((motion) => motion.element.animate(
+        layouts.map((at, k) => ({ offset: k / stretchFrames, transform: motion.at(at), easing: "step-end" })),
+        { duration: stretchFrames * frameSeconds * 1000, fill: "forwards" }));
+      run.stretch = { phase, pace, glow, strength, animations };
+      animations[0].onfinish = () => play(performance.now() / 1000);
+    }
+
+    // One frame drawn by the page on the orb's clock.
+    function frame(now) {
+      hold(now);
+      const p = paletteAt(now);
+      const strength = energy(view.score);
+      const phase = view.clock.tick(now, p.speed * strength);
+      if (!refresh(p)) return;
+      show(layoutAt(phase, p.glow, strength));
+      framesDrawn += 1;
+    }
+
+    // The fade's frames, each drawn by a timer when it is due, until the fade is over and the
+    // browser plays the orb again.
+    function fadeFrames() {
+      if (run.timer !== 0) return;
+      run.due = performance.now();
+      const step = () => {
+        run.timer = 0;
+        const now = performance.now();
+        frame(now / 1000);
+        if (!fading(now / 1000)) {
+          play(now / 1000);
+          return;
+        }
+        run.due += frameSeconds * 1000;
+        if (run.due < now) run.due = now + frameSeconds * 1000;
+        run.timer = setTimeout(step, run.due - now);
+      };
+      run.timer = setTimeout(step, 0);
+    }
+
+    // Starts the orb as the page shows it, or stops it.
+    function visible(on, now) {
+      run.visible = on;
+      if (!on) {
+        clearTimeout(run.timer);
+        run.timer = 0;
+        hold(now);
+      } else if (fading(now)) {
+        fadeFrames();
+      } else {
+        play(now);
+      }
+    }
+
+    new ResizeObserver(([entry]) => {
+      size.pixelRatio = window.devicePixelRatio || 1;
+      size.width = Math.round(entry.contentRect.width * size.pixelRatio);
+      size.height = Math.round(entry.contentRect.height * size.pixelRatio);
+      const now = performance.now() / 1000;
+      if (run.visible && !fading(now)) play(now);
+    }).observe(element);
+
     return {
       shown(mood, score, now) {
         // The first mood shows at once; only a change fades.
@@ -292,42 +382,25 @@ const Orb = (() => {
           view.changed = now;
           view.mood = mood;
         }
+        const rescored = score !== view.score;
         view.score = score;
+        if (!run.visible) return;
+        if (fading(now)) {
+          hold(now);
+          fadeFrames();
+        } else if (rescored) {
+          play(now);
+        }
       },
+      visible,
       paletteAt,
-      frame(now) {
-        const p = paletteAt(now);
-        const strength = energy(view.score);
-        const phase = view.clock.tick(now, p.speed * strength);
-        const { width, height, pixelRatio } = size;
-        if (width === 0 || height === 0) return;
-        counts.frames += 1;
-        elements = elements || parts(element);
-        let fresh = false;
-        if (!fitted || fitted.width !== width || fitted.height !== height) {
-          fitted = fit(elements, width, height, pixelRatio);
-          pieces = null;
-          halo = null;
-        }
-        if (!pieces || !samePalette(pieces.palette, p)) {
-          pieces = drawPieces(elements, fitted, p);
-          fresh = true;
-        }
-        const at = layout(width, height, phase, p.glow, strength);
-        if (fresh || !inside || moved(at, inside) >= visibleStep) {
-          drawInside(elements, fitted, pieces, at);
-          inside = at;
-          counts.drawn += 1;
-        }
-        if (!halo || Math.abs(at.halo - halo.halo) >= visibleStep) {
-          elements.halo.style.transform = `scale(${at.halo / fitted.haloRadius})`;
-          halo = at;
-        }
-      },
-      // The frames the orb moved on in and those of them that drew its inside.
-      counts: () => ({ ...counts }),
+      frame,
+      // The phase the orb shows.
+      phase: shownPhase,
+      // How many frames the page has drawn itself.
+      framesDrawn: () => framesDrawn,
     };
   }
 
-  return Object.freeze({ fadeSeconds, longestStep, palettes, ring, mix, fadeWeight, energy, Clock, layout, moved, visibleStep, on });
+  return Object.freeze({ fadeSeconds, longestStep, frameSeconds, stretchFrames, palettes, ring, mix, fadeWeight, energy, Clock, layout, on });
 })();

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
-#include <vector>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -70,7 +69,7 @@ protected:
     // The mean colour over the middle of the orb's inside, 0 ... 255 per channel.
     static json orbColour(test::WebDriver& browser)
     {
-        return browser.script("const c = document.querySelector('#orb .orb-inside'); const w = c.width, h = c.height;"
+        return browser.script("const c = document.querySelector('#orb .orb-body'); const w = c.width, h = c.height;"
                               "const d = c.getContext('2d').getImageData(w * 0.3, h * 0.3, w * 0.4, h * 0.4).data;"
                               "const sum = [0, 0, 0]; for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];"
                               "return sum.map(v => Math.round(v / (d.length / 4)));");
@@ -201,60 +200,128 @@ TEST_F(StudioMoodPageInBrowser, TheOrbAndMoodBarMathsHoldTheirTables)
     });
 }
 
-// Frames on the orb's own clock, 30 a second: a frame that would look as the last one drawn is
-// left as it was, so the slow moods draw a part of them, the fast ones every one, and a fade every
-// one of its own.
-TEST_F(StudioMoodPageInBrowser, TheOrbDrawsOnlyTheFramesThatWouldShowAChange)
+// Between fades the browser plays the orb's frames, 30 a second, laid out a stretch ahead from its
+// phase at the mood's pace, and the page draws nothing; each frame puts every piece where the
+// orb's layout says. A fade is drawn by the page on the orb's own clock, and the browser takes
+// over again at the new pace.
+TEST_F(StudioMoodPageInBrowser, TheBrowserPlaysTheOrbsFramesBetweenFades)
 {
     struct Case {
         const char* mood; // JavaScript: a mood name or null
         double score;
-        double leastSkipped;
-        double mostSkipped;
+        double pace; // phase a second: the palette's speed times the score's energy
     };
     const Case cases[] = {
-        { "'excited'", 1, 0, 0 },
-        { "'angry'", 0, 0, 0 },
-        { "'calm'", 0.4, 0.3, 0.45 },
-        { "'sad'", 0, 0.5, 0.65 },
-        { "null", 0, 0.55, 0.7 },
+        { "'excited'", 1, 1.9 * 1.25 },
+        { "'calm'", 0.4, 0.6 * 0.95 },
+        { "'sad'", 0, 0.45 * 0.75 },
+        { "null", -3, 0.4 * 1.25 },
     };
     std::string moods = "[";
     for (const Case& c : cases)
-        moods += std::string("[") + c.mood + ", " + std::to_string(c.score) + "],";
+        moods += std::string("[") + c.mood + ", " + std::to_string(c.score) + ", " + std::to_string(c.pace) + "],";
     moods += "]";
     inBrowser([&](test::WebDriver& browser) {
-        browser.script("window.orbs = " + moods + ".map(([mood, score]) => {"
+        browser.script("window.moods = " + moods + "; window.orbs = moods.map(([mood, score]) => {"
                        "  const element = document.createElement('div'); element.style.cssText = 'position: relative; width: 132px; height: 132px';"
-                       "  document.body.append(element); const orb = Orb.on(element); orb.shown(mood, score, 0); return { orb, element }; });");
-        // An orb moves on once the page has laid it out.
-        ASSERT_TRUE(browser.waitFor("return orbs.every(({ orb }) => (orb.frame(0), orb.counts().frames > 0));"));
-        json got = browser.script("return orbs.map(({ orb, element }) => {"
-                                  "  const before = orb.counts();"
-                                  "  for (let k = 1; k <= 300; k++) orb.frame(k / 30);"
-                                  "  const after = orb.counts();"
-                                  "  const inside = element.querySelector('.orb-inside');"
-                                  "  const middle = inside.getContext('2d').getImageData(inside.width / 2, inside.height / 2, 1, 1).data;"
-                                  "  return [1 - (after.drawn - before.drawn) / (after.frames - before.frames), middle[3]]; });");
+                       "  document.body.append(element); const orb = Orb.on(element); const now = performance.now() / 1000;"
+                       "  orb.shown(mood, score, now); orb.visible(true, now); return { orb, element }; });"
+                       "window.moving = (element) => element.getAnimations({ subtree: true });"
+                       "window.pieces = (element) => [element.querySelector('.orb-halo'), element.querySelector('.orb-core'), ...element.querySelectorAll('.orb-blob')];"
+                       // The largest distance, over every piece, between a transform it is given and the layout.
+                       "window.offFromLayout = (element, transformOf, at) => {"
+                       "  const wanted = [[1.25 * at.r, at.halo / (1.25 * at.r), 0, 0, 0], [at.r, at.core / at.r, 0, 0, 0],"
+                       "    ...at.blobs.map((blob) => { const grown = blob.size / (1.15 * at.r);"
+                       "      return [blob.size / 2, grown * Math.cos(blob.angle), grown * Math.sin(blob.angle), blob.x - at.c.x, blob.y - at.c.y]; })];"
+                       "  return Math.max(...pieces(element).map((piece, i) => { const [reach, a, b, e, f] = wanted[i];"
+                       "    const m = new DOMMatrix(transformOf(piece));"
+                       "    return Math.max(Math.abs(m.a - a) * reach, Math.abs(m.b - b) * reach, Math.abs(m.e - e), Math.abs(m.f - f)); })); };");
+        // The orb plays once the page has laid it out.
+        ASSERT_TRUE(browser.waitFor("return orbs.every(({ element }) => moving(element).length === 5 && moving(element).every(a => a.playState === 'running'));"));
+        // The stretch played from where the orb stands, at its pace, 20 s of frames 1/30 s apart.
+        json got = browser.script(
+            "return orbs.map(({ orb, element }, i) => { const [mood, score, pace] = moods[i];"
+            "  const now = performance.now() / 1000; orb.visible(false, now); orb.visible(true, now); const from = orb.phase();"
+            "  const strength = Orb.energy(score);"
+            "  const keyframes = pieces(element).map(p => p.getAnimations()[0].effect.getKeyframes());"
+            "  const off = [1, 600].map(k => offFromLayout(element, (piece) => keyframes[pieces(element).indexOf(piece)][k].transform,"
+            "    Orb.layout(132, 132, from + pace * k / 30, Orb.ring(mood).glow, strength)));"
+            "  return [orb.framesDrawn(), Math.max(...off),"
+            "    moving(element).map(a => a.effect.getComputedTiming().duration / (a.effect.getKeyframes().length - 1))]; });");
         ASSERT_EQ(got.size(), std::size(cases));
         for (std::size_t i = 0; i < got.size(); ++i) {
-            double skipped = got[i][0];
-            EXPECT_GE(skipped, cases[i].leastSkipped) << cases[i].mood << " at " << cases[i].score;
-            EXPECT_LE(skipped, cases[i].mostSkipped) << cases[i].mood << " at " << cases[i].score;
-            EXPECT_EQ(got[i][1], 255) << cases[i].mood << ": the last frame drawn still shows";
+            EXPECT_EQ(got[i][0], 0) << cases[i].mood << ": the page drew no frame";
+            EXPECT_LT(got[i][1].get<double>(), 0.01) << cases[i].mood << " at " << cases[i].score << ": pixels";
+            EXPECT_EQ(got[i][2].size(), 5u);
+            for (const json& gap : got[i][2])
+                EXPECT_NEAR(gap.get<double>(), 1000.0 / 30, 1e-9) << cases[i].mood << ": frames 1/30 s apart";
         }
-        // The sad orb turns calm: every frame of the 1.5 s fade is drawn.
-        json fade = browser.script("const { orb } = orbs[3]; orb.shown('calm', 0, 10); const before = orb.counts();"
-                                   "for (let k = 1; k <= 45; k++) orb.frame(10 + k / 30);"
-                                   "const after = orb.counts(); return [after.frames - before.frames, after.drawn - before.drawn];");
-        EXPECT_EQ(fade, (json { 45, 45 }));
+
+        // Hidden, the orb holds still; shown after a long gap it moves on by 0.1 s worth, as after
+        // a long gap between frames, and the stretch it plays then puts every piece of every
+        // frame where the layout says.
+        json gap = browser.script(
+            "const { orb, element } = orbs[0]; orb.visible(false, 1000); const held = orb.phase();"
+            "const still = moving(element).length === 0 && offFromLayout(element, (piece) => getComputedStyle(piece).transform,"
+            "  Orb.layout(132, 132, held, Orb.ring('excited').glow, Orb.energy(1))) < 0.01;"
+            "orb.visible(true, 1005); const from = orb.phase(); const keyframes = pieces(element).map(p => p.getAnimations()[0].effect.getKeyframes());"
+            "const strength = Orb.energy(1), pace = Orb.ring('excited').speed * strength;"
+            "const off = [1, 300, 600].map(k => offFromLayout(element, (piece) => keyframes[pieces(element).indexOf(piece)][k].transform,"
+            "  Orb.layout(132, 132, from + pace * k * Orb.frameSeconds, Orb.ring('excited').glow, strength)));"
+            "return [still, from - held, Math.max(...off)];");
+        EXPECT_EQ(gap[0], true) << "hidden, nothing plays and the orb stands as it stood";
+        EXPECT_NEAR(gap[1].get<double>(), 0.1 * cases[0].pace, 1e-9);
+        EXPECT_LT(gap[2].get<double>(), 0.01) << "pixels";
+
+        // A new score changes the pace without a fade.
+        json rescored = browser.script(
+            "const { orb, element } = orbs[0]; const before = orb.framesDrawn(); orb.shown('excited', 0, performance.now() / 1000);"
+            "const from = orb.phase(); const strength = Orb.energy(0), pace = Orb.ring('excited').speed * strength;"
+            "const keyframes = pieces(element).map(p => p.getAnimations()[0].effect.getKeyframes());"
+            "return [orb.framesDrawn() - before, offFromLayout(element, (piece) => keyframes[pieces(element).indexOf(piece)][600].transform,"
+            "  Orb.layout(132, 132, from + pace * 20, Orb.ring('excited').glow, strength))];");
+        EXPECT_EQ(rescored[0], 0);
+        EXPECT_LT(rescored[1].get<double>(), 0.01) << "pixels";
+
+        // The page's own frames, on the orb's clock, put every piece where the layout says too,
+        // the core's size following the score.
+        json placed = browser.script(
+            "const { orb, element } = orbs[1]; const now = performance.now() / 1000; orb.shown('calm', 1, now);"
+            "orb.visible(false, now); const held = orb.phase();"
+            "for (let k = 0; k <= 400; k++) orb.frame(2000 + k / 10);"
+            "const at = Orb.layout(132, 132, orb.phase(), Orb.ring('calm').glow, Orb.energy(1));"
+            "return [orb.phase() - held, offFromLayout(element, (piece) => getComputedStyle(piece).transform, at)];");
+        // The first frame after the hold moves 0.1 s worth, as does each of the other 400.
+        EXPECT_NEAR(placed[0].get<double>(), 40.1 * 0.6 * 1.25, 1e-9);
+        EXPECT_LT(placed[1].get<double>(), 0.01) << "pixels";
+
+        // At the end of a stretch the next one goes on from where it ends.
+        json ending = browser.script("const { orb, element } = orbs[3]; window.lastStretch = moving(element)[0];"
+                                     "for (const a of moving(element)) a.currentTime = a.effect.getComputedTiming().endTime - 100;"
+                                     "return orb.phase();");
+        ASSERT_TRUE(browser.waitFor("const a = moving(orbs[3].element); return a.length === 5 && !a.includes(lastStretch) && a.every(x => x.playState === 'running');"));
+        double onward = browser.script("return orbs[3].orb.phase();").get<double>() - ending.get<double>();
+        EXPECT_GE(onward, 0);
+        EXPECT_LT(onward, cases[3].pace);
+
+        // The sad orb turns calm: the page draws the fade, at most 30 frames a second, then the
+        // browser plays the orb again.
+        json fading = browser.script("const { orb, element } = orbs[2]; window.fadeFrom = orb.framesDrawn();"
+                                     "orb.shown('calm', 0, performance.now() / 1000); return moving(element).length;");
+        EXPECT_EQ(fading, 0);
+        ASSERT_TRUE(browser.waitFor("const a = moving(orbs[2].element); return a.length === 5 && a.every(x => x.playState === 'running');"));
+        double faded = browser.script("return orbs[2].orb.framesDrawn() - fadeFrom;");
+        EXPECT_GE(faded, 10) << "the fade's frames";
+        EXPECT_LE(faded, 1.5 * 30 + 2) << "the fade's frames";
     });
 }
 
-// The page's main-thread time per second of wall time over a few seconds, read from the
-// browser's performance timeline, and the frames a script counted meanwhile.
+// The page's main-thread time and all its process's time (the compositor's thread among them) per
+// second of wall time over a few seconds, read from the browser's performance timeline, and the
+// frames a script counted meanwhile.
 struct PageCost {
     double share = 0;
+    double processShare = 0;
     double framesPerSecond = 0;
 };
 
@@ -274,7 +341,8 @@ PageCost pageCost(test::WebDriver& browser, double seconds, const std::string& f
     json after = browser.devtools("Performance.getMetrics");
     double framesAfter = browser.script("return " + frames + ";");
     double elapsed = metric(after, "Timestamp") - metric(before, "Timestamp");
-    return { (metric(after, "ThreadTime") - metric(before, "ThreadTime")) / elapsed, (framesAfter - framesBefore) / elapsed };
+    auto share = [&](const char* name) { return (metric(after, name) - metric(before, name)) / elapsed; };
+    return { share("ThreadTime"), share("ProcessTime"), (framesAfter - framesBefore) / elapsed };
 }
 
 std::string loadAverage()
@@ -286,43 +354,45 @@ std::string loadAverage()
 }
 
 // The fastest orb, measured beside what any page pays: an empty page, and an empty page whose
-// timer wakes it 30 times a second as the Mood page's does. Run it alone on a quiet
-// machine for the figures that count: --gtest_filter='*ThirtyFrames*' --gtest_repeat=3.
+// timer wakes it 30 times a second. Run it alone on a quiet machine for the figures that count:
+// --gtest_filter='*ThirtyFrames*' --gtest_repeat=3.
 TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
 {
     writeMood({ { "mood", "excited" }, { "score", 1 } });
     constexpr double seconds = 5;
     constexpr double referenceSeconds = 3;
+    const std::string moving = "const a = document.getElementById('orb').getAnimations({ subtree: true });";
     PageCost orb;
     PageCost emptyPage;
     PageCost emptyLoop;
-    double cadence = 0;
-    double hiddenFrames = -1;
-    double drawnShare = 0;
+    double pageFrames = -1;
+    double displayFrames = 0;
+    bool pictureMoved = false;
+    bool hiddenHolds = false;
     std::string loadBefore = loadAverage();
     inBrowser([&](test::WebDriver& browser) {
         showMoodPage(browser);
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Excitement';"));
-        json countsBefore = browser.script("return Mood.orbCounts();");
-        orb = pageCost(browser, seconds, "Mood.frames()");
-        json countsAfter = browser.script("return Mood.orbCounts();");
-        drawnShare = (countsAfter["drawn"].get<double>() - countsBefore["drawn"].get<double>())
-            / std::max(1.0, countsAfter["frames"].get<double>() - countsBefore["frames"].get<double>());
-        // The page's own pace: the middle gap between its last frames. A loaded machine that holds
-        // the whole browser back now and then lowers the count above, not this.
-        std::vector<double> times = browser.script("return Mood.frameTimes();");
-        std::vector<double> gaps;
-        for (std::size_t i = 1; i < times.size(); ++i)
-            gaps.push_back(times[i] - times[i - 1]);
-        ASSERT_GE(gaps.size(), 30u);
-        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
-        cadence = 1000 / gaps[gaps.size() / 2];
+        ASSERT_TRUE(browser.waitFor(moving + "return a.length === 5 && a.every(x => x.playState === 'running');"));
+        double drawnBefore = browser.script("return Mood.orb().framesDrawn();");
+        orb = pageCost(browser, seconds, "0");
+        pageFrames = browser.script("return Mood.orb().framesDrawn();").get<double>() - drawnBefore;
+        // The browser shows the orb's frames at its display's pace, counted over a second after
+        // the measure, and two pictures a moment apart differ.
+        browser.script("window.displayFrames = 0; const count = () => { window.displayFrames += 1; requestAnimationFrame(count); };"
+                       "requestAnimationFrame(count);");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        displayFrames = browser.script("return window.displayFrames;");
+        json box = browser.script("const r = document.getElementById('orb').getBoundingClientRect();"
+                                  "return { x: r.x, y: r.y, width: r.width, height: r.height, scale: 1 };");
+        json before = browser.devtools("Page.captureScreenshot", { { "clip", box } });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        json after = browser.devtools("Page.captureScreenshot", { { "clip", box } });
+        pictureMoved = before.contains("data") && after.contains("data") && before["data"] != after["data"];
 
-        // Hidden, the orb draws nothing.
+        // Hidden, the orb holds still.
         browser.click(*browser.find("#tab-desktop"));
-        double hiddenBefore = browser.script("return Mood.frames();");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        hiddenFrames = browser.script("return Mood.frames();").get<double>() - hiddenBefore;
+        hiddenHolds = browser.script(moving + "return a.length === 0;");
 
         browser.open("about:blank");
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -334,27 +404,24 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         emptyLoop = pageCost(browser, referenceSeconds, "window.loopFrames");
     });
     std::string load = loadAverage();
-    // On a quiet machine the fastest orb takes about 5 % of a core (4.9-5.7 % at load averages of 6
-    // to 9 on eight cores), most of it the browser's own work for a page that changes 30 times a
-    // second: a 2-pixel canvas changed as often takes 3-4 %. Every figure of the timeline grows with the machine's load (the orb measured 7-10 %
-    // at load averages of 20 to 50), so a busy machine, a test suite running beside it, gets a
-    // looser bound.
+    // Between fades the page's script does nothing but lay out the next 20 s of frames as a
+    // stretch ends, and the browser's compositor plays them: its main thread used about 0.5 % of a
+    // core at load averages of 3.5 to 4 on eight cores, where the orb drawn by the page's script
+    // took 4.4-4.6 %. Every figure of the timeline grows with the machine's load, so a busy
+    // machine, a test suite running beside it, gets a looser bound.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     bool quiet = std::stod(loadBefore) < 0.25 * cores && std::stod(load) < 0.25 * cores;
-    double bound = quiet ? 0.06 : 0.15;
-    std::cout << "orb: " << orb.framesPerSecond << " frames a second, at a pace of " << cadence << ", " << drawnShare * 100
-              << "% of them drawn; the page's main thread used "
-              << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), an empty page " << emptyPage.share * 100
-              << "%, an empty page woken " << emptyLoop.framesPerSecond << " times a second " << emptyLoop.share * 100
-              << "% (load average " << loadBefore << " then " << load << ")\n";
-    EXPECT_GE(cadence, 27) << "at load " << load;
-    EXPECT_LE(cadence, 31);
-    EXPECT_LE(orb.framesPerSecond, 31);
+    double bound = quiet ? 0.05 : 0.15;
+    std::cout << "orb: the page's main thread used " << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), its process "
+              << orb.processShare * 100 << "%, at " << displayFrames << " display frames a second; an empty page "
+              << emptyPage.share * 100 << "% (process " << emptyPage.processShare * 100 << "%), an empty page woken "
+              << emptyLoop.framesPerSecond << " times a second " << emptyLoop.share * 100 << "% (process "
+              << emptyLoop.processShare * 100 << "%) (load average " << loadBefore << " then " << load << ")\n";
     EXPECT_LE(orb.share, bound) << "at load " << loadBefore << " then " << load;
-    // A timer that fires late is followed by one that fires early, which may find the orb hardly
-    // moved; otherwise the fastest orb draws every frame, so the figure is what drawing costs.
-    EXPECT_GE(drawnShare, 0.9) << "at load " << load;
-    EXPECT_EQ(hiddenFrames, 0);
+    EXPECT_EQ(pageFrames, 0) << "the page drew no frame of its own";
+    EXPECT_GE(displayFrames, 30) << "at load " << load;
+    EXPECT_TRUE(pictureMoved);
+    EXPECT_TRUE(hiddenHolds);
 }
 
 }
