@@ -183,8 +183,18 @@ template <class T, class Vector>
         float* __restrict added = kept.added[k];
         float* __restrict graded = kept.graded[k];
         const float hazeColour = in.haze[std::size_t(k)] * hazeAt;
-        for (int x = 0; x < n; ++x)
-            added[x] = (float(base[x]) / 255.0f * 1.05f * own[x] + glow[x] * glowScale) * clearDark[x] + hazeColour * darken[x];
+        for (int x = 0; x < n; x += block) {
+            Bytes bytes;
+            load(bytes, base + x);
+            const Floats level = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(bytes, Shorts), Ints), Floats);
+            Floats ownShare, glowAt, clear, dark;
+            load(ownShare, own + x);
+            load(glowAt, glow + x);
+            load(clear, clearDark + x);
+            load(dark, darken + x);
+            const Floats sum = (level / 255.0f * 1.05f * ownShare + glowAt * glowScale) * clear + hazeColour * dark;
+            store(added + x, sum);
+        }
         // A look-up a column: no vector set gathers faster.
         for (int from = 0; from < n; from += block)
 #pragma GCC unroll 8
