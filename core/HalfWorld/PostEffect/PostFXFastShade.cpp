@@ -148,7 +148,7 @@ void forEachChange(const Packed* now, const Packed* was, int width, F f)
 }
 
 // Whether a colour channel of the pixels changed from or to a level that gives bloom: only that
-// changes what they give to their neighbours' bloom.
+// changes what they give to their neighbours' bloom, or whether their row gives any.
 bool bloomChanges(const Packed* now, const Packed* was, int n, int from)
 {
     for (int x = 0; x < n; ++x) {
@@ -157,6 +157,17 @@ bool bloomChanges(const Packed* now, const Packed* was, int n, int from)
             if (a != b && std::max(a, b) >= from)
                 return true;
         }
+    }
+    return false;
+}
+
+// Whether any colour channel of the pixels gives bloom.
+bool anyBlooms(const Packed* pixels, int n, int from)
+{
+    for (int x = 0; x < n; ++x) {
+        Packed p = pixels[x];
+        if (int(p & 0xff) >= from || int(p >> 8 & 0xff) >= from || int(p >> 16 & 0xff) >= from)
+            return true;
     }
     return false;
 }
@@ -194,16 +205,18 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
         std::uint8_t* was = frame.previous.data() + std::size_t(row) * rowBytes;
         const auto* now = reinterpret_cast<const Packed*>(in8);
         auto* before = reinterpret_cast<Packed*>(was);
-        bool changed = false;
+        // Whether a level that gives bloom came or went in the row, and whether one came.
+        bool bloomChanged = false, bloomCame = false;
         auto take = [&](int low, int high) {
             // Most rows do not change at all: one comparison of the whole part tells.
             if (std::memcmp(now + low, before + low, std::size_t(high - low) * 4) == 0)
                 return;
-            changed = true;
             forEachChange(now + low, before + low, high - low, [&](int first, int end) {
                 first += low;
                 end += low;
-                bool blooms = bloomChanges(now + first, before + first, end - first, frame.bloomFrom);
+                const bool blooms = bloomChanges(now + first, before + first, end - first, frame.bloomFrom);
+                bloomChanged = bloomChanged || blooms;
+                bloomCame = bloomCame || (blooms && anyBlooms(now + first, end - first, frame.bloomFrom));
                 std::memcpy(before + first, now + first, std::size_t(end - first) * 4);
                 frame.copyColumns(row, in8, first, end, bloomThreshold);
                 frame.markStale(row, first, end, blooms);
@@ -213,7 +226,10 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
             frame.regions.forEachRun(row, 1, take);
         else
             take(0, frame.width);
-        if (changed)
+        // Only a row where levels that give bloom went and none came is looked over again.
+        if (bloomCame)
+            frame.rowBlooms[std::size_t(row)] = 1;
+        else if (bloomChanged)
             rowBlooms(row);
     }
 }
