@@ -244,8 +244,11 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
     for (int x = 0; x < n;) {
         const int tile = (low + x) / side;
         const int end = std::min(n, (tile + 1) * side - low);
-        bool differs = std::memcmp(now + x, was + x, std::size_t(end - x) * sizeof(Packed)) != 0;
-        if (differs) {
+        // A few pixels: compared here rather than through a call.
+        Packed differs = 0;
+        for (int i = x; i < end; ++i)
+            differs |= now[i] ^ was[i];
+        if (differs != 0) {
             if (runEnd != tile) {
                 if (runStart >= 0)
                     frame.shown.mark(row, runStart, runEnd);
@@ -266,6 +269,9 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
 void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float shaftsTime, const NewTerms& moving, bool onlyStale,
     bool marking, int row, const Image& source, Image& target)
 {
+    // A row with nothing stale has nothing to finish either.
+    if (onlyStale && !frame.stale.any(row))
+        return;
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
     thread_local RowScratch scratch;
