@@ -54,14 +54,13 @@ void FrameState::resize(int w, int h)
     shown.reset((w + Damage::tileSide - 1) / Damage::tileSide, h);
     for (int k = 0; k < 3; ++k) {
         planes[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h), 0);
-        excess[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h), 0.0f);
+        excess[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h + 1), 0.0f);
         graded[std::size_t(k)].resize(kept);
         added[std::size_t(k)].resize(kept);
     }
     scale.resize(kept);
     clearDark.resize(kept);
     rowBlooms.resize(std::size_t(h));
-    noExcess.assign(std::size_t(stride), 0.0f);
     shaftSin.resize(std::size_t(w));
     shaftCos.resize(std::size_t(w));
 }

@@ -44,9 +44,9 @@ struct FrameState {
     // The tiles of the target (Damage::tileSide pixels wide, one row high) whose pixels changed.
     RowMarks shown;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded
+    // What each pixel gives to bloom, and a last row of zeros that stands for a row that gives none.
     std::array<std::vector<float>, 3> excess;
     std::vector<std::uint8_t> rowBlooms;
-    std::vector<float> noExcess;
     std::array<std::vector<float>, 3> graded; // kept terms, rows from the top
     std::vector<float> scale;
     std::array<std::vector<float>, 3> added;

@@ -21,33 +21,34 @@ constexpr int block = staleBlock;
     return frame.planes[std::size_t(k)].data() + std::size_t(r) * std::size_t(frame.stride) + pad;
 }
 
-// Where a row's kept terms read, from column 0, found once for all the row's runs.
+// Where a row's kept terms read, found once for all the row's runs: the colour planes and what
+// they give to bloom, and the offsets in them from column 0 of the row itself and of each blur
+// and bloom sample, the same for every channel (a bloom sample's row that gives none reads the
+// row of zeros after the last).
 struct RowTaps {
     bool blurred;
-    const std::uint8_t* own[3];
-    // The blur's samples, and the bloom's (a ring row with nothing above the threshold reads a
-    // row of zeros), of each channel.
-    const std::uint8_t* spiral[3][spiralSamples];
-    const float* ring[3][ringSamples];
+    const std::uint8_t* plane[3];
+    const float* excess[3];
+    std::ptrdiff_t own;
+    std::ptrdiff_t spiral[spiralSamples];
+    std::ptrdiff_t ring[ringSamples];
 
     [[gnu::always_inline]] RowTaps(const FrameState& frame, const Ring& rings, int row)
     {
         blurred = frame.blurred[std::size_t(row)];
+        for (int k = 0; k < 3; ++k) {
+            plane[k] = frame.planes[std::size_t(k)].data();
+            excess[k] = frame.excess[std::size_t(k)].data();
+        }
+        auto at = [&frame, row](int dy) { return std::ptrdiff_t(std::clamp(row - dy, 0, frame.height - 1)) * frame.stride + pad; };
+        own = at(0);
         const auto& dxs = frame.spiralDx[std::size_t(row)];
         const auto& dys = frame.spiralDy[std::size_t(row)];
-        // Where each ring sample's row starts in a plane, or -1: the same for every channel.
-        std::ptrdiff_t at[ringSamples];
+        for (int i = 0; blurred && i < spiralSamples; ++i)
+            spiral[i] = at(dys[std::size_t(i)]) + dxs[std::size_t(i)];
         for (int i = 0; i < ringSamples; ++i) {
-            int r = std::clamp(row - rings.dy[i], 0, frame.height - 1);
-            at[i] = frame.rowBlooms[std::size_t(r)] ? std::ptrdiff_t(r) * frame.stride : -1;
-        }
-        for (int k = 0; k < 3; ++k) {
-            own[k] = planeRow(frame, k, row, 0);
-            for (int i = 0; blurred && i < spiralSamples; ++i)
-                spiral[k][i] = planeRow(frame, k, row, dys[std::size_t(i)]) + dxs[std::size_t(i)];
-            const float* plane = frame.excess[std::size_t(k)].data();
-            for (int i = 0; i < ringSamples; ++i)
-                ring[k][i] = (at[i] >= 0 ? plane + at[i] : frame.noExcess.data()) + pad + rings.dx[i];
+            const int r = std::clamp(row - rings.dy[i], 0, frame.height - 1);
+            ring[i] = std::ptrdiff_t(frame.rowBlooms[std::size_t(r)] ? r : frame.height) * frame.stride + pad + rings.dx[i];
         }
     }
 };
@@ -80,7 +81,8 @@ template <class T, class Vector>
 {
     for (int k = 0; k < 3; ++k) {
         int* sum = scratch.sum[std::size_t(k)].data();
-        const std::uint8_t* own = taps.own[k] + low;
+        const std::uint8_t* plane = taps.plane[k];
+        const std::uint8_t* own = plane + taps.own + low;
         for (int x = 0; x < n; x += block) {
             Bytes bytes;
             load(bytes, own + x);
@@ -88,7 +90,7 @@ template <class T, class Vector>
             if (taps.blurred) {
 #pragma GCC unroll 12
                 for (int i = 0; i < spiralSamples; ++i) {
-                    load(bytes, taps.spiral[k][i] + low + x);
+                    load(bytes, plane + taps.spiral[i] + low + x);
                     total += __builtin_convertvector(bytes, Shorts);
                 }
             } else {
@@ -106,17 +108,17 @@ template <class T, class Vector>
     const float inner = ring.weight[0], outer = ring.weight[8];
     for (int k = 0; k < 3; ++k) {
         float* glow = scratch.glow[std::size_t(k)].data();
-        const float* const* tap = taps.ring[k];
+        const float* excess = taps.excess[k];
         for (int x = low; x < low + n; x += block) {
             Floats sum {}, sample;
 #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
-                load(sample, tap[i] + x);
+                load(sample, excess + taps.ring[i] + x);
                 sum += sample * inner;
             }
 #pragma GCC unroll 8
             for (int i = 8; i < ringSamples; ++i) {
-                load(sample, tap[i] + x);
+                load(sample, excess + taps.ring[i] + x);
                 sum += sample * outer;
             }
             store(glow + x - low, sum);
@@ -177,7 +179,7 @@ template <class T, class Vector>
         scale[x] = sunFalloff(u, v, falloff, side) * (1 - own[x]) * clearDark[x];
     }
     for (int k = 0; k < 3; ++k) {
-        const std::uint8_t* __restrict base = taps.own[k] + low;
+        const std::uint8_t* __restrict base = taps.plane[k] + taps.own + low;
         const float* __restrict glow = scratch.glow[std::size_t(k)].data();
         const int* __restrict sum = scratch.sum[std::size_t(k)].data();
         float* __restrict added = kept.added[k];
