@@ -22,7 +22,6 @@ template <bool fogOn>
     const float* __restrict addedR = kept.added[0];
     const float* __restrict addedG = kept.added[1];
     const float* __restrict addedB = kept.added[2];
-    const float* __restrict clearDark = kept.clearDark;
     const int n = width;
     const float contrast = in.grade[1], saturation = in.grade[2];
     const float offset = 0.5f - 0.5f * contrast;
@@ -65,13 +64,16 @@ template <bool fogOn>
         cr = mix(grey, cr, keep) * scale[x] + addedR[x];
         cg = mix(grey, cg, keep) * scale[x] + addedG[x];
         cb = mix(grey, cb, keep) * scale[x] + addedB[x];
+        // What is left of colour added after the grade: the haze's complement and the vignette.
+        const float darken = 1 - vignette * vignetteRow[x];
+        const float clearDark = (1 - hazeAt) * darken;
         if constexpr (fogOn) {
-            float f = fogAmount[x], darken = 1 - vignette * vignetteRow[x];
-            cr = cr * (1 - f) + f * (fogR * clearDark[x] + hazeR * darken);
-            cg = cg * (1 - f) + f * (fogG * clearDark[x] + hazeG * darken);
-            cb = cb * (1 - f) + f * (fogB * clearDark[x] + hazeB * darken);
+            float f = fogAmount[x];
+            cr = cr * (1 - f) + f * (fogR * clearDark + hazeR * darken);
+            cg = cg * (1 - f) + f * (fogG * clearDark + hazeG * darken);
+            cb = cb * (1 - f) + f * (fogB * clearDark + hazeB * darken);
         }
-        float shafts = shine[x] * clearDark[x];
+        float shafts = shine[x] * clearDark;
         cr += shaftR * shafts;
         cg += shaftG * shafts;
         cb += shaftB * shafts;

@@ -13,14 +13,12 @@ static_assert(std::endian::native == std::endian::little);
 
 // Pointers to one row of what a pixel keeps while the art around it stays the same: its graded
 // colour before the dapple, the factor its grade is scaled by (the sun falloff, what a light
-// keeps of its own colour, the haze's complement and the vignette), the colour added to it (that
-// light's own colour and the bloom, then the haze), and what is left of any colour added after
-// the grade (the haze's complement and the vignette).
+// keeps of its own colour, the haze's complement and the vignette), and the colour added to it
+// (that light's own colour and the bloom, then the haze).
 struct KeptRow {
     float* graded[3];
     float* scale;
     float* added[3];
-    float* clearDark;
 };
 
 // The grade from the dapple on: tone, saturation, black point and cap, then the kept terms, fog

@@ -59,7 +59,6 @@ void FrameState::resize(int w, int h)
         added[std::size_t(k)].resize(kept);
     }
     scale.resize(kept);
-    clearDark.resize(kept);
     rowBlooms.resize(std::size_t(h));
     shaftSin.resize(std::size_t(w));
     shaftCos.resize(std::size_t(w));
@@ -209,7 +208,7 @@ KeptRow FrameState::keptRow(int row, int x)
 {
     std::size_t at = std::size_t(row) * std::size_t(keptStride) + std::size_t(x);
     return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
-        { added[0].data() + at, added[1].data() + at, added[2].data() + at }, clearDark.data() + at };
+        { added[0].data() + at, added[1].data() + at, added[2].data() + at } };
 }
 
 }

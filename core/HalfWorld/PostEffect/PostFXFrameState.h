@@ -50,7 +50,6 @@ struct FrameState {
     std::array<std::vector<float>, 3> graded; // kept terms, rows from the top
     std::vector<float> scale;
     std::array<std::vector<float>, 3> added;
-    std::vector<float> clearDark;
     std::vector<float> grade; // by the sum of 13 channel bytes
     // The lowest channel byte that gives bloom, and whether lights keep their own colour (the
     // light mask is on).

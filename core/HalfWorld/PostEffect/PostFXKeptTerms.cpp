@@ -170,7 +170,7 @@ template <class T, class Vector>
     float* __restrict darken = scratch.darken.data();
     float* __restrict own = scratch.emissive.data();
     float* __restrict scale = kept.scale;
-    float* __restrict clearDark = kept.clearDark;
+    float* __restrict clearDark = scratch.clearDark.data();
     for (int x = 0; x < n; ++x) {
         darken[x] = 1 - vignette * vignetteRow[x];
         clearDark[x] = (1 - hazeAt) * darken[x];

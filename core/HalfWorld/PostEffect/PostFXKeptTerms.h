@@ -20,6 +20,7 @@ struct RowScratch {
     std::array<std::vector<int>, 3> sum;
     std::vector<float> emissive;
     std::vector<float> darken;
+    std::vector<float> clearDark;
     std::vector<float> lattice;
     // What the target held where a row is finished.
     std::vector<std::uint32_t> before;
@@ -43,6 +44,7 @@ struct RowScratch {
         emissive.resize(size);
         before.resize(size);
         darken.resize(size);
+        clearDark.resize(size);
     }
 };
 
