@@ -237,6 +237,11 @@ void Avatar::apply(double dt)
     placeShadow();
 }
 
+bool Avatar::isStanding() const
+{
+    return surface && std::abs(vx) < standingSpeed && crouchTimer <= 0 && landTimer <= 0 && respawnTimer <= 0;
+}
+
 void Avatar::placeShadow()
 {
     std::optional<int> groundHeight;

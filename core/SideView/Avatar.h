@@ -48,6 +48,8 @@ public:
     }
 
     bool isAirborne() const { return surface == nullptr; }
+    // On its feet and not walking, jumping or landing: it moves at most by its idle motion.
+    bool isStanding() const;
     const GroundProfile& ground() const { return m_ground; }
     const AvatarSet& avatarSet() const { return m_avatarSet; }
 

@@ -54,6 +54,12 @@ void View::setPreferredFramesPerSecond(int framesPerSecond)
     updateTimer();
 }
 
+int View::framesPerSecond() const
+{
+    int wanted = m_scene ? m_scene->wantedFramesPerSecond : 0;
+    return wanted > 0 ? std::min(wanted, m_framesPerSecond) : m_framesPerSecond;
+}
+
 void View::setSurface(Surface* surface)
 {
     m_surface = surface;
@@ -107,8 +113,10 @@ void View::updateTimer()
         m_timer.cancel();
         return;
     }
-    if (!m_timer.active())
-        m_timer = m_queue.every(1.0 / m_framesPerSecond, [this] { frame(); });
+    if (!m_timer.active()) {
+        m_timerRate = framesPerSecond();
+        m_timer = m_queue.every(1.0 / m_timerRate, [this] { frame(); });
+    }
 }
 
 void View::addLayer(ViewLayer* layer)
@@ -186,6 +194,11 @@ void View::frame()
         m_surface->endFrame(shown);
     ++m_frameCount;
     m_queue.notifyFrame();
+    // The scene may ask for another rate after any step: the timer then starts again at it.
+    if (framesPerSecond() != m_timerRate) {
+        m_timer.cancel();
+        updateTimer();
+    }
 }
 
 }

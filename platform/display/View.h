@@ -50,9 +50,12 @@ public:
     // Whether frames come: a scene, a surface and no pause.
     bool drawsFrames() const { return m_timer.active(); }
 
-    // Between 1 and maxFramesPerSecond; other values are clamped.
+    // Between 1 and maxFramesPerSecond; other values are clamped. Frames come at this rate, or
+    // at the scene's wantedFramesPerSecond when that is lower.
     int preferredFramesPerSecond() const { return m_framesPerSecond; }
     void setPreferredFramesPerSecond(int framesPerSecond);
+    // The rate frames come at now.
+    int framesPerSecond() const;
 
     // The scene as the next frame would show it, at the view's pixel size, through the same
     // renderer. Fails without a scene.
@@ -95,6 +98,8 @@ private:
     int m_zoom = 1;
     bool m_paused = false;
     int m_framesPerSecond = maxFramesPerSecond;
+    // The rate the running timer fires at.
+    int m_timerRate = 0;
     Surface* m_surface = nullptr;
     Renderer m_renderer;
     SourceHandle m_timer;

@@ -33,6 +33,11 @@ public:
     // overlays that move often) is drawn again over that kept copy rather than over every item
     // beneath. Frames look the same with or without them.
     std::vector<double> keptBelowDepths;
+    // The frames a second the scene needs now, when fewer than its view draws: while only slow
+    // things move, each changing by at most an art pixel or a few levels a frame at this rate. A
+    // view draws at the lower of its own rate and this one, looked at after every step; 0 leaves
+    // the view's own.
+    int wantedFramesPerSecond = 0;
 
     // One frame at time (seconds, from any fixed origin): update(time), then every action of
     // the tree advances by the time since the previous step (0 at the first, never negative).

@@ -140,7 +140,7 @@ void WorldScene::buildWorld()
     Sky::Services skyServices { .clock = m_clock, .random = &m_random };
     if (m_settings.moodFile)
         skyServices.moodNews = ChatMoodFeed::newsOf(*m_settings.moodFile);
-    Sky::attach(*m_art, std::move(skyOptions), std::move(skyServices));
+    m_sky = Sky::attach(*m_art, std::move(skyOptions), std::move(skyServices));
 
     if (m_world.ambience)
         m_ambienceSpots = Ambience(*m_world.ambience);
@@ -249,8 +249,10 @@ void WorldScene::update(double time)
     for (const auto& sprite : m_swaySprites)
         FoliageSway::syncTint(*sprite);
 
-    if (m_errandActive)
+    if (m_errandActive) {
+        wantedFramesPerSecond = 0;
         return;
+    }
 
     m_behaviour.observe(pollCursor(dt), *m_avatar, dt);
     m_accumulator += dt;
@@ -261,6 +263,13 @@ void WorldScene::update(double time)
     }
     m_avatar->wind = std::sin((m_avatar->y + m_avatarSet.bodyHeight * 0.5) * 0.15 + m_motion->time() * 1.2);
     m_avatar->apply(dt);
+    wantedFramesPerSecond = movesFast() ? 0 : calmFramesPerSecond;
+}
+
+bool WorldScene::movesFast() const
+{
+    return m_settings.mood != Mood::calm || m_errandActive || !m_avatar->isStanding() || m_motion->flockActive()
+        || (m_sky && m_sky->shooter().hasActions());
 }
 
 Point WorldScene::avatarScreenPoint() const

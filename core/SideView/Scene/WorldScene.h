@@ -24,6 +24,7 @@ namespace dioravel {
 
 class Avatar;
 class RandomSource;
+class Sky;
 class WorldAmbience;
 class WorldMotion;
 
@@ -57,6 +58,10 @@ public:
     static constexpr double artHeight = 512;
     static constexpr double maxFrameTime = 0.25;
     static constexpr double fixedStep = 1.0 / 60;
+    // The frames a second the scene asks for while only slow things move: the fastest of them, a
+    // falling leaf or a butterfly, moves under 20 art pixels a second either way, so at most one
+    // pixel a frame.
+    static constexpr int calmFramesPerSecond = 20;
 
     // `viewSize` in points: the view that will present the scene, normally the screen's size.
     static std::shared_ptr<WorldScene> make(const ScreenGeometry& screen, Size viewSize, WorldPlanes world,
@@ -108,6 +113,9 @@ private:
     std::shared_ptr<SpriteNode> addPlane(const SharedImage& image, double z);
     void attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken);
     void addSurfaceLines();
+    // Whether something shown moves too fast for the calm rate: the avatar off its feet or
+    // walking, the bird flock, a shooting star, a mood's weather or an errand.
+    bool movesFast() const;
     Log::Sink debugLog() const;
     void say(std::string_view line) const;
 
@@ -123,6 +131,7 @@ private:
     Behaviour m_behaviour;
     std::unique_ptr<WorldMotion> m_motion;
     std::unique_ptr<WorldAmbience> m_ambience;
+    std::shared_ptr<Sky> m_sky;
     Ambience m_ambienceSpots;
     std::optional<double> m_lastTime;
     double m_accumulator = 0;

@@ -99,6 +99,29 @@ TEST_F(HeadlessView, FrameRateIsClampedAndFollowed)
     }
 }
 
+// A scene may ask for fewer frames than the view draws, from any step on; never for more.
+TEST_F(HeadlessView, SceneMayAskForFewerFrames)
+{
+    View& view = window->view();
+    view.presentScene(scene);
+    struct Case {
+        int wanted;
+        int preferred;
+        int drawn;
+    };
+    for (Case c : { Case { 10, 30, 10 }, Case { 0, 30, 30 }, Case { 60, 30, 30 }, Case { 20, 30, 20 }, Case { 10, 5, 5 },
+             Case { 0, 30, 30 } }) {
+        view.setPreferredFramesPerSecond(c.preferred);
+        scene->wantedFramesPerSecond = c.wanted;
+        // The rate changes after the next frame.
+        queue.advance(0.5);
+        EXPECT_EQ(view.framesPerSecond(), c.drawn) << c.wanted << " of " << c.preferred;
+        int before = scene->updates;
+        queue.advance(2);
+        EXPECT_NEAR(scene->updates - before, 2 * c.drawn, 1) << c.wanted << " of " << c.preferred;
+    }
+}
+
 TEST_F(HeadlessView, NewSceneReplacesTheOld)
 {
     View& view = window->view();

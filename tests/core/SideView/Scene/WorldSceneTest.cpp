@@ -247,6 +247,89 @@ TEST(WorldScene, FoliageSwayStepsTenTimesASecond)
     EXPECT_GT(changedFrames, 0);
 }
 
+// Calm, with the avatar standing, the scene asks its view for the calm rate; anything fast on
+// screen takes the view's own rate back.
+TEST(WorldScene, AsksForFewerFramesWhileOnlySlowThingsMove)
+{
+    auto settle = [](WorldScene& scene, double& time) {
+        scene.behaviour().begin(Behaviour::State::idle, scene.avatar());
+        for (int frame = 0; frame < 40; ++frame)
+            scene.step(time += 1.0 / WorldScene::calmFramesPerSecond);
+    };
+    SceneRig rig;
+    WorldScene& scene = *rig.scene;
+    double time = 0;
+    settle(scene, time);
+    ASSERT_TRUE(scene.avatar().isStanding());
+    EXPECT_EQ(scene.wantedFramesPerSecond, WorldScene::calmFramesPerSecond);
+
+    scene.avatar().takeOff(Avatar::jumpSpeed);
+    scene.step(time += 0.05);
+    EXPECT_EQ(scene.wantedFramesPerSecond, 0) << "jumping";
+    settle(scene, time);
+    ASSERT_EQ(scene.wantedFramesPerSecond, WorldScene::calmFramesPerSecond);
+
+    scene.motion()->launchFlock();
+    scene.step(time += 0.05);
+    EXPECT_EQ(scene.wantedFramesPerSecond, 0) << "bird flock";
+
+    for (Mood mood : { Mood::happy, Mood::sad, Mood::icy }) {
+        WorldSceneSettings weather;
+        weather.mood = mood;
+        SceneRig moody(laptop, weather);
+        double at = 0;
+        settle(*moody.scene, at);
+        EXPECT_EQ(moody.scene->wantedFramesPerSecond, 0) << int(mood);
+    }
+}
+
+// At the calm rate every slow thing still moves at most one art pixel a frame either way: the
+// falling leaves, butterflies, fireflies, clouds, sway pieces and the far plane, by day and by
+// night. Moves of many pixels at once are their jumps to a new start or home, at any rate.
+TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
+{
+    constexpr double jump = 16;
+    for (double hour : { 12.0, 22.0 }) {
+        test::EvenRandom random;
+        WorldSceneSettings settings;
+        settings.random = &random;
+        settings.clock = std::make_shared<FixedSkyClock>(hour);
+        settings.ambienceDensity = [] { return 1.0; };
+        auto made = WorldScene::make(laptop, { laptop.frame.width, laptop.frame.height }, WorldSource::placeholders(),
+            test::placeholderSet(), settings);
+        WorldScene& scene = *made;
+        std::vector<std::pair<const Node*, Point>> last;
+        auto places = [&] {
+            std::vector<std::pair<const Node*, Point>> now;
+            for (const auto& child : scene.art().children()) {
+                if (child.get() != &*scene.avatar().node && child.get() != &*scene.avatar().shadow && !child->isHidden)
+                    now.emplace_back(child.get(), child->position);
+            }
+            return now;
+        };
+        int moves = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            scene.step(frame / double(WorldScene::calmFramesPerSecond));
+            auto now = places();
+            for (const auto& [node, place] : now) {
+                const Node* shown = node;
+                auto was = std::find_if(last.begin(), last.end(), [shown](const auto& entry) { return entry.first == shown; });
+                if (was == last.end())
+                    continue;
+                double dx = std::abs(place.x - was->second.x);
+                double dy = std::abs(place.y - was->second.y);
+                if (dx > jump || dy > jump)
+                    continue;
+                EXPECT_LE(dx, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
+                EXPECT_LE(dy, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
+                moves += dx > 0 || dy > 0;
+            }
+            last = std::move(now);
+        }
+        EXPECT_GT(moves, 400) << hour;
+    }
+}
+
 TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
 {
     SceneRig plain;
