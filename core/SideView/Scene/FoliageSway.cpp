@@ -449,7 +449,7 @@ std::shared_ptr<Effect> stepped(const std::shared_ptr<Effect>& inner, double per
     return outer;
 }
 
-std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel)
+std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel, StillRows still)
 {
     Vec2 cellSize = defaultTexel;
     if (texel)
@@ -540,11 +540,13 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             shade.apply(&texel.r, &out[i].r);
         }
     };
-    effect->showsTexture = [table](const EffectContext& context, float v) {
-        const SwayTable::Settings& settings = table->settings(context.uniforms);
-        const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
-        return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
-    };
+    if (still == StillRows::plain) {
+        effect->showsTexture = [table](const EffectContext& context, float v) {
+            const SwayTable::Settings& settings = table->settings(context.uniforms);
+            const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
+            return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
+        };
+    }
     // The stage asks twice for the same two times, for what to draw again and for what it keeps
     // of the effect's output: the last answer is kept.
     struct Answer {
@@ -556,9 +558,9 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         std::vector<Rect> changed;
     };
     auto answer = std::make_shared<Answer>();
-    effect->changes = [table, answer](const EffectContext& context, double since, std::vector<Rect>& changed) {
+    effect->changes = [table, answer, still](const EffectContext& context, double since, std::vector<Rect>& changed) {
         const SwayTable::Settings& settings = table->settings(context.uniforms);
-        bool plainRows = !settings.shade.tinted;
+        bool plainRows = still == StillRows::plain && !settings.shade.tinted;
         Answer& last = *answer;
         if (!last.known || !sameBits(last.time, context.time) || !sameBits(last.since, since)
             || !sameBits(last.amplitude, settings.amplitude) || last.plainRows != plainRows) {

@@ -42,9 +42,16 @@ bool isFoliage(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 TexturePtr texture(const Image& mask);
 
+// How the rows where nothing moves are drawn: as the plain texture, which the stage draws
+// faster where the sprite is scaled but which may round a texel apart from the effect there, so
+// that a row that starts or stops moving changes whole; or through the effect like the others,
+// for a sprite drawn one texel per art pixel, where a row changes only where its cells moved.
+enum class StillRows { plain, throughEffect };
+
 // Puts the sway effect on the sprite; `texel` is one picture pixel in texture units, by default
 // one over the texture's size (1/896, 1/512 without a texture).
-std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel = std::nullopt);
+std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, std::optional<Size> texel = std::nullopt,
+    StillRows still = StillRows::plain);
 
 // The same effect seeing time only in steps of 1 / perSecond: its shifts are whole pixels anyway,
 // and a large swaying picture is drawn again wherever a shift changes.

@@ -179,7 +179,11 @@ void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool f
     auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
         Image mask = painted ? *painted : FoliageSway::autoMask(picture);
         mask = Ambience::addLowPlants(mask, picture, m_ambienceSpots.flowers);
-        sprite.effect = FoliageSway::stepped(FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude), swaySteps);
+        // The planes are 896 x 512 pictures drawn one texel per art pixel: still rows go through
+        // the effect too, so that a row starting or stopping to move changes only where it moved.
+        auto sway = FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude, std::nullopt,
+            FoliageSway::StillRows::throughEffect);
+        sprite.effect = FoliageSway::stepped(sway, swaySteps);
         m_swaySprites.push_back(std::static_pointer_cast<SpriteNode>(sprite.shared_from_this()));
     };
     swayOn(ground, m_world.swayGround, *m_world.ground);

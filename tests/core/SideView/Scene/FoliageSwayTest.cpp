@@ -230,5 +230,49 @@ TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
     EXPECT_GT(heldBack, 0);
 }
 
+// Still rows drawn through the effect look the same as drawn plain, and a row whose one swaying
+// cell starts or stops moving changes only at that cell rather than whole.
+TEST(FoliageSway, StillRowsThroughTheEffectChangeOnlyWhereCellsMoved)
+{
+    Image picture = Image::blank(4, 1);
+    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
+    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
+    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
+    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image mask = Image::blank(4, 1);
+    paint(mask, 2, 0, 1, 1, { 255, 255, 255, 255 });
+    auto texture = Texture::make(picture);
+    auto plain = std::make_shared<SpriteNode>(texture);
+    plain->anchorPoint = { 0, 0 };
+    auto plainEffect = FoliageSway::attach(*plain, FoliageSway::texture(mask), 1);
+    auto through = std::make_shared<SpriteNode>(texture);
+    through->anchorPoint = { 0, 0 };
+    auto throughEffect = FoliageSway::attach(*through, FoliageSway::texture(mask), 1, std::nullopt, FoliageSway::StillRows::throughEffect);
+    EXPECT_TRUE(plainEffect->showsTexture);
+    EXPECT_FALSE(throughEffect->showsTexture);
+    auto changes = [&](const Effect& effect, double time, double since) {
+        std::vector<Rect> changed;
+        effect.changes({ time, TextureSampler(texture.get(), {}), effect.uniforms, {} }, since, changed);
+        return changed;
+    };
+    int toggles = 0;
+    for (int frame = 1; frame < 180; ++frame) {
+        double time = frame / 30.0;
+        double since = (frame - 1) / 30.0;
+        EXPECT_EQ(drawn(*through, time), drawn(*plain, time)) << time;
+        bool moved = FoliageSway::shift(time, 2.5f, 0.5f, 1, 1) != FoliageSway::shift(since, 2.5f, 0.5f, 1, 1);
+        std::vector<Rect> throughChanged = changes(*throughEffect, time, since);
+        ASSERT_EQ(throughChanged.size(), moved ? 1u : 0u) << time;
+        if (!moved)
+            continue;
+        ++toggles;
+        EXPECT_EQ(throughChanged.front(), (Rect { 0.5, 0, 0.25, 1 })) << time;
+        std::vector<Rect> plainChanged = changes(*plainEffect, time, since);
+        ASSERT_EQ(plainChanged.size(), 1u) << time;
+        EXPECT_EQ(plainChanged.front(), (Rect { 0, 0, 1, 1 })) << time;
+    }
+    EXPECT_GT(toggles, 0);
+}
+
 }
 }
