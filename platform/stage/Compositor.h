@@ -112,7 +112,7 @@ private:
         unsigned uses = 0;
         KeptSamples samples;
     };
-    static constexpr std::size_t keptStretchedQuads = 8;
+    static constexpr std::size_t keptStretchedQuads = 32;
     // A quad whose samples are more than this many times the pixels it draws now is sampled
     // whole only when it is seen again.
     static constexpr long long stretchedSampleRatio = 4;
