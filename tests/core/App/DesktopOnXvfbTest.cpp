@@ -122,6 +122,15 @@ struct DesktopOnXvfb : ::testing::Test {
         test::pressButton(observer, 1, false);
         run(2);
     }
+    // The server dates the presses and a double-click's must be under 0.4 s apart: drawing frames
+    // between them, as press() and release() do, takes longer than that on a busy machine.
+    void doubleClick(int x, int y)
+    {
+        test::movePointer(observer, x, y);
+        for (bool down : { true, false, true, false })
+            test::pressButton(observer, 1, down);
+        run(3);
+    }
     Image shot() { return test::screenshot(observer, 0, 0, screenWidth, screenHeight); }
     // The folder icon's opaque body, whatever the world shows around it.
     static bool folderAt(const Image& image, int x, int y)
@@ -173,10 +182,7 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
     EXPECT_FALSE(folderAt(restarted, docsX, docsY));
 
     // A double-click opens notes.txt with the user's opener.
-    press(docsX, notesY);
-    release();
-    press(docsX, notesY);
-    release();
+    doubleClick(docsX, notesY);
     for (int wait = 0; wait < 200 && !fs::exists(home / "opened"); ++wait)
         queue.runOnce(0.05);
     EXPECT_EQ(readFile(home / "opened"), (home / "Desktop" / "notes.txt").string());
@@ -220,8 +226,7 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
     const int spotX = 200;
     const int spotY = 300;
     click(docsX, notesY);
-    click(spotX, spotY);
-    click(spotX, spotY);
+    doubleClick(spotX, spotY);
     errand("errand: moved notes.txt to (", home / "5-carrying-to-spot.png");
     auto kept = DesktopPositions(home / ".havrelle" / "desktop-positions.json").position("notes.txt");
     ASSERT_TRUE(kept);
@@ -232,8 +237,7 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
     // the icon is off the spot of the last double-click, which the server's clock (not ours)
     // would count as its third click.
     click(spotX + 10, spotY - 10);
-    click(docsX, docsY);
-    click(docsX, docsY);
+    doubleClick(docsX, docsY);
     errand("sort: notes.txt \u2192 Docs", home / "6-carrying-into-docs.png");
     EXPECT_TRUE(fs::exists(home / "Desktop" / "Docs" / "notes.txt"));
     EXPECT_FALSE(fs::exists(home / "Desktop" / "notes.txt"));
