@@ -193,7 +193,7 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
         parallelRows(pool, frame.height, rowsPerBand * 4, [&](int begin, int end) {
             for (int row = begin; row < end; ++row) {
                 std::memcpy(frame.previous.data() + std::size_t(row) * rowBytes, source.pixel(0, row), rowBytes);
-                frame.copyColumns(row, source.pixel(0, row), 0, frame.width, bloomThreshold);
+                frame.copyColumns(row, source.pixel(0, row), 0, frame.width, bloomThreshold, true);
                 rowBlooms(row);
             }
         });
@@ -218,7 +218,7 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
                 bloomChanged = bloomChanged || blooms;
                 bloomCame = bloomCame || (blooms && anyBlooms(now + first, end - first, frame.bloomFrom));
                 std::memcpy(before + first, now + first, std::size_t(end - first) * 4);
-                frame.copyColumns(row, in8, first, end, bloomThreshold);
+                frame.copyColumns(row, in8, first, end, bloomThreshold, blooms);
                 frame.markStale(row, first, end, blooms);
             });
         };

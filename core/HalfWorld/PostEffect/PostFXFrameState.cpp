@@ -64,7 +64,7 @@ void FrameState::resize(int w, int h)
     shaftCos.resize(std::size_t(w));
 }
 
-void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold)
+void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold, bool bloomChanged)
 {
     std::size_t at = std::size_t(row) * std::size_t(stride);
     std::uint8_t* r = planes[0].data() + at + pad;
@@ -87,7 +87,7 @@ void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high
             to = width + pad;
         }
     }
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; bloomChanged && k < 3; ++k) {
         const std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
         float* spill = excess[std::size_t(k)].data() + at + pad;
         for (int x = from; x < to; ++x)

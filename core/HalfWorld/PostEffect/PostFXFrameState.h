@@ -88,8 +88,9 @@ struct FrameState {
     void resize(int w, int h);
 
     // Columns [low, high) of a row of the art into the colour planes, with the margins when
-    // they are at an edge, and what each gives to its neighbours' bloom.
-    void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold);
+    // they are at an edge, and, with `bloomChanged`, what each gives to its neighbours' bloom
+    // (which no other change of a pixel changes).
+    void copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold, bool bloomChanged);
 
     // Marks as stale the pixels whose kept terms read columns [low, high) of a row, which
     // changed: the pixels themselves, those of blurred rows whose blur samples them, and those
