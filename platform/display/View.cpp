@@ -56,6 +56,9 @@ void View::setPreferredFramesPerSecond(int framesPerSecond)
 
 int View::framesPerSecond() const
 {
+    // What moves over the scene, such as a dragged icon, moves as smoothly as ever.
+    if (m_layersChanged)
+        return m_framesPerSecond;
     int wanted = m_scene ? m_scene->wantedFramesPerSecond : 0;
     return wanted > 0 ? std::min(wanted, m_framesPerSecond) : m_framesPerSecond;
 }
@@ -132,11 +135,13 @@ void View::removeLayer(ViewLayer* layer)
 std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
 {
     std::span<const PixelBox> scene = m_renderer.lastDamage();
+    m_layersChanged = false;
     if (m_layers.empty())
         return scene;
     m_layerDamage.clear();
     for (ViewLayer* layer : m_layers)
         layer->takeDamage(m_layerDamage);
+    m_layersChanged = !m_layerDamage.empty();
     if (m_layerDamage.empty()) {
         // The common frame: the scene's boxes, which do not overlap, hold its fresh pixels; the
         // layers are drawn again only over those under them.

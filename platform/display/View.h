@@ -54,7 +54,7 @@ public:
     // at the scene's wantedFramesPerSecond when that is lower.
     int preferredFramesPerSecond() const { return m_framesPerSecond; }
     void setPreferredFramesPerSecond(int framesPerSecond);
-    // The rate frames come at now.
+    // The rate frames come at now: the preferred one while a layer changes.
     int framesPerSecond() const;
 
     // The scene as the next frame would show it, at the view's pixel size, through the same
@@ -100,6 +100,8 @@ private:
     int m_framesPerSecond = maxFramesPerSecond;
     // The rate the running timer fires at.
     int m_timerRate = 0;
+    // A layer changed in the last frame.
+    bool m_layersChanged = false;
     Surface* m_surface = nullptr;
     Renderer m_renderer;
     SourceHandle m_timer;

@@ -116,3 +116,27 @@ TEST_F(LayeredView, LayersStayExactOverAMovingSceneAndMoveWithoutAFullRedraw)
 
     window->view().removeLayer(&layer);
 }
+
+// A layer that changes keeps the view at its own rate while the scene asks for fewer frames:
+// what moves over the scene, such as a dragged icon, moves as smoothly as ever.
+TEST_F(LayeredView, AChangingLayerKeepsTheViewsRate)
+{
+    View& view = window->view();
+    view.addLayer(&layer);
+    window->orderFront();
+    view.presentScene(scene);
+    scene->wantedFramesPerSecond = 10;
+    queue.advance(0.5);
+    EXPECT_EQ(view.framesPerSecond(), 10);
+    // The layer moves for a second, at every frame the view draws.
+    int before = scene->updates;
+    for (int frame = 0; frame < View::maxFramesPerSecond; ++frame) {
+        layer.moveTo(frame % 20, 10);
+        queue.advance(layerFrameInterval);
+    }
+    EXPECT_NEAR(scene->updates - before, View::maxFramesPerSecond, 3);
+    EXPECT_EQ(view.framesPerSecond(), View::maxFramesPerSecond);
+    queue.advance(0.5);
+    EXPECT_EQ(view.framesPerSecond(), 10);
+    view.removeLayer(&layer);
+}
