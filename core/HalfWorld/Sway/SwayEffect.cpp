@@ -3,7 +3,10 @@
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,16 +23,19 @@ double wave(double time, double phase)
     return std::sin(time * 1.05 + phase) * 0.75 + std::sin(time * 2.3 + phase * 1.7) * 0.25;
 }
 
-// The same, remembered for the last sprite asked about: a sprite's rows are drawn one after
-// another, each asking for the same wave.
-double rowWave(double time, double phase)
+// The same, remembered per phase for the last time asked: a sprite's rows are drawn one after
+// another, each asking for the same wave, and each frame asks for every sprite's wave now and at
+// the frame before, which it worked out then. Phases that share a slot take turns in it.
+double rememberedWave(double time, double phase)
 {
     struct Last {
         double time = 0;
         double phase = 0;
         double value = wave(0, 0);
     };
-    thread_local Last last;
+    constexpr int slotBits = 9;
+    thread_local std::array<Last, std::size_t(1) << slotBits> remembered;
+    Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * 0x9e3779b97f4a7c15u) >> (64 - slotBits))];
     if (!sameBits(last.time, time) || !sameBits(last.phase, phase))
         last = { time, phase, wave(time, phase) };
     return last.value;
@@ -120,7 +126,7 @@ std::shared_ptr<Effect> effect()
                 return;
             const Bend bend(context.attributes);
             // One row of the sprite shares its v: the shift is worked out once per output row.
-            const int texels = bend.shift(rowWave(context.time, bend.phase), coords.front().v);
+            const int texels = bend.shift(rememberedWave(context.time, bend.phase), coords.front().v);
             const double du = texels != 0 ? texels / bend.width : 0;
             // The texel row of the common v, found once; a pixel of another v samples afresh.
             const float v = coords.front().v;
@@ -140,7 +146,7 @@ std::shared_ptr<Effect> effect()
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
             const Bend bend(context.attributes);
-            return bend.shift(rowWave(context.time, bend.phase), v) == 0;
+            return bend.shift(rememberedWave(context.time, bend.phase), v) == 0;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
         // one and the same along it at both times.
@@ -148,8 +154,8 @@ std::shared_ptr<Effect> effect()
             const Bend bend(context.attributes);
             const int rows = context.texture.height();
             // The same pose, every row as it was.
-            const Wave now { bend, bend.reach(wave(context.time, bend.phase)), rows };
-            const Wave before { bend, bend.reach(wave(since, bend.phase)), rows };
+            const Wave before { bend, bend.reach(rememberedWave(since, bend.phase)), rows };
+            const Wave now { bend, bend.reach(rememberedWave(context.time, bend.phase)), rows };
             if (now.reach == before.reach)
                 return;
             // Rows wholly below the base line never move: start at the one that holds it.
