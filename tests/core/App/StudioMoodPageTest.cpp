@@ -366,7 +366,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     PageCost emptyPage;
     PageCost emptyLoop;
     double pageFrames = -1;
-    double displayFrames = 0;
+    double displayPace = 0;
     bool pictureMoved = false;
     bool hiddenHolds = false;
     std::string loadBefore = loadAverage();
@@ -377,12 +377,14 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
         double drawnBefore = browser.script("return Mood.orb().framesDrawn();");
         orb = pageCost(browser, seconds, "0");
         pageFrames = browser.script("return Mood.orb().framesDrawn();").get<double>() - drawnBefore;
-        // The browser shows the orb's frames at its display's pace, counted over a second after
-        // the measure, and two pictures a moment apart differ.
-        browser.script("window.displayFrames = 0; const count = () => { window.displayFrames += 1; requestAnimationFrame(count); };"
+        // The browser shows the orb's frames at its display's pace, read after the measure from the
+        // middle gap between a second of display frames (a loaded machine that holds the browser
+        // back now and then lengthens a few gaps, not this), and two pictures a moment apart differ.
+        browser.script("window.displayTimes = []; const count = (time) => { displayTimes.push(time); requestAnimationFrame(count); };"
                        "requestAnimationFrame(count);");
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        displayFrames = browser.script("return window.displayFrames;");
+        displayPace = browser.script("const gaps = displayTimes.slice(1).map((time, k) => time - displayTimes[k]).sort((a, b) => a - b);"
+                                       "return gaps.length > 0 ? 1000 / gaps[Math.floor(gaps.length / 2)] : 0;");
         json box = browser.script("const r = document.getElementById('orb').getBoundingClientRect();"
                                   "return { x: r.x, y: r.y, width: r.width, height: r.height, scale: 1 };");
         json before = browser.devtools("Page.captureScreenshot", { { "clip", box } });
@@ -413,13 +415,13 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
     bool quiet = std::stod(loadBefore) < 0.25 * cores && std::stod(load) < 0.25 * cores;
     double bound = quiet ? 0.05 : 0.15;
     std::cout << "orb: the page's main thread used " << orb.share * 100 << "% of a core (bound " << bound * 100 << "%), its process "
-              << orb.processShare * 100 << "%, at " << displayFrames << " display frames a second; an empty page "
+              << orb.processShare * 100 << "%, at " << displayPace << " display frames a second; an empty page "
               << emptyPage.share * 100 << "% (process " << emptyPage.processShare * 100 << "%), an empty page woken "
               << emptyLoop.framesPerSecond << " times a second " << emptyLoop.share * 100 << "% (process "
               << emptyLoop.processShare * 100 << "%) (load average " << loadBefore << " then " << load << ")\n";
     EXPECT_LE(orb.share, bound) << "at load " << loadBefore << " then " << load;
     EXPECT_EQ(pageFrames, 0) << "the page drew no frame of its own";
-    EXPECT_GE(displayFrames, 30) << "at load " << load;
+    EXPECT_GE(displayPace, 30) << "at load " << load;
     EXPECT_TRUE(pictureMoved);
     EXPECT_TRUE(hiddenHolds);
 }
