@@ -95,6 +95,17 @@ TEST(FoliageSway, ShiftIsWholePixelsWithinTheAmplitude)
     }
 }
 
+// A 4 x 1 picture of red, green, blue and white: where a pixel came from shows in its colour.
+Image fourColours()
+{
+    Image picture = Image::blank(4, 1);
+    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
+    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
+    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
+    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    return picture;
+}
+
 // Draws a 4 x 1 sprite through the renderer: the first pixel shows where the texture moved.
 Image drawn(SpriteNode& sprite, double time)
 {
@@ -169,11 +180,7 @@ TEST(FoliageSway, AmplitudesThatAreNotNumbersOrHugeStayHarmless)
 
 TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
 {
-    Image picture = Image::blank(4, 1);
-    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
-    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
-    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
-    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image picture = fourColours();
     Image full = Image::blank(4, 1);
     paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
     auto sprite = std::make_shared<SpriteNode>(Texture::make(picture));
@@ -205,11 +212,7 @@ TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
 // Stepped, the sway shows at any time what it shows at the start of that time's step.
 TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
 {
-    Image picture = Image::blank(4, 1);
-    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
-    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
-    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
-    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image picture = fourColours();
     Image full = Image::blank(4, 1);
     paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
     auto texture = Texture::make(picture);
@@ -234,11 +237,7 @@ TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
 // cell starts or stops moving changes only at that cell rather than whole.
 TEST(FoliageSway, StillRowsThroughTheEffectChangeOnlyWhereCellsMoved)
 {
-    Image picture = Image::blank(4, 1);
-    paint(picture, 0, 0, 1, 1, { 255, 0, 0, 255 });
-    paint(picture, 1, 0, 1, 1, { 0, 255, 0, 255 });
-    paint(picture, 2, 0, 1, 1, { 0, 0, 255, 255 });
-    paint(picture, 3, 0, 1, 1, { 255, 255, 255, 255 });
+    Image picture = fourColours();
     Image mask = Image::blank(4, 1);
     paint(mask, 2, 0, 1, 1, { 255, 255, 255, 255 });
     auto texture = Texture::make(picture);
