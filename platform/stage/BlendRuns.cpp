@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace dioravel::BlendRuns {
 
 namespace {
@@ -40,7 +42,7 @@ constexpr int chunk = 64;
 
 }
 
-[[gnu::target_clones("avx2", "default")]] void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     std::uint32_t sourceWords[chunk];
     std::uint32_t keepWords[chunk];
@@ -59,7 +61,7 @@ constexpr int chunk = 64;
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     std::uint32_t sourceWords[chunk];
     const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
@@ -70,6 +72,103 @@ constexpr int chunk = 64;
         for (int i = 0; i < n * 4; ++i)
             out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
     }
+}
+
+namespace {
+
+// Eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes widened to words
+// within its 128-bit lane and packed back the same way.
+[[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)
+{
+    __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha word in all four of its words.
+[[gnu::target("avx2")]] inline __m256i alphaWords(__m256i words)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(words, 0xFF), 0xFF);
+}
+
+// Samples with clear ones (alpha 0) as zeros, then times alpha / 255.
+[[gnu::target("avx2")]] inline __m256i shadedWide(__m256i samples, unsigned alpha)
+{
+    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(samples, alphaBytes), _mm256_setzero_si256());
+    samples = _mm256_andnot_si256(clear, samples);
+    if (alpha == 255)
+        return samples;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i times = _mm256_set1_epi16(short(alpha));
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(samples, zero), times));
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(samples, zero), times));
+    return _mm256_packus_epi16(low, high);
+}
+
+[[gnu::target("avx2")]] inline __m256i overWide(__m256i samples, __m256i under, unsigned alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i source = shadedWide(samples, alpha);
+    __m256i keepLow = _mm256_sub_epi16(full, alphaWords(_mm256_unpacklo_epi8(source, zero)));
+    __m256i keepHigh = _mm256_sub_epi16(full, alphaWords(_mm256_unpackhi_epi8(source, zero)));
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keepLow));
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keepHigh));
+    // Bytes wrap as the plain arithmetic's casts do.
+    return _mm256_add_epi8(source, _mm256_packus_epi16(low, high));
+}
+
+template<bool adding>
+[[gnu::target("avx2")]] inline __m256i blendedWide(__m256i samples, __m256i under, unsigned alpha)
+{
+    if constexpr (adding)
+        return _mm256_adds_epu8(shadedWide(samples, alpha), under);
+    else
+        return overWide(samples, under, alpha);
+}
+
+// Whole blocks of eight, then the rest with the pixels past the end masked off: read as clear
+// samples, which change nothing, and not written.
+template<bool adding>
+[[gnu::target("avx2")]] void blendWide(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    constexpr int block = 8;
+    int done = 0;
+    for (; done + block <= count; done += block) {
+        auto* out = reinterpret_cast<__m256i*>(target + done * 4);
+        __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + done * 4));
+        _mm256_storeu_si256(out, blendedWide<adding>(source, _mm256_loadu_si256(out), alpha));
+    }
+    if (done == count)
+        return;
+    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* out = reinterpret_cast<int*>(target + done * 4);
+    __m256i source = _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + done * 4), inside);
+    _mm256_maskstore_epi32(out, inside, blendedWide<adding>(source, _mm256_maskload_epi32(out, inside), alpha));
+}
+
+bool hasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+
+}
+
+void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (hasAvx2())
+        blendWide<false>(samples, count, target, alpha);
+    else
+        overPortable(samples, count, target, alpha);
+}
+
+void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (hasAvx2())
+        blendWide<true>(samples, count, target, alpha);
+    else
+        addPortable(samples, count, target, alpha);
 }
 
 namespace {

@@ -5,15 +5,18 @@
 #include <cstdint>
 
 // Runs of premultiplied RGBA8 samples onto as many target pixels, each sample first times
-// alpha / 255 (rounded): the arithmetic of PixelMath::blend after an untinted Shade, in loops
-// over bytes that the compiler vectorises, with wider vectors where the processor has them.
-// Clear samples (alpha 0) change nothing, whatever their colour bytes hold.
+// alpha / 255 (rounded): the arithmetic of PixelMath::blend after an untinted Shade, eight pixels
+// at a time in AVX2 registers where the processor has them, else in loops over bytes that the
+// compiler vectorises. Clear samples (alpha 0) change nothing, whatever their colour bytes hold.
 namespace dioravel::BlendRuns {
 
 // Laid over: out = s + round(out x (255 - s.alpha) / 255).
 void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
 // Added: out = min(255, s + out).
 void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
+// The same, always in the loops over bytes, to hold the two ways to the same bytes.
+void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
+void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
 // One pixel that is not clear blended onto count pixels in any mode, as PixelMath::blend does.
 void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* target);
 

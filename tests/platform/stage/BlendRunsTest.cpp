@@ -1,0 +1,95 @@
+#include "platform/stage/BlendRuns.h"
+#include "platform/stage/PixelMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+// Seeded samples of every kind: clear ones with colour bytes under them, opaque ones, and
+// translucent ones, some with colour bytes above their alpha.
+std::vector<std::uint8_t> seededSamples(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(std::size_t(count) * 4);
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* pixel = &bytes[std::size_t(i) * 4];
+        for (int c = 0; c < 4; ++c)
+            pixel[c] = std::uint8_t(random());
+        switch (random() % 4) {
+        case 0:
+            pixel[3] = 0;
+            break;
+        case 1:
+            pixel[3] = 255;
+            break;
+        case 2:
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = std::uint8_t(pixel[c] * unsigned(pixel[3]) / 255);
+            break;
+        default:
+            break;
+        }
+    }
+    return bytes;
+}
+
+using BlendRun = void (*)(const std::uint8_t*, int, std::uint8_t*, unsigned);
+
+// Each sample shaded and blended by itself, as the compositor's plain path does.
+template<BlendMode mode>
+void blendEachPixel(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    PixelMath::Shade shade(Color::white(), 0, std::uint8_t(alpha));
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* sample = samples + i * 4;
+        if (sample[3] == 0)
+            continue;
+        std::uint8_t shaded[4];
+        shade.apply(sample, shaded);
+        PixelMath::blend<mode>(shaded, target + i * 4);
+    }
+}
+
+}
+
+// Laid over and added, both ways a run is blended give the bytes of the plain per-pixel path, and
+// write no byte past the run: at counts around the eight pixels blended at a time, over targets
+// starting off any alignment, at full, half and faint alphas and at alphas that clear samples.
+TEST(BlendRuns, RunsGiveThePlainPathsBytes)
+{
+    struct Way {
+        const char* name;
+        BlendRun run;
+        BlendRun plain;
+    };
+    const Way ways[] = {
+        { "over", BlendRuns::over, blendEachPixel<BlendMode::alpha> },
+        { "overPortable", BlendRuns::overPortable, blendEachPixel<BlendMode::alpha> },
+        { "add", BlendRuns::add, blendEachPixel<BlendMode::add> },
+        { "addPortable", BlendRuns::addPortable, blendEachPixel<BlendMode::add> },
+    };
+    const int counts[] = { 0, 1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130 };
+    const unsigned alphas[] = { 255, 254, 128, 13, 1 };
+    constexpr int guard = 9;
+    for (const Way& way : ways) {
+        for (int count : counts) {
+            for (unsigned alpha : alphas) {
+                for (int offset : { 0, 1, 3 }) {
+                    SCOPED_TRACE(::testing::Message() << way.name << " count " << count << " alpha " << alpha << " offset " << offset);
+                    std::vector<std::uint8_t> source = seededSamples(count, unsigned(count * 31 + alpha));
+                    std::vector<std::uint8_t> expected = seededSamples(count + offset + guard, unsigned(count + 7));
+                    std::vector<std::uint8_t> actual = expected;
+                    way.plain(source.data(), count, expected.data() + offset * 4, alpha);
+                    way.run(source.data(), count, actual.data() + offset * 4, alpha);
+                    ASSERT_EQ(actual, expected);
+                }
+            }
+        }
+    }
+}
