@@ -1,5 +1,7 @@
 #include "platform/stage/BlendRuns.h"
 
+#include "platform/stage/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -147,17 +149,11 @@ template<bool adding>
     _mm256_maskstore_epi32(out, inside, blendedWide<adding>(source, _mm256_maskload_epi32(out, inside), alpha));
 }
 
-bool hasAvx2()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
-
 }
 
 void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (hasAvx2())
+    if (CpuFeatures::hasAvx2())
         blendWide<false>(samples, count, target, alpha);
     else
         overPortable(samples, count, target, alpha);
@@ -165,7 +161,7 @@ void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned
 
 void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (hasAvx2())
+    if (CpuFeatures::hasAvx2())
         blendWide<true>(samples, count, target, alpha);
     else
         addPortable(samples, count, target, alpha);

@@ -1,7 +1,11 @@
 #include "platform/stage/Upscaler.h"
 
+#include "platform/stage/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
+
+#include <immintrin.h>
 
 namespace dioravel {
 
@@ -21,7 +25,7 @@ std::uint32_t loadPixel(const std::uint8_t* pixel, PixelOrder order)
 }
 
 // `count` pixels with red and blue swapped: a plain loop over words, which vectorises.
-[[gnu::target_clones("avx2", "default")]] void copySwapped(const std::uint8_t* source, int count, std::uint8_t* out)
+void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
 {
     for (int i = 0; i < count; ++i) {
         std::uint32_t word;
@@ -29,6 +33,33 @@ std::uint32_t loadPixel(const std::uint8_t* pixel, PixelOrder order)
         word = swapRedBlue(word);
         std::memcpy(out + std::ptrdiff_t(i) * 4, &word, 4);
     }
+}
+
+// The same eight pixels at a time, each register's bytes reordered by one shuffle; the last
+// pixels through a mask.
+[[gnu::target("avx2")]] void copySwappedWide(const std::uint8_t* source, int count, std::uint8_t* out)
+{
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8,
+        11, 14, 13, 12, 15);
+    constexpr int block = 8;
+    int done = 0;
+    for (; done + block <= count; done += block) {
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + std::ptrdiff_t(done) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::ptrdiff_t(done) * 4), _mm256_shuffle_epi8(pixels, order));
+    }
+    if (done == count)
+        return;
+    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(source + std::ptrdiff_t(done) * 4), inside);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + std::ptrdiff_t(done) * 4), inside, _mm256_shuffle_epi8(pixels, order));
+}
+
+void copySwapped(const std::uint8_t* source, int count, std::uint8_t* out)
+{
+    if (CpuFeatures::hasAvx2())
+        copySwappedWide(source, count, out);
+    else
+        copySwappedPlain(source, count, out);
 }
 
 // `count` copies of one pixel.
