@@ -198,6 +198,8 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
 }
 void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900); }
 void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), 12, 2880, 1800); }
+// At 21:00, under the evening's multiply tint over the whole view.
+void villageSteadyEvening1440(benchmark::State& state) { steady(state, Theme::village(), 21, 1440, 900); }
 
 // Generated worlds in the early afternoon, through the post effect, whose slow terms step every
 // second or so: 300 frames hold about ten of each term's steps.
@@ -240,6 +242,7 @@ BENCHMARK(villageFrameKeptStorm)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageFrameKeptFlash)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageSteady2880)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageSteadyEvening1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(generatedSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);

@@ -80,25 +80,35 @@ namespace {
 
 // Eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes widened to words
 // within its 128-bit lane and packed back the same way.
+// round(x / 255) as div255 gives it: (t + (t >> 8)) >> 8 is the high word of t x 257, the
+// fraction t / 256 adding nothing past the whole t + (t >> 8) below a multiple of 256.
 [[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)
 {
-    __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-// Each pixel's alpha word in all four of its words.
-[[gnu::target("avx2")]] inline __m256i alphaWords(__m256i words)
+// Each pixel's byte 3 (its alpha) in all four of its words, for the pixels that unpacking the
+// low (`high` false) or high bytes of each lane widens.
+template<bool high>
+[[gnu::target("avx2")]] inline __m256i alphaWords(__m256i bytes)
 {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(words, 0xFF), 0xFF);
+    constexpr char first = high ? 11 : 3;
+    constexpr char second = high ? 15 : 7;
+    constexpr char none = char(0x80);
+    const __m256i spread = _mm256_setr_epi8(first, none, first, none, first, none, first, none, second, none, second, none, second,
+        none, second, none, first, none, first, none, first, none, first, none, second, none, second, none, second, none, second, none);
+    return _mm256_shuffle_epi8(bytes, spread);
 }
 
-// Samples with clear ones (alpha 0) as zeros, then times alpha / 255.
+// Samples with clear ones (alpha 0) as zeros, then times alpha / 255 when `shading` (else alpha
+// is 255).
+template<bool shading>
 [[gnu::target("avx2")]] inline __m256i shadedWide(__m256i samples, unsigned alpha)
 {
     const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
     __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(samples, alphaBytes), _mm256_setzero_si256());
     samples = _mm256_andnot_si256(clear, samples);
-    if (alpha == 255)
+    if constexpr (!shading)
         return samples;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i times = _mm256_set1_epi16(short(alpha));
@@ -107,46 +117,86 @@ namespace {
     return _mm256_packus_epi16(low, high);
 }
 
+template<bool shading>
 [[gnu::target("avx2")]] inline __m256i overWide(__m256i samples, __m256i under, unsigned alpha)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    __m256i source = shadedWide(samples, alpha);
-    __m256i keepLow = _mm256_sub_epi16(full, alphaWords(_mm256_unpacklo_epi8(source, zero)));
-    __m256i keepHigh = _mm256_sub_epi16(full, alphaWords(_mm256_unpackhi_epi8(source, zero)));
+    __m256i source = shadedWide<shading>(samples, alpha);
+    // 255 - a of each byte is its bits flipped.
+    __m256i keep = _mm256_xor_si256(source, _mm256_set1_epi8(char(0xFF)));
+    __m256i keepLow = alphaWords<false>(keep);
+    __m256i keepHigh = alphaWords<true>(keep);
     __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keepLow));
     __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keepHigh));
     // Bytes wrap as the plain arithmetic's casts do.
     return _mm256_add_epi8(source, _mm256_packus_epi16(low, high));
 }
 
-template<bool adding>
-[[gnu::target("avx2")]] inline __m256i blendedWide(__m256i samples, __m256i under, unsigned alpha)
-{
-    if constexpr (adding)
-        return _mm256_adds_epu8(shadedWide(samples, alpha), under);
-    else
-        return overWide(samples, under, alpha);
-}
+// A block of samples laid over or added onto the pixels under it.
+template<bool adding, bool shading>
+struct Blended {
+    static constexpr bool readsSamples = true;
+    unsigned alpha = 255;
 
-// Whole blocks of eight, then the rest with the pixels past the end masked off: read as clear
-// samples, which change nothing, and not written.
-template<bool adding>
-[[gnu::target("avx2")]] void blendWide(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+    [[gnu::target("avx2")]] __m256i operator()(__m256i samples, __m256i under) const
+    {
+        if constexpr (adding)
+            return _mm256_adds_epu8(shadedWide<shading>(samples, alpha), under);
+        else
+            return overWide<shading>(samples, under, alpha);
+    }
+};
+
+// The pixels under a block multiplied byte by byte, the colour bytes by factors up to 255 and
+// the alpha by 255 (which keeps it), as fillMultiply does.
+struct Multiplied {
+    static constexpr bool readsSamples = false;
+    short factors[3] = { 255, 255, 255 };
+
+    [[gnu::target("avx2")]] __m256i operator()(__m256i, __m256i under) const
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const short r = factors[0], g = factors[1], b = factors[2];
+        const __m256i times = _mm256_setr_epi16(r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255);
+        __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), times));
+        __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), times));
+        return _mm256_packus_epi16(low, high);
+    }
+};
+
+// `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
+// samples (zeros for a block that reads none) and the target, then over the rest with the
+// pixels past the end masked off: read as zeros, which as samples change nothing, and not
+// written.
+template<typename Block>
+[[gnu::target("avx2")]] void eachBlock(const std::uint8_t* samples, int count, std::uint8_t* target, Block block)
 {
-    constexpr int block = 8;
+    constexpr int pixels = 8;
     int done = 0;
-    for (; done + block <= count; done += block) {
+    for (; done + pixels <= count; done += pixels) {
         auto* out = reinterpret_cast<__m256i*>(target + done * 4);
-        __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + done * 4));
-        _mm256_storeu_si256(out, blendedWide<adding>(source, _mm256_loadu_si256(out), alpha));
+        __m256i source = _mm256_setzero_si256();
+        if constexpr (Block::readsSamples)
+            source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + done * 4));
+        _mm256_storeu_si256(out, block(source, _mm256_loadu_si256(out)));
     }
     if (done == count)
         return;
     __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     auto* out = reinterpret_cast<int*>(target + done * 4);
-    __m256i source = _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + done * 4), inside);
-    _mm256_maskstore_epi32(out, inside, blendedWide<adding>(source, _mm256_maskload_epi32(out, inside), alpha));
+    __m256i source = _mm256_setzero_si256();
+    if constexpr (Block::readsSamples)
+        source = _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + done * 4), inside);
+    _mm256_maskstore_epi32(out, inside, block(source, _mm256_maskload_epi32(out, inside)));
+}
+
+template<bool adding>
+[[gnu::target("avx2")]] void blendWide(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (alpha == 255)
+        eachBlock(samples, count, target, Blended<adding, false> {});
+    else
+        eachBlock(samples, count, target, Blended<adding, true> { alpha });
 }
 
 }
@@ -215,13 +265,17 @@ template<bool doubled>
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
+void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
     const unsigned rest = 255u - pixel[3];
     const unsigned f0 = pixel[0] + rest, f1 = pixel[1] + rest, f2 = pixel[2] + rest;
     if (std::max({ f0, f1, f2 }) > 255) {
         // A colour byte above its alpha: products past 16 bits.
         fillMultiplied<false>(pixel, count, target);
+        return;
+    }
+    if (CpuFeatures::hasAvx2()) {
+        eachBlock(nullptr, count, target, Multiplied { { short(f0), short(f1), short(f2) } });
         return;
     }
     // The alpha's factor is 255: round(a x 255 / 255) is a.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -91,5 +92,31 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
                 }
             }
         }
+    }
+}
+
+// Every target byte under every sample alpha, laid over at full alpha and at a few others: the
+// rounded divisions by 255 of the blend agree with the plain path's at every product.
+TEST(BlendRuns, OverRoundsEveryProductAsThePlainPath)
+{
+    std::vector<std::uint8_t> source(256 * 256 * 4);
+    std::vector<std::uint8_t> under(source.size());
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::uint8_t* sample = &source[std::size_t(alpha * 256 + byte) * 4];
+            sample[0] = std::uint8_t(alpha);
+            sample[1] = std::uint8_t(alpha / 2);
+            sample[2] = std::uint8_t(byte * alpha / 255);
+            sample[3] = std::uint8_t(alpha);
+            std::fill_n(&under[std::size_t(alpha * 256 + byte) * 4], 4, std::uint8_t(byte));
+        }
+    }
+    for (unsigned shade : { 255u, 200u, 77u }) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << shade);
+        std::vector<std::uint8_t> expected = under;
+        std::vector<std::uint8_t> actual = under;
+        blendEachPixel<BlendMode::alpha>(source.data(), 256 * 256, expected.data(), shade);
+        BlendRuns::over(source.data(), 256 * 256, actual.data(), shade);
+        ASSERT_EQ(actual, expected);
     }
 }
