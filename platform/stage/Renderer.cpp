@@ -610,9 +610,27 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
                     m_itemBoxes.push_back(box);
             }
         }
+        keepWithinParts(m_drawn[i].parts, m_itemBoxes);
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
     }
+}
+
+void Renderer::keepWithinParts(std::span<const PixelBox> parts, std::vector<PixelBox>& boxes)
+{
+    if (parts.empty())
+        return;
+    // The parts run down in bands of rows that do not overlap; each box meets those of its rows.
+    m_partBoxes.clear();
+    for (const PixelBox& box : boxes) {
+        auto part = std::lower_bound(parts.begin(), parts.end(), box.top, [](const PixelBox& band, int top) { return band.bottom <= top; });
+        for (; part != parts.end() && part->top < box.bottom; ++part) {
+            PixelBox piece = box.intersected(*part);
+            if (!piece.isEmpty())
+                m_partBoxes.push_back(piece);
+        }
+    }
+    boxes.swap(m_partBoxes);
 }
 
 Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, int zoom, const std::optional<RenderFilter>& filter)

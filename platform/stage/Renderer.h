@@ -169,6 +169,9 @@ private:
     // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
     void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
         std::size_t end, const Pixel* background, double time);
+    // The boxes cut to the parts a turned quad may change, when it has them: it is drawn only
+    // there, not over all of its bounding box.
+    void keepWithinParts(std::span<const PixelBox> parts, std::vector<PixelBox>& boxes);
 
     Image m_art;
     Image m_post;
@@ -192,8 +195,9 @@ private:
     std::vector<bool> m_inRun;
     // The damage boxes that meet each band of rows of the art, by index.
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
-    // The boxes the item being painted meets.
+    // The boxes the item being painted meets, and those cut to its parts.
     std::vector<PixelBox> m_itemBoxes;
+    std::vector<PixelBox> m_partBoxes;
     std::vector<Rect> m_effectChanges;
     Damage m_damage;
     // The background and the items below one of the scene's kept depths, composited alone;

@@ -1,6 +1,8 @@
 #include "StageFixture.h"
 
 #include "platform/stage/CameraNode.h"
+#include "platform/stage/Compositor.h"
+#include "platform/stage/DrawList.h"
 
 #include <cmath>
 #include <functional>
@@ -170,5 +172,65 @@ TEST(RendererGeometry, TurnedSpritesSnapToWholePixels)
                 ASSERT_EQ(pixelAt(device, x, y), expected) << "at " << c.position.x << ", " << c.position.y << " pixel " << x << "," << y;
             }
         }
+    }
+}
+
+// Turned sprites are drawn only in the bands of rows their reach covers, not over their whole
+// bounding boxes: the frame equals every item drawn by the plain compositor over the whole
+// picture, for thin and wide quads at steep and shallow angles, laid over and added, and after
+// some of them turned on in the next frame.
+TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
+{
+    constexpr int width = 90, height = 70;
+    Image striped = Image::blank(13, 4);
+    for (int x = 0; x < 13; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            auto alpha = std::uint8_t(x % 4 == 0 ? 0 : 40 + 17 * x);
+            std::uint8_t* p = striped.pixel(x, y);
+            p[0] = std::uint8_t(alpha * (y + 1) / 4), p[1] = std::uint8_t(alpha / 2), p[2] = alpha, p[3] = alpha;
+        }
+    }
+    TexturePtr texture = Texture::make(std::move(striped), Filtering::linear);
+    auto scene = blackScene(width, height);
+    struct Turned {
+        Size size;
+        Point position;
+        double rotation;
+        BlendMode mode;
+    };
+    const Turned turned[] = {
+        { { 12, 150 }, { 20, 40 }, -0.55, BlendMode::add },
+        { { 40, 90 }, { 60, 20 }, -0.55, BlendMode::add },
+        { { 70, 6 }, { 45, 35 }, 0.2, BlendMode::alpha },
+        { { 9, 9 }, { 80, 60 }, 2.4, BlendMode::alpha },
+    };
+    std::vector<std::shared_ptr<SpriteNode>> sprites;
+    for (const Turned& t : turned) {
+        auto sprite = std::make_shared<SpriteNode>(texture, t.size);
+        sprite->position = t.position;
+        sprite->zRotation = t.rotation;
+        sprite->blendMode = t.mode;
+        sprite->alpha = 0.8;
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    Image device = Image::blank(width, height);
+    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    for (int frame = 0; frame < 3; ++frame) {
+        sprites[std::size_t(frame)]->zRotation += 0.3;
+        scene->step(frame);
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        std::vector<DrawItem> items;
+        collectDrawItems(*scene, false, { 1, 0, 0, -1, 0, double(height) }, nullptr, items);
+        Image plain = Image::blank(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                plain.pixel(x, y)[3] = 255;
+        }
+        Compositor compositor(false);
+        for (const DrawItem& item : items)
+            compositor.draw(item, plain, frame, PixelBox { 0, 0, width, height });
+        ASSERT_EQ(device.pixels, plain.pixels) << "frame " << frame;
     }
 }
