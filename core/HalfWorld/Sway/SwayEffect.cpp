@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Sway/Sway.h"
 
+#include "platform/stage/CpuFeatures.h"
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <immintrin.h>
 
 namespace dioravel::Sway {
 
@@ -109,6 +112,44 @@ struct Wave {
     }
 };
 
+static_assert(sizeof(TexCoord) == 8 && sizeof(Pixel) == 4);
+
+// The texels of `row` (of a texture `width` texels wide) under the coordinates moved back by
+// `du`, clear where that leaves the texture, four pixels at a time with the arithmetic of the
+// effect's loop lane by lane: from the first, up to a block that holds another v than the
+// row's. How many it wrote.
+[[gnu::target("avx2")]] std::size_t shiftedTexelsWide(const std::uint8_t* row, int width, std::span<const TexCoord> coords, float v,
+    double du, std::span<Pixel> out)
+{
+    const __m256d shift = _mm256_set1_pd(du);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d columns = _mm256_set1_pd(width);
+    const __m256d last = _mm256_set1_pd(width - 1);
+    const __m256i rowV = _mm256_set1_epi32(std::bit_cast<int>(v));
+    // The even 32-bit lanes of a register, in the low half: a block's u, or the low words of its
+    // four 64-bit masks.
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    // The odd floats of a block, its v.
+    constexpr int vLanes = 0xAA;
+    std::size_t i = 0;
+    for (; i + 4 <= coords.size(); i += 4) {
+        __m256 pairs = _mm256_loadu_ps(&coords[i].u);
+        if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(pairs), rowV))) & vLanes) != vLanes)
+            break;
+        __m256d u = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(pairs, evens))), shift);
+        __m256d inside = _mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, one, _CMP_LE_OQ));
+        // As columnAt(float(u)): the float's texel, held inside the row (never reached out of
+        // range for a u inside, and taken for nothing outside).
+        __m256d at = _mm256_floor_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_cvtpd_ps(u)), columns));
+        __m128i column = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(at, zero), last));
+        __m128i texels = _mm_i32gather_epi32(reinterpret_cast<const int*>(row), column, 4);
+        __m128i kept = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), evens));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), _mm_and_si128(texels, kept));
+    }
+    return i;
+}
+
 }
 
 int shift(double time, double v, double base, double phase, double amp)
@@ -131,7 +172,10 @@ std::shared_ptr<Effect> effect()
             // The texel row of the common v, found once; a pixel of another v samples afresh.
             const float v = coords.front().v;
             const std::uint8_t* row = context.texture.rowAt(v);
-            for (std::size_t i = 0; i < coords.size(); ++i) {
+            std::size_t i = 0;
+            if (row && CpuFeatures::hasAvx2())
+                i = shiftedTexelsWide(row, context.texture.width(), coords, v, du, out);
+            for (; i < coords.size(); ++i) {
                 const double u = coords[i].u - du;
                 if (!(u >= 0 && u <= 1)) {
                     out[i] = {};

@@ -4,6 +4,7 @@
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
+#include "platform/stage/TextureSampler.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,59 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
         }
     }
     EXPECT_GT(movedRows, 0);
+}
+
+// A row of coordinates as the compositor passes them, at pixel centres of a sprite drawn at
+// whole, stretched and mirrored scales and reaching past the texture's edges, shows at each pixel
+// the texel its u moved back by the row's whole texels samples, and clear where that leaves the
+// texture; a coordinate of another v than the row's first samples its own row. Rows of every
+// length around the four pixels worked out at once.
+TEST(SwayEffect, ARowShowsTheTexelsItsMovedCoordinatesSample)
+{
+    constexpr int width = 37;
+    constexpr int height = 6;
+    Image image = Image::blank(width, height);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = std::uint8_t(i * 13 + i / 4);
+    TexturePtr texture = Texture::make(std::move(image));
+    const std::shared_ptr<Effect> effect = Sway::effect();
+    const float attributes[] = { 0.0f, 0.4f, 9.0f, float(width) };
+    const TextureSampler sampler(texture.get(), {});
+    struct Row {
+        double firstU;
+        double stepU;
+        int count;
+    };
+    std::vector<Row> rows;
+    for (int count = 1; count <= 13; ++count)
+        rows.push_back({ 0.5 / width, 1.0 / width, count });
+    rows.push_back({ 0.5 / width, 1.0 / width, width });
+    rows.push_back({ -0.3, 0.61 / width, 90 });
+    rows.push_back({ 1.2, -1.7 / width, 41 });
+    for (double time : { 0.0, 1.3, 2.6, 4.4 }) {
+        for (float v : { 0.95f, 0.5f, 0.02f }) {
+            EffectContext context { time, sampler, effect->uniforms, attributes };
+            const int texels = Sway::shift(time, v, attributes[0], attributes[1], attributes[2]);
+            const double du = texels / double(width);
+            for (const Row& row : rows) {
+                for (bool otherV : { false, true }) {
+                    std::vector<TexCoord> coords;
+                    for (int i = 0; i < row.count; ++i)
+                        coords.push_back({ float(row.firstU + i * row.stepU), v });
+                    if (otherV && row.count > 5)
+                        coords[5].v = 0.3f;
+                    std::vector<Pixel> out(coords.size(), Pixel { 1, 2, 3, 4 });
+                    effect->function(context, coords, out);
+                    for (std::size_t i = 0; i < coords.size(); ++i) {
+                        const double u = coords[i].u - du;
+                        const Pixel expected = u >= 0 && u <= 1 ? sampler.sample(float(u), coords[i].v) : Pixel {};
+                        ASSERT_EQ(out[i], expected) << "time " << time << " v " << v << " count " << row.count << " pixel " << i
+                                                    << (otherV ? " with another v" : "");
+                    }
+                }
+            }
+        }
+    }
 }
 
 // Frame after frame into a buffer that keeps the last one, swaying sprites (at whole and odd
