@@ -40,8 +40,9 @@ std::shared_ptr<SpriteNode> additive(const TexturePtr& texture, double alpha, Po
 
 // A flicker's alpha moves in steps of this many 255ths: where a glow is brightest, a step is that
 // many levels. Faded smoothly, each glow changed by about a level on every other frame and was
-// drawn again, and the post effect made again all it covers.
-constexpr double flickerLevels = 3;
+// drawn again, and the post effect made again all it covers; the glows over a lava lake, and the
+// lamps of a world whose light mood has them, were then most of what changed from frame to frame.
+constexpr double flickerLevels = 6;
 
 // From high down to low over `duration` and back up, in steps of flickerLevels 255ths.
 Action flicker(double low, double high, double duration)

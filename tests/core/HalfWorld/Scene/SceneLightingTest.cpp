@@ -107,7 +107,7 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
     }
 }
 
-// Lava glows flicker over their whole range, but in steps of three 255ths held for several
+// Lava glows flicker over their whole range, but in steps of six 255ths held for several
 // frames, so that a glow is not drawn again for a change of about a level on every other frame.
 TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
 {
@@ -119,7 +119,7 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
     }
     ASSERT_FALSE(glows.empty());
     constexpr int frames = 300; // ten seconds
-    constexpr double step = 3.0 / 255;
+    constexpr double step = 6.0 / 255;
     std::vector<double> low(glows.size(), 1), high(glows.size(), 0), last(glows.size(), -1);
     std::vector<int> changes(glows.size(), 0);
     for (int f = 1; f <= frames; ++f) {
@@ -137,9 +137,9 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
         SCOPED_TRACE("glow " + std::to_string(i));
         EXPECT_NEAR(low[i], 0.22, step);
         EXPECT_NEAR(high[i], 0.34, step);
-        // 0.12 is ten steps; each way takes 1.25 to 2.25 s.
-        EXPECT_LE(changes[i], 10 * 10 / 1.25 + 1);
-        EXPECT_GE(changes[i], 10 * 10 / 2.25 - 2);
+        // 0.22 and 0.34 round to steps five apart; each way takes 1.25 to 2.25 s.
+        EXPECT_LE(changes[i], 5 * 10 / 1.25 + 1);
+        EXPECT_GE(changes[i], 5 * 10 / 2.25 - 2);
     }
 }
 
