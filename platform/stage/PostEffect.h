@@ -26,6 +26,10 @@ struct PostEffectContext {
     // last frame, and the source changed since only in the regions: pixels of the regions whose
     // output stays the same may then be left alone.
     bool targetHoldsLastOutput = false;
+    // When target holds the last output: the pixels of source that may differ from the source of
+    // the view's last frame, as boxes within the regions (none: source is as it was). The
+    // regions reach further, as far as the effect reads around them.
+    std::span<const PixelBox> sourceChanges {};
     // For an effect that `marksChanges`, when target holds its last output: the effect marks in
     // it (at least) the pixels of target whose value it changed, which alone are shown again.
     Damage* changes = nullptr;

@@ -243,6 +243,8 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     paint(m_damage.boxes(), items, background, time);
     m_shown = &m_art;
     if (post) {
+        std::span<const PixelBox> painted = m_damage.boxes();
+        m_painted.assign(painted.begin(), painted.end());
         // The art keeps what did not change. An effect of time or the view redraws all of it,
         // unless its time stood still; the changes reach as far as the effect reads around them.
         bool timeStill = continues && post->timeChanges && !post->timeChanges(since, time);
@@ -261,6 +263,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
         m_postRegions.assign(regions.begin(), regions.end());
         PostEffectContext context { time, grid.originX, grid.originTop, { view.left, view.top - extentY, extentX, extentY },
             post->uniforms, m_postRegions, continues };
+        context.sourceChanges = m_painted;
         if (!m_postRegions.empty())
             runPostEffect(*post, context, continues);
         m_shown = &m_post;

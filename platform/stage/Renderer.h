@@ -214,8 +214,9 @@ private:
     // The scene's depths, rising, each once.
     std::vector<double> m_depths;
     std::vector<PixelBox> m_widened;
-    // The post effect's regions, and what they held before it ran.
+    // The post effect's regions, and what they held before it ran; the art painted for it.
     std::vector<PixelBox> m_postRegions;
+    std::vector<PixelBox> m_painted;
     std::vector<std::uint8_t> m_postBefore;
     // Per tile of the damage grid, whether the post effect's output changed.
     std::vector<unsigned char> m_postChanged;

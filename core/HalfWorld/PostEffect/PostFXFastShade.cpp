@@ -175,8 +175,8 @@ bool anyBlooms(const Packed* pixels, int n, int from)
 // The pixels that changed since the last frame, copied into colour planes with clamped margins,
 // with what each pixel gives to its neighbours' bloom, and the pixels whose kept terms read them
 // marked stale. Comparing rows costs little, and most frames change few rows: those run on this
-// thread. With `onlyRegions`, only the pixels of the regions can have changed.
-void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool, bool onlyRegions)
+// thread. With `within`, only its pixels can have changed.
+void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source, bool fresh, WorkerPool& pool, const RowMarks* within)
 {
     frame.stale.clear();
     const float bloomThreshold = in.fx[1];
@@ -222,8 +222,8 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
                 frame.markStale(row, first, end, blooms);
             });
         };
-        if (onlyRegions)
-            frame.regions.forEachRun(row, 1, take);
+        if (within)
+            within->forEachRun(row, 1, take);
         else
             take(0, frame.width);
         // Only a row where levels that give bloom went and none came is looked over again.
@@ -354,7 +354,7 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& times, const Image& 
 }
 
 void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& source, Image& target, WorkerPool& pool,
-    std::span<const PixelBox> regions, bool targetKept, Damage* changes)
+    std::span<const PixelBox> regions, bool targetKept, Damage* changes, std::optional<std::span<const PixelBox>> sourceChanges)
 {
     if (target.width != source.width || target.height != source.height) {
         target.width = source.width;
@@ -382,11 +382,23 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     // shaded then.
     const bool continuing = targetKept && !fresh && frame.lastTarget == target.pixels.data();
     frame.lastTarget = target.pixels.data();
-    frame.regions.clear();
-    for (const PixelBox& region : regions)
-        for (int row = std::max(0, region.top); row < std::min(frame.height, region.bottom); ++row)
-            frame.regions.mark(row, region.left, region.right);
-    takeChanges(frame, in, source, fresh, pool, continuing);
+    auto markBoxes = [&frame](RowMarks& marks, std::span<const PixelBox> boxes) {
+        marks.clear();
+        for (const PixelBox& box : boxes)
+            for (int row = std::max(0, box.top); row < std::min(frame.height, box.bottom); ++row)
+                marks.mark(row, box.left, box.right);
+    };
+    markBoxes(frame.regions, regions);
+    // The art that may have changed is compared with what it was; the regions reach further.
+    const RowMarks* changed = nullptr;
+    if (continuing) {
+        changed = &frame.regions;
+        if (sourceChanges) {
+            markBoxes(frame.sourceChanges, *sourceChanges);
+            changed = &frame.sourceChanges;
+        }
+    }
+    takeChanges(frame, in, source, fresh, pool, changed);
     const double staleShare = frame.stale.blockShare();
     // Where neither the art within reach nor the time terms changed, the output is what the
     // target holds.
@@ -420,7 +432,7 @@ std::shared_ptr<PostEffect> effect(const Light::Look& look, Vec2 artSize)
     post->timeChanges = [steps](double then, double now) { return steps.at(then) != steps.at(now); };
     post->function = [shader, steps](const PostEffectContext& context, const Image& source, Image& target) {
         shader->shade(shaderInputs(context.uniforms), steps.at(context.time), source, target, WorkerPool::shared(), context.regions,
-            context.targetHoldsLastOutput, context.changes);
+            context.targetHoldsLastOutput, context.changes, context.sourceChanges);
     };
     return post;
 }

@@ -51,6 +51,7 @@ void FrameState::resize(int w, int h)
     shine.resize(pixels);
     stale.reset(w, h);
     regions.reset(w, h);
+    sourceChanges.reset(w, h);
     shown.reset((w + Damage::tileSide - 1) / Damage::tileSide, h);
     for (int k = 0; k < 3; ++k) {
         planes[std::size_t(k)].assign(std::size_t(stride) * std::size_t(h), 0);

@@ -77,8 +77,9 @@ struct FrameState {
     std::optional<std::pair<std::array<float, 3>, Vec2>> termsMadeFor;
     // The buffer the last frame was written into.
     const std::uint8_t* lastTarget = nullptr;
-    // The columns of this frame's regions.
+    // The columns of this frame's regions, and of the source that may have changed since the last.
     RowMarks regions;
+    RowMarks sourceChanges;
     // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
     std::vector<float> shaftSin, shaftCos;
     std::vector<float> shaftLattice;

@@ -6,6 +6,7 @@
 #include "platform/stage/Uniforms.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace dioravel {
@@ -90,9 +91,12 @@ public:
     // frames wrote, which must be what this one would write there. With `targetKept`, target
     // holds what the last call wrote into it and the source differs from the last call's only in
     // the regions: pixels of the regions whose output cannot have changed are left as they are.
-    // With `changes`, the pixels of target that this call changed are marked in it.
+    // With `changes`, the pixels of target that this call changed are marked in it. With
+    // `sourceChanges` too, the source differs from the last call's only in its boxes, within the
+    // regions.
     void shade(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool,
-        std::span<const PixelBox> regions, bool targetKept = false, Damage* changes = nullptr);
+        std::span<const PixelBox> regions, bool targetKept = false, Damage* changes = nullptr,
+        std::optional<std::span<const PixelBox>> sourceChanges = std::nullopt);
 
 private:
     std::unique_ptr<FrameState> m_frame;

@@ -183,8 +183,22 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
     auto stepped = std::make_shared<PostEffect>();
     stepped->reach = 1;
     stepped->timeChanges = [=](double then, double now) { return step(then) != step(now); };
-    // When it marks its changes, it marks just the pixels it changed.
+    // When it marks its changes, it marks just the pixels it changed. Where target holds its last
+    // output, every pixel of source that differs from the last is told as changed.
+    auto lastSource = std::make_shared<Image>();
     stepped->function = [=](const PostEffectContext& context, const Image& source, Image& target) {
+        if (context.targetHoldsLastOutput && lastSource->width == source.width && lastSource->height == source.height) {
+            for (int y = 0; y < source.height; ++y) {
+                for (int x = 0; x < source.width; ++x) {
+                    if (std::equal(source.pixel(x, y), source.pixel(x, y) + 4, lastSource->pixel(x, y)))
+                        continue;
+                    EXPECT_TRUE(std::any_of(context.sourceChanges.begin(), context.sourceChanges.end(),
+                        [&](const PixelBox& box) { return box.intersects({ x, y, x + 1, y + 1 }); }))
+                        << "changed at " << x << ", " << y << " but not told";
+                }
+            }
+        }
+        *lastSource = source;
         auto at = [&](int x, int y) { return source.pixel(std::clamp(x, 0, source.width - 1), std::clamp(y, 0, source.height - 1)); };
         for (const PixelBox& region : context.regions) {
             for (int y = region.top; y < region.bottom; ++y) {

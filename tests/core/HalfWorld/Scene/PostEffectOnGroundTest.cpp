@@ -154,7 +154,9 @@ int largestDifference(const Image& a, const Image& b)
 // the terms step on, together or some alone, and the look changes under it, by day and by night
 // (when lamps keep their colour); a dim spot that gives no bloom changes in the sharp band and in
 // the blurred one, over ground that gives none. The same when the target keeps the last frame and only what may have changed of
-// the regions is shaded again, which marks every pixel it changed.
+// the regions is shaded again, which marks every pixel it changed; and when it is told besides
+// which pixels of the art changed, the lamp and the spot where they were and are, around which
+// the regions reach.
 TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
 {
     VirtualClock clock;
@@ -199,8 +201,8 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         { 81, 60, 85, 61, Mood::night, 20.2 }, // beside the lamp
         { 81, 60, 86, 63, Mood::night, 20.25 },
     };
-    PostFX::Shader regional, kept;
-    Image regionalTarget, keptTarget, wholeTarget;
+    PostFX::Shader regional, kept, told;
+    Image regionalTarget, keptTarget, toldTarget, wholeTarget;
     const Frame* last = nullptr;
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.time);
@@ -219,7 +221,14 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
         const PostFX::TimeSteps steps = PostFX::timeSteps(in);
         const PostFX::TermTimes times = steps.at(frame.time);
-        std::vector<PixelBox> regions;
+        std::vector<PixelBox> regions, painted;
+        if (last)
+            painted = { PixelBox { last->lampX, last->lampY, last->lampX + 4, last->lampY + 4 }.united(lamp),
+                PixelBox { last->dimX, last->dimY, last->dimX + 2, last->dimY + 1 }.united(dim) };
+        else
+            painted = { { 0, 0, scene.width, scene.height } };
+        for (PixelBox& box : painted)
+            box = box.intersected({ 0, 0, scene.width, scene.height });
         if (!last || last->mood != frame.mood || steps.at(last->time) != times) {
             regions.push_back({ 0, 0, scene.width, scene.height });
         } else {
@@ -237,10 +246,12 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         changes.reset(scene.width, scene.height);
         regional.shade(in, times, scene, regionalTarget, pool, regions);
         kept.shade(in, times, scene, keptTarget, pool, regions, true, &changes);
+        told.shade(in, times, scene, toldTarget, pool, regions, true, nullptr, painted);
         // A shader of its own each frame: a whole shade that keeps nothing from earlier frames.
         PostFX::Shader().shade(in, times, scene, wholeTarget, pool);
         ASSERT_EQ(regionalTarget, wholeTarget);
         ASSERT_EQ(keptTarget, wholeTarget);
+        ASSERT_EQ(toldTarget, wholeTarget);
         std::span<const PixelBox> marked = changes.boxes();
         for (int y = 0; last && y < scene.height; ++y) {
             for (int x = 0; x < scene.width; ++x) {
