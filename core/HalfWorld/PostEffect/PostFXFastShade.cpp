@@ -234,30 +234,42 @@ void takeChanges(FrameState& frame, const ShaderInputs& in, const Image& source,
     }
 }
 
-// Marks the tiles of a row's columns [low, high) whose pixels differ between now and was.
+// Marks the tiles of a row's columns [low, low + n) whose pixels differ between now and was.
 void markShown(FrameState& frame, int row, int low, const Packed* now, const Packed* was, int n)
 {
     constexpr int side = Damage::tileSide;
+    static_assert(side * sizeof(Packed) == 2 * sizeof(std::uint64_t), "a tile of a row is compared as two words");
     if (std::memcmp(now, was, std::size_t(n) * sizeof(Packed)) == 0)
         return;
     int runStart = -1, runEnd = -1;
-    for (int x = 0; x < n;) {
-        const int tile = (low + x) / side;
-        const int end = std::min(n, (tile + 1) * side - low);
-        // A few pixels: compared here rather than through a call.
-        Packed differs = 0;
-        for (int i = x; i < end; ++i)
-            differs |= now[i] ^ was[i];
-        if (differs != 0) {
-            if (runEnd != tile) {
-                if (runStart >= 0)
-                    frame.shown.mark(row, runStart, runEnd);
-                runStart = tile;
-            }
-            runEnd = tile + 1;
+    auto note = [&](int tile) {
+        if (runEnd != tile) {
+            if (runStart >= 0)
+                frame.shown.mark(row, runStart, runEnd);
+            runStart = tile;
         }
-        x = end;
+        runEnd = tile + 1;
+    };
+    auto differs = [&](int x, int end) {
+        Packed bits = 0;
+        for (int i = x; i < end; ++i)
+            bits |= now[i] ^ was[i];
+        return bits != 0;
+    };
+    // The part of a tile before the first whole one, the whole tiles, and the part after them.
+    const int head = std::min(n, (side - low % side) % side);
+    if (head > 0 && differs(0, head))
+        note(low / side);
+    int x = head;
+    for (; x + side <= n; x += side) {
+        std::uint64_t a[2], b[2];
+        std::memcpy(a, now + x, sizeof a);
+        std::memcpy(b, was + x, sizeof b);
+        if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0)
+            note((low + x) / side);
     }
+    if (x < n && differs(x, n))
+        note((low + x) / side);
     if (runStart >= 0)
         frame.shown.mark(row, runStart, runEnd);
 }
