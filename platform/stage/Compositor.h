@@ -204,7 +204,11 @@ private:
     // (as tintedTexels gives them) when not null; none when its translation is not whole pixels, or the first time
     // a quad much larger than what it draws is seen, or it is too large to keep.
     const KeptSamples* stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const PixelMath::Shade& shade);
-    // The texel column of each covered pixel; whether they follow one another.
+    // Where each covered pixel's centre falls across the quad, from its left edge (0) to its
+    // right (1), into m_us.
+    void findUs(const Span& span);
+    // The texel column of each covered pixel into m_columns; whether they follow one another,
+    // from m_firstColumn (then only that one is found for a sprite drawn one texel per pixel).
     bool nearestColumns(const Span& span, const Texture& texture);
     void drawRotated(const DrawItem& item, Image& target, double time);
     // The samples of a turned textured quad without effect, kept or taken now; none the first
@@ -214,6 +218,7 @@ private:
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;
     std::vector<int> m_columns;
+    int m_firstColumn = 0;
     std::vector<LinearTap> m_taps;
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;

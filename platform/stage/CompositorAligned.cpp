@@ -42,12 +42,6 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time, c
         if (left < right && top < bottom)
             m_parts.push_back({ left, right - left, top, bottom, std::size_t(left - span.left) });
     }
-    // Where each covered pixel's centre falls across the quad: u from its left edge (0) to its
-    // right (1), v from its bottom edge (0) to its top (1).
-    m_us.resize(std::size_t(span.count));
-    for (int i = 0; i < span.count; ++i)
-        m_us[std::size_t(i)] = span.uAt(span.left + i);
-
     if (quad.effect)
         drawEffect(item, span, target, time);
     else if (!quad.texture)
@@ -89,6 +83,7 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
         });
         return;
     }
+    findUs(span);
     m_taps.resize(std::size_t(span.count));
     for (std::size_t i = 0; i < m_taps.size(); ++i)
         m_taps[i] = tapAt(m_us[i], texture.width());
@@ -172,12 +167,12 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         if (gather)
             m_row.resize(std::size_t(span.count) * 4);
         for (const Part& part : m_parts) {
-            const int* columns = &m_columns[part.first];
+            const int* columns = oneToOne ? nullptr : &m_columns[part.first];
             for (int row = part.top; row < part.bottom; ++row) {
                 int textureRow = texelIndex(1 - span.vAt(row), texture.height());
                 std::uint8_t* out = target.pixel(part.left, row);
                 if (oneToOne) {
-                    blendRow<mode>(texture, textureRow, columns[0], part.count, out, shade, m_shortcuts);
+                    blendRow<mode>(texture, textureRow, m_firstColumn + int(part.first), part.count, out, shade, m_shortcuts);
                     continue;
                 }
                 if constexpr (untintedKind<mode>) {
@@ -299,11 +294,30 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     return &kept.samples;
 }
 
+void Compositor::findUs(const Span& span)
+{
+    m_us.resize(std::size_t(span.count));
+    for (int i = 0; i < span.count; ++i)
+        m_us[std::size_t(i)] = span.uAt(span.left + i);
+}
+
 bool Compositor::nearestColumns(const Span& span, const Texture& texture)
 {
+    const Affine& map = *span.map;
+    const Rect& rect = *span.rect;
+    auto whole = [](double value) { return value == std::floor(value) && std::abs(value) < farPixel; };
+    if (m_shortcuts && map.a == 1 && rect.width == texture.width() && whole(map.tx) && whole(rect.minX())) {
+        // One texel per pixel at whole places: a column's centre lies half a texel into texel
+        // k = column - tx - minX, so u * width is k + 0.5, off by far less than a half after the
+        // division and product, and its floor is k; covered columns lie inside the texture.
+        m_firstColumn = span.left - int(map.tx) - int(rect.minX());
+        return true;
+    }
+    findUs(span);
     m_columns.resize(std::size_t(span.count));
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         m_columns[i] = texelIndex(m_us[i], texture.width());
+    m_firstColumn = m_columns.front();
     return contiguous(m_columns);
 }
 

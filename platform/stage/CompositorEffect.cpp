@@ -46,6 +46,8 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
     const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
         ? quad.texture : nullptr;
     bool oneToOne = plain && nearestColumns(span, *plain);
+    // Where each covered pixel's centre falls across the quad, for the rows the effect draws.
+    findUs(span);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (const Part& part : m_parts) {
             auto count = std::size_t(part.count);
@@ -55,7 +57,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
                 if (plain && effect.showsTexture(context, v)) {
                     int textureRow = texelIndex(1 - span.vAt(row), plain->height());
                     if (oneToOne)
-                        blendRow<mode>(*plain, textureRow, m_columns[part.first], part.count, out, alphaOnly, m_shortcuts);
+                        blendRow<mode>(*plain, textureRow, m_firstColumn + int(part.first), part.count, out, alphaOnly, m_shortcuts);
                     else
                         blendTexels<mode>(plain->row(textureRow), &m_columns[part.first], part.count, out, alphaOnly);
                     continue;

@@ -200,6 +200,63 @@ TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
     expectShortcutsDrawAsPlainPaths(stretched);
 }
 
+// Nearest textures drawn one texel per pixel, whose texel columns are worked out from the first,
+// draw what finding each column's texel draws: at whole places and beside them, with the quad's
+// left edge at whole and half pixels, part of a larger texture, mirrored, reaching past the
+// target's edges, through an effect or not, however they blend and through whatever clips.
+TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
+{
+    TexturePtr whole = texture(23, 17, Filtering::nearest);
+    // Columns 5 to 16 and rows 3 to 11 of it: the texel columns start inside the parent's rows.
+    TexturePtr part = Texture::sub(whole, { 5.0 / 23, 5.0 / 17, 12.0 / 23, 9.0 / 17 });
+    ASSERT_EQ(part->width(), 12);
+    struct Case {
+        const Texture* texture;
+        double left;
+        double x;
+        double y;
+        double xScale;
+    };
+    const Case cases[] = {
+        { whole.get(), 0, 30, 40, 1 },
+        { whole.get(), -11, 48, 36, 1 },
+        { whole.get(), -11.5, 48, 36, 1 },
+        { whole.get(), -11, 48.5, 36.25, 1 },
+        { whole.get(), 0, -9, -4, 1 },
+        { whole.get(), 0, 85, 66, 1 },
+        { whole.get(), -4, 60, 10, -1 },
+        { part.get(), -6, 40, 30, 1 },
+        { part.get(), 3, 1, 70, 1 },
+    };
+    Compositor fast;
+    Compositor plain(false);
+    for (const Case& drawn : cases) {
+        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect() }) {
+            for (BlendMode mode : modes) {
+                for (std::uint8_t alpha : alphas) {
+                    for (double tint : { 0.0, 0.3 }) {
+                        for (const std::vector<PixelBox>& clips : clipSets) {
+                            DrawItem item;
+                            item.quad.texture = drawn.texture;
+                            item.quad.rect = { drawn.left, 0, double(drawn.texture->width()), double(drawn.texture->height()) };
+                            item.quad.color = { 0.9, 0.4, 0.2, 0.7 };
+                            item.quad.colorBlendFactor = tint;
+                            item.quad.blendMode = mode;
+                            item.quad.effect = effect;
+                            item.toTarget = { drawn.xScale, 0, 0, -1, drawn.x, drawn.y };
+                            item.alpha = alpha;
+                            auto [quick, each] = drawnBothWays(fast, plain, item, 1, clips);
+                            ASSERT_EQ(quick.pixels, each.pixels)
+                                << "case " << (&drawn - cases) << ", blend " << int(mode) << ", alpha " << int(alpha) << ", tint "
+                                << tint << ", clip left " << clips[0].left << (effect ? ", effect" : "");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A turned textured quad drawn again at later times, moved by whole pixels (its samples then kept
 // and shifted), draws what sampling afresh draws, whatever it shows and however it blends.
 TEST(CompositorShortcuts, KeptTurnedSamplesDrawWhatFreshSamplesDraw)
