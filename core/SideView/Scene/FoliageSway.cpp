@@ -133,6 +133,47 @@ inline int floorToInt(float value)
     return truncated - int(float(truncated) > value);
 }
 
+// The phases of a table's moving cells, each term in an array of its own, and the mask byte of
+// each as a fraction of 255.
+struct CellPhases {
+    std::vector<float> sine;
+    std::vector<float> cosine;
+    std::vector<float> sine2;
+    std::vector<float> cosine2;
+    std::vector<float> weight;
+
+    void clear()
+    {
+        for (auto* column : { &sine, &cosine, &sine2, &cosine2, &weight })
+            column->clear();
+    }
+    void push(const WaveTerms& phase, std::uint8_t strength)
+    {
+        sine.push_back(phase.sine);
+        cosine.push_back(phase.cosine);
+        sine2.push_back(phase.sine2);
+        cosine2.push_back(phase.cosine2);
+        weight.push_back(float(strength) / 255.0f);
+    }
+};
+
+// The shift of each cell strong enough to move, as shiftOf works it out without its test, several
+// cells at a time where the processor can.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void movingShifts(const WaveTerms& time,
+    const CellPhases& phases, float amplitude, std::int16_t* __restrict out)
+{
+    const float* __restrict sine = phases.sine.data();
+    const float* __restrict cosine = phases.cosine.data();
+    const float* __restrict sine2 = phases.sine2.data();
+    const float* __restrict cosine2 = phases.cosine2.data();
+    const float* __restrict weight = phases.weight.data();
+    const std::size_t count = phases.weight.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        float wave = waveAt(time, { sine[k], cosine[k], sine2[k], cosine2[k] });
+        out[k] = std::int16_t(floorToInt(wave * weight[k] * amplitude + 0.5f));
+    }
+}
+
 // Whole pixels a cell with mask byte s moves left. The wave stays within 1, so a cell whose
 // greatest move is under half a pixel never moves.
 int shiftOf(float wave, std::uint8_t s, float amplitude)
@@ -197,8 +238,7 @@ public:
     // counted from the bottom); their phases.
     std::vector<std::uint32_t> moving;
     std::vector<std::uint32_t> rowStart;
-    std::vector<WaveTerms> phases;
-    std::vector<std::uint8_t> movingStrength;
+    CellPhases phases;
 
     std::size_t cell(float u, float v) const { return std::size_t(rowOf(v)) * std::size_t(columns) + std::size_t(columnOf(u)); }
     int columnOf(float u) const { return clampToInt(std::floor(u / texel[0]), 0, columns - 1); }
@@ -237,11 +277,7 @@ public:
         shifts = { time, amplitude, true, std::move(shifts.values), std::move(shifts.rowMoves) };
         shifts.values.resize(moving.size());
         shifts.rowMoves.assign(std::size_t(rows), 0);
-        WaveTerms terms = timeTerms(time);
-        // Every listed cell is strong enough to move: shiftOf without its test, in a loop the
-        // compiler can run several cells at a time.
-        for (std::size_t k = 0; k < moving.size(); ++k)
-            shifts.values[k] = std::int16_t(floorToInt(waveAt(terms, phases[k]) * (float(movingStrength[k]) / 255.0f) * amplitude + 0.5f));
+        movingShifts(timeTerms(time), phases, amplitude, shifts.values.data());
         for (std::size_t row = 0; row < std::size_t(rows); ++row) {
             auto first = shifts.values.begin() + rowStart[row];
             auto last = shifts.values.begin() + rowStart[row + 1];
@@ -280,7 +316,6 @@ private:
             shifts.known = false;
         moving.clear();
         phases.clear();
-        movingStrength.clear();
         rowStart.assign(1, 0);
         for (int cy = 0; cy < rows; ++cy) {
             for (int cx = 0; cx < columns; ++cx) {
@@ -288,8 +323,7 @@ private:
                 if (strength[i] == 0 || strength[i] < least)
                     continue;
                 moving.push_back(std::uint32_t(i));
-                movingStrength.push_back(strength[i]);
-                phases.push_back(phaseTerms(phaseAt(float(cx) + 0.5f, float(cy) + 0.5f)));
+                phases.push(phaseTerms(phaseAt(float(cx) + 0.5f, float(cy) + 0.5f)), strength[i]);
             }
             rowStart.push_back(std::uint32_t(moving.size()));
         }

@@ -233,6 +233,50 @@ TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
     EXPECT_GT(heldBack, 0);
 }
 
+// Every swaying cell of a picture drawn one pixel per cell shows the texel its own shift names:
+// the shifts of a frame, worked out for many cells at once, are those of each cell alone, for a
+// mask of every strength, amplitudes small and large, either way, at times early and late.
+TEST(FoliageSway, EveryCellShiftsAsOneCellAloneDoes)
+{
+    constexpr int width = 64;
+    constexpr int height = 8;
+    // Each texel's red is its column.
+    Image picture = Image::blank(width, height);
+    Image mask = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            paint(picture, x, y, 1, 1, { std::uint8_t(x), std::uint8_t(y), 0, 255 });
+            auto strength = std::uint8_t((x + y * width) % 256);
+            paint(mask, x, y, 1, 1, { strength, strength, strength, 255 });
+        }
+    }
+    auto texture = Texture::make(picture);
+    for (float amplitude : { 0.6f, 1.0f, 2.5f, -3.0f, 7.5f }) {
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        auto effect = FoliageSway::attach(*sprite, FoliageSway::texture(mask), amplitude, std::nullopt,
+            FoliageSway::StillRows::throughEffect);
+        int moved = 0;
+        for (double time : { 0.0, 0.05, 0.1, 1.3, 2.7, 10.1, 0.7, 100.37, 1234.5 }) {
+            EffectContext context { time, TextureSampler(texture.get(), {}), effect->uniforms, {} };
+            for (int cellRow = 0; cellRow < height; ++cellRow) {
+                std::vector<TexCoord> coords;
+                for (int column = 0; column < width; ++column)
+                    coords.push_back({ (float(column) + 0.5f) / width, (float(cellRow) + 0.5f) / height });
+                std::vector<Pixel> out(coords.size());
+                effect->function(context, coords, out);
+                for (int column = 0; column < width; ++column) {
+                    float strength = float(maskAt(mask, column, height - 1 - cellRow)) / 255.0f;
+                    int shift = FoliageSway::shift(time, float(column) + 0.5f, float(cellRow) + 0.5f, strength, amplitude);
+                    moved += shift != 0;
+                    ASSERT_EQ(out[std::size_t(column)].r, std::clamp(column - shift, 0, width - 1))
+                        << "amplitude " << amplitude << " at " << time << ", cell " << column << ", " << cellRow;
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << amplitude;
+    }
+}
+
 // Still rows drawn through the effect look the same as drawn plain, and a row whose one swaying
 // cell starts or stops moving changes only at that cell rather than whole.
 TEST(FoliageSway, StillRowsThroughTheEffectChangeOnlyWhereCellsMoved)
