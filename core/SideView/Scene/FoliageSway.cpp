@@ -341,10 +341,14 @@ constexpr int changeGap = 4;
 // The stretches of each row whose shifts differ between two times, in the unit square. With
 // `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
 // way, as the plain texture or through the effect, and the two may round a texel apart where the
-// sprite is scaled.
+// sprite is scaled. With a `picture` of one texel per cell, drawn one texel per pixel, a cell
+// whose two shifts name texels of the same bytes shows the same and is left out: swaying
+// foliage of one colour moves over itself.
 void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
-    std::vector<Rect>& changed)
+    const Texture* picture, std::vector<Rect>& changed)
 {
+    if (picture && (picture->width() != table.columns || picture->height() != table.rows))
+        picture = nullptr;
     for (int row = 0; row < table.rows; ++row) {
         if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
             changed.push_back({ 0, row * double(table.texel[1]), 1, double(table.texel[1]) });
@@ -364,10 +368,16 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
                 (last - first + 1) * double(table.texel[0]), double(table.texel[1]) });
             first = -1;
         };
+        const std::uint8_t* texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
         for (std::uint32_t k = begin; k < end; ++k) {
             if (now.values[k] == before.values[k])
                 continue;
             int column = int(table.moving[k] % std::uint32_t(table.columns));
+            if (texels
+                && std::memcmp(texels + std::clamp(column - now.values[k], 0, table.columns - 1) * 4,
+                       texels + std::clamp(column - before.values[k], 0, table.columns - 1) * 4, 4)
+                    == 0)
+                continue;
             if (first >= 0 && column - last > changeGap)
                 flush();
             if (first < 0)
@@ -588,6 +598,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         double since = 0;
         float amplitude = 0;
         bool plainRows = false;
+        std::uint64_t picture = 0;
         bool known = false;
         std::vector<Rect> changed;
     };
@@ -595,14 +606,17 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->changes = [table, answer, still](const EffectContext& context, double since, std::vector<Rect>& changed) {
         const SwayTable::Settings& settings = table->settings(context.uniforms);
         bool plainRows = still == StillRows::plain && !settings.shade.tinted;
+        // The sprite drawn one texel per pixel shows each cell's texel as it is.
+        const Texture* picture = still == StillRows::throughEffect ? settings.picture.get() : nullptr;
+        std::uint64_t pictureSerial = picture ? picture->serial() : 0;
         Answer& last = *answer;
         if (!last.known || !sameBits(last.time, context.time) || !sameBits(last.since, since)
-            || !sameBits(last.amplitude, settings.amplitude) || last.plainRows != plainRows) {
+            || !sameBits(last.amplitude, settings.amplitude) || last.plainRows != plainRows || last.picture != pictureSerial) {
             const SwayTable::Shifts& before = table->at(since, settings.amplitude);
             const SwayTable::Shifts& now = table->at(context.time, settings.amplitude);
             last.changed.clear();
-            changedCells(*table, now, before, plainRows, last.changed);
-            last = { context.time, since, settings.amplitude, plainRows, true, std::move(last.changed) };
+            changedCells(*table, now, before, plainRows, picture, last.changed);
+            last = { context.time, since, settings.amplitude, plainRows, pictureSerial, true, std::move(last.changed) };
         }
         changed.insert(changed.end(), last.changed.begin(), last.changed.end());
     };

@@ -45,7 +45,8 @@ TexturePtr texture(const Image& mask);
 // How the rows where nothing moves are drawn: as the plain texture, which the stage draws
 // faster where the sprite is scaled but which may round a texel apart from the effect there, so
 // that a row that starts or stops moving changes whole; or through the effect like the others,
-// for a sprite drawn one texel per art pixel, where a row changes only where its cells moved.
+// for a sprite drawn one texel per art pixel, where a row changes only where its cells moved to
+// show another texel's bytes.
 enum class StillRows { plain, throughEffect };
 
 // Puts the sway effect on the sprite; `texel` is one picture pixel in texture units, by default

@@ -233,6 +233,41 @@ TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
     EXPECT_GT(heldBack, 0);
 }
 
+// Drawn one texel per pixel, a cell whose shift changes but names a texel of the same bytes shows
+// the same and is not reported as changed; one that names other bytes is.
+TEST(FoliageSway, AShiftOntoTheSameColourChangesNothing)
+{
+    // Red, blue, blue, white; only the third cell sways, between the two blues and the white.
+    Image picture = fourColours();
+    paint(picture, 1, 0, 1, 1, { 0, 0, 255, 255 });
+    Image mask = Image::blank(4, 1);
+    paint(mask, 2, 0, 1, 1, { 255, 255, 255, 255 });
+    auto texture = Texture::make(picture);
+    auto sprite = std::make_shared<SpriteNode>(texture);
+    sprite->anchorPoint = { 0, 0 };
+    auto effect = FoliageSway::attach(*sprite, FoliageSway::texture(mask), 1, std::nullopt, FoliageSway::StillRows::throughEffect);
+    int alike = 0;
+    int unlike = 0;
+    for (int frame = 1; frame < 240; ++frame) {
+        double time = frame / 30.0;
+        double since = (frame - 1) / 30.0;
+        int source = 2 - FoliageSway::shift(time, 2.5f, 0.5f, 1, 1);
+        int sourceBefore = 2 - FoliageSway::shift(since, 2.5f, 0.5f, 1, 1);
+        if (source == sourceBefore)
+            continue;
+        std::vector<Rect> changed;
+        effect->changes({ time, TextureSampler(texture.get(), {}), effect->uniforms, {} }, since, changed);
+        bool sameBytes = std::equal(picture.pixel(source, 0), picture.pixel(source, 0) + 4, picture.pixel(sourceBefore, 0));
+        EXPECT_EQ(changed.empty(), sameBytes) << time;
+        if (sameBytes) {
+            EXPECT_EQ(drawn(*sprite, time), drawn(*sprite, since)) << time;
+        }
+        (sameBytes ? alike : unlike) += 1;
+    }
+    EXPECT_GT(alike, 0);
+    EXPECT_GT(unlike, 0);
+}
+
 // Every swaying cell of a picture drawn one pixel per cell shows the texel its own shift names:
 // the shifts of a frame, worked out for many cells at once, are those of each cell alone, for a
 // mask of every strength, amplitudes small and large, either way, at times early and late.
