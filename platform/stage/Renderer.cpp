@@ -72,11 +72,35 @@ struct Renderer::Drawn {
         attributes.assign(quad.attributes.begin(), quad.attributes.end());
         toTarget = item.toTarget;
         alpha = item.alpha;
-        texels = nullptr;
-        if (quad.heldTexture && quad.heldTexture->get() == quad.texture && quad.texture && !quad.effect && parts.empty()
+        const TexturePtr* held = heldTexels(item, parts.empty());
+        texels = held ? *held : nullptr;
+    }
+
+    // The node's hold on the item's texture when it is one whose texels are kept to be compared
+    // with the next frame's: small, nearest, drawn upright (whole, without parts) and without effect.
+    static const TexturePtr* heldTexels(const DrawItem& item, bool whole)
+    {
+        const Quad& quad = item.quad;
+        if (quad.heldTexture && quad.heldTexture->get() == quad.texture && quad.texture && !quad.effect && whole
             && item.toTarget.isAxisAligned() && quad.texture->filtering() == Filtering::nearest
             && (long long)quad.texture->width() * quad.texture->height() <= maxComparedTexels)
-            texels = *quad.heldTexture;
+            return quad.heldTexture;
+        return nullptr;
+    }
+
+    // Whether noting the item after this record would give this record again: most items of a
+    // frame are drawn just as in the last one, and their records are then kept as they are.
+    bool records(const DrawItem& item) const
+    {
+        const Quad& quad = item.quad;
+        if (node != item.node || texture != (quad.texture ? quad.texture->serial() : 0) || alpha != item.alpha
+            || blendMode != quad.blendMode || effect != quad.effect || !sameBits(toTarget, item.toTarget)
+            || !sameBits(rect, quad.rect) || !sameBits(color, quad.color) || !sameBits(colorBlendFactor, quad.colorBlendFactor)
+            || (effect && uniforms != effect->uniforms.revision()) || attributes.size() != quad.attributes.size()
+            || !std::equal(attributes.begin(), attributes.end(), quad.attributes.begin(), [](float a, float b) { return sameBits(a, b); }))
+            return false;
+        const TexturePtr* held = heldTexels(item, parts.empty());
+        return held ? texels == *held : !texels;
     }
 
     // Draws the same pixels but where the other's texture, of the same size, holds other texels.
@@ -395,10 +419,14 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
 {
     int width = m_art.width;
     int height = m_art.height;
+    // Every place holds a record: one of two frames ago, or one left over, to be written again.
+    std::size_t held = m_drawing.size();
     m_drawing.resize(items.size());
+    for (std::size_t i = held; i < items.size(); ++i)
+        m_drawing[i] = std::make_unique<Drawn>();
     if (!compare) {
         for (std::size_t i = 0; i < items.size(); ++i)
-            m_drawing[i].note(items[i], width, height, nullptr);
+            m_drawing[i]->note(items[i], width, height, nullptr);
         std::swap(m_drawn, m_drawing);
         return;
     }
@@ -413,27 +441,36 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<std::size_t> found;
         auto guess = std::size_t(std::ptrdiff_t(i) + moved);
-        if (guess < m_drawn.size() && m_drawn[guess].node == items[i].node) {
+        if (guess < m_drawn.size() && m_drawn[guess]->node == items[i].node) {
             found = guess;
         } else {
             if (m_drawnIndex.isEmpty())
-                m_drawnIndex.assign(m_drawn.size(), [&](std::size_t j) { return m_drawn[j].node; });
+                m_drawnIndex.assign(m_drawn.size(), [&](std::size_t j) { return m_drawn[j]->node; });
             found = m_drawnIndex.find(items[i].node);
             if (found)
                 moved = std::ptrdiff_t(*found) - std::ptrdiff_t(i);
         }
-        Drawn& now = m_drawing[i];
+        Drawn& now = *m_drawing[i];
         std::size_t level = levelOf(i, false);
         if (!found || m_matched[*found]) {
             now.note(items[i], width, height, nullptr);
             addDamage(now, level);
             continue;
         }
-        const Drawn& was = m_drawn[*found];
-        now.note(items[i], width, height, &was);
-        m_matched[*found] = true;
-        m_kept.push_back({ i, *found });
         std::size_t wasLevel = levelOf(*found, true);
+        m_matched[*found] = true;
+        if (level == wasLevel && m_drawn[*found]->records(items[i])) {
+            // The record moves over as it is; the one in its place is left to be written again.
+            std::swap(m_drawing[i], m_drawn[*found]);
+            m_kept.push_back({ i, *found, true });
+            const Drawn& kept = *m_drawing[i];
+            if (kept.effect && timeMoved)
+                addEffectDamage(items[i], kept.bounds, time, since, level);
+            continue;
+        }
+        const Drawn& was = *m_drawn[*found];
+        now.note(items[i], width, height, &was);
+        m_kept.push_back({ i, *found, false });
         // An item that passed a kept depth leaves one layer for another.
         if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
             addTexelDamage(items[i], *now.texels, *was.texels, level);
@@ -446,7 +483,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     }
     for (std::size_t j = 0; j < m_drawn.size(); ++j) {
         if (!m_matched[j])
-            addDamage(m_drawn[j], levelOf(j, true));
+            addDamage(*m_drawn[j], levelOf(j, true));
     }
     addReorderDamage();
     std::swap(m_drawn, m_drawing);
@@ -479,8 +516,9 @@ void Renderer::addReorderDamage()
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
         if (m_inRun[k])
             continue;
-        addDamage(m_drawn[m_kept[k].was], levelOf(m_kept[k].was, true));
-        addDamage(m_drawing[m_kept[k].now], levelOf(m_kept[k].now, false));
+        const Drawn& now = *m_drawing[m_kept[k].now];
+        addDamage(m_kept[k].moved ? now : *m_drawn[m_kept[k].was], levelOf(m_kept[k].was, true));
+        addDamage(now, levelOf(m_kept[k].now, false));
     }
 }
 
@@ -601,7 +639,7 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
     }
     for (std::size_t i = first; i < end; ++i) {
-        PixelBox bounds = m_drawn[i].bounds.intersected({ 0, 0, into.width, into.height });
+        PixelBox bounds = m_drawn[i]->bounds.intersected({ 0, 0, into.width, into.height });
         if (bounds.isEmpty())
             continue;
         m_itemBoxes.clear();
@@ -613,7 +651,7 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
                     m_itemBoxes.push_back(box);
             }
         }
-        keepWithinParts(m_drawn[i].parts, m_itemBoxes);
+        keepWithinParts(m_drawn[i]->parts, m_itemBoxes);
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
     }

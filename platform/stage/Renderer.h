@@ -178,14 +178,18 @@ private:
     // m_art, or m_post after a post effect.
     const Image* m_shown = nullptr;
     std::optional<Shown> m_lastArt;
-    std::vector<Drawn> m_drawn;
-    std::vector<Drawn> m_drawing;
+    // The records of the last frame's items and this one's, in drawing order; a record that did
+    // not change moves from one to the other without being written.
+    std::vector<std::unique_ptr<Drawn>> m_drawn;
+    std::vector<std::unique_ptr<Drawn>> m_drawing;
     NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;
-    // Items drawn in both frames: their places in this frame's order and in the last one's.
+    // Items drawn in both frames: their places in this frame's order and in the last one's, and
+    // whether the last frame's record moved over unchanged (it is then found at its new place).
     struct Kept {
         std::size_t now = 0;
         std::size_t was = 0;
+        bool moved = false;
     };
     std::vector<Kept> m_kept;
     // The longest runs of kept items in their old order: the last item of the shortest run of

@@ -37,19 +37,25 @@ void expectCoveredOnce(std::span<const PixelBox> boxes, const std::vector<PixelB
     }
 }
 
-// Moves the upper half of its sprite one texel right on every odd second; says so.
+// Moves the upper half of its sprite one texel right on every odd second; says so. The upper
+// half moves as many texels more as the sprite's "shift" says, the lower half as many as the
+// uniform "lower" says.
 std::shared_ptr<Effect> steppingEffect()
 {
     auto effect = std::make_shared<Effect>();
+    effect->attributes = { "shift" };
     auto upper = [](float v) { return v >= 0.5f; };
     auto step = [](double time) { return int(std::floor(time)) % 2; };
+    auto texels = [=](const EffectContext& context, float v) {
+        return upper(v) ? float(step(context.time)) + context.attributes[0] : context.uniforms.get<float>("lower");
+    };
     effect->function = [=](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
         for (std::size_t i = 0; i < coords.size(); ++i) {
-            float shift = upper(coords[i].v) ? float(step(context.time)) / float(context.texture.width()) : 0;
+            float shift = texels(context, coords[i].v) / float(context.texture.width());
             out[i] = context.texture.sample(coords[i].u - shift, coords[i].v);
         }
     };
-    effect->showsTexture = [=](const EffectContext& context, float v) { return !upper(v) || step(context.time) == 0; };
+    effect->showsTexture = [=](const EffectContext& context, float v) { return texels(context, v) == 0; };
     effect->changes = [=](const EffectContext& context, double since, std::vector<Rect>& changed) {
         if (step(context.time) != step(since))
             changed.push_back({ 0, 0.5, 1, 0.5 });
@@ -244,6 +250,15 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
         [&](int f) { backdrop->effect = f % 4 < 2 ? backdropEffect : nullptr; },
         // Another texture of the same size: a window sliding along a longer one.
         [&](int f) { sprites[3]->texture = Texture::sub(stripes(12, 5), { (f % 5) / 12.0, 0, 5 / 12.0, 1 }); },
+        // Each of the other things a sprite's look is made of, alone.
+        [&](int f) { swaying->setValue(float(f % 3), "shift"); },
+        [&](int f) { swaying->effect->uniforms.set("lower", float(f % 2)); },
+        [&](int f) {
+            sprites[5]->colorBlendFactor = 0.6;
+            sprites[5]->color = { f % 3 * 0.4, 0.5, 0.2, 1 };
+        },
+        [&](int f) { sprites[2]->anchorPoint = { f % 2 * 0.25, 0 }; },
+        [&](int f) { sprites[4]->size = { 4.0 + f % 3, 3 }; },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
