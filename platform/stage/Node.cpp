@@ -49,6 +49,7 @@ void Node::addChild(std::shared_ptr<Node> child)
         return;
     child->removeFromParent();
     child->m_parent = this;
+    countActionNodes(child->m_actionNodes);
     m_children.push_back(std::move(child));
 }
 
@@ -58,6 +59,7 @@ void Node::removeFromParent()
         return;
     auto& siblings = m_parent->m_children;
     auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
+    m_parent->countActionNodes(-m_actionNodes);
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
     if (found != siblings.end())
@@ -68,8 +70,24 @@ void Node::removeAllChildren()
 {
     auto children = std::move(m_children);
     m_children.clear();
-    for (auto& child : children)
+    for (auto& child : children) {
+        countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;
+    }
+}
+
+void Node::countActionNodes(std::ptrdiff_t change)
+{
+    if (change == 0)
+        return;
+    for (Node* node = this; node; node = node->m_parent)
+        node->m_actionNodes += change;
+}
+
+void Node::actionsChanged(bool had)
+{
+    if (had != hasActions())
+        countActionNodes(had ? -1 : 1);
 }
 
 Scene* Node::scene() const
@@ -116,24 +134,30 @@ void Node::run(const Action& action, std::string_view key)
     Scene* home = scene();
     running->runDuring = home ? home->m_evaluation : 0;
     running->started = running->runDuring != 0;
+    bool had = hasActions();
     m_actions.push_back(std::move(running));
+    actionsChanged(had);
 }
 
 void Node::removeAction(std::string_view key)
 {
+    bool had = hasActions();
     std::erase_if(m_actions, [key](const auto& running) {
         if (running->key != key)
             return false;
         running->cancelled = true;
         return true;
     });
+    actionsChanged(had);
 }
 
 void Node::removeAllActions()
 {
+    bool had = hasActions();
     for (auto& running : m_actions)
         running->cancelled = true;
     m_actions.clear();
+    actionsChanged(had);
 }
 
 bool Node::hasAction(std::string_view key) const
@@ -171,7 +195,9 @@ void Node::stepActions(double dt)
             continue;
         if (!running->cancelled) {
             running->cancelled = true;
+            bool had = hasActions();
             std::erase_if(m_actions, [running](const auto& action) { return action.get() == running; });
+            actionsChanged(had);
         }
     }
 }

@@ -72,6 +72,8 @@ public:
     void removeAction(std::string_view key);
     void removeAllActions();
     bool hasActions() const { return !m_actions.empty(); }
+    // Whether this node or one below it runs actions.
+    bool hasActionsBelow() const { return m_actionNodes > 0; }
     bool hasAction(std::string_view key) const;
 
     virtual bool isScene() const { return false; }
@@ -82,10 +84,17 @@ private:
 
     // Steps every action that was running when the call began; dt is already scaled by speed.
     void stepActions(double dt);
+    // Adds to the count of nodes running actions of this subtree and of those above it.
+    void countActionNodes(std::ptrdiff_t change);
+    // After m_actions changed from or to empty.
+    void actionsChanged(bool had);
 
     Node* m_parent = nullptr;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<std::shared_ptr<RunningAction>> m_actions;
+    // The nodes of this subtree, itself included, that run actions: a frame steps only the
+    // subtrees that have some.
+    std::ptrdiff_t m_actionNodes = 0;
 };
 
 }

@@ -18,8 +18,10 @@ void collect(Node& node, double speed, std::vector<Pending>& pending)
     double own = speed * node.speed;
     if (node.hasActions())
         pending.push_back({ node.weak_from_this().lock(), &node, own });
-    for (const auto& child : node.children())
-        collect(*child, own, pending);
+    for (const auto& child : node.children()) {
+        if (child->hasActionsBelow())
+            collect(*child, own, pending);
+    }
 }
 
 }

@@ -254,3 +254,78 @@ TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)
     EXPECT_EQ(recording->times, (std::vector<double> { 3, 4, 2, 5 }));
     EXPECT_DOUBLE_EQ(moved->position.x, 0.4);
 }
+
+namespace {
+
+// Whether the node says it has actions below it exactly when one of its subtree runs some.
+bool countsHold(const Node& node)
+{
+    bool any = node.hasActions();
+    for (const auto& child : node.children()) {
+        if (!countsHold(*child))
+            return false;
+        any = any || child->hasActionsBelow();
+    }
+    return node.hasActionsBelow() == any;
+}
+
+}
+
+// A frame steps only the subtrees that run actions: whatever moves nodes and actions about, each
+// node knows whether one below it runs some, and every running action steps once a frame.
+TEST_F(Stage, ActionsStepWhereverTheirNodesGo)
+{
+    auto branch = std::make_shared<Node>();
+    auto twig = std::make_shared<Node>();
+    auto leaf = std::make_shared<Node>();
+    auto other = std::make_shared<Node>();
+    twig->addChild(leaf);
+    scene->addChild(other);
+    int leafSteps = 0;
+    int twigSteps = 0;
+    bool twigCounts = false;
+    auto counting = [](int& steps) { return Action::repeatForever(Action::customAction(1, [&steps](Node&, double) { ++steps; })); };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "an action on a node outside the scene", [&] { leaf->run(counting(leafSteps), "count"); } },
+        { "its subtree joins a branch outside the scene", [&] { branch->addChild(twig); } },
+        { "the branch joins the scene", [&] { scene->addChild(branch); } },
+        { "the subtree moves to another parent", [&] { other->addChild(twig); } },
+        { "it leaves and comes back", [&] { twig->removeFromParent(); other->addChild(twig); } },
+        { "its parent's action ends while it runs on", [&] { twig->run(Action::moveBy(1, 0, 0.1)); } },
+        { "all children leave", [&] { other->removeAllChildren(); } },
+        { "and come back", [&] { branch->addChild(twig); } },
+        { "a block starts an action elsewhere", [&] {
+            leaf->run(Action::run([&] {
+                twig->run(counting(twigSteps));
+                twigCounts = true;
+            }));
+        } },
+        { "an action is removed by key", [&] { leaf->removeAction("count"); } },
+        { "and all of a node's actions", [&] {
+            twig->removeAllActions();
+            twigCounts = false;
+        } },
+        { "an action on the scene itself", [&] { scene->run(Action::wait(0.5)); } },
+        { "a node that ends its own run", [&] { leaf->run(Action::sequence({ Action::wait(0.1), Action::removeFromParent() })); } },
+    };
+    double time = 0;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        int leafBefore = leafSteps;
+        int twigBefore = twigSteps;
+        bool leafRuns = leaf->hasAction("count") && leaf->scene() == scene.get();
+        bool twigRuns = twigCounts && twig->scene() == scene.get();
+        scene->step(time += 0.2);
+        EXPECT_TRUE(countsHold(*scene));
+        EXPECT_TRUE(countsHold(*branch));
+        EXPECT_TRUE(countsHold(*twig));
+        EXPECT_EQ(leafSteps - leafBefore, leafRuns ? 1 : 0);
+        EXPECT_EQ(twigSteps - twigBefore, twigRuns ? 1 : 0);
+    }
+    scene->step(time += 0.2);
+    EXPECT_GT(twigSteps, 0);
+    EXPECT_EQ(leaf->parent(), nullptr);
+    EXPECT_TRUE(countsHold(*twig));
+    EXPECT_TRUE(countsHold(*scene));
+}
