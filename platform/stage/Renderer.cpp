@@ -557,16 +557,40 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
 
 void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level)
 {
+    // Animations show the same few textures over and over in one place: what one pair changes
+    // there is found once and kept.
+    auto sameChange = [&](const TexelChange& change) {
+        return change.now == now.serial() && change.was == was.serial() && sameBits(change.toTarget, item.toTarget)
+            && sameBits(change.rect, item.quad.rect);
+    };
+    auto kept = std::find_if(m_texelChanges.begin(), m_texelChanges.end(), sameChange);
+    if (kept == m_texelChanges.end()) {
+        if (m_texelChanges.size() < maxTexelChanges)
+            kept = m_texelChanges.insert(m_texelChanges.end(), TexelChange {});
+        else
+            kept = std::min_element(m_texelChanges.begin(), m_texelChanges.end(),
+                [](const TexelChange& a, const TexelChange& b) { return a.used < b.used; });
+        *kept = { now.serial(), was.serial(), item.toTarget, item.quad.rect, std::move(kept->boxes), 0 };
+        findTexelDamage(item, now, was, kept->boxes);
+    }
+    kept->used = ++m_texelChangeUses;
+    const PixelBox all { 0, 0, m_art.width, m_art.height };
+    for (const PixelBox& box : kept->boxes) {
+        if (PixelBox inside = box.intersected(all); !inside.isEmpty())
+            addDamage(inside, level);
+    }
+}
+
+void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::vector<PixelBox>& boxes)
+{
     // Differing texels closer than this along a row are one changed stretch.
     constexpr int texelGap = 4;
     const int width = now.width();
     const int height = now.height();
-    const PixelBox all { 0, 0, m_art.width, m_art.height };
+    boxes.clear();
     auto add = [&](int row, int first, int last) {
         Rect unit { double(first) / width, double(height - 1 - row) / height, double(last - first + 1) / width, 1.0 / height };
-        PixelBox box = Compositor::partBounds(item, unit).intersected(all);
-        if (!box.isEmpty())
-            addDamage(box, level);
+        boxes.push_back(Compositor::partBounds(item, unit));
     };
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* a = now.row(row);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/image/Image.h"
+#include "platform/stage/Affine.h"
 #include "platform/stage/Color.h"
 #include "platform/stage/Damage.h"
 #include "platform/stage/Geometry.h"
@@ -160,6 +161,8 @@ private:
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level);
     // Where an item that only shows another texture of the same size draws other texels.
     void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level);
+    // The same into boxes, which may reach past the art.
+    static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::vector<PixelBox>& boxes);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
@@ -203,6 +206,19 @@ private:
     std::vector<PixelBox> m_itemBoxes;
     std::vector<PixelBox> m_partBoxes;
     std::vector<Rect> m_effectChanges;
+    // The art pixels that showing one texture after another changes, for an item placed so, by
+    // the textures' serials; the least recently used gives way.
+    struct TexelChange {
+        std::uint64_t now = 0;
+        std::uint64_t was = 0;
+        Affine toTarget;
+        Rect rect;
+        std::vector<PixelBox> boxes;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t maxTexelChanges = 32;
+    std::vector<TexelChange> m_texelChanges;
+    std::uint64_t m_texelChangeUses = 0;
     Damage m_damage;
     // The background and the items below one of the scene's kept depths, composited alone;
     // what of it changed this frame; how many items lie below the depth in this frame and the

@@ -464,3 +464,39 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << change.texels.size() << " texels, back";
     }
 }
+
+// Animations show the same textures over and over: each sprite's frames, in turn and in place,
+// change the pixels they changed before there, and after a move where it stands now; another
+// sprite showing the same frames elsewhere changes its own pixels.
+TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
+{
+    auto scene = blackScene(64, 32);
+    std::vector<TexturePtr> frames;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Pixel> texels(std::size_t(8) * 6, Pixel { 20, 40, 60, 255 });
+        texels[std::size_t(k) * 9] = { 255, 0, 0, 255 };
+        texels[std::size_t(40 - k * 5)] = { 0, 255, 0, 255 };
+        frames.push_back(textureOf(8, 6, texels));
+    }
+    std::vector<std::shared_ptr<SpriteNode>> sprites;
+    for (Point at : { Point { 4, 4 }, Point { 30, 14 } }) {
+        auto sprite = std::make_shared<SpriteNode>(frames[0], Size { 16, 12 });
+        sprite->anchorPoint = { 0, 0 };
+        sprite->position = at;
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    Image device = Image::blank(128, 64);
+    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    for (int f = 0; f < 24; ++f) {
+        if (f == 12)
+            sprites[0]->position = { 9, 7 };
+        sprites[0]->texture = frames[std::size_t(f % 3)];
+        // The other one shows each frame after each of the others.
+        constexpr std::size_t shown[] = { 0, 1, 2, 0, 2, 1 };
+        sprites[1]->texture = frames[shown[f % 6]];
+        ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
+        ASSERT_EQ(device, renderAt(*scene, 128, 64, 2)) << "frame " << f;
+    }
+}
