@@ -217,6 +217,21 @@ private:
     Block m_block;
 };
 
+class EveryFrameState final : public ActionState {
+public:
+    using Block = std::function<void(Node&, double)>;
+    EveryFrameState(TimingMode, const Block& block) : m_block(block) { }
+    bool step(Node& node, double& dt, const bool&) override
+    {
+        if (m_block)
+            m_block(node, dt);
+        return false;
+    }
+
+private:
+    Block m_block;
+};
+
 class RunState final : public ActionState {
 public:
     RunState(TimingMode, const std::function<void()>& block) : m_block(block) { }
@@ -353,6 +368,7 @@ Action Action::customAction(double duration, std::function<void(Node&, double)> 
 {
     return describe<CustomState>(duration, std::move(block));
 }
+Action Action::everyFrame(std::function<void(Node&, double)> block) { return describe<EveryFrameState>(std::move(block)); }
 Action Action::run(std::function<void()> block) { return describe<RunState>(std::move(block)); }
 Action Action::removeFromParent() { return describe<RemoveState>(); }
 

@@ -53,6 +53,9 @@ public:
     // Calls block with the node and the elapsed time (0 up to duration, which it always
     // reaches) on every frame of its run.
     static Action customAction(double duration, std::function<void(Node&, double elapsed)> block);
+    // Calls block with the node and the time of each frame (as the node's actions see it) on
+    // every frame, without end: one action that moves many things on by the same time.
+    static Action everyFrame(std::function<void(Node&, double dt)> block);
     static Action run(std::function<void()> block);
     static Action removeFromParent();
 

@@ -15,6 +15,8 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace dioravel::VillageScene {
 
@@ -306,8 +308,46 @@ void addDust(HalfWorldScene& scene, int w, int h)
     auto dust = std::make_shared<Node>();
     dust->zPosition = dustZ;
     RandomSource& random = RandomSource::shared();
+    // One action moves every mote on, rather than one on each: a frame steps a single node for
+    // the dust's sixty-odd motes.
+    struct Mote {
+        std::shared_ptr<Node> node;
+        Point start;
+        Point velocity;
+        double lifetime = 0;
+        double age = 0;
+        double duration = 0;
+        double elapsed = 0;
+        // A mote's first step takes no time; one born on a frame takes its first on the next.
+        bool started = false;
+        bool bornThisFrame = false;
+
+        // On whole pixels (rounded half away from zero); a mote changes only when it steps
+        // into another one, taking its glow along then: in between it would change by a level or
+        // two.
+        Point at(double t) const { return { std::round(start.x + velocity.x * t), std::round(start.y + velocity.y * t) }; }
+        void place(double t) const
+        {
+            node->position = at(t);
+            double f = t / lifetime;
+            node->alpha = dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5);
+        }
+        // Whether the mote's life is over after dt more seconds of it.
+        bool step(double dt)
+        {
+            double time = started ? dt : 0;
+            started = true;
+            double end = elapsed + time;
+            bool done = end >= duration;
+            elapsed = done ? duration : end;
+            if (node->position != at(age + elapsed))
+                place(age + elapsed);
+            return done;
+        }
+    };
+    auto motes = std::make_shared<std::vector<Mote>>();
     std::weak_ptr<Node> weakDust = dust;
-    auto spawn = [weakDust, w, h, &random](double age) {
+    auto spawn = [weakDust, motes, w, h, &random](double age, bool onFrame) {
         auto emitter = weakDust.lock();
         if (!emitter)
             return;
@@ -317,31 +357,32 @@ void addDust(HalfWorldScene& scene, int w, int h)
         Point start { random.uniform(-w / 2.0, w / 2.0), random.uniform(-h / 2.0, h / 2.0) };
         double speed = random.uniform(dustSpeed - dustSpeedRange / 2, dustSpeed + dustSpeedRange / 2);
         double angle = random.uniform(dustAngle - dustAngleRange / 2, dustAngle + dustAngleRange / 2);
-        Point velocity { speed * std::cos(angle), speed * std::sin(angle) };
         auto particle = std::make_shared<SpriteNode>(mote);
         particle->blendMode = BlendMode::add;
-        // On whole pixels (rounded half away from zero); a mote changes only when it steps into
-        // another one, taking its glow along then: in between it would change by a level or two.
-        auto at = [start, velocity](double t) { return Point { std::round(start.x + velocity.x * t), std::round(start.y + velocity.y * t) }; };
-        auto place = [at, lifetime](Node& node, double t) {
-            node.position = at(t);
-            double f = t / lifetime;
-            node.alpha = dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5);
-        };
-        place(*particle, age);
-        particle->run(Action::sequence({
-            Action::customAction(lifetime - age,
-                [at, place, age](Node& node, double elapsed) {
-                    if (node.position != at(age + elapsed))
-                        place(node, age + elapsed);
-                }),
-            Action::removeFromParent(),
-        }));
+        Mote made { particle, start, { speed * std::cos(angle), speed * std::sin(angle) }, lifetime, age,
+            std::max(0.0, lifetime - age), 0, false, onFrame };
+        made.place(age);
+        motes->push_back(made);
         emitter->addChild(particle);
     };
     for (double born = -dustWarmUp; born < 0; born += 1 / dustRate)
-        spawn(-born);
-    dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0); }), Action::wait(1 / dustRate) })));
+        spawn(-born, false);
+    dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0, true); }), Action::wait(1 / dustRate) })));
+    // After the spawning, as the motes' own actions would come after their emitter's.
+    dust->run(Action::everyFrame([motes](Node& emitter, double dt) {
+        std::size_t kept = 0;
+        for (Mote& mote : *motes) {
+            // A mote taken away by anything else is left to it.
+            if (mote.node->parent() != &emitter)
+                continue;
+            bool over = !std::exchange(mote.bornThisFrame, false) && mote.step(dt);
+            if (over)
+                mote.node->removeFromParent();
+            else
+                (*motes)[kept++] = std::move(mote);
+        }
+        motes->resize(kept);
+    }));
     scene.sceneCamera().node->addChild(tagged(dust, "effects"));
 }
 

@@ -142,6 +142,17 @@ TEST_F(Stage, CustomActionsSeeElapsedTimeUpToTheirDuration)
     EXPECT_EQ(seen, (std::vector<double> { 0, 0.25, 1 }));
 }
 
+// Each frame's time as the node's actions see it, from the leftover of what came before, without end.
+TEST_F(Stage, EveryFrameSeesEachFramesTime)
+{
+    std::vector<double> seen;
+    node->speed = 2;
+    node->run(Action::sequence({ Action::wait(1), Action::everyFrame([&seen](Node&, double dt) { seen.push_back(dt); }) }));
+    stepAt({ 0, 0.75, 1.25, 2, 2 });
+    EXPECT_EQ(seen, (std::vector<double> { 0.5, 1, 1.5, 0 }));
+    EXPECT_TRUE(node->hasActions());
+}
+
 TEST_F(Stage, RemoveFromParentEndsTheNodesActions)
 {
     int after = 0;
