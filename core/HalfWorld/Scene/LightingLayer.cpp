@@ -44,13 +44,23 @@ std::shared_ptr<SpriteNode> additive(const TexturePtr& texture, double alpha, Po
 // lamps of a world whose light mood has them, were then most of what changed from frame to frame.
 constexpr double flickerLevels = 6;
 
+// A mote fades in and out over a few seconds, by up to six levels a frame where it is brightest,
+// and each change drew it again with the light it spreads: it fades in steps of this many 255ths,
+// a step every few frames, and moves a pixel at a time between them.
+constexpr double moteLevels = 12;
+
+// An alpha to the nearest step of `levels` 255ths.
+double inSteps(double alpha, double levels)
+{
+    return std::round(alpha * 255 / levels) * levels / 255;
+}
+
 // From high down to low over `duration` and back up, in steps of flickerLevels 255ths.
 Action flicker(double low, double high, double duration)
 {
     auto fade = [duration](double from, double to) {
         return Action::customAction(duration, [=](Node& node, double elapsed) {
-            double alpha = from + (to - from) * elapsed / duration;
-            node.alpha = std::round(alpha * 255 / flickerLevels) * flickerLevels / 255;
+            node.alpha = inSteps(from + (to - from) * elapsed / duration, flickerLevels);
         });
     };
     return Action::repeatForever(Action::sequence({ fade(high, low), fade(low, high) }));
@@ -202,7 +212,7 @@ void LightingLayer::addMotes(const Light::Look& look, CameraNode& camera, Size v
         double d = m_random.uniform(4, 8);
         double dx = m_random.uniform(-24, 24), dy = m_random.uniform(6, 26);
         std::weak_ptr<SpriteNode> weak = sprite;
-        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = 0.9 * std::sin(std::numbers::pi * t / d); });
+        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels); });
         Action relocate = Action::run([weak, somewhere] {
             if (auto node = weak.lock())
                 node->position = somewhere();

@@ -143,6 +143,43 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
     }
 }
 
+// Motes fade in and out in steps of twelve 255ths, each held for a few frames where the fade is
+// steepest, rather than changing by up to six levels on every frame; they still reach their
+// brightness.
+TEST(SceneLight, MotesFadeInStepsOfSeveralLevels)
+{
+    auto scene = lavaScene();
+    std::vector<const Node*> motes;
+    for (const auto& child : scene->sceneCamera().node->children()) {
+        if (child->zPosition == moteZ)
+            motes.push_back(child.get());
+    }
+    ASSERT_EQ(motes.size(), 34u);
+    constexpr int frames = 300; // ten seconds
+    constexpr double step = 12.0 / 255;
+    std::vector<double> high(motes.size(), 0), last(motes.size(), -1);
+    std::vector<int> changes(motes.size(), 0);
+    for (int f = 1; f <= frames; ++f) {
+        scene->step(f / 30.0);
+        for (std::size_t i = 0; i < motes.size(); ++i) {
+            double alpha = motes[i]->alpha;
+            EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "mote " << i << ", frame " << f;
+            high[i] = std::max(high[i], alpha);
+            changes[i] += f > 1 && alpha != last[i];
+            last[i] = alpha;
+        }
+    }
+    int shown = 0;
+    for (std::size_t i = 0; i < motes.size(); ++i) {
+        SCOPED_TRACE("mote " + std::to_string(i));
+        // A fade of four seconds at the least, up to 0.9 and down, is 38 steps.
+        EXPECT_LE(changes[i], 38 * (10 / 4 + 1));
+        shown += high[i] > 0.9 - step;
+    }
+    // Each waits at most four seconds, then is brightest half a fade of at most eight later.
+    EXPECT_EQ(shown, int(motes.size()));
+}
+
 // A prop lights the night at its glow points, or at its lit panes found by colour where it has
 // none and the world asks for the scan, and always at its window panes; y runs up in the scene.
 TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
