@@ -49,6 +49,19 @@ constexpr double flickerLevels = 6;
 // a step every few frames, and moves a pixel at a time between them.
 constexpr double moteLevels = 12;
 
+// A glint on the water brightens in this many steps and dims in as many, as a drawn sparkle does:
+// fading smoothly, each of the seventy changed on every frame of its fades, about a quarter of its
+// time, and drew again the light it spreads.
+constexpr int glintSteps = 3;
+
+// From one alpha to another over `duration`, in glintSteps equal steps.
+Action glint(double from, double to, double duration)
+{
+    return Action::customAction(duration, [=](Node& node, double elapsed) {
+        node.alpha = from + (to - from) * std::round(elapsed / duration * glintSteps) / glintSteps;
+    });
+}
+
 // An alpha to the nearest step of `levels` 255ths.
 double inSteps(double alpha, double levels)
 {
@@ -245,7 +258,7 @@ void LightingLayer::addWaterSparkles(const Light::Look& look)
                 node->position = { std::round(spot.x + m_random.uniform(-24, 24)), height - std::round(spot.y + m_random.uniform(-24, 24)) };
         });
         sprite->run(Action::repeatForever(Action::sequence({ relocate, Action::wait(m_random.uniform(0.2, 3.5)),
-            Action::fadeAlphaTo(0.9, 0.25), Action::fadeAlphaTo(0, 0.45) })));
+            glint(0, 0.9, 0.25), glint(0.9, 0, 0.45) })));
         m_world.addChild(tagLayer(sprite, "effects"));
     }
 }

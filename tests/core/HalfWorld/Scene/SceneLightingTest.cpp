@@ -180,6 +180,48 @@ TEST(SceneLight, MotesFadeInStepsOfSeveralLevels)
     EXPECT_EQ(shown, int(motes.size()));
 }
 
+// Glints on open water brighten in three steps and dim in three, as a drawn sparkle does, rather
+// than changing on every frame of their fades; each reaches its brightness.
+TEST(SceneLight, GlintsOnTheWaterStepInThirds)
+{
+    Theme theme = test::plainTheme();
+    theme.spec.snow = false;
+    theme.spec.frozenSea = false;
+    theme.spec.sea = WorldSpec::SeaSide::west;
+    auto map = std::make_shared<WorldMap>(theme, 16, 40, 30);
+    map->fill(10, 8, 12, 10, Tile::water);
+    map->spawn = { 40, 40 };
+    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map);
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene->didMove();
+    std::vector<const Node*> glints;
+    for (const auto& child : scene->children()) {
+        if (child->zPosition == sparkleZ)
+            glints.push_back(child.get());
+    }
+    ASSERT_EQ(glints.size(), 70u);
+    constexpr int frames = 300; // ten seconds
+    constexpr double step = 0.3;
+    std::vector<double> high(glints.size(), 0), last(glints.size(), 0);
+    std::vector<int> changes(glints.size(), 0);
+    for (int f = 1; f <= frames; ++f) {
+        scene->step(f / 30.0);
+        for (std::size_t i = 0; i < glints.size(); ++i) {
+            double alpha = glints[i]->alpha;
+            EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "glint " << i << ", frame " << f;
+            high[i] = std::max(high[i], alpha);
+            changes[i] += alpha != last[i];
+            last[i] = alpha;
+        }
+    }
+    for (std::size_t i = 0; i < glints.size(); ++i) {
+        SCOPED_TRACE("glint " + std::to_string(i));
+        // Six changes a glint, which takes 0.9 s at the least with its wait.
+        EXPECT_LE(changes[i], 6 * (10 / 0.9 + 1));
+        EXPECT_NEAR(high[i], 0.9, 1e-9);
+    }
+}
+
 // A prop lights the night at its glow points, or at its lit panes found by colour where it has
 // none and the world asks for the scan, and always at its window panes; y runs up in the scene.
 TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
