@@ -209,15 +209,20 @@ public:
     struct Shifts {
         double time = 0;
         float amplitude = 0;
+        std::uint64_t picture = 0;
         bool known = false;
         std::vector<std::int16_t> values; // by moving cell
         std::vector<std::uint8_t> rowMoves; // by row: whether any cell of it is shifted
     };
 
-    SwayTable(const TexturePtr& mask, Vec2 cellSize)
+    // `showsTexels`: the sprite is drawn one texel per pixel, each cell showing the texel its
+    // shift names, so that a cell among texels of its own bytes as far as it can move shows the
+    // same at any shift and is left out.
+    SwayTable(const TexturePtr& mask, Vec2 cellSize, bool showsTexels)
         : texel(cellSize)
         , columns(clampToInt(std::ceil(1 / texel[0]), 1, maxGridSide))
         , rows(clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide))
+        , m_showsTexels(showsTexels)
     {
         strength.assign(std::size_t(columns) * std::size_t(rows), 0);
         TextureSampler sampler(mask.get(), {});
@@ -262,19 +267,30 @@ public:
         return m_settings;
     }
 
-    const Shifts& at(double time, float amplitude)
+    // The picture a cell's texels are looked at in: the sprite's own, when it shows its texels
+    // and has one per cell.
+    const Texture* shownPicture(const Settings& settings) const
     {
+        const Texture* picture = settings.picture.get();
+        return m_showsTexels && picture && picture->width() == columns && picture->height() == rows ? picture : nullptr;
+    }
+
+    const Shifts& at(double time, const Settings& settings)
+    {
+        float amplitude = settings.amplitude;
+        const Texture* picture = shownPicture(settings);
+        std::uint64_t pictureSerial = picture ? picture->serial() : 0;
         for (std::size_t i = 0; i < m_shifts.size(); ++i) {
             const Shifts& held = m_shifts[i];
-            if (held.known && sameBits(held.time, time) && sameBits(held.amplitude, amplitude)) {
+            if (held.known && sameBits(held.time, time) && sameBits(held.amplitude, amplitude) && held.picture == pictureSerial) {
                 m_newest = i;
                 return held;
             }
         }
-        findMoving(amplitude);
+        findMoving(amplitude, picture);
         m_newest = 1 - m_newest;
         Shifts& shifts = m_shifts[m_newest];
-        shifts = { time, amplitude, true, std::move(shifts.values), std::move(shifts.rowMoves) };
+        shifts = { time, amplitude, pictureSerial, true, std::move(shifts.values), std::move(shifts.rowMoves) };
         shifts.values.resize(moving.size());
         shifts.rowMoves.assign(std::size_t(rows), 0);
         movingShifts(timeTerms(time), phases, amplitude, shifts.values.data());
@@ -304,14 +320,33 @@ public:
     }
 
 private:
-    // Lists the cells strong enough to move at the amplitude, when that changed; shifts worked
-    // out for other cells are then forgotten.
-    void findMoving(float amplitude)
+    // Whether the cell shows the same bytes at every shift it can take: the texels as far as its
+    // reach (and one more, for the rounding of a scaled sprite) either way are all its own.
+    bool showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
+    {
+        // The wave stays within 1, so a shift never exceeds the reach and a half.
+        int reach = int(float(strength) / 255.0f * std::fabs(amplitude) + 1.5f) + 1;
+        const std::uint8_t* row = picture.row(rows - 1 - cy);
+        const std::uint8_t* own = row + cx * 4;
+        for (int x = std::max(0, cx - reach); x <= std::min(columns - 1, cx + reach); ++x) {
+            if (std::memcmp(row + x * 4, own, 4) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Lists the cells strong enough to move at the amplitude, and which show the difference in
+    // the picture when there is one, when either changed; shifts worked out for other cells are
+    // then forgotten.
+    void findMoving(float amplitude, const Texture* picture)
     {
         int least = leastMovingStrength(amplitude);
-        if (least == m_leastMoving)
+        std::uint64_t pictureSerial = picture ? picture->serial() : 0;
+        if (least == m_leastMoving && (!picture || sameBits(amplitude, m_movingAmplitude)) && pictureSerial == m_movingPicture)
             return;
         m_leastMoving = least;
+        m_movingAmplitude = amplitude;
+        m_movingPicture = pictureSerial;
         for (Shifts& shifts : m_shifts)
             shifts.known = false;
         moving.clear();
@@ -320,7 +355,7 @@ private:
         for (int cy = 0; cy < rows; ++cy) {
             for (int cx = 0; cx < columns; ++cx) {
                 std::size_t i = std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
-                if (strength[i] == 0 || strength[i] < least)
+                if (strength[i] == 0 || strength[i] < least || (picture && showsAlike(*picture, cx, cy, strength[i], amplitude)))
                     continue;
                 moving.push_back(std::uint32_t(i));
                 phases.push(phaseTerms(phaseAt(float(cx) + 0.5f, float(cy) + 0.5f)), strength[i]);
@@ -332,7 +367,11 @@ private:
     std::array<Shifts, 2> m_shifts;
     std::size_t m_newest = 0;
     Settings m_settings;
+    bool m_showsTexels = false;
     int m_leastMoving = -1;
+    // What the moving cells were last listed for.
+    float m_movingAmplitude = 0;
+    std::uint64_t m_movingPicture = 0;
 };
 
 // Cells closer than this along a row are reported as one changed stretch.
@@ -341,14 +380,12 @@ constexpr int changeGap = 4;
 // The stretches of each row whose shifts differ between two times, in the unit square. With
 // `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
 // way, as the plain texture or through the effect, and the two may round a texel apart where the
-// sprite is scaled. With a `picture` of one texel per cell, drawn one texel per pixel, a cell
-// whose two shifts name texels of the same bytes shows the same and is left out: swaying
-// foliage of one colour moves over itself.
+// sprite is scaled. With the `picture` whose texels the cells show, a cell whose two shifts name
+// texels of the same bytes shows the same and is left out: swaying foliage of one colour moves
+// over itself.
 void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
     const Texture* picture, std::vector<Rect>& changed)
 {
-    if (picture && (picture->width() != table.columns || picture->height() != table.rows))
-        picture = nullptr;
     for (int row = 0; row < table.rows; ++row) {
         if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
             changed.push_back({ 0, row * double(table.texel[1]), 1, double(table.texel[1]) });
@@ -503,7 +540,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     if (!usableTexel(cellSize))
         cellSize = defaultTexel;
 
-    auto table = std::make_shared<SwayTable>(mask, cellSize);
+    auto table = std::make_shared<SwayTable>(mask, cellSize, still == StillRows::throughEffect);
     auto effect = std::make_shared<Effect>();
     effect->uniforms.set("u_mask", mask);
     effect->uniforms.set("u_amp", amp);
@@ -516,7 +553,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         if (coords.empty())
             return;
         const SwayTable::Settings& settings = table->settings(context.uniforms);
-        const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
+        const SwayTable::Shifts& shifts = table->at(context.time, settings);
         const PixelMath::Shade& shade = settings.shade;
         // Drawn one picture pixel per device pixel, the common case: whole texel indices along the row.
         const Texture* picture = settings.picture.get();
@@ -587,7 +624,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     if (still == StillRows::plain) {
         effect->showsTexture = [table](const EffectContext& context, float v) {
             const SwayTable::Settings& settings = table->settings(context.uniforms);
-            const SwayTable::Shifts& shifts = table->at(context.time, settings.amplitude);
+            const SwayTable::Shifts& shifts = table->at(context.time, settings);
             return !settings.shade.tinted && !shifts.rowMoves[std::size_t(table->rowOf(v))];
         };
     }
@@ -606,14 +643,13 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->changes = [table, answer, still](const EffectContext& context, double since, std::vector<Rect>& changed) {
         const SwayTable::Settings& settings = table->settings(context.uniforms);
         bool plainRows = still == StillRows::plain && !settings.shade.tinted;
-        // The sprite drawn one texel per pixel shows each cell's texel as it is.
-        const Texture* picture = still == StillRows::throughEffect ? settings.picture.get() : nullptr;
+        const Texture* picture = table->shownPicture(settings);
         std::uint64_t pictureSerial = picture ? picture->serial() : 0;
         Answer& last = *answer;
         if (!last.known || !sameBits(last.time, context.time) || !sameBits(last.since, since)
             || !sameBits(last.amplitude, settings.amplitude) || last.plainRows != plainRows || last.picture != pictureSerial) {
-            const SwayTable::Shifts& before = table->at(since, settings.amplitude);
-            const SwayTable::Shifts& now = table->at(context.time, settings.amplitude);
+            const SwayTable::Shifts& before = table->at(since, settings);
+            const SwayTable::Shifts& now = table->at(context.time, settings);
             last.changed.clear();
             changedCells(*table, now, before, plainRows, picture, last.changed);
             last = { context.time, since, settings.amplitude, plainRows, pictureSerial, true, std::move(last.changed) };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -266,6 +267,64 @@ TEST(FoliageSway, AShiftOntoTheSameColourChangesNothing)
     }
     EXPECT_GT(alike, 0);
     EXPECT_GT(unlike, 0);
+}
+
+// Drawn one texel per pixel, cells among texels of their own colour as far as they sway are left
+// out of the sway: every cell still shows the texel its shift names, and what changes between
+// two frames is reported, for red texels alone and side by side at several distances from
+// green, at amplitudes that reach one texel and several.
+TEST(FoliageSway, CellsAmongTheirOwnColourShowWhatTheirShiftsName)
+{
+    constexpr int width = 64;
+    constexpr int height = 2;
+    Image picture = Image::blank(width, height);
+    Image mask = Image::blank(width, height);
+    paint(picture, 0, 0, width, height, { 40, 160, 40, 255 });
+    paint(mask, 0, 0, width, height, { 255, 255, 255, 255 });
+    for (int x : { 10, 30, 31, 47 })
+        paint(picture, x, 0, 1, 1, { 200, 30, 30, 255 });
+    paint(picture, 20, 1, 1, 1, { 200, 30, 30, 255 });
+    auto texture = Texture::make(picture);
+    for (float amplitude : { 1.0f, 2.5f, 4.2f }) {
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        auto effect = FoliageSway::attach(*sprite, FoliageSway::texture(mask), amplitude, std::nullopt,
+            FoliageSway::StillRows::throughEffect);
+        // What the cell at (column, picture row) shows at the time: the texel its own shift names.
+        auto expected = [&](double time, int column, int row) {
+            int shift = FoliageSway::shift(time, float(column) + 0.5f, float(height - 1 - row) + 0.5f, 1, amplitude);
+            const std::uint8_t* texel = picture.pixel(std::clamp(column - shift, 0, width - 1), row);
+            return Pixel { texel[0], texel[1], texel[2], texel[3] };
+        };
+        int reported = 0;
+        for (int frame = 1; frame < 150; ++frame) {
+            double time = frame / 30.0;
+            double since = (frame - 1) / 30.0;
+            EffectContext context { time, TextureSampler(texture.get(), {}), effect->uniforms, {} };
+            std::vector<Rect> changed;
+            effect->changes(context, since, changed);
+            reported += int(changed.size());
+            for (int row = 0; row < height; ++row) {
+                std::vector<TexCoord> coords;
+                for (int column = 0; column < width; ++column)
+                    coords.push_back({ (float(column) + 0.5f) / width, (float(height - 1 - row) + 0.5f) / height });
+                std::vector<Pixel> out(coords.size());
+                effect->function(context, coords, out);
+                for (int column = 0; column < width; ++column) {
+                    ASSERT_EQ(out[std::size_t(column)], expected(time, column, row))
+                        << "amplitude " << amplitude << " at " << time << ", cell " << column << ", " << row;
+                    if (expected(time, column, row) == expected(since, column, row))
+                        continue;
+                    // A change shows only inside what was reported.
+                    Point centre { (column + 0.5) / width, (height - 1 - row + 0.5) / height };
+                    bool inside = std::any_of(changed.begin(), changed.end(), [&](const Rect& rect) {
+                        return centre.x >= rect.minX() && centre.x < rect.maxX() && centre.y >= rect.minY() && centre.y < rect.maxY();
+                    });
+                    ASSERT_TRUE(inside) << "amplitude " << amplitude << " at " << time << ", cell " << column << ", " << row;
+                }
+            }
+        }
+        EXPECT_GT(reported, 0) << amplitude;
+    }
 }
 
 // Every swaying cell of a picture drawn one pixel per cell shows the texel its own shift names:
