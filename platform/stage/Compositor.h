@@ -204,6 +204,9 @@ private:
     // (as tintedTexels gives them) when not null; none when its translation is not whole pixels, or the first time
     // a quad much larger than what it draws is seen, or it is too large to keep.
     const KeptSamples* stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const PixelMath::Shade& shade);
+    // A whole number of pixels, not beyond any target: a pixel centre less it stays exactly half
+    // a pixel off a whole number.
+    static bool wholePlace(double value);
     // Where each covered pixel's centre falls across the quad, from its left edge (0) to its
     // right (1), into m_us.
     void findUs(const Span& span);

@@ -147,6 +147,12 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     const Texture& texture = *quad.texture;
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     bool oneToOne = nearestColumns(span, texture);
+    // Upright one texel per pixel at whole places, the texture rows follow the target rows as the
+    // columns do (see nearestColumns).
+    const Affine& map = item.toTarget;
+    bool rowsFollow = m_shortcuts && map.d == -1 && quad.rect.height == texture.height() && wholePlace(map.ty)
+        && wholePlace(quad.rect.minY());
+    int firstRow = rowsFollow ? span.top + texture.height() + int(quad.rect.minY()) - int(map.ty) : 0;
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
         // tinted (clear texels as zeros, which change nothing), and blended as bytes.
@@ -169,7 +175,7 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         for (const Part& part : m_parts) {
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
             for (int row = part.top; row < part.bottom; ++row) {
-                int textureRow = texelIndex(1 - span.vAt(row), texture.height());
+                int textureRow = rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
                 std::uint8_t* out = target.pixel(part.left, row);
                 if (oneToOne) {
                     blendRow<mode>(texture, textureRow, m_firstColumn + int(part.first), part.count, out, shade, m_shortcuts);
@@ -294,6 +300,11 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     return &kept.samples;
 }
 
+bool Compositor::wholePlace(double value)
+{
+    return value == std::floor(value) && std::abs(value) < farPixel;
+}
+
 void Compositor::findUs(const Span& span)
 {
     m_us.resize(std::size_t(span.count));
@@ -305,8 +316,7 @@ bool Compositor::nearestColumns(const Span& span, const Texture& texture)
 {
     const Affine& map = *span.map;
     const Rect& rect = *span.rect;
-    auto whole = [](double value) { return value == std::floor(value) && std::abs(value) < farPixel; };
-    if (m_shortcuts && map.a == 1 && rect.width == texture.width() && whole(map.tx) && whole(rect.minX())) {
+    if (m_shortcuts && map.a == 1 && rect.width == texture.width() && wholePlace(map.tx) && wholePlace(rect.minX())) {
         // One texel per pixel at whole places: a column's centre lies half a texel into texel
         // k = column - tx - minX, so u * width is k + 0.5, off by far less than a half after the
         // division and product, and its floor is k; covered columns lie inside the texture.

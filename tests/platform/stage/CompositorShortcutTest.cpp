@@ -200,10 +200,10 @@ TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
     expectShortcutsDrawAsPlainPaths(stretched);
 }
 
-// Nearest textures drawn one texel per pixel, whose texel columns are worked out from the first,
-// draw what finding each column's texel draws: at whole places and beside them, with the quad's
-// left edge at whole and half pixels, part of a larger texture, mirrored, reaching past the
-// target's edges, through an effect or not, however they blend and through whatever clips.
+// Nearest textures drawn one texel per pixel, whose texel columns and rows are worked out from
+// the first, draw what finding each pixel's texel draws: at whole places and beside them, with
+// the quad's edges at whole and half pixels, part of a larger texture, mirrored, reaching past
+// the target's edges, through an effect or not, however they blend and through whatever clips.
 TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
 {
     TexturePtr whole = texture(23, 17, Filtering::nearest);
@@ -213,20 +213,23 @@ TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
     struct Case {
         const Texture* texture;
         double left;
+        double bottom;
         double x;
         double y;
         double xScale;
+        double yScale = -1;
     };
     const Case cases[] = {
-        { whole.get(), 0, 30, 40, 1 },
-        { whole.get(), -11, 48, 36, 1 },
-        { whole.get(), -11.5, 48, 36, 1 },
-        { whole.get(), -11, 48.5, 36.25, 1 },
-        { whole.get(), 0, -9, -4, 1 },
-        { whole.get(), 0, 85, 66, 1 },
-        { whole.get(), -4, 60, 10, -1 },
-        { part.get(), -6, 40, 30, 1 },
-        { part.get(), 3, 1, 70, 1 },
+        { whole.get(), 0, 0, 30, 40, 1 },
+        { whole.get(), -11, -8, 48, 36, 1 },
+        { whole.get(), -11.5, -8.5, 48, 36, 1 },
+        { whole.get(), -11, -8, 48.5, 36.25, 1 },
+        { whole.get(), 0, 0, -9, -4, 1 },
+        { whole.get(), 0, 0, 85, 66, 1 },
+        { whole.get(), -4, 0, 60, 10, -1 },
+        { whole.get(), -4, 2, 60, 10, 1, 1 },
+        { part.get(), -6, -4, 40, 30, 1 },
+        { part.get(), 3, 5, 1, 70, 1 },
     };
     Compositor fast;
     Compositor plain(false);
@@ -238,12 +241,12 @@ TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
                         for (const std::vector<PixelBox>& clips : clipSets) {
                             DrawItem item;
                             item.quad.texture = drawn.texture;
-                            item.quad.rect = { drawn.left, 0, double(drawn.texture->width()), double(drawn.texture->height()) };
+                            item.quad.rect = { drawn.left, drawn.bottom, double(drawn.texture->width()), double(drawn.texture->height()) };
                             item.quad.color = { 0.9, 0.4, 0.2, 0.7 };
                             item.quad.colorBlendFactor = tint;
                             item.quad.blendMode = mode;
                             item.quad.effect = effect;
-                            item.toTarget = { drawn.xScale, 0, 0, -1, drawn.x, drawn.y };
+                            item.toTarget = { drawn.xScale, 0, 0, drawn.yScale, drawn.x, drawn.y };
                             item.alpha = alpha;
                             auto [quick, each] = drawnBothWays(fast, plain, item, 1, clips);
                             ASSERT_EQ(quick.pixels, each.pixels)
