@@ -37,10 +37,15 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
 
 // The same eight pixels at a time, each register's bytes reordered by one shuffle; the last
 // pixels through a mask.
+// The byte shuffle that swaps red and blue in each pixel of a register.
+[[gnu::target("avx2")]] inline __m256i redBlueSwap()
+{
+    return _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+}
+
 [[gnu::target("avx2")]] void copySwappedWide(const std::uint8_t* source, int count, std::uint8_t* out)
 {
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8,
-        11, 14, 13, 12, 15);
+    const __m256i order = redBlueSwap();
     constexpr int block = 8;
     int done = 0;
     for (; done + block <= count; done += block) {
@@ -100,12 +105,42 @@ void copyRow(const std::uint8_t* art, int first, int end, PixelOrder order, std:
         copySwapped(source, end - first, out);
 }
 
+// At zoom 2: the art pixels whose both device pixels lie inside [first, end), eight at a time,
+// each register of them unpacked into two of pixels side by side; the pixels at either end as
+// expandRow does them.
+[[gnu::target("avx2")]] void expandRowDoubled(const std::uint8_t* art, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
+{
+    constexpr int zoom = 2;
+    constexpr int block = 8;
+    // The first device column that starts an art pixel, and the art pixel there.
+    int column = first + (first + shift) % zoom;
+    int source = (column + shift) / zoom;
+    if (column > first)
+        repeatPixel<0>(device + first * 4, loadPixel(art + (source - 1) * 4, order), std::min(end, column) - first);
+    const __m256i swap = redBlueSwap();
+    for (; column + block * zoom <= end; column += block * zoom, source += block) {
+        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(art + std::ptrdiff_t(source) * 4));
+        if (order == PixelOrder::bgra)
+            pixels = _mm256_shuffle_epi8(pixels, swap);
+        // Within each 128-bit lane: pixels 0 0 1 1 and 2 2 3 3 of its four.
+        __m256i low = _mm256_unpacklo_epi32(pixels, pixels);
+        __m256i high = _mm256_unpackhi_epi32(pixels, pixels);
+        auto* out = reinterpret_cast<__m256i*>(device + std::ptrdiff_t(column) * 4);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    for (; column < end; column += zoom, ++source)
+        repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), std::min(zoom, end - column));
+}
+
 void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
     switch (zoom) {
     case 1:
         return copyRow(art, first, end, order, device);
     case 2:
+        if (CpuFeatures::hasAvx2())
+            return expandRowDoubled(art, shift, first, end, order, device);
         return expandRow<2>(art, zoom, shift, first, end, order, device);
     case 3:
         return expandRow<3>(art, zoom, shift, first, end, order, device);
