@@ -5,13 +5,6 @@
 
 namespace dioravel {
 
-PixelBox PixelBox::intersected(const PixelBox& other) const
-{
-    PixelBox box { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-        std::min(bottom, other.bottom) };
-    return box.isEmpty() ? PixelBox {} : box;
-}
-
 PixelBox PixelBox::united(const PixelBox& other) const
 {
     if (other.isEmpty())

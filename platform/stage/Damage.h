@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,7 +24,13 @@ struct PixelBox {
         return !isEmpty() && !other.isEmpty() && left < other.right && other.left < right && top < other.bottom
             && other.top < bottom;
     }
-    PixelBox intersected(const PixelBox& other) const;
+    // Inline: painting intersects every item's bounds with every box it meets.
+    PixelBox intersected(const PixelBox& other) const
+    {
+        PixelBox box { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom) };
+        return box.isEmpty() ? PixelBox {} : box;
+    }
     // The smallest box holding both; an empty box adds nothing.
     PixelBox united(const PixelBox& other) const;
 
