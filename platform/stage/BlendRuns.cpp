@@ -78,8 +78,9 @@ void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, u
 
 namespace {
 
-// Eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes widened to words
-// within its 128-bit lane and packed back the same way.
+// Below, eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes widened to
+// words within its 128-bit lane and packed back the same way.
+
 // round(x / 255) as div255 gives it: (t + (t >> 8)) >> 8 is the high word of t x 257, the
 // fraction t / 256 adding nothing past the whole t + (t >> 8) below a multiple of 256.
 [[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)

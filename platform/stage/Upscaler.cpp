@@ -35,14 +35,14 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
     }
 }
 
-// The same eight pixels at a time, each register's bytes reordered by one shuffle; the last
-// pixels through a mask.
 // The byte shuffle that swaps red and blue in each pixel of a register.
 [[gnu::target("avx2")]] inline __m256i redBlueSwap()
 {
     return _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
 }
 
+// The same eight pixels at a time, each register's bytes reordered by one shuffle; the last
+// pixels through a mask.
 [[gnu::target("avx2")]] void copySwappedWide(const std::uint8_t* source, int count, std::uint8_t* out)
 {
     const __m256i order = redBlueSwap();
