@@ -435,15 +435,22 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     bool timeMoved = !sameBits(time, since);
     m_kept.clear();
     // Most frames draw the same nodes in the same order, or with a few come or gone: each item is
-    // looked for first as far from its last place as the one before it stood, and further only
-    // when not there.
+    // looked for first as far from its last place as the one before it stood, then a little
+    // further on (the ones between went), and among all only when not there. A node is drawn
+    // once, so where it is found is its place.
+    constexpr std::size_t wentAtOnce = 2;
+    auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawn.size() && m_drawn[place]->node == node; };
     std::ptrdiff_t moved = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<std::size_t> found;
         auto guess = std::size_t(std::ptrdiff_t(i) + moved);
-        if (guess < m_drawn.size() && m_drawn[guess]->node == items[i].node) {
-            found = guess;
-        } else {
+        for (std::size_t went = 0; went <= wentAtOnce && !found; ++went) {
+            if (drawnAt(guess + went, items[i].node)) {
+                found = guess + went;
+                moved += std::ptrdiff_t(went);
+            }
+        }
+        if (!found) {
             if (m_drawnIndex.isEmpty())
                 m_drawnIndex.assign(m_drawn.size(), [&](std::size_t j) { return m_drawn[j]->node; });
             found = m_drawnIndex.find(items[i].node);
@@ -460,8 +467,10 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         std::size_t wasLevel = levelOf(*found, true);
         m_matched[*found] = true;
         if (level == wasLevel && m_drawn[*found]->records(items[i])) {
-            // The record moves over as it is; the one in its place is left to be written again.
+            // The record moves over as it is; the one in its place is left to be written again,
+            // and to be found for no node meanwhile.
             std::swap(m_drawing[i], m_drawn[*found]);
+            m_drawn[*found]->node = nullptr;
             m_kept.push_back({ i, *found, true });
             const Drawn& kept = *m_drawing[i];
             if (kept.effect && timeMoved)
