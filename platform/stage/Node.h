@@ -38,6 +38,18 @@ public:
     bool isHidden = false;
     // Multiplies the time of this node's and its descendants' actions.
     double speed = 1;
+
+private:
+    struct RunningAction;
+    // Held next to the fields above: a frame reads these of every node it walks, and few others.
+    // The nodes of this subtree, itself included, that run actions: a frame steps only the
+    // subtrees that have some.
+    std::ptrdiff_t m_actionNodes = 0;
+    Node* m_parent = nullptr;
+    std::vector<std::shared_ptr<Node>> m_children;
+    std::vector<std::shared_ptr<RunningAction>> m_actions;
+
+public:
     std::string name;
     UserData userData;
 
@@ -80,7 +92,6 @@ public:
 
 private:
     friend class Scene;
-    struct RunningAction;
 
     // Steps every action that was running when the call began; dt is already scaled by speed.
     void stepActions(double dt);
@@ -88,13 +99,6 @@ private:
     void countActionNodes(std::ptrdiff_t change);
     // After m_actions changed from or to empty.
     void actionsChanged(bool had);
-
-    Node* m_parent = nullptr;
-    std::vector<std::shared_ptr<Node>> m_children;
-    std::vector<std::shared_ptr<RunningAction>> m_actions;
-    // The nodes of this subtree, itself included, that run actions: a frame steps only the
-    // subtrees that have some.
-    std::ptrdiff_t m_actionNodes = 0;
 };
 
 }
