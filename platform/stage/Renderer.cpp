@@ -45,6 +45,9 @@ struct Renderer::Drawn {
     std::uint8_t alpha = 0;
     // A small nearest texture drawn upright without effect, held until the next frame.
     TexturePtr texels;
+    // The node's own hold on its texture, where it has one, kept with the record: while it is,
+    // the texture is known again by its address alone.
+    TexturePtr holding;
 
     // With what the same node drew last frame into a picture of the same size, whose pixels are
     // taken again when it stands and covers where it did.
@@ -74,6 +77,14 @@ struct Renderer::Drawn {
         alpha = item.alpha;
         const TexturePtr* held = heldTexels(item, parts.empty());
         texels = held ? *held : nullptr;
+        const TexturePtr* holder = holderOf(quad);
+        holding = holder ? *holder : nullptr;
+    }
+
+    // The node's own hold on the quad's texture, when it has one.
+    static const TexturePtr* holderOf(const Quad& quad)
+    {
+        return quad.texture && quad.heldTexture && quad.heldTexture->get() == quad.texture ? quad.heldTexture : nullptr;
     }
 
     // The node's hold on the item's texture when it is one whose texels are kept to be compared
@@ -81,8 +92,7 @@ struct Renderer::Drawn {
     static const TexturePtr* heldTexels(const DrawItem& item, bool whole)
     {
         const Quad& quad = item.quad;
-        if (quad.heldTexture && quad.heldTexture->get() == quad.texture && quad.texture && !quad.effect && whole
-            && item.toTarget.isAxisAligned() && quad.texture->filtering() == Filtering::nearest
+        if (holderOf(quad) && !quad.effect && whole && item.toTarget.isAxisAligned() && quad.texture->filtering() == Filtering::nearest
             && (long long)quad.texture->width() * quad.texture->height() <= maxComparedTexels)
             return quad.heldTexture;
         return nullptr;
@@ -93,14 +103,17 @@ struct Renderer::Drawn {
     bool records(const DrawItem& item) const
     {
         const Quad& quad = item.quad;
-        if (node != item.node || texture != (quad.texture ? quad.texture->serial() : 0) || alpha != item.alpha
-            || blendMode != quad.blendMode || effect != quad.effect || !sameBits(toTarget, item.toTarget)
+        if (node != item.node || alpha != item.alpha || blendMode != quad.blendMode || effect != quad.effect || !sameBits(toTarget, item.toTarget)
             || !sameBits(rect, quad.rect) || !sameBits(color, quad.color) || !sameBits(colorBlendFactor, quad.colorBlendFactor)
             || (effect && uniforms != effect->uniforms.revision()) || attributes.size() != quad.attributes.size()
             || !std::equal(attributes.begin(), attributes.end(), quad.attributes.begin(), [](float a, float b) { return sameBits(a, b); }))
             return false;
-        const TexturePtr* held = heldTexels(item, parts.empty());
-        return held ? texels == *held : !texels;
+        // The same texture held again by the node gives the same texels to keep, all else being
+        // the same; a texture the node does not hold is known by its serial, and none is kept.
+        const TexturePtr* holder = holderOf(quad);
+        if (holding)
+            return holder && quad.texture == holding.get();
+        return !holder && texture == (quad.texture ? quad.texture->serial() : 0);
     }
 
     // Draws the same pixels but where the other's texture, of the same size, holds other texels.
