@@ -77,9 +77,12 @@ struct VillageView {
 // what drawing it whole gives.
 TEST(VillageFrames, PinnedAndEqualToWholeFrames)
 {
-    constexpr int frames = 90;
+    // Long enough for the dust motes born on the way to live out their lives, the mill wheel and
+    // the waterfall to show their frames many times over.
+    constexpr int frames = 240;
     constexpr int checkEvery = 30;
-    const std::uint64_t pinned[] = { 0x120804ccff4c79f3, 0x946c662eae3f195f, 0x4d2a1bf344ad0760 };
+    const std::uint64_t pinned[] = { 0x120804ccff4c79f3, 0x946c662eae3f195f, 0x4d2a1bf344ad0760, 0xf272fa651b6e05c4,
+        0x4598600b32916b43, 0x8f7b74e9120b9bea, 0xdb43b4a4aa034a84, 0x3e5fba5028bb795f };
 
     SeededRandom random;
     RandomSource::setShared(&random);
