@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 using namespace dioravel;
 namespace fs = std::filesystem;
@@ -102,16 +103,21 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
 
         writeMood({ { "mood", "angry" }, { "score", -0.9 }, { "reason", "late again" }, { "text", "Where are you?" } });
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Anger';"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        json fading = orbColour(browser);
+        // Several samples from the moment the page shows the new mood: on a loaded machine one
+        // sample half a second on could land after the 1.5 s fade had ended.
+        std::vector<json> fading { orbColour(browser) };
         EXPECT_TRUE(shot(browser, "mood-fading"));
+        for (int sample = 0; sample < 4; ++sample) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            fading.push_back(orbColour(browser));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1700));
         json angry = orbColour(browser);
         EXPECT_TRUE(shot(browser, "mood-angry"));
         EXPECT_GT(calm[2].get<int>(), calm[0].get<int>()) << calm << ": calm is blue";
         EXPECT_GT(angry[0].get<int>(), angry[2].get<int>()) << angry << ": anger is red";
-        EXPECT_NE(fading, calm) << "mid-fade is neither end";
-        EXPECT_NE(fading, angry) << "mid-fade is neither end";
+        EXPECT_TRUE(std::ranges::any_of(fading, [&](const json& colour) { return colour != calm && colour != angry; }))
+            << json(fading) << ": mid-fade is neither end";
         EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .score').textContent;"), "-0.90");
 
         fs::remove(moodFile());
