@@ -12,7 +12,8 @@
 // while lightning flashes, a strike every other frame, so that each frame the flash's light
 // changes over the whole view. The village's steady frames, and a generated and a lava world's,
 // as the program draws them on a screen at backing 1, a fixed number of them for counting
-// instructions.
+// instructions; and the same paced at thirty frames a second, as the program draws them, which
+// finds the caches cold and costs about twice as much.
 #include "bench/SeededRandom.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
@@ -23,9 +24,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace dioravel;
@@ -168,7 +171,9 @@ void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& ta
     return written / (double(target.width) * target.height);
 }
 
-void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height)
+// Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
+// program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
+void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
 {
     constexpr int settling = 40;
     const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
@@ -191,8 +196,14 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
     for (int i = 0; i < settling; ++i)
         drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     double written = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
+            state.ResumeTiming();
+        }
         written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
     RandomSource::setShared(nullptr);
 }
@@ -200,15 +211,19 @@ void villageSteady1440(benchmark::State& state) { steady(state, Theme::village()
 void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), 12, 2880, 1800); }
 // At 21:00, under the evening's multiply tint over the whole view.
 void villageSteadyEvening1440(benchmark::State& state) { steady(state, Theme::village(), 21, 1440, 900); }
+void villageSteadyPaced1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900, true); }
+void villageSteadyPaced2880(benchmark::State& state) { steady(state, Theme::village(), 12, 2880, 1800, true); }
 
 // Generated worlds in the early afternoon, through the post effect, whose slow terms step every
 // second or so: 300 frames hold about ten of each term's steps.
-void generatedSteady(benchmark::State& state, const char* liquid)
+void generatedSteady(benchmark::State& state, const char* liquid, bool paced = false)
 {
-    steady(state, generated(false, liquid), 13, 1440, 900);
+    steady(state, generated(false, liquid), 13, 1440, 900, paced);
 }
 void generatedSteady1440(benchmark::State& state) { generatedSteady(state, nullptr); }
 void lavaSteady1440(benchmark::State& state) { generatedSteady(state, "lava"); }
+void generatedSteadyPaced1440(benchmark::State& state) { generatedSteady(state, nullptr, true); }
+void lavaSteadyPaced1440(benchmark::State& state) { generatedSteady(state, "lava", true); }
 
 void copyDeviceBuffer(benchmark::State& state)
 {
@@ -245,5 +260,9 @@ BENCHMARK(villageSteady2880)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageSteadyEvening1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(generatedSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaSteady1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageSteadyPaced2880)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(generatedSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(lavaSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
