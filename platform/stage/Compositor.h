@@ -38,6 +38,11 @@ public:
     // those whose centres lie in it, and those so close to its edges that rounding may put them
     // on either side. Not clipped to any target.
     static PixelBox partBounds(const DrawItem& item, const Rect& unit);
+    // The texel columns and rows a nearest texture shows over the pixels an axis-aligned item
+    // covers, as drawing it without shortcuts finds them: columns[k] under pixel column
+    // covered.left + k, rows[k] (from the texture's top) under pixel row covered.top + k. None
+    // when it covers nothing or has no texture.
+    static std::optional<PixelBox> nearestTexels(const DrawItem& item, std::vector<int>& columns, std::vector<int>& rows);
 
 private:
     // The covered pixels of an axis-aligned quad: columns left ... left + count - 1, rows top

@@ -300,6 +300,22 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     return &kept.samples;
 }
 
+std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vector<int>& columns, std::vector<int>& rows)
+{
+    const Texture* texture = item.quad.texture;
+    auto span = texture && !texture->empty() ? spanOf(item, farBox) : std::nullopt;
+    if (!span)
+        return std::nullopt;
+    // As drawNearest finds them, column by column and row by row.
+    columns.resize(std::size_t(span->count));
+    for (int i = 0; i < span->count; ++i)
+        columns[std::size_t(i)] = texelIndex(span->uAt(span->left + i), texture->width());
+    rows.resize(std::size_t(span->bottom - span->top));
+    for (int row = span->top; row < span->bottom; ++row)
+        rows[std::size_t(row - span->top)] = texelIndex(1 - span->vAt(row), texture->height());
+    return PixelBox { span->left, span->top, span->left + span->count, span->bottom };
+}
+
 bool Compositor::wholePlace(double value)
 {
     return value == std::floor(value) && std::abs(value) < farPixel;

@@ -19,6 +19,9 @@ namespace {
 
 // Textures up to this many texels are held from one frame to the next to be compared.
 constexpr long long maxComparedTexels = 256 * 256;
+// A sprite that covers fewer pixels is drawn again at both its places when it moves: its few
+// tiles cost less than finding which of its texels changed.
+constexpr long long minComparedMovePixels = 512;
 
 }
 
@@ -116,26 +119,30 @@ struct Renderer::Drawn {
         return !holder && texture == (quad.texture ? quad.texture->serial() : 0);
     }
 
-    // Draws the same pixels but where the other's texture, of the same size, holds other texels.
-    bool differsInTexelsFrom(const Drawn& other) const
+    // Draws what the other drew but for its texels, of a texture of the same size, or its place.
+    bool differsInTexelsOrPlaceFrom(const Drawn& other) const
     {
-        if (!texels || !other.texels || texels->width() != other.texels->width() || texels->height() != other.texels->height())
-            return false;
-        Drawn same = other;
-        same.bounds = bounds;
-        same.texture = texture;
-        return looksAs(same);
+        bool stands = sameBits(toTarget.tx, other.toTarget.tx) && sameBits(toTarget.ty, other.toTarget.ty);
+        return texels && other.texels && texels->width() == other.texels->width() && texels->height() == other.texels->height()
+            && (stands || texture == other.texture) && drawsAlike(other);
     }
 
     // Draws the same pixels, effects at the same time aside.
     bool looksAs(const Drawn& other) const
     {
-        return bounds == other.bounds && sameBits(rect, other.rect) && texture == other.texture
-            && sameBits(color, other.color) && sameBits(colorBlendFactor, other.colorBlendFactor)
+        return bounds == other.bounds && texture == other.texture && sameBits(toTarget.tx, other.toTarget.tx)
+            && sameBits(toTarget.ty, other.toTarget.ty) && drawsAlike(other);
+    }
+
+    // Draws the same but perhaps for its texture, bounds and place.
+    bool drawsAlike(const Drawn& other) const
+    {
+        return sameBits(rect, other.rect) && sameBits(color, other.color) && sameBits(colorBlendFactor, other.colorBlendFactor)
             && blendMode == other.blendMode && effect == other.effect && uniforms == other.uniforms
             && attributes.size() == other.attributes.size()
             && std::equal(attributes.begin(), attributes.end(), other.attributes.begin(), [](float a, float b) { return sameBits(a, b); })
-            && sameBits(toTarget, other.toTarget) && alpha == other.alpha;
+            && sameBits(toTarget.a, other.toTarget.a) && sameBits(toTarget.b, other.toTarget.b) && sameBits(toTarget.c, other.toTarget.c)
+            && sameBits(toTarget.d, other.toTarget.d) && alpha == other.alpha;
     }
 };
 
@@ -494,8 +501,8 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         now.note(items[i], width, height, &was);
         m_kept.push_back({ i, *found, false });
         // An item that passed a kept depth leaves one layer for another.
-        if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsFrom(was)) {
-            addTexelDamage(items[i], *now.texels, *was.texels, level);
+        if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(items[i], now, was, level)) {
+            // Only where it shows other texels than it did.
         } else if (!now.looksAs(was) || level != wasLevel) {
             addDamage(was, wasLevel);
             addDamage(now, level);
@@ -577,62 +584,179 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
         addDamage(Compositor::partBounds(item, unit).intersected(bounds), level);
 }
 
-void Renderer::addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level)
+std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, const Affine& was, long long pixels)
 {
-    // Animations show the same few textures over and over in one place: what one pair changes
-    // there is found once and kept.
+    const Affine& map = item.toTarget;
+    bool stands = sameBits(map.tx, was.tx) && sameBits(map.ty, was.ty);
+    // Sums of multiples of 1/256 this small are exact: the pixel centres less the translation, and
+    // the edges, are then the same numbers after a move by whole pixels, so each pixel shows what
+    // the pixel as far back showed, wherever the item stands.
+    constexpr double grid = 256;
+    constexpr double farthest = 1 << 20;
+    auto onGrid = [&](double value) { return std::abs(value) <= farthest && value * grid == std::floor(value * grid); };
+    const Rect& rect = item.quad.rect;
+    const Texture& texture = *item.quad.texture;
+    if (!onGrid(map.tx) || !onGrid(map.ty) || !onGrid(was.tx) || !onGrid(was.ty) || !onGrid(map.a * rect.minX())
+        || !onGrid(map.a * rect.maxX()) || !onGrid(map.d * rect.minY()) || !onGrid(map.d * rect.maxY())
+        || std::abs(map.a) * rect.width > maxSide || std::abs(map.d) * rect.height > maxSide)
+        return stands ? std::optional(TexelShift { 0, 0, 0, 0, map }) : std::nullopt;
+    if (!stands && pixels < minComparedMovePixels)
+        return std::nullopt;
+    double right = map.tx - was.tx;
+    double down = map.ty - was.ty;
+    // Texel columns run right as u does, texel rows down as v does not.
+    double columns = right * texture.width() / (map.a * rect.width);
+    double rows = -down * texture.height() / (map.d * rect.height);
+    if (right != std::floor(right) || down != std::floor(down) || columns != std::floor(columns) || rows != std::floor(rows)
+        || std::abs(columns) >= texture.width() || std::abs(rows) >= texture.height())
+        return std::nullopt;
+    TexelShift shift { int(columns), int(rows), int(std::floor(map.tx)), int(std::floor(map.ty)), map };
+    shift.home.tx -= shift.right;
+    shift.home.ty -= shift.down;
+    return shift;
+}
+
+namespace {
+
+// Whether pixel i of one axis, covered now by texel now[i - firstNow] and last frame by texel
+// was[i - firstWas] (each where given), showed the texel `shift` further on that it shows now, or
+// lies off the texels (0 ... count - 1) of the place that does not cover it.
+bool shiftedAlong(int firstNow, const std::vector<int>& now, int firstWas, const std::vector<int>& was, int shift, int count)
+{
+    auto inside = [&](int texel) { return texel >= 0 && texel < count; };
+    int lastNow = firstNow + int(now.size());
+    int lastWas = firstWas + int(was.size());
+    for (int i = std::min(firstNow, firstWas); i < std::max(lastNow, lastWas); ++i) {
+        bool coveredNow = i >= firstNow && i < lastNow;
+        bool coveredThen = i >= firstWas && i < lastWas;
+        int texelNow = coveredNow ? now[std::size_t(i - firstNow)] : 0;
+        int texelThen = coveredThen ? was[std::size_t(i - firstWas)] : 0;
+        if (coveredNow && coveredThen ? texelThen != texelNow + shift
+                                      : coveredNow ? inside(texelNow + shift) : coveredThen && inside(texelThen - shift))
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool Renderer::showsShiftedTexels(const DrawItem& item, const Affine& was, const TexelShift& shift)
+{
+    DrawItem before = item;
+    before.toTarget = was;
+    std::vector<int> columnsNow, rowsNow, columnsWas, rowsWas;
+    auto now = Compositor::nearestTexels(item, columnsNow, rowsNow);
+    auto then = Compositor::nearestTexels(before, columnsWas, rowsWas);
+    const Texture& texture = *item.quad.texture;
+    return now && then && shiftedAlong(now->left, columnsNow, then->left, columnsWas, shift.columns, texture.width())
+        && shiftedAlong(now->top, rowsNow, then->top, rowsWas, shift.rows, texture.height());
+}
+
+bool Renderer::addTexelDamage(const DrawItem& item, const Drawn& now, const Drawn& was, std::size_t level)
+{
+    const Texture& nowTexels = *now.texels;
+    const Texture& wasTexels = *was.texels;
+    auto shift = texelShift(item, was.toTarget, now.bounds.area());
+    if (!shift)
+        return false;
+    // Animations show the same few textures over and over in one place, and drifting sprites step
+    // by the same few texels: what one pair and step changes there is found once and kept.
     auto sameChange = [&](const TexelChange& change) {
-        return change.now == now.serial() && change.was == was.serial() && sameBits(change.toTarget, item.toTarget)
-            && sameBits(change.rect, item.quad.rect);
+        return change.now == nowTexels.serial() && change.was == wasTexels.serial() && change.columns == shift->columns
+            && change.rows == shift->rows && sameBits(change.toTarget, shift->home) && sameBits(change.rect, item.quad.rect);
     };
     auto kept = std::find_if(m_texelChanges.begin(), m_texelChanges.end(), sameChange);
     if (kept == m_texelChanges.end()) {
+        // The pixels moved along exactly, but whether each shows the texel the shift says is found
+        // out as drawing finds it, once.
+        bool stands = sameBits(item.toTarget.tx, was.toTarget.tx) && sameBits(item.toTarget.ty, was.toTarget.ty);
+        if (!stands && !showsShiftedTexels(item, was.toTarget, *shift))
+            return false;
         if (m_texelChanges.size() < maxTexelChanges)
             kept = m_texelChanges.insert(m_texelChanges.end(), TexelChange {});
         else
             kept = std::min_element(m_texelChanges.begin(), m_texelChanges.end(),
                 [](const TexelChange& a, const TexelChange& b) { return a.used < b.used; });
-        *kept = { now.serial(), was.serial(), item.toTarget, item.quad.rect, std::move(kept->boxes), 0 };
-        findTexelDamage(item, now, was, kept->boxes);
+        *kept = { nowTexels.serial(), wasTexels.serial(), shift->home, item.quad.rect, shift->columns, shift->rows,
+            std::move(kept->boxes), 0 };
+        DrawItem home = item;
+        home.toTarget = shift->home;
+        findTexelDamage(home, nowTexels, wasTexels, *shift, kept->boxes);
     }
     kept->used = ++m_texelChangeUses;
     const PixelBox all { 0, 0, m_art.width, m_art.height };
     for (const PixelBox& box : kept->boxes) {
-        if (PixelBox inside = box.intersected(all); !inside.isEmpty())
+        PixelBox placed { box.left + shift->right, box.top + shift->down, box.right + shift->right, box.bottom + shift->down };
+        if (PixelBox inside = placed.intersected(all); !inside.isEmpty())
             addDamage(inside, level);
     }
+    return true;
 }
 
-void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::vector<PixelBox>& boxes)
+void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
+    std::vector<PixelBox>& boxes)
 {
-    // Differing texels closer than this along a row are one changed stretch.
-    constexpr int texelGap = 4;
+    // Changed texels are gathered in bands of rows about this many pixels high, and those closer
+    // than this many pixels along a band make one stretch: a few boxes of whole cache lines cost
+    // less to draw and show than many small ones.
+    constexpr double bandPixels = 8;
+    constexpr double gapPixels = 16;
+    static constexpr std::uint8_t clear[4] = { 0, 0, 0, 0 };
     const int width = now.width();
     const int height = now.height();
+    const Rect& rect = item.quad.rect;
+    // Truncated, held within the texture.
+    auto texels = [](double pixels, int count, double extent) { return int(std::clamp(pixels * count / std::abs(extent), 1.0, double(count))); };
+    const int bandRows = texels(bandPixels, height, item.toTarget.d * rect.height);
+    const int texelGap = texels(gapPixels, width, item.toTarget.a * rect.width);
     boxes.clear();
-    auto add = [&](int row, int first, int last) {
-        Rect unit { double(first) / width, double(height - 1 - row) / height, double(last - first + 1) / width, 1.0 / height };
+    auto add = [&](int top, int bottom, int first, int last) {
+        Rect unit { double(first) / width, double(height - bottom) / height, double(last - first + 1) / width, double(bottom - top) / height };
         boxes.push_back(Compositor::partBounds(item, unit));
     };
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* a = now.row(row);
-        const std::uint8_t* b = was.row(row);
-        if (std::memcmp(a, b, std::size_t(width) * 4) == 0)
-            continue;
-        int first = -1;
-        int last = -1;
-        for (int column = 0; column < width; ++column) {
-            if (std::memcmp(a + column * 4, b + column * 4, 4) == 0)
+    auto texel = [](const Texture& texture, int column, int row) {
+        bool inside = column >= 0 && column < texture.width() && row >= 0 && row < texture.height();
+        return inside ? texture.row(row) + std::ptrdiff_t(column) * 4 : clear;
+    };
+    // The texels of both places: those off the texture now lie where it covered last frame.
+    const int firstColumn = std::min(0, -shift.columns);
+    const int endColumn = std::max(width, width - shift.columns);
+    const int endRow = std::max(height, height - shift.rows);
+    std::vector<unsigned char> changed(std::size_t(endColumn - firstColumn));
+    for (int top = std::min(0, -shift.rows); top < endRow; top += bandRows) {
+        int bottom = std::min(endRow, top + bandRows);
+        bool any = false;
+        std::fill(changed.begin(), changed.end(), 0);
+        for (int row = top; row < bottom; ++row) {
+            int wasRow = row + shift.rows;
+            if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
+                && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
                 continue;
-            if (first >= 0 && column - last > texelGap) {
-                add(row, first, last);
-                first = -1;
+            for (int column = firstColumn; column < endColumn; ++column) {
+                if (std::memcmp(texel(now, column, row), texel(was, column + shift.columns, wasRow), 4) != 0) {
+                    changed[std::size_t(column - firstColumn)] = 1;
+                    any = true;
+                }
             }
-            if (first < 0)
+        }
+        if (!any)
+            continue;
+        // Off the texture on the left, columns run below zero: none is before the first.
+        const int none = firstColumn - 1;
+        int first = none;
+        int last = none;
+        for (int column = firstColumn; column < endColumn; ++column) {
+            if (!changed[std::size_t(column - firstColumn)])
+                continue;
+            if (first != none && column - last > texelGap) {
+                add(top, bottom, first, last);
+                first = none;
+            }
+            if (first == none)
                 first = column;
             last = column;
         }
-        add(row, first, last);
+        add(top, bottom, first, last);
     }
 }
 

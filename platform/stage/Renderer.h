@@ -159,10 +159,32 @@ private:
     void addDamage(const Drawn& drawn, std::size_t level);
     void addDamage(const PixelBox& box, std::size_t level);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level);
-    // Where an item that only shows another texture of the same size draws other texels.
-    void addTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::size_t level);
-    // The same into boxes, which may reach past the art.
-    static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, std::vector<PixelBox>& boxes);
+    // How an item's texels lie over the pixels it covered last frame: the pixel that shows texel
+    // (column, row) of its texture now showed texel (column + columns, row + rows) of the last
+    // one. `home` is its map less the whole pixels (right, down) of its translation that it moved
+    // by, or all of it when it stands where it did.
+    struct TexelShift {
+        int columns = 0;
+        int rows = 0;
+        int right = 0;
+        int down = 0;
+        Affine home;
+    };
+    // None unless the item stands where it did, or moved by whole texels so exactly that each
+    // pixel shows the texel the pixel as far back showed (the translations, and the edges less
+    // them, are multiples of 1/256 and small) and covers at least a few `pixels`. Placed so
+    // exactly, it is homed whether it moved or not: it changes the same pixels wherever it stands.
+    static std::optional<TexelShift> texelShift(const DrawItem& item, const Affine& was, long long pixels);
+    // Whether each pixel the item covers now or covered at `was` shows, as drawn, the texel the
+    // shift says it showed; one covered at only one of the two places lies off the other's texels.
+    static bool showsShiftedTexels(const DrawItem& item, const Affine& was, const TexelShift& shift);
+    // Where an item that only moved, or shows another texture of the same size, or both, draws
+    // other texels; false, adding nothing, when it did not move by whole texels.
+    bool addTexelDamage(const DrawItem& item, const Drawn& now, const Drawn& was, std::size_t level);
+    // The pixels whose texels differ into boxes, relative to the whole pixels the shift takes
+    // off; they may reach past the art. A pixel off a texture's texels counts as a clear texel.
+    static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
+        std::vector<PixelBox>& boxes);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
@@ -206,13 +228,16 @@ private:
     std::vector<PixelBox> m_itemBoxes;
     std::vector<PixelBox> m_partBoxes;
     std::vector<Rect> m_effectChanges;
-    // The art pixels that showing one texture after another changes, for an item placed so, by
-    // the textures' serials; the least recently used gives way.
+    // The art pixels that showing one texture after another changes, for an item placed so (less
+    // whole pixels it moved by) and moved by so many texels, by the textures' serials; the least
+    // recently used gives way.
     struct TexelChange {
         std::uint64_t now = 0;
         std::uint64_t was = 0;
         Affine toTarget;
         Rect rect;
+        int columns = 0;
+        int rows = 0;
         std::vector<PixelBox> boxes;
         std::uint64_t used = 0;
     };

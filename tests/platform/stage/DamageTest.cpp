@@ -500,3 +500,107 @@ TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
         ASSERT_EQ(device, renderAt(*scene, 128, 64, 2)) << "frame " << f;
     }
 }
+
+// A sprite that only moves by whole texels is drawn again only where its pixels change: around
+// the edges of its texels' colours, and where it covers only one of its two places. Each frame is
+// what drawing it whole gives, and with a texture of one colour it writes far less than its two
+// places; over and under other sprites, in each blend mode, mirrored, stretched, tinted and
+// faded, at and past the view's edges, with steps repeated from other places.
+TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
+{
+    constexpr int width = 128, height = 96;
+    // 32 x 24 texels: one colour, or stripes of colours with clear and half-clear texels.
+    auto uniform = textureOf(32, 24, std::vector<Pixel>(32 * 24, Pixel { 30, 90, 150, 255 }));
+    std::vector<Pixel> varied;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            auto alpha = std::uint8_t((x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 1 ? 128 : 255);
+            auto shade = std::uint8_t(std::min<int>(alpha, (x / 4) * 30 + (y / 4) * 20));
+            varied.push_back(alpha == 0 ? clear : Pixel { shade, std::uint8_t(alpha / 2), std::uint8_t(alpha - shade / 2), alpha });
+        }
+    }
+    auto stripy = textureOf(32, 24, varied);
+    struct Case {
+        const char* name;
+        TexturePtr texture;
+        double xScale;
+        double yScale;
+        BlendMode blend;
+        Point start;
+        // Texels right and up, each taken in turn.
+        std::vector<std::pair<int, int>> steps;
+    };
+    const std::vector<std::pair<int, int>> across { { 1, 0 }, { 1, 0 }, { 1, 0 }, { 2, 0 } };
+    const std::vector<std::pair<int, int>> mixed { { 1, 0 }, { 0, 1 }, { 1, 1 }, { -1, 0 }, { 0, -2 }, { -1, -1 }, { 1, 0 }, { 0, 1 } };
+    const Case cases[] = {
+        { "across, scale 1", uniform, 1, 1, BlendMode::alpha, { 10, 10 }, across },
+        { "across, scale 2", uniform, 2, 2, BlendMode::alpha, { 10, 10 }, across },
+        { "across, scale 3", uniform, 3, 3, BlendMode::alpha, { 2, 5 }, across },
+        { "up and down, back and forth", uniform, 2, 2, BlendMode::alpha, { 12, 9 }, mixed },
+        { "varied texels", stripy, 2, 2, BlendMode::alpha, { 12, 9 }, mixed },
+        { "varied texels, scale 3", stripy, 3, 3, BlendMode::alpha, { 5, 4 }, mixed },
+        { "mirrored", stripy, -2, 2, BlendMode::alpha, { 80, 9 }, mixed },
+        { "upside down", stripy, 2, -2, BlendMode::alpha, { 12, 60 }, mixed },
+        { "stretched across", stripy, 3, 1, BlendMode::alpha, { 6, 20 }, mixed },
+        // Every other texel edge on pixel centres, moved two texels at a time.
+        { "a texel and a half wide", stripy, 1.5, 1.5, BlendMode::alpha, { 10, 9 }, { { 2, 0 }, { 0, 2 }, { -2, 2 }, { 2, -2 } } },
+        { "added", stripy, 2, 2, BlendMode::add, { 12, 9 }, mixed },
+        { "multiplied", stripy, 2, 2, BlendMode::multiply, { 12, 9 }, mixed },
+        { "multiplied twice", stripy, 2, 2, BlendMode::multiplyX2, { 12, 9 }, mixed },
+        { "partly off the view", stripy, 2, 2, BlendMode::alpha, { -16, -12 }, mixed },
+        { "along the view's top edge", uniform, 2, 2, BlendMode::alpha, { 20, 48 }, across },
+        { "out past the right edge", stripy, 2, 2, BlendMode::alpha, { 72, 20 }, { { 3, 0 }, { 5, 0 }, { 1, 1 }, { -2, 0 } } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto scene = blackScene(width, height);
+        auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
+        backdrop->anchorPoint = { 0, 0 };
+        backdrop->zPosition = -2;
+        scene->addChild(backdrop);
+        // One sprite under the moving one and one over it, half-clear, where it passes.
+        auto under = plainSprite({ 0.9, 0.1, 0.1, 1 }, { 20, 60 }, { 52, 8 });
+        under->zPosition = -1;
+        scene->addChild(under);
+        auto over = plainSprite({ 0.1, 0.9, 0.1, 0.5 }, { 60, 12 }, { 16, 40 });
+        over->zPosition = 1;
+        scene->addChild(over);
+        auto sprite = std::make_shared<SpriteNode>(test.texture);
+        sprite->anchorPoint = { 0, 0 };
+        sprite->xScale = test.xScale;
+        sprite->yScale = test.yScale;
+        sprite->blendMode = test.blend;
+        sprite->color = { 0.2, 0.3, 0.9, 1 };
+        sprite->colorBlendFactor = 0.4;
+        sprite->alpha = 0.8;
+        sprite->position = test.start;
+        scene->addChild(sprite);
+
+        Image device = Image::blank(width, height);
+        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        Renderer renderer;
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        // The pixels of its place on the view, which a move drawn whole writes at both places.
+        auto placeArea = [&] {
+            Rect frame = sprite->frame();
+            auto edge = [](double at, int most) { return std::clamp(firstCovered(at), 0, most); };
+            long long across = edge(frame.maxX(), width) - edge(frame.minX(), width);
+            long long down = edge(frame.maxY(), height) - edge(frame.minY(), height);
+            return across * down;
+        };
+        for (std::size_t step = 0; step < test.steps.size(); ++step) {
+            long long before = placeArea();
+            auto [right, up] = test.steps[step];
+            sprite->position.x += right * std::abs(test.xScale);
+            sprite->position.y += up * std::abs(test.yScale);
+            ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+            ASSERT_EQ(device, renderAt(*scene, width, height)) << "step " << step;
+            long long written = 0;
+            for (const PixelBox& box : renderer.lastDamage())
+                written += box.area();
+            if (test.texture == uniform) {
+                EXPECT_LE(written * 2, before + placeArea()) << "step " << step;
+            }
+        }
+    }
+}
