@@ -78,6 +78,43 @@ void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, u
 
 namespace {
 
+// Indexed samples a chunk at a time looked up into words, then blended as samples are.
+template<typename Index, typename Blend>
+void eachChunkLookedUp(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha, Blend blend)
+{
+    std::uint32_t words[chunk];
+    for (int done = 0; done < count; done += chunk) {
+        int n = std::min(chunk, count - done);
+        for (int i = 0; i < n; ++i)
+            words[i] = palette[indices[done + i]];
+        blend(reinterpret_cast<const std::uint8_t*>(words), n, target + done * 4, alpha);
+    }
+}
+
+}
+
+void overPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { overPortable(args...); });
+}
+
+void overPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { overPortable(args...); });
+}
+
+void addPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { addPortable(args...); });
+}
+
+void addPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { addPortable(args...); });
+}
+
+namespace {
+
 // Below, eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes widened to
 // words within its 128-bit lane and packed back the same way.
 
@@ -136,7 +173,6 @@ template<bool shading>
 // A block of samples laid over or added onto the pixels under it.
 template<bool adding, bool shading>
 struct Blended {
-    static constexpr bool readsSamples = true;
     unsigned alpha = 255;
 
     [[gnu::target("avx2")]] __m256i operator()(__m256i samples, __m256i under) const
@@ -151,7 +187,6 @@ struct Blended {
 // The pixels under a block multiplied byte by byte, the colour bytes by factors up to 255 and
 // the alpha by 255 (which keeps it), as fillMultiply does.
 struct Multiplied {
-    static constexpr bool readsSamples = false;
     short factors[3] = { 255, 255, 255 };
 
     [[gnu::target("avx2")]] __m256i operator()(__m256i, __m256i under) const
@@ -165,34 +200,44 @@ struct Multiplied {
     }
 };
 
+// Where a block's samples come from: none (zeros) or pixels. `load` gives eight whole samples
+// from index `at`; `loadPart` those of the lanes `inside`, the others as zeros.
+struct NoSamples {
+    [[gnu::target("avx2")]] __m256i load(int) const { return _mm256_setzero_si256(); }
+    [[gnu::target("avx2")]] __m256i loadPart(int, __m256i) const { return _mm256_setzero_si256(); }
+};
+
+struct PixelSamples {
+    const std::uint8_t* samples;
+
+    [[gnu::target("avx2")]] __m256i load(int at) const { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + at * 4)); }
+    [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
+    {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + at * 4), inside);
+    }
+};
+
 // `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
-// samples (zeros for a block that reads none) and the target, then over the rest with the
-// pixels past the end masked off: read as zeros, which as samples change nothing, and not
-// written.
-template<typename Block>
-[[gnu::target("avx2")]] void eachBlock(const std::uint8_t* samples, int count, std::uint8_t* target, Block block)
+// samples and the target, then over the rest with the pixels past the end masked off: read as
+// zeros from the target, and not written.
+template<typename Source, typename Block>
+[[gnu::target("avx2")]] void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
 {
     constexpr int pixels = 8;
     int done = 0;
     for (; done + pixels <= count; done += pixels) {
         auto* out = reinterpret_cast<__m256i*>(target + done * 4);
-        __m256i source = _mm256_setzero_si256();
-        if constexpr (Block::readsSamples)
-            source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + done * 4));
-        _mm256_storeu_si256(out, block(source, _mm256_loadu_si256(out)));
+        _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
     }
     if (done == count)
         return;
     __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     auto* out = reinterpret_cast<int*>(target + done * 4);
-    __m256i source = _mm256_setzero_si256();
-    if constexpr (Block::readsSamples)
-        source = _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + done * 4), inside);
-    _mm256_maskstore_epi32(out, inside, block(source, _mm256_maskload_epi32(out, inside)));
+    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(done, inside), _mm256_maskload_epi32(out, inside)));
 }
 
-template<bool adding>
-[[gnu::target("avx2")]] void blendWide(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+template<bool adding, typename Source>
+[[gnu::target("avx2")]] void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (alpha == 255)
         eachBlock(samples, count, target, Blended<adding, false> {});
@@ -205,7 +250,7 @@ template<bool adding>
 void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<false>(samples, count, target, alpha);
+        blendWide<false>(PixelSamples { samples }, count, target, alpha);
     else
         overPortable(samples, count, target, alpha);
 }
@@ -213,9 +258,49 @@ void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned
 void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<true>(samples, count, target, alpha);
+        blendWide<true>(PixelSamples { samples }, count, target, alpha);
     else
         addPortable(samples, count, target, alpha);
+}
+
+void over(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
+            blendWide<false>(PixelSamples { samples }, n, out, shade);
+        });
+    else
+        overPortable(indices, palette, count, target, alpha);
+}
+
+void over(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
+            blendWide<false>(PixelSamples { samples }, n, out, shade);
+        });
+    else
+        overPortable(indices, palette, count, target, alpha);
+}
+
+void add(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
+            blendWide<true>(PixelSamples { samples }, n, out, shade);
+        });
+    else
+        addPortable(indices, palette, count, target, alpha);
+}
+
+void add(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
+            blendWide<true>(PixelSamples { samples }, n, out, shade);
+        });
+    else
+        addPortable(indices, palette, count, target, alpha);
 }
 
 namespace {
@@ -276,7 +361,7 @@ void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
         return;
     }
     if (CpuFeatures::hasAvx2()) {
-        eachBlock(nullptr, count, target, Multiplied { { short(f0), short(f1), short(f2) } });
+        eachBlock(NoSamples {}, count, target, Multiplied { { short(f0), short(f1), short(f2) } });
         return;
     }
     // The alpha's factor is 255: round(a x 255 / 255) is a.

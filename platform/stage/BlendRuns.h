@@ -17,6 +17,16 @@ void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned 
 // The same, always in the loops over bytes, to hold the two ways to the same bytes.
 void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
 void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
+// The same with the samples given as indices into a palette of pixels, each read as a word of
+// its four bytes: out = the blend of palette[indices[i]].
+void over(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void over(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void add(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void add(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void overPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void overPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void addPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
+void addPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
 // One pixel that is not clear blended onto count pixels in any mode, as PixelMath::blend does.
 void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* target);
 

@@ -138,6 +138,7 @@ const Compositor::LinearSamples* Compositor::keptSamples(const DrawItem& item, c
             sampleLinear(texture, m_taps[std::size_t(i)], rowTap, &m_row[std::size_t(i) * 4]);
         kept.samples.addRow(m_row.data(), whole->left, whole->count);
     }
+    kept.samples.pack();
     return &kept;
 }
 
@@ -296,6 +297,7 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
         }
         kept.samples.addRow(m_row.data(), placed->left, placed->count);
     }
+    kept.samples.pack();
     kept.sampled = true;
     return &kept.samples;
 }

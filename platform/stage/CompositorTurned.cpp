@@ -181,6 +181,7 @@ const KeptSamples* Compositor::turnedSamples(const DrawItem& item, const Turned&
         }
         kept.samples.addRow(m_row.data(), from, count);
     }
+    kept.samples.pack();
     kept.sampled = true;
     return &kept.samples;
 }

@@ -1,5 +1,7 @@
 #include "platform/stage/KeptSamples.h"
 
+#include <cstring>
+
 namespace dioravel {
 
 void KeptSamples::clear(int top)
@@ -8,6 +10,9 @@ void KeptSamples::clear(int top)
     m_runs.clear();
     m_rowStarts.assign(1, 0);
     m_bytes.clear();
+    m_palette.clear();
+    m_byteIndices.clear();
+    m_indices.clear();
 }
 
 void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
@@ -20,11 +25,52 @@ void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
         int end = i + 1;
         while (end < count && samples[end * 4 + 3] != 0)
             ++end;
-        m_runs.push_back({ left + i, left + end, m_bytes.size() });
+        m_runs.push_back({ left + i, left + end, m_bytes.size() / 4 });
         m_bytes.insert(m_bytes.end(), samples + i * 4, samples + end * 4);
         i = end;
     }
     m_rowStarts.push_back(std::uint32_t(m_runs.size()));
+}
+
+void KeptSamples::pack()
+{
+    // The distinct samples found through a table twice the largest palette, open addressed:
+    // a slot holds a sample's word (never 0, kept samples are not clear) and its index.
+    constexpr std::size_t slots = 2 * maxPalette;
+    constexpr int slotBits = 13;
+    static_assert(std::size_t(1) << slotBits == slots);
+    std::size_t count = m_bytes.size() / 4;
+    if (!m_palette.empty() || count < minPacked)
+        return;
+    std::vector<std::uint32_t> words(slots, 0);
+    std::vector<std::uint16_t> places(slots, 0);
+    m_indices.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, &m_bytes[i * 4], 4);
+        // Fibonacci hashing: the top bits of the word times 2^32 / phi.
+        std::size_t slot = (word * 0x9E3779B1u) >> (32 - slotBits);
+        while (words[slot] != 0 && words[slot] != word)
+            slot = (slot + 1) % slots;
+        if (words[slot] == 0) {
+            if (m_palette.size() == maxPalette) {
+                m_palette.clear();
+                m_indices.clear();
+                return;
+            }
+            words[slot] = word;
+            places[slot] = std::uint16_t(m_palette.size());
+            m_palette.push_back(word);
+        }
+        m_indices[i] = places[slot];
+    }
+    if (m_palette.size() <= bytePalette) {
+        m_byteIndices.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_byteIndices[i] = std::uint8_t(m_indices[i]);
+        m_indices = {};
+    }
+    m_bytes = {};
 }
 
 }

@@ -9,21 +9,45 @@ namespace dioravel {
 
 // Samples taken once for the pixels a quad covers, kept to be blended again: rows of runs of
 // samples that are not clear, packed one after another. Rows and columns count from an origin
-// the owner chooses.
+// the owner chooses. Once all rows are in, samples that take few distinct values are held as
+// indices into a palette of them, one or two bytes a sample instead of four: a quad drawn over
+// much of the view (a vignette, a shadow, a shaft of light) then brings a quarter or half as
+// many bytes into the cache wherever it is drawn again.
 class KeptSamples {
 public:
     struct Run {
         int start = 0;
         int end = 0;
-        // Where the run's first sample starts in the packed bytes.
+        // The index of the run's first sample among all kept.
         std::size_t offset = 0;
     };
+
+    // The samples as premultiplied RGBA8 pixels, four bytes each.
+    struct Pixels {
+        const std::uint8_t* bytes = nullptr;
+    };
+    // The samples as indices into a palette of pixels (each read as a word of its four bytes).
+    template<typename Index>
+    struct Indexed {
+        const Index* indices = nullptr;
+        const std::uint32_t* palette = nullptr;
+    };
+    // Palettes as large as bytes index; and the largest held at all (a larger one would crowd
+    // the cache it is meant to spare).
+    static constexpr std::size_t bytePalette = 256;
+    static constexpr std::size_t maxPalette = 4096;
+    // Fewer samples stay as pixels: they take little of the cache either way, and are often
+    // sampled anew.
+    static constexpr std::size_t minPacked = 4096;
 
     // Starts over with no rows; the first row added will be row `top`.
     void clear(int top);
     // The next row: `count` premultiplied samples of columns left ... left + count - 1, of which
     // only the runs that are not clear are kept.
     void addRow(const std::uint8_t* samples, int left, int count);
+    // After the last row: the samples as indices where there are at least minPacked of them and
+    // they take at most maxPalette values.
+    void pack();
 
     int top() const { return m_top; }
     int bottom() const { return m_top + int(m_rowStarts.size()) - 1; }
@@ -33,14 +57,29 @@ public:
         auto index = std::size_t(row - m_top);
         return { m_runs.data() + m_rowStarts[index], m_runs.data() + m_rowStarts[index + 1] };
     }
-    const std::uint8_t* samples(const Run& run) const { return m_bytes.data() + run.offset; }
+    // Calls `use` with the samples as they are held: Pixels, Indexed<std::uint8_t> or
+    // Indexed<std::uint16_t>; a run's samples start at its offset in each.
+    template<typename Use>
+    decltype(auto) withSamples(Use&& use) const
+    {
+        if (m_palette.empty())
+            return use(Pixels { m_bytes.data() });
+        if (m_palette.size() <= bytePalette)
+            return use(Indexed<std::uint8_t> { m_byteIndices.data(), m_palette.data() });
+        return use(Indexed<std::uint16_t> { m_indices.data(), m_palette.data() });
+    }
 
 private:
     int m_top = 0;
     std::vector<Run> m_runs;
     // Row r's runs are m_runs[m_rowStarts[r - top]] ... m_runs[m_rowStarts[r - top + 1] - 1].
     std::vector<std::uint32_t> m_rowStarts { 0 };
+    // Before packing, and when too many values: the samples' bytes. Packed: the palette, and the
+    // indices as bytes when it is small enough, else as two bytes.
     std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint32_t> m_palette;
+    std::vector<std::uint8_t> m_byteIndices;
+    std::vector<std::uint16_t> m_indices;
 };
 
 }

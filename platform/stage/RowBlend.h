@@ -107,6 +107,29 @@ void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Sha
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
+// Kept samples as they are held, from index `at`: the pixel there, and runs of them added or
+// laid over.
+inline const std::uint8_t* keptPixel(const KeptSamples::Pixels& kept, std::size_t at) { return kept.bytes + at * 4; }
+template<typename Index>
+const std::uint8_t* keptPixel(const KeptSamples::Indexed<Index>& kept, std::size_t at)
+{
+    return reinterpret_cast<const std::uint8_t*>(kept.palette + kept.indices[at]);
+}
+template<BlendMode mode>
+void blendUntinted(const KeptSamples::Pixels& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
+{
+    blendUntinted<mode>(kept.bytes + at * 4, count, target, alpha);
+}
+template<BlendMode mode, typename Index>
+void blendUntinted(const KeptSamples::Indexed<Index>& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
+{
+    static_assert(untintedKind<mode>);
+    if constexpr (mode == BlendMode::add)
+        BlendRuns::add(kept.indices + at, kept.palette, count, target, alpha);
+    else
+        BlendRuns::over(kept.indices + at, kept.palette, count, target, alpha);
+}
+
 // Kept samples whose origin lies right and down of the target's, inside a clip box.
 template<BlendMode mode>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
@@ -115,23 +138,25 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
     bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
-    for (int row = top; row < bottom; ++row) {
-        std::uint8_t* out = target.pixel(0, row);
-        for (const KeptSamples::Run& run : kept.runs(row - down)) {
-            int from = std::max(clip.left, run.start + right);
-            int to = std::min(clip.right, run.end + right);
-            const std::uint8_t* samples = kept.samples(run) + std::ptrdiff_t(from - right - run.start) * 4;
-            if constexpr (untintedKind<mode>) {
-                if (untinted) {
-                    if (to > from)
-                        blendUntinted<mode>(samples, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
-                    continue;
+    kept.withSamples([&](const auto& held) {
+        for (int row = top; row < bottom; ++row) {
+            std::uint8_t* out = target.pixel(0, row);
+            for (const KeptSamples::Run& run : kept.runs(row - down)) {
+                int from = std::max(clip.left, run.start + right);
+                int to = std::min(clip.right, run.end + right);
+                std::size_t at = run.offset + std::size_t(from - right - run.start);
+                if constexpr (untintedKind<mode>) {
+                    if (untinted) {
+                        if (to > from)
+                            blendUntinted<mode>(held, at, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
+                        continue;
+                    }
                 }
+                for (int column = from; column < to; ++column, ++at)
+                    blendTexel<mode>(keptPixel(held, at), out + std::ptrdiff_t(column) * 4, shade, changes);
             }
-            for (int column = from; column < to; ++column, samples += 4)
-                blendTexel<mode>(samples, out + std::ptrdiff_t(column) * 4, shade, changes);
         }
-    }
+    });
 }
 
 template<BlendMode mode>

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -57,11 +59,49 @@ void blendEachPixel(const std::uint8_t* samples, int count, std::uint8_t* target
     }
 }
 
+using IndexedRun = void (*)(const std::uint8_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
+using WideIndexedRun = void (*)(const std::uint16_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
+
+// The samples as indices into a palette of their words, after `before` words no sample takes.
+template<typename Index>
+std::pair<std::vector<Index>, std::vector<std::uint32_t>> indexed(const std::uint8_t* samples, int count, std::size_t before)
+{
+    std::vector<std::uint32_t> palette(before, 0x12345678u);
+    std::vector<Index> indices;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, samples + i * 4, 4);
+        auto found = std::find(palette.begin() + std::ptrdiff_t(before), palette.end(), word);
+        indices.push_back(Index(found - palette.begin()));
+        if (found == palette.end())
+            palette.push_back(word);
+    }
+    return { indices, palette };
 }
 
-// Laid over and added, both ways a run is blended give the bytes of the plain per-pixel path, and
-// write no byte past the run: at counts around the eight pixels blended at a time, over targets
-// starting off any alignment, at full, half and faint alphas and at alphas that clear samples.
+// Indices of one byte, their palette starting at the samples' words.
+template<IndexedRun run>
+void viaBytes(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    auto [indices, palette] = indexed<std::uint8_t>(samples, count, 0);
+    run(indices.data(), palette.data(), count, target, alpha);
+}
+
+// Indices of two bytes, all above 255: the palette starts 300 words in.
+template<WideIndexedRun run>
+void viaShorts(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    auto [indices, palette] = indexed<std::uint16_t>(samples, count, 300);
+    run(indices.data(), palette.data(), count, target, alpha);
+}
+
+}
+
+// Laid over and added, every way a run is blended (from pixels or from indices into a palette of
+// one or two bytes) gives the bytes of the plain per-pixel path, and writes no byte past the run:
+// at counts around the eight pixels blended at a time and the chunks looked up at once, over
+// targets starting off any alignment, at full, half and faint alphas and at alphas that clear
+// samples.
 TEST(BlendRuns, RunsGiveThePlainPathsBytes)
 {
     struct Way {
@@ -74,6 +114,14 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
         { "overPortable", BlendRuns::overPortable, blendEachPixel<BlendMode::alpha> },
         { "add", BlendRuns::add, blendEachPixel<BlendMode::add> },
         { "addPortable", BlendRuns::addPortable, blendEachPixel<BlendMode::add> },
+        { "over bytes", viaBytes<BlendRuns::over>, blendEachPixel<BlendMode::alpha> },
+        { "overPortable bytes", viaBytes<BlendRuns::overPortable>, blendEachPixel<BlendMode::alpha> },
+        { "add bytes", viaBytes<BlendRuns::add>, blendEachPixel<BlendMode::add> },
+        { "addPortable bytes", viaBytes<BlendRuns::addPortable>, blendEachPixel<BlendMode::add> },
+        { "over shorts", viaShorts<BlendRuns::over>, blendEachPixel<BlendMode::alpha> },
+        { "overPortable shorts", viaShorts<BlendRuns::overPortable>, blendEachPixel<BlendMode::alpha> },
+        { "add shorts", viaShorts<BlendRuns::add>, blendEachPixel<BlendMode::add> },
+        { "addPortable shorts", viaShorts<BlendRuns::addPortable>, blendEachPixel<BlendMode::add> },
     };
     const int counts[] = { 0, 1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130 };
     const unsigned alphas[] = { 255, 254, 128, 13, 1 };

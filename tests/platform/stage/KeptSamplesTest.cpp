@@ -1,0 +1,130 @@
+#include "platform/stage/KeptSamples.h"
+#include "platform/stage/RowBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <type_traits>
+#include <vector>
+
+using namespace dioravel;
+
+namespace {
+
+enum class Held { pixels, bytes, shorts };
+
+Held heldOf(const KeptSamples& kept)
+{
+    return kept.withSamples([](const auto& held) {
+        using Kind = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<Kind, KeptSamples::Pixels>)
+            return Held::pixels;
+        else if constexpr (std::is_same_v<Kind, KeptSamples::Indexed<std::uint8_t>>)
+            return Held::bytes;
+        else
+            return Held::shorts;
+    });
+}
+
+constexpr int columns = 80;
+
+// Rows of samples taking `values` distinct words, with runs of clear samples (whose colour bytes
+// are not zero) between runs that are not.
+std::vector<std::uint8_t> seededRows(int rows, int values, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> samples(std::size_t(columns) * std::size_t(rows) * 4);
+    int next = 0;
+    for (int i = 0; i < columns * rows; ++i) {
+        std::uint8_t* sample = &samples[std::size_t(i) * 4];
+        if ((i / 7) % 3 == 2) {
+            sample[0] = 77;
+            continue;
+        }
+        // Every value at least once while there is room, then any of them.
+        int value = next < values ? next++ : int(random() % unsigned(values));
+        sample[3] = std::uint8_t(1 + value % 255);
+        sample[0] = std::uint8_t(value / 255);
+        sample[1] = std::uint8_t(value * 7);
+        sample[2] = std::uint8_t(std::min(255, value / 3));
+    }
+    return samples;
+}
+
+template<BlendMode mode>
+void blendEachSample(const std::vector<std::uint8_t>& samples, int rows, int right, int down, const PixelBox& clip, Image& target,
+    const PixelMath::Shade& shade)
+{
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            int x = column + right;
+            int y = row + down;
+            if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+                continue;
+            RowBlend::blendTexel<mode>(&samples[std::size_t(row * columns + column) * 4], target.pixel(x, y), shade, true);
+        }
+    }
+}
+
+}
+
+// Kept samples are held as indices of one byte up to 256 distinct values, of two bytes up to
+// 4096, else (or when there are few of them) as pixels; each way they are blended as the samples
+// themselves would be, in every blend mode, tinted or not, shifted and clipped.
+TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
+{
+    struct Case {
+        int rows;
+        int values;
+        Held held;
+    };
+    // 90 rows hold 4800 samples that are not clear; 70 rows 3733, fewer than are packed.
+    const Case cases[] = {
+        { 90, 1, Held::bytes },
+        { 90, 3, Held::bytes },
+        { 90, 256, Held::bytes },
+        { 90, 257, Held::shorts },
+        { 90, 600, Held::shorts },
+        { 90, 4096, Held::shorts },
+        { 90, 4097, Held::pixels },
+        { 70, 3, Held::pixels },
+    };
+    std::mt19937 random(3);
+    Image backdrop = Image::blank(96, 100);
+    for (std::uint8_t& byte : backdrop.pixels)
+        byte = std::uint8_t(random());
+    const PixelBox clips[] = { { 0, 0, 96, 100 }, { 13, 9, 31, 70 } };
+    const std::pair<int, int> shifts[] = { { 0, 0 }, { 7, 5 } };
+    for (const Case& tested : cases) {
+        std::vector<std::uint8_t> samples = seededRows(tested.rows, tested.values, unsigned(tested.values));
+        KeptSamples kept;
+        kept.clear(0);
+        for (int row = 0; row < tested.rows; ++row)
+            kept.addRow(&samples[std::size_t(row) * columns * 4], 0, columns);
+        kept.pack();
+        SCOPED_TRACE(::testing::Message() << tested.rows << " rows, " << tested.values << " values");
+        EXPECT_EQ(heldOf(kept), tested.held);
+        for (const auto& [shiftRight, shiftDown] : shifts) {
+            int right = shiftRight;
+            int down = shiftDown;
+            for (const PixelBox& clip : clips) {
+                for (std::uint8_t alpha : { std::uint8_t(255), std::uint8_t(100) }) {
+                    for (double tint : { 0.0, 0.4 }) {
+                        PixelMath::Shade shade(Color { 0.9, 0.3, 0.1, 1 }, tint, alpha);
+                        for (BlendMode mode : { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 }) {
+                            Image expected = backdrop;
+                            Image actual = backdrop;
+                            RowBlend::withMode(mode, [&]<BlendMode m>() {
+                                blendEachSample<m>(samples, tested.rows, right, down, clip, expected, shade);
+                                RowBlend::blendKept<m>(kept, right, down, clip, actual, shade);
+                            });
+                            ASSERT_EQ(actual.pixels, expected.pixels) << "blend " << int(mode) << ", shifted " << right << ", "
+                                                                      << down << ", clip left " << clip.left << ", alpha "
+                                                                      << int(alpha) << ", tint " << tint;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
