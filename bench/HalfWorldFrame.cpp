@@ -13,13 +13,15 @@
 // changes over the whole view. The village's steady frames, and a generated and a lava world's,
 // as the program draws them on a screen at backing 1, a fixed number of them for counting
 // instructions; and the same paced at thirty frames a second, as the program draws them, which
-// finds the caches cold and costs about twice as much.
+// finds the caches cold and costs about twice as much; and, paced, what such a village frame does
+// before its pixels: the scene's step and the walk that lists what it draws.
 #include "bench/SeededRandom.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/runloop/RandomSource.h"
+#include "platform/stage/DrawList.h"
 #include "platform/stage/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -171,11 +173,10 @@ void drawFrame(HalfWorldScene& scene, Renderer& renderer, const DeviceBuffer& ta
     return written / (double(target.width) * target.height);
 }
 
-// Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
-// program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
-void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
+// The scene a steady run draws: built as the program builds it for a screen of width x height
+// at backing 1, seeded, under a fixed hour.
+std::shared_ptr<HalfWorldScene> steadyScene(const Theme& theme, int hour, double width, double height)
 {
-    constexpr int settling = 40;
     const ScreenGeometry shown { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
     static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
@@ -188,6 +189,21 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
     settings.random = &draws;
     auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
+    return scene;
+}
+
+constexpr int settling = 40;
+
+void restFrame()
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
+}
+
+// Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
+// program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
+void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
+{
+    auto scene = steadyScene(theme, hour, width, height);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
     DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
     Renderer renderer;
@@ -199,12 +215,49 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
     for (auto _ : state) {
         if (paced) {
             state.PauseTiming();
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
+            restFrame();
             state.ResumeTiming();
         }
         written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+    RandomSource::setShared(nullptr);
+}
+
+// The part of a paced village frame that is not pixels: the scene stepped (its actions), then
+// the list of what it draws walked out of its tree and put in order, as a render begins. The
+// counters give each part's microseconds a frame.
+void villageWalkPaced1440(benchmark::State& state)
+{
+    auto scene = steadyScene(Theme::village(), 12, 1440, 900);
+    std::vector<std::uint8_t> device(std::size_t(1440) * 900 * 4);
+    DeviceBuffer target { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };
+    Renderer renderer;
+    int zoom = int(scene->sceneCamera().pointsPerPixel);
+    std::uint64_t frames = 0;
+    for (int i = 0; i < settling; ++i)
+        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    // As a render of the whole scene places it: scene y up to art rows down.
+    const Affine toArt { 1, 0, 0, -1, 0, 900.0 / zoom };
+    std::vector<DrawItem> items;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration stepping {}, walking {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        restFrame();
+        state.ResumeTiming();
+        auto start = Clock::now();
+        scene->step(1 + double(++frames) / 30);
+        auto stepped = Clock::now();
+        collectDrawItems(*scene, false, toArt, nullptr, items);
+        benchmark::DoNotOptimize(items.data());
+        walking += Clock::now() - stepped;
+        stepping += stepped - start;
+    }
+    auto micros = [](Clock::duration spent) { return std::chrono::duration<double, std::micro>(spent).count(); };
+    state.counters["stepUs"] = benchmark::Counter(micros(stepping), benchmark::Counter::kAvgIterations);
+    state.counters["walkUs"] = benchmark::Counter(micros(walking), benchmark::Counter::kAvgIterations);
+    state.counters["items"] = double(items.size());
     RandomSource::setShared(nullptr);
 }
 void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900); }
@@ -264,5 +317,6 @@ BENCHMARK(villageSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond
 BENCHMARK(villageSteadyPaced2880)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(generatedSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageWalkPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Color.h"
 #include "platform/stage/Node.h"
+#include "platform/stage/SpriteNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,19 @@ Affine snapped(const Affine& toTarget, const Rect& rect)
     return whole;
 }
 
+// A frame finds the nodes it walks cold, each in its own place on the heap. The walk asks for
+// the lines of the siblings a few places ahead while it works on the one before, rather than
+// waiting for each in turn: as far as a sprite's fields, which its quad reads after the node's.
+constexpr std::size_t lookAhead = 8;
+
+void prefetch(const Node* node)
+{
+    constexpr std::size_t line = 64;
+    const auto* bytes = reinterpret_cast<const char*>(node);
+    for (std::size_t at = 0; at < sizeof(SpriteNode); at += line)
+        __builtin_prefetch(bytes + at);
+}
+
 struct Walk {
     const RenderFilter* filter;
     std::vector<DrawItem>& items;
@@ -55,7 +69,14 @@ struct Walk {
         if (quad)
             items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
-        for (const auto& child : node.children()) {
+        const auto& children = node.children();
+        std::size_t count = children.size();
+        for (std::size_t k = 0; k < std::min(count, lookAhead); ++k)
+            prefetch(children[k].get());
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + lookAhead < count)
+                prefetch(children[k + lookAhead].get());
+            const Node* child = children[k].get();
             // Hidden before placed: a hidden subtree costs nothing.
             if (child->isHidden)
                 continue;
