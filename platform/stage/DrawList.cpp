@@ -5,8 +5,11 @@
 #include "platform/stage/SpriteNode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace dioravel {
 
@@ -44,6 +47,45 @@ void prefetch(const Node* node)
     const auto* bytes = reinterpret_cast<const char*>(node);
     for (std::size_t at = 0; at < sizeof(SpriteNode); at += line)
         __builtin_prefetch(bytes + at);
+}
+
+struct DepthKey {
+    std::uint64_t depth;
+    std::uint32_t index;
+};
+
+// A depth as a whole number that orders as the depth does: a negative one's bits flipped, any
+// other's sign bit set, after -0 became 0.
+std::uint64_t depthBits(double z)
+{
+    constexpr std::uint64_t sign = std::uint64_t(1) << 63;
+    auto bits = std::bit_cast<std::uint64_t>(z + 0.0);
+    return bits & sign ? ~bits : bits | sign;
+}
+
+// Stable: equal depths keep their order. A byte that all keys share takes no pass.
+void sortByDepth(std::vector<DepthKey>& keys, std::vector<DepthKey>& spare)
+{
+    constexpr int digits = 8;
+    constexpr int values = 256;
+    std::array<std::array<std::uint32_t, values>, digits> counts {};
+    for (const DepthKey& key : keys) {
+        for (int digit = 0; digit < digits; ++digit)
+            ++counts[digit][(key.depth >> (8 * digit)) & 0xff];
+    }
+    spare.resize(keys.size());
+    for (int digit = 0; digit < digits && !keys.empty(); ++digit) {
+        auto& places = counts[digit];
+        int shift = 8 * digit;
+        if (places[(keys.front().depth >> shift) & 0xff] == keys.size())
+            continue;
+        std::uint32_t place = 0;
+        for (std::uint32_t& count : places)
+            place += std::exchange(count, place);
+        for (const DepthKey& key : keys)
+            spare[places[(key.depth >> shift) & 0xff]++] = key;
+        keys.swap(spare);
+    }
 }
 
 struct Walk {
@@ -100,35 +142,20 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position, root.xScale, root.yScale, root.zRotation) : rootToTarget;
     Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
     std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
-    // Sorted by (depth, place in the walk) as small keys, then moved into that order once: the
-    // items themselves are large, and a stable sort of them moved each many times.
-    struct Key {
-        double z;
-        std::uint32_t index;
-    };
-    auto before = [](const Key& a, const Key& b) { return a.z < b.z || (a.z == b.z && a.index < b.index); };
-    thread_local std::vector<Key> keys;
+    // Put in order by (depth, place in the walk) as small keys, then moved into that order once:
+    // the items themselves are large. The keys go through a stable radix sort, a byte of the
+    // depth at a time from the lowest, which keeps the walk's order among equal depths and costs
+    // no comparison whose outcome the processor must guess (a frame's ~650 depths come in a
+    // few hundred values in no order the walk foretells).
+    thread_local std::vector<DepthKey> keys;
+    thread_local std::vector<DepthKey> spare;
     thread_local std::vector<DrawItem> sorted;
-    // The order of the last list, as places in the walk: a frame whose items stand at the same
-    // depths in the same walk has the same order, which is checked rather than sorted for. No
-    // two keys are alike, so an order that holds is the one sorting gives.
-    thread_local std::vector<std::uint32_t> lastOrder;
     keys.resize(items.size());
-    bool holds = lastOrder.size() == items.size();
-    for (std::size_t k = 0; k < items.size() && holds; ++k) {
-        keys[k] = { items[lastOrder[k]].z, lastOrder[k] };
-        holds = k == 0 || before(keys[k - 1], keys[k]);
-    }
-    if (!holds) {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            keys[i] = { items[i].z, std::uint32_t(i) };
-        std::sort(keys.begin(), keys.end(), before);
-        lastOrder.resize(keys.size());
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            lastOrder[k] = keys[k].index;
-    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keys[i] = { depthBits(items[i].z), std::uint32_t(i) };
+    sortByDepth(keys, spare);
     sorted.clear();
-    for (const Key& key : keys)
+    for (const DepthKey& key : keys)
         sorted.push_back(std::move(items[key.index]));
     items.swap(sorted);
 }

@@ -4,7 +4,9 @@
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <numbers>
 
@@ -54,6 +56,36 @@ TEST(RendererOrder, DepthThenTreeOrder)
         auto scene = blackScene(1, 1);
         c.build(*scene);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << c.name;
+    }
+}
+
+// The draw list in order of depth, the walk's order among equal depths: depths that differ
+// only in their lowest bits, of both signs, zeros, infinities and a depth that is not a
+// number (which sorts as 0), many alike; listed twice with the depths moved in between.
+TEST(RendererOrder, DrawListSortsByDepthKeepingTheWalkOrder)
+{
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<double> depths = { 3, -0.0, 1, std::nextafter(1.0, 2.0), 0.0, -1, std::nextafter(-1.0, -2.0), smallest, -smallest,
+        infinity, -infinity, std::nan(""), 20900, 16000.5, 16000, 1, -0.0, 1e300, -1e300, 0.0, 16000.5, 3, 1, -1 };
+    auto scene = blackScene(1, 1);
+    std::vector<SpriteNode*> dots;
+    for (std::size_t i = 0; i < 3 * depths.size(); ++i) {
+        auto sprite = dot(redColor);
+        dots.push_back(sprite.get());
+        scene->addChild(sprite);
+    }
+    std::vector<DrawItem> items;
+    for (std::size_t shift : { 0, 7 }) {
+        for (std::size_t i = 0; i < dots.size(); ++i)
+            dots[i]->zPosition = depths[(i + shift) % depths.size()];
+        std::vector<const Node*> expected(dots.begin(), dots.end());
+        auto depth = [](const Node* node) { return std::isnan(node->zPosition) ? 0 : node->zPosition; };
+        std::stable_sort(expected.begin(), expected.end(), [&](const Node* a, const Node* b) { return depth(a) < depth(b); });
+        collectDrawItems(*scene, false, {}, nullptr, items);
+        ASSERT_EQ(items.size(), expected.size());
+        for (std::size_t k = 0; k < items.size(); ++k)
+            EXPECT_EQ(items[k].node, expected[k]) << "place " << k << " after a shift of " << shift;
     }
 }
 
