@@ -77,15 +77,18 @@ public:
     double clock = 0;
 };
 
+// Held on the camera, whose children are few: looked for every frame among the scene's
+// hundreds, it cost a cold read of each one's name.
 std::shared_ptr<VillageLife> life(HalfWorldScene& scene)
 {
-    for (const auto& child : scene.children()) {
+    Node& holder = *scene.sceneCamera().node;
+    for (const auto& child : holder.children()) {
         if (child->name == VillageLife::nodeName)
             return std::static_pointer_cast<VillageLife>(child);
     }
     auto made = std::make_shared<VillageLife>();
     made->name = std::string(VillageLife::nodeName);
-    scene.addChild(made);
+    holder.addChild(made);
     return made;
 }
 
