@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -226,7 +227,8 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
 
 // The part of a paced village frame that is not pixels: the scene stepped (its actions), then
 // the list of what it draws walked out of its tree and put in order, as a render begins. The
-// counters give each part's microseconds a frame.
+// counters give each part's median microseconds a frame, which a busy machine moves less than
+// the mean.
 void villageWalkPaced1440(benchmark::State& state)
 {
     auto scene = steadyScene(Theme::village(), 12, 1440, 900);
@@ -241,7 +243,8 @@ void villageWalkPaced1440(benchmark::State& state)
     const Affine toArt { 1, 0, 0, -1, 0, 900.0 / zoom };
     std::vector<DrawItem> items;
     using Clock = std::chrono::steady_clock;
-    Clock::duration stepping {}, walking {};
+    std::vector<double> stepping, walking;
+    auto micros = [](Clock::duration spent) { return std::chrono::duration<double, std::micro>(spent).count(); };
     for (auto _ : state) {
         state.PauseTiming();
         restFrame();
@@ -251,15 +254,21 @@ void villageWalkPaced1440(benchmark::State& state)
         auto stepped = Clock::now();
         collectDrawItems(*scene, false, toArt, nullptr, items);
         benchmark::DoNotOptimize(items.data());
-        walking += Clock::now() - stepped;
-        stepping += stepped - start;
+        walking.push_back(micros(Clock::now() - stepped));
+        stepping.push_back(micros(stepped - start));
     }
-    auto micros = [](Clock::duration spent) { return std::chrono::duration<double, std::micro>(spent).count(); };
-    state.counters["stepUs"] = benchmark::Counter(micros(stepping), benchmark::Counter::kAvgIterations);
-    state.counters["walkUs"] = benchmark::Counter(micros(walking), benchmark::Counter::kAvgIterations);
+    auto median = [](std::vector<double>& values) {
+        if (values.empty())
+            return 0.0;
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["stepUs"] = median(stepping);
+    state.counters["walkUs"] = median(walking);
     state.counters["items"] = double(items.size());
     RandomSource::setShared(nullptr);
 }
+
 void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900); }
 void villageSteady2880(benchmark::State& state) { steady(state, Theme::village(), 12, 2880, 1800); }
 // At 21:00, under the evening's multiply tint over the whole view.

@@ -36,19 +36,6 @@ Affine snapped(const Affine& toTarget, const Rect& rect)
     return whole;
 }
 
-// A frame finds the nodes it walks cold, each in its own place on the heap. The walk asks for
-// the lines of the siblings a few places ahead while it works on the one before, rather than
-// waiting for each in turn: as far as a sprite's fields, which its quad reads after the node's.
-constexpr std::size_t lookAhead = 8;
-
-void prefetch(const Node* node)
-{
-    constexpr std::size_t line = 64;
-    const auto* bytes = reinterpret_cast<const char*>(node);
-    for (std::size_t at = 0; at < sizeof(SpriteNode); at += line)
-        __builtin_prefetch(bytes + at);
-}
-
 struct DepthKey {
     std::uint64_t depth;
     std::uint32_t index;
@@ -111,20 +98,14 @@ struct Walk {
         if (quad)
             items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, std::isnan(z) ? 0 : z });
         bool kept = !filter;
-        const auto& children = node.children();
-        std::size_t count = children.size();
-        for (std::size_t k = 0; k < std::min(count, lookAhead); ++k)
-            prefetch(children[k].get());
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k + lookAhead < count)
-                prefetch(children[k + lookAhead].get());
-            const Node* child = children[k].get();
+        // As far as a sprite's fields, which its quad reads after the node's.
+        node.visitChildrenAhead(sizeof(SpriteNode), [&](const Node& child) {
             // Hidden before placed: a hidden subtree costs nothing.
-            if (child->isHidden)
-                continue;
-            Affine childToTarget = toTarget * Affine::place(child->position, child->xScale, child->yScale, child->zRotation);
-            kept = visit(*child, childToTarget, alpha, z, layer) || kept;
-        }
+            if (child.isHidden)
+                return;
+            Affine childToTarget = toTarget * Affine::place(child.position, child.xScale, child.yScale, child.zRotation);
+            kept = visit(child, childToTarget, alpha, z, layer) || kept;
+        });
         if (filter)
             kept = kept || filter->keep(node, { z, layer });
         if (quad && !kept)

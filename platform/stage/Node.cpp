@@ -165,6 +165,14 @@ bool Node::hasAction(std::string_view key) const
     return std::any_of(m_actions.begin(), m_actions.end(), [key](const auto& running) { return running->key == key; });
 }
 
+void Node::prefetchActions() const
+{
+    for (const auto& running : m_actions) {
+        __builtin_prefetch(running.get());
+        __builtin_prefetch(running->state.get());
+    }
+}
+
 void Node::stepActions(double dt)
 {
     const Scene* home = scene();

@@ -5,6 +5,7 @@
 #include "platform/stage/Quad.h"
 #include "platform/stage/UserData.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,11 +91,38 @@ public:
 
     virtual bool isScene() const { return false; }
 
+    // Calls visit on each child in order. A walk over the tree finds its nodes cold, each in its
+    // own place on the heap: the first `bytes` of the child this many places on are asked for
+    // while visit works on this one, rather than waited for in turn.
+    static constexpr std::size_t prefetchAhead = 8;
+    template<typename Visit>
+    void visitChildrenAhead(std::size_t bytes, Visit&& visit) const
+    {
+        constexpr std::size_t ahead = prefetchAhead;
+        const std::size_t count = m_children.size();
+        for (std::size_t k = 0; k < std::min(count, ahead); ++k)
+            prefetch(m_children[k].get(), bytes);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + ahead < count)
+                prefetch(m_children[k + ahead].get(), bytes);
+            visit(*m_children[k]);
+        }
+    }
+    static void prefetch(const void* memory, std::size_t bytes)
+    {
+        constexpr std::size_t line = 64;
+        for (std::size_t at = 0; at < bytes; at += line)
+            __builtin_prefetch(static_cast<const char*>(memory) + at);
+    }
+
 private:
     friend class Scene;
 
     // Steps every action that was running when the call began; dt is already scaled by speed.
     void stepActions(double dt);
+    // Asks for the memory of the running actions' records and states, a few nodes ahead of the
+    // one being stepped.
+    void prefetchActions() const;
     // Adds to the count of nodes running actions of this subtree and of those above it.
     void countActionNodes(std::ptrdiff_t change);
     // After m_actions changed from or to empty.

@@ -13,15 +13,16 @@ struct Pending {
     double speed = 1;
 };
 
+// Looks at every child of a node with actions below it: the scene has hundreds.
 void collect(Node& node, double speed, std::vector<Pending>& pending)
 {
     double own = speed * node.speed;
     if (node.hasActions())
         pending.push_back({ node.weak_from_this().lock(), &node, own });
-    for (const auto& child : node.children()) {
-        if (child->hasActionsBelow())
-            collect(*child, own, pending);
-    }
+    node.visitChildrenAhead(sizeof(Node), [&](Node& child) {
+        if (child.hasActionsBelow())
+            collect(child, own, pending);
+    });
 }
 
 }
@@ -46,6 +47,10 @@ void Scene::evaluateActions(double dt)
     collect(*this, 1, pending);
     m_evaluation = ++m_evaluations;
     for (std::size_t k = first; k < pending.size(); ++k) {
+        // The records and states of the actions of the node a few places on, reached through
+        // two pointers each, are asked for while this one steps.
+        if (k + Node::prefetchAhead < pending.size())
+            pending[k + Node::prefetchAhead].node->prefetchActions();
         Node* node = pending[k].node;
         if (node->scene() == this)
             node->stepActions(dt * pending[k].speed);
