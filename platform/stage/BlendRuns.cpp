@@ -79,8 +79,9 @@ void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, u
 namespace {
 
 // Indexed samples a chunk at a time looked up into words, then blended as samples are.
-template<typename Index, typename Blend>
-void eachChunkLookedUp(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha, Blend blend)
+using PixelBlend = void (*)(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
+template<typename Index>
+void eachChunkLookedUp(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha, PixelBlend blend)
 {
     std::uint32_t words[chunk];
     for (int done = 0; done < count; done += chunk) {
@@ -95,22 +96,22 @@ void eachChunkLookedUp(const Index* indices, const std::uint32_t* palette, int c
 
 void overPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { overPortable(args...); });
+    eachChunkLookedUp(indices, palette, count, target, alpha, overPortable);
 }
 
 void overPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { overPortable(args...); });
+    eachChunkLookedUp(indices, palette, count, target, alpha, overPortable);
 }
 
 void addPortable(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { addPortable(args...); });
+    eachChunkLookedUp(indices, palette, count, target, alpha, addPortable);
 }
 
 void addPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, [](auto... args) { addPortable(args...); });
+    eachChunkLookedUp(indices, palette, count, target, alpha, addPortable);
 }
 
 namespace {
@@ -265,42 +266,23 @@ void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned 
 
 void over(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (CpuFeatures::hasAvx2())
-        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
-            blendWide<false>(PixelSamples { samples }, n, out, shade);
-        });
-    else
-        overPortable(indices, palette, count, target, alpha);
+    // Each chunk through the blend of pixels, which chooses its loops as it always does.
+    eachChunkLookedUp(indices, palette, count, target, alpha, over);
 }
 
 void over(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (CpuFeatures::hasAvx2())
-        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
-            blendWide<false>(PixelSamples { samples }, n, out, shade);
-        });
-    else
-        overPortable(indices, palette, count, target, alpha);
+    eachChunkLookedUp(indices, palette, count, target, alpha, over);
 }
 
 void add(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (CpuFeatures::hasAvx2())
-        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
-            blendWide<true>(PixelSamples { samples }, n, out, shade);
-        });
-    else
-        addPortable(indices, palette, count, target, alpha);
+    eachChunkLookedUp(indices, palette, count, target, alpha, add);
 }
 
 void add(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    if (CpuFeatures::hasAvx2())
-        eachChunkLookedUp(indices, palette, count, target, alpha, [](const std::uint8_t* samples, int n, std::uint8_t* out, unsigned shade) {
-            blendWide<true>(PixelSamples { samples }, n, out, shade);
-        });
-    else
-        addPortable(indices, palette, count, target, alpha);
+    eachChunkLookedUp(indices, palette, count, target, alpha, add);
 }
 
 namespace {
