@@ -30,65 +30,89 @@ struct Renderer::Workspace {
     Compositor compositor;
 };
 
-struct Renderer::Drawn {
+// 160 bytes on a 32-byte boundary: an unchanged item's check reads two or three cache lines of
+// records laid side by side, and nothing else of the record.
+struct alignas(32) Renderer::Drawn {
     const Node* node = nullptr;
-    PixelBox bounds;
-    // For a rotated quad, the boxes along its bands of rows that hold what it may change.
-    std::vector<PixelBox> parts;
-    Rect rect;
     // Textures by serial, 0 for none.
     std::uint64_t texture = 0;
+    // The texture the node's own hold kept in the extras points to, while it has one.
+    const Texture* held = nullptr;
+    const Effect* effect = nullptr;
+    Affine toTarget;
+    Rect rect;
     Color color;
     double colorBlendFactor = 0;
     BlendMode blendMode = BlendMode::alpha;
-    const Effect* effect = nullptr;
-    std::uint64_t uniforms = 0;
-    std::vector<float> attributes;
-    Affine toTarget;
     std::uint8_t alpha = 0;
+    bool hasAttributes = false;
+
+    // Whether noting the item after this record would give this record again: most items of a
+    // frame are drawn just as in the last one, and their records are then kept as they are.
+    bool records(const DrawnExtras& extras, const DrawItem& item) const;
+};
+
+struct Renderer::DrawnExtras {
+    // For a rotated quad, the boxes along its bands of rows that hold what it may change.
+    std::vector<PixelBox> parts;
+    std::vector<float> attributes;
+    std::uint64_t uniforms = 0;
     // A small nearest texture drawn upright without effect, held until the next frame.
     TexturePtr texels;
     // The node's own hold on its texture, where it has one, kept with the record: while it is,
     // the texture is known again by its address alone.
     TexturePtr holding;
+};
+
+struct Renderer::Noted {
+    Drawn drawn;
+    PixelBox bounds;
+    DrawnExtras extras;
+};
+
+struct Renderer::Record {
+    const Drawn* drawn = nullptr;
+    const PixelBox* bounds = nullptr;
+    const DrawnExtras* extras = nullptr;
 
     // With what the same node drew last frame into a picture of the same size, whose pixels are
     // taken again when it stands and covers where it did.
-    void note(const DrawItem& item, int width, int height, const Drawn* last)
+    static void note(const DrawItem& item, int width, int height, const Record* last, Drawn& drawn, PixelBox& bounds,
+        DrawnExtras& extras)
     {
         const Quad& quad = item.quad;
         std::uint64_t serial = quad.texture ? quad.texture->serial() : 0;
-        node = item.node;
-        if (last && last->texture == serial && (last->effect != nullptr) == (quad.effect != nullptr)
-            && sameBits(last->toTarget, item.toTarget) && sameBits(last->rect, quad.rect)) {
-            bounds = last->bounds;
-            parts.assign(last->parts.begin(), last->parts.end());
+        if (last && last->drawn->texture == serial && (last->drawn->effect != nullptr) == (quad.effect != nullptr)
+            && sameBits(last->drawn->toTarget, item.toTarget) && sameBits(last->drawn->rect, quad.rect)) {
+            bounds = *last->bounds;
+            extras.parts.assign(last->extras->parts.begin(), last->extras->parts.end());
         } else {
             bounds = Compositor::bounds(item, width, height);
-            parts.clear();
-            Compositor::boundsParts(item, bounds, parts);
+            extras.parts.clear();
+            Compositor::boundsParts(item, bounds, extras.parts);
         }
-        rect = quad.rect;
-        texture = serial;
-        color = quad.color;
-        colorBlendFactor = quad.colorBlendFactor;
-        blendMode = quad.blendMode;
-        effect = quad.effect;
-        uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
-        attributes.assign(quad.attributes.begin(), quad.attributes.end());
-        toTarget = item.toTarget;
-        alpha = item.alpha;
-        const TexturePtr* held = heldTexels(item, parts.empty());
-        texels = held ? *held : nullptr;
+        drawn.node = item.node;
+        drawn.rect = quad.rect;
+        drawn.texture = serial;
+        drawn.color = quad.color;
+        drawn.colorBlendFactor = quad.colorBlendFactor;
+        drawn.blendMode = quad.blendMode;
+        drawn.effect = quad.effect;
+        drawn.hasAttributes = !quad.attributes.empty();
+        drawn.toTarget = item.toTarget;
+        drawn.alpha = item.alpha;
+        extras.uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
+        extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
+        const TexturePtr* held = heldTexels(item, extras.parts.empty());
+        extras.texels = held ? *held : nullptr;
         const TexturePtr* holder = holderOf(quad);
-        holding = holder ? *holder : nullptr;
+        extras.holding = holder ? *holder : nullptr;
+        drawn.held = extras.holding.get();
     }
 
-    // The node's own hold on the quad's texture, when it has one.
-    static const TexturePtr* holderOf(const Quad& quad)
-    {
-        return quad.texture && quad.heldTexture && quad.heldTexture->get() == quad.texture ? quad.heldTexture : nullptr;
-    }
+    // The node's own hold on the quad's texture, when it has one. The quad was just made from it:
+    // the hold is not read again, its line being cold by now.
+    static const TexturePtr* holderOf(const Quad& quad) { return quad.texture ? quad.heldTexture : nullptr; }
 
     // The node's hold on the item's texture when it is one whose texels are kept to be compared
     // with the next frame's: small, nearest, drawn upright (whole, without parts) and without effect.
@@ -101,50 +125,60 @@ struct Renderer::Drawn {
         return nullptr;
     }
 
-    // Whether noting the item after this record would give this record again: most items of a
-    // frame are drawn just as in the last one, and their records are then kept as they are.
-    bool records(const DrawItem& item) const
+    static bool sameAttributes(std::span<const float> a, std::span<const float> b)
     {
-        const Quad& quad = item.quad;
-        if (node != item.node || alpha != item.alpha || blendMode != quad.blendMode || effect != quad.effect || !sameBits(toTarget, item.toTarget)
-            || !sameBits(rect, quad.rect) || !sameBits(color, quad.color) || !sameBits(colorBlendFactor, quad.colorBlendFactor)
-            || (effect && uniforms != effect->uniforms.revision()) || attributes.size() != quad.attributes.size()
-            || !std::equal(attributes.begin(), attributes.end(), quad.attributes.begin(), [](float a, float b) { return sameBits(a, b); }))
-            return false;
-        // The same texture held again by the node gives the same texels to keep, all else being
-        // the same; a texture the node does not hold is known by its serial, and none is kept.
-        const TexturePtr* holder = holderOf(quad);
-        if (holding)
-            return holder && quad.texture == holding.get();
-        return !holder && texture == (quad.texture ? quad.texture->serial() : 0);
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) { return sameBits(x, y); });
     }
 
+    std::span<const PixelBox> parts() const { return extras->parts; }
+
     // Draws what the other drew but for its texels, of a texture of the same size, or its place.
-    bool differsInTexelsOrPlaceFrom(const Drawn& other) const
+    bool differsInTexelsOrPlaceFrom(const Record& other) const
     {
-        bool stands = sameBits(toTarget.tx, other.toTarget.tx) && sameBits(toTarget.ty, other.toTarget.ty);
-        return texels && other.texels && texels->width() == other.texels->width() && texels->height() == other.texels->height()
-            && (stands || texture == other.texture) && drawsAlike(other);
+        const TexturePtr& texels = extras->texels;
+        const TexturePtr& otherTexels = other.extras->texels;
+        bool stands = sameBits(drawn->toTarget.tx, other.drawn->toTarget.tx) && sameBits(drawn->toTarget.ty, other.drawn->toTarget.ty);
+        return texels && otherTexels && texels->width() == otherTexels->width() && texels->height() == otherTexels->height()
+            && (stands || drawn->texture == other.drawn->texture) && drawsAlike(other);
     }
 
     // Draws the same pixels, effects at the same time aside.
-    bool looksAs(const Drawn& other) const
+    bool looksAs(const Record& other) const
     {
-        return bounds == other.bounds && texture == other.texture && sameBits(toTarget.tx, other.toTarget.tx)
-            && sameBits(toTarget.ty, other.toTarget.ty) && drawsAlike(other);
+        return *bounds == *other.bounds && drawn->texture == other.drawn->texture && sameBits(drawn->toTarget.tx, other.drawn->toTarget.tx)
+            && sameBits(drawn->toTarget.ty, other.drawn->toTarget.ty) && drawsAlike(other);
     }
 
     // Draws the same but perhaps for its texture, bounds and place.
-    bool drawsAlike(const Drawn& other) const
+    bool drawsAlike(const Record& other) const
     {
-        return sameBits(rect, other.rect) && sameBits(color, other.color) && sameBits(colorBlendFactor, other.colorBlendFactor)
-            && blendMode == other.blendMode && effect == other.effect && uniforms == other.uniforms
-            && attributes.size() == other.attributes.size()
-            && std::equal(attributes.begin(), attributes.end(), other.attributes.begin(), [](float a, float b) { return sameBits(a, b); })
-            && sameBits(toTarget.a, other.toTarget.a) && sameBits(toTarget.b, other.toTarget.b) && sameBits(toTarget.c, other.toTarget.c)
-            && sameBits(toTarget.d, other.toTarget.d) && alpha == other.alpha;
+        const Drawn& a = *drawn;
+        const Drawn& b = *other.drawn;
+        return sameBits(a.rect, b.rect) && sameBits(a.color, b.color) && sameBits(a.colorBlendFactor, b.colorBlendFactor)
+            && a.blendMode == b.blendMode && a.effect == b.effect && extras->uniforms == other.extras->uniforms
+            && sameAttributes(extras->attributes, other.extras->attributes) && sameBits(a.toTarget.a, b.toTarget.a)
+            && sameBits(a.toTarget.b, b.toTarget.b) && sameBits(a.toTarget.c, b.toTarget.c) && sameBits(a.toTarget.d, b.toTarget.d)
+            && a.alpha == b.alpha;
     }
 };
+
+bool Renderer::Drawn::records(const DrawnExtras& extras, const DrawItem& item) const
+{
+    const Quad& quad = item.quad;
+    if (node != item.node || alpha != item.alpha || blendMode != quad.blendMode || effect != quad.effect || !sameBits(toTarget, item.toTarget)
+        || !sameBits(rect, quad.rect) || !sameBits(color, quad.color) || !sameBits(colorBlendFactor, quad.colorBlendFactor)
+        || hasAttributes != !quad.attributes.empty())
+        return false;
+    // Effects and attributes are few: only their items read the extras.
+    if ((effect && extras.uniforms != effect->uniforms.revision()) || (hasAttributes && !Record::sameAttributes(extras.attributes, quad.attributes)))
+        return false;
+    // The same texture held again by the node gives the same texels to keep, all else being
+    // the same; a texture the node does not hold is known by its serial, and none is kept.
+    const TexturePtr* holder = Record::holderOf(quad);
+    if (held)
+        return holder && quad.texture == held;
+    return !holder && texture == (quad.texture ? quad.texture->serial() : 0);
+}
 
 // What a render shows: device pixel (i, j) lies at scene point
 // (left + (i + 0.5) / zoom, top - (j + 0.5) / zoom).
@@ -237,7 +271,7 @@ DeviceBuffer bufferOf(Image& image)
 
 }
 
-Renderer::Renderer() : m_workspace(std::make_unique<Workspace>()) { }
+Renderer::Renderer() : m_noted(std::make_unique<Noted>()), m_workspace(std::make_unique<Workspace>()) { }
 Renderer::~Renderer() = default;
 
 Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter,
@@ -435,23 +469,52 @@ void Renderer::widenDamage(int reach)
         m_damage.add({ box.left - reach, box.top - reach, box.right + reach, box.bottom + reach });
 }
 
+std::uint32_t Renderer::takeSlot()
+{
+    if (!m_freeSlots.empty()) {
+        std::uint32_t slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        return slot;
+    }
+    auto slot = std::uint32_t(m_records.size());
+    m_records.emplace_back();
+    m_recordBounds.emplace_back();
+    m_recordExtras.emplace_back();
+    return slot;
+}
+
+Renderer::Record Renderer::recordAt(std::uint32_t slot) const
+{
+    return { &m_records[slot], &m_recordBounds[slot], &m_recordExtras[slot] };
+}
+
 void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
 {
     int width = m_art.width;
     int height = m_art.height;
-    // Every place holds a record: one of two frames ago, or one left over, to be written again.
-    std::size_t held = m_drawing.size();
-    m_drawing.resize(items.size());
-    for (std::size_t i = held; i < items.size(); ++i)
-        m_drawing[i] = std::make_unique<Drawn>();
+    m_drawingSlots.resize(items.size());
     if (!compare) {
-        for (std::size_t i = 0; i < items.size(); ++i)
-            m_drawing[i]->note(items[i], width, height, nullptr);
-        std::swap(m_drawn, m_drawing);
+        // Every record is written again, in slots in drawing order; those left over hold nothing.
+        std::size_t slots = std::max(m_records.size(), items.size());
+        m_records.resize(slots);
+        m_recordBounds.resize(slots);
+        m_recordExtras.resize(slots);
+        m_freeSlots.clear();
+        for (std::size_t slot = slots; slot-- > items.size();) {
+            m_records[slot] = {};
+            m_recordExtras[slot] = {};
+            m_freeSlots.push_back(std::uint32_t(slot));
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            m_drawingSlots[i] = std::uint32_t(i);
+            Record::note(items[i], width, height, nullptr, m_records[i], m_recordBounds[i], m_recordExtras[i]);
+        }
+        std::swap(m_drawnSlots, m_drawingSlots);
         return;
     }
-    m_matched.assign(m_drawn.size(), false);
+    m_matched.assign(m_drawnSlots.size(), false);
     m_drawnIndex.clear();
+    m_movedFrom.clear();
     bool timeMoved = !sameBits(time, since);
     m_kept.clear();
     // Most frames draw the same nodes in the same order, or with a few come or gone: each item is
@@ -459,7 +522,8 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     // further on (the ones between went), and among all only when not there. A node is drawn
     // once, so where it is found is its place.
     constexpr std::size_t wentAtOnce = 2;
-    auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawn.size() && m_drawn[place]->node == node; };
+    auto nodeAt = [&](std::size_t place) { return m_records[m_drawnSlots[place]].node; };
+    auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawnSlots.size() && nodeAt(place) == node; };
     std::ptrdiff_t moved = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<std::size_t> found;
@@ -472,50 +536,73 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         }
         if (!found) {
             if (m_drawnIndex.isEmpty())
-                m_drawnIndex.assign(m_drawn.size(), [&](std::size_t j) { return m_drawn[j]->node; });
+                m_drawnIndex.assign(m_drawnSlots.size(), nodeAt);
             found = m_drawnIndex.find(items[i].node);
             if (found)
                 moved = std::ptrdiff_t(*found) - std::ptrdiff_t(i);
         }
-        Drawn& now = *m_drawing[i];
         std::size_t level = levelOf(i, false);
         if (!found || m_matched[*found]) {
-            now.note(items[i], width, height, nullptr);
-            addDamage(now, level);
+            // A slot no record of the last frame holds.
+            std::uint32_t slot = takeSlot();
+            m_drawingSlots[i] = slot;
+            Record::note(items[i], width, height, nullptr, m_records[slot], m_recordBounds[slot], m_recordExtras[slot]);
+            addDamage(recordAt(slot), level);
             continue;
         }
         std::size_t wasLevel = levelOf(*found, true);
         m_matched[*found] = true;
-        if (level == wasLevel && m_drawn[*found]->records(items[i])) {
-            // The record moves over as it is; the one in its place is left to be written again,
-            // and to be found for no node meanwhile.
-            std::swap(m_drawing[i], m_drawn[*found]);
-            m_drawn[*found]->node = nullptr;
-            m_kept.push_back({ i, *found, true });
-            const Drawn& kept = *m_drawing[i];
+        std::uint32_t slot = m_drawnSlots[*found];
+        m_drawingSlots[i] = slot;
+        if (level == wasLevel && m_records[slot].records(m_recordExtras[slot], items[i])) {
+            // The record stays as it is.
+            m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
+            const Drawn& kept = m_records[slot];
             if (kept.effect && timeMoved)
-                addEffectDamage(items[i], kept.bounds, time, since, level);
+                addEffectDamage(items[i], m_recordBounds[slot], time, since, level);
             continue;
         }
-        const Drawn& was = *m_drawn[*found];
-        now.note(items[i], width, height, &was);
-        m_kept.push_back({ i, *found, false });
+        // Noted apart, compared with the last frame's record, then put in its place.
+        Noted& noted = *m_noted;
+        Record was = recordAt(slot);
+        Record::note(items[i], width, height, &was, noted.drawn, noted.bounds, noted.extras);
+        Record now { &noted.drawn, &noted.bounds, &noted.extras };
+        m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
         // An item that passed a kept depth leaves one layer for another.
         if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(items[i], now, was, level)) {
             // Only where it shows other texels than it did.
+            m_movedFrom.push_back({ m_kept.size() - 1, *was.bounds });
         } else if (!now.looksAs(was) || level != wasLevel) {
             addDamage(was, wasLevel);
             addDamage(now, level);
-        } else if (now.effect && timeMoved) {
-            addEffectDamage(items[i], now.bounds, time, since, level);
+        } else if (now.drawn->effect && timeMoved) {
+            addEffectDamage(items[i], *now.bounds, time, since, level);
         }
+        m_records[slot] = noted.drawn;
+        m_recordBounds[slot] = noted.bounds;
+        DrawnExtras& extras = m_recordExtras[slot];
+        extras.parts.swap(noted.extras.parts);
+        extras.attributes.swap(noted.extras.attributes);
+        extras.uniforms = noted.extras.uniforms;
+        extras.texels.swap(noted.extras.texels);
+        extras.holding.swap(noted.extras.holding);
     }
-    for (std::size_t j = 0; j < m_drawn.size(); ++j) {
-        if (!m_matched[j])
-            addDamage(*m_drawn[j], levelOf(j, true));
+    for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
+        if (m_matched[j])
+            continue;
+        std::uint32_t slot = m_drawnSlots[j];
+        addDamage(recordAt(slot), levelOf(j, true));
+        // Its textures are let go now, not when the slot is next taken.
+        m_recordExtras[slot].texels = nullptr;
+        m_recordExtras[slot].holding = nullptr;
+        m_records[slot].held = nullptr;
+        m_freeSlots.push_back(slot);
     }
     addReorderDamage();
-    std::swap(m_drawn, m_drawing);
+    // The last frame's textures, swapped out, are let go.
+    m_noted->extras.texels = nullptr;
+    m_noted->extras.holding = nullptr;
+    std::swap(m_drawnSlots, m_drawingSlots);
 }
 
 void Renderer::addReorderDamage()
@@ -542,22 +629,28 @@ void Renderer::addReorderDamage()
     m_inRun.assign(m_kept.size(), false);
     for (std::optional<std::size_t> k = m_runEnds.back(); k; k = m_runBefore[*k])
         m_inRun[*k] = true;
+    auto movedFrom = m_movedFrom.begin();
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
+        bool moved = movedFrom != m_movedFrom.end() && movedFrom->kept == k;
+        if (moved)
+            ++movedFrom;
         if (m_inRun[k])
             continue;
-        const Drawn& now = *m_drawing[m_kept[k].now];
-        addDamage(m_kept[k].moved ? now : *m_drawn[m_kept[k].was], levelOf(m_kept[k].was, true));
-        addDamage(now, levelOf(m_kept[k].now, false));
+        // Where it was is where it is, but for a record written again: one that only moved has
+        // its old bounds kept, and any other had its old place damaged whole as it was written.
+        if (moved)
+            addDamage((movedFrom - 1)->bounds, levelOf(m_kept[k].was, true));
+        addDamage(recordAt(m_drawingSlots[m_kept[k].now]), levelOf(m_kept[k].now, false));
     }
 }
 
-void Renderer::addDamage(const Drawn& drawn, std::size_t level)
+void Renderer::addDamage(const Record& record, std::size_t level)
 {
-    if (drawn.parts.empty()) {
-        addDamage(drawn.bounds, level);
+    if (record.parts().empty()) {
+        addDamage(*record.bounds, level);
         return;
     }
-    for (const PixelBox& part : drawn.parts)
+    for (const PixelBox& part : record.parts())
         addDamage(part, level);
 }
 
@@ -652,11 +745,12 @@ bool Renderer::showsShiftedTexels(const DrawItem& item, const Affine& was, const
         && shiftedAlong(now->top, rowsNow, then->top, rowsWas, shift.rows, texture.height());
 }
 
-bool Renderer::addTexelDamage(const DrawItem& item, const Drawn& now, const Drawn& was, std::size_t level)
+bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Record& was, std::size_t level)
 {
-    const Texture& nowTexels = *now.texels;
-    const Texture& wasTexels = *was.texels;
-    auto shift = texelShift(item, was.toTarget, now.bounds.area());
+    const Texture& nowTexels = *now.extras->texels;
+    const Texture& wasTexels = *was.extras->texels;
+    const Affine& wasPlace = was.drawn->toTarget;
+    auto shift = texelShift(item, wasPlace, now.bounds->area());
     if (!shift)
         return false;
     // Animations show the same few textures over and over in one place, and drifting sprites step
@@ -669,8 +763,8 @@ bool Renderer::addTexelDamage(const DrawItem& item, const Drawn& now, const Draw
     if (kept == m_texelChanges.end()) {
         // The pixels moved along exactly, but whether each shows the texel the shift says is found
         // out as drawing finds it, once.
-        bool stands = sameBits(item.toTarget.tx, was.toTarget.tx) && sameBits(item.toTarget.ty, was.toTarget.ty);
-        if (!stands && !showsShiftedTexels(item, was.toTarget, *shift))
+        bool stands = sameBits(item.toTarget.tx, wasPlace.tx) && sameBits(item.toTarget.ty, wasPlace.ty);
+        if (!stands && !showsShiftedTexels(item, wasPlace, *shift))
             return false;
         if (m_texelChanges.size() < maxTexelChanges)
             kept = m_texelChanges.insert(m_texelChanges.end(), TexelChange {});
@@ -809,7 +903,8 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
     }
     for (std::size_t i = first; i < end; ++i) {
-        PixelBox bounds = m_drawn[i]->bounds.intersected({ 0, 0, into.width, into.height });
+        std::uint32_t slot = m_drawnSlots[i];
+        PixelBox bounds = m_recordBounds[slot].intersected({ 0, 0, into.width, into.height });
         if (bounds.isEmpty())
             continue;
         m_itemBoxes.clear();
@@ -821,7 +916,9 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
                     m_itemBoxes.push_back(box);
             }
         }
-        keepWithinParts(m_drawn[i]->parts, m_itemBoxes);
+        if (m_itemBoxes.empty())
+            continue;
+        keepWithinParts(m_recordExtras[slot].parts, m_itemBoxes);
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
     }

@@ -126,8 +126,15 @@ private:
         int height = 0;
     };
     static Grid gridFor(double left, double top, int width, int height, int zoom, bool onSceneGrid);
-    // What one drawn item looked like and which art pixels it covered.
+    // What one drawn item looked like: what telling whether it changed reads, held together.
     struct Drawn;
+    // The rest of a record, read only where the item changed or is drawn: its parts, attributes,
+    // and the textures it holds on to.
+    struct DrawnExtras;
+    // One record's look, the art pixels it covered, and the rest.
+    struct Record;
+    // A record noted apart, to be compared with the one in its slot before it takes its place.
+    struct Noted;
     // What the art buffer of the last frame shows, to find what the next one changes.
     struct Shown {
         const Node* root = nullptr;
@@ -156,7 +163,7 @@ private:
     std::size_t levelOf(std::size_t index, bool lastFrame) const;
     // Adds what a drawn item may have changed; to the damage of the kept layers from `level` up
     // too, which hold it.
-    void addDamage(const Drawn& drawn, std::size_t level);
+    void addDamage(const Record& record, std::size_t level);
     void addDamage(const PixelBox& box, std::size_t level);
     void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level);
     // How an item's texels lie over the pixels it covered last frame: the pixel that shows texel
@@ -180,7 +187,7 @@ private:
     static bool showsShiftedTexels(const DrawItem& item, const Affine& was, const TexelShift& shift);
     // Where an item that only moved, or shows another texture of the same size, or both, draws
     // other texels; false, adding nothing, when it did not move by whole texels.
-    bool addTexelDamage(const DrawItem& item, const Drawn& now, const Drawn& was, std::size_t level);
+    bool addTexelDamage(const DrawItem& item, const Record& now, const Record& was, std::size_t level);
     // The pixels whose texels differ into boxes, relative to the whole pixels the shift takes
     // off; they may reach past the art. A pixel off a texture's texels counts as a clear texel.
     static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
@@ -203,20 +210,36 @@ private:
     // m_art, or m_post after a post effect.
     const Image* m_shown = nullptr;
     std::optional<Shown> m_lastArt;
-    // The records of the last frame's items and this one's, in drawing order; a record that did
-    // not change moves from one to the other without being written.
-    std::vector<std::unique_ptr<Drawn>> m_drawn;
-    std::vector<std::unique_ptr<Drawn>> m_drawing;
+    // The records of drawn items by slot, in three arrays read apart: a record stays in its slot
+    // while its node is drawn, so that an item drawn as in the last frame writes nothing.
+    std::vector<Drawn> m_records;
+    std::vector<PixelBox> m_recordBounds;
+    std::vector<DrawnExtras> m_recordExtras;
+    std::vector<std::uint32_t> m_freeSlots;
+    // The slots of the last frame's items and this one's, in drawing order.
+    std::vector<std::uint32_t> m_drawnSlots;
+    std::vector<std::uint32_t> m_drawingSlots;
+    std::unique_ptr<Noted> m_noted;
     NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;
-    // Items drawn in both frames: their places in this frame's order and in the last one's, and
-    // whether the last frame's record moved over unchanged (it is then found at its new place).
+    // Items drawn in both frames: their places in this frame's order and in the last one's.
     struct Kept {
-        std::size_t now = 0;
-        std::size_t was = 0;
-        bool moved = false;
+        std::uint32_t now = 0;
+        std::uint32_t was = 0;
     };
     std::vector<Kept> m_kept;
+    // Kept items whose record was written again although only some of their texels changed, by
+    // their index in m_kept, with the bounds they had: where they were is wanted if they changed
+    // places in the order. Any other record written again covers where it was, or its old place
+    // is damaged whole already.
+    struct MovedFrom {
+        std::size_t kept = 0;
+        PixelBox bounds;
+    };
+    std::vector<MovedFrom> m_movedFrom;
+    // A free slot for a record, the arrays grown when none is.
+    std::uint32_t takeSlot();
+    Record recordAt(std::uint32_t slot) const;
     // The longest runs of kept items in their old order: the last item of the shortest run of
     // each length, and each item's predecessor in its run.
     std::vector<std::size_t> m_runEnds;

@@ -73,6 +73,16 @@ TexturePtr stripes(int width, int height)
     return textureOf(width, height, pixels);
 }
 
+// A sprite of stripes through the stepping effect, its upper half shifted one texel more.
+std::shared_ptr<SpriteNode> steppingSprite()
+{
+    auto sprite = std::make_shared<SpriteNode>(stripes(6, 6));
+    sprite->anchorPoint = { 0, 0 };
+    sprite->effect = steppingEffect();
+    sprite->setValue(1, "shift");
+    return sprite;
+}
+
 }
 
 TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
@@ -285,6 +295,54 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
             depths += std::to_string(depth) + " ";
         SCOPED_TRACE("kept depths: " + depths);
         expectKeptFramesEqualFullRedraws(keptDepths);
+    }
+}
+
+// Sprites come and go from frame to frame, a new one taking the record a gone one left: a turned
+// one with the parts it may change, one through an effect with its attributes, one of small
+// texels kept to compare, moving by whole texels and now and then put last among the others, and
+// a plain one. Nothing a record held for one sprite is taken for the next.
+TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
+{
+    constexpr int width = 64, height = 48;
+    auto scene = blackScene(width, height);
+    auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
+    backdrop->anchorPoint = { 0, 0 };
+    backdrop->zPosition = -1;
+    scene->addChild(backdrop);
+    auto turned = std::make_shared<SpriteNode>(stripes(12, 10));
+    turned->zRotation = 0.5;
+    auto swaying = steppingSprite();
+    auto texels = std::make_shared<SpriteNode>(stripes(10, 8));
+    texels->anchorPoint = { 0, 0 };
+    texels->xScale = 3;
+    texels->yScale = 3;
+    auto plain = plainSprite({ 0.2, 0.7, 0.3, 1 }, { 14, 9 }, { 0, 0 });
+    const std::shared_ptr<SpriteNode> kinds[] = { turned, swaying, texels, plain };
+
+    Image device = Image::blank(width, height);
+    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    for (int f = 0; f < 40; ++f) {
+        // Each kind shows in a pattern of its own, so that in most frames some go and others come.
+        for (std::size_t k = 0; k < std::size(kinds); ++k) {
+            bool shows = (f * int(k + 2) / 3 + int(k)) % 3 != 0;
+            if (shows && !kinds[k]->parent())
+                scene->addChild(kinds[k]);
+            else if (!shows && kinds[k]->parent())
+                kinds[k]->removeFromParent();
+        }
+        turned->position = { 14.0 + f % 4, 20 };
+        swaying->position = { 30.0 + f % 3, 6 };
+        texels->position = { 3.0 * (f % 5), 15 };
+        plain->position = { 40, 10.0 + f % 4 };
+        if (f % 3 == 2 && texels->parent()) {
+            texels->removeFromParent();
+            scene->addChild(texels);
+        }
+        scene->step(f * 0.4);
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        ASSERT_EQ(device, renderAt(*scene, width, height)) << "frame " << f;
     }
 }
 
