@@ -124,6 +124,47 @@ const std::vector<TexturePtr>& wheelTextures()
 
 constexpr int puffSide = 14;
 
+// The life of a particle that one action moves on with many others, rather than an action on
+// each: a frame then steps a single node for all of them, and reads nothing of theirs but what
+// it changes. Counts its time as a timed action of the same duration would, run on the node
+// before it joins the scene: the first step takes no time.
+struct LifeClock {
+    double duration = 0;
+    double elapsed = 0;
+    bool started = false;
+
+    // Whether the life is over after dt more seconds of it.
+    bool advance(double dt)
+    {
+        double end = elapsed + (started ? dt : 0);
+        started = true;
+        bool done = end >= duration;
+        elapsed = done ? duration : end;
+        return done;
+    }
+};
+
+// Steps each particle still under the emitter, in the order they were born, and takes away those
+// whose life is over, as their own actions' last step would. A particle has its `node`, a flag
+// `bornThisFrame` (its first step comes at the next frame, as for an action run by a block) and
+// `step(dt)`, whether its life is over after dt more seconds.
+template<typename Particle>
+void stepParticles(std::vector<Particle>& particles, const Node& emitter, double dt)
+{
+    std::size_t kept = 0;
+    for (Particle& particle : particles) {
+        // A particle taken away by anything else is left to it.
+        if (particle.node->parent() != &emitter)
+            continue;
+        bool over = !std::exchange(particle.bornThisFrame, false) && particle.step(dt);
+        if (over)
+            particle.node->removeFromParent();
+        else
+            particles[kept++] = std::move(particle);
+    }
+    particles.resize(kept);
+}
+
 // A chimney puff's rise: up and aside, slowing to a stop (1 - (1 - f)^2), growing from 0.6 to
 // 2.4 times its size and fading from 0.75 to nothing, linearly, over 3.4 s.
 struct PuffRise {
@@ -221,8 +262,23 @@ void addSmoke(HalfWorldScene& scene, Point at)
 {
     RandomSource& random = RandomSource::shared();
     double height = mapHeight(scene);
+    struct Puff {
+        std::shared_ptr<Node> node;
+        PuffRise rise;
+        LifeClock clock { PuffRise::seconds };
+        bool bornThisFrame = true;
+
+        bool step(double dt)
+        {
+            bool done = clock.advance(dt);
+            rise.step(*node, clock.elapsed);
+            return done;
+        }
+    };
+    // The chimney's puffs, each a child of the scene, risen on by one action.
+    auto puffs = std::make_shared<std::vector<Puff>>();
     std::weak_ptr<Node> weakScene = scene.shared_from_this();
-    auto spawn = [weakScene, at, height, &random] {
+    auto spawn = [weakScene, puffs, at, height, &random] {
         auto owner = weakScene.lock();
         if (!owner)
             return;
@@ -232,13 +288,11 @@ void addSmoke(HalfWorldScene& scene, Point at)
         double dy = random.uniform(46, 64);
         PuffRise rise { { at.x, height - at.y }, dx, dy };
         rise.place(*puff, 0);
-        puff->run(Action::sequence({
-            Action::customAction(PuffRise::seconds, [rise](Node& node, double elapsed) { rise.step(node, elapsed); }),
-            Action::removeFromParent(),
-        }));
+        puffs->push_back({ puff, rise });
         owner->addChild(tagged(puff, "effects"));
     };
     scene.run(Action::repeatForever(Action::sequence({ Action::run(spawn), Action::wait(0.4, 0.7, random) })));
+    scene.run(Action::everyFrame([puffs](Node& owner, double dt) { stepParticles(*puffs, owner, dt); }));
 }
 
 void addMillWheel(HalfWorldScene& scene, Point at)
@@ -319,10 +373,9 @@ void addDust(HalfWorldScene& scene, int w, int h)
         Point velocity;
         double lifetime = 0;
         double age = 0;
-        double duration = 0;
-        double elapsed = 0;
-        // A mote's first step takes no time; one born on a frame takes its first on the next.
-        bool started = false;
+        // What is left of its life.
+        LifeClock clock;
+        // One born on a frame takes its first step on the next.
         bool bornThisFrame = false;
 
         // On whole pixels (rounded half away from zero); a mote changes only when it steps
@@ -338,13 +391,9 @@ void addDust(HalfWorldScene& scene, int w, int h)
         // Whether the mote's life is over after dt more seconds of it.
         bool step(double dt)
         {
-            double time = started ? dt : 0;
-            started = true;
-            double end = elapsed + time;
-            bool done = end >= duration;
-            elapsed = done ? duration : end;
-            if (node->position != at(age + elapsed))
-                place(age + elapsed);
+            bool done = clock.advance(dt);
+            if (node->position != at(age + clock.elapsed))
+                place(age + clock.elapsed);
             return done;
         }
     };
@@ -363,7 +412,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         auto particle = std::make_shared<SpriteNode>(mote);
         particle->blendMode = BlendMode::add;
         Mote made { particle, start, { speed * std::cos(angle), speed * std::sin(angle) }, lifetime, age,
-            std::max(0.0, lifetime - age), 0, false, onFrame };
+            { std::max(0.0, lifetime - age) }, onFrame };
         made.place(age);
         motes->push_back(made);
         emitter->addChild(particle);
@@ -372,20 +421,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         spawn(-born, false);
     dust->run(Action::repeatForever(Action::sequence({ Action::run([spawn] { spawn(0, true); }), Action::wait(1 / dustRate) })));
     // After the spawning, as the motes' own actions would come after their emitter's.
-    dust->run(Action::everyFrame([motes](Node& emitter, double dt) {
-        std::size_t kept = 0;
-        for (Mote& mote : *motes) {
-            // A mote taken away by anything else is left to it.
-            if (mote.node->parent() != &emitter)
-                continue;
-            bool over = !std::exchange(mote.bornThisFrame, false) && mote.step(dt);
-            if (over)
-                mote.node->removeFromParent();
-            else
-                (*motes)[kept++] = std::move(mote);
-        }
-        motes->resize(kept);
-    }));
+    dust->run(Action::everyFrame([motes](Node& emitter, double dt) { stepParticles(*motes, emitter, dt); }));
     scene.sceneCamera().node->addChild(tagged(dust, "effects"));
 }
 
