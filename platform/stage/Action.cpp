@@ -35,7 +35,7 @@ double timed(TimingMode mode, double t)
 // timing mode) and the elapsed time.
 class TimedState : public ActionState {
 public:
-    TimedState(double duration, TimingMode timing) : m_duration(std::max(0.0, duration)), m_timing(timing) { }
+    TimedState(double duration, TimingMode timing) : m_clock { 0, std::max(0.0, duration) }, m_timing(timing) { }
 
     bool step(Node& node, double& dt, const bool&) override
     {
@@ -43,12 +43,12 @@ public:
             m_begun = true;
             begin(node);
         }
-        double end = m_elapsed + dt;
-        bool done = end >= m_duration;
-        m_elapsed = done ? m_duration : end;
-        dt = done ? end - m_duration : 0;
-        double progress = done ? 1 : timed(m_timing, m_elapsed / m_duration);
-        apply(node, progress, m_elapsed);
+        double end = m_clock.elapsed + dt;
+        bool done = end >= m_clock.duration;
+        m_clock.elapsed = done ? m_clock.duration : end;
+        dt = done ? end - m_clock.duration : 0;
+        double progress = done ? 1 : timed(m_timing, m_clock.elapsed / m_clock.duration);
+        apply(node, progress, m_clock.elapsed);
         m_progress = progress;
         return done;
     }
@@ -58,12 +58,13 @@ protected:
     virtual void apply(Node& node, double progress, double elapsed) = 0;
     // The progress reached at the previous step.
     double previousProgress() const { return m_progress; }
-    void setDuration(double duration) { m_duration = std::max(0.0, duration); }
+    void setDuration(double duration) { m_clock.duration = std::max(0.0, duration); }
+    // The clock once the run has begun.
+    ActionClock* begunClock() { return m_begun ? &m_clock : nullptr; }
 
 private:
-    double m_duration;
+    ActionClock m_clock;
     TimingMode m_timing;
-    double m_elapsed = 0;
     double m_progress = 0;
     bool m_begun = false;
 };
@@ -88,6 +89,9 @@ class WaitState final : public TimedState {
 public:
     WaitState(TimingMode timing, double low, double high, RandomSource* random)
         : TimedState(low, timing), m_low(low), m_high(high), m_random(random) { }
+
+    // A wait changes nothing whatever its progress.
+    ActionClock* waiting() override { return begunClock(); }
 
 private:
     void begin(Node&) override
@@ -289,6 +293,9 @@ public:
         }
         return true;
     }
+
+    // A step that does not end the running member returns at once.
+    ActionClock* waiting() override { return m_current ? m_current->waiting() : nullptr; }
 
 private:
     std::vector<Action> m_actions;

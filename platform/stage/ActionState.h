@@ -4,6 +4,12 @@ namespace dioravel {
 
 class Node;
 
+// The time a timed run has had of its duration.
+struct ActionClock {
+    double elapsed = 0;
+    double duration = 0;
+};
+
 // One run of an action on one node.
 class ActionState {
 public:
@@ -12,6 +18,11 @@ public:
     // use left in dt. `cancelled` turns true when the run is removed from its node meanwhile
     // (by a block it calls); nothing more may start then.
     virtual bool step(Node& node, double& dt, const bool& cancelled) = 0;
+    // While the run does nothing but wait, the clock of that wait: until a step would bring its
+    // elapsed time to its duration, a step only adds dt to the elapsed time. Whoever steps the
+    // run may count such steps on a copy instead, without reaching the states on the way, and
+    // give the clock its elapsed time back before the next step. Null when the run does more.
+    virtual ActionClock* waiting() { return nullptr; }
 };
 
 }

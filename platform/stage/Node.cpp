@@ -12,6 +12,10 @@ namespace dioravel {
 struct Node::RunningAction {
     std::string key;
     std::unique_ptr<ActionState> state;
+    // While the run only waits: the wait's clock, and its time counted here instead, on the line
+    // of this record, so that the states between stay untouched until the wait is over.
+    ActionClock* parked = nullptr;
+    ActionClock waited;
     bool cancelled = false;
     bool started = false;
     // The evaluation of actions during which a block ran it; 0 when run outside one.
@@ -169,7 +173,8 @@ void Node::prefetchActions() const
 {
     for (const auto& running : m_actions) {
         __builtin_prefetch(running.get());
-        __builtin_prefetch(running->state.get());
+        if (!running->parked)
+            __builtin_prefetch(running->state.get());
     }
 }
 
@@ -199,8 +204,21 @@ void Node::stepActions(double dt)
             continue;
         double time = running->started ? dt : 0;
         running->started = true;
-        if (!running->state->step(*this, time, running->cancelled))
+        if (running->parked) {
+            double end = running->waited.elapsed + time;
+            if (end < running->waited.duration) {
+                running->waited.elapsed = end;
+                continue;
+            }
+            running->parked->elapsed = running->waited.elapsed;
+            running->parked = nullptr;
+        }
+        if (!running->state->step(*this, time, running->cancelled)) {
+            running->parked = running->state->waiting();
+            if (running->parked)
+                running->waited = *running->parked;
             continue;
+        }
         if (!running->cancelled) {
             running->cancelled = true;
             bool had = hasActions();

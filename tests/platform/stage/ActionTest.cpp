@@ -67,6 +67,30 @@ TEST_F(Stage, RoundsThatSpanFramesKeepEveryLeftover)
     EXPECT_EQ(rounds, 3);
 }
 
+// A run that only waits has its frames counted apart from its states until the wait is over:
+// what follows starts at the same frame with the same leftover, to the bit, as behind a wait
+// stepped every frame (a group steps its members itself), through frame times that add up
+// inexactly and a change of speed.
+TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
+{
+    auto rounds = [](Action wait) { return Action::repeatForever(Action::sequence({ wait, Action::moveBy(1, 0, 0.3) })); };
+    auto counted = std::make_shared<Node>();
+    auto stepped = std::make_shared<Node>();
+    counted->run(rounds(Action::wait(0.7)));
+    stepped->run(rounds(Action::group({ Action::wait(0.7) })));
+    scene->addChild(counted);
+    scene->addChild(stepped);
+    double time = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        if (frame == 150)
+            counted->speed = stepped->speed = 0.37;
+        time += 0.01 + 0.023 * (frame % 7);
+        scene->step(time);
+        ASSERT_EQ(counted->position.x, stepped->position.x) << "frame " << frame;
+    }
+    EXPECT_GT(counted->position.x, 10);
+}
+
 TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
 {
     int runs = 0;
