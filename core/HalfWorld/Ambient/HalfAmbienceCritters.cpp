@@ -139,7 +139,8 @@ void HalfAmbience::updateCritters(double dt, Rect view, Point fox)
 
 void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
 {
-    Critter c = m_critters[i];
+    // Changed in place: a copy would copy its path, and take it apart again, every frame.
+    Critter& c = m_critters[i];
     const KindTable& row = table(c.kind);
     const double k = m_k;
     const std::vector<TexturePtr>& frames = critterFrames(c.kind);
@@ -228,7 +229,6 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
             c.shadow->position = scenePoint(c.p);
     }
     c.node->zPosition = c.p.y;
-    m_critters[i] = std::move(c);
 }
 
 void HalfAmbience::fadeAndRespawn(std::size_t i)
