@@ -102,6 +102,9 @@ public:
     };
     struct Critter {
         Kind kind = Kind::rabbit;
+        // Its kind's frames and scale, looked up once rather than every frame.
+        const std::vector<TexturePtr>* frames = nullptr;
+        double scale = 0;
         std::shared_ptr<SpriteNode> node;
         std::shared_ptr<SpriteNode> shadow;
         Point p;

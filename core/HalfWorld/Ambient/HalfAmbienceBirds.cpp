@@ -59,9 +59,9 @@ void HalfAmbience::updateBirds(double dt, Rect view)
         if (m_flocks.size() < mostFlocks && m_nightness < flockNight)
             spawnFlock(view);
     }
-    const std::vector<TexturePtr>& frames = birdFrames();
     if (m_flocks.empty())
         return;
+    const std::vector<TexturePtr>& frames = birdFrames();
     const double k = m_k;
     const double t = m_time;
     for (std::size_t f = m_flocks.size(); f-- > 0;) {

@@ -122,6 +122,9 @@ void HalfAmbience::addCritter(Kind kind)
     add(node, false, "creatures");
     Critter critter;
     critter.kind = kind;
+    critter.frames = &critterFrames(kind);
+    // Once the frames are in: a kind's scale may come with them.
+    critter.scale = sc(rawValue(kind));
     critter.node = std::move(node);
     critter.shadow = std::move(shadow);
     critter.p = *at;
@@ -143,7 +146,7 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
     Critter& c = m_critters[i];
     const KindTable& row = table(c.kind);
     const double k = m_k;
-    const std::vector<TexturePtr>& frames = critterFrames(c.kind);
+    const std::vector<TexturePtr>& frames = *c.frames;
     const double radius = row.alarm * k;
     const double d = distance(c.p, fox);
     if (d < alarmShare * radius && !c.fleeing) {
@@ -171,7 +174,7 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
         return;
     }
     const bool leaps = c.kind == Kind::rabbit || c.kind == Kind::hare;
-    const double s = sc(rawValue(c.kind));
+    const double s = c.scale;
     double lift = 0;
     if (!c.path.empty()) {
         Point t = c.path.front();
