@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/SceneParticles.h"
 
 #include "core/HalfWorld/Scene/CloudShadow.h"
+#include "core/HalfWorld/Scene/LifeClock.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -160,14 +161,24 @@ void SceneParticles::spawnLeaf()
     auto sprite = std::make_shared<SpriteNode>(colour, leaf);
     sprite->position = { start.x, height - start.y };
     sprite->zPosition = leafZ;
+    // The falling leaves move on by one action on the world, started with the first.
+    if (!m_leaves) {
+        m_leaves = std::make_shared<std::vector<Leaf>>();
+        m_world.run(Action::everyFrame([leaves = m_leaves](Node& world, double dt) { stepParticles(*leaves, world, dt); }));
+    }
+    m_leaves->push_back({ sprite, start, s, height, LifeClock { leafLife } });
+    m_world.addChild(tagLayer(sprite, "effects"));
+}
+
+bool SceneParticles::Leaf::step(double dt)
+{
+    bool done = clock.advance(dt);
     // Falls 9 s a second while drifting 10 s a second to the right with a sway of 5 s; fades out
     // over its last second.
-    Action fall = Action::customAction(leafLife, [start, s, height](Node& node, double t) {
-        node.position = { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * s), height - std::round(start.y + 9 * t * s) };
-        node.alpha = t <= leafFadeFrom ? 1 : leafLife - t;
-    });
-    sprite->run(Action::sequence({ fall, Action::removeFromParent() }));
-    m_world.addChild(tagLayer(sprite, "effects"));
+    const double t = clock.elapsed;
+    node->position = { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) };
+    node->alpha = t <= leafFadeFrom ? 1 : leafLife - t;
+    return done;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "core/HalfWorld/Scene/LifeClock.h"
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/SpriteNode.h"
@@ -52,6 +53,18 @@ public:
     double leafTimer = 0;
 
 private:
+    // A falling leaf: where it left its crown (world pixels, y down), the map's scale and height.
+    struct Leaf {
+        std::shared_ptr<Node> node;
+        Point start;
+        double scale = 0;
+        double height = 0;
+        LifeClock clock;
+        bool bornThisFrame = false;
+
+        bool step(double dt);
+    };
+
     void stepFlakes(double time, double dt, Size view);
     void stepLeaves(double dt);
 
@@ -61,6 +74,8 @@ private:
     const double m_mapScale;
     const std::vector<TreeCrown>& m_crowns;
     RandomSource& m_random;
+    // The leaves falling now, shared with the action that moves them; none before the first.
+    std::shared_ptr<std::vector<Leaf>> m_leaves;
 };
 
 }

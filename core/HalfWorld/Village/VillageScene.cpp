@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Buildings/WaterWheel.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/LifeClock.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageTiles.h"
@@ -123,47 +124,6 @@ const std::vector<TexturePtr>& wheelTextures()
 }
 
 constexpr int puffSide = 14;
-
-// The life of a particle that one action moves on with many others, rather than an action on
-// each: a frame then steps a single node for all of them, and reads nothing of theirs but what
-// it changes. Counts its time as a timed action of the same duration would, run on the node
-// before it joins the scene: the first step takes no time.
-struct LifeClock {
-    double duration = 0;
-    double elapsed = 0;
-    bool started = false;
-
-    // Whether the life is over after dt more seconds of it.
-    bool advance(double dt)
-    {
-        double end = elapsed + (started ? dt : 0);
-        started = true;
-        bool done = end >= duration;
-        elapsed = done ? duration : end;
-        return done;
-    }
-};
-
-// Steps each particle still under the emitter, in the order they were born, and takes away those
-// whose life is over, as their own actions' last step would. A particle has its `node`, a flag
-// `bornThisFrame` (its first step comes at the next frame, as for an action run by a block) and
-// `step(dt)`, whether its life is over after dt more seconds.
-template<typename Particle>
-void stepParticles(std::vector<Particle>& particles, const Node& emitter, double dt)
-{
-    std::size_t kept = 0;
-    for (Particle& particle : particles) {
-        // A particle taken away by anything else is left to it.
-        if (particle.node->parent() != &emitter)
-            continue;
-        bool over = !std::exchange(particle.bornThisFrame, false) && particle.step(dt);
-        if (over)
-            particle.node->removeFromParent();
-        else
-            particles[kept++] = std::move(particle);
-    }
-    particles.resize(kept);
-}
 
 // A chimney puff's rise: up and aside, slowing to a stop (1 - (1 - f)^2), growing from 0.6 to
 // 2.4 times its size and fading from 0.75 to nothing, linearly, over 3.4 s.
