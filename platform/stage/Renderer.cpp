@@ -66,7 +66,7 @@ struct Renderer::DrawnExtras {
 
 struct Renderer::Noted {
     Drawn drawn;
-    PixelBox bounds;
+    Cover cover;
     DrawnExtras extras;
 };
 
@@ -77,9 +77,10 @@ struct Renderer::Record {
 
     // With what the same node drew last frame into a picture of the same size, whose pixels are
     // taken again when it stands and covers where it did.
-    static void note(const DrawItem& item, int width, int height, const Record* last, Drawn& drawn, PixelBox& bounds,
+    static void note(const DrawItem& item, int width, int height, const Record* last, Drawn& drawn, Cover& cover,
         DrawnExtras& extras)
     {
+        PixelBox& bounds = cover.bounds;
         const Quad& quad = item.quad;
         std::uint64_t serial = quad.texture ? quad.texture->serial() : 0;
         if (last && last->drawn->texture == serial && (last->drawn->effect != nullptr) == (quad.effect != nullptr)
@@ -108,6 +109,7 @@ struct Renderer::Record {
         const TexturePtr* holder = holderOf(quad);
         extras.holding = holder ? *holder : nullptr;
         drawn.held = extras.holding.get();
+        cover.turned = !extras.parts.empty();
     }
 
     // The node's own hold on the quad's texture, when it has one. The quad was just made from it:
@@ -478,14 +480,14 @@ std::uint32_t Renderer::takeSlot()
     }
     auto slot = std::uint32_t(m_records.size());
     m_records.emplace_back();
-    m_recordBounds.emplace_back();
+    m_recordCovers.emplace_back();
     m_recordExtras.emplace_back();
     return slot;
 }
 
 Renderer::Record Renderer::recordAt(std::uint32_t slot) const
 {
-    return { &m_records[slot], &m_recordBounds[slot], &m_recordExtras[slot] };
+    return { &m_records[slot], &m_recordCovers[slot].bounds, &m_recordExtras[slot] };
 }
 
 void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
@@ -497,7 +499,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         // Every record is written again, in slots in drawing order; those left over hold nothing.
         std::size_t slots = std::max(m_records.size(), items.size());
         m_records.resize(slots);
-        m_recordBounds.resize(slots);
+        m_recordCovers.resize(slots);
         m_recordExtras.resize(slots);
         m_freeSlots.clear();
         for (std::size_t slot = slots; slot-- > items.size();) {
@@ -507,7 +509,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
             m_drawingSlots[i] = std::uint32_t(i);
-            Record::note(items[i], width, height, nullptr, m_records[i], m_recordBounds[i], m_recordExtras[i]);
+            Record::note(items[i], width, height, nullptr, m_records[i], m_recordCovers[i], m_recordExtras[i]);
         }
         std::swap(m_drawnSlots, m_drawingSlots);
         return;
@@ -524,10 +526,30 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     constexpr std::size_t wentAtOnce = 2;
     auto nodeAt = [&](std::size_t place) { return m_records[m_drawnSlots[place]].node; };
     auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawnSlots.size() && nodeAt(place) == node; };
+    // The records are cold in a frame that follows a rest. While one item is looked at, the
+    // records of those a few places on are asked for, where the last frame's order says they lie;
+    // of nearer ones, whose records have come by then, the extras and the attributes too, where
+    // they have an effect or attributes to compare.
+    auto slotAt = [&](std::size_t place) { return place < m_drawnSlots.size() ? std::optional(m_drawnSlots[place]) : std::nullopt; };
+    auto askAhead = [&](std::size_t place) {
+        if (auto slot = slotAt(place + Node::prefetchAhead))
+            Node::prefetch(&m_records[*slot], sizeof(Drawn));
+        if (auto slot = slotAt(place + Node::prefetchAhead / 2); slot && (m_records[*slot].effect || m_records[*slot].hasAttributes))
+            Node::prefetch(&m_recordExtras[*slot], sizeof(DrawnExtras));
+        if (auto slot = slotAt(place + Node::prefetchAhead / 4); slot && m_records[*slot].hasAttributes) {
+            const std::vector<float>& attributes = m_recordExtras[*slot].attributes;
+            Node::prefetch(attributes.data(), attributes.size() * sizeof(float));
+        }
+    };
+    for (std::size_t place = 0; place < Node::prefetchAhead; ++place) {
+        if (auto slot = slotAt(place))
+            Node::prefetch(&m_records[*slot], sizeof(Drawn));
+    }
     std::ptrdiff_t moved = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<std::size_t> found;
         auto guess = std::size_t(std::ptrdiff_t(i) + moved);
+        askAhead(guess);
         for (std::size_t went = 0; went <= wentAtOnce && !found; ++went) {
             if (drawnAt(guess + went, items[i].node)) {
                 found = guess + went;
@@ -546,7 +568,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             // A slot no record of the last frame holds.
             std::uint32_t slot = takeSlot();
             m_drawingSlots[i] = slot;
-            Record::note(items[i], width, height, nullptr, m_records[slot], m_recordBounds[slot], m_recordExtras[slot]);
+            Record::note(items[i], width, height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
             addDamage(recordAt(slot), level);
             continue;
         }
@@ -559,14 +581,14 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
             const Drawn& kept = m_records[slot];
             if (kept.effect && timeMoved)
-                addEffectDamage(items[i], m_recordBounds[slot], time, since, level);
+                addEffectDamage(items[i], m_recordCovers[slot].bounds, time, since, level);
             continue;
         }
         // Noted apart, compared with the last frame's record, then put in its place.
         Noted& noted = *m_noted;
         Record was = recordAt(slot);
-        Record::note(items[i], width, height, &was, noted.drawn, noted.bounds, noted.extras);
-        Record now { &noted.drawn, &noted.bounds, &noted.extras };
+        Record::note(items[i], width, height, &was, noted.drawn, noted.cover, noted.extras);
+        Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
         m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
         // An item that passed a kept depth leaves one layer for another.
         if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(items[i], now, was, level)) {
@@ -579,7 +601,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             addEffectDamage(items[i], *now.bounds, time, since, level);
         }
         m_records[slot] = noted.drawn;
-        m_recordBounds[slot] = noted.bounds;
+        m_recordCovers[slot] = noted.cover;
         DrawnExtras& extras = m_recordExtras[slot];
         extras.parts.swap(noted.extras.parts);
         extras.attributes.swap(noted.extras.attributes);
@@ -904,7 +926,8 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
     }
     for (std::size_t i = first; i < end; ++i) {
         std::uint32_t slot = m_drawnSlots[i];
-        PixelBox bounds = m_recordBounds[slot].intersected({ 0, 0, into.width, into.height });
+        const Cover& cover = m_recordCovers[slot];
+        PixelBox bounds = cover.bounds.intersected({ 0, 0, into.width, into.height });
         if (bounds.isEmpty())
             continue;
         m_itemBoxes.clear();
@@ -916,9 +939,8 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
                     m_itemBoxes.push_back(box);
             }
         }
-        if (m_itemBoxes.empty())
-            continue;
-        keepWithinParts(m_recordExtras[slot].parts, m_itemBoxes);
+        if (cover.turned)
+            keepWithinParts(m_recordExtras[slot].parts, m_itemBoxes);
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
     }

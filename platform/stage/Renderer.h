@@ -213,7 +213,12 @@ private:
     // The records of drawn items by slot, in three arrays read apart: a record stays in its slot
     // while its node is drawn, so that an item drawn as in the last frame writes nothing.
     std::vector<Drawn> m_records;
-    std::vector<PixelBox> m_recordBounds;
+    // The art pixels a record's item covered, and whether it has parts.
+    struct Cover {
+        PixelBox bounds;
+        bool turned = false;
+    };
+    std::vector<Cover> m_recordCovers;
     std::vector<DrawnExtras> m_recordExtras;
     std::vector<std::uint32_t> m_freeSlots;
     // The slots of the last frame's items and this one's, in drawing order.
