@@ -495,6 +495,9 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     int width = m_art.width;
     int height = m_art.height;
     m_drawingSlots.resize(items.size());
+    m_drawingNodes.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        m_drawingNodes[i] = items[i].node;
     if (!compare) {
         // Every record is written again, in slots in drawing order; those left over hold nothing.
         std::size_t slots = std::max(m_records.size(), items.size());
@@ -512,6 +515,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             Record::note(items[i], width, height, nullptr, m_records[i], m_recordCovers[i], m_recordExtras[i]);
         }
         std::swap(m_drawnSlots, m_drawingSlots);
+        std::swap(m_drawnNodes, m_drawingNodes);
         return;
     }
     m_matched.assign(m_drawnSlots.size(), false);
@@ -524,8 +528,13 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     // further on (the ones between went), and among all only when not there. A node is drawn
     // once, so where it is found is its place.
     constexpr std::size_t wentAtOnce = 2;
-    auto nodeAt = [&](std::size_t place) { return m_records[m_drawnSlots[place]].node; };
-    auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawnSlots.size() && nodeAt(place) == node; };
+    auto nodeAt = [&](std::size_t place) { return m_drawnNodes[place]; };
+    auto drawnAt = [&](std::size_t place, const Node* node) { return place < m_drawnNodes.size() && nodeAt(place) == node; };
+    // An item not found near its guess (most often one that came) is looked for along the whole
+    // list the first few times in a frame, and after that through an index of it, which costs
+    // more to make than a few looks along the list.
+    constexpr std::size_t scannedAtMost = 8;
+    std::size_t scanned = 0;
     // The records are cold in a frame that follows a rest. While one item is looked at, the
     // records of those a few places on are asked for, where the last frame's order says they lie;
     // of nearer ones, whose records have come by then, the extras and the attributes too, where
@@ -557,9 +566,16 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             }
         }
         if (!found) {
-            if (m_drawnIndex.isEmpty())
-                m_drawnIndex.assign(m_drawnSlots.size(), nodeAt);
-            found = m_drawnIndex.find(items[i].node);
+            if (scanned < scannedAtMost) {
+                ++scanned;
+                auto at = std::find(m_drawnNodes.begin(), m_drawnNodes.end(), items[i].node);
+                if (at != m_drawnNodes.end())
+                    found = std::size_t(at - m_drawnNodes.begin());
+            } else {
+                if (m_drawnIndex.isEmpty())
+                    m_drawnIndex.assign(m_drawnNodes.size(), nodeAt);
+                found = m_drawnIndex.find(items[i].node);
+            }
             if (found)
                 moved = std::ptrdiff_t(*found) - std::ptrdiff_t(i);
         }
@@ -625,6 +641,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     m_noted->extras.texels = nullptr;
     m_noted->extras.holding = nullptr;
     std::swap(m_drawnSlots, m_drawingSlots);
+    std::swap(m_drawnNodes, m_drawingNodes);
 }
 
 void Renderer::addReorderDamage()

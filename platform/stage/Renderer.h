@@ -224,6 +224,9 @@ private:
     // The slots of the last frame's items and this one's, in drawing order.
     std::vector<std::uint32_t> m_drawnSlots;
     std::vector<std::uint32_t> m_drawingSlots;
+    // Their nodes, in the same order: finding where an item was drawn reads these, not records.
+    std::vector<const Node*> m_drawnNodes;
+    std::vector<const Node*> m_drawingNodes;
     std::unique_ptr<Noted> m_noted;
     NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;

@@ -300,8 +300,8 @@ TEST(StageDamage, KeptBufferFramesEqualFullRedraws)
 
 // Sprites come and go from frame to frame, a new one taking the record a gone one left: a turned
 // one with the parts it may change, one through an effect with its attributes, one of small
-// texels kept to compare, moving by whole texels and now and then put last among the others, and
-// a plain one. Nothing a record held for one sprite is taken for the next.
+// texels kept to compare, moving by whole texels and now and then put last among the others, a
+// plain one, and a crowd. Nothing a record held for one sprite is taken for the next.
 TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
 {
     constexpr int width = 64, height = 48;
@@ -319,6 +319,11 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
     texels->yScale = 3;
     auto plain = plainSprite({ 0.2, 0.7, 0.3, 1 }, { 14, 9 }, { 0, 0 });
     const std::shared_ptr<SpriteNode> kinds[] = { turned, swaying, texels, plain };
+    // More than come or change places in most frames: a crowd that comes, is put in the reverse
+    // order, and goes, all at once, so that its sprites are looked for among all the last frame's.
+    std::vector<std::shared_ptr<SpriteNode>> crowd;
+    for (int k = 0; k < 12; ++k)
+        crowd.push_back(plainSprite({ 0.1 * (k % 8), 0.3, 0.9 - 0.05 * k, 1 }, { 6, 5 }, { 2.0 + 4 * k, 2.0 + 3 * (k % 4) }));
 
     Image device = Image::blank(width, height);
     DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
@@ -339,6 +344,18 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
         if (f % 3 == 2 && texels->parent()) {
             texels->removeFromParent();
             scene->addChild(texels);
+        }
+        if (f % 4 == 1) {
+            for (const auto& sprite : crowd)
+                scene->addChild(sprite);
+        } else if (f % 4 == 2) {
+            for (auto sprite = crowd.rbegin(); sprite != crowd.rend(); ++sprite) {
+                (*sprite)->removeFromParent();
+                scene->addChild(*sprite);
+            }
+        } else if (f % 4 == 3) {
+            for (const auto& sprite : crowd)
+                sprite->removeFromParent();
         }
         scene->step(f * 0.4);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
