@@ -200,6 +200,22 @@ void restFrame()
     std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
 }
 
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration spent)
+{
+    return std::chrono::duration<double, std::micro>(spent).count();
+}
+
+// The median of timings a frame, which a busy machine moves less than the mean.
+double median(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
 // program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
 void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
@@ -242,9 +258,7 @@ void villageWalkPaced1440(benchmark::State& state)
     // As a render of the whole scene places it: scene y up to art rows down.
     const Affine toArt { 1, 0, 0, -1, 0, 900.0 / zoom };
     std::vector<DrawItem> items;
-    using Clock = std::chrono::steady_clock;
     std::vector<double> stepping, walking;
-    auto micros = [](Clock::duration spent) { return std::chrono::duration<double, std::micro>(spent).count(); };
     for (auto _ : state) {
         state.PauseTiming();
         restFrame();
@@ -257,15 +271,51 @@ void villageWalkPaced1440(benchmark::State& state)
         walking.push_back(micros(Clock::now() - stepped));
         stepping.push_back(micros(stepped - start));
     }
-    auto median = [](std::vector<double>& values) {
-        if (values.empty())
-            return 0.0;
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
     state.counters["stepUs"] = median(stepping);
     state.counters["walkUs"] = median(walking);
     state.counters["items"] = double(items.size());
+    RandomSource::setShared(nullptr);
+}
+
+// How much of a paced village frame is its code, and what the processor learned of it, found cold
+// after the rest: each timed frame of one scene follows, without a rest and untimed, a frame of a
+// twin built alike, which runs the same code over pixels, records and most textures of its own
+// (the props' textures, a fifth of the bytes, are shared by both). The counters give the median
+// microseconds a frame of the twin (after the rest: all cold) and of the scene (its code warm).
+void villageTwinPaced1440(benchmark::State& state)
+{
+    struct Shown {
+        explicit Shown(std::shared_ptr<HalfWorldScene> built) : scene(std::move(built)) { }
+        std::shared_ptr<HalfWorldScene> scene;
+        std::vector<std::uint8_t> device = std::vector<std::uint8_t>(std::size_t(1440) * 900 * 4);
+        DeviceBuffer target { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };
+        Renderer renderer;
+    };
+    // Built one after the other, the two share the seeded draws, taking them in turn.
+    Shown scene(steadyScene(Theme::village(), 12, 1440, 900));
+    Shown twin(steadyScene(Theme::village(), 12, 1440, 900));
+    int zoom = int(scene.scene->sceneCamera().pointsPerPixel);
+    std::uint64_t frames = 0;
+    for (int i = 0; i < settling; ++i) {
+        double time = 1 + double(++frames) / 30;
+        drawFrame(*twin.scene, twin.renderer, twin.target, zoom, time);
+        drawFrame(*scene.scene, scene.renderer, scene.target, zoom, time);
+    }
+    std::vector<double> cold, codeWarm;
+    for (auto _ : state) {
+        double time = 1 + double(++frames) / 30;
+        state.PauseTiming();
+        restFrame();
+        auto start = Clock::now();
+        drawFrame(*twin.scene, twin.renderer, twin.target, zoom, time);
+        cold.push_back(micros(Clock::now() - start));
+        state.ResumeTiming();
+        start = Clock::now();
+        steadyFrame(*scene.scene, scene.renderer, scene.target, zoom, time);
+        codeWarm.push_back(micros(Clock::now() - start));
+    }
+    state.counters["coldUs"] = median(cold);
+    state.counters["codeWarmUs"] = median(codeWarm);
     RandomSource::setShared(nullptr);
 }
 
@@ -327,5 +377,6 @@ BENCHMARK(villageSteadyPaced2880)->Iterations(300)->Unit(benchmark::kMillisecond
 BENCHMARK(generatedSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(lavaSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageWalkPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageTwinPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
