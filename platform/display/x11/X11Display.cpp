@@ -159,12 +159,15 @@ X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
     m_layout = readLayout();
     m_connectionWatch = m_queue.watchFd(ConnectionNumber(m_display), [this] { dispatch(); });
     // Round trips anywhere (a pointer query, a window's attributes) read events into Xlib's own
-    // queue, where the socket watch never sees them: look there, and send what is buffered,
-    // before the loop sleeps.
+    // queue, where the socket watch never sees them, and so does sending: before the loop
+    // sleeps, send what is buffered, then look there. A turn that asked for nothing sends
+    // nothing, which spares it the read that comes with every send.
     m_beforeWait = m_queue.beforeWait([this] {
+        if (XNextRequest(m_display) != m_sentUpTo)
+            XFlush(m_display);
         if (XEventsQueued(m_display, QueuedAlready) > 0)
             dispatch();
-        XFlush(m_display);
+        m_sentUpTo = XNextRequest(m_display);
     });
 }
 

@@ -96,6 +96,8 @@ private:
     std::function<void(const PointerDrag&)> m_drag;
     std::unique_ptr<X11Pointer> m_syntheticPointer;
     SourceHandle m_beforeWait;
+    // The next request's number when the loop last sent: any other has not been sent since.
+    unsigned long m_sentUpTo = 0;
 };
 
 }

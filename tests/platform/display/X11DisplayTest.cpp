@@ -111,6 +111,25 @@ TEST_F(X11Desktop, AWorkspaceSwitchIsTold)
     EXPECT_EQ(told, 2);
 }
 
+// Sending what a frame asked for may read what the server sent meanwhile off the socket, where
+// the socket watch no longer sees it: the loop handles it before it sleeps, not a wake later.
+TEST_F(X11Desktop, AnEventReadWhileSendingIsHandledBeforeTheLoopSleeps)
+{
+    ASSERT_NO_FATAL_FAILURE(start(320, 240));
+    ASSERT_NO_FATAL_FAILURE(open());
+    settle();
+    int told = 0;
+    display->onWorkspaceChanged([&] { ++told; });
+    unsigned long desktop = 1;
+    XChangeProperty(observer, root, atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(&desktop), 1);
+    XSync(observer, False);
+    // A request left in Xlib's buffer, as a frame's put is.
+    XNoOp(display->connection());
+    queue.runOnce(0.05);
+    EXPECT_EQ(told, 1);
+}
+
 // Through shared memory and through XPutImage.
 class X11Presentation : public X11Desktop, public ::testing::WithParamInterface<bool> { };
 
