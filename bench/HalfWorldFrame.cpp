@@ -15,6 +15,7 @@
 // instructions; and the same paced at thirty frames a second, as the program draws them, which
 // finds the caches cold and costs about twice as much; and, paced, what such a village frame does
 // before its pixels: the scene's step and the walk that lists what it draws.
+#include "bench/FramePacing.h"
 #include "bench/SeededRandom.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
@@ -31,7 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace dioravel;
@@ -194,11 +194,6 @@ std::shared_ptr<HalfWorldScene> steadyScene(const Theme& theme, int hour, double
 }
 
 constexpr int settling = 40;
-
-void restFrame()
-{
-    std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
-}
 
 using Clock = std::chrono::steady_clock;
 

@@ -6,6 +6,7 @@
 // and a plain copy of the device buffer as the unit to read the others in. The calm view's steady
 // frames as the program draws them on a screen at backing 1, a fixed number of them for counting
 // instructions.
+#include "bench/FramePacing.h"
 #include "bench/SeededRandom.h"
 #include "core/SideView/Ambience/Ambience.h"
 #include "core/SideView/AvatarSource.h"
@@ -113,7 +114,8 @@ void drawFrame(WorldScene& scene, Renderer& renderer, const DeviceBuffer& target
     return written / (double(target.width) * target.height);
 }
 
-void programFrame(benchmark::State& state)
+// The frame the program draws of the placeholder world; paced, with a rest before each frame.
+void program(benchmark::State& state, bool paced)
 {
     constexpr int settling = 40;
     const ScreenGeometry shown { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1 };
@@ -136,11 +138,20 @@ void programFrame(benchmark::State& state)
     for (int i = 0; i < settling; ++i)
         drawFrame(*scene, renderer, target, 1 + double(++frames) / 30);
     double written = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            restFrame();
+            state.ResumeTiming();
+        }
         written += steadyFrame(*scene, renderer, target, 1 + double(++frames) / 30);
+    }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
     RandomSource::setShared(nullptr);
 }
+
+void programFrame(benchmark::State& state) { program(state, false); }
+void programFramePaced(benchmark::State& state) { program(state, true); }
 
 }
 
@@ -152,3 +163,4 @@ BENCHMARK(sadFrame)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(icyFrame)->Arg(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(happyFrame)->Arg(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(programFrame)->Arg(12)->Arg(21)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(programFramePaced)->Arg(12)->Arg(21)->Iterations(300)->Unit(benchmark::kMillisecond);

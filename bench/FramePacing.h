@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace dioravel {
+
+// The running program rests a thirtieth of a second between frames, and the frame after a rest
+// finds the caches cold: a paced benchmark rests as long, untimed, so that it pays as much.
+inline void restFrame()
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
+}
+
+}
