@@ -536,21 +536,24 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     constexpr std::size_t scannedAtMost = 8;
     std::size_t scanned = 0;
     // The records are cold in a frame that follows a rest. While one item is looked at, the
-    // records of those a few places on are asked for, where the last frame's order says they lie;
+    // records of those some places on are asked for, where the last frame's order says they lie;
     // of nearer ones, whose records have come by then, the extras and the attributes too, where
     // they have an effect or attributes to compare.
+    constexpr std::size_t recordsAhead = 16;
+    constexpr std::size_t extrasAhead = 4;
+    constexpr std::size_t attributesAhead = 2;
     auto slotAt = [&](std::size_t place) { return place < m_drawnSlots.size() ? std::optional(m_drawnSlots[place]) : std::nullopt; };
     auto askAhead = [&](std::size_t place) {
-        if (auto slot = slotAt(place + Node::prefetchAhead))
+        if (auto slot = slotAt(place + recordsAhead))
             Node::prefetch(&m_records[*slot], sizeof(Drawn));
-        if (auto slot = slotAt(place + Node::prefetchAhead / 2); slot && (m_records[*slot].effect || m_records[*slot].hasAttributes))
+        if (auto slot = slotAt(place + extrasAhead); slot && (m_records[*slot].effect || m_records[*slot].hasAttributes))
             Node::prefetch(&m_recordExtras[*slot], sizeof(DrawnExtras));
-        if (auto slot = slotAt(place + Node::prefetchAhead / 4); slot && m_records[*slot].hasAttributes) {
+        if (auto slot = slotAt(place + attributesAhead); slot && m_records[*slot].hasAttributes) {
             const std::vector<float>& attributes = m_recordExtras[*slot].attributes;
             Node::prefetch(attributes.data(), attributes.size() * sizeof(float));
         }
     };
-    for (std::size_t place = 0; place < Node::prefetchAhead; ++place) {
+    for (std::size_t place = 0; place < recordsAhead; ++place) {
         if (auto slot = slotAt(place))
             Node::prefetch(&m_records[*slot], sizeof(Drawn));
     }
