@@ -101,9 +101,11 @@ void HalfAmbience::addCritter(Kind kind)
     std::optional<Point> at = spawnSpot(kind, viewRect(), m_host->hero());
     if (!at)
         return;
+    // The frames first: a kind drawn by the asset library brings its scale with them.
+    const std::vector<TexturePtr>& frames = critterFrames(kind);
     const double s = sc(rawValue(kind));
     const KindTable& row = table(kind);
-    auto node = std::make_shared<SpriteNode>(critterFrames(kind)[0]);
+    auto node = std::make_shared<SpriteNode>(frames[0]);
     std::optional<AmbientArt::Fit> fit = m_art.fit(rawValue(kind));
     node->anchorPoint = fit ? fit->anchor : Point { 0.5, 0 };
     node->setScale(s);
@@ -122,9 +124,8 @@ void HalfAmbience::addCritter(Kind kind)
     add(node, false, "creatures");
     Critter critter;
     critter.kind = kind;
-    critter.frames = &critterFrames(kind);
-    // Once the frames are in: a kind's scale may come with them.
-    critter.scale = sc(rawValue(kind));
+    critter.frames = &frames;
+    critter.scale = s;
     critter.node = std::move(node);
     critter.shadow = std::move(shadow);
     critter.p = *at;

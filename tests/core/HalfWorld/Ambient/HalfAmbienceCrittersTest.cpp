@@ -1,6 +1,10 @@
 #include "tests/core/HalfWorld/Ambient/AmbientStage.h"
 
+#include "core/Primitives/Canvas.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace dioravel {
 namespace {
@@ -49,6 +53,36 @@ TEST(AmbienceCritters, TheHeroStartlesThemAwayOrSideways)
         world.run(0.05);
         EXPECT_FALSE(world.rabbit().fleeing) << c.what;
     }
+}
+
+// A library whose one creature is a rabbit 40 of its pixels high, two of them a world pixel.
+class RabbitLibrary final : public AmbientLibrary {
+public:
+    std::vector<LibrarySprite> scored(const std::vector<std::string>&, std::optional<std::string_view>, bool) const override
+    {
+        return { { "rabbit", "creature", { "rabbit" }, 10, 40, 5, 40, 2 } };
+    }
+    std::vector<TexturePtr> frames(const LibrarySprite&) const override
+    {
+        return { Texture::make(Canvas(10, 40, { 90, 60, 40, 255 }).image()) };
+    }
+};
+
+// The library's art brings its own scale: the first rabbit drawn with it stands at that scale in
+// both directions, as every later one does.
+TEST(AmbienceCritters, TheFirstOfAKindDrawnByTheLibraryTakesItsScale)
+{
+    RabbitLibrary library;
+    AmbientArt art(library);
+    auto stage = std::make_shared<test::AmbientStage>();
+    stage->scene->step(1);
+    auto life = HalfAmbience::make(stage, {}, { Recipe::rabbits }, art, [] { return 0.2; });
+    ASSERT_EQ(life->critters().size(), 1u);
+    ASSERT_TRUE(art.fit("rabbit"));
+    ASSERT_NE(art.fit("rabbit")->scale, 1.0);
+    const HalfAmbience::Critter& rabbit = life->critters()[0];
+    EXPECT_DOUBLE_EQ(rabbit.node->yScale, rabbit.scale);
+    EXPECT_DOUBLE_EQ(std::abs(rabbit.node->xScale), rabbit.scale);
 }
 
 TEST(AmbienceCritters, BoxedInItFadesAndComesBackOnlyWhereItCanStand)
