@@ -68,13 +68,13 @@ protected:
         ASSERT_TRUE(browser.waitFor("return !document.getElementById('page-mood').hidden;"));
     }
     // The mean colour over the middle of the orb's inside, 0 ... 255 per channel.
-    static json orbColour(test::WebDriver& browser)
-    {
-        return browser.script("const c = document.querySelector('#orb .orb-body'); const w = c.width, h = c.height;"
-                              "const d = c.getContext('2d').getImageData(w * 0.3, h * 0.3, w * 0.4, h * 0.4).data;"
-                              "const sum = [0, 0, 0]; for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];"
-                              "return sum.map(v => Math.round(v / (d.length / 4)));");
-    }
+    // The mean colour of the orb's middle, as a script function.
+    static constexpr const char* orbMean = "function orbMean() { const c = document.querySelector('#orb .orb-body'); const w = c.width, h = c.height;"
+                                           "const d = c.getContext('2d').getImageData(w * 0.3, h * 0.3, w * 0.4, h * 0.4).data;"
+                                           "const sum = [0, 0, 0]; for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += d[i + k];"
+                                           "return sum.map(v => Math.round(v / (d.length / 4))); }";
+
+    static json orbColour(test::WebDriver& browser) { return browser.script(std::string(orbMean) + "return orbMean();"); }
 
     ScriptedRandom random;
     std::unique_ptr<MoodSoundtrack> ownSoundtrack;
@@ -101,23 +101,24 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
         json calm = orbColour(browser);
         EXPECT_TRUE(shot(browser, "mood-calm"));
 
+        // The page samples its own orb from the moment it shows the new mood: on a loaded machine
+        // every round trip from here could land after the 1.5 s fade had ended.
+        browser.script(std::string(orbMean) + "window.orbSamples = []; window.orbSampler = setInterval(() => {"
+                                              "if (document.getElementById('headline').textContent === 'Anger') window.orbSamples.push(orbMean()); }, 20);"
+                                              "return true;");
         writeMood({ { "mood", "angry" }, { "score", -0.9 }, { "reason", "late again" }, { "text", "Where are you?" } });
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Anger';"));
-        // Several samples from the moment the page shows the new mood: on a loaded machine one
-        // sample half a second on could land after the 1.5 s fade had ended.
-        std::vector<json> fading { orbColour(browser) };
         EXPECT_TRUE(shot(browser, "mood-fading"));
-        for (int sample = 0; sample < 4; ++sample) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            fading.push_back(orbColour(browser));
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1700));
         json angry = orbColour(browser);
+        json fading = browser.script("clearInterval(window.orbSampler); return window.orbSamples;");
+        ASSERT_TRUE(fading.is_array() && !fading.empty()) << fading;
         EXPECT_TRUE(shot(browser, "mood-angry"));
         EXPECT_GT(calm[2].get<int>(), calm[0].get<int>()) << calm << ": calm is blue";
         EXPECT_GT(angry[0].get<int>(), angry[2].get<int>()) << angry << ": anger is red";
-        EXPECT_TRUE(std::ranges::any_of(fading, [&](const json& colour) { return colour != calm && colour != angry; }))
-            << json(fading) << ": mid-fade is neither end";
+        auto samples = fading.get<std::vector<json>>();
+        EXPECT_TRUE(std::ranges::any_of(samples, [&](const json& colour) { return colour != calm && colour != angry; }))
+            << fading << ": mid-fade is neither end";
         EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .score').textContent;"), "-0.90");
 
         fs::remove(moodFile());
