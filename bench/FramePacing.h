@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <thread>
 
@@ -10,6 +12,14 @@ namespace dioravel {
 inline void restFrame()
 {
     std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
+}
+
+// The rest before a timed frame, left out of its time.
+inline void restUntimed(benchmark::State& state)
+{
+    state.PauseTiming();
+    restFrame();
+    state.ResumeTiming();
 }
 
 }

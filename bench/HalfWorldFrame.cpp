@@ -225,11 +225,8 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
         drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     double written = 0;
     for (auto _ : state) {
-        if (paced) {
-            state.PauseTiming();
-            restFrame();
-            state.ResumeTiming();
-        }
+        if (paced)
+            restUntimed(state);
         written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
@@ -255,9 +252,7 @@ void villageWalkPaced1440(benchmark::State& state)
     std::vector<DrawItem> items;
     std::vector<double> stepping, walking;
     for (auto _ : state) {
-        state.PauseTiming();
-        restFrame();
-        state.ResumeTiming();
+        restUntimed(state);
         auto start = Clock::now();
         scene->step(1 + double(++frames) / 30);
         auto stepped = Clock::now();

@@ -139,11 +139,8 @@ void program(benchmark::State& state, bool paced)
         drawFrame(*scene, renderer, target, 1 + double(++frames) / 30);
     double written = 0;
     for (auto _ : state) {
-        if (paced) {
-            state.PauseTiming();
-            restFrame();
-            state.ResumeTiming();
-        }
+        if (paced)
+            restUntimed(state);
         written += steadyFrame(*scene, renderer, target, 1 + double(++frames) / 30);
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
