@@ -43,10 +43,7 @@ public:
             m_begun = true;
             begin(node);
         }
-        double end = m_clock.elapsed + dt;
-        bool done = end >= m_clock.duration;
-        m_clock.elapsed = done ? m_clock.duration : end;
-        dt = done ? end - m_clock.duration : 0;
+        bool done = m_clock.advance(dt);
         double progress = done ? 1 : timed(m_timing, m_clock.elapsed / m_clock.duration);
         apply(node, progress, m_clock.elapsed);
         m_progress = progress;

@@ -8,6 +8,17 @@ class Node;
 struct ActionClock {
     double elapsed = 0;
     double duration = 0;
+
+    // Adds dt, up to the duration. Returns whether the duration is reached, with the time it
+    // did not use left in dt.
+    bool advance(double& dt)
+    {
+        double end = elapsed + dt;
+        bool done = end >= duration;
+        elapsed = done ? duration : end;
+        dt = done ? end - duration : 0;
+        return done;
+    }
 };
 
 // One run of an action on one node.

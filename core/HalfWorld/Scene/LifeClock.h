@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/stage/ActionState.h"
 #include "platform/stage/Node.h"
 
 #include <cstddef>
@@ -12,20 +13,21 @@ namespace dioravel {
 // each: a frame then steps a single node for all of them, and reads nothing of theirs but what
 // it changes. Counts its time as a timed action of the same duration would, run on the node
 // before it joins the scene: the first step takes no time.
-struct LifeClock {
-    double duration = 0;
-    double elapsed = 0;
-    bool started = false;
+class LifeClock {
+public:
+    explicit LifeClock(double duration = 0) : m_clock { 0, duration } { }
 
     // Whether the life is over after dt more seconds of it.
     bool advance(double dt)
     {
-        double end = elapsed + (started ? dt : 0);
-        started = true;
-        bool done = end >= duration;
-        elapsed = done ? duration : end;
-        return done;
+        double used = std::exchange(m_started, true) ? dt : 0;
+        return m_clock.advance(used);
     }
+    double elapsed() const { return m_clock.elapsed; }
+
+private:
+    ActionClock m_clock;
+    bool m_started = false;
 };
 
 // Steps each particle still under the emitter, in the order they were born, and takes away those

@@ -175,7 +175,7 @@ bool SceneParticles::Leaf::step(double dt)
     bool done = clock.advance(dt);
     // Falls 9 s a second while drifting 10 s a second to the right with a sway of 5 s; fades out
     // over its last second.
-    const double t = clock.elapsed;
+    const double t = clock.elapsed();
     node->position = { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) };
     node->alpha = t <= leafFadeFrom ? 1 : leafLife - t;
     return done;

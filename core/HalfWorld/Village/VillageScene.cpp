@@ -231,7 +231,7 @@ void addSmoke(HalfWorldScene& scene, Point at)
         bool step(double dt)
         {
             bool done = clock.advance(dt);
-            rise.step(*node, clock.elapsed);
+            rise.step(*node, clock.elapsed());
             return done;
         }
     };
@@ -352,8 +352,8 @@ void addDust(HalfWorldScene& scene, int w, int h)
         bool step(double dt)
         {
             bool done = clock.advance(dt);
-            if (node->position != at(age + clock.elapsed))
-                place(age + clock.elapsed);
+            if (node->position != at(age + clock.elapsed()))
+                place(age + clock.elapsed());
             return done;
         }
     };
@@ -372,7 +372,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         auto particle = std::make_shared<SpriteNode>(mote);
         particle->blendMode = BlendMode::add;
         Mote made { particle, start, { speed * std::cos(angle), speed * std::sin(angle) }, lifetime, age,
-            { std::max(0.0, lifetime - age) }, onFrame };
+            LifeClock { std::max(0.0, lifetime - age) }, onFrame };
         made.place(age);
         motes->push_back(made);
         emitter->addChild(particle);
