@@ -8,6 +8,7 @@
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "platform/stage/ActionState.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -67,6 +68,45 @@ constexpr std::pair<RGBA, RGBA> butterflyWings[] = {
 };
 constexpr RGBA butterflyBody { 58, 46, 38, 255 };
 
+// A glint on the water brightens to glintPeak over glintRise seconds, then dims to nothing over
+// glintFall and leaves, as a fade in, a fade out and a removal run in turn on it would: the time a
+// fade leaves over in a frame goes on to the next.
+constexpr double glintPeak = 0.9;
+constexpr double glintRise = 0.5;
+constexpr double glintFall = 0.8;
+
+struct Glint {
+    std::shared_ptr<Node> node;
+    // Of the fade it is in.
+    ActionClock clock { 0, glintRise };
+    bool dimming = false;
+    bool started = false;
+    // Spawned by the scene's update, never by a block: its first step comes in the same frame.
+    bool bornThisFrame = false;
+
+    // Whether the glint is over after dt more seconds.
+    bool step(double dt)
+    {
+        // The first step takes no time, as an action's does.
+        if (!std::exchange(started, true))
+            dt = 0;
+        if (!dimming) {
+            if (!clock.advance(dt)) {
+                node->alpha = glintPeak * (clock.elapsed / glintRise);
+                return false;
+            }
+            dimming = true;
+            clock = { 0, glintFall };
+        }
+        if (clock.advance(dt)) {
+            node->alpha = 0;
+            return true;
+        }
+        node->alpha = glintPeak - glintPeak * (clock.elapsed / glintFall);
+        return false;
+    }
+};
+
 // What the village adds to one scene and steps every frame; it lives as long as the scene's tree.
 class VillageLife final : public Node {
 public:
@@ -74,6 +114,8 @@ public:
 
     std::vector<Butterfly> butterflies;
     std::vector<Point> waterSpots; // world pixels
+    // The glints shown now, shared with the one action on the scene that fades them all.
+    std::shared_ptr<std::vector<Glint>> glints = std::make_shared<std::vector<Glint>>();
     double glintTimer = 0;
     double clock = 0;
 };
@@ -493,7 +535,7 @@ void addButterflies(HalfWorldScene& scene, VillageLife& village)
     }
 }
 
-void spawnGlint(HalfWorldScene& scene, const VillageLife& village)
+void spawnGlint(HalfWorldScene& scene, VillageLife& village)
 {
     if (village.waterSpots.empty())
         return;
@@ -507,7 +549,7 @@ void spawnGlint(HalfWorldScene& scene, const VillageLife& village)
     glint->position = { std::round(spot.x + ox), mapHeight(scene) - std::round(spot.y + oy) };
     glint->zPosition = glintZ;
     glint->alpha = 0;
-    glint->run(Action::sequence({ Action::fadeAlphaTo(0.9, 0.5), Action::fadeOut(0.8), Action::removeFromParent() }));
+    village.glints->push_back({ glint });
     scene.addChild(tagged(glint, "effects"));
 }
 
@@ -523,6 +565,7 @@ void addDecorations(HalfWorldScene& scene)
 {
     auto village = life(scene);
     addWaterfall(scene, *village);
+    scene.run(Action::everyFrame([glints = village->glints](Node& owner, double dt) { stepParticles(*glints, owner, dt); }));
     addAtmosphere(scene);
     addButterflies(scene, *village);
 }
