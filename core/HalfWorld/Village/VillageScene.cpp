@@ -8,6 +8,7 @@
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageTiles.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "core/Primitives/RoundHalfAway.h"
 #include "platform/stage/ActionState.h"
 #include "platform/runloop/RandomSource.h"
 
@@ -200,8 +201,8 @@ struct PuffRise {
     {
         Point was = node.position;
         Point now = positionAt(elapsed);
-        bool moved = std::round(was.x) != std::round(now.x) || std::round(was.y) != std::round(now.y);
-        bool grew = std::round(puffSide * node.xScale) != std::round(puffSide * scaleAt(elapsed));
+        bool moved = roundHalfAway(was.x) != roundHalfAway(now.x) || roundHalfAway(was.y) != roundHalfAway(now.y);
+        bool grew = roundHalfAway(puffSide * node.xScale) != roundHalfAway(puffSide * scaleAt(elapsed));
         if (moved || grew)
             place(node, elapsed);
     }
@@ -383,7 +384,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         // On whole pixels (rounded half away from zero); a mote changes only when it steps
         // into another one, taking its glow along then: in between it would change by a level or
         // two.
-        Point at(double t) const { return { std::round(start.x + velocity.x * t), std::round(start.y + velocity.y * t) }; }
+        Point at(double t) const { return { roundHalfAway(start.x + velocity.x * t), roundHalfAway(start.y + velocity.y * t) }; }
         void place(double t) const
         {
             node->position = at(t);
@@ -441,7 +442,7 @@ struct ShaftDrift {
     {
         double cycle = fadeCycle();
         double way = elapsed < cycle ? elapsed / cycle : 2 - elapsed / cycle;
-        return start.x + shaftStep * std::round(shaftDrift * way / shaftStep);
+        return start.x + shaftStep * roundHalfAway(shaftDrift * way / shaftStep);
     }
     void place(Node& node, double elapsed) const
     {
@@ -557,8 +558,8 @@ void spawnGlint(HalfWorldScene& scene, VillageLife& village)
 
 Point butterflyPosition(Point home, double t)
 {
-    return { std::round(home.x + 70 * std::sin(0.43 * t) + 14 * std::sin(1.3 * t)),
-        std::round(home.y + 40 * std::cos(0.31 * t) + 3 * std::sin(7 * t)) };
+    return { roundHalfAway(home.x + 70 * std::sin(0.43 * t) + 14 * std::sin(1.3 * t)),
+        roundHalfAway(home.y + 40 * std::cos(0.31 * t) + 3 * std::sin(7 * t)) };
 }
 
 void addDecorations(HalfWorldScene& scene)

@@ -1,5 +1,6 @@
 #include "core/World/Sky/SkyDrifts.h"
 
+#include "core/Primitives/RoundHalfAway.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ double fogStrength(double worldFog, double weatherFog, bool worldShadows)
 
 Point snap(Point p, Rect band, double pixel)
 {
-    return { band.x + std::round((p.x - band.x) / pixel) * pixel, band.y + std::round((p.y - band.y) / pixel) * pixel };
+    return { band.x + roundHalfAway((p.x - band.x) / pixel) * pixel, band.y + roundHalfAway((p.y - band.y) / pixel) * pixel };
 }
 
 ShootingStars::ShootingStars(RandomSource& random) : m_random(random), m_next(random.uniform(120, 600)) { }

@@ -1,6 +1,7 @@
 #include "core/World/Sky/Sky.h"
 
 #include "core/Primitives/Noise.h"
+#include "core/Primitives/RoundHalfAway.h"
 #include "core/World/Sky/SkyPictures.h"
 #include "platform/stage/Action.h"
 
@@ -89,7 +90,7 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
             py += periodY;
         // On the drift's own texel grid: a shadow steps a whole texel at a time and damages the
         // picture only then, a few times a second.
-        Point stepped { rect.x + texel * std::round((px - onScreen) / texel), rect.y + texel * std::round((py - onScreen / 2) / texel) };
+        Point stepped { rect.x + texel * roundHalfAway((px - onScreen) / texel), rect.y + texel * roundHalfAway((py - onScreen / 2) / texel) };
         Point& shown = record.node->position;
         // Over a world, where the camera does not move it, a drift going down several times slower
         // than across takes its step down with its next step across, within a texel, so that the
