@@ -43,6 +43,10 @@ struct Effect {
     // Adds the parts of the unit square (u right, v up) whose output at context.time may differ
     // from their output at `since`, with the same uniforms and attributes.
     using Changes = std::function<void(const EffectContext&, double since, std::vector<Rect>& changed)>;
+    // A time until which the output at context.time holds, with the same uniforms and attributes:
+    // at any time from context.time up to (not at) it the output is the same. context.time when
+    // it may change at once.
+    using HoldsUntil = std::function<double(const EffectContext&)>;
 
     Function function;
     std::vector<std::string> attributes;
@@ -51,6 +55,8 @@ struct Effect {
     // goes through the function; without `changes` the whole sprite changes whenever time does.
     ShowsTexture showsTexture;
     Changes changes;
+    // Optional too: without it, each frame that time moves asks `changes` or redraws the sprite.
+    HoldsUntil holdsUntil;
     // Whether every pixel the function writes is a texel of the sprite's texture (its plain
     // colour without one), moved or tinted but with that texel's alpha: over an opaque texture it
     // then draws opaquely, and nothing under it needs drawing first.

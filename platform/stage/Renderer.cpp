@@ -57,6 +57,8 @@ struct Renderer::DrawnExtras {
     std::vector<PixelBox> parts;
     std::vector<float> attributes;
     std::uint64_t uniforms = 0;
+    // The times its effect's output is known to hold between, as the record has it.
+    EffectHold hold;
     // A small nearest texture drawn upright without effect, held until the next frame.
     TexturePtr texels;
     // The node's own hold on its texture, where it has one, kept with the record: while it is,
@@ -103,6 +105,7 @@ struct Renderer::Record {
         drawn.toTarget = item.toTarget;
         drawn.alpha = item.alpha;
         extras.uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
+        extras.hold = {};
         extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
         const TexturePtr* held = heldTexels(item, extras.parts.empty());
         extras.texels = held ? *held : nullptr;
@@ -600,7 +603,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
             const Drawn& kept = m_records[slot];
             if (kept.effect && timeMoved)
-                addEffectDamage(items[i], m_recordCovers[slot].bounds, time, since, level);
+                addEffectDamage(items[i], m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
             continue;
         }
         // Noted apart, compared with the last frame's record, then put in its place.
@@ -617,7 +620,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             addDamage(was, wasLevel);
             addDamage(now, level);
         } else if (now.drawn->effect && timeMoved) {
-            addEffectDamage(items[i], *now.bounds, time, since, level);
+            addEffectDamage(items[i], *now.bounds, time, since, level, noted.extras.hold);
         }
         m_records[slot] = noted.drawn;
         m_recordCovers[slot] = noted.cover;
@@ -625,6 +628,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         extras.parts.swap(noted.extras.parts);
         extras.attributes.swap(noted.extras.attributes);
         extras.uniforms = noted.extras.uniforms;
+        extras.hold = noted.extras.hold;
         extras.texels.swap(noted.extras.texels);
         extras.holding.swap(noted.extras.holding);
     }
@@ -703,16 +707,20 @@ void Renderer::addDamage(const PixelBox& box, std::size_t level)
         m_layers[k].damage.add(box);
 }
 
-void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level)
+void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level,
+    EffectHold& hold)
 {
+    if (hold.holds(since) && hold.holds(time))
+        return;
     const Quad& quad = item.quad;
     const Effect& effect = *quad.effect;
+    TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
+    EffectContext context { time, sampler, effect.uniforms, quad.attributes };
+    hold = effect.holdsUntil ? EffectHold { time, effect.holdsUntil(context) } : EffectHold {};
     if (!effect.changes) {
         addDamage(bounds, level);
         return;
     }
-    TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
-    EffectContext context { time, sampler, effect.uniforms, quad.attributes };
     m_effectChanges.clear();
     effect.changes(context, since, m_effectChanges);
     for (const Rect& unit : m_effectChanges)

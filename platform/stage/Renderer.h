@@ -165,7 +165,16 @@ private:
     // too, which hold it.
     void addDamage(const Record& record, std::size_t level);
     void addDamage(const PixelBox& box, std::size_t level);
-    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level);
+    // The times an item's effect output is known to hold between: from `from` up to (not at) `until`.
+    struct EffectHold {
+        double from = 0;
+        double until = 0;
+        bool holds(double time) const { return time >= from && time < until; }
+    };
+    // Adds what an item's effect changed from `since` to `time`, unless `hold` says its output
+    // held over both; then notes in `hold` how long it holds from `time`.
+    void addEffectDamage(const DrawItem& item, const PixelBox& bounds, double time, double since, std::size_t level,
+        EffectHold& hold);
     // How an item's texels lie over the pixels it covered last frame: the pixel that shows texel
     // (column, row) of its texture now showed texel (column + columns, row + rows) of the last
     // one. `home` is its map less the whole pixels (right, down) of its translation that it moved

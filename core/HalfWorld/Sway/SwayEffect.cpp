@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,26 @@ namespace {
 
 // The divisor of the bend is held at least this far from 0, so a base of 1 or more is still.
 constexpr double minBendSpan = 0.01;
+// Of the room the top's offset has before its reach steps, in texels, this much is not counted
+// on: the wave's sines round a little differently at each time, the more the later it is.
+constexpr double roundingRoom = 1e-3;
 
-// The slow wave of two sines that every row of one sprite follows.
+// The slow wave of two sines that every row of one sprite follows: each sine's rate a second,
+// weight, and the share of the phase it is shifted by.
+struct Sine {
+    double rate;
+    double weight;
+    double phaseShare;
+};
+constexpr Sine slowSine { 1.05, 0.75, 1 };
+constexpr Sine quickSine { 2.3, 0.25, 1.7 };
+// The most the wave moves in a second.
+constexpr double fastestWave = slowSine.rate * slowSine.weight + quickSine.rate * quickSine.weight;
+
 double wave(double time, double phase)
 {
-    return std::sin(time * 1.05 + phase) * 0.75 + std::sin(time * 2.3 + phase * 1.7) * 0.25;
+    return std::sin(time * slowSine.rate + phase * slowSine.phaseShare) * slowSine.weight
+        + std::sin(time * quickSine.rate + phase * quickSine.phaseShare) * quickSine.weight;
 }
 
 // The same, remembered per phase for the last time asked: a sprite's rows are drawn one after
@@ -186,6 +202,19 @@ std::shared_ptr<Effect> effect()
                     out[i] = context.texture.sample(float(u), coords[i].v);
                 }
             }
+        };
+        // The pose holds while the top's offset stays within the half texels around its reach.
+        // The wave moves no faster than fastestWave, so the offset cannot leave them before it
+        // could have crossed the room to the nearer edge.
+        made->holdsUntil = [](const EffectContext& context) {
+            const Bend bend(context.attributes);
+            const double speed = fastestWave * std::abs(bend.amp);
+            if (!(bend.width > 0) || speed == 0)
+                return std::numeric_limits<double>::infinity();
+            const double offset = rememberedWave(context.time, bend.phase) * bend.amp;
+            const double reach = std::floor(offset + 0.5);
+            const double room = std::min(offset - (reach - 0.5), reach + 0.5 - offset) - roundingRoom;
+            return room > 0 && std::isfinite(room) ? context.time + room / speed : context.time;
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {

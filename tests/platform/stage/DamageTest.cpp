@@ -37,7 +37,8 @@ void expectCoveredOnce(std::span<const PixelBox> boxes, const std::vector<PixelB
     }
 }
 
-// Moves the upper half of its sprite one texel right on every odd second; says so. The upper
+// Moves the upper half of its sprite one texel right on every odd second; says so, and that its
+// output holds to the next whole second. The upper
 // half moves as many texels more as the sprite's "shift" says, the lower half as many as the
 // uniform "lower" says.
 std::shared_ptr<Effect> steppingEffect()
@@ -60,6 +61,7 @@ std::shared_ptr<Effect> steppingEffect()
         if (step(context.time) != step(since))
             changed.push_back({ 0, 0.5, 1, 0.5 });
     };
+    effect->holdsUntil = [](const EffectContext& context) { return std::floor(context.time) + 1; };
     return effect;
 }
 
@@ -361,6 +363,43 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         ASSERT_EQ(device, renderAt(*scene, width, height)) << "frame " << f;
     }
+}
+
+// While its effect says a sprite's output holds, a frame does not ask what changed; at the moment
+// the hold ends (a step, exactly on a whole second) and once time goes back before its start it
+// asks again. Each frame equals one drawn whole, and the frames ask less often than the same
+// frames of an effect that does not tell how long it holds.
+TEST(StageDamage, AnEffectIsAskedWhatChangedOnlyOnceItsOutputMayHaveChanged)
+{
+    constexpr int width = 24, height = 16;
+    const double times[] = { 0, 0.25, 0.5, 0.75, 1, 1.25, 0.5, 0.75, 2, 2.5, 2.75, 3, 3.5 };
+    auto asksOver = [&](bool tellsHold) {
+        auto scene = blackScene(width, height);
+        auto sprite = steppingSprite();
+        sprite->position = { 5, 4 };
+        scene->addChild(sprite);
+        if (!tellsHold)
+            sprite->effect->holdsUntil = nullptr;
+        int asks = 0;
+        auto changes = sprite->effect->changes;
+        sprite->effect->changes = [&asks, changes](const EffectContext& context, double since, std::vector<Rect>& changed) {
+            ++asks;
+            changes(context, since, changed);
+        };
+        Image device = Image::blank(width, height);
+        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        Renderer renderer;
+        for (double time : times) {
+            scene->step(time);
+            EXPECT_TRUE(renderer.render(*scene, kept, 1).ok());
+            EXPECT_EQ(device, renderAt(*scene, width, height)) << "at " << time << (tellsHold ? "" : " without a hold");
+        }
+        return asks;
+    };
+    int asksWithoutHold = asksOver(false);
+    int asksWithHold = asksOver(true);
+    EXPECT_GT(asksWithHold, 0);
+    EXPECT_LE(asksWithHold + 5, asksWithoutHold) << "frames within a hold do not ask";
 }
 
 TEST(StageDamage, FramesThatChangeNothingWriteNothing)
