@@ -234,7 +234,37 @@ double mapHeight(const HalfWorldScene& scene)
     return double(scene.map->tile) * scene.map->rows;
 }
 
-void addGlow(HalfWorldScene& scene, Point at, double z)
+// A lamp's glow flickers: it takes a brightness drawn at random and holds it for a time drawn at
+// random, over and over, as such a sequence run forever on it would.
+struct Lamp {
+    static constexpr double dimmest = 0.55, brightest = 0.85;
+    static constexpr double shortest = 0.04, longest = 0.20;
+
+    std::shared_ptr<Node> node;
+    ActionClock held {};
+    bool started = false;
+
+    void flicker(RandomSource& random)
+    {
+        node->alpha = random.uniform(dimmest, brightest);
+        held = { 0, std::max(0.0, random.uniform(shortest, longest)) };
+    }
+    // The first step takes no time, as an action's does.
+    void step(RandomSource& random, double dt)
+    {
+        if (!std::exchange(started, true)) {
+            dt = 0;
+            flicker(random);
+        }
+        while (held.advance(dt))
+            flicker(random);
+    }
+};
+
+// One action flickers every lamp of the scene, rather than one on each; it runs where the first
+// lamp's own would have, in the scene's order of actions, so that the lamps draw from the random
+// source in the same turn as before.
+void addGlow(HalfWorldScene& scene, std::shared_ptr<std::vector<Lamp>>& lamps, Point at, double z)
 {
     static const TexturePtr glow = [] {
         Canvas canvas(52, 52);
@@ -252,12 +282,17 @@ void addGlow(HalfWorldScene& scene, Point at, double z)
     sprite->position = { at.x, mapHeight(scene) - at.y };
     sprite->zPosition = z;
     sprite->alpha = 0.7;
-    RandomSource& random = RandomSource::shared();
-    // The block gets the sprite it runs on, so the flicker holds nothing of its own.
-    sprite->run(Action::repeatForever(Action::sequence({
-        Action::customAction(0, [&random](Node& node, double) { node.alpha = random.uniform(0.55, 0.85); }),
-        Action::wait(0.04, 0.20, random),
-    })));
+    if (!lamps) {
+        lamps = std::make_shared<std::vector<Lamp>>();
+        RandomSource& random = RandomSource::shared();
+        auto flickering = std::make_shared<Node>();
+        flickering->run(Action::everyFrame([lamps = lamps, &random](Node&, double dt) {
+            for (Lamp& lamp : *lamps)
+                lamp.step(random, dt);
+        }));
+        scene.addChild(tagged(flickering, "effects"));
+    }
+    lamps->push_back({ sprite });
     scene.addChild(tagged(sprite, "effects"));
 }
 
@@ -594,6 +629,7 @@ void placeProps(HalfWorldScene& scene)
     const WorldMap& map = *scene.map;
     double height = mapHeight(scene);
     scene.props().ambienceItems = VillageItems::items(map);
+    std::shared_ptr<std::vector<Lamp>> lamps;
     for (const VillageItems::Item& item : scene.props().ambienceItems) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
@@ -615,7 +651,7 @@ void placeProps(HalfWorldScene& scene)
         if (art.blocker.w > 0)
             scene.grid().blockers.push_back({ item.x - art.blocker.w / 2, item.y - art.blocker.h + 2, art.blocker.w, art.blocker.h });
         for (PropArt::Point glow : art.glow)
-            addGlow(scene, { item.x - art.footX + glow.x, item.y - art.footY + glow.y }, item.y + 1);
+            addGlow(scene, lamps, { item.x - art.footX + glow.x, item.y - art.footY + glow.y }, item.y + 1);
         scene.lighting().nightLights().addProp(art, item.x, item.y, height, false);
         for (PropArt::Point smoke : art.smoke)
             addSmoke(scene, { item.x - art.footX + smoke.x, item.y - art.footY + smoke.y });
