@@ -494,6 +494,29 @@ struct ShaftDrift {
     }
 };
 
+// A shaft on its drift out and back, over and over, as a timed action of the drift's length run
+// forever on it would: the time a drift leaves over in a frame goes on to the next.
+struct Shaft {
+    std::shared_ptr<Node> node;
+    ShaftDrift drift;
+    ActionClock clock {};
+    bool started = false;
+
+    // The first step takes no time, as an action's does.
+    void step(double dt)
+    {
+        if (!std::exchange(started, true))
+            dt = 0;
+        for (;;) {
+            bool done = clock.advance(dt);
+            drift.step(*node, clock.elapsed);
+            if (!done)
+                return;
+            clock = { 0, clock.duration };
+        }
+    }
+};
+
 void addAtmosphere(HalfWorldScene& scene)
 {
     int w = int(scene.size.width);
@@ -527,6 +550,14 @@ void addAtmosphere(HalfWorldScene& scene)
             strip.set(x, y, { 255, 230, 176, alpha });
     }
     TexturePtr shaftTexture = Texture::make(strip.image(), Filtering::linear);
+    // One action drifts the four, on the node that holds them, rather than one on each.
+    auto shafts = std::make_shared<std::vector<Shaft>>();
+    auto drifting = std::make_shared<Node>();
+    drifting->run(Action::everyFrame([shafts](Node&, double dt) {
+        for (Shaft& shaft : *shafts)
+            shaft.step(dt);
+    }));
+    scene.sceneCamera().node->addChild(tagged(drifting, "effects"));
     for (int i = 0; i < 4; ++i) {
         auto shaft = std::make_shared<SpriteNode>(shaftTexture, Size { 60.0 + 30 * i, 2.2 * h });
         shaft->blendMode = BlendMode::add;
@@ -535,10 +566,8 @@ void addAtmosphere(HalfWorldScene& scene)
         ShaftDrift drift { { -0.45 * w + 0.28 * w * i, 0.1 * h }, i + 4.0, i + 5.0 };
         drift.place(*shaft, 0);
         // The drift out and back takes two fades.
-        shaft->run(Action::repeatForever(Action::customAction(2 * drift.fadeCycle(), [drift](Node& node, double elapsed) {
-            drift.step(node, elapsed);
-        })));
-        scene.sceneCamera().node->addChild(tagged(shaft, "effects"));
+        shafts->push_back({ shaft, drift, { 0, 2 * drift.fadeCycle() } });
+        drifting->addChild(tagged(shaft, "effects"));
     }
 
     addDust(scene, w, h);

@@ -66,14 +66,19 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     EXPECT_EQ(falls[0]->contentLayer(), "ground");
 
     EXPECT_EQ(spritesAt(*scene->sceneCamera().node, 29000).size(), 1u) << "the vignette";
-    auto shafts = spritesAt(*scene->sceneCamera().node, 28000);
+    // The shafts drift under one node on the camera, which moves them all.
+    const auto& overlays = scene->sceneCamera().node->children();
+    auto drifting = std::ranges::find_if(overlays, [](const auto& node) { return !spritesAt(*node, 28000).empty(); });
+    ASSERT_NE(drifting, overlays.end());
+    std::shared_ptr<Node> holder = *drifting;
+    auto shafts = spritesAt(*holder, 28000);
     ASSERT_EQ(shafts.size(), 4u);
     EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
     EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
     // Across its drift of 30 pixels and back, a shaft steps three pixels at a time.
     auto stage = std::make_shared<Scene>(Size { 640, 400 });
-    shafts[1]->removeFromParent();
-    stage->addChild(shafts[1]);
+    holder->removeFromParent();
+    stage->addChild(holder);
     const double start = shafts[1]->position.x;
     double farthest = 0;
     for (int frame = 0; frame <= 30 * 26; ++frame) {
