@@ -1,6 +1,8 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageScene.h"
+#include "platform/stage/Action.h"
+#include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "tests/support/ScriptedRandom.h"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 namespace dioravel {
 namespace {
@@ -197,6 +200,53 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     auto sprites = spritesAt(*scene, first.y);
     ASSERT_FALSE(sprites.empty());
     EXPECT_EQ(sprites[0]->position, (Point { std::round(first.x), mapHeight - std::round(first.y) }));
+}
+
+// The mill wheel's spray, moved by the one action that steps its three puffs, takes the same alphas
+// and scales, bit for bit, as the sequence of timed actions it stands for run forever on a puff of
+// its own, through frames that come unevenly, some longer than a whole puff.
+TEST(VillageScene, TheMillsSprayFollowsItsSequenceOfActions)
+{
+    auto scene = villageScene();
+    VillageScene::placeProps(*scene);
+    double wheelY = 28.6 * 32 - 46;
+    auto spray = spritesAt(*scene, wheelY + 31);
+    ASSERT_EQ(spray.size(), 3u);
+    // What moves the village's things: the plain nodes that run actions, taken to a bare stage
+    // with the puffs.
+    auto stage = std::make_shared<Scene>(Size { 640, 400 });
+    std::vector<std::shared_ptr<Node>> movers;
+    for (const auto& child : scene->children()) {
+        if (typeid(*child) == typeid(Node) && child->hasActions())
+            movers.push_back(child);
+    }
+    for (const auto& node : movers)
+        stage->addChild(node);
+    std::vector<std::shared_ptr<SpriteNode>> alike;
+    for (int k = 0; k < 3; ++k) {
+        stage->addChild(spray[std::size_t(k)]);
+        auto puff = std::make_shared<SpriteNode>(spray[std::size_t(k)]->texture);
+        puff->alpha = 0;
+        puff->run(Action::repeatForever(Action::sequence({
+            Action::wait(0.2 * k),
+            Action::group({ Action::fadeAlphaTo(0.8, 0.15), Action::scaleTo(1.4, 0.5) }),
+            Action::fadeOut(0.35),
+            Action::scaleTo(0.6, 0),
+        })));
+        stage->addChild(puff);
+        alike.push_back(puff);
+    }
+    const double gaps[] = { 1.0 / 30, 0.01, 0.15, 0.2, 1.0 / 60, 0.5, 0.07, 1.3, 0.35, 0.0 };
+    double time = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        stage->step(time);
+        time += gaps[std::size_t(frame) % std::size(gaps)];
+        for (std::size_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(spray[k]->alpha, alike[k]->alpha) << "puff " << k << ", frame " << frame;
+            ASSERT_EQ(spray[k]->xScale, alike[k]->xScale) << "puff " << k << ", frame " << frame;
+            ASSERT_EQ(spray[k]->yScale, alike[k]->yScale) << "puff " << k << ", frame " << frame;
+        }
+    }
 }
 
 }
