@@ -7,34 +7,17 @@
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Renderer.h"
 #include "tests/support/Fnv1a.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace dioravel {
 namespace {
-
-// The same draws on every run, so that the village's frames can be pinned.
-class SeededRandom final : public RandomSource {
-public:
-    double uniform(double low, double high) override
-    {
-        return high > low ? low + (high - low) * std::uniform_real_distribution<double>(0, 1)(m_engine) : low;
-    }
-    std::int64_t uniformInt(std::int64_t low, std::int64_t high) override
-    {
-        return high > low ? std::uniform_int_distribution<std::int64_t>(low, high)(m_engine) : low;
-    }
-    bool coin() override { return uniformInt(0, 1) == 1; }
-
-private:
-    std::mt19937_64 m_engine { 20261212 };
-};
 
 // The village on an 800x500 screen in early afternoon (the cloud shadows show and the tint is
 // white), drawn each frame into a buffer that keeps the last one and into one drawn whole.
@@ -84,7 +67,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
     const std::uint64_t pinned[] = { 0x120804ccff4c79f3, 0x946c662eae3f195f, 0x4d2a1bf344ad0760, 0xf272fa651b6e05c4,
         0x4598600b32916b43, 0x8f7b74e9120b9bea, 0xdb43b4a4aa034a84, 0x3e5fba5028bb795f };
 
-    SeededRandom random;
+    test::SeededRandom random(20261212);
     RandomSource::setShared(&random);
     VillageView view;
     std::vector<std::uint64_t> seen;

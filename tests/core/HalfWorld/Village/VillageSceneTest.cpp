@@ -5,6 +5,7 @@
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,56 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     auto sprites = spritesAt(*scene, first.y);
     ASSERT_FALSE(sprites.empty());
     EXPECT_EQ(sprites[0]->position, (Point { std::round(first.x), mapHeight - std::round(first.y) }));
+}
+
+// The lamps' flicker, moved by the one action that steps every lamp, draws the same brightnesses
+// and holds, in the same turn, as the sequence it stands for run forever on each lamp: each glow
+// takes the same alpha as a twin flickering on its own from a twin of the random source, frame
+// after frame, however unevenly they come.
+TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
+{
+    constexpr std::uint64_t seed = 31;
+    test::SeededRandom draws(seed);
+    RandomSource::setShared(&draws);
+    auto scene = villageScene();
+    VillageScene::placeProps(*scene);
+    RandomSource::setShared(nullptr);
+    // The flicker draws from here on as its twins do.
+    draws = test::SeededRandom(seed);
+    test::SeededRandom twinDraws(seed);
+    auto stage = std::make_shared<Scene>(Size { 640, 400 });
+    std::vector<std::shared_ptr<Node>> movers;
+    std::vector<std::shared_ptr<SpriteNode>> lamps;
+    for (const auto& child : scene->children()) {
+        auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
+        if (typeid(*child) == typeid(Node) && child->hasActions())
+            movers.push_back(child);
+        else if (sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 })
+            lamps.push_back(sprite);
+    }
+    ASSERT_GT(lamps.size(), 5u);
+    for (const auto& node : movers)
+        stage->addChild(node);
+    std::vector<std::shared_ptr<SpriteNode>> twins;
+    for (const auto& lamp : lamps) {
+        stage->addChild(lamp);
+        auto twin = std::make_shared<SpriteNode>(lamp->texture);
+        twin->alpha = lamp->alpha;
+        twin->run(Action::repeatForever(Action::sequence({
+            Action::customAction(0, [&twinDraws](Node& node, double) { node.alpha = twinDraws.uniform(0.55, 0.85); }),
+            Action::wait(0.04, 0.20, twinDraws),
+        })));
+        stage->addChild(twin);
+        twins.push_back(twin);
+    }
+    const double gaps[] = { 1.0 / 30, 0.01, 0.2, 1.0 / 60, 0.5, 0.04, 0.0, 0.13 };
+    double time = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        stage->step(time);
+        time += gaps[std::size_t(frame) % std::size(gaps)];
+        for (std::size_t k = 0; k < lamps.size(); ++k)
+            ASSERT_EQ(lamps[k]->alpha, twins[k]->alpha) << "lamp " << k << ", frame " << frame;
+    }
 }
 
 // The mill wheel's spray, moved by the one action that steps its three puffs, takes the same alphas
