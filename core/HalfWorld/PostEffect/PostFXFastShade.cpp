@@ -291,7 +291,12 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     if (frame.stale.any(row)) {
         scratch.runs.clear();
         frame.stale.forEachRun(row, staleGap, [&](int low, int high) { scratch.runs.push_back({ low, high }); });
-        keepTerms(frame, in, ring, scratch, row);
+        // A frame that finishes only the stale pixels reads their terms at once, and no frame does
+        // again before one that finishes more: they are made in the scratch's row, unkept, and
+        // made again when a frame finishes more, once for the many frames most of them changed in.
+        keepTerms(frame, in, ring, scratch, row, !onlyStale);
+        if (onlyStale)
+            frame.unkept.add(row, frame.stale);
     }
 
     const bool fogOn = in.extra[1] > 0;
@@ -312,8 +317,9 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     auto finish = [&](int left, int right) {
         if (marking)
             std::copy(out + left, out + right, scratch.before.begin());
-        Finish { in, right - left, hazeAt }.run(fogOn, frame.keptRow(row, left), lifted + left, fogAmount + left, shine + left,
-            vignetteRow + left, art + left, out + left);
+        const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
+        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, fogAmount + left, shine + left, vignetteRow + left, art + left,
+            out + left);
         if (marking)
             markShown(frame, row, left, out + left, scratch.before.data(), right - left);
     };
@@ -411,10 +417,16 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
         }
     }
     takeChanges(frame, in, source, fresh, pool, changed);
-    const double staleShare = frame.stale.blockShare();
     // Where neither the art within reach nor the time terms changed, the output is what the
     // target holds.
     const bool onlyStale = continuing && !moving.any();
+    // A frame that finishes more than the stale pixels reads kept terms: those unkept are made again.
+    if (!onlyStale) {
+        for (int row = 0; row < frame.height; ++row)
+            frame.stale.add(row, frame.unkept);
+        frame.unkept.clear();
+    }
+    const double staleShare = frame.stale.blockShare();
 
     // One thread costs the least time in all; when much of the art changed (a new look, the view
     // moved) the rows are spread over the pool to keep the frame short.

@@ -50,6 +50,7 @@ void FrameState::resize(int w, int h)
     fogAmount.resize(pixels);
     shine.resize(pixels);
     stale.reset(w, h);
+    unkept.reset(w, h);
     regions.reset(w, h);
     sourceChanges.reset(w, h);
     shown.reset((w + Damage::tileSide - 1) / Damage::tileSide, h);

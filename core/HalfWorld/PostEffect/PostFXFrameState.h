@@ -41,6 +41,9 @@ struct FrameState {
     std::optional<ShaderInputs> previousInputs;
     // The pixels whose kept terms read a pixel that changed since the last frame.
     RowMarks stale;
+    // The pixels whose kept terms were made again for a frame that finished only them and were not
+    // kept: the kept terms hold older ones there until a frame finishes more.
+    RowMarks unkept;
     // The tiles of the target (Damage::tileSide pixels wide, one row high) whose pixels changed.
     RowMarks shown;
     std::array<std::vector<std::uint8_t>, 3> planes; // rows from the top, columns padded

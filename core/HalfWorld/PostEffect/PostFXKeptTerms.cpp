@@ -157,11 +157,11 @@ template <class T, class Vector>
 // The haze and vignette folded in, as Finish takes them; loops of one job each, so that they are
 // vectorised.
 [[gnu::always_inline]] inline void fold(FrameState& frame, const ShaderInputs& in, const RowTaps& taps, RowScratch& scratch, int row, float v,
-    int low, int n)
+    int low, int n, bool keep)
 {
     const int width = frame.width;
     const float glowScale = in.fx[0] / 12.8f;
-    KeptRow kept = frame.keptRow(row, low);
+    KeptRow kept = keep ? frame.keptRow(row, low) : scratch.keptRow(low);
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     const float vignette = in.grade[3];
     const float falloff = in.extra[2], side = in.extra[3];
@@ -208,7 +208,7 @@ template <class T, class Vector>
 // Wider vectors where the processor has them, for the sums, the grade's look-up and the folding;
 // the same operations in the same order either way. File-local, as clang 14 wants clones.
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void keepTermsCloned(FrameState& frame, const ShaderInputs& in,
-    const Ring& ring, RowScratch& scratch, int row)
+    const Ring& ring, RowScratch& scratch, int row, bool keep)
 {
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
     const RowTaps taps(frame, ring, row);
@@ -220,7 +220,7 @@ template <class T, class Vector>
         blurSums(taps, scratch, low, n);
         bloom(taps, ring, scratch, low, n);
         emissive(frame, ring, scratch, row, low, n, lightsOn);
-        fold(frame, in, taps, scratch, row, v, low, n);
+        fold(frame, in, taps, scratch, row, v, low, n, keep);
     }
 }
 
@@ -232,9 +232,9 @@ Ring::Ring()
         ringOffset(i, dx[i], dy[i], weight[i]);
 }
 
-void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row)
+void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, bool keep)
 {
-    keepTermsCloned(frame, in, ring, scratch, row);
+    keepTermsCloned(frame, in, ring, scratch, row, keep);
 }
 
 }

@@ -28,6 +28,17 @@ struct RowScratch {
     std::vector<float> zeros;
     // The runs of the row whose kept terms are made again.
     std::vector<ColumnRun> runs;
+    // A row of kept terms made for one frame alone, from column 0.
+    std::array<std::vector<float>, 3> graded;
+    std::vector<float> scale;
+    std::array<std::vector<float>, 3> added;
+
+    KeptRow keptRow(int x)
+    {
+        auto at = std::size_t(x);
+        return { { graded[0].data() + at, graded[1].data() + at, graded[2].data() + at }, scale.data() + at,
+            { added[0].data() + at, added[1].data() + at, added[2].data() + at } };
+    }
 
     // For rows of `width` pixels whose kept terms are `keptStride` columns apart.
     void resize(int width, int keptStride)
@@ -40,7 +51,10 @@ struct RowScratch {
         for (int k = 0; k < 3; ++k) {
             glow[std::size_t(k)].resize(size);
             sum[std::size_t(k)].resize(size);
+            graded[std::size_t(k)].resize(size);
+            added[std::size_t(k)].resize(size);
         }
+        scale.resize(size);
         emissive.resize(size);
         before.resize(size);
         darken.resize(size);
@@ -58,8 +72,9 @@ struct Ring {
 };
 
 // Makes again the kept terms of the scratch's runs of a row: blur, bloom, the light that keeps its
-// own colour, haze and vignette, folded as Finish takes them. The runs are widened to whole
-// blocks of `staleBlock` columns.
-void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row);
+// own colour, haze and vignette, folded as Finish takes them; into the frame's kept terms, or
+// without `keep` into the scratch's row. The runs are widened to whole blocks of `staleBlock`
+// columns.
+void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, bool keep);
 
 }

@@ -54,6 +54,18 @@ public:
         bits[last] |= highMask;
     }
 
+    // Marks in a row the columns marked in that row of other, which has as many columns.
+    void add(int row, const RowMarks& other)
+    {
+        if (!other.any(row))
+            return;
+        m_marked[std::size_t(row)] = 1;
+        std::uint64_t* bits = words(row);
+        const std::uint64_t* more = other.words(row);
+        for (int word = 0; word < m_words; ++word)
+            bits[word] |= more[word];
+    }
+
     void markAll()
     {
         for (int row = 0; row < m_rows; ++row)
