@@ -21,6 +21,11 @@ namespace dioravel {
 namespace {
 
 constexpr double walkInset = 32;
+// The planes' depths.
+constexpr double skyPlaneZ = 0;
+constexpr double farPlaneZ = 1;
+constexpr double groundPlaneZ = 2;
+constexpr double frontPlaneZ = 5;
 // The upper 55 % of the art, where the shared sky may draw.
 constexpr Rect skyBand { 0, 230.4, 896, 281.6 };
 constexpr double swayAmplitude = 1;
@@ -123,10 +128,14 @@ void WorldScene::buildWorld()
     m_art->position = { -artWidth / 2, 0 };
     addChild(m_art);
 
-    auto sky = addPlane(m_world.sky, 0);
-    auto far = addPlane(m_world.far, 1);
-    auto groundPlane = addPlane(m_world.ground, 2);
-    auto front = addPlane(m_world.front, 5);
+    auto sky = addPlane(m_world.sky, skyPlaneZ);
+    auto far = addPlane(m_world.far, farPlaneZ);
+    auto groundPlane = addPlane(m_world.ground, groundPlaneZ);
+    auto front = addPlane(m_world.front, frontPlaneZ);
+    // Under the ground plane lie the sky, its bodies, the clouds, the birds and the far plane,
+    // which change a few pixels at a time: kept composited on their own, so that what changes
+    // above them is drawn again over one kept copy instead of over each plane.
+    keptBelowDepths = { groundPlaneZ };
     TexturePtr frontTexture = front->texture;
 
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
