@@ -339,11 +339,13 @@ int MainQueue::millisecondsUntilNextTimer(double waitSeconds)
 
 std::size_t MainQueue::runPosted()
 {
+    std::unique_lock guard(m_postedLock);
+    // Most turns find none: a queue made for them would be allocated and freed on every turn.
+    if (m_posted.empty())
+        return 0;
     std::deque<std::function<void()>> tasks;
-    {
-        std::lock_guard guard(m_postedLock);
-        tasks.swap(m_posted);
-    }
+    tasks.swap(m_posted);
+    guard.unlock();
     for (auto& task : tasks)
         task();
     return tasks.size();
@@ -362,15 +364,17 @@ std::size_t MainQueue::fireDueTimers()
             ++next;
             continue;
         }
-        std::shared_ptr<detail::Source> timer = next->second;
-        m_timers.erase(next);
+        // Taken out whole, so that a repeating timer goes back in without a new entry.
+        auto entry = m_timers.extract(next);
+        std::shared_ptr<detail::Source> timer = entry.mapped();
         if (timer->interval > 0) {
             // The next firing after now on the timer's own grid.
             double due = timer->key.first + timer->interval;
             if (due <= current)
                 due += std::floor((current - due) / timer->interval + 1) * timer->interval;
             timer->key = { due, m_nextId++ };
-            m_timers.emplace(timer->key, timer);
+            entry.key() = timer->key;
+            m_timers.insert(std::move(entry));
         } else {
             timer->live = false;
         }
