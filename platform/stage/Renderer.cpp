@@ -716,15 +716,19 @@ void Renderer::addEffectDamage(const DrawItem& item, const PixelBox& bounds, dou
     const Effect& effect = *quad.effect;
     TextureSampler sampler(quad.texture, quad.texture ? Pixel {} : quad.color.premultiplied());
     EffectContext context { time, sampler, effect.uniforms, quad.attributes };
-    hold = effect.holdsUntil ? EffectHold { time, effect.holdsUntil(context) } : EffectHold {};
     if (!effect.changes) {
         addDamage(bounds, level);
-        return;
+    } else {
+        // What changed since a time whose output held until then is what changed since the
+        // start of that hold, the time the effect was last asked about, whose workings it may
+        // have kept.
+        double before = hold.holds(since) ? hold.from : since;
+        m_effectChanges.clear();
+        effect.changes(context, before, m_effectChanges);
+        for (const Rect& unit : m_effectChanges)
+            addDamage(Compositor::partBounds(item, unit).intersected(bounds), level);
     }
-    m_effectChanges.clear();
-    effect.changes(context, since, m_effectChanges);
-    for (const Rect& unit : m_effectChanges)
-        addDamage(Compositor::partBounds(item, unit).intersected(bounds), level);
+    hold = effect.holdsUntil ? EffectHold { time, effect.holdsUntil(context) } : EffectHold {};
 }
 
 std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, const Affine& was, long long pixels)
