@@ -66,12 +66,6 @@ private:
     bool m_begun = false;
 };
 
-// The same value at any point of a run: start + (end - start) * progress, exactly end at 1.
-double between(double start, double end, double progress)
-{
-    return progress >= 1 ? end : start + (end - start) * progress;
-}
-
 template<typename State, typename... Arguments>
 struct DescriptionOf final : Action::Description {
     explicit DescriptionOf(Arguments... arguments) : arguments(std::move(arguments)...) { }
@@ -109,7 +103,7 @@ public:
 
 private:
     void begin(Node& node) override { m_start = node.alpha; }
-    void apply(Node& node, double progress, double) override { node.alpha = between(m_start, m_target, progress); }
+    void apply(Node& node, double progress, double) override { node.alpha = timedValue(m_start, m_target, progress); }
 
     double m_target;
     double m_start = 0;
@@ -147,7 +141,7 @@ private:
     void begin(Node& node) override { m_start = node.position; }
     void apply(Node& node, double progress, double) override
     {
-        node.position = { between(m_start.x, m_target.x, progress), between(m_start.y, m_target.y, progress) };
+        node.position = { timedValue(m_start.x, m_target.x, progress), timedValue(m_start.y, m_target.y, progress) };
     }
 
     Point m_target;
@@ -168,8 +162,8 @@ private:
     }
     void apply(Node& node, double progress, double) override
     {
-        node.xScale = between(m_start.x, m_end.x, progress);
-        node.yScale = between(m_start.y, m_end.y, progress);
+        node.xScale = timedValue(m_start.x, m_end.x, progress);
+        node.yScale = timedValue(m_start.y, m_end.y, progress);
     }
 
     double m_value;

@@ -21,6 +21,13 @@ struct ActionClock {
     }
 };
 
+// The value a timed change from start to end takes at a progress (0...1, after the timing mode):
+// exactly end from 1 on.
+inline double timedValue(double start, double end, double progress)
+{
+    return progress >= 1 ? end : start + (end - start) * progress;
+}
+
 // One run of an action on one node.
 class ActionState {
 public:

@@ -356,8 +356,7 @@ struct SprayPuff {
     Point scaleFrom {};
     bool started = false;
 
-    // As a timed change sets its value at a progress: exactly the end at the end.
-    static double between(double start, double end, double progress) { return progress >= 1 ? end : start + (end - start) * progress; }
+    // A linear change's progress on its clock.
     static double progress(bool done, const ActionClock& clock) { return done ? 1 : clock.elapsed / clock.duration; }
 
     // The first step takes no time, as an action's does.
@@ -386,7 +385,7 @@ struct SprayPuff {
                 if (fadingIn) {
                     double time = dt;
                     bool done = clock.advance(time);
-                    node->alpha = between(alphaFrom, sprayPeak, progress(done, clock));
+                    node->alpha = timedValue(alphaFrom, sprayPeak, progress(done, clock));
                     fadingIn = !done;
                     if (done)
                         left = std::min(left, time);
@@ -395,8 +394,8 @@ struct SprayPuff {
                     double time = dt;
                     bool done = growth.advance(time);
                     double grown = progress(done, growth);
-                    node->xScale = between(scaleFrom.x, sprayLargest, grown);
-                    node->yScale = between(scaleFrom.y, sprayLargest, grown);
+                    node->xScale = timedValue(scaleFrom.x, sprayLargest, grown);
+                    node->yScale = timedValue(scaleFrom.y, sprayLargest, grown);
                     growing = !done;
                     if (done)
                         left = std::min(left, time);
@@ -411,7 +410,7 @@ struct SprayPuff {
             }
             case Phase::fading: {
                 bool done = clock.advance(dt);
-                node->alpha = between(alphaFrom, 0, progress(done, clock));
+                node->alpha = timedValue(alphaFrom, 0, progress(done, clock));
                 if (!done)
                     return;
                 node->setScale(spraySmallest);
