@@ -80,4 +80,12 @@ TEST(PostFXRowMarks, RunsWithinOtherMarksAndOverRows)
     any.clear();
     tiles.forEachRunOf(0, 1, 1, [&](int low, int high) { any.emplace_back(low, high); });
     EXPECT_EQ(any, Runs {});
+    // Another's row added to a row: its columns join those marked there, and a row it does not
+    // mark gains nothing.
+    tiles.mark(0, 95, 130);
+    marks.add(0, tiles);
+    marks.add(3, tiles);
+    EXPECT_EQ(runsOf(marks, 0, 1), (Runs { { 10, 130 } }));
+    EXPECT_EQ(runsOf(marks, 3, 1), (Runs { { 8, 70 }, { 140, 150 } }));
+    EXPECT_EQ(runsOf(marks, 2, 1), Runs {});
 }
