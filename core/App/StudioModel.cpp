@@ -128,6 +128,7 @@ void StudioModel::makeWorld()
         return;
     }
     m_makingWorld = true;
+    m_previewClearing.cancel();
     m_worldStatus = prompt.empty() ? "Looking at the photos..." : "Imagining \"" + prompt + "\"...";
     changed();
     LayoutPlanner::setApiKey(hostedKey);
@@ -177,9 +178,9 @@ void StudioModel::buildDone(const WorldBuild::Finished& finished)
         selectWorld(WallpaperWorld::half(Theme { finished.spec }));
     // The build is in the middle of telling its end: it is let go once that is over.
     m_queue.post([build = std::move(m_build)] {});
-    m_queue.after(previewLinger, [self = std::weak_ptr<StudioModel*>(m_self)] {
+    m_previewClearing = m_queue.after(previewLinger, [self = std::weak_ptr<StudioModel*>(m_self)] {
         auto model = self.lock();
-        if (!model || (*model)->m_makingWorld || !(*model)->m_worldPreview)
+        if (!model || !(*model)->m_worldPreview)
             return;
         (*model)->m_worldPreview.reset();
         (*model)->changed();

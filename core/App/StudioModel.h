@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/WallpaperWorld.h"
+#include "platform/runloop/SourceHandle.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -122,6 +123,9 @@ private:
     std::string m_worldStage;
     std::uint64_t m_previewCount = 0;
     std::shared_ptr<WorldBuild::Job> m_build;
+    // The clearing of the last finished build's picture; a new build calls it off, so that it
+    // never cuts short the linger of a later build's picture.
+    SourceHandle m_previewClearing;
     std::size_t m_courses = 0;
     bool m_readingSchedule = false;
     std::string m_scheduleStatus;

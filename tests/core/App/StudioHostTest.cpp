@@ -11,6 +11,7 @@
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/StudioHost.h"
 #include "tests/core/App/StudioFixture.h"
+#include "tests/core/App/WorkerGate.h"
 #include "platform/net/LocalServer.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -279,27 +281,74 @@ TEST_F(StudioHostTest, AWorldIsMadeFromASentenceAndItsPicturesArriveOnTheWay)
     WorldLibrary::remove(made);
 }
 
+// Moves the virtual clock on by `seconds` in twentieths of a second, each step taken only once
+// the worker's jobs and what they posted have run: what a build has done by a given time then
+// hangs on its timers alone, however busy the machine is.
+void steadily(MainQueue& queue, WorkerPool& workers, double seconds)
+{
+    constexpr double step = 0.05;
+    auto settle = [&] {
+        do
+            workers.waitIdle();
+        while (queue.drain() > 0);
+    };
+    for (long n = std::lround(seconds / step); n > 0; --n) {
+        settle();
+        queue.advance(step);
+    }
+    settle();
+}
+
 TEST_F(StudioHostTest, ASecondBuildWithinFourSecondsKeepsItsOwnPicture)
 {
     dioravel::testing::OfflineBuilds offline(queue, workers);
-    std::vector<std::string> made;
-    for (const char* sentence : { "a windy cliff", "a sleepy river bend" }) {
-        host->model().setWorldPrompt(sentence);
-        host->model().makeWorld();
-        json done = watchBuild(queue, *host).last;
-        ASSERT_EQ(done["makingWorld"], false);
-        made.push_back(done["world"]);
-        wait(1.0);
+    StudioModel& model = host->model();
+    std::set<std::string> made;
+    auto start = [&](const char* sentence) {
+        model.setWorldPrompt(sentence);
+        model.makeWorld();
+    };
+    // Returns when the build ended, within a twentieth of a second.
+    auto buildToTheEnd = [&] {
+        for (int steps = 0; model.makingWorld() && steps < 1200; ++steps)
+            steadily(queue, workers, 0.05);
+        made.insert(StudioApi::state(*host)["world"].get<std::string>());
+        return queue.now();
+    };
+    // The earlier build's picture comes due to go while the new build is held after its first
+    // picture, or once the new build has ended.
+    for (bool held : { true, false }) {
+        const char* name = held ? "still building" : "already built";
+        start("a windy cliff");
+        const double earlierEnd = buildToTheEnd();
+        ASSERT_FALSE(model.makingWorld()) << name;
+        steadily(queue, workers, 1.0);
+        const std::uint64_t earlierPictures = model.previewCount();
+        start("a frozen pond");
+        const double due = earlierEnd + StudioModel::previewLinger;
+        std::optional<dioravel::testing::WorkerGate> gate;
+        double end = 0;
+        if (held) {
+            gate.emplace(workers); // after the first picture's drawing, before any other
+            ASSERT_TRUE(test::runUntil(queue, [&] { return model.previewCount() > earlierPictures; })) << name;
+            queue.advance(due - queue.now());
+        } else {
+            end = buildToTheEnd();
+            steadily(queue, workers, due - queue.now());
+        }
+        ASSERT_EQ(model.makingWorld(), held) << name;
+        EXPECT_GT(model.previewCount(), earlierPictures) << name;
+        EXPECT_TRUE(model.worldPreview()) << name << ": the earlier build's clearing leaves this one's picture";
+        if (held) {
+            gate.reset();
+            end = buildToTheEnd();
+        }
+
+        steadily(queue, workers, end + StudioModel::previewLinger - 0.1 - queue.now());
+        EXPECT_TRUE(model.worldPreview()) << name << ": its own picture stays its four seconds";
+        steadily(queue, workers, 0.15);
+        EXPECT_FALSE(model.worldPreview()) << name;
     }
-    host->model().setWorldPrompt("a frozen pond");
-    host->model().makeWorld();
-    std::uint64_t first = host->model().previewCount();
-    ASSERT_TRUE(test::runUntil(queue, [&] { return host->model().previewCount() > first; })) << "the new build's first picture";
-    queue.advance(3.05);
-    ASSERT_TRUE(host->model().makingWorld());
-    EXPECT_TRUE(host->model().worldPreview()) << "the earlier build's clearing leaves this one's picture";
-    json done = watchBuild(queue, *host).last;
-    made.push_back(done["world"]);
     for (const std::string& id : made)
         WorldLibrary::remove(id);
 }

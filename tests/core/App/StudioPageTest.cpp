@@ -4,13 +4,12 @@
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
 #include "tests/core/App/StudioBrowserFixture.h"
+#include "tests/core/App/WorkerGate.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
-#include <semaphore>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -105,39 +104,6 @@ TEST_F(StudioPageInBrowser, AMadeWorldIsDeletedFromItsMenu)
     EXPECT_FALSE(fs::exists(WorldLibrary::folder() / "tide-pools.json"));
 }
 
-// Holds the fixture's worker thread, so that a build's pictures are drawn one at a time when the
-// test says: each step lets one more job through.
-class WorkerGate {
-public:
-    explicit WorkerGate(WorkerPool& workers) : m_workers(workers) { hold(); }
-    ~WorkerGate() { open(); }
-    void step()
-    {
-        hold();
-        m_state->permits.release();
-    }
-    void open()
-    {
-        m_state->open = true;
-        m_state->permits.release(1000);
-    }
-
-private:
-    struct State {
-        std::counting_semaphore<2000> permits { 0 };
-        std::atomic<bool> open { false };
-    };
-    void hold()
-    {
-        m_workers.submit([state = m_state] {
-            if (!state->open)
-                state->permits.acquire();
-        });
-    }
-    WorkerPool& m_workers;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
-
 TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArriveOnTheWay)
 {
     dioravel::testing::OfflineBuilds offline(queue, workers);
@@ -145,7 +111,7 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
     std::string made;
     clockFollows = true;
     inBrowser([&](test::WebDriver& browser) {
-        WorkerGate gate(workers);
+        dioravel::testing::WorkerGate gate(workers);
         // Every picture and caption the build card shows, with what the rest of the card showed then.
         browser.script("window.seenFrames = [];"
                        "new MutationObserver(() => {"
