@@ -14,6 +14,8 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/stage/Scene.h"
 
+#include <utility>
+
 namespace dioravel {
 
 namespace {
@@ -217,24 +219,42 @@ void AppDelegate::makeStudioHost()
 void AppDelegate::scheduleVoiceTest(std::string text)
 {
     m_voiceTest = m_queue.after(voiceTestDelay, [this, text = std::move(text)] {
-        if (m_services.analyzeVoice)
-            m_services.analyzeVoice(text);
-        else
+        if (!m_services.analyzeVoice) {
             sayNotAvailable("--voice-test", "voice mood");
+            return;
+        }
+        m_voiceJudging = true;
+        m_services.analyzeVoice(text, [self = std::weak_ptr<AppDelegate*>(m_self)] {
+            auto delegate = self.lock();
+            if (!delegate)
+                return;
+            AppDelegate& me = **delegate;
+            me.m_voiceJudging = false;
+            if (auto waiting = std::exchange(me.m_snapshotWaiting, std::nullopt))
+                me.takeSnapshot(*waiting);
+        });
     });
 }
 
 void AppDelegate::snapshot(std::filesystem::path path)
 {
     m_snapshot = m_queue.after(snapshotDelay, [this, path = std::move(path)] {
-        if (auto written = writeSnapshot(path); !written) {
-            Log::line("snapshot failed: " + written.error().message);
-            finish(1);
-            return;
-        }
-        Log::line("wrote " + path.string());
-        finish(0);
+        if (m_voiceJudging)
+            m_snapshotWaiting = path;
+        else
+            takeSnapshot(path);
     });
+}
+
+void AppDelegate::takeSnapshot(const std::filesystem::path& path)
+{
+    if (auto written = writeSnapshot(path); !written) {
+        Log::line("snapshot failed: " + written.error().message);
+        finish(1);
+        return;
+    }
+    Log::line("wrote " + path.string());
+    finish(0);
 }
 
 Result<void> AppDelegate::writeSnapshot(const std::filesystem::path& path)

@@ -51,8 +51,9 @@ public:
     void buildWindows();
     void screensChanged();
     void occlusionChanged(WallpaperWindow& window);
-    // Renders the first window's scene into a PNG at `path` snapshotDelay from now and ends the
-    // run: status 0 when the whole file was written, else 1 after "snapshot failed".
+    // Renders the first window's scene into a PNG at `path` snapshotDelay from now (or, when the
+    // voice test's sentence is still being judged then, once it is) and ends the run: status 0
+    // when the whole file was written, else 1 after "snapshot failed".
     void snapshot(std::filesystem::path path);
 
     // After a change of world: every window shows its scene anew (the side-view placeholder
@@ -74,6 +75,7 @@ private:
     void setUpErrandsWhenWanted();
     void makeStudioHost();
     void scheduleVoiceTest(std::string text);
+    void takeSnapshot(const std::filesystem::path& path);
     Result<void> writeSnapshot(const std::filesystem::path& path);
     void finish(int status);
 
@@ -88,6 +90,10 @@ private:
     std::optional<AvatarSet> m_avatarSet;
     std::optional<int> m_exitStatus;
     SourceHandle m_voiceTest;
+    // The voice test's sentence is out to be judged; a snapshot that comes due meanwhile waits
+    // here for the outcome, so that the run does not end before the outcome is told.
+    bool m_voiceJudging = false;
+    std::optional<std::filesystem::path> m_snapshotWaiting;
     SourceHandle m_snapshot;
     // Closures handed to longer-lived parts hold this weakly, so they find no delegate once it is gone.
     std::shared_ptr<AppDelegate*> m_self;

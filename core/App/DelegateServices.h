@@ -42,9 +42,10 @@ struct DelegateServices {
     std::function<void(AppDelegate&)> showDesktop;
 
     // The voice mood: told the delegate at launch, so that its verdicts reach the scenes of the
-    // delegate's windows; and a sentence scored as if it had been spoken.
+    // delegate's windows; and a sentence scored as if it had been spoken, `judged` called once
+    // its verdict or failure has been told.
     std::function<void(AppDelegate&)> connectVoice;
-    std::function<void(const std::string& text)> analyzeVoice;
+    std::function<void(const std::string& text, std::function<void()> judged)> analyzeVoice;
 };
 
 }

@@ -18,7 +18,7 @@ void install(DelegateServices& services, VoiceMoodController& voice)
             MoodWeather::apply(mood, score, alive ? (*alive)->scenes() : std::vector<std::shared_ptr<Scene>>());
         });
     };
-    services.analyzeVoice = [&voice](const std::string& text) { voice.analyze(text); };
+    services.analyzeVoice = [&voice](const std::string& text, std::function<void()> judged) { voice.analyze(text, std::move(judged)); };
 }
 
 bool canRequest()

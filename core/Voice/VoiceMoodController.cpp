@@ -329,7 +329,7 @@ void VoiceMoodController::recognitionFailed(const std::string& why)
     });
 }
 
-void VoiceMoodController::analyze(const std::string& text)
+void VoiceMoodController::analyze(const std::string& text, std::function<void()> judged)
 {
     int number = ++m_sequence;
     ++m_inFlight;
@@ -338,9 +338,13 @@ void VoiceMoodController::analyze(const std::string& text)
     double began = m_queue.now();
     changed();
     OllamaMood::classify(m_queue, m_endpoint, text,
-        [self = std::weak_ptr<VoiceMoodController*>(m_self), number, began, text](Result<OllamaMood::Verdict> outcome) {
-            if (auto alive = self.lock())
-                (*alive)->judged(number, began, text, std::move(outcome));
+        [self = std::weak_ptr<VoiceMoodController*>(m_self), number, began, text, then = std::move(judged)](Result<OllamaMood::Verdict> outcome) {
+            auto alive = self.lock();
+            if (!alive)
+                return;
+            (*alive)->judged(number, began, text, std::move(outcome));
+            if (then)
+                then();
         });
 }
 

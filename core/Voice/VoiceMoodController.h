@@ -42,8 +42,9 @@ public:
     void setEnabled(bool on);
     // Does nothing while not listening; a start under way is called off.
     void stop();
-    // Judges one sentence as if it had been spoken.
-    void analyze(const std::string& text);
+    // Judges one sentence as if it had been spoken; `judged` runs once the outcome is told (not
+    // when the controller is gone first).
+    void analyze(const std::string& text, std::function<void()> judged = {});
     // Where accepted verdicts go after the mood file is written: the scenes on screen.
     void setPush(Push push) { m_push = std::move(push); }
 

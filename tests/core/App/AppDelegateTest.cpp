@@ -101,7 +101,7 @@ TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
     services.setUpErrands = [&](AppDelegate&) { calls.push_back("errands"); };
     services.rewireHelpers = [&](AppDelegate& app) { calls.push_back("rewire " + std::to_string(app.windows().size())); };
     services.makeStudioHost = [&](AppDelegate&, bool show) { calls.push_back(show ? "studio shown" : "studio"); };
-    services.analyzeVoice = [&](const std::string& text) { calls.push_back("voice " + text); };
+    services.analyzeVoice = [&](const std::string& text, std::function<void()>) { calls.push_back("voice " + text); };
     options.flags.syncWallpaperMode = true;
     options.flags.errandsMode = true;
     options.voiceTest = "what a day";

@@ -4,7 +4,9 @@
 #include "platform/image/Image.h"
 #include "platform/stage/Scene.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace dioravel::testing {
@@ -100,6 +102,38 @@ TEST_F(Snapshot, WritesTheFirstWindowAfterThreeSecondsAndEnds)
     auto frames = app.windows()[0]->skView().frameCount();
     queue.advance(1.0);
     EXPECT_EQ(app.windows()[0]->skView().frameCount(), frames);
+}
+
+// The run does not end while the voice test's sentence is being judged, as when a slow start
+// brings both the voice test's time and the snapshot's at once: the outcome is told first.
+TEST_F(Snapshot, WaitsForTheVoiceTestsOutcome)
+{
+    struct Case {
+        const char* name;
+        double judgedAt; // seconds after the launch
+    } cases[] = {
+        { "judged before the snapshot's time", AppDelegate::snapshotDelay - 0.5 },
+        { "judged after it", AppDelegate::snapshotDelay + 1.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(output);
+        std::function<void()> judged;
+        services.analyzeVoice = [&](const std::string&, std::function<void()> done) { judged = std::move(done); };
+        options.voiceTest = "what a day";
+        AppDelegate& app = launch();
+        queue.advance(c.judgedAt);
+        ASSERT_TRUE(judged);
+        EXPECT_FALSE(app.exitStatus());
+        EXPECT_FALSE(std::filesystem::exists(output));
+
+        judged();
+        const bool due = c.judgedAt >= AppDelegate::snapshotDelay;
+        EXPECT_EQ(app.exitStatus().has_value(), due) << "taken once judged, not before its time";
+        queue.advance(std::max(0.0, AppDelegate::snapshotDelay - c.judgedAt));
+        EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(log.lines.back(), "wrote " + output.string());
+    }
 }
 
 TEST_F(Snapshot, AFailedWriteOrNoWindowEndsWithStatusOne)

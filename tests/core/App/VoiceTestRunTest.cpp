@@ -15,8 +15,8 @@ using dioravel::test::FakeModelServer;
 
 using VoiceRun = dioravel::testing::ShellRun;
 
-// The main program off screen with `--voice-test`, its files in `home`, ended by a snapshot a
-// second after the sentence is judged.
+// The main program off screen with `--voice-test`, its files in `home`, ended by a snapshot that
+// waits for the sentence's outcome.
 VoiceRun runVoiceTest(const dioravel::test::TempFolder& home, const std::string& modelURL)
 {
     std::string command = "env -u DISPLAY HOME='" + home.path().string() + "' XDG_CONFIG_HOME='" + home.path().string()
