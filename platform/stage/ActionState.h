@@ -1,8 +1,24 @@
 #pragma once
 
+#include <utility>
+
 namespace dioravel {
 
 class Node;
+
+// A run's first step comes in the frame the run starts in and takes none of that frame's time.
+struct FirstStep {
+    bool taken = false;
+
+    // Whether this is the first step; dt is 0 then.
+    bool take(double& dt)
+    {
+        if (std::exchange(taken, true))
+            return false;
+        dt = 0;
+        return true;
+    }
+};
 
 // The time a timed run has had of its duration.
 struct ActionClock {

@@ -20,14 +20,14 @@ public:
     // Whether the life is over after dt more seconds of it.
     bool advance(double dt)
     {
-        double used = std::exchange(m_started, true) ? dt : 0;
-        return m_clock.advance(used);
+        m_first.take(dt);
+        return m_clock.advance(dt);
     }
     double elapsed() const { return m_clock.elapsed; }
 
 private:
     ActionClock m_clock;
-    bool m_started = false;
+    FirstStep m_first;
 };
 
 // Steps each particle still under the emitter, in the order they were born, and takes away those

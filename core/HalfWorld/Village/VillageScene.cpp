@@ -81,16 +81,14 @@ struct Glint {
     // Of the fade it is in.
     ActionClock clock { 0, glintRise };
     bool dimming = false;
-    bool started = false;
+    FirstStep first {};
     // Spawned by the scene's update, never by a block: its first step comes in the same frame.
     bool bornThisFrame = false;
 
     // Whether the glint is over after dt more seconds.
     bool step(double dt)
     {
-        // The first step takes no time, as an action's does.
-        if (!std::exchange(started, true))
-            dt = 0;
+        first.take(dt);
         if (!dimming) {
             if (!clock.advance(dt)) {
                 node->alpha = glintPeak * (clock.elapsed / glintRise);
@@ -242,20 +240,17 @@ struct Lamp {
 
     std::shared_ptr<Node> node;
     ActionClock held {};
-    bool started = false;
+    FirstStep first {};
 
     void flicker(RandomSource& random)
     {
         node->alpha = random.uniform(dimmest, brightest);
         held = { 0, std::max(0.0, random.uniform(shortest, longest)) };
     }
-    // The first step takes no time, as an action's does.
     void step(RandomSource& random, double dt)
     {
-        if (!std::exchange(started, true)) {
-            dt = 0;
+        if (first.take(dt))
             flicker(random);
-        }
         while (held.advance(dt))
             flicker(random);
     }
@@ -354,18 +349,15 @@ struct SprayPuff {
     bool growing = false;
     double alphaFrom = 0;
     Point scaleFrom {};
-    bool started = false;
+    FirstStep first {};
 
     // A linear change's progress on its clock.
     static double progress(bool done, const ActionClock& clock) { return done ? 1 : clock.elapsed / clock.duration; }
 
-    // The first step takes no time, as an action's does.
     void step(double dt)
     {
-        if (!std::exchange(started, true)) {
-            dt = 0;
+        if (first.take(dt))
             clock = { 0, delay };
-        }
         for (;;) {
             switch (phase) {
             case Phase::waiting:
@@ -593,13 +585,11 @@ struct Shaft {
     std::shared_ptr<Node> node;
     ShaftDrift drift;
     ActionClock clock {};
-    bool started = false;
+    FirstStep first {};
 
-    // The first step takes no time, as an action's does.
     void step(double dt)
     {
-        if (!std::exchange(started, true))
-            dt = 0;
+        first.take(dt);
         for (;;) {
             bool done = clock.advance(dt);
             drift.step(*node, clock.elapsed);
