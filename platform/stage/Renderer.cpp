@@ -849,7 +849,6 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
     // less to draw and show than many small ones.
     constexpr double bandPixels = 8;
     constexpr double gapPixels = 16;
-    static constexpr std::uint8_t clear[4] = { 0, 0, 0, 0 };
     const int width = now.width();
     const int height = now.height();
     const Rect& rect = item.quad.rect;
@@ -862,31 +861,40 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
         Rect unit { double(first) / width, double(height - bottom) / height, double(last - first + 1) / width, double(bottom - top) / height };
         boxes.push_back(Compositor::partBounds(item, unit));
     };
-    auto texel = [](const Texture& texture, int column, int row) {
-        bool inside = column >= 0 && column < texture.width() && row >= 0 && row < texture.height();
-        return inside ? texture.row(row) + std::ptrdiff_t(column) * 4 : clear;
-    };
     // The texels of both places: those off the texture now lie where it covered last frame.
     const int firstColumn = std::min(0, -shift.columns);
     const int endColumn = std::max(width, width - shift.columns);
     const int endRow = std::max(height, height - shift.rows);
-    std::vector<unsigned char> changed(std::size_t(endColumn - firstColumn));
+    const auto columns = std::size_t(endColumn - firstColumn);
+    // A row of texels from firstColumn + offset on, clear off the texture, as words: comparing
+    // two such lines is one plain loop the compiler widens, with no test of each texel's place.
+    std::vector<std::uint32_t> nowLine(columns);
+    std::vector<std::uint32_t> wasLine(columns);
+    auto line = [&](const Texture& texture, int row, int offset, std::vector<std::uint32_t>& into) {
+        std::fill(into.begin(), into.end(), 0);
+        if (row < 0 || row >= texture.height())
+            return;
+        int from = std::max(firstColumn + offset, 0);
+        int to = std::min(endColumn + offset, texture.width());
+        if (from < to)
+            std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
+                std::size_t(to - from) * 4);
+    };
+    std::vector<unsigned char> changed(columns);
     for (int top = std::min(0, -shift.rows); top < endRow; top += bandRows) {
         int bottom = std::min(endRow, top + bandRows);
-        bool any = false;
         std::fill(changed.begin(), changed.end(), 0);
         for (int row = top; row < bottom; ++row) {
             int wasRow = row + shift.rows;
             if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
                 && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
                 continue;
-            for (int column = firstColumn; column < endColumn; ++column) {
-                if (std::memcmp(texel(now, column, row), texel(was, column + shift.columns, wasRow), 4) != 0) {
-                    changed[std::size_t(column - firstColumn)] = 1;
-                    any = true;
-                }
-            }
+            line(now, row, 0, nowLine);
+            line(was, wasRow, shift.columns, wasLine);
+            for (std::size_t k = 0; k < columns; ++k)
+                changed[k] |= (nowLine[k] != wasLine[k]);
         }
+        bool any = std::find(changed.begin(), changed.end(), 1) != changed.end();
         if (!any)
             continue;
         // Off the texture on the left, columns run below zero: none is before the first.
