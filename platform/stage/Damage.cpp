@@ -1,7 +1,7 @@
 #include "platform/stage/Damage.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 namespace dioravel {
 
@@ -15,20 +15,84 @@ PixelBox PixelBox::united(const PixelBox& other) const
         std::max(bottom, other.bottom) };
 }
 
+namespace {
+
+// Bit places count from 0 up, unsigned: dividing and taking the rest by the word's bits are shifts.
+using Word = std::uint64_t;
+constexpr unsigned wordBits = 64;
+
+int wordsFor(int columns)
+{
+    return int((unsigned(columns) + wordBits - 1) / wordBits);
+}
+
+// Bits [from, to) of any row, to set one row after another.
+struct BitSpan {
+    unsigned first;
+    unsigned last;
+    Word head;
+    Word tail;
+
+    BitSpan(unsigned from, unsigned to)
+        : first(from / wordBits)
+        , last((to - 1) / wordBits)
+        , head(~Word(0) << (from % wordBits))
+        , tail(~Word(0) >> (wordBits - 1 - (to - 1) % wordBits))
+    {
+        if (first == last)
+            head = tail = head & tail;
+    }
+
+    void setIn(Word* row) const
+    {
+        row[first] |= head;
+        if (first == last)
+            return;
+        std::fill(row + first + 1, row + last, ~Word(0));
+        row[last] |= tail;
+    }
+};
+
+bool bitAt(const Word* row, unsigned column)
+{
+    return (row[column / wordBits] >> (column % wordBits)) & 1;
+}
+
+// The first bit from `from` on, before `end`, that is set (or clear when not `set`); end when none is.
+template<bool set>
+[[gnu::always_inline]] inline unsigned nextBit(const Word* row, unsigned from, unsigned end)
+{
+    while (from < end) {
+        Word word = set ? row[from / wordBits] : ~row[from / wordBits];
+        word &= ~Word(0) << (from % wordBits);
+        if (word != 0)
+            return std::min(end, from - from % wordBits + unsigned(std::countr_zero(word)));
+        from += wordBits - from % wordBits;
+    }
+    return end;
+}
+
+}
+
 void Damage::reset(int width, int height)
 {
     width = std::max(0, width);
     height = std::max(0, height);
     if (width == m_width && height == m_height) {
         // Only the tiles added to since the last reset are set.
-        for (int row = m_touchedTop; row < m_touchedBottom; ++row)
-            std::fill_n(&m_tiles[std::size_t(row) * std::size_t(m_columns) + std::size_t(m_touchedLeft)], m_touchedRight - m_touchedLeft, 0);
+        if (m_touchedLeft < m_touchedRight) {
+            int first = int(unsigned(m_touchedLeft) / wordBits);
+            int end = wordsFor(m_touchedRight);
+            for (int row = m_touchedTop; row < m_touchedBottom; ++row)
+                std::fill_n(&m_tiles[std::size_t(row) * std::size_t(m_words) + std::size_t(first)], end - first, 0);
+        }
     } else {
         m_width = width;
         m_height = height;
         m_columns = (m_width + tileSide - 1) / tileSide;
         m_rows = (m_height + tileSide - 1) / tileSide;
-        m_tiles.assign(std::size_t(m_columns) * std::size_t(m_rows), 0);
+        m_words = wordsFor(m_columns);
+        m_tiles.assign(std::size_t(m_words) * std::size_t(m_rows), 0);
     }
     m_touchedLeft = m_columns;
     m_touchedTop = m_rows;
@@ -53,8 +117,9 @@ void Damage::add(const PixelBox& box)
     int lastColumn = (clipped.right - 1) / tileSide;
     int firstRow = clipped.top / tileSide;
     int lastRow = (clipped.bottom - 1) / tileSide;
+    const BitSpan span(unsigned(firstColumn), unsigned(lastColumn + 1));
     for (int row = firstRow; row <= lastRow; ++row)
-        std::fill_n(&m_tiles[std::size_t(row) * std::size_t(m_columns) + std::size_t(firstColumn)], lastColumn - firstColumn + 1, 1);
+        span.setIn(&m_tiles[std::size_t(row) * std::size_t(m_words)]);
     m_touchedLeft = std::min(m_touchedLeft, firstColumn);
     m_touchedTop = std::min(m_touchedTop, firstRow);
     m_touchedRight = std::max(m_touchedRight, lastColumn + 1);
@@ -66,24 +131,27 @@ bool Damage::coversAll() const
     if (m_all)
         return true;
     bool touchedAll = m_touchedLeft == 0 && m_touchedTop == 0 && m_touchedRight == m_columns && m_touchedBottom == m_rows;
-    return m_any && touchedAll && std::all_of(m_tiles.begin(), m_tiles.end(), [](unsigned char tile) { return tile != 0; });
+    if (!m_any || !touchedAll)
+        return false;
+    for (int row = 0; row < m_rows; ++row) {
+        if (nextBit<false>(&m_tiles[std::size_t(row) * std::size_t(m_words)], 0, unsigned(m_columns)) < unsigned(m_columns))
+            return false;
+    }
+    return true;
 }
 
-void Damage::boxRuns(const std::vector<unsigned char>& blocks, int columns, int side, const PixelBox& range)
+void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range)
 {
     m_boxes.clear();
     // The box that a run starting at each column opened last; it grows only while its rows go on
     // unbroken with runs of the same width.
-    m_openAt.assign(std::size_t(columns), 0);
+    m_openAt.assign(std::size_t(words) * wordBits, 0);
     for (int row = range.top; row < range.bottom; ++row) {
-        const unsigned char* line = &blocks[std::size_t(row) * std::size_t(columns)];
-        // Blocks hold 0 or 1: runs are found by searching for the one and then the other.
-        auto next = [&](int from, unsigned char value) {
-            const void* found = std::memchr(line + from, value, std::size_t(range.right - from));
-            return found ? int(static_cast<const unsigned char*>(found) - line) : range.right;
-        };
-        for (int column = next(range.left, 1); column < range.right; column = next(column, 1)) {
-            int end = next(column + 1, 0);
+        const Word* line = &blocks[std::size_t(row) * std::size_t(words)];
+        const auto right = unsigned(range.right);
+        for (int column = int(nextBit<true>(line, unsigned(range.left), right)); column < range.right;
+             column = int(nextBit<true>(line, unsigned(column), right))) {
+            int end = int(nextBit<false>(line, unsigned(column + 1), right));
             PixelBox run { column * side, row * side, end * side, (row + 1) * side };
             std::uint32_t& open = m_openAt[std::size_t(column)];
             if (open != 0 && m_boxes[open - 1].bottom == run.top && m_boxes[open - 1].right == run.right) {
@@ -111,7 +179,7 @@ std::span<const PixelBox> Damage::boxes()
     }
     // Runs of changed tiles along each row of tiles; a run exactly under one of the row above
     // extends that box down. Most pictures change in few enough places for boxes of single tiles.
-    boxRuns(m_tiles, m_columns, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom });
+    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom });
     boxBlocks();
     for (PixelBox& box : m_boxes)
         box = box.intersected({ 0, 0, m_width, m_height });
@@ -127,22 +195,29 @@ void Damage::boxBlocks()
     m_blocks = m_tiles;
     int columns = m_columns;
     int rows = m_rows;
+    int words = m_words;
     for (int side = 2 * tileSide; m_boxes.size() > maxBoxes; side *= 2) {
         int halfColumns = (columns + 1) / 2;
         int halfRows = (rows + 1) / 2;
+        int halfWords = wordsFor(halfColumns);
+        std::vector<Word> halves(std::size_t(halfWords) * std::size_t(halfRows), 0);
         for (int row = 0; row < halfRows; ++row) {
+            Word* half = &halves[std::size_t(row) * std::size_t(halfWords)];
             for (int column = 0; column < halfColumns; ++column) {
-                unsigned char any = 0;
+                bool any = false;
                 for (int y = 2 * row; y < std::min(rows, 2 * row + 2); ++y) {
                     for (int x = 2 * column; x < std::min(columns, 2 * column + 2); ++x)
-                        any |= m_blocks[std::size_t(y) * std::size_t(columns) + std::size_t(x)];
+                        any = any || bitAt(&m_blocks[std::size_t(y) * std::size_t(words)], unsigned(x));
                 }
-                m_blocks[std::size_t(row) * std::size_t(halfColumns) + std::size_t(column)] = any;
+                if (any)
+                    half[unsigned(column) / wordBits] |= Word(1) << (unsigned(column) % wordBits);
             }
         }
+        m_blocks.swap(halves);
         columns = halfColumns;
         rows = halfRows;
-        boxRuns(m_blocks, columns, side, { 0, 0, columns, rows });
+        words = halfWords;
+        boxRuns(m_blocks, words, side, { 0, 0, columns, rows });
     }
 }
 

@@ -59,10 +59,10 @@ public:
 
 private:
     bool coversAll() const;
-    // Into m_boxes: the runs of set blocks (`side` pixels square) along each row of blocks
-    // within range (in blocks, outside which none is set), a run exactly under one of the row
-    // above extending that box down.
-    void boxRuns(const std::vector<unsigned char>& blocks, int columns, int side, const PixelBox& range);
+    // Into m_boxes: the runs of set blocks (`side` pixels square) along each row of blocks,
+    // `words` words a row, within range (in blocks, outside which none is set), a run exactly
+    // under one of the row above extending that box down.
+    void boxRuns(const std::vector<std::uint64_t>& blocks, int words, int side, const PixelBox& range);
     // While the boxes are too many: the same over blocks of tiles twice as large, and larger.
     void boxBlocks();
 
@@ -70,18 +70,22 @@ private:
     int m_height = 0;
     int m_columns = 0;
     int m_rows = 0;
+    // Words of a row of tiles.
+    int m_words = 0;
     bool m_any = false;
     bool m_all = false;
     // Whether m_boxes already holds the boxes of what was added.
     bool m_boxed = false;
-    std::vector<unsigned char> m_tiles;
+    // Tiles and blocks are bits, each row of them in whole words: clearing, marking and finding
+    // runs go a word at a time.
+    std::vector<std::uint64_t> m_tiles;
     // The tiles anything was added to lie in columns [m_touchedLeft, m_touchedRight) of rows
     // [m_touchedTop, m_touchedBottom): only they need clearing and looking at.
     int m_touchedLeft = 0;
     int m_touchedTop = 0;
     int m_touchedRight = 0;
     int m_touchedBottom = 0;
-    std::vector<unsigned char> m_blocks;
+    std::vector<std::uint64_t> m_blocks;
     std::vector<PixelBox> m_boxes;
     // Per column of blocks: 1 + the index of the box a run starting there made last, 0 for none.
     std::vector<std::uint32_t> m_openAt;

@@ -113,6 +113,9 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
         { "one pixel", { { 5, 7, 6, 8 } }, tileArea },
         { "overlapping", { { 0, 0, 10, 10 }, { 5, 5, 20, 9 }, { 8, 2, 9, 30 } }, all },
         { "reaching outside", { { -5, -5, 3, 3 }, { 390, 250, 460, 300 } }, all },
+        // Whole tiles ending at, starting at and crossing tile 64, where a row's tiles turn over
+        // to the next word: exactly those pixels.
+        { "at the 64th tile", { { 240, 20, 256, 24 }, { 256, 32, 272, 36 }, { 252, 44, 260, 48 } }, 3 * 16 * 4 },
         { "scattered", scattered, 600 * 2 * tileArea },
         { "checkerboard", checkerboard, all },
         { "everything", { { 0, 0, 400, 256 } }, all },
