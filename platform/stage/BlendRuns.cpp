@@ -218,6 +218,30 @@ struct PixelSamples {
     }
 };
 
+// Samples as indices into a palette of words, looked up lane by lane straight into a register
+// rather than through words in memory; the lanes past a part's end (a mask of the first lanes)
+// as zeros.
+template<typename Index>
+struct IndexedSamples {
+    const Index* indices;
+    const std::uint32_t* palette;
+
+    [[gnu::target("avx2")]] __m256i load(int at) const
+    {
+        const Index* i = indices + at;
+        return _mm256_setr_epi32(int(palette[i[0]]), int(palette[i[1]]), int(palette[i[2]]), int(palette[i[3]]), int(palette[i[4]]),
+            int(palette[i[5]]), int(palette[i[6]]), int(palette[i[7]]));
+    }
+    [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
+    {
+        alignas(32) std::uint32_t words[8] = {};
+        int count = std::popcount(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(inside))));
+        for (int i = 0; i < count; ++i)
+            words[i] = palette[indices[at + i]];
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+    }
+};
+
 // `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
 // samples and the target, then over the rest with the pixels past the end masked off: read as
 // zeros from the target, and not written.
@@ -264,25 +288,37 @@ void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned 
         addPortable(samples, count, target, alpha);
 }
 
+namespace {
+
+template<bool adding, typename Index>
+void blendIndexed(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendWide<adding>(IndexedSamples<Index> { indices, palette }, count, target, alpha);
+    else
+        eachChunkLookedUp(indices, palette, count, target, alpha, adding ? PixelBlend(addPortable) : PixelBlend(overPortable));
+}
+
+}
+
 void over(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    // Each chunk through the blend of pixels, which chooses its loops as it always does.
-    eachChunkLookedUp(indices, palette, count, target, alpha, over);
+    blendIndexed<false>(indices, palette, count, target, alpha);
 }
 
 void over(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, over);
+    blendIndexed<false>(indices, palette, count, target, alpha);
 }
 
 void add(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, add);
+    blendIndexed<true>(indices, palette, count, target, alpha);
 }
 
 void add(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
-    eachChunkLookedUp(indices, palette, count, target, alpha, add);
+    blendIndexed<true>(indices, palette, count, target, alpha);
 }
 
 namespace {
