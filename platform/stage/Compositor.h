@@ -118,9 +118,6 @@ private:
         KeptSamples samples;
     };
     static constexpr std::size_t keptStretchedQuads = 32;
-    // A quad whose samples are more than this many times the pixels it draws now is sampled
-    // whole only when it is seen again.
-    static constexpr long long stretchedSampleRatio = 4;
     // Larger textures are tinted texel by texel as they are drawn.
     static constexpr long long maxTintedTexels = 512LL * 512;
 
@@ -207,7 +204,7 @@ private:
     const std::uint8_t* tintedTexels(const Texture& texture, const PixelMath::Shade& shade);
     // The kept samples of a stretched nearest quad, of its texture's texels or of `tinted` ones
     // (as tintedTexels gives them) when not null; none when its translation is not whole pixels, or the first time
-    // a quad much larger than what it draws is seen, or it is too large to keep.
+    // a quad is seen, or it is too large to keep.
     const KeptSamples* stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const PixelMath::Shade& shade);
     // A whole number of pixels, not beyond any target: a pixel centre less it stays exactly half
     // a pixel off a whole number.

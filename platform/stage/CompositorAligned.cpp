@@ -274,10 +274,9 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     StretchedSamples& kept = m_stretched.front();
     if (kept.sampled)
         return &kept.samples;
-    long long drawn = 0;
-    for (const Part& part : m_parts)
-        drawn += (long long)part.count * (part.bottom - part.top);
-    if (kept.uses == 0 && area > stretchedSampleRatio * drawn)
+    // Sampled whole only when seen again: a quad scaled anew on every frame (a rising puff) would
+    // pay for samples it never uses twice.
+    if (kept.uses == 0)
         return nullptr;
     // The texels as drawNearest gathers them, column by column and row by row.
     m_columns.resize(std::size_t(placed->count));
