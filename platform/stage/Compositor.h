@@ -115,6 +115,8 @@ private:
         bool sampled = false;
         // Draws it served; a quad seen once and never again is the first to make room.
         unsigned uses = 0;
+        // When it was last drawn, from m_stretchedDraws: the least recent makes room first.
+        std::uint64_t lastDrawn = 0;
         KeptSamples samples;
     };
     static constexpr std::size_t keptStretchedQuads = 32;
@@ -235,8 +237,10 @@ private:
     std::vector<LinearSamples> m_kept;
     std::vector<TurnedSamples> m_turned;
     std::vector<TintedTexels> m_tinted;
-    std::vector<StretchedSamples> m_stretched;
     std::vector<EffectOutput> m_effectOutputs;
+    // In no order: moving them into one on every draw cost a small quad more than its samples saved.
+    std::vector<StretchedSamples> m_stretched;
+    std::uint64_t m_stretchedDraws = 0;
     std::vector<Rect> m_effectChanges;
 };
 

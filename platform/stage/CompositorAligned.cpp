@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // The compositor's draws of axis-aligned quads: plain fills, linear and nearest textures.
 namespace dioravel {
@@ -256,10 +257,14 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     });
     if (same == m_stretched.end()) {
         // Room is made where a quad seen once was, the least recent first.
-        if (m_stretched.size() < keptStretchedQuads)
+        if (m_stretched.size() < keptStretchedQuads) {
             m_stretched.emplace_back();
-        auto spare = std::find_if(m_stretched.rbegin(), m_stretched.rend(), [](const StretchedSamples& kept) { return kept.uses == 0; });
-        same = spare != m_stretched.rend() ? std::prev(spare.base()) : std::prev(m_stretched.end());
+            same = std::prev(m_stretched.end());
+        } else {
+            same = std::min_element(m_stretched.begin(), m_stretched.end(), [](const StretchedSamples& a, const StretchedSamples& b) {
+                return std::pair(a.uses != 0, a.lastDrawn) < std::pair(b.uses != 0, b.lastDrawn);
+            });
+        }
         same->texture = texture.serial();
         same->keep = shade.keep;
         std::copy_n(shade.tint, 3, same->tint);
@@ -270,8 +275,8 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     } else {
         ++same->uses;
     }
-    std::rotate(m_stretched.begin(), same, same + 1);
-    StretchedSamples& kept = m_stretched.front();
+    same->lastDrawn = ++m_stretchedDraws;
+    StretchedSamples& kept = *same;
     if (kept.sampled)
         return &kept.samples;
     // Sampled whole only when seen again: a quad scaled anew on every frame (a rising puff) would

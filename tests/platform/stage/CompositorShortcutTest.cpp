@@ -332,6 +332,26 @@ TEST(CompositorShortcuts, KeptStretchedSamplesDrawWhatFreshSamplesDraw)
     }
 }
 
+// More stretched quads than are kept, each drawn once, twice or three times in a row, round after
+// round: quads seen once make room first, then those drawn least recently, and every draw shows
+// what gathering texel by texel shows.
+TEST(CompositorShortcuts, StretchedQuadsPastTheKeptOnesDrawWhatFreshSamplesDraw)
+{
+    TexturePtr nearest = texture(7, 5, Filtering::nearest);
+    Compositor fast;
+    Compositor plain(false);
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 48; ++k) {
+            Geometry at { 40.0 + k % 7, 30.0 + k % 5, 7, 5, 0, 1.25 + 0.05 * k };
+            DrawItem item = itemFor(at, nearest.get(), BlendMode::alpha, 200);
+            for (int again = 0; again <= (k + round) % 3; ++again) {
+                auto [quick, fresh] = drawnBothWays(fast, plain, item, 1, clipSets[0]);
+                ASSERT_EQ(quick.pixels, fresh.pixels) << "quad " << k << " scaled " << at.scale << ", round " << round << ", draw " << again;
+            }
+        }
+    }
+}
+
 // A stretched linear texture drawn again where it was (other clips, alphas and blends, and
 // after other quads took the kept samples' places) draws what sampling afresh draws.
 TEST(CompositorShortcuts, KeptLinearSamplesDrawWhatFreshSamplesDraw)
