@@ -4,6 +4,7 @@
 #include "core/HalfWorld/PostEffect/PostFXFrameState.h"
 #include "core/HalfWorld/PostEffect/PostFXKeptTerms.h"
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXVignette.h"
 #include "platform/runloop/ParallelRows.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -313,12 +314,15 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
-    const float* vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(frame.keptStride);
+    const float* vignetteAmounts = scratch.vignette.data();
     auto finish = [&](int left, int right) {
+        // Finishing only stale pixels, the kept terms' row holds their vignette already.
+        if (!onlyStale)
+            vignetteRow(width, float(width) / float(frame.height), v, left, right - left, scratch.vignette.data() + left);
         if (marking)
             std::copy(out + left, out + right, scratch.before.begin());
         const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
-        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, fogAmount + left, shine + left, vignetteRow + left, art + left,
+        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, fogAmount + left, shine + left, vignetteAmounts + left, art + left,
             out + left);
         if (marking)
             markShown(frame, row, left, out + left, scratch.before.data(), right - left);

@@ -36,13 +36,6 @@ void FrameState::resize(int w, int h)
     }
     auto pixels = std::size_t(w) * std::size_t(h);
     auto kept = std::size_t(keptStride) * std::size_t(h);
-    vignette.assign(kept, 0.0f);
-    float aspect = float(w) / float(h);
-    for (int row = 0; row < h; ++row) {
-        float v = (float(h - 1 - row) + 0.5f) / float(h);
-        for (int x = 0; x < w; ++x)
-            vignette[std::size_t(row) * std::size_t(keptStride) + std::size_t(x)] = vignetteAmount((float(x) + 0.5f) / float(w), v, aspect);
-    }
     previous.resize(pixels * 4);
     previousInputs.reset();
     termsMadeFor.reset();

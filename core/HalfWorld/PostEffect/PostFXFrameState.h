@@ -30,12 +30,11 @@ inline constexpr int staleBlock = 8;
 struct FrameState {
     int width = 0;
     int height = 0;
-    // Columns of a row of the kept terms and the vignette: the width in whole blocks, so that
-    // stale pixels are made again a block at a time; those past the width are never shown.
+    // Columns of a row of the kept terms: the width in whole blocks, so that stale pixels are made
+    // again a block at a time; those past the width are never shown.
     int keptStride = 0;
     // Columns of a row of the colour planes: the kept ones with the margins.
     int stride = 0;
-    std::vector<float> vignette; // amount per pixel for this size
     // The art last shaded and the inputs it was shaded with; none until the first frame.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;

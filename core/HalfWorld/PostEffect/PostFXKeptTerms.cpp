@@ -1,5 +1,7 @@
 #include "core/HalfWorld/PostEffect/PostFXKeptTerms.h"
 
+#include "core/HalfWorld/PostEffect/PostFXVignette.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -165,14 +167,15 @@ template <class T, class Vector>
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     const float vignette = in.grade[3];
     const float falloff = in.extra[2], side = in.extra[3];
-    const float* __restrict vignetteRow = frame.vignette.data() + std::size_t(row) * std::size_t(frame.keptStride) + low;
+    vignetteRow(width, float(width) / float(frame.height), v, low, n, scratch.vignette.data() + low);
+    const float* __restrict vignetteAmounts = scratch.vignette.data() + low;
     const float* __restrict grade = frame.grade.data();
     float* __restrict darken = scratch.darken.data();
     float* __restrict own = scratch.emissive.data();
     float* __restrict scale = kept.scale;
     float* __restrict clearDark = scratch.clearDark.data();
     for (int x = 0; x < n; ++x) {
-        darken[x] = 1 - vignette * vignetteRow[x];
+        darken[x] = 1 - vignette * vignetteAmounts[x];
         clearDark[x] = (1 - hazeAt) * darken[x];
         own[x] = own[x] * 0.85f;
         float u = (float(low + x) + 0.5f) / float(width);

@@ -19,6 +19,8 @@ struct RowScratch {
     std::array<std::vector<float>, 3> glow;
     std::array<std::vector<int>, 3> sum;
     std::vector<float> emissive;
+    // The vignette's amounts of a row, from column 0.
+    std::vector<float> vignette;
     std::vector<float> darken;
     std::vector<float> clearDark;
     std::vector<float> lattice;
@@ -56,6 +58,7 @@ struct RowScratch {
         }
         scale.resize(size);
         emissive.resize(size);
+        vignette.resize(size);
         before.resize(size);
         darken.resize(size);
         clearDark.resize(size);

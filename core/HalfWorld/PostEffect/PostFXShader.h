@@ -76,8 +76,8 @@ TimeSteps timeSteps(const ShaderInputs& inputs);
 void shadePlain(const ShaderInputs& inputs, const TermTimes& times, const Image& source, Image& target);
 
 // The same result within 1/255 a channel. Between frames it keeps what does not depend on time or
-// the camera: the vignette, and each pixel's blur, bloom, light mask and grade before the dapple,
-// made again only near the pixels of the art that changed. A frame that changed much of the art
+// the camera: each pixel's blur, bloom, light mask and grade before the dapple, made again only
+// near the pixels of the art that changed. A frame that changed much of the art
 // is shaded in bands of rows spread over the pool; the others on the calling thread.
 class Shader {
 public:
