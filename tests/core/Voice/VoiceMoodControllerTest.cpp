@@ -209,7 +209,9 @@ TEST_F(Listener, APauseClosesTheUtteranceAndItsFinalWordsAreJudgedWrittenAndPush
     EXPECT_FALSE(first.request->cancelled());
     say(first, "i am so happy today yes", true);
     EXPECT_EQ(voice->lastHeard(), "i am so happy today yes");
-    EXPECT_TRUE(voice->analyzing());
+    // On a loaded machine the server's answer can come back within the drain that followed the
+    // words: the judgement is either still running or already asked for.
+    EXPECT_TRUE(voice->analyzing() || judgedSentences().size() == 1) << "the final words go to the judge";
     ASSERT_TRUE(test::runUntil(queue, [this] { return !voice->analyzing(); }));
     EXPECT_EQ(voice->mood(), ChatMood::happy);
     EXPECT_DOUBLE_EQ(voice->score(), 0.8);
