@@ -279,8 +279,8 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     StretchedSamples& kept = *same;
     if (kept.sampled)
         return &kept.samples;
-    // Sampled whole only when seen again: a quad scaled anew on every frame (a rising puff) would
-    // pay for samples it never uses twice.
+    // Sampled whole only when seen again: a quad scaled anew on every frame (a ring growing on the
+    // water) would pay for samples it never uses twice.
     if (kept.uses == 0)
         return nullptr;
     // The texels as drawNearest gathers them, column by column and row by row.
