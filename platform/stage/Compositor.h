@@ -238,7 +238,9 @@ private:
     std::vector<TurnedSamples> m_turned;
     std::vector<TintedTexels> m_tinted;
     std::vector<EffectOutput> m_effectOutputs;
-    // In no order: moving them into one on every draw cost a small quad more than its samples saved.
+    // In no order, the least recent told by lastDrawn: moving the one drawn to the front on every
+    // draw carried the sample buffers of all before it, which cost a small quad more than its
+    // samples saved.
     std::vector<StretchedSamples> m_stretched;
     std::uint64_t m_stretchedDraws = 0;
     std::vector<Rect> m_effectChanges;
