@@ -69,8 +69,11 @@ struct DesktopOnXvfb : ::testing::Test {
         ASSERT_NE(observer, nullptr);
         fs::create_directories(home / "Desktop" / "Docs");
         writeFile(home / "Desktop" / "notes.txt", "notes");
-        // Stands in for the user's opener: notes what it was asked to open.
-        writeScript(home / "bin" / "xdg-open", "printf '%s' \"$1\" > " + (home / "opened").string());
+        // Stands in for the user's opener: notes what it was asked to open. The note is
+        // renamed into place so that the test never reads it half written.
+        const std::string opened = (home / "opened").string();
+        writeScript(home / "bin" / "xdg-open",
+            "printf '%s' \"$1\" > " + opened + ".part && mv " + opened + ".part " + opened);
         // Auto sort would move the files under the test.
         settings.turnAutoSortOffThisRun();
     }
