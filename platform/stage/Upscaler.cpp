@@ -41,30 +41,28 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
     return _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
 }
 
-// The same eight pixels at a time, each register's bytes reordered by one shuffle; the last
-// pixels through a mask.
+// The same eight pixels at a time, each register's bytes reordered by one shuffle. The last
+// block ends at the row's end, over part of the one before with the same bytes: in paced frames
+// a masked store of the last few pixels cost more than writing them again. Fewer than eight
+// pixels go one by one.
 [[gnu::target("avx2")]] void copySwappedWide(const std::uint8_t* source, int count, std::uint8_t* out)
 {
-    const __m256i order = redBlueSwap();
     constexpr int block = 8;
-    int done = 0;
-    for (; done + block <= count; done += block) {
+    if (count < block)
+        return copySwappedPlain(source, count, out);
+    const __m256i order = redBlueSwap();
+    for (int done = 0;; done += block) {
+        done = std::min(done, count - block);
         __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + std::ptrdiff_t(done) * 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::ptrdiff_t(done) * 4), _mm256_shuffle_epi8(pixels, order));
+        if (done + block == count)
+            return;
     }
-    if (done == count)
-        return;
-    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    __m256i pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(source + std::ptrdiff_t(done) * 4), inside);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + std::ptrdiff_t(done) * 4), inside, _mm256_shuffle_epi8(pixels, order));
 }
 
-void copySwapped(const std::uint8_t* source, int count, std::uint8_t* out)
+void copyPlain(const std::uint8_t* source, int count, std::uint8_t* out)
 {
-    if (CpuFeatures::hasAvx2())
-        copySwappedWide(source, count, out);
-    else
-        copySwappedPlain(source, count, out);
+    std::memcpy(out, source, std::size_t(count) * 4);
 }
 
 // `count` copies of one pixel.
@@ -92,17 +90,6 @@ void expandRow(const std::uint8_t* art, int zoom, int shift, int first, int end,
         repeatPixel<fixedZoom>(device + column * 4, loadPixel(art + source * 4, order), zoom);
     if (column < end)
         repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), end - column);
-}
-
-// One device pixel per art pixel: a copy, with red and blue swapped for the other order.
-void copyRow(const std::uint8_t* art, int first, int end, PixelOrder order, std::uint8_t* device)
-{
-    const std::uint8_t* source = art + std::ptrdiff_t(first) * 4;
-    std::uint8_t* out = device + std::ptrdiff_t(first) * 4;
-    if (order == PixelOrder::rgba)
-        std::memcpy(out, source, std::size_t(end - first) * 4);
-    else
-        copySwapped(source, end - first, out);
 }
 
 // At zoom 2: the art pixels whose both device pixels lie inside [first, end), eight at a time,
@@ -136,8 +123,6 @@ void copyRow(const std::uint8_t* art, int first, int end, PixelOrder order, std:
 void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
     switch (zoom) {
-    case 1:
-        return copyRow(art, first, end, order, device);
     case 2:
         if (CpuFeatures::hasAvx2())
             return expandRowDoubled(art, shift, first, end, order, device);
@@ -158,6 +143,17 @@ void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuf
     PixelBox box = region.intersected({ 0, 0, target.width, target.height });
     if (box.isEmpty())
         return;
+    if (zoom == 1) {
+        // Row for row, the copy chosen once for all of them: a frame copies a thousand or more
+        // short rows, and finding each one's source row and copy again ran more instructions than
+        // the copy itself.
+        void (*copy)(const std::uint8_t*, int, std::uint8_t*) = target.order == PixelOrder::rgba ? copyPlain
+            : CpuFeatures::hasAvx2()                                                             ? copySwappedWide
+                                                                                                   : copySwappedPlain;
+        for (int row = box.top; row < box.bottom; ++row)
+            copy(art.pixel(box.left, row), box.width(), target.pixels + std::size_t(row) * target.stride + std::size_t(box.left) * 4);
+        return;
+    }
     std::size_t bytes = std::size_t(box.width()) * 4;
     int row = box.top;
     while (row < box.bottom) {

@@ -266,3 +266,84 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
         ASSERT_EQ(device.pixels, plain.pixels) << "frame " << frame;
     }
 }
+
+namespace {
+
+// A texture whose texels all differ, with alpha falling off to the right when `fading`.
+TexturePtr patterned(int width, int height, bool fading, Filtering filtering = Filtering::nearest)
+{
+    Image image = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto alpha = std::uint8_t(fading ? 255 - 200 * x / std::max(1, width - 1) : 255);
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = std::uint8_t(alpha * ((x * 37 + y * 11) % 256) / 255), p[1] = std::uint8_t(alpha * ((y * 23) % 256) / 255);
+            p[2] = std::uint8_t(alpha * ((x + y) % 2) * 180 / 255), p[3] = alpha;
+        }
+    }
+    return Texture::make(std::move(image), filtering);
+}
+
+}
+
+// Frames drawn into a buffer that keeps the last one equal frames drawn afresh, while a kept
+// layer and what lies over it change over rows far apart: a tall sprite in the layer fades, one
+// over it moves down the picture, a turned one spins, and a stretched linear sprite shades
+// everything last. At zoom 1 and larger, with the view between art pixels, in both pixel orders,
+// into a device buffer a pixel narrower and two shorter than the art.
+TEST(Renderer, KeptLayersAndTheDeviceBufferEqualFullRedrawsOverTallPictures)
+{
+    struct Case {
+        int zoom;
+        PixelOrder order;
+        double cameraOffset;
+    };
+    const Case cases[] = { { 1, PixelOrder::bgra, 0 }, { 2, PixelOrder::rgba, 0.3 }, { 3, PixelOrder::bgra, 0.7 } };
+    constexpr int width = 40, height = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+        auto scene = blackScene(width, height);
+        scene->keptBelowDepths = { 0.5 };
+        auto camera = std::make_shared<CameraNode>();
+        camera->position = { width / 2.0 + c.cameraOffset, height / 2.0 - c.cameraOffset };
+        scene->addChild(camera);
+        scene->camera = camera;
+        auto ground = std::make_shared<SpriteNode>(patterned(10, 30, false), Size { double(width), double(height) });
+        ground->anchorPoint = { 0, 0 };
+        ground->zPosition = -1;
+        scene->addChild(ground);
+        auto fading = std::make_shared<SpriteNode>(patterned(6, 90, false), Size { 6, 90 });
+        fading->anchorPoint = { 0, 0 };
+        fading->position = { 3, 20 };
+        scene->addChild(fading);
+        auto moving = std::make_shared<SpriteNode>(patterned(7, 9, true), Size { 7, 9 });
+        moving->anchorPoint = { 0, 0 };
+        moving->zPosition = 1;
+        scene->addChild(moving);
+        auto turned = std::make_shared<SpriteNode>(patterned(8, 60, true, Filtering::linear), Size { 8, 60 });
+        turned->position = { 25, 75 };
+        turned->zPosition = 1;
+        turned->blendMode = BlendMode::add;
+        scene->addChild(turned);
+        auto shade = std::make_shared<SpriteNode>(patterned(9, 5, true, Filtering::linear), Size { double(width), double(height) });
+        shade->anchorPoint = { 0, 0 };
+        shade->zPosition = 2;
+        scene->addChild(shade);
+
+        const int deviceWidth = width * c.zoom - 1, deviceHeight = height * c.zoom - 2;
+        const std::size_t stride = std::size_t(deviceWidth) * 4;
+        Image device = Image::blank(deviceWidth, deviceHeight);
+        DeviceBuffer kept { device.pixels.data(), deviceWidth, deviceHeight, stride, c.order, true };
+        Renderer renderer;
+        for (int f = 0; f < 24; ++f) {
+            fading->alpha = f % 3 == 0 ? 1 : 0.4 + 0.1 * (f % 4);
+            moving->position = { 1.0 + 2 * (f % 13), 150.0 - 11 * f * 0.5 };
+            turned->zRotation = 0.35 * f;
+            scene->step(f * 0.1);
+            ASSERT_TRUE(renderer.render(*scene, kept, c.zoom).ok());
+            Image fresh = Image::blank(deviceWidth, deviceHeight);
+            ASSERT_TRUE(Renderer().render(*scene, { fresh.pixels.data(), deviceWidth, deviceHeight, stride, c.order }, c.zoom).ok());
+            ASSERT_EQ(device, fresh) << "frame " << f;
+        }
+    }
+}

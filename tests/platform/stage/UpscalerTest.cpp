@@ -37,6 +37,13 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
     const Case cases[] = {
         { 1, 0, 0, { 0, 0, width, height } },
         { 1, 0, 0, { 3, 2, 40, 9 } },
+        // Rows shorter than a block of eight, one block, and a block and a part over it.
+        { 1, 0, 0, { 5, 1, 6, 3 } },
+        { 1, 0, 0, { 2, 4, 9, 6 } },
+        { 1, 0, 0, { 0, 6, 8, 8 } },
+        { 1, 0, 0, { 11, 8, 20, 10 } },
+        { 1, 0, 0, { 50, 10, 66, 14 } },
+        { 1, 0, 0, { 30, 14, 47, 18 } },
         { 2, 0, 0, { 0, 0, width, height } },
         { 2, 1, 1, { 1, 2, 58, 21 } },
         { 2, 1, 0, { 4, 3, 5, 4 } },
