@@ -79,7 +79,8 @@ struct NewTerms {
 // The noise lattices and shaft angles of the terms that move on, at their times and this camera.
 void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<float, 3>& times, const NewTerms& moving)
 {
-    const int width = frame.width, height = frame.height;
+    // The time terms are worked out in whole blocks, up to the kept stride.
+    const int width = frame.keptStride, height = frame.height;
     if (moving.dapple) {
         const float t = times[0];
         frame.dappleWide.prepare(46, 0.02f * t, 0.013f * t, width, height, in.cam);
@@ -105,6 +106,12 @@ void prepareTime(FrameState& frame, const ShaderInputs& in, const std::array<flo
             corners[n++] = wx * 0.01f + wy * 0.016f;
     int low = int(std::floor(*std::min_element(corners, corners + 4))) - 1;
     int high = int(std::floor(*std::max_element(corners, corners + 4))) + 2;
+    for (int row = 0; row < height; ++row) {
+        const float wy = float(height - 1 - row) + in.cam[1];
+        const double angle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(t);
+        frame.shaftRowSin[std::size_t(row)] = float(std::sin(angle));
+        frame.shaftRowCos[std::size_t(row)] = float(std::cos(angle));
+    }
     float py = 0.05f * t;
     float iy = std::floor(py);
     frame.shaftWeightY = smoothFraction(py - iy);
@@ -275,12 +282,12 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
         frame.shown.mark(row, runStart, runEnd);
 }
 
-// One row: the kept terms made again where they read art that changed, the time terms when
-// they moved on, and the finish of the regions' columns into the target; with `onlyStale`, only of
-// the columns whose kept terms were made again, since the target holds the others' output. With
-// `marking`, the tiles whose pixels the finish changed are marked shown.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float shaftsTime, const NewTerms& moving, bool onlyStale,
-    bool marking, int row, const Image& source, Image& target)
+// One row: the kept terms made again where they read art that changed, and the finish of the
+// regions' columns into the target; with `onlyStale`, only of the columns whose kept terms were made
+// again, since the target holds the others' output. With `marking`, the tiles whose pixels the
+// finish changed are marked shown.
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, const Image& source,
+    Image& target)
 {
     // A row with nothing stale has nothing to finish either.
     if (onlyStale && !frame.stale.any(row))
@@ -302,13 +309,9 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
 
     const bool fogOn = in.extra[1] > 0;
     const bool shaftsOn = in.shafts[3] != 0;
-    const std::size_t at = std::size_t(row) * std::size_t(width);
-    float* lifted = frame.lifted.data() + at;
-    float* fogAmount = fogOn ? frame.fogAmount.data() + at : scratch.zeros.data();
-    float* shine = shaftsOn ? frame.shine.data() + at : scratch.zeros.data();
-    if (moving.any())
-        frame.timeTerms(in, shaftsTime, row, scratch.lattice, moving.dapple ? lifted : nullptr, moving.fog ? fogAmount : nullptr,
-            moving.shafts ? shine : nullptr);
+    float* lifted = scratch.lifted.data();
+    float* fogAmount = fogOn ? scratch.fogAmount.data() : nullptr;
+    float* shine = shaftsOn ? scratch.shine.data() : nullptr;
 
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
@@ -319,11 +322,12 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, float
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
             vignetteRow(width, float(width) / float(frame.height), v, left, right - left, scratch.vignette.data() + left);
+        frame.timeTerms(in, row, left & -staleBlock, (right + staleBlock - 1) & -staleBlock, lifted, fogAmount, shine);
         if (marking)
             std::copy(out + left, out + right, scratch.before.begin());
         const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
-        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, fogAmount + left, shine + left, vignetteAmounts + left, art + left,
-            out + left);
+        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, (fogOn ? fogAmount : scratch.zeros.data()) + left,
+            (shaftsOn ? shine : scratch.zeros.data()) + left, vignetteAmounts + left, art + left, out + left);
         if (marking)
             markShown(frame, row, left, out + left, scratch.before.data(), right - left);
     };
@@ -437,7 +441,7 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, times[2], moving, onlyStale, changes != nullptr, row, source, target);
+            shadeRow(frame, in, ring, onlyStale, changes != nullptr, row, source, target);
     });
     if (!changes)
         return;

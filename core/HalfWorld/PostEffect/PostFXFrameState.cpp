@@ -39,9 +39,6 @@ void FrameState::resize(int w, int h)
     previous.resize(pixels * 4);
     previousInputs.reset();
     termsMadeFor.reset();
-    lifted.resize(pixels);
-    fogAmount.resize(pixels);
-    shine.resize(pixels);
     stale.reset(w, h);
     unkept.reset(w, h);
     regions.reset(w, h);
@@ -55,8 +52,10 @@ void FrameState::resize(int w, int h)
     }
     scale.resize(kept);
     rowBlooms.resize(std::size_t(h));
-    shaftSin.resize(std::size_t(w));
-    shaftCos.resize(std::size_t(w));
+    shaftSin.resize(std::size_t(keptStride));
+    shaftCos.resize(std::size_t(keptStride));
+    shaftRowSin.resize(std::size_t(h));
+    shaftRowCos.resize(std::size_t(h));
 }
 
 void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold, bool bloomChanged)
@@ -129,7 +128,7 @@ namespace {
 // Clang 14 names the dispatcher of target clones apart from the function, so that a call from another
 // file finds nothing: the clones are file-local and a plain member calls them.
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void timeTermsCloned(const FrameState& state, const ShaderInputs& in,
-    float shaftsTime, int row, std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine)
+    int row, int low, int high, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine)
 {
     const int py = state.height - 1 - row;
     const float v = (float(py) + 0.5f) / float(state.height);
@@ -137,36 +136,29 @@ namespace {
     const float dapple = in.fx[2], fog = in.extra[1];
     // The dapple's brightness factor, (1 + e) ^ gamma by its binomial series: |e| is at
     // most the dapple strength, so the terms past the fifth are far below a level.
-    if (lifted) {
-        state.dappleWide.rowValues(wy, lattice);
-        state.dappleWide.row(lattice, 0.65f, lifted, false);
-        state.dappleFine.rowValues(wy, lattice);
-        state.dappleFine.row(lattice, 0.35f, lifted, true);
-        const auto& lift = state.liftSeries;
-        const float twiceDapple = 2 * dapple;
-        for (int x = 0; x < state.width; ++x) {
-            float e = (lifted[x] - 0.5f) * twiceDapple;
-            lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
-        }
+    state.dappleWide.row(wy, low, high, 0.65f, lifted, false);
+    state.dappleFine.row(wy, low, high, 0.35f, lifted, true);
+    const auto& lift = state.liftSeries;
+    const float twiceDapple = 2 * dapple;
+    for (int x = low; x < high; ++x) {
+        float e = (lifted[x] - 0.5f) * twiceDapple;
+        lifted[x] = 1 + e * (lift[0] + e * (lift[1] + e * (lift[2] + e * (lift[3] + e * lift[4]))));
     }
 
     if (fogAmount) {
-        state.fogWide.rowValues(wy, lattice);
-        state.fogWide.row(lattice, 0.6f, fogAmount, false);
-        state.fogFine.rowValues(wy, lattice);
-        state.fogFine.row(lattice, 0.4f, fogAmount, true);
+        state.fogWide.row(wy, low, high, 0.6f, fogAmount, false);
+        state.fogFine.row(wy, low, high, 0.4f, fogAmount, true);
         float rowFog = 0.55f + 0.45f * (1 - v);
-        for (int x = 0; x < state.width; ++x)
+        for (int x = low; x < high; ++x)
             fogAmount[x] = std::clamp(fog * smoothstep(0.3f, 0.75f, fogAmount[x]) * rowFog, 0.0f, 0.85f);
     }
     if (shine) {
-        const double rowAngle = -(double(wy) * 0.9 * 0.045) + 0.12 * double(shaftsTime);
-        const float rowSin = float(std::sin(rowAngle));
-        const float rowCos = float(std::cos(rowAngle));
+        const float rowSin = state.shaftRowSin[std::size_t(row)];
+        const float rowCos = state.shaftRowCos[std::size_t(row)];
         const float shaftRow = in.shafts[3] * (0.4f + 0.6f * v);
         const float* __restrict columnSin = state.shaftSin.data();
         const float* __restrict columnCos = state.shaftCos.data();
-        for (int x = 0; x < state.width; ++x) {
+        for (int x = low; x < high; ++x) {
             float sh = (columnSin[x] * rowCos + columnCos[x] * rowSin) * 0.5f + 0.5f;
             shine[x] = sh * sh * sh * sh * sh * shaftRow;
         }
@@ -174,13 +166,13 @@ namespace {
         const float camX = in.cam[0];
         const float rowPart = wy * 0.016f;
         auto along = [&](int x) { return (float(x) + camX) * 0.01f + rowPart; };
-        for (int x = 0; x < state.width;) {
+        for (int x = low; x < high;) {
             float whole = std::floor(along(x));
             // The next cell starts near where the band coordinate reaches whole + 1.
-            int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, state.width);
+            int end = std::clamp(int(std::ceil(((whole + 1) - rowPart) / 0.01f - camX)), x + 1, high);
             while (end > x + 1 && std::floor(along(end - 1)) != whole)
                 --end;
-            while (end < state.width && std::floor(along(end)) == whole)
+            while (end < high && std::floor(along(end)) == whole)
                 ++end;
             std::size_t i = std::size_t(int(whole) - state.shaftFirst);
             const float lowLattice = state.shaftLattice[i], highLattice = state.shaftLattice[i + 1];
@@ -193,10 +185,10 @@ namespace {
 
 }
 
-void FrameState::timeTerms(const ShaderInputs& in, float shaftsTime, int row,
-    std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const
+void FrameState::timeTerms(const ShaderInputs& in, int row, int low, int high, float* __restrict lifted, float* __restrict fogAmount,
+    float* __restrict shine) const
 {
-    timeTermsCloned(*this, in, shaftsTime, row, lattice, lifted, fogAmount, shine);
+    timeTermsCloned(*this, in, row, low, high, lifted, fogAmount, shine);
 }
 
 KeptRow FrameState::keptRow(int row, int x)

@@ -25,6 +25,7 @@ inline constexpr int innerReach = 2;
 inline constexpr int blurSum = 13 * 255;
 // Stale pixels are made again in aligned blocks of this many columns.
 inline constexpr int staleBlock = 8;
+static_assert(staleBlock % NoiseLayer::block == 0, "the time terms are worked out in whole blocks of the noise");
 
 // What the shader keeps from frame to frame.
 struct FrameState {
@@ -73,17 +74,18 @@ struct FrameState {
     std::vector<std::array<SampleSpan, 2 * reach + 1>> blurSpans;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
-    // The time terms of every pixel (the dapple's factor, the fog and shaft amounts), the times
-    // each was made for and the camera: each kept until its time or the camera moves on.
-    std::vector<float> lifted, fogAmount, shine;
+    // The times the time terms (the dapple's factor, the fog and shaft amounts) are prepared for and
+    // the camera: each kept until its time or the camera moves on.
     std::optional<std::pair<std::array<float, 3>, Vec2>> termsMadeFor;
     // The buffer the last frame was written into.
     const std::uint8_t* lastTarget = nullptr;
     // The columns of this frame's regions, and of the source that may have changed since the last.
     RowMarks regions;
     RowMarks sourceChanges;
-    // Shafts: the sine of a column's and a row's share of the band angle, and the noise along them.
+    // Shafts: the sine and cosine of a column's and of a row's share of the band angle, and the
+    // noise along them.
     std::vector<float> shaftSin, shaftCos;
+    std::vector<float> shaftRowSin, shaftRowCos;
     std::vector<float> shaftLattice;
     int shaftFirst = 0;
     float shaftWeightY = 0;
@@ -100,11 +102,12 @@ struct FrameState {
     // around whose bloom (when what the pixels give to it changed) or light mask reads them.
     void markStale(int row, int low, int high, bool blooms);
 
-    // What changes with time in a row, each when asked for: the dapple's brightness factor, and
-    // the fog and shaft amounts (a row of zeros stands for them when they are off); the shafts at
-    // `shaftsTime`, the noise layers as prepared.
-    void timeTerms(const ShaderInputs& in, float shaftsTime, int row,
-        std::vector<float>& lattice, float* __restrict lifted, float* __restrict fogAmount, float* __restrict shine) const;
+    // What changes with time in columns [low, high) of a row, whole blocks of `staleBlock`, as
+    // prepared for their times: the dapple's brightness factor, and the fog and shaft amounts when
+    // asked for (a row of zeros stands for them when they are off). Worked out for the pixels
+    // finished, as a kept table of them was read from cold memory by every frame.
+    void timeTerms(const ShaderInputs& in, int row, int low, int high, float* __restrict lifted, float* __restrict fogAmount,
+        float* __restrict shine) const;
 
     KeptRow keptRow(int row, int x);
 };

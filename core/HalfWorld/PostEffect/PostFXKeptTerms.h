@@ -23,7 +23,8 @@ struct RowScratch {
     std::vector<float> vignette;
     std::vector<float> darken;
     std::vector<float> clearDark;
-    std::vector<float> lattice;
+    // The time terms of a row, from column 0.
+    std::vector<float> lifted, fogAmount, shine;
     // What the target held where a row is finished.
     std::vector<std::uint32_t> before;
     // Stands for the fog and shafts of a row that has none.
@@ -50,6 +51,9 @@ struct RowScratch {
             return;
         zeros.assign(size, 0.0f);
         size = std::size_t(keptStride);
+        lifted.resize(size);
+        fogAmount.resize(size);
+        shine.resize(size);
         for (int k = 0; k < 3; ++k) {
             glow[std::size_t(k)].resize(size);
             sum[std::size_t(k)].resize(size);

@@ -152,11 +152,11 @@ int largestDifference(const Image& a, const Image& b)
 // Shading only around what changed, with the slow terms stepped, gives every frame exactly as a
 // whole shade at the same times: a lamp moves over the ground (to an edge too), stands still while
 // the terms step on, together or some alone, and the look changes under it, by day and by night
-// (when lamps keep their colour); a dim spot that gives no bloom changes in the sharp band and in
-// the blurred one, over ground that gives none. The same when the target keeps the last frame and only what may have changed of
-// the regions is shaded again, which marks every pixel it changed; and when it is told besides
-// which pixels of the art changed, the lamp and the spot where they were and are, around which
-// the regions reach.
+// (when lamps keep their colour), and with the view moved; a dim spot that gives no bloom changes
+// in the sharp band and in the blurred one, over ground that gives none. The same when the target
+// keeps the last frame and only what may have changed of the regions is shaded again, which marks
+// every pixel it changed; and when it is told besides which pixels of the art changed, the lamp
+// and the spot where they were and are, around which the regions reach.
 TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
 {
     VirtualClock clock;
@@ -173,6 +173,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         int dimX, dimY;
         Mood mood;
         double time;
+        Vec2 cam {};
     };
     // The day look's shafts (and fog) step twice for each step of its dapple.
     Look dayLook = Light::moodLook(Mood::day);
@@ -200,6 +201,10 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         { 81, 60, 121, 75, Mood::night, 20.15 },
         { 81, 60, 85, 61, Mood::night, 20.2 }, // beside the lamp
         { 81, 60, 86, 63, Mood::night, 20.25 },
+        // The view moved: the noise cells and shaft bands start within the row, not at its start.
+        { 86, 63, 40, 30, Mood::day, dayStart, { 1237.5f, -311.25f } },
+        { 87, 63, 41, 30, Mood::day, dayStart + 0.05, { 1237.5f, -311.25f } },
+        { 87, 64, 41, 31, Mood::day, dayStart + 0.1, { 1237.5f, -311.25f } },
     };
     PostFX::Shader regional, kept, told;
     Image regionalTarget, keptTarget, toldTarget, wholeTarget;
@@ -219,6 +224,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         Look look = Light::moodLook(frame.mood);
         look.fog = 0.3f;
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
+        in.cam = frame.cam;
         const PostFX::TimeSteps steps = PostFX::timeSteps(in);
         const PostFX::TermTimes times = steps.at(frame.time);
         std::vector<PixelBox> regions, painted;
@@ -229,7 +235,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
             painted = { { 0, 0, scene.width, scene.height } };
         for (PixelBox& box : painted)
             box = box.intersected({ 0, 0, scene.width, scene.height });
-        if (!last || last->mood != frame.mood || steps.at(last->time) != times) {
+        if (!last || last->mood != frame.mood || last->cam != frame.cam || steps.at(last->time) != times) {
             regions.push_back({ 0, 0, scene.width, scene.height });
         } else {
             // Where the lamp and the spot were and are, and as far around as the shade reads.
