@@ -165,15 +165,25 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
     // Through the socket every box goes on its own. Shared pixels cost the server a request
     // each: one put of the boxes' bounds, clipped to the boxes, costs it one.
     if (!sharesMemory() || shown.size() == 1) {
+        unclip(gc);
         for (std::size_t i = 0; i < shown.size(); ++i)
             put(shown[i], asks && i + 1 == shown.size());
         return;
     }
+    // The clip stays for the next frame, whose own replaces it: a request fewer a frame.
     XSetClipRectangles(m_display, gc, 0, 0, shown.data(), int(shown.size()), Unsorted);
+    m_clipped = true;
     put({ short(bounds.left), short(bounds.top), static_cast<unsigned short>(bounds.width()),
             static_cast<unsigned short>(bounds.height()) },
         asks);
+}
+
+void FrameBuffer::unclip(GC gc)
+{
+    if (!m_clipped)
+        return;
     XSetClipMask(m_display, gc, None);
+    m_clipped = false;
 }
 
 }

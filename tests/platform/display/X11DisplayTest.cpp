@@ -167,23 +167,25 @@ TEST_P(X11Presentation, ScreenShowsWhatTheHeadlessRenderShows)
     EXPECT_TRUE(test::screenshot(observer, 0, 0, 320, 240) == *expected);
 }
 
-// Changes far apart make a frame of several boxes; the screen shows all of them, and a window
-// cleared afterwards gets its whole picture back.
+// Changes far apart make frames of several boxes, then the far change stops and frames change
+// one box again, through a put that must not keep the last frame's clip; the screen shows all of
+// them, and a window cleared afterwards gets its whole picture back.
 TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
 {
     bool useShm = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(160, 120));
     ASSERT_NO_FATAL_FAILURE(open(useShm));
     ASSERT_NO_FATAL_FAILURE(showWindows());
+    constexpr int scattered = 5;
     auto makeScene = [] {
         auto scene = changingScene({ 160, 120 });
         auto far = std::make_shared<SpriteNode>(Color { 1, 0, 1, 1 }, Size { 3, 3 });
         far->position = { 140, 100 };
-        far->run(Action::repeatForever(Action::moveBy(0, -1, frameInterval)));
+        far->run(Action::moveBy(0, -scattered, scattered * frameInterval));
         scene->addChild(far);
         return scene;
     };
-    constexpr int frames = 5;
+    constexpr int frames = scattered + 3;
     windows[0]->view().presentScene(makeScene());
     for (int frame = 0; frame < frames; ++frame) {
         queue.advance(frameInterval);
