@@ -4,6 +4,7 @@
 #include "core/SideView/ArtPainter.h"
 #include "core/SideView/Avatar.h"
 #include "core/SideView/Scene/SkyBodies.h"
+#include "core/SideView/Scene/SwayHold.h"
 #include "core/SideView/Scene/SwayPieces.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Node.h"
@@ -15,6 +16,8 @@ namespace dioravel {
 namespace {
 
 constexpr double artWidth = 896;
+// Radians a second of the sway pieces' wave.
+constexpr double swaySpeed = 1.2;
 
 constexpr double starsZ = 0.2;
 constexpr double bodiesZ = 0.25;
@@ -166,7 +169,14 @@ void WorldMotion::buildSway(Node& art, const Image& frontImage)
 void WorldMotion::updateSway()
 {
     for (SwayPiece& piece : m_sway) {
-        int offset = ArtMath::rounded(2 * piece.weight * std::sin(1.2 * m_time + 0.15 * piece.waveY + piece.phase));
+        // Most pieces keep their offset for several frames: no sine until it may change.
+        if (m_time >= piece.reckonedAt && m_time < piece.holdsUntil)
+            continue;
+        double reach = 2 * piece.weight;
+        double value = reach * std::sin(swaySpeed * m_time + 0.15 * piece.waveY + piece.phase);
+        int offset = ArtMath::rounded(value);
+        piece.reckonedAt = m_time;
+        piece.holdsUntil = m_time + SwayHold::holdsFor(value, reach, swaySpeed, m_time);
         if (offset != piece.offset) {
             piece.offset = offset;
             piece.node->position = { piece.baseX + offset, piece.baseY };

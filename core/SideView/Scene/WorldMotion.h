@@ -41,6 +41,9 @@ public:
         double weight = 0;
         double phase = 0;
         int offset = 0;
+        // The offset was worked out at reckonedAt and holds until holdsUntil.
+        double reckonedAt = 0;
+        double holdsUntil = 0;
     };
 
     struct Cloud {
