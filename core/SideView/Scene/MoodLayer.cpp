@@ -69,6 +69,16 @@ int activeCount(double amount, int total)
     return std::clamp(ArtMath::rounded(amount * total), 0, total);
 }
 
+// Hides the items from `active` on that were shown, and keeps how many may show: the rest are
+// hidden already, so a calm sky looks at none of its drops and flakes.
+template<typename Items>
+void hideFrom(Items& items, int active, int& shown)
+{
+    for (int i = active; i < shown; ++i)
+        items[std::size_t(i)].node->isHidden = true;
+    shown = active;
+}
+
 Image frostImage(const GroundProfile& ground)
 {
     ArtPainter painter(MoodLayer::columns, int(MoodLayer::top));
@@ -169,12 +179,9 @@ void MoodLayer::buildRain(Node& art)
 void MoodLayer::updateRain(double dt, double amount)
 {
     int active = activeCount(amount, dropCount);
-    for (int i = 0; i < dropCount; ++i) {
+    hideFrom(m_drops, active, m_shownDrops);
+    for (int i = 0; i < active; ++i) {
         Drop& drop = m_drops[std::size_t(i)];
-        if (i >= active) {
-            drop.node->isHidden = true;
-            continue;
-        }
         if (drop.node->isHidden) {
             drop.node->isHidden = false;
             drop.x = m_random.uniform(0, columns);
@@ -232,12 +239,9 @@ void MoodLayer::buildSnow(Node& art)
 void MoodLayer::updateSnow(double dt, double time, double amount)
 {
     int active = activeCount(amount, flakeCount);
-    for (int i = 0; i < flakeCount; ++i) {
+    hideFrom(m_flakes, active, m_shownFlakes);
+    for (int i = 0; i < active; ++i) {
         Flake& flake = m_flakes[std::size_t(i)];
-        if (i >= active) {
-            flake.node->isHidden = true;
-            continue;
-        }
         if (flake.node->isHidden) {
             flake.node->isHidden = false;
             flake.baseX = m_random.uniform(0, columns);

@@ -98,6 +98,9 @@ private:
     std::vector<std::shared_ptr<SpriteNode>> m_groundTinted;
     std::vector<int> m_tops;
     std::vector<Drop> m_drops;
+    // Drops and flakes from these on are hidden.
+    int m_shownDrops = 0;
+    int m_shownFlakes = 0;
     std::vector<Splash> m_splashes;
     std::vector<Flake> m_flakes;
     std::vector<Confetti> m_confetti;

@@ -44,6 +44,10 @@ TEST(MoodLayer, AmountDecidesHowManyDropsAndFlakesFall)
     EXPECT_EQ(shown(world.layer.flakes()), 120);
     for (const auto& flake : world.layer.flakes())
         EXPECT_GE(flake.node->position.y, 100);
+    world.layer.updateSnow(0.01, 0.01, 0.25);
+    EXPECT_EQ(shown(world.layer.flakes()), 30);
+    world.layer.updateRain(0.01, 0.2);
+    EXPECT_EQ(shown(world.layer.drops()), 30);
 }
 
 TEST(MoodLayer, DropsFallThroughColumnsWithoutSurfaceWithoutSplashing)
