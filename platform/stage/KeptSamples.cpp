@@ -1,5 +1,6 @@
 #include "platform/stage/KeptSamples.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dioravel {
@@ -71,6 +72,36 @@ void KeptSamples::pack()
         m_indices = {};
     }
     m_bytes = {};
+}
+
+void KeptSamples::askFor(int top, int bottom, int left, int right) const
+{
+    constexpr std::uintptr_t line = 64;
+    const std::uint8_t* first = nullptr;
+    std::size_t size = 0;
+    withSamples([&](const auto& held) {
+        if constexpr (requires { held.indices; }) {
+            first = reinterpret_cast<const std::uint8_t*>(held.indices);
+            size = sizeof(*held.indices);
+        } else {
+            first = held.bytes;
+            size = 4;
+        }
+    });
+    top = std::max(top, m_top);
+    bottom = std::min(bottom, this->bottom());
+    for (int row = top; row < bottom; ++row) {
+        for (const Run& run : runs(row)) {
+            int from = std::max(left, run.start);
+            int to = std::min(right, run.end);
+            if (from >= to)
+                continue;
+            auto start = reinterpret_cast<std::uintptr_t>(first + (run.offset + std::size_t(from - run.start)) * size);
+            std::uintptr_t end = start + std::size_t(to - from) * size;
+            for (std::uintptr_t at = start & ~(line - 1); at < end; at += line)
+                __builtin_prefetch(reinterpret_cast<const void*>(at));
+        }
+    }
 }
 
 }

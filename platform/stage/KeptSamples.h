@@ -57,6 +57,11 @@ public:
         auto index = std::size_t(row - m_top);
         return { m_runs.data() + m_rowStarts[index], m_runs.data() + m_rowStarts[index + 1] };
     }
+    // Asks the cache for the samples of rows top ... bottom - 1 between columns left and
+    // right - 1, before they are blended: after the rest between frames they lie cold, and each
+    // row's are found only through its runs, so rows blended one after another would wait for
+    // them one row at a time.
+    void askFor(int top, int bottom, int left, int right) const;
     // Calls `use` with the samples as they are held: Pixels, Indexed<std::uint8_t> or
     // Indexed<std::uint16_t>; a run's samples start at its offset in each.
     template<typename Use>

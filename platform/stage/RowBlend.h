@@ -138,6 +138,7 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
     bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
+    kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
     kept.withSamples([&](const auto& held) {
         for (int row = top; row < bottom; ++row) {
             std::uint8_t* out = target.pixel(0, row);
