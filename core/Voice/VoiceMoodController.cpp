@@ -151,13 +151,12 @@ void VoiceMoodController::finishStart(std::shared_ptr<AudioCapture> capture)
     auto tap = std::make_shared<Tap>(format);
     Result<void> started = capture->start([tap, live = m_live, channels = format.channels, &queue = m_queue,
                                               self = std::weak_ptr<VoiceMoodController*>(m_self)](const float* interleaved, std::size_t frames) {
-        std::shared_ptr<RecognitionRequest> request;
+        std::span<const std::int16_t> samples = tap->convert(interleaved, frames);
         {
             std::lock_guard guard(live->lock);
-            request = live->request;
+            if (live->request)
+                live->request->append(samples);
         }
-        if (request)
-            request->append(tap->convert(interleaved, frames));
         double level = Loudness::meter(Loudness::decibels(interleaved, frames, channels));
         queue.post([self, level] {
             if (auto alive = self.lock()) {
@@ -208,14 +207,15 @@ void VoiceMoodController::setLive(std::shared_ptr<RecognitionRequest> request)
     m_live->request = std::move(request);
 }
 
-void VoiceMoodController::beginUtterance(std::vector<std::int16_t> carried)
+void VoiceMoodController::beginUtterance(std::shared_ptr<RecognitionRequest> request)
 {
     if (!m_recognizer)
         return;
-    auto request = std::make_shared<RecognitionRequest>();
-    request->append(carried);
+    if (!request) {
+        request = std::make_shared<RecognitionRequest>();
+        setLive(request);
+    }
     m_request = request;
-    setLive(request);
     m_liveTranscript.clear();
     m_utteranceStartedAt.reset();
     m_heardSeconds = 0;
@@ -285,30 +285,37 @@ double VoiceMoodController::heardUpTo() const
 
 void VoiceMoodController::closeUtterance(bool recognitionEnded)
 {
-    std::vector<std::int16_t> rest = endUtterance(recognitionEnded);
-    if (m_listening)
-        beginUtterance(std::move(rest));
+    auto next = m_listening && m_recognizer ? std::make_shared<RecognitionRequest>() : nullptr;
+    endUtterance(recognitionEnded, next);
+    if (next)
+        beginUtterance(std::move(next));
 }
 
-std::vector<std::int16_t> VoiceMoodController::endUtterance(bool recognitionEnded)
+void VoiceMoodController::endUtterance(bool recognitionEnded, std::shared_ptr<RecognitionRequest> next)
 {
     std::string text = trimmed(m_liveTranscript);
     std::shared_ptr<RecognitionRequest> request = std::move(m_request);
     m_request.reset();
-    setLive(nullptr);
-    std::vector<std::int16_t> rest;
-    if (request && !recognitionEnded)
-        rest = request->endAudioWhereTaken();
+    {
+        // In one step with the capture thread's appends: the sound after the close belongs to the
+        // next utterance, and none comes while neither holds the microphone.
+        std::lock_guard guard(m_live->lock);
+        if (request && !recognitionEnded) {
+            std::vector<std::int16_t> rest = request->endAudioWhereTaken();
+            if (next)
+                next->append(rest);
+        }
+        m_live->request = next;
+    }
     if (request && !recognitionEnded && !text.empty()) {
         // The recogniser's final words, after the end of the audio, are its best.
         m_closing.push_back({ std::move(request), text });
-        return rest;
+        return;
     }
     if (request)
         request->cancel();
     if (!text.empty())
         analyze(text);
-    return rest;
 }
 
 void VoiceMoodController::recognitionFailed(const std::string& why)

@@ -61,7 +61,8 @@ public:
     void observe(std::function<void()> onChange) { m_observers.push_back(std::move(onChange)); }
 
 private:
-    // The current request as the capture thread sees it.
+    // The current request as the capture thread sees it; the thread appends to it under the lock,
+    // so that a request handed over under the lock misses none of the microphone's sound.
     struct LiveRequest {
         std::mutex lock;
         std::shared_ptr<RecognitionRequest> request;
@@ -74,16 +75,17 @@ private:
 
     void start();
     void finishStart(std::shared_ptr<AudioCapture> capture);
-    // `carried`: sound the last utterance's close handed on, which the recogniser had not reached.
-    void beginUtterance(std::vector<std::int16_t> carried = {});
+    // On `request`, already taking the microphone's sound (see endUtterance), or on a new one.
+    void beginUtterance(std::shared_ptr<RecognitionRequest> request = nullptr);
     void handle(const std::shared_ptr<RecognitionRequest>& request, RecognitionResult result);
     void checkPause();
     double heardUpTo() const;
     // Ends the current utterance and, while listening, begins the next at once.
     void closeUtterance(bool recognitionEnded = false);
     // Ends the current utterance: its words are judged (at once when the recogniser is done with
-    // it, else once its final words arrive). Returns the sound the recogniser had not reached.
-    std::vector<std::int16_t> endUtterance(bool recognitionEnded);
+    // it, else once its final words arrive). `next`, when given, takes the microphone in the same
+    // step, starting with the sound the recogniser had not reached.
+    void endUtterance(bool recognitionEnded, std::shared_ptr<RecognitionRequest> next = nullptr);
     void recognitionFailed(const std::string& why);
     void setLive(std::shared_ptr<RecognitionRequest> request);
     void judged(int number, double began, const std::string& text, Result<OllamaMood::Verdict> outcome);

@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 using namespace dioravel;
 using test::FakeModelServer;
@@ -21,6 +23,46 @@ using test::ScriptedRecognizer;
 using test::SilentCapture;
 
 namespace {
+
+// A microphone whose sound comes from a thread of its own as fast as it can, in chunks of 16
+// samples at the recogniser's rate, until the test says stop (or 40 s of sound, well inside what
+// a request holds).
+struct Rush {
+    std::atomic<bool> stop { false };
+    std::atomic<bool> done { false };
+    std::atomic<std::size_t> given { 0 };
+};
+
+class RushingCapture final : public AudioCapture {
+public:
+    explicit RushingCapture(std::shared_ptr<Rush> rush) : m_rush(std::move(rush)) { }
+    ~RushingCapture() override { stop(); }
+    AudioFormat format() const override { return { RecognitionRequest::sampleRate, 1 }; }
+    Result<void> start(Block block) override
+    {
+        m_thread = std::thread([rush = m_rush, block = std::move(block)] {
+            constexpr std::size_t chunk = 16;
+            constexpr std::size_t most = 40 * RecognitionRequest::sampleRate;
+            const std::vector<float> silence(chunk, 0.0f);
+            while (!rush->stop.load() && rush->given.load() < most) {
+                block(silence.data(), chunk);
+                rush->given += chunk;
+            }
+            rush->done = true;
+        });
+        return {};
+    }
+    void stop() override
+    {
+        m_rush->stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::shared_ptr<Rush> m_rush;
+    std::thread m_thread;
+};
 
 std::string sentenceIn(const FakeModelServer::Request& request)
 {
@@ -42,6 +84,8 @@ struct Listener : ::testing::Test {
     std::optional<std::string> microphoneMissing;
     std::optional<std::string> modelMissing;
     AudioFormat format { 48000, 1 };
+    // When set, the microphone rushes its sound in from a thread of its own.
+    std::shared_ptr<Rush> rush;
     std::optional<std::string> startFailure;
     std::vector<std::pair<ChatMood, double>> pushed;
     std::unique_ptr<VoiceMoodController> voice;
@@ -57,6 +101,8 @@ struct Listener : ::testing::Test {
                 ++microphonesOpened;
                 if (microphoneMissing)
                     return Error { *microphoneMissing };
+                if (rush)
+                    return std::unique_ptr<AudioCapture>(std::make_unique<RushingCapture>(rush));
                 return std::unique_ptr<AudioCapture>(std::make_unique<SilentCapture>(format, startFailure));
             },
             [this]() -> Result<std::unique_ptr<SpeechRecognizer>> {
@@ -273,6 +319,23 @@ TEST_F(Listener, ARecogniserBehindTheMicrophoneIsNotTakenForAPause)
     std::vector<std::int16_t> carried;
     EXPECT_TRUE(jobs->back().request->take(carried, RecognitionRequest::sampleRate));
     EXPECT_EQ(carried.size(), step) << "the sound it had not reached goes on to the next utterance";
+}
+
+// Utterances close one after another while the microphone's sound keeps coming: the sound the
+// recogniser has not reached goes on to the next, and none falls between the two.
+TEST_F(Listener, NoSoundIsLostWhileOneUtteranceHandsTheMicrophoneToTheNext)
+{
+    rush = std::make_shared<Rush>();
+    startListening();
+    constexpr std::size_t closes = 8;
+    for (std::size_t i = 0; i < closes; ++i)
+        queue.advance(VoiceMoodController::longestUtterance + 1);
+    rush->stop = true;
+    while (!rush->done.load())
+        std::this_thread::yield();
+    ASSERT_EQ(jobs->size(), closes + 1);
+    // The recogniser took nothing: all the sound is the newest utterance's.
+    EXPECT_EQ(std::lround(current().request->appendedSeconds() * RecognitionRequest::sampleRate), long(rush->given.load()));
 }
 
 TEST_F(Listener, UtterancesAreCutAtFortyFiveSecondsAndEmptyOnesAreNotJudged)
