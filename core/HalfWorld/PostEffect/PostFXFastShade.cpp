@@ -285,7 +285,7 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
 // One row: the kept terms made again where they read art that changed, and the finish of the
 // regions' columns into the target; with `onlyStale`, only of the columns whose kept terms were made
 // again, since the target holds the others' output. With `marking`, the tiles whose pixels the
-// finish changed are marked shown.
+// finish changed are marked shown; with `onlyStale`, all the tiles it finished.
 void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, const Image& source,
     Image& target)
 {
@@ -318,18 +318,24 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
     const float* vignetteAmounts = scratch.vignette.data();
+    // Finishing only stale pixels, most of them change the output, and telling which did would
+    // copy and compare rows of the target that lie cold: their tiles are all marked. Where the
+    // time terms stepped, the regions may cover the whole view, of which a small part changes.
+    const bool markExactly = marking && !onlyStale;
     auto finish = [&](int left, int right) {
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
             vignetteRow(width, float(width) / float(frame.height), v, left, right - left, scratch.vignette.data() + left);
         frame.timeTerms(in, row, left & -staleBlock, (right + staleBlock - 1) & -staleBlock, lifted, fogAmount, shine);
-        if (marking)
+        if (markExactly)
             std::copy(out + left, out + right, scratch.before.begin());
         const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
         Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, (fogOn ? fogAmount : scratch.zeros.data()) + left,
             (shaftsOn ? shine : scratch.zeros.data()) + left, vignetteAmounts + left, art + left, out + left);
-        if (marking)
+        if (markExactly)
             markShown(frame, row, left, out + left, scratch.before.data(), right - left);
+        else if (marking)
+            frame.shown.mark(row, left / Damage::tileSide, (right + Damage::tileSide - 1) / Damage::tileSide);
     };
     // Columns of the stale runs outside the regions, joined to them, hold kept and time terms as
     // they were, and so the output the target holds.
