@@ -19,6 +19,14 @@ Image BakedTint::tinted(const Texture& picture, const Tint& tint)
 
 void BakedTint::apply(const Tint& tint)
 {
+    // The same tint of the same picture would bake the same bytes into a new texture, which the
+    // renderer cannot tell from another: the whole plane, and all over it, drawn again, once a
+    // minute while the light of the hour holds.
+    if (m_baked && m_sprite->texture == m_baked && tint == m_tint) {
+        m_sprite->color = Color::white();
+        m_sprite->colorBlendFactor = 0;
+        return;
+    }
     if (!m_sprite->texture || m_sprite->texture != m_baked)
         m_original = m_sprite->texture;
     m_tint = tint;

@@ -42,6 +42,37 @@ TEST(BakedTint, LooksExactlyLikeTheBlendedTint)
     }
 }
 
+// Each new texture is drawn anew over the whole plane; the same tint keeps the one baked, and
+// only another tint or another picture bakes again.
+TEST(BakedTint, BakesAgainOnlyForAnotherTintOrPicture)
+{
+    auto sprite = std::make_shared<SpriteNode>(Texture::make(picture()));
+    BakedTint baked(sprite);
+    const Tint dusk { 0.55, 0.345, 0.325, 0.3 };
+    baked.apply(dusk);
+    const TexturePtr first = sprite->texture;
+    baked.apply(dusk);
+    EXPECT_EQ(sprite->texture, first);
+    EXPECT_EQ(drawn(sprite), [&] {
+        auto blended = std::make_shared<SpriteNode>(Texture::make(picture()));
+        dusk.apply(*blended);
+        return drawn(blended);
+    }());
+
+    baked.apply({ 0.55, 0.345, 0.325, 0.31 });
+    EXPECT_NE(sprite->texture, first);
+
+    Image other = picture();
+    test::paint(other, 2, 1, 2, 1, { 10, 200, 10, 255 });
+    const TexturePtr replacement = Texture::make(other);
+    sprite->texture = replacement;
+    baked.apply({ 0.55, 0.345, 0.325, 0.31 });
+    EXPECT_NE(sprite->texture, replacement);
+    auto blended = std::make_shared<SpriteNode>(Texture::make(other));
+    Tint { 0.55, 0.345, 0.325, 0.31 }.apply(*blended);
+    EXPECT_EQ(drawn(sprite), drawn(blended)) << "the new picture is tinted, not the old one";
+}
+
 TEST(BakedTint, APictureSetByOthersBecomesTheOriginal)
 {
     auto sprite = std::make_shared<SpriteNode>(Texture::make(picture()));
