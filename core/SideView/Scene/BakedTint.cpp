@@ -19,19 +19,17 @@ Image BakedTint::tinted(const Texture& picture, const Tint& tint)
 
 void BakedTint::apply(const Tint& tint)
 {
+    const bool showsBaked = m_baked && m_sprite->texture == m_baked;
+    if (!showsBaked)
+        m_original = m_sprite->texture;
+    m_sprite->color = Color::white();
+    m_sprite->colorBlendFactor = 0;
     // The same tint of the same picture would bake the same bytes into a new texture, which the
     // renderer cannot tell from another: the whole plane, and all over it, drawn again, once a
     // minute while the light of the hour holds.
-    if (m_baked && m_sprite->texture == m_baked && tint == m_tint) {
-        m_sprite->color = Color::white();
-        m_sprite->colorBlendFactor = 0;
+    if (showsBaked && tint == m_tint)
         return;
-    }
-    if (!m_sprite->texture || m_sprite->texture != m_baked)
-        m_original = m_sprite->texture;
     m_tint = tint;
-    m_sprite->color = Color::white();
-    m_sprite->colorBlendFactor = 0;
     if (!m_original || Color::toByte(tint.f) == 0) {
         m_sprite->texture = m_original;
         m_baked = nullptr;
