@@ -62,23 +62,6 @@ Action glint(double from, double to, double duration)
     });
 }
 
-// An alpha to the nearest step of `levels` 255ths.
-double inSteps(double alpha, double levels)
-{
-    return std::round(alpha * 255 / levels) * levels / 255;
-}
-
-// From high down to low over `duration` and back up, in steps of flickerLevels 255ths.
-Action flicker(double low, double high, double duration)
-{
-    auto fade = [duration](double from, double to) {
-        return Action::customAction(duration, [=](Node& node, double elapsed) {
-            node.alpha = inSteps(from + (to - from) * elapsed / duration, flickerLevels);
-        });
-    };
-    return Action::repeatForever(Action::sequence({ fade(high, low), fade(low, high) }));
-}
-
 using SceneNodes::tagLayer;
 using SceneNodes::texture;
 
@@ -186,8 +169,8 @@ void LightingLayer::addGlows(const Light::Look& look, std::size_t index)
     for (PropArt::Point p : Lighting::lightPoints(item.art)) {
         double x = std::round(p.x + left);
         auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
-        glow->run(flicker(0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6)));
         m_world.addChild(tagLayer(glow, "effects"));
+        flicker(glow, 0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6));
         m_glows[index].push_back(glow);
         if (first) {
             auto pool = additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ);
@@ -198,6 +181,14 @@ void LightingLayer::addGlows(const Light::Look& look, std::size_t index)
     }
 }
 
+void LightingLayer::flicker(const std::shared_ptr<Node>& glow, double low, double high, double duration)
+{
+    // The flickers' node sits among the glows, which it steps at their speed.
+    if (!m_flickers.node()->parent())
+        m_world.addChild(tagLayer(m_flickers.node(), "effects"));
+    m_flickers.add(glow, low, high, duration, flickerLevels);
+}
+
 void LightingLayer::addLavaGlow()
 {
     TexturePtr glow = texture(Lighting::glowTexture(40, { 1.0f, 0.45f, 0.15f }, 0.6, 1.2));
@@ -206,8 +197,8 @@ void LightingLayer::addLavaGlow()
     for (PropArt::Point t : Lighting::lavaGlowTiles(m_map)) {
         Point at { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) };
         auto sprite = additive(glow, 0.32, at, poolZ);
-        sprite->run(flicker(0.22, 0.34, m_random.uniform(1.25, 2.25)));
         m_world.addChild(tagLayer(sprite, "effects"));
+        flicker(sprite, 0.22, 0.34, m_random.uniform(1.25, 2.25));
         nightLights().addLava(at);
     }
 }
@@ -225,7 +216,7 @@ void LightingLayer::addMotes(const Light::Look& look, CameraNode& camera, Size v
         double d = m_random.uniform(4, 8);
         double dx = m_random.uniform(-24, 24), dy = m_random.uniform(6, 26);
         std::weak_ptr<SpriteNode> weak = sprite;
-        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels); });
+        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = GlowFlickers::inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels); });
         Action relocate = Action::run([weak, somewhere] {
             if (auto node = weak.lock())
                 node->position = somewhere();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PlacedItem.h"
+#include "core/HalfWorld/Scene/GlowFlickers.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/NightLights.h"
 #include "platform/stage/CameraNode.h"
@@ -45,6 +46,9 @@ private:
     void addGlows(const Light::Look& look, std::size_t index);
     TexturePtr shadowTexture() const;
     void addLavaGlow();
+    // Flickers a glow already among the layer's nodes from high down to low and back, each way
+    // taking `duration`.
+    void flicker(const std::shared_ptr<Node>& glow, double low, double high, double duration);
     void addMotes(const Light::Look& look, CameraNode& camera, Size view);
     void addWaterSparkles(const Light::Look& look);
     double worldHeight() const;
@@ -58,6 +62,7 @@ private:
     // The point glow and the pool under it, made at the first glow.
     std::optional<std::pair<TexturePtr, TexturePtr>> m_glowTextures;
     std::unique_ptr<NightLights> m_nightLights;
+    GlowFlickers m_flickers;
     // The items as lit, in placement order, and the glows of each.
     std::vector<PlacedItem> m_items;
     std::vector<std::vector<std::shared_ptr<Node>>> m_glows;

@@ -114,7 +114,7 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
     auto scene = lavaScene();
     std::vector<const Node*> glows;
     for (const auto& child : scene->children()) {
-        if (child->zPosition == lavaGlowZ && child->hasActions())
+        if (child->zPosition == lavaGlowZ)
             glows.push_back(child.get());
     }
     ASSERT_FALSE(glows.empty());
