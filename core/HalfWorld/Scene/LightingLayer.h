@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/PlacedItem.h"
-#include "core/HalfWorld/Scene/GlowFlickers.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Scene/GlowFlickers.h"
 #include "core/HalfWorld/Scene/NightLights.h"
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/SpriteNode.h"
