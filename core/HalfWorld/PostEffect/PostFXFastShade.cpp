@@ -318,9 +318,10 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
     const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
     const float* vignetteAmounts = scratch.vignette.data();
-    // Finishing only stale pixels, most of them change the output, and telling which did would
-    // copy and compare rows of the target that lie cold: their tiles are all marked. Where the
-    // time terms stepped, the regions may cover the whole view, of which a small part changes.
+    // Finishing only stale pixels, telling which of them changed the output would copy and
+    // compare rows of the target that lie cold, which costs more than showing the few tiles whose
+    // output stayed: all the tiles finished are marked. Where the time terms stepped, the regions
+    // may cover the whole view, of which a small part changes, and the changed tiles are found.
     const bool markExactly = marking && !onlyStale;
     auto finish = [&](int left, int right) {
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
