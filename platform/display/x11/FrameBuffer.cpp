@@ -1,5 +1,6 @@
 #include "platform/display/x11/FrameBuffer.h"
 
+#include "platform/display/x11/ClipBands.h"
 #include "platform/display/x11/ErrorTrap.h"
 
 #include <sys/ipc.h>
@@ -137,45 +138,48 @@ void FrameBuffer::put(::Window window, GC gc)
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
     const PixelBox whole { 0, 0, width(), height() };
-    std::vector<XRectangle> shown;
-    PixelBox bounds;
-    for (const PixelBox& box : boxes) {
-        PixelBox part = box.intersected(whole);
-        if (part.isEmpty())
-            continue;
-        // Within the buffer, whose sides Renderer::maxSide bounds: they fit the protocol's shorts.
-        shown.push_back({ short(part.left), short(part.top), static_cast<unsigned short>(part.width()),
-            static_cast<unsigned short>(part.height()) });
-        bounds = bounds.united(part);
-    }
-    if (shown.empty())
-        return;
-    auto put = [&](const XRectangle& area, bool asks) {
-        if (sharesMemory())
-            XShmPutImage(m_display, window, gc, m_image, area.x, area.y, area.x, area.y, area.width, area.height,
-                asks ? True : False);
-        else
-            XPutImage(m_display, window, gc, m_image, area.x, area.y, area.x, area.y, area.width, area.height);
+    // Within the buffer, whose sides Renderer::maxSide bounds: they fit the protocol's shorts.
+    auto area = [](const PixelBox& box) {
+        return XRectangle { short(box.left), short(box.top), static_cast<unsigned short>(box.width()),
+            static_cast<unsigned short>(box.height()) };
     };
-    bool asks = sharesMemory() && ++m_putsWithoutCompletion >= putsPerCompletion;
+    // Through the socket every box goes on its own.
+    if (!sharesMemory()) {
+        unclip(gc);
+        for (const PixelBox& box : boxes) {
+            XRectangle part = area(box.intersected(whole));
+            if (part.width > 0 && part.height > 0)
+                XPutImage(m_display, window, gc, m_image, part.x, part.y, part.x, part.y, part.width, part.height);
+        }
+        return;
+    }
+    // Shared pixels cost the server a request each: one put of the boxes' bounds, clipped to the
+    // boxes, costs it one.
+    ClipBands::band(boxes, whole, m_bands);
+    if (m_bands.empty())
+        return;
+    bool asks = ++m_putsWithoutCompletion >= putsPerCompletion;
     if (asks) {
         m_inFlight = true;
         m_putsWithoutCompletion = 0;
     }
-    // Through the socket every box goes on its own. Shared pixels cost the server a request
-    // each: one put of the boxes' bounds, clipped to the boxes, costs it one.
-    if (!sharesMemory() || shown.size() == 1) {
+    PixelBox bounds;
+    if (m_bands.size() == 1) {
         unclip(gc);
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            put(shown[i], asks && i + 1 == shown.size());
-        return;
+        bounds = m_bands.front();
+    } else {
+        m_clip.clear();
+        for (const PixelBox& band : m_bands) {
+            m_clip.push_back(area(band));
+            bounds = bounds.united(band);
+        }
+        // The clip stays for the next frame, whose own replaces it: a request fewer a frame.
+        XSetClipRectangles(m_display, gc, 0, 0, m_clip.data(), int(m_clip.size()), YXBanded);
+        m_clipped = true;
     }
-    // The clip stays for the next frame, whose own replaces it: a request fewer a frame.
-    XSetClipRectangles(m_display, gc, 0, 0, shown.data(), int(shown.size()), Unsorted);
-    m_clipped = true;
-    put({ short(bounds.left), short(bounds.top), static_cast<unsigned short>(bounds.width()),
-            static_cast<unsigned short>(bounds.height()) },
-        asks);
+    XRectangle shown = area(bounds);
+    XShmPutImage(m_display, window, gc, m_image, shown.x, shown.y, shown.x, shown.y, shown.width, shown.height,
+        asks ? True : False);
 }
 
 void FrameBuffer::unclip(GC gc)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace dioravel {
 
@@ -61,6 +62,9 @@ private:
     int m_putsWithoutCompletion = 0;
     // The gc clips to the boxes of the last put.
     bool m_clipped = false;
+    // Kept between frames so that a put allocates nothing.
+    std::vector<PixelBox> m_bands;
+    std::vector<XRectangle> m_clip;
     // Whether the renderer was handed the pixels before: nothing else writes them.
     bool m_handedOut = false;
 };

@@ -1,0 +1,81 @@
+#include "platform/display/x11/ClipBands.h"
+
+#include <algorithm>
+
+namespace dioravel::ClipBands {
+
+namespace {
+
+struct Span {
+    int left = 0;
+    int right = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+}
+
+void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<PixelBox>& bands)
+{
+    bands.clear();
+    thread_local std::vector<PixelBox> pending;
+    thread_local std::vector<int> edges;
+    pending.clear();
+    edges.clear();
+    for (const PixelBox& box : boxes) {
+        PixelBox part = box.intersected(within);
+        if (part.isEmpty())
+            continue;
+        pending.push_back(part);
+        edges.push_back(part.top);
+        edges.push_back(part.bottom);
+    }
+    std::sort(pending.begin(), pending.end(), [](const PixelBox& a, const PixelBox& b) { return a.top < b.top; });
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    // The boxes that cover the band being made, and its columns, merged.
+    thread_local std::vector<PixelBox> active;
+    thread_local std::vector<Span> spans;
+    thread_local std::vector<Span> lastSpans;
+    active.clear();
+    lastSpans.clear();
+    std::size_t next = 0;
+    // Where the last band's rectangles start in `bands`, and the row it ends at.
+    std::size_t lastFirst = 0;
+    int lastBottom = within.top - 1;
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        int top = edges[e];
+        int bottom = edges[e + 1];
+        std::erase_if(active, [top](const PixelBox& box) { return box.bottom <= top; });
+        for (; next < pending.size() && pending[next].top == top; ++next)
+            active.push_back(pending[next]);
+        spans.clear();
+        for (const PixelBox& box : active)
+            spans.push_back({ box.left, box.right });
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+        std::size_t merged = 0;
+        for (const Span& span : spans) {
+            if (merged > 0 && span.left <= spans[merged - 1].right)
+                spans[merged - 1].right = std::max(spans[merged - 1].right, span.right);
+            else
+                spans[merged++] = span;
+        }
+        spans.resize(merged);
+        if (spans.empty())
+            continue;
+        // The same columns right below the last band: that band grows instead.
+        if (lastBottom == top && spans == lastSpans) {
+            for (std::size_t k = lastFirst; k < bands.size(); ++k)
+                bands[k].bottom = bottom;
+            lastBottom = bottom;
+            continue;
+        }
+        lastFirst = bands.size();
+        for (const Span& span : spans)
+            bands.push_back({ span.left, top, span.right, bottom });
+        lastBottom = bottom;
+        lastSpans.swap(spans);
+    }
+}
+
+}
