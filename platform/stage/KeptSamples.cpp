@@ -14,6 +14,8 @@ void KeptSamples::clear(int top)
     m_palette.clear();
     m_byteIndices.clear();
     m_indices.clear();
+    m_bandStarts.assign(1, 0);
+    m_bandRanges.clear();
 }
 
 void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
@@ -33,8 +35,56 @@ void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
     m_rowStarts.push_back(std::uint32_t(m_runs.size()));
 }
 
+void KeptSamples::summarizeBands()
+{
+    m_bandStarts.assign(1, 0);
+    m_bandRanges.clear();
+    std::vector<Range> ranges;
+    for (int first = m_top; first < bottom(); first += bandRows) {
+        ranges.clear();
+        for (int row = first; row < std::min(bottom(), first + bandRows); ++row) {
+            for (const Run& run : runs(row))
+                ranges.push_back({ run.start, run.end });
+        }
+        std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+        std::size_t merged = 0;
+        for (const Range& range : ranges) {
+            if (merged > 0 && range.start <= ranges[merged - 1].end)
+                ranges[merged - 1].end = std::max(ranges[merged - 1].end, range.end);
+            else
+                ranges[merged++] = range;
+        }
+        ranges.resize(merged);
+        if (ranges.size() > rangesPerBand)
+            ranges = { { ranges.front().start, ranges.back().end } };
+        m_bandRanges.insert(m_bandRanges.end(), ranges.begin(), ranges.end());
+        m_bandStarts.push_back(std::uint32_t(m_bandRanges.size()));
+    }
+}
+
+bool KeptSamples::clearWithin(int top, int bottom, int left, int right) const
+{
+    top = std::max(top, m_top);
+    bottom = std::min(bottom, this->bottom());
+    if (top >= bottom || left >= right)
+        return true;
+    auto firstBand = std::size_t((top - m_top) / bandRows);
+    auto lastBand = std::size_t((bottom - 1 - m_top) / bandRows);
+    // Not yet summarized: nothing is known to be clear.
+    if (lastBand + 1 >= m_bandStarts.size())
+        return false;
+    for (std::size_t band = firstBand; band <= lastBand; ++band) {
+        for (std::uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k) {
+            if (m_bandRanges[k].start < right && left < m_bandRanges[k].end)
+                return false;
+        }
+    }
+    return true;
+}
+
 void KeptSamples::pack()
 {
+    summarizeBands();
     // The distinct samples found through a table twice the largest palette, open addressed:
     // a slot holds a sample's word (never 0, kept samples are not clear) and its index.
     constexpr std::size_t slots = 2 * maxPalette;

@@ -46,8 +46,14 @@ public:
     // only the runs that are not clear are kept.
     void addRow(const std::uint8_t* samples, int left, int count);
     // After the last row: the samples as indices where there are at least minPacked of them and
-    // they take at most maxPalette values.
+    // they take at most maxPalette values; and where each band of rows keeps samples.
     void pack();
+
+    // Whether no sample of rows top ... bottom - 1 is kept between columns left and right - 1,
+    // told from a summary of bands of rows without looking at the rows: a quad drawn over much
+    // of the view keeps none under much of it (a vignette's clear middle), and its rows and runs
+    // lie cold after the rest between frames.
+    bool clearWithin(int top, int bottom, int left, int right) const;
 
     int top() const { return m_top; }
     int bottom() const { return m_top + int(m_rowStarts.size()) - 1; }
@@ -74,7 +80,14 @@ public:
         return use(Indexed<std::uint16_t> { m_indices.data(), m_palette.data() });
     }
 
+    // Rows a band of the summary holds, and the most column ranges it keeps apart; a band of
+    // more keeps their bounds.
+    static constexpr int bandRows = 16;
+    static constexpr std::size_t rangesPerBand = 4;
+
 private:
+    void summarizeBands();
+
     int m_top = 0;
     std::vector<Run> m_runs;
     // Row r's runs are m_runs[m_rowStarts[r - top]] ... m_runs[m_rowStarts[r - top + 1] - 1].
@@ -85,6 +98,14 @@ private:
     std::vector<std::uint32_t> m_palette;
     std::vector<std::uint8_t> m_byteIndices;
     std::vector<std::uint16_t> m_indices;
+    // Band b's kept samples lie within the columns of m_bandRanges[m_bandStarts[b]] ...
+    // m_bandRanges[m_bandStarts[b + 1] - 1], merged where they overlap or touch, left to right.
+    struct Range {
+        int start = 0;
+        int end = 0;
+    };
+    std::vector<std::uint32_t> m_bandStarts { 0 };
+    std::vector<Range> m_bandRanges;
 };
 
 }

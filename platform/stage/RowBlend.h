@@ -138,6 +138,8 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
     bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
+    if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
+        return;
     kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
     kept.withSamples([&](const auto& held) {
         for (int row = top; row < bottom; ++row) {

@@ -128,3 +128,63 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
         }
     }
 }
+
+// A frame of samples around a clear middle, as a vignette keeps: boxes in the middle are known
+// clear, and no box said clear holds a kept sample.
+TEST(KeptSamples, BoxesWithinTheClearMiddleAreKnownClear)
+{
+    constexpr int top = 5;
+    constexpr int rows = 70;
+    constexpr int left = -3;
+    auto kept = [](int row, int column) {
+        int x = column - left;
+        int y = row - top;
+        bool ring = x < 12 || x >= columns - 9 || y < 10 || y >= rows - 14;
+        // A few specks inside the ring, which must be seen.
+        return ring || (x == 40 && y == 33) || (x == 20 && y == 50);
+    };
+    KeptSamples samples;
+    samples.clear(top);
+    std::vector<std::uint8_t> row(std::size_t(columns) * 4);
+    for (int r = top; r < top + rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            row[std::size_t(c) * 4 + 3] = kept(r, left + c) ? 200 : 0;
+        samples.addRow(row.data(), left, columns);
+    }
+    EXPECT_FALSE(samples.clearWithin(30, 34, 20, 30)) << "before the summary nothing is known";
+    samples.pack();
+
+    struct Case {
+        PixelBox box;
+        bool clear;
+    };
+    const Case cases[] {
+        { { 20, 30, 30, 34 }, true },
+        { { left, top, left + 4, top + 4 }, false },
+        { { 30, 36, 40, 41 }, false }, // the speck at (37, 38)
+        { { 40, 37, 60, 38 }, true },
+        { { 20, -40, 30, -10 }, true }, // above all rows
+        { { 20, 30, 20, 34 }, true }, // no columns
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(samples.clearWithin(c.box.top, c.box.bottom, c.box.left, c.box.right), c.clear)
+            << c.box.left << "," << c.box.top << " " << c.box.right << "," << c.box.bottom;
+
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> place(-10, 90);
+    std::uniform_int_distribution<int> side(1, 24);
+    int knownClear = 0;
+    for (int round = 0; round < 2000; ++round) {
+        int x = place(random);
+        int y = place(random);
+        int right = x + side(random);
+        int bottom = y + side(random);
+        if (!samples.clearWithin(y, bottom, x, right))
+            continue;
+        ++knownClear;
+        for (int r = std::max(y, top); r < std::min(bottom, top + rows); ++r)
+            for (int c = std::max(x, left); c < std::min(right, left + columns); ++c)
+                ASSERT_FALSE(kept(r, c)) << "said clear, but (" << c << ", " << r << ") is kept";
+    }
+    EXPECT_GT(knownClear, 100);
+}
