@@ -39,22 +39,14 @@ void KeptSamples::summarizeBands()
 {
     m_bandStarts.assign(1, 0);
     m_bandRanges.clear();
-    std::vector<Range> ranges;
+    std::vector<ColumnSpan> ranges;
     for (int first = m_top; first < bottom(); first += bandRows) {
         ranges.clear();
         for (int row = first; row < std::min(bottom(), first + bandRows); ++row) {
             for (const Run& run : runs(row))
                 ranges.push_back({ run.start, run.end });
         }
-        std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
-        std::size_t merged = 0;
-        for (const Range& range : ranges) {
-            if (merged > 0 && range.start <= ranges[merged - 1].end)
-                ranges[merged - 1].end = std::max(ranges[merged - 1].end, range.end);
-            else
-                ranges[merged++] = range;
-        }
-        ranges.resize(merged);
+        ColumnSpans::merge(ranges);
         if (ranges.size() > rangesPerBand)
             ranges = { { ranges.front().start, ranges.back().end } };
         m_bandRanges.insert(m_bandRanges.end(), ranges.begin(), ranges.end());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/stage/ColumnSpans.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,12 +102,8 @@ private:
     std::vector<std::uint16_t> m_indices;
     // Band b's kept samples lie within the columns of m_bandRanges[m_bandStarts[b]] ...
     // m_bandRanges[m_bandStarts[b + 1] - 1], merged where they overlap or touch, left to right.
-    struct Range {
-        int start = 0;
-        int end = 0;
-    };
     std::vector<std::uint32_t> m_bandStarts { 0 };
-    std::vector<Range> m_bandRanges;
+    std::vector<ColumnSpan> m_bandRanges;
 };
 
 }

@@ -1,18 +1,10 @@
 #include "platform/display/x11/ClipBands.h"
 
+#include "platform/stage/ColumnSpans.h"
+
 #include <algorithm>
 
 namespace dioravel::ClipBands {
-
-namespace {
-
-struct Span {
-    int left = 0;
-    int right = 0;
-    friend bool operator==(const Span&, const Span&) = default;
-};
-
-}
 
 void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<PixelBox>& bands)
 {
@@ -35,8 +27,8 @@ void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<P
 
     // The boxes that cover the band being made, and its columns, merged.
     thread_local std::vector<PixelBox> active;
-    thread_local std::vector<Span> spans;
-    thread_local std::vector<Span> lastSpans;
+    thread_local std::vector<ColumnSpan> spans;
+    thread_local std::vector<ColumnSpan> lastSpans;
     active.clear();
     lastSpans.clear();
     std::size_t next = 0;
@@ -52,15 +44,7 @@ void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<P
         spans.clear();
         for (const PixelBox& box : active)
             spans.push_back({ box.left, box.right });
-        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
-        std::size_t merged = 0;
-        for (const Span& span : spans) {
-            if (merged > 0 && span.left <= spans[merged - 1].right)
-                spans[merged - 1].right = std::max(spans[merged - 1].right, span.right);
-            else
-                spans[merged++] = span;
-        }
-        spans.resize(merged);
+        ColumnSpans::merge(spans);
         if (spans.empty())
             continue;
         // The same columns right below the last band: that band grows instead.
@@ -71,8 +55,8 @@ void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<P
             continue;
         }
         lastFirst = bands.size();
-        for (const Span& span : spans)
-            bands.push_back({ span.left, top, span.right, bottom });
+        for (const ColumnSpan& span : spans)
+            bands.push_back({ span.start, top, span.end, bottom });
         lastBottom = bottom;
         lastSpans.swap(spans);
     }
