@@ -223,7 +223,7 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
     std::vector<std::shared_ptr<SpriteNode>> lamps;
     for (const auto& child : scene->children()) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        if (typeid(*child) == typeid(Node) && child->hasActions())
+        if (const Node& node = *child; typeid(node) == typeid(Node) && node.hasActions())
             movers.push_back(child);
         else if (sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 })
             lamps.push_back(sprite);
@@ -268,7 +268,7 @@ TEST(VillageScene, TheMillsSprayFollowsItsSequenceOfActions)
     auto stage = std::make_shared<Scene>(Size { 640, 400 });
     std::vector<std::shared_ptr<Node>> movers;
     for (const auto& child : scene->children()) {
-        if (typeid(*child) == typeid(Node) && child->hasActions())
+        if (const Node& node = *child; typeid(node) == typeid(Node) && node.hasActions())
             movers.push_back(child);
     }
     for (const auto& node : movers)
