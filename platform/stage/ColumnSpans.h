@@ -16,6 +16,8 @@ namespace ColumnSpans {
 
 // Puts the spans in order from the left, joining those that overlap or touch.
 void merge(std::vector<ColumnSpan>& spans);
+// The same for spans already in order from the left.
+void join(std::vector<ColumnSpan>& spans);
 
 }
 

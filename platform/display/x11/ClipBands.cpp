@@ -22,7 +22,7 @@ void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<P
     if (!std::is_sorted(pending.begin(), pending.end(), byTop))
         std::sort(pending.begin(), pending.end(), byTop);
 
-    // The boxes that cover the band being made, from the left, and its columns, merged.
+    // The boxes that cover the band being made, from the left, and its columns, joined.
     thread_local std::vector<PixelBox> active;
     thread_local std::vector<ColumnSpan> spans;
     thread_local std::vector<ColumnSpan> lastSpans;
@@ -48,7 +48,7 @@ void band(std::span<const PixelBox> boxes, const PixelBox& within, std::vector<P
             bottom = std::min(bottom, box.bottom);
             spans.push_back({ box.left, box.right });
         }
-        ColumnSpans::merge(spans);
+        ColumnSpans::join(spans);
         // The same columns right below the last band: that band grows instead.
         if (lastBottom == top && spans == lastSpans) {
             for (std::size_t k = lastFirst; k < bands.size(); ++k)
