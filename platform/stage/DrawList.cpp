@@ -130,15 +130,29 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     // few hundred values in no order the walk foretells).
     thread_local std::vector<DepthKey> keys;
     thread_local std::vector<DepthKey> spare;
-    thread_local std::vector<DrawItem> sorted;
     keys.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         keys[i] = { depthBits(items[i].z), std::uint32_t(i) };
     sortByDepth(keys, spare);
-    sorted.clear();
-    for (const DepthKey& key : keys)
-        sorted.push_back(std::move(items[key.index]));
-    items.swap(sorted);
+    // Moved into place within the list, a cycle of the order at a time, rather than into a
+    // second list: the items are written into memory the walk has just warmed, not into a list
+    // as large that lies cold after the rest between frames. A key's index, once its item has
+    // moved, is marked as done.
+    constexpr std::uint32_t done = ~std::uint32_t(0);
+    for (std::size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].index == done || keys[start].index == start)
+            continue;
+        DrawItem held = std::move(items[start]);
+        std::size_t at = start;
+        while (keys[at].index != start) {
+            std::size_t from = keys[at].index;
+            items[at] = std::move(items[from]);
+            keys[at].index = done;
+            at = from;
+        }
+        items[at] = std::move(held);
+        keys[at].index = done;
+    }
 }
 
 }
