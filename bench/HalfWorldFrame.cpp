@@ -14,7 +14,9 @@
 // as the program draws them on a screen at backing 1, a fixed number of them for counting
 // instructions; and the same paced at thirty frames a second, as the program draws them, which
 // finds the caches cold and costs about twice as much; and, paced, what such a village frame does
-// before its pixels: the scene's step and the walk that lists what it draws.
+// before its pixels: the scene's step and the walk that lists what it draws. And a village frame
+// after a rest of 0, 1, 5 or 33 ms spent spinning rather than asleep: what a frame loses to the
+// rest is then only what the rest of the machine did with the caches meanwhile.
 #include "bench/FramePacing.h"
 #include "bench/SeededRandom.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
@@ -213,21 +215,37 @@ double median(std::vector<double>& values)
 
 // Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
 // program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
+// A steady scene drawn into a kept buffer of its screen's size, settled by its first frames.
+struct Settled {
+    Settled(const Theme& theme, int hour, double width, double height)
+        : scene(steadyScene(theme, hour, width, height))
+        , device(std::size_t(width) * std::size_t(height) * 4)
+        , target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true }
+        , zoom(int(scene->sceneCamera().pointsPerPixel))
+    {
+        for (int i = 0; i < settling; ++i)
+            drawFrame(*scene, renderer, target, zoom, nextTime());
+    }
+    double nextTime() { return 1 + double(++frames) / 30; }
+    // The next frame, stepped and drawn; the share of the screen it wrote.
+    double frame() { return steadyFrame(*scene, renderer, target, zoom, nextTime()); }
+
+    std::shared_ptr<HalfWorldScene> scene;
+    std::vector<std::uint8_t> device;
+    DeviceBuffer target;
+    Renderer renderer;
+    int zoom;
+    std::uint64_t frames = 0;
+};
+
 void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
 {
-    auto scene = steadyScene(theme, hour, width, height);
-    std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);
-    DeviceBuffer target { device.data(), int(width), int(height), std::size_t(width) * 4, PixelOrder::bgra, true };
-    Renderer renderer;
-    int zoom = int(scene->sceneCamera().pointsPerPixel);
-    std::uint64_t frames = 0;
-    for (int i = 0; i < settling; ++i)
-        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    Settled settled(theme, hour, width, height);
     double written = 0;
     for (auto _ : state) {
         if (paced)
             restUntimed(state);
-        written += steadyFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+        written += settled.frame();
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
     RandomSource::setShared(nullptr);
@@ -239,24 +257,17 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
 // the mean.
 void villageWalkPaced1440(benchmark::State& state)
 {
-    auto scene = steadyScene(Theme::village(), 12, 1440, 900);
-    std::vector<std::uint8_t> device(std::size_t(1440) * 900 * 4);
-    DeviceBuffer target { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };
-    Renderer renderer;
-    int zoom = int(scene->sceneCamera().pointsPerPixel);
-    std::uint64_t frames = 0;
-    for (int i = 0; i < settling; ++i)
-        drawFrame(*scene, renderer, target, zoom, 1 + double(++frames) / 30);
+    Settled settled(Theme::village(), 12, 1440, 900);
     // As a render of the whole scene places it: scene y up to art rows down.
-    const Affine toArt { 1, 0, 0, -1, 0, 900.0 / zoom };
+    const Affine toArt { 1, 0, 0, -1, 0, 900.0 / settled.zoom };
     std::vector<DrawItem> items;
     std::vector<double> stepping, walking;
     for (auto _ : state) {
         restUntimed(state);
         auto start = Clock::now();
-        scene->step(1 + double(++frames) / 30);
+        settled.scene->step(settled.nextTime());
         auto stepped = Clock::now();
-        collectDrawItems(*scene, false, toArt, nullptr, items);
+        collectDrawItems(*settled.scene, false, toArt, nullptr, items);
         benchmark::DoNotOptimize(items.data());
         walking.push_back(micros(Clock::now() - stepped));
         stepping.push_back(micros(stepped - start));
@@ -306,6 +317,21 @@ void villageTwinPaced1440(benchmark::State& state)
     }
     state.counters["coldUs"] = median(cold);
     state.counters["codeWarmUs"] = median(codeWarm);
+    RandomSource::setShared(nullptr);
+}
+
+// The village's steady frames, each after the benchmark's argument in milliseconds of spinning,
+// untimed: no sleep, no system call, and nothing of its own in the caches.
+void villageAfterSpin1440(benchmark::State& state)
+{
+    Settled settled(Theme::village(), 12, 1440, 900);
+    const auto rest = std::chrono::milliseconds(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto end = Clock::now() + rest; Clock::now() < end;) { }
+        state.ResumeTiming();
+        settled.frame();
+    }
     RandomSource::setShared(nullptr);
 }
 
@@ -368,5 +394,6 @@ BENCHMARK(generatedSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMilliseco
 BENCHMARK(lavaSteadyPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageWalkPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(villageTwinPaced1440)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(villageAfterSpin1440)->Arg(0)->Arg(1)->Arg(5)->Arg(33)->Iterations(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(skyStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copyDeviceBuffer)->Unit(benchmark::kMillisecond);
