@@ -213,8 +213,6 @@ double median(std::vector<double>& values)
     return values[values.size() / 2];
 }
 
-// Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
-// program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
 // A steady scene drawn into a kept buffer of its screen's size, settled by its first frames.
 struct Settled {
     Settled(const Theme& theme, int hour, double width, double height)
@@ -238,6 +236,8 @@ struct Settled {
     std::uint64_t frames = 0;
 };
 
+// Paced, the benchmark rests a thirtieth of a second between frames, untimed, as the running
+// program does: what a frame costs then, with the caches it finds, is what the wallpaper costs.
 void steady(benchmark::State& state, const Theme& theme, int hour, double width, double height, bool paced = false)
 {
     Settled settled(theme, hour, width, height);
