@@ -4,7 +4,8 @@
 # those below it that no deeper module claims. Each quoted include of a project header must name a
 # header of the module itself or of a module its CMakeLists.txt declares (DEPS of dioravel_module or
 # dioravel_tool). The tests of a module (tests/<same folder>/) may also use what their module's
-# modules use in turn, and tests/support. Some arrows are forbidden whatever a CMakeLists.txt
+# modules use in turn, with the test headers of those modules (a fixture of a lower room serves the
+# rooms above it), and tests/support. Some arrows are forbidden whatever a CMakeLists.txt
 # declares (forbidden_arrows below). Last, the modules' includes must not form a cycle.
 # Every fault is printed; the script fails when there is one.
 
@@ -15,13 +16,42 @@ endif()
 
 set(roots platform core launcher tools)
 
-# Arrows no declaration may open, as "from|to" folder prefixes, "*" for every module: the side
-# view stands on the shared floor, never on the top-down worlds; nothing reaches up into the
-# program's shell; the platform knows nothing of the product.
+# Arrows no declaration may open, as "from|to" folder prefixes, "*" for every module and "!" before
+# a prefix for every module outside it: the side view stands on the shared floor, never on the
+# top-down worlds; nothing reaches up into the program's shell from outside it; the platform knows
+# nothing of the product.
 set(forbidden_arrows
   "core/SideView|core/HalfWorld"
-  "*|core/App"
+  "!core/App|core/App"
   "platform|core")
+
+# The program's shell in floors, lowest first: a room may include the rooms of lower floors only,
+# never one of its own floor or above. Settings (paths, keys, the chosen world) lie under the scene
+# choice, which the run uses; the sync and the studio stand beside each other on the run; the tool
+# modes use the studio; main.cpp, alone in core/App, wires them all.
+set(app_floors
+  "core/App/Settings"
+  "core/App/Scenes"
+  "core/App/Run"
+  "core/App/Sync|core/App/Studio"
+  "core/App/Tools"
+  "core/App")
+foreach(floor IN LISTS app_floors)
+  string(REPLACE "|" ";" rooms "${floor}")
+  foreach(room IN LISTS rooms)
+    foreach(other IN LISTS floors_so_far)
+      list(APPEND forbidden_arrows "=${other}|=${room}")
+    endforeach()
+  endforeach()
+  foreach(room IN LISTS rooms)
+    foreach(other IN LISTS rooms)
+      if(NOT other STREQUAL room)
+        list(APPEND forbidden_arrows "=${room}|=${other}")
+      endif()
+    endforeach()
+  endforeach()
+  list(APPEND floors_so_far ${rooms})
+endforeach()
 
 # Module folders, relative to the repository, deepest first so that a file belongs to the deepest.
 set(module_dirs "")
@@ -58,14 +88,32 @@ function(owner_of path out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# Whether folder `dir` is `prefix` or lies below it; "*" holds every folder.
+# Whether folder `dir` is `prefix` or lies below it; "*" holds every folder, "!<prefix>" every
+# folder outside <prefix>, "=<folder>" that folder alone.
 function(under dir prefix out)
-  starts_with("${dir}/" "${prefix}/" inside)
-  if(prefix STREQUAL "*" OR inside)
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
+  set(negated FALSE)
+  if(prefix MATCHES "^!(.*)$")
+    set(negated TRUE)
+    set(prefix "${CMAKE_MATCH_1}")
   endif()
+  starts_with("${dir}/" "${prefix}/" inside)
+  if(prefix STREQUAL "*")
+    set(inside TRUE)
+  elseif(prefix MATCHES "^=(.*)$")
+    if(dir STREQUAL CMAKE_MATCH_1)
+      set(inside TRUE)
+    else()
+      set(inside FALSE)
+    endif()
+  endif()
+  if(negated)
+    if(inside)
+      set(inside FALSE)
+    else()
+      set(inside TRUE)
+    endif()
+  endif()
+  set(${out} ${inside} PARENT_SCOPE)
 endfunction()
 
 # The forbidden arrow from module `from` to module `to`; "" when the arrow is allowed.
@@ -154,9 +202,10 @@ function(check_files module files allowed record)
         continue()
       endif()
       if(header MATCHES "^tests/")
-        starts_with("${header}" "tests/${module}/" own_tests)
-        if(NOT own_tests)
-          report("${file}: includes ${header}, a header of another module's tests")
+        string(REGEX REPLACE "^tests/" "" mirrored "${header}")
+        owner_of("${mirrored}" tested)
+        if(NOT tested STREQUAL module AND (record OR NOT tested IN_LIST allowed))
+          report("${file}: includes ${header}, a header of the tests of a module it does not reach")
         endif()
         continue()
       endif()

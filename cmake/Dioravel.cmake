@@ -176,10 +176,24 @@ endfunction()
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the
 # folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests. SLOW_TESTS
 # marks tests that mostly wait (see dioravel_add_tests).
+# Drops from `list_var` the files that lie in a module nested below `dir` (a folder below it with a
+# CMakeLists.txt of its own): a module's files are those no deeper module claims.
+function(dioravel_drop_nested list_var dir mirror)
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(files ${${list_var}})
+  foreach(nested IN LISTS nested_lists)
+    get_filename_component(nested_dir ${nested} DIRECTORY)
+    file(RELATIVE_PATH rel ${dir} ${nested_dir})
+    list(FILTER files EXCLUDE REGEX "^${mirror}/${rel}/")
+  endforeach()
+  set(${list_var} ${files} PARENT_SCOPE)
+endfunction()
+
 function(dioravel_module name)
   cmake_parse_arguments(M "SLOW_TESTS" "" "DEPS;SYSTEM" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  dioravel_drop_nested(sources ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -197,6 +211,7 @@ function(dioravel_module name)
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${rel}/*.cpp)
+  dioravel_drop_nested(tests ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/${rel})
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} dioravel_test_support GTest::gmock GTest::gtest_main)

@@ -1,0 +1,146 @@
+#include "core/App/Program.h"
+#include "core/App/Run/AppDelegate.h"
+#include "core/App/Settings/Keys.h"
+#include "core/App/Studio/OpenAddress.h"
+#include "core/App/Studio/StudioHost.h"
+#include "core/App/Studio/StudioTray.h"
+#include "core/App/Settings/AppPaths.h"
+#include "core/App/Run/OwnDesktop.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/Studio/CampusSchedule.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "platform/runloop/WorkerPool.h"
+#include "core/App/Scenes/CampusScenes.h"
+#include "core/App/Scenes/HalfWorldScenes.h"
+#include "core/App/Scenes/LakeScenes.h"
+#include "core/App/Settings/WallpaperWorld.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/App/Settings/Arguments.h"
+#include "core/App/Run/LaunchOptions.h"
+#include "core/App/Run/RunFlags.h"
+#include "core/App/Scenes/SideViewScenes.h"
+#include "core/App/Tools/ToolModes.h"
+#include "core/App/Tools/ToolServices.h"
+#include "core/App/Run/VoiceWiring.h"
+#include "core/Voice/VoiceMoodController.h"
+#include "core/World/ChatMoodFeed.h"
+#include "core/App/Run/WallpaperStart.h"
+#include "core/App/Sync/WallpaperSnapshot.h"
+#include "core/App/Sync/DesktopPictureKeeper.h"
+#include "platform/backdrop/DesktopPictureStores.h"
+#include "platform/runloop/SerialQueue.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/notify/NoteCentre.h"
+#include "platform/notify/NoteFolder.h"
+#include "platform/files/Defaults.h"
+#include "platform/runloop/MainQueue.h"
+
+namespace dioravel {
+
+int Program::run(int argc, char** argv)
+{
+    Log::setLineBuffered();
+    const Arguments arguments(argc, argv);
+    AppPaths::bootstrap();
+    HalfWorlds::install();
+
+    ToolServices services = ToolServices::system(arguments);
+    if (auto status = ToolModes::runBeforeConsent(arguments, services))
+        return *status;
+    if (!ToolModes::skipsConsent(arguments)) {
+        if (auto status = services.becomeResponsible())
+            return *status;
+    }
+    const RunFlags flags = RunFlags::read(arguments, RunFlagSources::system(arguments.ownExecutable()));
+    Log::setDebug(flags.debugMode);
+    if (auto status = ToolModes::runAfterFlags(arguments, flags, services))
+        return *status;
+
+    if (auto missing = WallpaperStart::missingScreens()) {
+        Log::line(*missing);
+        return 1;
+    }
+    MainQueue& queue = MainQueue::shared();
+    std::unique_ptr<Display> display = Display::open(queue);
+    const Defaults& defaults = Defaults::shared();
+    auto sideView = SideViewScenes::maker(
+        SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
+    LaunchOptions options = LaunchOptions::read(arguments, flags);
+    DelegateServices delegateServices;
+    // The stores are asked only in a run that syncs: any other run leaves them alone.
+    SerialQueue syncQueue(queue, "wallpaper sync");
+    auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::havrelleSupport() / "snapshots",
+        flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores(),
+        flags.syncWallpaperMode ? RootPicture::open(AppPaths::havrelleSupport() / "snapshots" / "root-picture.png") : nullptr);
+    auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
+        [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
+    wallpaperSync->edidOf = [&display = *display](const Screen& screen) { return display.edid(screen); };
+    WallpaperSnapshot::install(delegateServices, wallpaperSync);
+    display->onWorkspaceChanged([wallpaperSync] { wallpaperSync->writeAll("space change"); });
+    // A snapshot makes no sound.
+    MoodSoundtrack* soundtrack = nullptr;
+    // A snapshot shows the wallpaper alone and moves no file.
+    std::optional<OwnDesktop> desktop;
+    DesktopSortSettings* errandSwitches = nullptr;
+    if (!options.snapshot) {
+        DesktopSortSettings& sortSettings = DesktopSortSettings::shared();
+        errandSwitches = &sortSettings;
+        if (flags.autoSortOffThisRun)
+            sortSettings.turnAutoSortOffThisRun();
+        desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
+        OwnDesktop::install(delegateServices, *desktop);
+        soundtrack = &MoodSoundtrack::shared();
+    }
+    // Made before the studio, which shows it and must go first.
+    VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
+        ChatMoodFeed::defaultPath());
+    VoiceWiring::install(delegateServices, voice);
+    // Notes from the other copies (--organize asks for the campus map); a snapshot hears none.
+    std::unique_ptr<NoteCentre> notes;
+    if (!options.snapshot) {
+        if (auto listening = NoteCentre::listen(queue, NoteFolder::standard()))
+            notes = std::move(*listening);
+        else
+            Log::topic("notes", "not listening: " + listening.error().message);
+    }
+    std::unique_ptr<StudioHost> studio;
+    // Goes before the host, which it calls; a snapshot run puts no icon in the tray.
+    std::unique_ptr<StudioTray> tray;
+    bool wantsTray = !options.snapshot;
+    delegateServices.showWorld = [&studio](const WallpaperWorld& world) {
+        if (studio)
+            studio->applyWorld(world);
+    };
+    delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
+        auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
+            if (!folder)
+                return std::nullopt;
+            return std::filesystem::absolute(*folder).lexically_normal().string();
+        };
+        StudioHost::Services studioServices;
+        studioServices.open = OpenAddress::withDesktop;
+        studioServices.soundtrack = soundtrack;
+        studioServices.voice = &voice;
+        studioServices.sorting = errandSwitches;
+        studioServices.notes = notes.get();
+        // The course organizer moves our own icons: a run without them keeps the stand-in.
+        if (desktop) {
+            studioServices.classes = std::make_shared<CampusSchedule>(queue,
+                CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::hostedKey }, &KestrowMap::shared,
+                    [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::havrelleSupport() });
+        }
+        studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
+            normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
+        if (wantsTray)
+            tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate });
+        if (show)
+            studio->openStudio();
+    };
+    return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
+        LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
+}
+
+}

@@ -1,0 +1,280 @@
+#include "core/App/Run/AppDelegate.h"
+
+#include "core/App/Settings/VoiceMood.h"
+#include "core/App/Settings/WallpaperWorld.h"
+#include "core/HalfWorld/CustomProps/Render.h"
+#include "core/HalfWorld/Library/CustomPropHook.h"
+#include "core/HalfWorld/Planning/LayoutPlanner.h"
+#include "core/SideView/AvatarSource.h"
+#include "core/SideView/WorldSource.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
+#include "platform/image/Image.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/stage/Scene.h"
+
+#include <utility>
+
+namespace dioravel {
+
+namespace {
+
+constexpr std::string_view autoSortKey = "havrelle.autoSort";
+constexpr std::string_view manualErrandsKey = "havrelle.manualErrands";
+
+void sayNotAvailable(std::string_view flag, std::string_view part)
+{
+    Log::line(std::string(flag) + " is not available yet: this build has no " + std::string(part) + ".");
+}
+
+// The key every hosted-model client uses: the program's own key sources, else the default look-up;
+// none at all while HAVRELLE_OFFLINE is set.
+std::optional<std::string> serviceKey()
+{
+    if (std::optional<std::string> key = VoiceMood::providedKey())
+        return key;
+    return CustomProps::defaultKey();
+}
+
+std::optional<std::filesystem::path> asPath(const std::optional<std::string>& folder)
+{
+    return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
+}
+
+}
+
+AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
+    DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld,
+    SceneRule::LakeMaker lake, SceneRule::PaintedMaker kestrowMap)
+    : m_display(display)
+    , m_queue(queue)
+    , m_defaults(defaults)
+    , m_options(std::move(options))
+    , m_services(std::move(services))
+    , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld), m_options.flags.startWorldFolder.has_value(),
+          std::move(lake), std::move(kestrowMap))
+    , m_self(std::make_shared<AppDelegate*>(this))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_display.onScreensChanged({});
+    m_voiceTest.cancel();
+    m_snapshot.cancel();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const RunFlags& flags = m_options.flags;
+    CustomProps::setApiKey(serviceKey);
+    LayoutPlanner::setApiKey(serviceKey);
+    CustomPropHook::installDefault();
+    m_world = WorldSource::load(asPath(flags.startWorldFolder));
+    m_avatarSet = AvatarSource::load(asPath(flags.startAvatarFolder));
+    buildWindows();
+    startWallpaperSync();
+    setUpErrandsWhenWanted();
+    makeStudioHost();
+    // After the studio host, whose world switch shows the lake.
+    if (flags.fishMode)
+        goFishing();
+    if (m_services.connectVoice)
+        m_services.connectVoice(*this);
+    if (m_options.voiceTest)
+        scheduleVoiceTest(*m_options.voiceTest);
+    m_display.onScreensChanged([this] { screensChanged(); });
+    // A snapshot run ends by itself once the picture is written.
+    Log::line(std::string("Dioravel running") + (flags.debugMode ? " (debug)" : "") + (m_options.snapshot ? "." : ". Ctrl+C to stop."));
+    if (m_options.snapshot)
+        snapshot(*m_options.snapshot);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_services.stopWallpaperSync)
+        m_services.stopWallpaperSync();
+}
+
+void AppDelegate::interrupt()
+{
+    finish(0);
+}
+
+void AppDelegate::goFishing()
+{
+    if (m_services.showWorld)
+        m_services.showWorld(WallpaperWorld::lake());
+    if (m_services.goFishing)
+        m_services.goFishing(*this);
+    else
+        sayNotAvailable("Fishing", "fishing");
+}
+
+// The process ends as soon as the queue returns: no frame is drawn after this, so the screens
+// keep showing what a snapshot wrote.
+void AppDelegate::finish(int status)
+{
+    if (m_exitStatus)
+        return; // a second interrupt while finishing changes nothing
+    for (auto& window : m_windows)
+        window->skView().setPaused(true);
+    applicationWillTerminate();
+    m_exitStatus = status;
+    m_queue.quit();
+}
+
+void AppDelegate::buildWindows()
+{
+    for (auto& window : m_windows)
+        window->close();
+    std::vector<std::unique_ptr<WallpaperWindow>> windows;
+    for (const Screen& screen : m_display.screens()) {
+        auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule,
+            m_services.writeAllSnapshots, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
+        window->window().onOcclusionChanged([this, shown = window.get()] { occlusionChanged(*shown); });
+        windows.push_back(std::move(window));
+    }
+    m_windows = std::move(windows);
+    if (m_services.showDesktop)
+        m_services.showDesktop(*this);
+    if (m_services.rewireHelpers)
+        m_services.rewireHelpers(*this);
+}
+
+void AppDelegate::reloadScenes(bool dropFolderWorld)
+{
+    if (dropFolderWorld)
+        m_world = WorldSource::placeholders();
+    m_sceneRule.followChosenWorld();
+    for (auto& window : m_windows)
+        window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode);
+    if (m_services.rewireHelpers)
+        m_services.rewireHelpers(*this);
+}
+
+std::vector<std::shared_ptr<Scene>> AppDelegate::scenes() const
+{
+    std::vector<std::shared_ptr<Scene>> scenes;
+    for (const auto& window : m_windows) {
+        if (window->scene())
+            scenes.push_back(window->scene());
+    }
+    return scenes;
+}
+
+void AppDelegate::screensChanged()
+{
+    buildWindows();
+    if (m_services.writeAllSnapshots)
+        m_services.writeAllSnapshots("screens changed");
+}
+
+void AppDelegate::occlusionChanged(WallpaperWindow& window)
+{
+    window.updatePause();
+}
+
+void AppDelegate::startWallpaperSync()
+{
+    const RunFlags& flags = m_options.flags;
+    if (!m_services.startWallpaperSync) {
+        if (flags.syncWallpaperMode)
+            sayNotAvailable("--sync-wallpaper", "wallpaper sync");
+        return;
+    }
+    m_services.startWallpaperSync(flags.syncWallpaperMode, flags.debugMode,
+        [self = std::weak_ptr<AppDelegate*>(m_self)] {
+            std::vector<WallpaperWindow*> windows;
+            if (auto delegate = self.lock()) {
+                for (auto& window : (*delegate)->m_windows)
+                    windows.push_back(window.get());
+            }
+            return windows;
+        });
+}
+
+void AppDelegate::setUpErrandsWhenWanted()
+{
+    const RunFlags& flags = m_options.flags;
+    bool autoSortOn = !flags.autoSortOffThisRun && m_defaults.boolean(autoSortKey);
+    if (!flags.errandsMode && !autoSortOn && !m_defaults.boolean(manualErrandsKey))
+        return;
+    if (m_services.setUpErrands)
+        m_services.setUpErrands(*this);
+    else if (flags.errandsMode)
+        sayNotAvailable("--errands", "desktop errands");
+}
+
+void AppDelegate::makeStudioHost()
+{
+    bool studioMode = m_options.flags.studioMode;
+    if (m_services.makeStudioHost)
+        m_services.makeStudioHost(*this, studioMode);
+    else if (studioMode)
+        sayNotAvailable("--studio", "studio");
+}
+
+void AppDelegate::scheduleVoiceTest(std::string text)
+{
+    m_voiceTest = m_queue.after(voiceTestDelay, [this, text = std::move(text)] {
+        if (!m_services.analyzeVoice) {
+            sayNotAvailable("--voice-test", "voice mood");
+            return;
+        }
+        m_voiceJudging = true;
+        m_services.analyzeVoice(text, [self = std::weak_ptr<AppDelegate*>(m_self)] {
+            auto delegate = self.lock();
+            if (!delegate)
+                return;
+            AppDelegate& me = **delegate;
+            me.m_voiceJudging = false;
+            if (auto waiting = std::exchange(me.m_snapshotWaiting, std::nullopt))
+                me.takeSnapshot(*waiting);
+        });
+    });
+}
+
+void AppDelegate::snapshot(std::filesystem::path path)
+{
+    m_snapshot = m_queue.after(snapshotDelay, [this, path = std::move(path)] {
+        if (m_voiceJudging)
+            m_snapshotWaiting = path;
+        else
+            takeSnapshot(path);
+    });
+}
+
+void AppDelegate::takeSnapshot(const std::filesystem::path& path)
+{
+    if (auto written = writeSnapshot(path); !written) {
+        Log::line("snapshot failed: " + written.error().message);
+        finish(1);
+        return;
+    }
+    Log::line("wrote " + path.string());
+    finish(0);
+}
+
+Result<void> AppDelegate::writeSnapshot(const std::filesystem::path& path)
+{
+    if (m_windows.empty())
+        return Error { "no window" };
+    WallpaperWindow& first = *m_windows.front();
+    std::optional<RenderFilter> filter;
+    const SnapshotFilter& filters = m_options.snapshotFilter;
+    if (first.scene() && !filters.isEmpty()) {
+        first.scene()->backgroundColor = Color::clear();
+        SnapshotFilter::Selection selection = filters.select(*first.scene());
+        for (const auto& [kind, count] : selection.leftOut)
+            Log::line("hidden: " + std::to_string(count) + " x " + kind);
+        filter = std::move(selection.filter);
+    }
+    Result<Image> image = first.skView().render(filter);
+    if (!image)
+        return image.error();
+    return ImageIO::writePng(path, *image);
+}
+
+}

@@ -1,0 +1,214 @@
+#include "core/App/Run/DesktopErrands.h"
+
+#include "core/App/Run/AppDelegate.h"
+#include "core/App/Run/WallpaperWindow.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "core/Errands/ErrandDrag.h"
+#include "core/Errands/ErrandOverlays.h"
+#include "core/Lake/FishingOverlays.h"
+#include "core/Lake/LakeScene.h"
+#include "core/World/ErrandScene.h"
+#include "platform/base/Log.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/IconArt.h"
+#include "platform/desktop/Thumbnails.h"
+#include "platform/display/Display.h"
+#include "platform/display/View.h"
+
+#include <cmath>
+
+namespace dioravel {
+
+namespace {
+
+void errandLog(std::string_view message)
+{
+    Log::tagged("havrelle", message);
+}
+
+Image fileIcon(const std::filesystem::path& file)
+{
+    std::error_code error;
+    bool folder = std::filesystem::is_directory(file, error);
+    std::string name = file.filename().string();
+    return IconArt::draw({ name, iconKindOf(name, folder), nullptr, false }, 1);
+}
+
+// The window's last frame under a screen rectangle (global points, y up), at its own pixels.
+std::function<TexturePtr(const Rect&)> framesOf(View& view, const Screen& screen)
+{
+    return [&view, screen](const Rect& rect) -> TexturePtr {
+        const double b = screen.backingScaleFactor;
+        PixelBox box { int(std::floor((rect.minX() - screen.frame.minX()) * b)),
+            int(std::floor((screen.frame.maxY() - rect.maxY()) * b)), int(std::ceil((rect.maxX() - screen.frame.minX()) * b)),
+            int(std::ceil((screen.frame.maxY() - rect.minY()) * b)) };
+        PixelBox inside = box.intersected({ 0, 0, view.pixelWidth(), view.pixelHeight() });
+        // Only a rectangle wholly on the screen: a part would be stretched over the whole.
+        if (inside.left != box.left || inside.top != box.top || inside.right != box.right || inside.bottom != box.bottom)
+            return nullptr;
+        auto pixels = view.lastScenePixels(box);
+        return pixels ? Texture::make(std::move(*pixels)) : nullptr;
+    };
+}
+
+}
+
+DesktopErrands::DesktopErrands(MainQueue& queue, Display& display, Desktop& desktop, Thumbnails& thumbnails,
+    DesktopSortSettings& settings)
+    : m_queue(queue)
+    , m_display(display)
+    , m_desktop(desktop)
+    , m_thumbnails(thumbnails)
+    , m_settings(settings)
+{
+}
+
+DesktopErrands::~DesktopErrands() = default;
+
+void DesktopErrands::setUp(AppDelegate& delegate)
+{
+    if (m_runner)
+        return;
+    ErrandServices services;
+    services.screens = [this] { return m_display.screens(); };
+    services.thumbnail = [this](const std::filesystem::path& file, double scale,
+                             std::function<void(std::optional<Image>)> answer) {
+        std::error_code error;
+        auto modified = std::filesystem::last_write_time(file, error);
+        const Image* picture = error ? nullptr : m_thumbnails.get(file, modified, IconArt::iconPixels(scale));
+        answer(picture ? std::optional(*picture) : std::nullopt);
+    };
+    services.fileIcon = fileIcon;
+    if (SyntheticPointer* pointer = m_display.syntheticPointer()) {
+        services.drag = [pointer](ErrandRunner& runner, const std::string& name, Point from, Point to) {
+            return ErrandDrag::quickDrag(runner, *pointer, name, from, to);
+        };
+    }
+    m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(services));
+    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog);
+    m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, errandLog);
+    // While the lake is shown the fisher takes the manual requests.
+    m_input->onErrand = [this](const DesktopItem& item, Point spot) {
+        if (!m_settings.manualErrands()) {
+            errandLog("errand: manual errands are off");
+            return;
+        }
+        if (m_fisher->hasScenes())
+            m_fisher->moveErrand(item, spot);
+        else
+            m_runner->start(item, spot);
+    };
+    m_input->onErrandInto = [this](const DesktopItem& item, const DesktopItem& folder) {
+        if (!m_settings.manualErrands()) {
+            errandLog("errand: manual errands are off");
+            return;
+        }
+        if (m_fisher->hasScenes())
+            m_fisher->fishInto(item, folder);
+        else
+            m_runner->carryInto(item, folder);
+    };
+    m_input->isPaused = [this] { return m_runner->holdingMouse; };
+    rewire(delegate);
+    Log::line("Folder errands on (2.5D worlds): click an item on the Desktop, then double-click an empty spot to "
+              "move it there, or a folder to put it inside.");
+    m_watcher = std::make_unique<DesktopSortWatcher>(m_queue, m_settings);
+    m_watcher->errands = m_runner;
+    m_watcher->fisher = m_fisher;
+    m_watcher->start(DesktopSortWatcher::interval);
+    Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
+                                    : "Auto sort off.");
+}
+
+bool DesktopErrands::press(const Click& click) { return m_input && m_input->press(click); }
+
+void DesktopErrands::rewire(AppDelegate& delegate)
+{
+    if (!m_runner)
+        return;
+    // The windows the scenes were wired to are gone: their frames can no longer be read, also not
+    // by an errand under way. It keeps its layers until it ends.
+    unwire();
+    m_runner->whenFree([this, &delegate] { m_fisher->whenFree([this, &delegate] { wire(delegate); }); });
+}
+
+void DesktopErrands::goFishing()
+{
+    if (!m_fisher)
+        return;
+    m_fishing = m_queue.after(0.5, [this] { m_fisher->fishDesktop(false); });
+}
+
+void DesktopErrands::unwire()
+{
+    for (auto& scene : m_framed) {
+        if (auto alive = scene.lock())
+            alive->lastFrame = nullptr;
+    }
+    m_framed.clear();
+    for (auto& lake : m_framedLakes) {
+        if (auto alive = lake.lock())
+            alive->lastFrame = nullptr;
+    }
+    m_framedLakes.clear();
+}
+
+void DesktopErrands::wire(AppDelegate& delegate)
+{
+    if (m_runner->overlays)
+        m_runner->overlays->hide();
+    if (m_fisher->overlays)
+        m_fisher->overlays->hide();
+    // The views of windows that were rebuilt are gone with them; those of kept ones still hold layers.
+    for (auto [view, layer] : std::exchange(m_attached, {})) {
+        for (const auto& window : delegate.windows()) {
+            if (&window->skView() == view)
+                view->removeLayer(layer);
+        }
+    }
+    unwire();
+
+    std::vector<ErrandOverlays::ScreenScale> screens;
+    std::vector<Screen> fishingScreens;
+    ErrandRunner::Scenes scenes;
+    std::vector<std::shared_ptr<LakeScene>> lakes;
+    for (const auto& window : delegate.windows()) {
+        auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene());
+        screens.push_back({ window->targetScreen(), scene ? scene->artScale() : 1 });
+        fishingScreens.push_back(window->targetScreen());
+        if (scene) {
+            scene->lastFrame = framesOf(window->skView(), window->targetScreen());
+            m_framed.push_back(scene);
+            scenes.push_back(scene);
+        }
+        if (auto lake = std::dynamic_pointer_cast<LakeScene>(window->scene())) {
+            lake->lastFrame = framesOf(window->skView(), window->targetScreen());
+            m_framedLakes.push_back(lake);
+            lakes.push_back(lake);
+        }
+    }
+    const AvatarSet& avatar = delegate.avatarSet() ? *delegate.avatarSet() : AvatarSet {};
+    m_runner->overlays = std::make_shared<ErrandOverlays>(screens, avatar);
+    m_fisher->overlays = std::make_shared<FishingOverlays>(fishingScreens,
+        FishingOverlays::Services { [this] { return m_queue.now(); }, fileIcon, nullptr });
+    m_fisher->scenes = std::move(lakes);
+    for (std::size_t i = 0; i < delegate.windows().size(); ++i) {
+        View& view = delegate.windows()[i]->skView();
+        for (ViewLayer* layer : { static_cast<ViewLayer*>(m_runner->overlays->overlays()[i].get()),
+                 static_cast<ViewLayer*>(m_fisher->overlays->overlays()[i].get()) }) {
+            view.addLayer(layer);
+            m_attached.emplace_back(&view, layer);
+        }
+    }
+    m_runner->scenes = scenes;
+    m_runner->sceneSource = [&delegate] {
+        ErrandRunner::Scenes current;
+        for (const auto& window : delegate.windows()) {
+            if (auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene()))
+                current.push_back(scene);
+        }
+        return current;
+    };
+}
+
+}

@@ -1,0 +1,109 @@
+#include "core/App/Run/OwnDesktop.h"
+
+#include "core/App/Run/AppDelegate.h"
+#include "core/App/Settings/AppPaths.h"
+#include "core/App/Run/DelegateServices.h"
+#include "core/App/Run/WallpaperWindow.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "platform/base/Log.h"
+#include "platform/desktop/IconArt.h"
+#include "platform/desktop/ItemOpener.h"
+#include "platform/display/Display.h"
+#include "platform/runloop/MainQueue.h"
+
+namespace dioravel {
+
+OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings)
+    : m_display(display)
+    , m_queue(queue)
+    , m_settings(settings)
+{
+    Desktop::Services services;
+    services.screens = [&display] { return display.screens(); };
+    services.overWindow = [&display](Point point) { return display.isOverWindow(point); };
+    services.active = [&display] { return display.desktopActive(); };
+    services.picture = [this](const DesktopIcon& icon, bool selected) -> std::optional<IconPixels> {
+        std::vector<Screen> screens = m_display.screens();
+        double scale = screens.empty() ? 1 : screens.front().backingScaleFactor;
+        const Image* thumbnail = icon.kind == IconKind::image
+            ? m_thumbnails->get(m_desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(scale)) : nullptr;
+        return IconPixels { IconArt::draw({ icon.name, icon.kind, thumbnail, selected }, scale), IconArt::rect(icon.centre) };
+    };
+    DesktopFolder folder = DesktopFolder::locate();
+    Log::topic("desktop", "showing " + folder.path().string());
+    m_desktop = std::make_unique<Desktop>(folder, std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()),
+        std::move(services));
+    m_thumbnails = std::make_unique<Thumbnails>(pool, [this](const std::string& name) { m_desktop->touch(name); });
+    m_watch = std::make_unique<FolderWatch>(m_queue, m_desktop->folder(), [this] { m_desktop->reload(); });
+    // --organize and --return-folders keep the icons' places from other processes.
+    m_positionsWatch = std::make_unique<FolderWatch>(m_queue, m_desktop->positions().file().parent_path(),
+        [this] { m_desktop->reloadPositions(); });
+    // A double-click that carries an item into a folder does not open the folder.
+    m_input = std::make_unique<DesktopInput>(*m_desktop, [this](const std::filesystem::path& item) {
+        if (!m_takenByErrand)
+            ItemOpener::open(item);
+    });
+    m_display.onClick([this](const Click& click) {
+        m_takenByErrand = m_errands->press(click);
+        m_input->press(click);
+    });
+    m_display.onDrag([this](const PointerDrag& drag) { m_input->drag(drag); });
+    m_errands = std::make_unique<DesktopErrands>(m_queue, m_display, *m_desktop, *m_thumbnails, m_settings);
+}
+
+OwnDesktop::~OwnDesktop()
+{
+    m_display.onClick({});
+    m_display.onDrag({});
+    if (m_settingsObserver)
+        m_settings.stopObserving(m_settingsObserver);
+}
+
+void OwnDesktop::show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows)
+{
+    // The windows the old layers were on are gone already.
+    m_layers.clear();
+    m_desktop->reload();
+    for (const auto& window : windows) {
+        auto layer = std::make_unique<DesktopLayer>(*m_desktop, *m_thumbnails, window->targetScreen());
+        window->skView().addLayer(layer.get());
+        m_layers.push_back(std::move(layer));
+    }
+}
+
+void OwnDesktop::setUpErrands(AppDelegate& delegate) { m_errands->setUp(delegate); }
+
+CourseOrganizer& OwnDesktop::organizer()
+{
+    if (!m_organizer) {
+        // Glides show their in-between steps without writing each to the positions file.
+        m_courseDesktop = std::make_unique<CourseDesktop>(*m_desktop, [this] { return m_display.screens(); },
+            [this](const std::string& name, Point centre) { m_desktop->showAt(name, centre); });
+        m_organizer = std::make_unique<CourseOrganizer>(m_queue, *m_courseDesktop, KestrowMap::shared(), AppPaths::havrelleSupport());
+    }
+    return *m_organizer;
+}
+
+void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
+{
+    services.showDesktop = [&desktop](AppDelegate& delegate) {
+        desktop.m_delegate = &delegate;
+        desktop.show(delegate.windows());
+    };
+    services.setUpErrands = [&desktop](AppDelegate& delegate) { desktop.setUpErrands(delegate); };
+    // A switch turned on later sets the errands up then.
+    desktop.m_settingsObserver = desktop.m_settings.observe([&desktop] {
+        desktop.m_queue.post([&desktop] {
+            if (desktop.m_delegate && (desktop.m_settings.autoSort() || desktop.m_settings.manualErrands()))
+                desktop.setUpErrands(*desktop.m_delegate);
+        });
+    });
+    services.rewireHelpers = [&desktop](AppDelegate& delegate) { desktop.m_errands->rewire(delegate); };
+    services.goFishing = [&desktop](AppDelegate& delegate) {
+        desktop.setUpErrands(delegate);
+        desktop.m_errands->goFishing();
+    };
+}
+
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/App/Run/DesktopErrands.h"
+#include "core/Campus/CourseDesktop.h"
+#include "core/Campus/CourseOrganizer.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopLayer.h"
+#include "platform/desktop/FolderWatch.h"
+#include "platform/desktop/Thumbnails.h"
+
+#include <memory>
+#include <vector>
+
+namespace dioravel {
+
+class AppDelegate;
+struct DelegateServices;
+class DesktopSortSettings;
+class Display;
+class MainQueue;
+class WallpaperWindow;
+class WorkerPool;
+
+// The Desktop on the wallpaper: the Desktop folder's icons over every window, their presses,
+// drags and double-clicks, the folder and the icons' positions file watched for changes, and the
+// auto-sort once errands are wanted. Main thread only.
+class OwnDesktop {
+public:
+    // Everything given must outlive the object.
+    OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings);
+    ~OwnDesktop();
+    OwnDesktop(const OwnDesktop&) = delete;
+    OwnDesktop& operator=(const OwnDesktop&) = delete;
+
+    // Puts the icons on these windows, after every rebuild of the windows.
+    void show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows);
+    // Starts the errands and the auto-sort watcher, once.
+    void setUpErrands(AppDelegate& delegate);
+
+    // The delegate's hooks for the Desktop, on an object that lives as long as the delegate.
+    static void install(DelegateServices& services, OwnDesktop& desktop);
+
+    Desktop& desktop() { return *m_desktop; }
+    // The course organizer over these icons, made on first use (it reads the campus map then).
+    CourseOrganizer& organizer();
+
+private:
+    Display& m_display;
+    MainQueue& m_queue;
+    DesktopSortSettings& m_settings;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<Thumbnails> m_thumbnails;
+    std::unique_ptr<FolderWatch> m_watch;
+    std::unique_ptr<FolderWatch> m_positionsWatch;
+    std::unique_ptr<DesktopInput> m_input;
+    std::vector<std::unique_ptr<DesktopLayer>> m_layers;
+    std::unique_ptr<DesktopErrands> m_errands;
+    std::unique_ptr<CourseDesktop> m_courseDesktop;
+    std::unique_ptr<CourseOrganizer> m_organizer;
+    // The delegate whose windows show the Desktop, once it has shown them.
+    AppDelegate* m_delegate = nullptr;
+    // The last press went to an errand.
+    bool m_takenByErrand = false;
+    std::uint64_t m_settingsObserver = 0;
+};
+
+}

@@ -1,0 +1,31 @@
+#include "core/App/Run/VoiceWiring.h"
+
+#include "core/App/Run/AppDelegate.h"
+#include "core/App/Run/DelegateServices.h"
+#include "core/App/Run/MoodWeather.h"
+#include "core/App/Run/PrivacyGuard.h"
+#include "core/Voice/VoiceMoodController.h"
+
+#include <unistd.h>
+
+namespace dioravel::VoiceWiring {
+
+void install(DelegateServices& services, VoiceMoodController& voice)
+{
+    services.connectVoice = [&voice](AppDelegate& delegate) {
+        voice.setPush([handle = delegate.handle()](ChatMood mood, double score) {
+            auto alive = handle.lock();
+            MoodWeather::apply(mood, score, alive ? (*alive)->scenes() : std::vector<std::shared_ptr<Scene>>());
+        });
+    };
+    services.analyzeVoice = [&voice](const std::string& text, std::function<void()> judged) { voice.analyze(text, std::move(judged)); };
+}
+
+bool canRequest()
+{
+    // The usage texts are built into the program itself, which is its own bundle here.
+    return PrivacyGuard::canRequest({ "NSMicrophoneUsageDescription", "NSSpeechRecognitionUsageDescription" }, Responsibility::lookUp(),
+        getpid(), true);
+}
+
+}

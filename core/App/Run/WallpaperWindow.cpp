@@ -1,0 +1,91 @@
+#include "core/App/Run/WallpaperWindow.h"
+
+#include "core/App/Settings/AppLog.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "platform/display/Display.h"
+#include "platform/runloop/MainQueue.h"
+
+#include <string>
+
+namespace dioravel {
+
+WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
+    const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+    : m_queue(queue)
+    , m_rule(rule)
+    , m_snapshotPass(std::move(snapshotPass))
+    , m_window(display.makeWindow(screen))
+    , m_debug(debug)
+{
+    skView().setPreferredFramesPerSecond(View::maxFramesPerSecond);
+    present(world, avatarSet);
+    m_window->orderFront();
+    AppLog::debug("wallpaper window " + std::to_string(m_window->number()) + " on " + screen.name);
+}
+
+WallpaperWindow::~WallpaperWindow()
+{
+    releaseScene();
+    m_pauseCheck.cancel();
+    m_snapshotPassTimer.cancel();
+}
+
+void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+{
+    m_debug = debug;
+    present(world, avatarSet);
+    if (m_snapshotPass)
+        m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
+}
+
+void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarSet)
+{
+    WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
+    releaseScene();
+    m_scene = made.scene;
+    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
+        halfWorld->updatePause = [this] { updatePause(); };
+        halfWorld->currentScreen = [this] {
+            const Screen& screen = targetScreen();
+            return std::optional(ScreenGeometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor });
+        };
+    }
+    skView().presentScene(std::move(made.scene), made.zoom);
+    skView().setPaused(userPaused);
+    m_pauseCheck.cancel();
+    m_pauseCheck = m_queue.after(pauseCheckDelay, [this] { updatePause(); });
+}
+
+// A scene may outlive its window (an errand runner may hold it): it no longer reaches back.
+void WallpaperWindow::releaseScene()
+{
+    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
+        halfWorld->updatePause = nullptr;
+        halfWorld->currentScreen = nullptr;
+    }
+    m_scene.reset();
+}
+
+void WallpaperWindow::updatePause()
+{
+    // A top-down scene that runs an errand walks its avatar in the view: it never pauses.
+    if (auto walker = std::dynamic_pointer_cast<ErrandWalker>(m_scene); walker && walker->errandActive()) {
+        skView().setPaused(false);
+        return;
+    }
+    bool paused = !(m_window->isVisible() || m_debug) || userPaused;
+    skView().setPaused(paused);
+}
+
+void WallpaperWindow::close()
+{
+    m_window->onOcclusionChanged({});
+    m_pauseCheck.cancel();
+    m_snapshotPassTimer.cancel();
+    skView().setPaused(true);
+    skView().presentScene(nullptr);
+    releaseScene();
+    m_window->orderOut();
+}
+
+}

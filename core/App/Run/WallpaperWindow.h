@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/App/Scenes/SceneRule.h"
+#include "platform/display/Window.h"
+#include "platform/runloop/SourceHandle.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace dioravel {
+
+class Display;
+class MainQueue;
+
+// The wallpaper of one screen: a desktop-level window with one view drawing one scene at 30
+// frames a second, paused while the window cannot be seen (unless in debug mode) or while the
+// user paused the wallpaper.
+class WallpaperWindow {
+public:
+    // After creation and after a reload the pause follows userPaused alone until this much later.
+    static constexpr double pauseCheckDelay = 0.3;
+    // A reload asks the wallpaper sync to write every screen anew this much later.
+    static constexpr double snapshotPassDelay = 0.5;
+
+    // The wallpaper sync's pass over every screen, given its reason; empty without a sync.
+    using SnapshotPass = std::function<void(std::string_view reason)>;
+
+    // The Pause state of every window.
+    static inline bool userPaused = false;
+
+    // Makes the window, its view and its first scene by `rule`, and shows it. `rule` and `queue`
+    // must outlive the window.
+    WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
+        const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+    ~WallpaperWindow();
+    WallpaperWindow(const WallpaperWindow&) = delete;
+    WallpaperWindow& operator=(const WallpaperWindow&) = delete;
+
+    View& skView() { return m_window->view(); }
+    const View& skView() const { return m_window->view(); }
+    const std::shared_ptr<Scene>& scene() const { return m_scene; }
+    const Screen& targetScreen() const { return m_window->screen(); }
+    Window& window() { return *m_window; }
+
+    // Replaces the scene by the rule's new choice, for the same screen and view, and has the
+    // sync write the new scene a moment later.
+    void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+    // paused = not (visible or debug) or userPaused.
+    void updatePause();
+    // Stops the view, lets go of the scene and hides the window, before it is dropped.
+    void close();
+
+private:
+    void present(const WorldPlanes& world, const AvatarSet& avatarSet);
+    void releaseScene();
+
+    MainQueue& m_queue;
+    SceneRule& m_rule;
+    SnapshotPass m_snapshotPass;
+    std::unique_ptr<Window> m_window;
+    std::shared_ptr<Scene> m_scene;
+    bool m_debug;
+    SourceHandle m_pauseCheck;
+    SourceHandle m_snapshotPassTimer;
+};
+
+}

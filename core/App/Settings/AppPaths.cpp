@@ -1,0 +1,112 @@
+#include "core/App/Settings/AppPaths.h"
+
+#include "platform/files/Files.h"
+#include "platform/process/ExecutablePath.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace dioravel::AppPaths {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file-system failure here is ignored: a partly prepared folder still lets the run go on.
+void linkEntries(const fs::path& from, const fs::path& into)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(from, error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (!name.empty() && name.front() != '.')
+            link(into / name, entry->path());
+    }
+}
+
+void setIfUnset(const char* name, const fs::path& value)
+{
+    if (!std::getenv(name))
+        setenv(name, value.c_str(), 1);
+}
+
+}
+
+std::optional<fs::path> resourcesFor(const fs::path& executable)
+{
+    std::error_code error;
+    fs::path resolved = fs::canonical(executable, error);
+    if (error || resolved.parent_path().filename() != "bin")
+        return std::nullopt;
+    fs::path candidate = resolved.parent_path().parent_path() / "share" / "dioravel";
+    if (!fs::exists(candidate / "library" / "index.json", error) || !fs::exists(candidate / "worlds", error))
+        return std::nullopt;
+    return candidate;
+}
+
+void link(const fs::path& at, const fs::path& to)
+{
+    std::error_code error;
+    fs::path destination = fs::read_symlink(at, error);
+    if (!error) {
+        if (destination == to)
+            return;
+        fs::remove(at, error);
+    } else if (fs::exists(fs::symlink_status(at, error))) {
+        return;
+    }
+    fs::create_symlink(to, at, error);
+}
+
+fs::path prepare(const fs::path& resources, const fs::path& support)
+{
+    std::error_code error;
+    for (const char* folder : { "worlds", "avatars", "worlds2d", "props-cache" })
+        fs::create_directories(support / folder, error);
+    link(support / "library", resources / "library");
+    for (const char* folder : { "worlds", "avatars" })
+        linkEntries(resources / folder, support / folder);
+    return support;
+}
+
+void enter(const fs::path& root, const fs::path& resources)
+{
+    std::error_code error;
+    fs::current_path(root, error);
+    setIfUnset("HAVRELLE_WORLDS2D", root / "worlds2d");
+    setIfUnset("HAVRELLE_PROPS_CACHE", root / "props-cache");
+    setIfUnset("HAVRELLE_LIBRARY", resources / "library");
+}
+
+const std::optional<fs::path>& bundledResources()
+{
+    static const std::optional<fs::path> resources = resourcesFor(ExecutablePath::own(std::string()));
+    return resources;
+}
+
+const fs::path& support()
+{
+    static const fs::path folder = Files::dataHome() / "Dioravel";
+    return folder;
+}
+
+fs::path havrelleSupport() { return Files::dataHome() / "Havrelle"; }
+
+const std::optional<fs::path>& shippedRoot()
+{
+    static const std::optional<fs::path> root = [] {
+        if (!bundledResources())
+            return std::optional<fs::path>();
+        return std::optional<fs::path>(prepare(*bundledResources(), support()));
+    }();
+    return root;
+}
+
+bool isShippedApp() { return bundledResources().has_value(); }
+
+void bootstrap()
+{
+    if (shippedRoot())
+        enter(*shippedRoot(), *bundledResources());
+}
+
+}

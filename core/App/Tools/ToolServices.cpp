@@ -1,0 +1,70 @@
+#include "core/App/Tools/ToolServices.h"
+
+#include "core/App/Tools/CourseModes.h"
+#include "core/App/Tools/ErrandProbe.h"
+#include "core/App/Tools/Export.h"
+#include "core/App/Tools/OtherWallpapers.h"
+#include "core/App/Run/PrivacyGuard.h"
+#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/Sound/OfflineRender.h"
+#include "platform/base/Log.h"
+#include "platform/display/Display.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/RandomSource.h"
+
+#include <csignal>
+#include <string_view>
+#include <utility>
+
+namespace dioravel {
+
+ToolServices ToolServices::system(const Arguments& arguments)
+{
+    ToolServices services;
+    services.becomeResponsible = [arguments] {
+        return PrivacyGuard::becomeResponsible(Responsibility::lookUp(), arguments.ownExecutable(), arguments);
+    };
+    std::string program = arguments.size() ? arguments[0] : std::string();
+    services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
+    services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
+    services.returnFolders = CourseModes::returnFolders;
+    services.organize = [program](const std::optional<std::filesystem::path>& image) { return CourseModes::organize(image, program); };
+    services.errandProbe = [arguments](const std::optional<std::string>& avatarFolder) {
+        std::unique_ptr<Display> display = Display::open(MainQueue::shared());
+        std::vector<Screen> screens = display ? display->screens() : std::vector<Screen> {};
+        std::optional<std::filesystem::path> folder;
+        if (avatarFolder)
+            folder = *avatarFolder;
+        ErrandProbe::run(folder, arguments.flagValue("--errand-probe"),
+            screens.empty() ? std::nullopt : std::optional(screens.front()), [](std::string_view line) { Log::line(line); });
+    };
+    services.exportArt = Export::run;
+    services.exportRender = Export::renderWallpaper;
+    services.madeWorldIds = [] {
+        std::vector<std::string> ids;
+        for (const Theme& theme : Theme::allCases()) {
+            if (theme.spec.layout == WorldSpec::Layout::generated)
+                ids.push_back(theme.id());
+        }
+        return ids;
+    };
+    services.worldLibraryFolder = [] { return WorldLibrary::folder(); };
+    services.drawPreview = [](const std::string& id) {
+        if (std::optional<Theme> theme = Theme::fromRawValue(id))
+            ThemePreviews::shared().preview(*theme);
+    };
+    services.renderSoundtrack = [](const SoundtrackRequest& request) -> Result<double> {
+        std::optional<ChatMood> named = ChatMoods::fromName(request.mood);
+        if (!named)
+            return Error { "no mood named " + request.mood };
+        // The weather sound of the built-in village's weather.
+        OfflineRender render { *named, request.intensity, request.seconds, request.thunderEvery,
+            Theme::village().spec.snow, request.output };
+        return render.run(RandomSource::shared());
+    };
+    return services;
+}
+
+}

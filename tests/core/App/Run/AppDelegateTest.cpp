@@ -1,0 +1,296 @@
+#include "core/App/Scenes/HalfWorldScenes.h"
+#include "core/App/Settings/WallpaperWorld.h"
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "tests/core/App/Run/WallpaperFixture.h"
+
+#include "platform/base/Log.h"
+#include "platform/image/Image.h"
+
+#include <string>
+
+namespace dioravel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string standInLine = "The Village world is not available yet; showing the side-view placeholder world.";
+const std::string banner = "Dioravel running. Ctrl+C to stop.";
+
+using AppDelegateLaunch = WallpaperTest;
+
+TEST_F(AppDelegateLaunch, OneWindowPerScreenWithThePlaceholdersAndTheBanner)
+{
+    AppDelegate& app = launch();
+    auto screens = display.screens();
+    ASSERT_EQ(app.windows().size(), screens.size());
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const WallpaperWindow& window = *app.windows()[i];
+        EXPECT_EQ(window.targetScreen(), screens[i]);
+        EXPECT_EQ(window.skView().scene(), window.scene());
+        EXPECT_NE(window.scene(), nullptr);
+        EXPECT_FALSE(window.skView().isPaused());
+        EXPECT_EQ(window.skView().preferredFramesPerSecond(), 30);
+    }
+    EXPECT_FALSE(app.world()->generated);
+    EXPECT_FALSE(app.avatarSet()->frames(AvatarAnim::walk).empty());
+    // The stand-in is told once, not once per screen.
+    EXPECT_EQ(log.lines, (Lines { standInLine, banner }));
+    EXPECT_FALSE(app.exitStatus());
+}
+
+TEST_F(AppDelegateLaunch, ThePartsNotThereYetAreNamedWhenAskedFor)
+{
+    struct Case {
+        const char* name;
+        void (*set)(RunFlags&);
+        std::string line;
+    } cases[] = {
+        { "sync", [](RunFlags& f) { f.syncWallpaperMode = true; },
+            "--sync-wallpaper is not available yet: this build has no wallpaper sync." },
+        { "errands", [](RunFlags& f) { f.errandsMode = true; },
+            "--errands is not available yet: this build has no desktop errands." },
+        { "studio", [](RunFlags& f) { f.studioMode = true; }, "--studio is not available yet: this build has no studio." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        options = {};
+        c.set(options.flags);
+        launch();
+        EXPECT_EQ(log.lines, (Lines { standInLine, c.line, banner }));
+    }
+}
+
+TEST_F(AppDelegateLaunch, DebugModeNamesEachWindowAndMarksTheBanner)
+{
+    options.flags.debugMode = true;
+    Log::setDebug(true);
+    launch();
+    EXPECT_EQ(log.lines, (Lines { standInLine, "[havrelle] wallpaper window 1 on headless-0",
+                             "[havrelle] wallpaper window 2 on headless-1",
+                             "Dioravel running (debug). Ctrl+C to stop." }));
+}
+
+TEST_F(AppDelegateLaunch, TheStandInNamesTheChosenWorld)
+{
+    defaults.setString("wallpaperWorld", "lake");
+    launch();
+    EXPECT_EQ(log.lines.front(), "The Lake world is not available yet; showing the side-view placeholder world.");
+}
+
+// A world folder that could not be loaded has said so itself; the chosen world is not the reason.
+TEST_F(AppDelegateLaunch, AGivenWorldFolderIsNotCalledTheChosenWorld)
+{
+    options.flags.startWorldFolder = (folder / "absent").string();
+    launch();
+    EXPECT_EQ(log.lines, (Lines { "Could not load world from " + (folder / "absent").string() + ": there is no folder "
+                                      + (folder / "absent").string() + ". Using the placeholder world.",
+                             banner }));
+}
+
+TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
+{
+    std::vector<std::string> calls;
+    DelegateServices::WindowList windowList;
+    services.startWallpaperSync = [&](bool enabled, bool debug, DelegateServices::WindowList windows) {
+        calls.push_back(std::string("sync ") + (enabled ? "on" : "off") + (debug ? " debug" : ""));
+        windowList = std::move(windows);
+    };
+    services.writeAllSnapshots = [&](std::string_view reason) { calls.push_back("write " + std::string(reason)); };
+    services.stopWallpaperSync = [&] { calls.push_back("stop"); };
+    services.setUpErrands = [&](AppDelegate&) { calls.push_back("errands"); };
+    services.rewireHelpers = [&](AppDelegate& app) { calls.push_back("rewire " + std::to_string(app.windows().size())); };
+    services.makeStudioHost = [&](AppDelegate&, bool show) { calls.push_back(show ? "studio shown" : "studio"); };
+    services.analyzeVoice = [&](const std::string& text, std::function<void()>) { calls.push_back("voice " + text); };
+    options.flags.syncWallpaperMode = true;
+    options.flags.errandsMode = true;
+    options.voiceTest = "what a day";
+
+    AppDelegate& app = launch();
+    EXPECT_EQ(calls, (Lines { "rewire 2", "sync on", "errands", "studio" }));
+    EXPECT_EQ(windowList().size(), 2u);
+    EXPECT_EQ(log.lines, (Lines { standInLine, banner }));
+
+    queue.advance(AppDelegate::voiceTestDelay - 0.01);
+    EXPECT_EQ(calls.size(), 4u);
+    queue.advance(0.01);
+    EXPECT_EQ(calls.back(), "voice what a day");
+
+    display.setScreens(headlessScreens("20x10@1"));
+    EXPECT_EQ(calls, (Lines { "rewire 2", "sync on", "errands", "studio", "voice what a day", "rewire 1",
+                         "write screens changed" }));
+
+    app.windows()[0]->reload(*app.world(), *app.avatarSet(), false);
+    queue.advance(WallpaperWindow::snapshotPassDelay - 0.01);
+    EXPECT_EQ(calls.back(), "write screens changed");
+    queue.advance(0.01);
+    EXPECT_EQ(calls.back(), "write scene swap");
+
+    app.interrupt();
+    EXPECT_EQ(calls.back(), "stop");
+    EXPECT_EQ(app.exitStatus(), 0);
+
+    // The sync outliving the delegate finds no windows.
+    delegate.reset();
+    EXPECT_TRUE(windowList().empty());
+}
+
+// --fish shows the lake through the studio host's world switch, so it must come after the host.
+TEST_F(AppDelegateLaunch, FishModeShowsTheLakeThroughTheWorldSwitch)
+{
+    std::vector<std::string> calls;
+    services.makeStudioHost = [&](AppDelegate&, bool) { calls.push_back("studio"); };
+    services.showWorld = [&](const WallpaperWorld& world) { calls.push_back("show " + world.id()); };
+    services.goFishing = [&](AppDelegate&) { calls.push_back("fish"); };
+    options.flags.fishMode = true;
+    launch();
+    EXPECT_EQ(calls, (Lines { "studio", "show lake", "fish" }));
+}
+
+TEST_F(AppDelegateLaunch, ErrandsStartWhenEitherSwitchIsOn)
+{
+    struct Case {
+        bool autoSort;
+        bool manual;
+        bool autoSortOffThisRun;
+        bool wanted;
+    } cases[] = {
+        { false, false, false, false },
+        { true, false, false, true },
+        { true, false, true, false },
+        { false, true, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.autoSort) + std::to_string(c.manual) + std::to_string(c.autoSortOffThisRun));
+        defaults.setBoolean("havrelle.autoSort", c.autoSort);
+        defaults.setBoolean("havrelle.manualErrands", c.manual);
+        options.flags.autoSortOffThisRun = c.autoSortOffThisRun;
+        bool started = false;
+        services.setUpErrands = [&](AppDelegate&) { started = true; };
+        launch();
+        EXPECT_EQ(started, c.wanted);
+    }
+}
+
+TEST_F(AppDelegateLaunch, TheVoiceTestSaysItIsNotThereYet)
+{
+    options.voiceTest = "hello";
+    launch();
+    queue.advance(AppDelegate::voiceTestDelay);
+    EXPECT_EQ(log.lines.back(), "--voice-test is not available yet: this build has no voice mood.");
+}
+
+using AppDelegateScreens = WallpaperTest;
+
+TEST_F(AppDelegateScreens, AChangeRebuildsEveryWindowWithTheSameWorld)
+{
+    AppDelegate& app = launch();
+    const WorldPlanes* world = &*app.world();
+    const WallpaperWindow* first = app.windows()[0].get();
+    auto firstScene = first->scene();
+    auto screens = headlessScreens("32x20@1,16x10@2,8x8@1");
+    display.setScreens(screens);
+
+    ASSERT_EQ(app.windows().size(), 3u);
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        EXPECT_EQ(app.windows()[i]->targetScreen(), screens[i]);
+    // The unchanged screen gets a new window and scene too.
+    EXPECT_NE(app.windows()[0]->scene(), firstScene);
+    EXPECT_EQ(scenesMade, 5);
+    EXPECT_EQ(&*app.world(), world);
+
+    display.setScreens({});
+    EXPECT_TRUE(app.windows().empty());
+    EXPECT_EQ(log.lines, (Lines { standInLine, banner }));
+}
+
+TEST_F(AppDelegateScreens, TheOldWindowsStopDrawing)
+{
+    AppDelegate& app = launch();
+    queue.advance(0.5);
+    auto oldScene = app.windows()[0]->scene();
+    ASSERT_GT(oldScene.use_count(), 1);
+    display.setScreens(headlessScreens("32x20@1"));
+    // Only the test holds the old scene now: no view presents it.
+    EXPECT_EQ(oldScene.use_count(), 1);
+}
+
+using AppDelegatePause = WallpaperTest;
+
+TEST_F(AppDelegatePause, ACoveredWindowStopsDrawingUntilUncovered)
+{
+    AppDelegate& app = launch();
+    queue.advance(1.0);
+    View& covered = app.windows()[0]->skView();
+    View& other = app.windows()[1]->skView();
+    headless(0).setCovered(true);
+    EXPECT_TRUE(covered.isPaused());
+    EXPECT_FALSE(other.isPaused());
+
+    auto frames = covered.frameCount();
+    auto otherFrames = other.frameCount();
+    queue.advance(1.0);
+    EXPECT_EQ(covered.frameCount(), frames);
+    EXPECT_GE(other.frameCount(), otherFrames + 29);
+
+    headless(0).setCovered(false);
+    EXPECT_FALSE(covered.isPaused());
+}
+
+TEST_F(AppDelegatePause, DebugModeKeepsACoveredWindowRunning)
+{
+    options.flags.debugMode = true;
+    AppDelegate& app = launch();
+    headless(0).setCovered(true);
+    EXPECT_FALSE(app.windows()[0]->skView().isPaused());
+}
+
+TEST_F(AppDelegatePause, UserPausedStopsEveryView)
+{
+    WallpaperWindow::userPaused = true;
+    AppDelegate& app = launch();
+    queue.advance(1.0);
+    for (const auto& window : app.windows()) {
+        EXPECT_TRUE(window->skView().isPaused());
+        EXPECT_EQ(window->skView().frameCount(), 0u);
+    }
+    WallpaperWindow::userPaused = false;
+    app.windows()[1]->updatePause();
+    EXPECT_FALSE(app.windows()[1]->skView().isPaused());
+}
+
+TEST_F(AppDelegatePause, OcclusionCountsOnlyAfterTheDelayFollowingAReload)
+{
+    AppDelegate& app = launch();
+    WallpaperWindow& window = *app.windows()[0];
+    headless(0).setCovered(true);
+    window.reload(*app.world(), *app.avatarSet(), false);
+    EXPECT_FALSE(window.skView().isPaused());
+    queue.advance(WallpaperWindow::pauseCheckDelay - 0.01);
+    EXPECT_FALSE(window.skView().isPaused());
+    queue.advance(0.01);
+    EXPECT_TRUE(window.skView().isPaused());
+}
+
+}
+
+TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
+{
+    defaults.setString("wallpaperWorld", "arctic");
+    WallpaperWindow::userPaused = true;
+    delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
+        HalfWorldScenes::maker(defaults));
+    delegate->applicationDidFinishLaunching();
+    WallpaperWindow& window = *delegate->windows()[0];
+    auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
+    ASSERT_TRUE(scene);
+    EXPECT_TRUE(window.skView().isPaused());
+    scene->beginErrand();
+    EXPECT_FALSE(window.skView().isPaused());
+    window.updatePause();
+    EXPECT_FALSE(window.skView().isPaused());
+    scene->endErrand();
+    EXPECT_TRUE(window.skView().isPaused());
+}
+
+}

@@ -1,0 +1,112 @@
+#include "core/App/Studio/StudioTray.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "tests/core/App/Studio/StudioFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace dioravel;
+
+namespace {
+
+class StudioTrayTest : public dioravel::testing::StudioFixture {
+protected:
+    StudioTray makeTray()
+    {
+        StudioTray::Services services;
+        services.otherWallpapers = [this] { return others; };
+        services.terminate = [this](pid_t pid) { terminated.push_back(pid); };
+        return StudioTray(display, *host, *delegate, services);
+    }
+
+    static const MenuItem& titled(const std::vector<MenuItem>& items, std::string_view title)
+    {
+        auto found = std::ranges::find(items, title, &MenuItem::title);
+        EXPECT_NE(found, items.end()) << title;
+        return *found;
+    }
+
+    std::vector<pid_t> others;
+    std::vector<pid_t> terminated;
+};
+
+// The menu's entries in order, with what they show: Pause turns to Resume while paused, the
+// soundtrack's check follows it (none in a run without sound), and the other copies are counted
+// each time the menu opens and asked to quit.
+TEST_F(StudioTrayTest, TheMenuShowsTheRunsStateEachTimeItOpens)
+{
+    StudioTray tray = makeTray();
+    EXPECT_EQ(tray.icon(), nullptr) << "off-screen screens have no tray";
+    std::vector<MenuItem> items = tray.menu();
+    std::vector<std::string> titles;
+    for (const MenuItem& item : items)
+        titles.push_back(item.separator ? "-" : item.title);
+    EXPECT_EQ(titles, (std::vector<std::string> { "Open Studio", "Go Fishing", "Pause", "Soundtrack", "-", "World", "-",
+                          "Quit Other Wallpapers", "Quit" }));
+    EXPECT_FALSE(titled(items, "Soundtrack").checked);
+    EXPECT_FALSE(titled(items, "Quit Other Wallpapers").enabled);
+    EXPECT_TRUE(titled(items, "World").submenu);
+
+    titled(items, "Pause").action();
+    EXPECT_TRUE(WallpaperWindow::userPaused);
+    for (const auto& window : delegate->windows())
+        EXPECT_TRUE(window->skView().isPaused());
+    others = { 4242, 4343 };
+    items = tray.menu();
+    titled(items, "Resume").action();
+    EXPECT_FALSE(WallpaperWindow::userPaused);
+    const MenuItem& quitOthers = titled(items, "Quit Other Wallpapers (2)");
+    EXPECT_TRUE(quitOthers.enabled);
+    others = { 4343 };
+    quitOthers.action();
+    EXPECT_EQ(terminated, std::vector<pid_t> { 4343 }) << "counted again when chosen";
+
+    titled(items, "Open Studio").action();
+    EXPECT_EQ(opened, *host->address());
+    titled(items, "Quit").action();
+    EXPECT_EQ(delegate->exitStatus(), 0);
+}
+
+// The World submenu lists every world on offer in its order, the lake after a line, the world
+// shown checked; choosing one shows it, and choosing it again reloads nothing.
+TEST_F(StudioTrayTest, TheWorldMenuListsEveryWorldAndChoosesOne)
+{
+    StudioTray tray = makeTray();
+    std::vector<MenuItem> worlds = tray.worldMenu();
+    std::vector<WallpaperWorld> offered = host->worlds();
+    std::vector<MenuItem> named;
+    std::ranges::copy_if(worlds, std::back_inserter(named), [](const MenuItem& item) { return !item.separator; });
+    ASSERT_EQ(named.size(), offered.size());
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(named[i].title, offered[i].name());
+        EXPECT_EQ(named[i].checked, offered[i] == WallpaperWorld::current(defaults)) << named[i].title;
+    }
+    auto lake = std::ranges::find(worlds, "Lake", &MenuItem::title);
+    ASSERT_NE(lake, worlds.end());
+    EXPECT_TRUE((lake - 1)->separator);
+    EXPECT_EQ(std::ranges::count_if(worlds, &MenuItem::separator), 1) << "no campus map in this build";
+    EXPECT_EQ(std::ranges::count_if(worlds, &MenuItem::checked), 1);
+
+    int before = scenesMade;
+    titled(worlds, "Arctic").action();
+    EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "arctic");
+    EXPECT_EQ(scenesMade, before + 2);
+    worlds = tray.worldMenu();
+    EXPECT_TRUE(titled(worlds, "Arctic").checked);
+    titled(worlds, "Arctic").action();
+    EXPECT_EQ(scenesMade, before + 2);
+}
+
+// Going fishing shows the lake first; in a run without the Desktop's errands it says fishing
+// is not there.
+TEST_F(StudioTrayTest, GoFishingShowsTheLake)
+{
+    StudioTray tray = makeTray();
+    std::vector<MenuItem> items = tray.menu();
+    titled(items, "Go Fishing").action();
+    EXPECT_EQ(WallpaperWorld::current(defaults), WallpaperWorld::lake());
+    EXPECT_NE(std::ranges::find(log.lines, "Fishing is not available yet: this build has no fishing."), log.lines.end());
+}
+
+}

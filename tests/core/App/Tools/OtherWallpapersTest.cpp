@@ -1,0 +1,53 @@
+#include "core/App/Tools/OtherWallpapers.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace dioravel;
+using dioravel::test::TempFolder;
+using dioravel::testing::writeFile;
+
+namespace {
+
+constexpr uid_t ada = 1000;
+
+void addProcess(const TempFolder& table, pid_t pid, const std::string& name, pid_t parent, uid_t user = ada)
+{
+    std::string folder = std::to_string(pid);
+    writeFile(table / (folder + "/comm"), name + "\n");
+    writeFile(table / (folder + "/stat"), folder + " (" + name + ") S " + std::to_string(parent) + " 1 1 0\n");
+    // Real, effective, saved and file-system user ids.
+    writeFile(table / (folder + "/status"), "Name:\t" + name + "\nUid:\t" + std::to_string(user) + "\t0\t0\t0\nGid:\t100\t100\t100\t100\n");
+}
+
+}
+
+TEST(OtherWallpapers, FindsOtherCopiesOnly)
+{
+    TempFolder table;
+    addProcess(table, 100, "dioravel-core", 1); // this process
+    addProcess(table, 90, "dioravel-core", 1); // its parent, a consent re-spawn
+    addProcess(table, 101, "dioravel-core", 100); // its child
+    addProcess(table, 300, "dioravel-core", 1);
+    addProcess(table, 42, "dioravel-core", 7);
+    addProcess(table, 301, "dioravel", 1);
+    addProcess(table, 302, "dioravel-core2", 1);
+    addProcess(table, 303, "a) S 100 (dioravel-core", 1);
+    addProcess(table, 304, "dioravel-core", 1, 1001); // another user's copy
+    writeFile(table / "306/comm", "dioravel-core\n"); // gone before its status was read
+    writeFile(table / "306/stat", "306 (dioravel-core) S 1 1 1 0\n");
+    writeFile(table / "self/comm", "dioravel-core\n");
+    writeFile(table / "uptime", "1 1\n");
+
+    EXPECT_EQ(OtherWallpapers::find(table.path(), "dioravel-core", 100, 90, ada), (std::vector<pid_t> { 42, 300 }));
+    EXPECT_EQ(OtherWallpapers::find(table.path(), "nothing", 100, 90, ada), std::vector<pid_t> {});
+    EXPECT_EQ(OtherWallpapers::find(table / "missing", "dioravel-core", 100, 90, ada), std::vector<pid_t> {});
+}
+
+TEST(OtherWallpapers, LongNamesCompareAsTheKernelKeepsThem)
+{
+    TempFolder table;
+    addProcess(table, 5, "dioravel-core-d", 1);
+    EXPECT_EQ(OtherWallpapers::find(table.path(), "dioravel-core-debug", 100, 90, ada), std::vector<pid_t> { 5 });
+}
