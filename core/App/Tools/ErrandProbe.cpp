@@ -127,8 +127,10 @@ void probe(const Theme& theme, const Screen& screen, const AvatarSet& avatar, co
 
 std::string number(double value)
 {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain decimals, never an exponent: the shortest fixed form that reads back, which for the
+    // largest doubles runs to 309 digits.
+    char buffer[400];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     std::string written(buffer, error == std::errc() ? end : buffer);
     if (written.find_first_of(".eni") == std::string::npos)
         written += ".0";

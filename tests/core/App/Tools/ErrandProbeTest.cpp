@@ -13,6 +13,7 @@ TEST(ErrandProbe, NumbersReadBackWithADigitAfterThePoint)
 {
     const std::pair<double, const char*> cases[] {
         { 25, "25.0" }, { 0, "0.0" }, { -3, "-3.0" }, { 2.5, "2.5" }, { 0.1, "0.1" }, { 1440, "1440.0" }, { 1.0 / 3, "0.3333333333333333" },
+        { 1e-4, "0.0001" }, { 1e15, "1000000000000000.0" }, { -2.5e-7, "-0.00000025" },
     };
     for (const auto& [value, written] : cases)
         EXPECT_EQ(ErrandProbe::number(value), written);
