@@ -18,7 +18,6 @@ namespace {
 
 constexpr int success = 0;
 constexpr int failure = 1;
-constexpr int badArguments = 2;
 
 // The soundtrack's moods, in their declaration order.
 constexpr std::array<std::string_view, 8> soundtrackMoods {
@@ -92,24 +91,25 @@ std::string moodList()
     return list;
 }
 
-// Every argument is checked before any work: a slip gets its own sentence and status 2.
+// Every argument is checked before any work: a slip gets its own sentence and status 1, as a
+// failed write does.
 int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolServices& services)
 {
     if (index + 3 >= arguments.size()) {
         Log::line("--soundtrack-render needs <" + moodList() + "> <seconds> <out.wav>");
-        return badArguments;
+        return failure;
     }
     std::string wanted = Text::lowercased(arguments[index + 1]);
     auto mood = std::find(soundtrackMoods.begin(), soundtrackMoods.end(), wanted);
     if (mood == soundtrackMoods.end()) {
         Log::line("--soundtrack-render: \"" + arguments[index + 1] + "\" is no mood; the moods are " + moodList() + ".");
-        return badArguments;
+        return failure;
     }
     std::optional<double> seconds = parseSeconds(arguments[index + 2]);
     if (!seconds) {
         Log::line("--soundtrack-render: \"" + arguments[index + 2]
             + "\" is no length; give the seconds as a number above 0 and at most 3600.");
-        return badArguments;
+        return failure;
     }
     if (!services.renderSoundtrack)
         return notAvailable("--soundtrack-render", "soundtrack synthesizer");

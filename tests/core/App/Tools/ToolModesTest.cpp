@@ -162,14 +162,14 @@ TEST(ToolModes, SoundtrackRenderArguments)
         requests.clear();
         ToolRun run = before(c.arguments, services);
         bool renders = c.refusal.empty();
-        EXPECT_EQ(run.status, renders ? 0 : 2) << c.arguments[2] << " " << c.arguments.size();
+        EXPECT_EQ(run.status, renders ? 0 : 1) << c.arguments[2] << " " << c.arguments.size();
         EXPECT_EQ(requests.size(), renders ? 1u : 0u);
         if (!renders) {
             EXPECT_EQ(run.lines, Strings { c.refusal });
         }
     }
     // Refused before the missing synthesizer is even mentioned.
-    EXPECT_EQ(before({ "core", "--soundtrack-render", "calm", "0", "x.wav" }, ToolServices {}).status, 2);
+    EXPECT_EQ(before({ "core", "--soundtrack-render", "calm", "0", "x.wav" }, ToolServices {}).status, 1);
 }
 
 TEST(ToolModes, SoundtrackRenderReport)
