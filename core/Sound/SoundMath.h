@@ -121,10 +121,11 @@ template<class T, std::size_t K>
 [[gnu::always_inline]] inline std::array<T, K> sinTurnsEach(const std::array<T, K>& turns)
 {
     constexpr double rounder = soundMath::rounder;
-    // The odd series' factors (-1)^n / (2n + 1)! from x^15 down to x^3; x^17's comes first.
-    constexpr double first = -1.0 / 1307674368000;
-    constexpr std::array<double, 6> factor { 1.0 / 6227020800, -1.0 / 39916800, 1.0 / 362880, -1.0 / 5040,
-        1.0 / 120, -1.0 / 6 };
+    // The odd series' factors (-1)^n / (2n + 1)! from x^19 down to x^3; x^21's comes first. Carried
+    // this far, a quarter turn gives 1 exactly, so a hard pan leaves one side whole and the other silent.
+    constexpr double first = 1.0 / 51090942171709440000.0;
+    constexpr std::array<double, 9> factor { -1.0 / 121645100408832000.0, 1.0 / 355687428096000, -1.0 / 1307674368000,
+        1.0 / 6227020800, -1.0 / 39916800, 1.0 / 362880, -1.0 / 5040, 1.0 / 120, -1.0 / 6 };
     std::array<T, K> x, x2, sum;
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < K; ++k) {

@@ -117,9 +117,9 @@ TEST(OfflineRender, FixedRendersKeepTheirSamples)
         std::uint64_t digest;
     };
     const Case cases[] = {
-        { ChatMood::angry, 2, 12173178135821561584u },
-        { ChatMood::sad, 0, 10992683418304877948u },
-        { ChatMood::love, 0, 18042678899113360572u },
+        { ChatMood::angry, 2, 5351475164877232329u },
+        { ChatMood::sad, 0, 2516631111850085253u },
+        { ChatMood::love, 0, 8851841120458207339u },
     };
     test::TempFolder folder;
     for (const Case& c : cases) {

@@ -73,6 +73,11 @@ TEST(PanLaw, IsEqualPower)
         EXPECT_NEAR(gains.left, c.left, 1e-8) << c.pan;
         EXPECT_NEAR(gains.right, c.right, 1e-8) << c.pan;
     }
+    // The hard pans are exact: one side whole, the other silent.
+    EXPECT_EQ(panGains(-1).left, 1.0);
+    EXPECT_EQ(panGains(-1).right, 0.0);
+    EXPECT_EQ(panGains(1).left, 0.0);
+    EXPECT_EQ(panGains(1).right, 1.0);
 }
 
 }

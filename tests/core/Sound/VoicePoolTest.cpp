@@ -160,7 +160,7 @@ TEST(VoicePool, AFixedScoreKeepsItsSamples)
                 digest = (digest ^ b) * 1099511628211u;
         }
     }
-    EXPECT_EQ(digest, 5868991472977747674u);
+    EXPECT_EQ(digest, 13609880437232453830u);
 }
 
 TEST(VoicePool, DrumsHaveTheirOwnPitch)
