@@ -52,13 +52,13 @@ Canvas shaft(int width, int height)
     return canvas;
 }
 
-Canvas aurora(int width, int height, int seed)
+Canvas aurora(int width, int height, std::int64_t seed)
 {
     Canvas canvas(width, height);
     for (int x = 0; x < width; ++x) {
         double p = x / 192.0 * 2 * std::numbers::pi;
         double centre = 10 * std::sin(1.7 * seed + p) + 0.55 * height + 4 * std::sin(2 * p + 0.6);
-        double brightness = 0.55 + 0.45 * Noise::hash(x % 192, 0, seed + 40);
+        double brightness = 0.55 + 0.45 * Noise::hash(x % 192, 0, Noise::seedPlus(seed, 40));
         for (int y = 0; y < height; ++y) {
             double u = (y - centre) / 12;
             double v = u < 0 ? std::max(0.0, u / 2.6 + 1) * brightness : 1 - 2 * u;
@@ -150,11 +150,11 @@ Canvas glint(bool big)
     return canvas;
 }
 
-Canvas bolt(int height, int seed)
+Canvas bolt(int height, std::int64_t seed)
 {
     constexpr int width = 64;
     Canvas canvas(width, height);
-    SeededRNG rng(std::uint64_t(std::int64_t(seed) + 1234));
+    SeededRNG rng(std::uint64_t(seed) + 1234);
     auto draw = [&rng](int n) { return int(rng.below(std::uint64_t(n))); };
     auto paint = [&canvas](int x, int y) {
         canvas.set(x - 1, y, { 159, 184, 255, 150 });

@@ -13,7 +13,7 @@ namespace dioravel::WeatherTextures {
 // Diagonal warm bands repeating every 96 pixels along x.
 Canvas shaft(int width, int height);
 // A curtain whose lower edge waves across the width; green at the edge, teal and violet above.
-Canvas aurora(int width, int height, int seed);
+Canvas aurora(int width, int height, std::int64_t seed);
 // 8 pixels wide: a glow strongest at the top and gone at 62 % of the height.
 Canvas sunset(int height);
 // 7 x 6 (big) or 5 x 4, colours as 0xRRGGBB; the shade on the lower right.
@@ -23,7 +23,7 @@ Canvas streak(bool steep);
 // A plus-shaped sparkle, 7 x 7 (big) or 3 x 3.
 Canvas glint(bool big);
 // 64 pixels wide: a main stroke down every row and up to three branches.
-Canvas bolt(int height, int seed);
+Canvas bolt(int height, std::int64_t seed);
 // 240 x 90: a soft, ragged bank.
 Canvas fog();
 // 5 x 2: two droplets over a small crown.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 #include <tuple>
 
@@ -74,6 +76,8 @@ TEST(WeatherTextures, DitheredGradientsTakeTheirFewSteps)
             EXPECT_TRUE(pixel.a == 0 || colours.contains({ pixel.r, pixel.g, pixel.b }));
     }
     EXPECT_NE(WeatherTextures::aurora(200, 72, 0), WeatherTextures::aurora(200, 72, 1));
+    EXPECT_NE(WeatherTextures::aurora(200, 72, std::int64_t(1) << 40), WeatherTextures::aurora(200, 72, 0));
+    EXPECT_EQ(WeatherTextures::aurora(200, 72, std::numeric_limits<std::int64_t>::max()).width(), 200);
 
     Canvas sunset = WeatherTextures::sunset(101);
     for (int x = 0; x < 8; ++x) {
@@ -140,6 +144,9 @@ TEST(WeatherTextures, BoltsAreSeededZigzagsDownEveryRow)
     EXPECT_EQ(WeatherTextures::bolt(height, 1), WeatherTextures::bolt(height, 1));
     EXPECT_NE(WeatherTextures::bolt(height, 0), WeatherTextures::bolt(height, 1));
     EXPECT_NE(WeatherTextures::bolt(height, 1), WeatherTextures::bolt(height, 2));
+    // Seeds are whole 64-bit values, and seed + 1234 wraps at the top of their range.
+    EXPECT_NE(WeatherTextures::bolt(height, std::int64_t(1) << 40), WeatherTextures::bolt(height, 0));
+    EXPECT_EQ(WeatherTextures::bolt(height, std::numeric_limits<std::int64_t>::max()).height(), height);
     for (int seed : { 0, 1, 2 }) {
         Canvas bolt = WeatherTextures::bolt(height, seed);
         for (int y = 0; y < height; ++y) {
