@@ -10,6 +10,7 @@ LayoutPlan::CustomProp WorldBuild::styleBuilding(std::string_view style, std::st
     prop.name = std::string(style) + " house";
     prop.description = "a typical " + std::string(style) + " house as it would stand in " + std::string(prompt);
     prop.size = "house";
+    prop.count = 0;
     return prop;
 }
 
