@@ -58,24 +58,11 @@ std::optional<MoodReading> ChatMoodFeed::poll()
 
 std::optional<MoodReading> ChatMoodFeed::read(const Stamp& stamp)
 {
+    // The file is another program's: one that does not read counts as neutral until it changes,
+    // and stays where its writer put it.
     Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(m_file, maxBytes);
-    if (!parsed && parsed.error().unreadable)
+    if (!parsed)
         return unreadable(stamp, parsed.error().reason);
-    if (!parsed) {
-        const std::string& fault = parsed.error().reason;
-        if (m_failedOnce != stamp) {
-            // Perhaps caught mid-write: keep what is shown and read it again at the next poll.
-            m_failedOnce = stamp;
-            return std::nullopt;
-        }
-        m_failedOnce.reset();
-        if (Result<std::filesystem::path> aside = Files::moveAside(m_file)) {
-            say("mood file " + m_file.string() + " does not read (" + fault + "); moved it to " + aside->string());
-            return settle(std::nullopt, fallback);
-        }
-        say("mood file " + m_file.string() + " does not read (" + fault + ") and could not be moved aside");
-        return settle(stamp, fallback);
-    }
 
     const nlohmann::json& object = *parsed;
     auto mood = object.find("mood");
@@ -104,7 +91,6 @@ std::optional<MoodReading> ChatMoodFeed::unreadable(const Stamp& stamp, const st
 std::optional<MoodReading> ChatMoodFeed::settle(const Stamp& stamp, MoodReading reading)
 {
     m_lastStamp = stamp;
-    m_failedOnce.reset();
     return reading;
 }
 

@@ -15,9 +15,9 @@ namespace dioravel {
 // keeps its own feed, so every scene and every sky sees each change once. Main thread only.
 //
 // The file comes from another program and is read as untrusted: only a regular file of at most
-// maxBytes is read. A file that does not parse is read again at the next poll (its writer may
-// have been caught mid-write); when it still does not parse, it is moved aside with one line
-// naming it. Every other fault reads as neutral, 0.6.
+// maxBytes is read. One that cannot be read or does not parse as such an object reads as neutral,
+// 0.6, with one line naming it, and is read again only when it changes; it is never moved or
+// removed, since it is not ours.
 class ChatMoodFeed {
 public:
     static constexpr std::size_t maxBytes = 64 * 1024;
@@ -48,8 +48,6 @@ private:
     std::filesystem::path m_file;
     Stamp m_lastStamp;
     bool m_everRead = false;
-    // The stamp of a version that did not parse once; a second failure of it moves it aside.
-    Stamp m_failedOnce;
 };
 
 }

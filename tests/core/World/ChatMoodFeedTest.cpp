@@ -27,11 +27,6 @@ void writeFile(const std::filesystem::path& file, const std::string& text, int t
     std::filesystem::last_write_time(file, std::filesystem::file_time_type(std::chrono::seconds(1700000000 + tick)));
 }
 
-std::size_t linesWith(const std::vector<std::string>& lines, const std::string& text)
-{
-    return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-}
-
 TEST(ChatMoods, NamesAndIntensities)
 {
     for (ChatMood mood : ChatMoods::all)
@@ -99,33 +94,28 @@ TEST(ChatMoodFeed, ReadsMoodAndScoreWithTheirFallbacks)
     }
 }
 
-TEST(ChatMoodFeed, AHalfWrittenFileIsReadAgainAndABrokenOneMovedAside)
+TEST(ChatMoodFeed, AFileThatDoesNotReadIsNeutralOncePerChangeAndStaysWhereItIs)
 {
+    const char* const broken[] = { "not json", "", "[]", "null", R"({"mood": "sad", "score": NaN})",
+        R"({"mood": "sad"} trailing)", R"({"mood": "sa)" };
     test::TempFolder folder;
-    test::CapturedLog log;
     ChatMoodFeed feed(folder / "mood.json");
-    writeFile(feed.file(), R"({"mood": "calm"})", 1);
-    EXPECT_EQ(feed.poll(), (MoodReading { ChatMood::calm, 0.6 }));
-
-    // Caught mid-write: nothing changes yet, and the finished file is read.
-    writeFile(feed.file(), R"({"mood": "sa)", 2);
-    EXPECT_EQ(feed.poll(), std::nullopt);
-    writeFile(feed.file(), R"({"mood": "sad"})", 3);
-    EXPECT_EQ(feed.poll(), (MoodReading { ChatMood::sad, 0.6 }));
-    EXPECT_TRUE(log.lines.empty());
-
-    // Still broken at the next poll: moved aside, said once, and read as neutral.
-    for (const char* broken : { "[\"sad\"]", "not json at all" }) {
-        writeFile(feed.file(), broken, 4);
-        EXPECT_EQ(feed.poll(), std::nullopt) << broken;
-        EXPECT_EQ(feed.poll(), fallback) << broken;
-        EXPECT_EQ(feed.poll(), std::nullopt) << broken;
-        EXPECT_FALSE(std::filesystem::exists(feed.file()));
+    int tick = 0;
+    for (const char* text : broken) {
+        test::CapturedLog log;
+        writeFile(feed.file(), text, ++tick);
+        EXPECT_EQ(feed.poll(), fallback) << text;
+        EXPECT_EQ(feed.poll(), std::nullopt) << text;
+        ASSERT_EQ(log.lines.size(), 1u) << text;
+        EXPECT_NE(log.lines[0].find(feed.file().string()), std::string::npos) << log.lines[0];
+        EXPECT_EQ(folder.names(), std::vector<std::string> { "mood.json" }) << text;
     }
-    EXPECT_EQ(folder.names(), (std::vector<std::string> { "mood.json.corrupt", "mood.json.corrupt-2" }));
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(linesWith(log.lines, (folder / "mood.json").string() + " does not read"), 2u);
-    EXPECT_EQ(linesWith(log.lines, "moved it to " + (folder / "mood.json.corrupt").string()), 2u);
+    // The first poll of a broken file answers too.
+    ChatMoodFeed first(feed.file());
+    EXPECT_EQ(first.poll(), fallback);
+    // Finished by its writer: read at once.
+    writeFile(feed.file(), R"({"mood": "sad"})", ++tick);
+    EXPECT_EQ(feed.poll(), (MoodReading { ChatMood::sad, 0.6 }));
 }
 
 TEST(ChatMoodFeed, RefusesWhatIsNoSmallRegularFileWithOneLine)
