@@ -24,8 +24,7 @@ std::string withoutKey(std::string text, const std::string& key)
 
 std::string Service::configuredURL()
 {
-    const char* url = std::getenv("ANTHROPIC_BASE_URL");
-    return url && *url ? std::string(url) : std::string(defaultServiceURL);
+    return ServiceKey::serviceURL();
 }
 
 std::shared_ptr<HttpStream> read(MainQueue& queue, const Service& service, const std::filesystem::path& image,

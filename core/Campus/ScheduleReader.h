@@ -29,7 +29,7 @@ struct Service {
     // The key, or none; asked before the picture is looked at.
     std::function<std::optional<std::string>()> key;
 
-    // ANTHROPIC_BASE_URL when set (tests point it at a local fake), else the default address.
+    // The configured address (ServiceKey::serviceURL).
     static std::string configuredURL();
 };
 

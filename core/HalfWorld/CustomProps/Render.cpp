@@ -24,7 +24,8 @@ constexpr double silhouetteDeadline = 6.3;
 constexpr int minimumCells = 4;
 
 struct Service {
-    std::string url { LayoutPlanner::defaultServiceURL };
+    // Empty: the configured address, read when a drawing starts.
+    std::string url;
     MainQueue* queue = nullptr;
     WorkerPool* pool = nullptr;
 
@@ -107,7 +108,7 @@ public:
         , m_done(std::move(done))
         , m_queue(service().mainQueue())
         , m_pool(service().workers())
-        , m_url(service().url)
+        , m_url(service().url.empty() ? ServiceKey::serviceURL() : service().url)
         , m_start(m_queue.now())
         , m_cacheName(cacheName(m_drawing, model))
     {

@@ -37,7 +37,8 @@ void setApiKey(ServiceKey::Provider provider);
 std::optional<std::string> apiKey();
 
 // Where requests go, whose queue hears the answers, and which pool parses and finishes them: the
-// service, the shared queue and the shared pool unless replaced (tests use a loopback server, a
+// configured address (ServiceKey::serviceURL, also for an empty `baseURL`), the shared queue and
+// the shared pool unless replaced (tests use a loopback server, a
 // queue on a virtual clock and a pool without threads). Main thread only.
 void setService(std::string baseURL, MainQueue* queue, WorkerPool* pool);
 

@@ -25,7 +25,8 @@ constexpr std::size_t maxReplyBytes = std::size_t(8) << 20;
 
 struct Settings {
     std::mutex lock;
-    std::string url { defaultServiceURL };
+    // Empty: the configured address, read at each request.
+    std::string url;
     MainQueue* queue = nullptr;
 };
 
@@ -265,7 +266,7 @@ std::string serviceURL()
 {
     Settings& s = settings();
     std::lock_guard guard(s.lock);
-    return s.url;
+    return s.url.empty() ? ServiceKey::serviceURL() : s.url;
 }
 
 std::string requestBody(std::string_view model, std::string_view system, std::string_view user,

@@ -47,8 +47,9 @@ void setApiKey(KeyProvider provider);
 // The current provider's key, usable (ServiceKey::usable) or none.
 std::optional<std::string> apiKey();
 
-// Where requests go and whose main queue gets the callbacks; the service and the shared queue
-// unless replaced (tests point it at a loopback server and a queue on a virtual clock).
+// Where requests go and whose main queue gets the callbacks; the configured address
+// (ServiceKey::serviceURL, also for an empty `baseURL`) and the shared queue unless replaced (tests
+// point it at a loopback server and a queue on a virtual clock).
 void setService(std::string baseURL, MainQueue* queue);
 std::string serviceURL();
 

@@ -34,6 +34,13 @@ std::optional<std::string> defaultKey()
     return std::string(trimmed);
 }
 
+std::string serviceURL()
+{
+    if (const char* url = std::getenv("ANTHROPIC_BASE_URL"); url && *url)
+        return url;
+    return "https://api.anthropic.com";
+}
+
 std::optional<std::string> usable(std::optional<std::string> key)
 {
     if (!key)

@@ -19,6 +19,11 @@ std::optional<std::string> defaultKey();
 // a NUL) counts as none, so it can never split a request header.
 std::optional<std::string> usable(std::optional<std::string> key);
 
+// The service's address, without "/v1/messages": ANTHROPIC_BASE_URL when it is set and not empty
+// (a proxy, or a stand-in on this machine; the HTTP client lets plain http reach only this
+// machine), else the hosted service's own. Read anew at every call.
+std::string serviceURL();
+
 // A client's replaceable provider, starting as defaultKey. Replaced and read from any thread;
 // each read asks the provider anew.
 class Setting {

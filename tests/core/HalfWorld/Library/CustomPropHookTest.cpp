@@ -51,7 +51,7 @@ struct DefaultDrawerTest : ::testing::Test {
     {
         EXPECT_TRUE(test::runUntil(queue, [] { return HttpStream::activeTransfers() == 0; }));
         queue.drain();
-        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr, nullptr);
+        CustomProps::setService({}, nullptr, nullptr);
         CustomProps::setApiKey(CustomProps::defaultKey);
         CustomPropHook::setDraw({});
         CustomProps::setFallback({});

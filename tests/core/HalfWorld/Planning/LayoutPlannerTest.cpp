@@ -40,14 +40,15 @@ struct PlannerTest : ::testing::Test {
     {
         EXPECT_TRUE(runUntil([] { return HttpStream::activeTransfers() == 0; }));
         queue.drain();
-        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
+        LayoutPlanner::setService({}, nullptr);
         LayoutPlanner::setApiKey(ServiceKey::defaultKey);
     }
 
+    // Against the server's address, or with `configured` the address ANTHROPIC_BASE_URL names.
     std::shared_ptr<LayoutPlanner::Exchange> run(const LoopbackServer& server, std::string model = "claude-haiku-5-5",
-        std::vector<ReferenceImage> images = {})
+        std::vector<ReferenceImage> images = {}, bool configured = false)
     {
-        LayoutPlanner::setService(server.url(), &queue);
+        LayoutPlanner::setService(configured ? std::string() : server.url(), &queue);
         return LayoutPlanner::stream(model, "SYSTEM", "USER", images, 1500,
             [this](const std::string& line) {
                 offMainThread |= std::this_thread::get_id() != mainThread;
@@ -106,6 +107,15 @@ TEST_F(PlannerTest, SendsExactlyTheRequest)
     ASSERT_EQ(content.size(), 3u);
     EXPECT_EQ(content[1]["source"]["data"], "/9j/4AAQ");
     EXPECT_EQ(content[2]["text"], "USER");
+}
+
+TEST_F(PlannerTest, GoesWhereANTHROPIC_BASE_URLSays)
+{
+    LoopbackServer server({ { Step::send(ok() + start(1) + usage(1)) } });
+    test::ScopedEnv base("ANTHROPIC_BASE_URL", server.url());
+    run(server, "claude-haiku-5-5", {}, true);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(PlannerTest, RequestBodies)

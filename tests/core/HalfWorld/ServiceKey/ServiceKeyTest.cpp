@@ -32,6 +32,19 @@ TEST(ServiceKey, AKeyWithAControlCharacterIsNoKey)
         EXPECT_EQ(ServiceKey::usable(c.key), c.usable) << c.key.value_or("(none)");
 }
 
+TEST(ServiceKey, TheAddressIsANTHROPIC_BASE_URLWhenSet)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { nullptr, "https://api.anthropic.com" },
+        { "", "https://api.anthropic.com" },
+        { "http://127.0.0.1:8080", "http://127.0.0.1:8080" },
+    };
+    for (const auto& [set, address] : cases) {
+        test::ScopedEnv base("ANTHROPIC_BASE_URL", set);
+        EXPECT_EQ(ServiceKey::serviceURL(), address) << (set ? set : "unset");
+    }
+}
+
 TEST(ServiceKey, DefaultProviderOrder)
 {
     test::TempFolder home;
