@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/Sound/SoundLanes.h"
+#include "core/Sound/VoicePool.h"
+
+// A voice's envelope, shared by the pool's passes and the lanes that render its voices.
+namespace dioravel {
+
+// One frame of the envelope: attack to 1, then hold or decay until the gate opens, then release.
+// Gives the lanes still sounding.
+template<int N>
+[[gnu::always_inline]] inline LaneMask<N> envelopeStep(VoiceLanes<N>& v)
+{
+    using V = Lanes<N>;
+    using M = LaneMask<N>;
+    const V zero {}, one = zero + 1, two = zero + 2, never = zero + Voice::neverReleased;
+    M attacking = v.stage == zero;
+    V risen = v.env + v.attackInc;
+    M top = attacking & (risen >= one);
+    v.env = select(attacking, select(top, one, risen), v.env * select(v.stage == one, v.holdMul, v.releaseMul));
+    v.stage = select(top, one, v.stage);
+    M gated = (v.stage < two) & (v.gate != never);
+    v.gate = select(gated, v.gate - one, v.gate);
+    v.stage = select(gated & (v.gate <= zero), two, v.stage);
+    return ~((v.stage != zero) & (v.env < VoicePool::silence));
+}
+
+// The envelope's factor a frame in its hold or decay, or in its release.
+inline double stepOf(const Voice& voice) { return voice.stage == 2 ? voice.releaseMul : voice.holdMul; }
+
+// Whether the voice holds, decays or releases through the next `frames` frames, far enough above
+// silence and (holding) short of its release that each frame's envelope step is env × its factor
+// and nothing more.
+// Each frame's product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with
+// room to spare for those and for the power's own roundings, is a floor under every frame's level.
+bool steadyThrough(const Voice& voice, int frames);
+
+}

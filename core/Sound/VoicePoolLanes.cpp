@@ -1,0 +1,453 @@
+// Voices of one instrument rendered side by side: each instrument's sound a frame at a time over
+// its lanes, and the loop that runs a group of them through a pass.
+#include "core/Sound/VoicePool.h"
+
+#include "core/Sound/SoundMath.h"
+#include "core/Sound/VoiceEnvelope.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace dioravel {
+
+namespace {
+
+constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in the sample loops
+
+// The sample's helpers are always-inline functions, not lambdas: clang's flatten does not reach
+// into a lambda, and lanes a lambda built without AVX2 hands back arrive in other registers than
+// the AVX2 caller reads, so four lanes heard another noise than one.
+template<int N>
+[[gnu::always_inline]] inline void wrap(Lanes<N>& phase)
+{
+    phase = select(phase >= 1.0, phase - 1.0, phase);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void advance(VoiceLanes<N>& v)
+{
+    v.ph += v.inc;
+    wrap<N>(v.ph);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void advanceBoth(VoiceLanes<N>& v)
+{
+    advance<N>(v);
+    v.ph2 += v.inc2;
+    wrap<N>(v.ph2);
+}
+
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> triangle(const VoiceLanes<N>& v)
+{
+    return 1 - 4 * magnitude(v.ph - 0.5);
+}
+
+// Turns the phasor one frame on: it then stands where the phase it follows has just advanced to.
+template<int N>
+[[gnu::always_inline]] inline void turn(VoiceLanes<N>& v)
+{
+    const Lanes<N> c = v.cosPh * v.cosStep - v.sinPh * v.sinStep;
+    v.sinPh = v.sinPh * v.cosStep + v.cosPh * v.sinStep;
+    v.cosPh = c;
+}
+
+// Frame i of each lane, through the lane's gains, into the lane's row of each side (rows of
+// `frames`), so that the rows sum four frames at a time.
+template<int N>
+[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int frames, float* left,
+    float* right)
+{
+    const FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
+    const FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
+    for (int k = 0; k < N; ++k) {
+        left[k * frames + i] = l[k];
+        right[k * frames + i] = r[k];
+    }
+}
+
+// Four frames of four lanes through the lanes' gains into the lanes' rows (rows of `frames`),
+// each row's four frames in one store.
+[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> gain, float* rows, int frames)
+{
+    using F = FloatLanes<4>;
+    std::array<F, 4> f;
+#pragma GCC unroll 4
+    for (std::size_t n = 0; n < 4; ++n)
+        f[n] = __builtin_convertvector(x[n] * gain, F);
+    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(f[0], f[1], 2, 6, 3, 7);
+    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(f[2], f[3], 2, 6, 3, 7);
+    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+        __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < 4; ++k)
+        std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
+}
+
+// Each lane's own noise draw for frame i of the pass.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
+{
+    Lanes<N> n;
+    for (int k = 0; k < N; ++k)
+        n[k] = v.noise[std::size_t(k)][i];
+    return n;
+}
+
+}
+
+template<Inst I, int N>
+[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, int i)
+{
+    using V = Lanes<N>;
+    V x {};
+    if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
+        V inc = v.inc;
+        if constexpr (I == Inst::strings) {
+            v.ph3 += 5.2 / m_sr;
+            wrap<N>(v.ph3);
+            turn<N>(v);
+            inc = v.inc * (1 + 0.0025 * v.sinPh);
+        }
+        v.ph += inc;
+        wrap<N>(v.ph);
+        v.ph2 += v.inc2;
+        wrap<N>(v.ph2);
+        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        v.lp1 += (s - v.lp1) * v.cut;
+        v.lp2 += (v.lp1 - v.lp2) * v.cut;
+        V y = 0.5 * v.lp2;
+        if constexpr (I == Inst::tremolo) {
+            v.ph3 += 7 / m_sr;
+            wrap<N>(v.ph3);
+            turn<N>(v);
+            y *= 0.55 + 0.45 * v.sinPh;
+        }
+        x = y * v.env;
+    } else if constexpr (I == Inst::pluck) {
+        advance<N>(v);
+        x = ((2 * v.ph - 1) * v.aux * 0.8 + triangle<N>(v)) * 0.7 * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::bell) {
+        advanceBoth<N>(v);
+        turn<N>(v);
+        x = sinTurns(v.ph + 2.4 * v.aux * v.sinPh * turnsPerRadian) * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::epiano) {
+        advance<N>(v);
+        turn<N>(v);
+        const V sin2 = 2 * v.sinPh * v.cosPh;
+        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * v.sinPh * turnsPerRadian) + 0.2 * v.aux * sin2) * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::piano) {
+        advance<N>(v);
+        turn<N>(v);
+        // The partials 2, 3 and 5 from the fundamental's phasor by the angle-sum rules.
+        const V s1 = v.sinPh, c1 = v.cosPh;
+        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const V s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const V s5 = s3 * c2 + c3 * s2;
+        x = (s1 + 0.5 * v.aux * s2 + v.aux * v.aux * (0.25 * s3 + 0.1 * s5)) * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::musicBox) {
+        advance<N>(v);
+        turn<N>(v);
+        const V s1 = v.sinPh, c1 = v.cosPh;
+        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const V s4 = 2 * s2 * c2;
+        x = (s1 + 0.3 * v.aux * s4) * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::bassSoft) {
+        advance<N>(v);
+        turn<N>(v);
+        x = (v.sinPh + 0.22 * triangle<N>(v)) * v.env;
+    } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
+        advanceBoth<N>(v);
+        constexpr bool saw = I == Inst::bassSaw;
+        if constexpr (saw)
+            turn<N>(v);
+        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        if constexpr (saw)
+            s = tanhOf(1.8 * s);
+        V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
+        V k = f * m_radiansPerSample;
+        k = k - 0.5 * k * k;
+        v.lp1 += (s - v.lp1) * k;
+        v.lp2 += (v.lp1 - v.lp2) * k;
+        V y = saw ? 0.5 * v.sinPh + v.lp2 : 0.6 * v.lp2;
+        x = y * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::kick || I == Inst::tom) {
+        advance<N>(v);
+        turn<N>(v);
+        V body = v.sinPh;
+        if (v.falling)
+            body = select(v.onFloor, body, sinTurns(v.ph));
+        V n = noise<N>(v, i);
+        constexpr bool kick = I == Inst::kick;
+        x = (n * v.aux * (kick ? 0.4 : 0.3) + body * (kick ? 1.3 : 1.0)) * v.env;
+        V falling = v.inc * v.pitchMul;
+        v.inc = select(v.incFloor < falling, falling, v.incFloor); // std::max(floor, falling)
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::snare) {
+        advance<N>(v);
+        turn<N>(v);
+        V n = noise<N>(v, i);
+        v.lp1 += (n - v.lp1) * v.cut;
+        x = (0.8 * v.aux * v.sinPh + 0.7 * (n - v.lp1)) * v.env;
+        v.aux *= v.auxMul;
+    } else if constexpr (I == Inst::clap) {
+        v.ph += 1 / m_sr;
+        V n = noise<N>(v, i);
+        v.lp1 += (n - v.lp1) * 0.35;
+        v.lp2 += (v.lp1 - v.lp2) * 0.1;
+        // Three 4 ms bursts 10 ms apart, then the tail at full level.
+        V burst;
+        for (int k = 0; k < N; ++k)
+            burst[k] = v.ph[k] >= 0.03 || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
+        x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
+    } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
+        V n = noise<N>(v, i);
+        v.lp1 += (n - v.lp1) * v.cut;
+        v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
+        x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
+    } else {
+        advance<N>(v);
+        turn<N>(v);
+        x = 0.8 * v.sinPh * v.env;
+    }
+    return x;
+}
+
+template<Inst I, int N>
+[[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
+{
+    using V = Lanes<N>;
+    const V envA = v.env * v.holdMul, envB = envA * v.holdMul;
+    const V auxA = v.aux, auxB = auxA * v.auxMul;
+    advanceBoth<N>(v);
+    turn<N>(v);
+    const V phA = v.ph, sinA = v.sinPh, cosA = v.cosPh;
+    advanceBoth<N>(v);
+    turn<N>(v);
+    const V phB = v.ph, sinB = v.sinPh, cosB = v.cosPh;
+    v.env = envB;
+    v.aux = auxB * v.auxMul;
+    if constexpr (I == Inst::bell) {
+        const auto outer = sinTurnsEach<V, 2>(
+            { phA + 2.4 * auxA * sinA * turnsPerRadian, phB + 2.4 * auxB * sinB * turnsPerRadian });
+        return { outer[0] * envA, outer[1] * envB };
+    } else {
+        const auto outer = sinTurnsEach<V, 2>(
+            { phA + 1.6 * auxA * sinA * turnsPerRadian, phB + 1.6 * auxB * sinB * turnsPerRadian });
+        return { (0.8 * outer[0] + 0.2 * auxA * (2 * sinA * cosA)) * envA,
+            (0.8 * outer[1] + 0.2 * auxB * (2 * sinB * cosB)) * envB };
+    }
+}
+
+template<Inst I, int N, bool steady>
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
+    float* right)
+{
+    using V = Lanes<N>;
+    using M = LaneMask<N>;
+    VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
+    const V zero {};
+    M sounding = zero == zero;
+    M heardFrames {};
+    int i = 0;
+    if constexpr (steady && N == 4) {
+        // Four frames at a time, their four lanes turned into four frames of each lane's row.
+        for (; i + 4 <= frames; i += 4) {
+            std::array<V, 4> x;
+            if constexpr (I == Inst::bell || I == Inst::epiano) {
+                const std::array<V, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
+                x = { a[0], a[1], b[0], b[1] };
+            } else {
+#pragma GCC unroll 4
+                for (int f = 0; f < 4; ++f) {
+                    v.env *= v.holdMul;
+                    x[std::size_t(f)] = sample<I, N>(v, i + f);
+                }
+            }
+            storeFour(x, v.leftGain, left + i, frames);
+            storeFour(x, v.rightGain, right + i, frames);
+        }
+    } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
+        for (; i + 2 <= frames; i += 2) {
+            const std::array<V, 2> x = samplePair<I, N>(v);
+            store<N>(x[0], v, i, frames, left, right);
+            store<N>(x[1], v, i + 1, frames, left, right);
+        }
+    }
+    for (; i < frames; ++i) {
+        if constexpr (steady) {
+            v.env *= v.holdMul; // the envelope's step in its hold or decay
+        } else {
+            sounding &= envelopeStep(v);
+            if (!anyLane<N>(sounding))
+                break;
+            heardFrames -= sounding;
+        }
+        store<N>(sample<I, N>(v, i), v, i, frames, left, right);
+    }
+    if constexpr (steady) {
+        const V never = zero + Voice::neverReleased;
+        v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+        for (int k = 0; k < N; ++k)
+            heard[k] = frames;
+    } else {
+        for (int k = 0; k < N; ++k)
+            heard[k] = int(heardFrames[k]);
+    }
+    lanes = v;
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
+    int* heard, float* left, float* right)
+{
+    switch (inst) {
+#define DIORAVEL_VOICE(name) \
+    case Inst::name: \
+        if (steady) \
+            renderLanes<Inst::name, N, true>(v, frames, heard, left, right); \
+        else \
+            renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
+        break;
+        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
+        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
+        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
+        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
+        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+#undef DIORAVEL_VOICE
+    }
+}
+
+// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
+// they call is built into them (flatten), at every optimisation level, since a helper built
+// without AVX2 would take its lanes in other registers.
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames,
+    int* heard, float* left, float* right)
+{
+    renderGroup<4>(inst, steady, v, frames, heard, left, right);
+}
+
+namespace {
+
+// The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
+// tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
+// falls use it once it has reached its floor); none for the recipes without such a sine.
+struct PhasorSource {
+    double phase, step;
+};
+
+std::optional<PhasorSource> phasorOf(const Voice& voice, double sampleRate)
+{
+    switch (voice.inst) {
+    case Inst::strings:
+        return PhasorSource { voice.ph3, 5.2 / sampleRate };
+    case Inst::tremolo:
+        return PhasorSource { voice.ph3, 7 / sampleRate };
+    case Inst::bell:
+        return PhasorSource { voice.ph2, voice.inc2 };
+    case Inst::pad:
+    case Inst::pluck:
+    case Inst::brass:
+    case Inst::clap:
+    case Inst::hat:
+    case Inst::openHat:
+    case Inst::shaker:
+        return std::nullopt;
+    default:
+        return PhasorSource { voice.ph, voice.inc };
+    }
+}
+
+}
+
+template<int N>
+void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+{
+    VoiceLanes<N> v {};
+    // Spare lanes repeat the first voice; what they make is never summed.
+    auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
+    bool steady = true;
+    for (int k = 0; k < N; ++k)
+        steady = steady && steadyThrough(m_voices[slotOf(k)], frames);
+    for (int k = 0; k < N; ++k) {
+        const std::size_t j = slotOf(k);
+        const Voice& voice = m_voices[j];
+        v.ph[k] = voice.ph;
+        v.ph2[k] = voice.ph2;
+        v.ph3[k] = voice.ph3;
+        v.inc[k] = voice.inc;
+        v.inc2[k] = voice.inc2;
+        v.pitchMul[k] = voice.pitchMul;
+        v.incFloor[k] = voice.incFloor;
+        v.env[k] = voice.env;
+        v.stage[k] = voice.stage;
+        v.attackInc[k] = voice.attackInc;
+        // A steady group's lanes step their envelopes by holdMul, a released lane's by its release.
+        v.holdMul[k] = steady ? stepOf(voice) : voice.holdMul;
+        v.releaseMul[k] = voice.releaseMul;
+        v.gate[k] = voice.gate;
+        v.aux[k] = voice.aux;
+        v.auxMul[k] = voice.auxMul;
+        v.lp1[k] = voice.lp1;
+        v.lp2[k] = voice.lp2;
+        v.cut[k] = voice.cut;
+        v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
+        v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
+        if (const auto phasor = phasorOf(voice, m_sr)) {
+            v.sinPh[k] = phasor->phase;
+            v.sinStep[k] = phasor->step;
+        }
+        const bool onFloor = voice.inc == voice.incFloor;
+        v.onFloor[k] = onFloor ? -1 : 0;
+        v.falling = v.falling || !onFloor;
+    }
+    if (phasorOf(m_voices[slotOf(0)], m_sr)) {
+        // The lanes' phases and steps become their cosines and sines.
+        const auto cs = sinTurnsEach<Lanes<N>, 4>({ v.sinPh + 0.25, v.sinPh, v.sinStep + 0.25, v.sinStep });
+        v.cosPh = cs[0];
+        v.sinPh = cs[1];
+        v.cosStep = cs[2];
+        v.sinStep = cs[3];
+    }
+    std::array<int, std::size_t(N)> heard {};
+    float* left = m_left.data() + m_used;
+    float* right = m_right.data() + m_used;
+    if constexpr (N == 4)
+        renderFour(inst, steady, v, frames, heard.data(), left, right);
+    else
+        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
+    for (int k = 0; k < count; ++k) {
+        const std::size_t j = std::size_t(which[k]);
+        Voice& voice = m_voices[j];
+        voice.ph = v.ph[k];
+        voice.ph2 = v.ph2[k];
+        voice.ph3 = v.ph3[k];
+        voice.inc = v.inc[k];
+        voice.env = v.env[k];
+        voice.stage = int(v.stage[k]);
+        voice.gate = int(v.gate[k]);
+        voice.aux = v.aux[k];
+        voice.lp1 = v.lp1[k];
+        voice.lp2 = v.lp2[k];
+        voice.active = heard[std::size_t(k)] == frames; // a voice that fell silent ends
+        m_heard[j] = heard[std::size_t(k)];
+        m_at[j] = m_used + k * frames;
+    }
+    m_used += N * frames;
+}
+
+// The pool's passes render groups of one, two and four voices.
+template void VoicePool::renderTogether<1>(Inst inst, const int* which, int count, int frames);
+template void VoicePool::renderTogether<2>(Inst inst, const int* which, int count, int frames);
+template void VoicePool::renderTogether<4>(Inst inst, const int* which, int count, int frames);
+
+}
