@@ -1,0 +1,131 @@
+// The renderer's painting: the kept layers and the art brought up to date inside the damage, and
+// device pixels written again from the last frame's art.
+#include "platform/stage/Renderer.h"
+
+#include "platform/stage/Compositor.h"
+#include "platform/stage/DrawList.h"
+#include "platform/stage/RendererRecords.h"
+#include "platform/stage/Upscaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dioravel {
+
+namespace {
+
+void fill(Image& image, const PixelBox& box, Pixel pixel)
+{
+    if (box.isEmpty())
+        return;
+    // The first row pixel by pixel, the others copied from it whole.
+    std::uint8_t bytes[4] = { pixel.r, pixel.g, pixel.b, pixel.a };
+    std::uint8_t* first = image.pixel(box.left, box.top);
+    for (int column = box.left; column < box.right; ++column)
+        std::copy_n(bytes, 4, first + std::ptrdiff_t(column - box.left) * 4);
+    for (int row = box.top + 1; row < box.bottom; ++row)
+        std::memcpy(image.pixel(box.left, row), first, std::size_t(box.width()) * 4);
+}
+
+}
+
+void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)
+{
+    // Each kept layer is brought up to date where what lies below its depth changed, over a copy
+    // of the layer beneath it; the top one is shown wherever anything changed, with what lies
+    // above drawn over it.
+    const Image* beneath = nullptr;
+    std::size_t first = 0;
+    auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
+        for (const PixelBox& box : boxes) {
+            for (int row = box.top; row < box.bottom; ++row)
+                std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
+        }
+    };
+    for (KeptLayer& layer : m_layers) {
+        std::span<const PixelBox> changed = layer.damage.boxes();
+        if (beneath)
+            copy(*beneath, layer.image, changed);
+        paintItems(layer.image, changed, items, first, layer.count, beneath ? nullptr : &background, time);
+        beneath = &layer.image;
+        first = layer.count;
+    }
+    if (beneath)
+        copy(*beneath, m_art, boxes);
+    paintItems(m_art, boxes, items, first, items.size(), beneath ? nullptr : &background, time);
+}
+
+void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
+    std::size_t end, const Pixel* background, double time)
+{
+    // Rows per band of the index of boxes by rows.
+    constexpr int bandRows = 32;
+    Compositor& compositor = m_workspace->compositor;
+    for (const PixelBox& box : background ? boxes : std::span<const PixelBox>()) {
+        // A backdrop that hides the whole box makes the background fill pointless.
+        if (first == end || !Compositor::coversOpaquely(items[first], box))
+            fill(into, box, *background);
+    }
+    // Items in order, each onto the boxes it meets at once: the boxes do not overlap, so every
+    // pixel still gets the items in order. Each item looks only at the boxes in its bands of rows.
+    auto bands = std::size_t((into.height + bandRows - 1) / bandRows);
+    if (m_bandBoxes.size() < bands)
+        m_bandBoxes.resize(bands);
+    for (std::size_t band = 0; band < bands; ++band)
+        m_bandBoxes[band].clear();
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band)
+            m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
+    }
+    for (std::size_t i = first; i < end; ++i) {
+        std::uint32_t slot = m_drawnSlots[i];
+        const Cover& cover = m_recordCovers[slot];
+        PixelBox bounds = cover.bounds.intersected({ 0, 0, into.width, into.height });
+        if (bounds.isEmpty())
+            continue;
+        m_itemBoxes.clear();
+        for (int band = bounds.top / bandRows; band <= (bounds.bottom - 1) / bandRows; ++band) {
+            for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
+                const PixelBox& box = boxes[k];
+                // A box that spans several bands is met once, in the first band both share.
+                if (box.intersects(bounds) && std::max(box.top, bounds.top) / bandRows == band)
+                    m_itemBoxes.push_back(box);
+            }
+        }
+        if (cover.turned)
+            keepWithinParts(m_recordExtras[slot].parts, m_itemBoxes);
+        if (!m_itemBoxes.empty())
+            compositor.draw(items[i], into, time, m_itemBoxes);
+    }
+}
+
+void Renderer::keepWithinParts(std::span<const PixelBox> parts, std::vector<PixelBox>& boxes)
+{
+    if (parts.empty())
+        return;
+    // The parts run down in bands of rows that do not overlap; each box meets those of its rows.
+    m_partBoxes.clear();
+    for (const PixelBox& box : boxes) {
+        auto part = std::lower_bound(parts.begin(), parts.end(), box.top, [](const PixelBox& band, int top) { return band.bottom <= top; });
+        for (; part != parts.end() && part->top < box.bottom; ++part) {
+            PixelBox piece = box.intersected(*part);
+            if (!piece.isEmpty())
+                m_partBoxes.push_back(piece);
+        }
+    }
+    boxes.swap(m_partBoxes);
+}
+
+void Renderer::restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const
+{
+    if (m_lastZoom <= 0)
+        return;
+    PixelBox device { 0, 0, target.width, target.height };
+    for (const PixelBox& box : boxes) {
+        PixelBox clipped = box.intersected(device);
+        if (!clipped.isEmpty())
+            upscale(*m_shown, m_lastZoom, m_lastShift.x, m_lastShift.y, target, clipped);
+    }
+}
+
+}

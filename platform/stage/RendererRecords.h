@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/stage/Compositor.h"
+#include "platform/stage/DrawList.h"
+#include "platform/stage/Renderer.h"
+#include "platform/stage/SameBits.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The renderer's own types that its files share: its workspace, and the records of drawn items
+// it compares one frame with the next.
+
+namespace dioravel {
+
+struct Renderer::Workspace {
+    std::vector<DrawItem> items;
+    Compositor compositor;
+};
+
+// 160 bytes on a 32-byte boundary: an unchanged item's check reads two or three cache lines of
+// records laid side by side, and nothing else of the record.
+struct alignas(32) Renderer::Drawn {
+    const Node* node = nullptr;
+    // Textures by serial, 0 for none.
+    std::uint64_t texture = 0;
+    // The texture the node's own hold kept in the extras points to, while it has one.
+    const Texture* held = nullptr;
+    const Effect* effect = nullptr;
+    Affine toTarget;
+    Rect rect;
+    Color color;
+    double colorBlendFactor = 0;
+    BlendMode blendMode = BlendMode::alpha;
+    std::uint8_t alpha = 0;
+    bool hasAttributes = false;
+
+    // Whether noting the item after this record would give this record again: most items of a
+    // frame are drawn just as in the last one, and their records are then kept as they are.
+    bool records(const DrawnExtras& extras, const DrawItem& item) const;
+};
+
+struct Renderer::DrawnExtras {
+    // For a rotated quad, the boxes along its bands of rows that hold what it may change.
+    std::vector<PixelBox> parts;
+    std::vector<float> attributes;
+    std::uint64_t uniforms = 0;
+    // The times its effect's output is known to hold between, as the record has it.
+    EffectHold hold;
+    // A small nearest texture drawn upright without effect, held until the next frame.
+    TexturePtr texels;
+    // The node's own hold on its texture, where it has one, kept with the record: while it is,
+    // the texture is known again by its address alone.
+    TexturePtr holding;
+};
+
+struct Renderer::Noted {
+    Drawn drawn;
+    Cover cover;
+    DrawnExtras extras;
+};
+
+struct Renderer::Record {
+    // Textures up to this many texels are held from one frame to the next to be compared.
+    static constexpr long long maxComparedTexels = 256 * 256;
+
+    const Drawn* drawn = nullptr;
+    const PixelBox* bounds = nullptr;
+    const DrawnExtras* extras = nullptr;
+
+    // With what the same node drew last frame into a picture of the same size, whose pixels are
+    // taken again when it stands and covers where it did.
+    static void note(const DrawItem& item, int width, int height, const Record* last, Drawn& drawn, Cover& cover,
+        DrawnExtras& extras)
+    {
+        PixelBox& bounds = cover.bounds;
+        const Quad& quad = item.quad;
+        std::uint64_t serial = quad.texture ? quad.texture->serial() : 0;
+        if (last && last->drawn->texture == serial && (last->drawn->effect != nullptr) == (quad.effect != nullptr)
+            && sameBits(last->drawn->toTarget, item.toTarget) && sameBits(last->drawn->rect, quad.rect)) {
+            bounds = *last->bounds;
+            extras.parts.assign(last->extras->parts.begin(), last->extras->parts.end());
+        } else {
+            bounds = Compositor::bounds(item, width, height);
+            extras.parts.clear();
+            Compositor::boundsParts(item, bounds, extras.parts);
+        }
+        drawn.node = item.node;
+        drawn.rect = quad.rect;
+        drawn.texture = serial;
+        drawn.color = quad.color;
+        drawn.colorBlendFactor = quad.colorBlendFactor;
+        drawn.blendMode = quad.blendMode;
+        drawn.effect = quad.effect;
+        drawn.hasAttributes = !quad.attributes.empty();
+        drawn.toTarget = item.toTarget;
+        drawn.alpha = item.alpha;
+        extras.uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
+        extras.hold = {};
+        extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
+        const TexturePtr* held = heldTexels(item, extras.parts.empty());
+        extras.texels = held ? *held : nullptr;
+        const TexturePtr* holder = holderOf(quad);
+        extras.holding = holder ? *holder : nullptr;
+        drawn.held = extras.holding.get();
+        cover.turned = !extras.parts.empty();
+    }
+
+    // The node's own hold on the quad's texture, when it has one. The quad was just made from it:
+    // the hold is not read again, its line being cold by now.
+    static const TexturePtr* holderOf(const Quad& quad) { return quad.texture ? quad.heldTexture : nullptr; }
+
+    // The node's hold on the item's texture when it is one whose texels are kept to be compared
+    // with the next frame's: small, nearest, drawn upright (whole, without parts) and without effect.
+    static const TexturePtr* heldTexels(const DrawItem& item, bool whole)
+    {
+        const Quad& quad = item.quad;
+        if (holderOf(quad) && !quad.effect && whole && item.toTarget.isAxisAligned() && quad.texture->filtering() == Filtering::nearest
+            && (long long)quad.texture->width() * quad.texture->height() <= maxComparedTexels)
+            return quad.heldTexture;
+        return nullptr;
+    }
+
+    static bool sameAttributes(std::span<const float> a, std::span<const float> b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) { return sameBits(x, y); });
+    }
+
+    std::span<const PixelBox> parts() const { return extras->parts; }
+
+    // Draws what the other drew but for its texels, of a texture of the same size, or its place.
+    bool differsInTexelsOrPlaceFrom(const Record& other) const
+    {
+        const TexturePtr& texels = extras->texels;
+        const TexturePtr& otherTexels = other.extras->texels;
+        bool stands = sameBits(drawn->toTarget.tx, other.drawn->toTarget.tx) && sameBits(drawn->toTarget.ty, other.drawn->toTarget.ty);
+        return texels && otherTexels && texels->width() == otherTexels->width() && texels->height() == otherTexels->height()
+            && (stands || drawn->texture == other.drawn->texture) && drawsAlike(other);
+    }
+
+    // Draws the same pixels, effects at the same time aside.
+    bool looksAs(const Record& other) const
+    {
+        return *bounds == *other.bounds && drawn->texture == other.drawn->texture && sameBits(drawn->toTarget.tx, other.drawn->toTarget.tx)
+            && sameBits(drawn->toTarget.ty, other.drawn->toTarget.ty) && drawsAlike(other);
+    }
+
+    // Draws the same but perhaps for its texture, bounds and place.
+    bool drawsAlike(const Record& other) const
+    {
+        const Drawn& a = *drawn;
+        const Drawn& b = *other.drawn;
+        return sameBits(a.rect, b.rect) && sameBits(a.color, b.color) && sameBits(a.colorBlendFactor, b.colorBlendFactor)
+            && a.blendMode == b.blendMode && a.effect == b.effect && extras->uniforms == other.extras->uniforms
+            && sameAttributes(extras->attributes, other.extras->attributes) && sameBits(a.toTarget.a, b.toTarget.a)
+            && sameBits(a.toTarget.b, b.toTarget.b) && sameBits(a.toTarget.c, b.toTarget.c) && sameBits(a.toTarget.d, b.toTarget.d)
+            && a.alpha == b.alpha;
+    }
+};
+
+}

@@ -1,0 +1,210 @@
+// Damage of an item that only moved by whole texels or shows another texture of the same size:
+// where its pixels show other texels than they did, found once for each pair of textures and step.
+#include "platform/stage/Renderer.h"
+
+#include "platform/stage/Compositor.h"
+#include "platform/stage/DrawList.h"
+#include "platform/stage/RendererRecords.h"
+#include "platform/stage/SameBits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace dioravel {
+
+namespace {
+
+// A sprite that covers fewer pixels is drawn again at both its places when it moves: its few
+// tiles cost less than finding which of its texels changed.
+constexpr long long minComparedMovePixels = 512;
+
+}
+
+std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, const Affine& was, long long pixels)
+{
+    const Affine& map = item.toTarget;
+    bool stands = sameBits(map.tx, was.tx) && sameBits(map.ty, was.ty);
+    // Sums of multiples of 1/256 this small are exact: the pixel centres less the translation, and
+    // the edges, are then the same numbers after a move by whole pixels, so each pixel shows what
+    // the pixel as far back showed, wherever the item stands.
+    constexpr double grid = 256;
+    constexpr double farthest = 1 << 20;
+    auto onGrid = [&](double value) { return std::abs(value) <= farthest && value * grid == std::floor(value * grid); };
+    const Rect& rect = item.quad.rect;
+    const Texture& texture = *item.quad.texture;
+    if (!onGrid(map.tx) || !onGrid(map.ty) || !onGrid(was.tx) || !onGrid(was.ty) || !onGrid(map.a * rect.minX())
+        || !onGrid(map.a * rect.maxX()) || !onGrid(map.d * rect.minY()) || !onGrid(map.d * rect.maxY())
+        || std::abs(map.a) * rect.width > maxSide || std::abs(map.d) * rect.height > maxSide)
+        return stands ? std::optional(TexelShift { 0, 0, 0, 0, map }) : std::nullopt;
+    if (!stands && pixels < minComparedMovePixels)
+        return std::nullopt;
+    double right = map.tx - was.tx;
+    double down = map.ty - was.ty;
+    // Texel columns run right as u does, texel rows down as v does not.
+    double columns = right * texture.width() / (map.a * rect.width);
+    double rows = -down * texture.height() / (map.d * rect.height);
+    if (right != std::floor(right) || down != std::floor(down) || columns != std::floor(columns) || rows != std::floor(rows)
+        || std::abs(columns) >= texture.width() || std::abs(rows) >= texture.height())
+        return std::nullopt;
+    TexelShift shift { int(columns), int(rows), int(std::floor(map.tx)), int(std::floor(map.ty)), map };
+    shift.home.tx -= shift.right;
+    shift.home.ty -= shift.down;
+    return shift;
+}
+
+namespace {
+
+// Whether pixel i of one axis, covered now by texel now[i - firstNow] and last frame by texel
+// was[i - firstWas] (each where given), showed the texel `shift` further on that it shows now, or
+// lies off the texels (0 ... count - 1) of the place that does not cover it.
+bool shiftedAlong(int firstNow, const std::vector<int>& now, int firstWas, const std::vector<int>& was, int shift, int count)
+{
+    auto inside = [&](int texel) { return texel >= 0 && texel < count; };
+    int lastNow = firstNow + int(now.size());
+    int lastWas = firstWas + int(was.size());
+    for (int i = std::min(firstNow, firstWas); i < std::max(lastNow, lastWas); ++i) {
+        bool coveredNow = i >= firstNow && i < lastNow;
+        bool coveredThen = i >= firstWas && i < lastWas;
+        int texelNow = coveredNow ? now[std::size_t(i - firstNow)] : 0;
+        int texelThen = coveredThen ? was[std::size_t(i - firstWas)] : 0;
+        if (coveredNow && coveredThen ? texelThen != texelNow + shift
+                                      : coveredNow ? inside(texelNow + shift) : coveredThen && inside(texelThen - shift))
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool Renderer::showsShiftedTexels(const DrawItem& item, const Affine& was, const TexelShift& shift)
+{
+    DrawItem before = item;
+    before.toTarget = was;
+    std::vector<int> columnsNow, rowsNow, columnsWas, rowsWas;
+    auto now = Compositor::nearestTexels(item, columnsNow, rowsNow);
+    auto then = Compositor::nearestTexels(before, columnsWas, rowsWas);
+    const Texture& texture = *item.quad.texture;
+    return now && then && shiftedAlong(now->left, columnsNow, then->left, columnsWas, shift.columns, texture.width())
+        && shiftedAlong(now->top, rowsNow, then->top, rowsWas, shift.rows, texture.height());
+}
+
+bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Record& was, std::size_t level)
+{
+    const Texture& nowTexels = *now.extras->texels;
+    const Texture& wasTexels = *was.extras->texels;
+    const Affine& wasPlace = was.drawn->toTarget;
+    auto shift = texelShift(item, wasPlace, now.bounds->area());
+    if (!shift)
+        return false;
+    // Animations show the same few textures over and over in one place, and drifting sprites step
+    // by the same few texels: what one pair and step changes there is found once and kept.
+    auto sameChange = [&](const TexelChange& change) {
+        return change.now == nowTexels.serial() && change.was == wasTexels.serial() && change.columns == shift->columns
+            && change.rows == shift->rows && sameBits(change.toTarget, shift->home) && sameBits(change.rect, item.quad.rect);
+    };
+    auto kept = std::find_if(m_texelChanges.begin(), m_texelChanges.end(), sameChange);
+    if (kept == m_texelChanges.end()) {
+        // The pixels moved along exactly, but whether each shows the texel the shift says is found
+        // out as drawing finds it, once.
+        bool stands = sameBits(item.toTarget.tx, wasPlace.tx) && sameBits(item.toTarget.ty, wasPlace.ty);
+        if (!stands && !showsShiftedTexels(item, wasPlace, *shift))
+            return false;
+        if (m_texelChanges.size() < maxTexelChanges)
+            kept = m_texelChanges.insert(m_texelChanges.end(), TexelChange {});
+        else
+            kept = std::min_element(m_texelChanges.begin(), m_texelChanges.end(),
+                [](const TexelChange& a, const TexelChange& b) { return a.used < b.used; });
+        *kept = { nowTexels.serial(), wasTexels.serial(), shift->home, item.quad.rect, shift->columns, shift->rows,
+            std::move(kept->boxes), 0 };
+        DrawItem home = item;
+        home.toTarget = shift->home;
+        findTexelDamage(home, nowTexels, wasTexels, *shift, kept->boxes);
+    }
+    kept->used = ++m_texelChangeUses;
+    const PixelBox all { 0, 0, m_art.width, m_art.height };
+    for (const PixelBox& box : kept->boxes) {
+        PixelBox placed { box.left + shift->right, box.top + shift->down, box.right + shift->right, box.bottom + shift->down };
+        if (PixelBox inside = placed.intersected(all); !inside.isEmpty())
+            addDamage(inside, level);
+    }
+    return true;
+}
+
+void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
+    std::vector<PixelBox>& boxes)
+{
+    // Changed texels are gathered in bands of rows about this many pixels high, and those closer
+    // than this many pixels along a band make one stretch: a few boxes of whole cache lines cost
+    // less to draw and show than many small ones.
+    constexpr double bandPixels = 8;
+    constexpr double gapPixels = 16;
+    const int width = now.width();
+    const int height = now.height();
+    const Rect& rect = item.quad.rect;
+    // Truncated, held within the texture.
+    auto texels = [](double pixels, int count, double extent) { return int(std::clamp(pixels * count / std::abs(extent), 1.0, double(count))); };
+    const int bandRows = texels(bandPixels, height, item.toTarget.d * rect.height);
+    const int texelGap = texels(gapPixels, width, item.toTarget.a * rect.width);
+    boxes.clear();
+    auto add = [&](int top, int bottom, int first, int last) {
+        Rect unit { double(first) / width, double(height - bottom) / height, double(last - first + 1) / width, double(bottom - top) / height };
+        boxes.push_back(Compositor::partBounds(item, unit));
+    };
+    // The texels of both places: those off the texture now lie where it covered last frame.
+    const int firstColumn = std::min(0, -shift.columns);
+    const int endColumn = std::max(width, width - shift.columns);
+    const int endRow = std::max(height, height - shift.rows);
+    const auto columns = std::size_t(endColumn - firstColumn);
+    // A row of texels from firstColumn + offset on, clear off the texture, as words: comparing
+    // two such lines is one plain loop the compiler widens, with no test of each texel's place.
+    std::vector<std::uint32_t> nowLine(columns);
+    std::vector<std::uint32_t> wasLine(columns);
+    auto line = [&](const Texture& texture, int row, int offset, std::vector<std::uint32_t>& into) {
+        std::fill(into.begin(), into.end(), 0);
+        if (row < 0 || row >= texture.height())
+            return;
+        int from = std::max(firstColumn + offset, 0);
+        int to = std::min(endColumn + offset, texture.width());
+        if (from < to)
+            std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
+                std::size_t(to - from) * 4);
+    };
+    std::vector<unsigned char> changed(columns);
+    for (int top = std::min(0, -shift.rows); top < endRow; top += bandRows) {
+        int bottom = std::min(endRow, top + bandRows);
+        std::fill(changed.begin(), changed.end(), 0);
+        for (int row = top; row < bottom; ++row) {
+            int wasRow = row + shift.rows;
+            if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
+                && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
+                continue;
+            line(now, row, 0, nowLine);
+            line(was, wasRow, shift.columns, wasLine);
+            for (std::size_t k = 0; k < columns; ++k)
+                changed[k] |= (nowLine[k] != wasLine[k]);
+        }
+        bool any = std::find(changed.begin(), changed.end(), 1) != changed.end();
+        if (!any)
+            continue;
+        // Off the texture on the left, columns run below zero: none is before the first.
+        const int none = firstColumn - 1;
+        int first = none;
+        int last = none;
+        for (int column = firstColumn; column < endColumn; ++column) {
+            if (!changed[std::size_t(column - firstColumn)])
+                continue;
+            if (first != none && column - last > texelGap) {
+                add(top, bottom, first, last);
+                first = none;
+            }
+            if (first == none)
+                first = column;
+            last = column;
+        }
+        add(top, bottom, first, last);
+    }
+}
+
+}
