@@ -173,3 +173,47 @@ TEST(SafeMove, AFolderWhoseRemovalStopsHalfWayKeepsItsWholeCopy)
     EXPECT_EQ(readFile(root / "Docs" / "item" / "b.txt"), "b");
     EXPECT_EQ(readFile(root / "item" / "b.txt"), "b");
 }
+
+// A moved symbolic link still names what it named: a relative target is rewritten from its new
+// folder and stays relative; an absolute one is kept. On one file system and across two.
+TEST(SafeMove, AMovedLinkStillNamesWhatItNamed)
+{
+    struct Case {
+        const char* link;
+        std::string target;
+        const char* reads;
+        std::string movedTarget;
+    };
+    for (bool across : { false, true }) {
+        TempFolder root;
+        const std::filesystem::path desktop = root / "Desktop";
+        writeFile(desktop / "notes.txt", "notes");
+        writeFile(desktop / "sub" / "inner.txt", "inner");
+        writeFile(root / "outside.txt", "outside");
+        std::filesystem::create_directory(desktop / "Docs");
+        const Case cases[] = {
+            { "beside", "notes.txt", "notes", "../notes.txt" },
+            { "below", "sub/inner.txt", "inner", "../sub/inner.txt" },
+            { "above", "../outside.txt", "outside", "../../outside.txt" },
+            { "roundabout", "sub/../notes.txt", "notes", "../sub/../notes.txt" },
+            { "absolute", (root / "outside.txt").string(), "outside", (root / "outside.txt").string() },
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.link) + (across ? ", across file systems" : ""));
+            std::filesystem::create_symlink(test.target, desktop / test.link);
+            ScriptedMoveSteps steps;
+            steps.acrossDevices = across;
+            CapturedLog log;
+
+            auto placed = SafeMove::move(desktop / test.link, desktop / "Docs", steps);
+            ASSERT_TRUE(placed) << placed.error().message;
+            EXPECT_EQ(*placed, desktop / "Docs" / test.link);
+            EXPECT_TRUE(std::filesystem::is_symlink(*placed));
+            EXPECT_EQ(std::filesystem::read_symlink(*placed), test.movedTarget);
+            EXPECT_EQ(readFile(*placed), test.reads);
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(desktop / test.link)));
+        }
+        EXPECT_EQ(readFile(desktop / "notes.txt"), "notes");
+        EXPECT_EQ(readFile(root / "outside.txt"), "outside");
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/MoveSource.h"
 #include "platform/desktop/MoveSteps.h"
+#include "platform/desktop/MoveTemporaries.h"
 #include "tests/support/TestProcess.h"
 
 #include <cerrno>
@@ -33,9 +34,9 @@ struct ScriptedMoveSteps : MoveSteps {
     // Runs before each step; an errno value fails the step, 0 lets it run. `from` is the source's
     // path for copy and removeSource.
     std::function<int(Step, const std::filesystem::path& from, const std::filesystem::path& to)> before;
-    // Makes every first rename answer as across file systems.
+    // Makes renames answer as across file systems, but those of the move's own hidden copies,
+    // which never leave their folder.
     bool acrossDevices = false;
-    int renames = 0;
 
     int check(Step step, const std::filesystem::path& from, const std::filesystem::path& to = {})
     {
@@ -45,7 +46,7 @@ struct ScriptedMoveSteps : MoveSteps {
     {
         if (int failure = check(Step::rename, from, to))
             return failure;
-        if (acrossDevices && renames++ == 0)
+        if (acrossDevices && !MoveTemporaries::owner(from.filename().string()))
             return EXDEV;
         return MoveSteps::renameNoReplace(from, to);
     }
