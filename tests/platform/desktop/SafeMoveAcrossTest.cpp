@@ -159,8 +159,9 @@ TEST(SafeMoveAcross, AnItemThatChangesWhileItCrossesIsLeftInPlace)
             };
 
             auto placed = SafeMove::move(desktop / "a.txt", docs, steps);
-            ASSERT_FALSE(placed);
-            EXPECT_EQ(placed.error().message, test.error);
+            EXPECT_FALSE(placed);
+            if (!placed)
+                EXPECT_EQ(placed.error().message, test.error);
             EXPECT_TRUE(changedOnce);
             EXPECT_EQ(bothTrees(desktop, docs), test.after);
             const std::size_t moves = linesWith(log.lines, "moved " + quotedPath(desktop / "a.txt"));
