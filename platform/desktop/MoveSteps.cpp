@@ -276,11 +276,11 @@ int MoveSteps::removeSource(const MoveSource& source)
         return ::unlinkat(folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
     if (int failure = TreeRemoval::empty(source.descriptor()))
         return failure;
-    // Emptying it changed its times: only the item itself is checked again.
-    if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!FileIdentity::of(named).sameItem(source.identity()))
-        return ESTALE;
+    // Emptying it changed its times, so only the item itself is checked again; its content is
+    // gone by now, so a path that no longer names it is no longer a change the copy may yield to.
+    if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !FileIdentity::of(named).sameItem(source.identity()))
+        return EBUSY;
     return ::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 

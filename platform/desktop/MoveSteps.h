@@ -28,7 +28,8 @@ public:
     virtual int remove(const std::filesystem::path& path);
     // Removes the item the move copied if its path still names it, unchanged: a folder loses what
     // it holds and then itself, anything else is unlinked; no link is followed. ESTALE when the
-    // path names something else or the item changed, ENOENT when nothing is there.
+    // path names something else or the item changed, ENOENT when nothing is there, both before
+    // anything is removed; EBUSY when an emptied folder is no longer at its path.
     virtual int removeSource(const MoveSource& source);
 };
 

@@ -1,4 +1,5 @@
 #include "platform/desktop/MoveTemporaries.h"
+#include "platform/desktop/SafeMove.h"
 #include "tests/platform/desktop/ScriptedMoveSteps.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
@@ -6,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dioravel;
 using dioravel::test::CapturedLog;
+using dioravel::test::ScriptedMoveSteps;
 using dioravel::test::TempFolder;
 using dioravel::test::tree;
+using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
 
 namespace {
@@ -77,4 +81,35 @@ TEST(MoveTemporaries, RemovesOnlyWhatEndedProcessesLeft)
             std::string::npos)
             << line;
     EXPECT_EQ(MoveTemporaries::removeStale(root / "missing"), 0);
+}
+
+// A move killed once its copy is written leaves the copy under the hidden name of its process;
+// the next start removes it, and the file is where it was, whole.
+TEST(MoveTemporaries, WhatAKilledMoveLeftGoesAtTheNextStart)
+{
+    TempFolder root;
+    const std::string contents(3 << 20, 'c');
+    writeFile(root / "Desktop" / "a.csv", contents);
+    std::filesystem::create_directory(root / "Docs");
+    const pid_t mover = ::fork();
+    if (mover == 0) {
+        ScriptedMoveSteps steps;
+        steps.acrossDevices = true;
+        steps.before = [](ScriptedMoveSteps::Step step, const std::filesystem::path&, const std::filesystem::path&) {
+            if (step == ScriptedMoveSteps::Step::sync)
+                ::kill(::getpid(), SIGKILL);
+            return 0;
+        };
+        static_cast<void>(SafeMove::move(root / "Desktop" / "a.csv", root / "Docs", steps));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(tree(root / "Docs"), (std::map<std::string, std::string> { { temporaryOf(mover, 0), contents } }));
+    CapturedLog log;
+
+    EXPECT_EQ(MoveTemporaries::removeStale(root / "Docs"), 1);
+    EXPECT_TRUE(tree(root / "Docs").empty());
+    EXPECT_EQ(readFile(root / "Desktop" / "a.csv"), contents);
 }

@@ -160,8 +160,9 @@ TEST(SafeMoveAcross, AnItemThatChangesWhileItCrossesIsLeftInPlace)
 
             auto placed = SafeMove::move(desktop / "a.txt", docs, steps);
             EXPECT_FALSE(placed);
-            if (!placed)
+            if (!placed) {
                 EXPECT_EQ(placed.error().message, test.error);
+            }
             EXPECT_TRUE(changedOnce);
             EXPECT_EQ(bothTrees(desktop, docs), test.after);
             const std::size_t moves = linesWith(log.lines, "moved " + quotedPath(desktop / "a.txt"));
@@ -169,6 +170,29 @@ TEST(SafeMoveAcross, AnItemThatChangesWhileItCrossesIsLeftInPlace)
             EXPECT_EQ(linesWith(log.lines, test.error), 1u);
         }
     }
+}
+
+// The check covers a folder itself: one that gains a file while it crosses stays, whole.
+TEST(SafeMoveAcross, AFolderThatGainsAFileWhileItCrossesIsLeftInPlace)
+{
+    TempFolder root;
+    writeFile(root / "Desktop" / "project" / "plan.md", "plan");
+    std::filesystem::create_directory(root / "Docs");
+    ScriptedMoveSteps steps;
+    steps.acrossDevices = true;
+    steps.before = [&](Step step, const std::filesystem::path&, const std::filesystem::path&) {
+        if (step == Step::removeSource)
+            writeFile(root / "Desktop" / "project" / "late.md", "late");
+        return 0;
+    };
+    CapturedLog log;
+
+    auto placed = SafeMove::move(root / "Desktop" / "project", root / "Docs", steps);
+    ASSERT_FALSE(placed);
+    EXPECT_EQ(placed.error().message, "changed while moving, left in place");
+    EXPECT_EQ(bothTrees(root / "Desktop", root / "Docs"),
+        (Tree { { "Desktop/project", "<folder>" }, { "Desktop/project/late.md", "late" },
+            { "Desktop/project/plan.md", "plan" } }));
 }
 
 // Only the data is copied: a sparse file arrives as sparse as it left, every byte in its place.
