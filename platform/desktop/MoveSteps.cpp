@@ -74,6 +74,12 @@ int copyFile(int from, const struct stat& info, const std::filesystem::path& to)
         const off_t data = ::lseek(from, at, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
             break;
+        if (data < 0 && errno == EINVAL && at == 0) {
+            // A file system that cannot tell where its holes are: all of the file is data.
+            if (int failure = copyRange(from, target.get(), 0, info.st_size))
+                return failure;
+            break;
+        }
         if (data < 0)
             return errno;
         const off_t hole = ::lseek(from, data, SEEK_HOLE);
