@@ -43,7 +43,9 @@ Result<MoveSource, int> MoveSource::open(const std::filesystem::path& path)
     struct stat opened {};
     if (::fstat(descriptor.get(), &opened) != 0)
         return errno;
-    if (!FileIdentity::of(opened).sameItem(FileIdentity::of(named)) || (opened.st_mode & S_IFMT) != (named.st_mode & S_IFMT))
+    const FileIdentity looked = FileIdentity::of(named);
+    const FileIdentity held = FileIdentity::of(opened);
+    if (!held.sameItem(looked) || held.type != looked.type)
         return ESTALE;
     return MoveSource(path, std::move(descriptor), opened);
 }

@@ -93,7 +93,8 @@ Error leaveInPlace(const MoveSource& source, const std::filesystem::path& folder
             "the version copied before it was replaced is kept as " + quotedPath(kept));
     }
     if (int failure = steps.remove(copy))
-        return fail(source.path(), folder, reason, "its copy " + quotedPath(copy) + " could not be removed: " + describe(failure));
+        return fail(source.path(), folder, reason,
+            "its copy " + quotedPath(copy) + " could not be removed: " + describe(failure));
     return fail(source.path(), folder, reason, "its copy is removed");
 }
 
@@ -137,8 +138,8 @@ Result<std::filesystem::path> moveByCopy(const std::filesystem::path& item, cons
         // may have lost part of its content, which its copy then still holds whole.
         if (present(item) && holdsAll(item, placed) && steps.remove(placed) == 0)
             return fail(item, folder, "removing the original failed: " + describe(removed));
-        Log::topic("desktop", "couldn't remove " + quotedPath(item) + " after copying it to " + quotedPath(placed) + ": "
-            + describe(removed) + "; the copy is whole");
+        Log::topic("desktop", "couldn't remove " + quotedPath(item) + " after copying it to " + quotedPath(placed)
+            + ": " + describe(removed) + "; the copy is whole");
         return Error { "removing the original failed: " + describe(removed) };
     }
     Log::topic("desktop", "moved " + quotedPath(item) + " to " + quotedPath(placed));
