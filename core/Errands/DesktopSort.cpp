@@ -1,6 +1,7 @@
 #include "core/Errands/DesktopSort.h"
 
 #include "platform/desktop/DesktopFolder.h"
+#include "platform/desktop/MoveTemporaries.h"
 #include "platform/desktop/SafeMove.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ DesktopSort::DesktopSort(std::filesystem::path desktop, ErrandLog log)
     : m_desktop(std::move(desktop))
     , m_log(std::move(log))
 {
+    for (const Rule& rule : table)
+        MoveTemporaries::removeStale(m_desktop / rule.folder);
 }
 
 std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)

@@ -1,10 +1,13 @@
 #include "platform/desktop/SafeMove.h"
 
 #include "platform/base/Log.h"
+#include "platform/desktop/MoveSource.h"
+#include "platform/desktop/MoveTemporaries.h"
+#include "platform/desktop/QuotedPath.h"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace dioravel::SafeMove {
 
@@ -13,16 +16,19 @@ namespace {
 // Every number up to here is tried before a move gives up.
 constexpr int maxAttempts = 100000;
 constexpr int maxTemporaryNames = 100;
+constexpr std::string_view changedWhileMoving = "changed while moving, left in place";
+constexpr std::string_view goneWhileMoving = "it was gone before the move could finish";
 
 std::string describe(int failure)
 {
     return std::strerror(failure);
 }
 
-Error fail(const std::filesystem::path& item, const std::filesystem::path& folder, const std::string& reason)
+Error fail(const std::filesystem::path& item, const std::filesystem::path& folder, const std::string& reason,
+    const std::string& outcome = "it stays where it was")
 {
-    Log::topic("desktop", "couldn't move " + item.string() + " into " + folder.string() + ": " + reason
-        + "; it stays where it was");
+    Log::topic("desktop", "couldn't move " + quotedPath(item) + " into " + quotedPath(folder) + ": " + reason + "; "
+        + outcome);
     return Error { reason };
 }
 
@@ -45,6 +51,16 @@ bool present(const std::filesystem::path& path)
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+// A relative symbolic link that a rename would leave naming the wrong thing.
+bool relativeLink(const std::filesystem::path& item)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(item, error)))
+        return false;
+    std::filesystem::path target = std::filesystem::read_symlink(item, error);
+    return !error && target.is_relative();
+}
+
 // Whether everything inside `copy` is still inside `source`: a removal that failed before
 // touching anything.
 bool holdsAll(const std::filesystem::path& source, const std::filesystem::path& copy)
@@ -60,14 +76,43 @@ bool holdsAll(const std::filesystem::path& source, const std::filesystem::path& 
     return !error;
 }
 
-Result<std::filesystem::path> moveAcross(const std::filesystem::path& item, const std::filesystem::path& folder,
+// The source changed, was replaced or went away while it was copied: it is left as it is now.
+// A copy of a version that has since been replaced, intact, is that version's last copy and is
+// kept under a free name; any other copy is dropped. `copy` is either the hidden temporary or,
+// when `placed`, the copy under its final name.
+Error leaveInPlace(const MoveSource& source, const std::filesystem::path& folder, const std::string& name,
+    const std::filesystem::path& copy, bool placed, MoveSteps& steps)
+{
+    const MoveSource::State state = source.now();
+    const std::string reason(state == MoveSource::State::gone ? goneWhileMoving : changedWhileMoving);
+    if (state == MoveSource::State::replaced && source.contentKept()) {
+        std::filesystem::path kept = copy;
+        if (!placed && renameNumbered(copy, folder, name, steps, kept) != 0)
+            kept = copy;
+        return fail(source.path(), folder, reason,
+            "the version copied before it was replaced is kept as " + quotedPath(kept));
+    }
+    if (int failure = steps.remove(copy))
+        return fail(source.path(), folder, reason,
+            "its copy " + quotedPath(copy) + " could not be removed: " + describe(failure));
+    return fail(source.path(), folder, reason, "its copy is removed");
+}
+
+Result<std::filesystem::path> moveByCopy(const std::filesystem::path& item, const std::filesystem::path& folder,
     const std::string& name, MoveSteps& steps)
 {
+    auto opened = MoveSource::open(item);
+    if (!opened) {
+        if (opened.error() == ESTALE)
+            return fail(item, folder, std::string(changedWhileMoving));
+        return fail(item, folder, "copying failed: " + describe(opened.error()));
+    }
+    const MoveSource& source = *opened;
     std::filesystem::path temporary;
     int copied = EEXIST;
     for (int n = 0; n < maxTemporaryNames && copied == EEXIST; ++n) {
-        temporary = folder / (".dioravel-move-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-        copied = steps.copy(item, temporary);
+        temporary = folder / MoveTemporaries::name(n);
+        copied = steps.copy(source, temporary);
     }
     if (copied != 0) {
         if (copied != EEXIST)
@@ -78,21 +123,29 @@ Result<std::filesystem::path> moveAcross(const std::filesystem::path& item, cons
         steps.remove(temporary);
         return fail(item, folder, "writing the copy to disk failed: " + describe(failure));
     }
+    if (source.now() != MoveSource::State::unchanged)
+        return leaveInPlace(source, folder, name, temporary, false, steps);
     std::filesystem::path placed;
     if (int failure = renameNumbered(temporary, folder, name, steps, placed)) {
         steps.remove(temporary);
         return fail(item, folder, describe(failure));
     }
-    if (int failure = steps.remove(item)) {
+    const int removed = steps.removeSource(source);
+    if (removed == ESTALE || removed == ENOENT)
+        return leaveInPlace(source, folder, name, placed, true, steps);
+    if (removed != 0) {
         // A file's removal is all or nothing: take the copy back and all is as it was. A folder
         // may have lost part of its content, which its copy then still holds whole.
         if (present(item) && holdsAll(item, placed) && steps.remove(placed) == 0)
-            return fail(item, folder, "removing the original failed: " + describe(failure));
-        Log::topic("desktop", "couldn't remove " + item.string() + " after copying it to " + placed.string() + ": "
-            + describe(failure) + "; the copy is whole");
-        return Error { "removing the original failed: " + describe(failure) };
+            return fail(item, folder, "removing the original failed: " + describe(removed));
+        Log::topic("desktop", "couldn't remove " + quotedPath(item) + " after copying it to " + quotedPath(placed)
+            + ": " + describe(removed) + "; the copy is whole");
+        return Error { "removing the original failed: " + describe(removed) };
     }
-    Log::topic("desktop", "moved " + item.string() + " to " + placed.string());
+    Log::topic("desktop", "moved " + quotedPath(item) + " to " + quotedPath(placed));
+    if (!S_ISDIR(source.info().st_mode) && source.info().st_nlink > 1)
+        Log::topic("desktop", quotedPath(item) + " had " + std::to_string(source.info().st_nlink - 1)
+            + " other name(s), which still point at the old file, not at " + quotedPath(placed));
     return placed;
 }
 
@@ -112,13 +165,15 @@ Result<std::filesystem::path> move(const std::filesystem::path& item, const std:
     std::string name = item.filename().string();
     if (name.empty() || name == "." || name == "..")
         return fail(item, folder, "it has no name of its own");
+    if (relativeLink(item))
+        return moveByCopy(item, folder, name, steps);
     std::filesystem::path placed;
     int failure = renameNumbered(item, folder, name, steps, placed);
     if (failure == EXDEV)
-        return moveAcross(item, folder, name, steps);
+        return moveByCopy(item, folder, name, steps);
     if (failure != 0)
         return fail(item, folder, describe(failure));
-    Log::topic("desktop", "moved " + item.string() + " to " + placed.string());
+    Log::topic("desktop", "moved " + quotedPath(item) + " to " + quotedPath(placed));
     return placed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include "platform/desktop/MoveSource.h"
 #include "platform/desktop/MoveSteps.h"
 
 #include <cerrno>
@@ -100,7 +101,7 @@ struct FailingSteps final : MoveSteps {
     {
         return renameError ? renameError : MoveSteps::renameNoReplace(from, to);
     }
-    int copy(const std::filesystem::path& from, const std::filesystem::path& to) override
+    int copy(const MoveSource& from, const std::filesystem::path& to) override
     {
         return copyError ? copyError : MoveSteps::copy(from, to);
     }

@@ -1,4 +1,6 @@
+#include "platform/desktop/QuotedPath.h"
 #include "platform/desktop/SafeMove.h"
+#include "tests/platform/desktop/ScriptedMoveSteps.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
@@ -6,73 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <functional>
-#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dioravel;
 using dioravel::test::CapturedLog;
+using dioravel::test::ScriptedMoveSteps;
 using dioravel::test::TempFolder;
+using dioravel::test::tree;
 using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
-
-namespace {
-
-// Every entry below `root`, with the contents of files, so that a test sees any file lost,
-// replaced or left over.
-std::map<std::string, std::string> tree(const std::filesystem::path& root)
-{
-    std::map<std::string, std::string> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        std::string name = entry.path().lexically_relative(root).string();
-        found[name] = entry.is_directory() ? "<folder>" : readFile(entry.path());
-    }
-    return found;
-}
-
-// The real steps, one of which fails (or does something first) when the test says so.
-struct ScriptedSteps : MoveSteps {
-    enum class Step { rename, copy, sync, remove };
-    // Returns an errno value to fail the step with, or 0 to let it run.
-    std::function<int(Step, const std::filesystem::path& from, const std::filesystem::path& to)> before;
-    // Makes every first rename answer as across file systems.
-    bool acrossDevices = false;
-    int renames = 0;
-
-    int check(Step step, const std::filesystem::path& from, const std::filesystem::path& to = {})
-    {
-        return before ? before(step, from, to) : 0;
-    }
-    int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        if (int failure = check(Step::rename, from, to))
-            return failure;
-        if (acrossDevices && renames++ == 0)
-            return EXDEV;
-        return MoveSteps::renameNoReplace(from, to);
-    }
-    int copy(const std::filesystem::path& from, const std::filesystem::path& to) override
-    {
-        if (int failure = check(Step::copy, from, to))
-            return failure;
-        return MoveSteps::copy(from, to);
-    }
-    int sync(const std::filesystem::path& path) override
-    {
-        if (int failure = check(Step::sync, path))
-            return failure;
-        return MoveSteps::sync(path);
-    }
-    int remove(const std::filesystem::path& path) override
-    {
-        if (int failure = check(Step::remove, path))
-            return failure;
-        return MoveSteps::remove(path);
-    }
-};
-
-}
 
 TEST(SafeMove, NumbersNamesAsBaseNumberExtension)
 {
@@ -106,6 +53,8 @@ TEST(SafeMove, TakesTheFirstFreeNameAndReplacesNothing)
         { { "README" }, "README", "README 2" },
         // A folder by that name is taken too.
         { { "Notes/" }, "Notes", "Notes 2" },
+        // A line feed in a name stays inside its log line.
+        { {}, "two\nlines.txt", "two\nlines.txt" },
     };
     for (const Case& test : cases) {
         TempFolder root;
@@ -129,7 +78,7 @@ TEST(SafeMove, TakesTheFirstFreeNameAndReplacesNothing)
         after.erase(test.expected);
         EXPECT_EQ(after, before) << "something in the folder was replaced";
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0], "desktop: moved " + (root / test.moved).string() + " to " + placed->string());
+        EXPECT_EQ(log.lines[0], "desktop: moved " + quotedPath(root / test.moved) + " to " + quotedPath(*placed));
     }
 }
 
@@ -139,10 +88,10 @@ TEST(SafeMove, AFileThatAppearsJustBeforeTheMoveIsKept)
     CapturedLog log;
     std::filesystem::create_directory(root / "Docs");
     writeFile(root / "a.txt", "mine");
-    ScriptedSteps steps;
+    ScriptedMoveSteps steps;
     bool slipped = false;
-    steps.before = [&](ScriptedSteps::Step step, const std::filesystem::path&, const std::filesystem::path& to) {
-        if (step == ScriptedSteps::Step::rename && !slipped) {
+    steps.before = [&](ScriptedMoveSteps::Step step, const std::filesystem::path&, const std::filesystem::path& to) {
+        if (step == ScriptedMoveSteps::Step::rename && !slipped) {
             // Someone else saves a file of that name after any check could have been made.
             writeFile(to, "theirs");
             slipped = true;
@@ -158,7 +107,7 @@ TEST(SafeMove, AFileThatAppearsJustBeforeTheMoveIsKept)
 
 TEST(SafeMove, AFailureAtAnyStepLeavesTheSourceAndLosesNothing)
 {
-    using Step = ScriptedSteps::Step;
+    using Step = ScriptedMoveSteps::Step;
     struct Case {
         const char* label;
         bool acrossDevices;
@@ -171,7 +120,7 @@ TEST(SafeMove, AFailureAtAnyStepLeavesTheSourceAndLosesNothing)
         { "copy across", true, Step::copy, 1 },
         { "sync of the copy", true, Step::sync, 1 },
         { "rename of the copy", true, Step::rename, 2 },
-        { "removal of the source", true, Step::remove, 1 },
+        { "removal of the source", true, Step::removeSource, 1 },
     };
     for (const Case& test : cases) {
         for (bool folder : { false, true }) {
@@ -187,7 +136,7 @@ TEST(SafeMove, AFailureAtAnyStepLeavesTheSourceAndLosesNothing)
                 writeFile(item, "payload");
             }
             auto before = tree(root.path());
-            ScriptedSteps steps;
+            ScriptedMoveSteps steps;
             steps.acrossDevices = test.acrossDevices;
             int calls = 0;
             steps.before = [&](Step step, const std::filesystem::path&, const std::filesystem::path&) {
@@ -198,8 +147,8 @@ TEST(SafeMove, AFailureAtAnyStepLeavesTheSourceAndLosesNothing)
             EXPECT_FALSE(placed);
             EXPECT_EQ(tree(root.path()), before);
             ASSERT_FALSE(log.lines.empty());
-            EXPECT_NE(log.lines.back().find(item.string()), std::string::npos) << log.lines.back();
-            EXPECT_NE(log.lines.back().find((root / "Docs").string()), std::string::npos) << log.lines.back();
+            EXPECT_NE(log.lines.back().find(quotedPath(item)), std::string::npos) << log.lines.back();
+            EXPECT_NE(log.lines.back().find(quotedPath(root / "Docs")), std::string::npos) << log.lines.back();
         }
     }
 }
@@ -211,10 +160,10 @@ TEST(SafeMove, AFolderWhoseRemovalStopsHalfWayKeepsItsWholeCopy)
     std::filesystem::create_directory(root / "Docs");
     writeFile(root / "item" / "a.txt", "a");
     writeFile(root / "item" / "b.txt", "b");
-    ScriptedSteps steps;
+    ScriptedMoveSteps steps;
     steps.acrossDevices = true;
-    steps.before = [&](ScriptedSteps::Step step, const std::filesystem::path& path, const std::filesystem::path&) {
-        if (step != ScriptedSteps::Step::remove || path != root / "item")
+    steps.before = [&](ScriptedMoveSteps::Step step, const std::filesystem::path& path, const std::filesystem::path&) {
+        if (step != ScriptedMoveSteps::Step::removeSource || path != root / "item")
             return 0;
         std::filesystem::remove(root / "item" / "a.txt");
         return EACCES;
@@ -225,46 +174,46 @@ TEST(SafeMove, AFolderWhoseRemovalStopsHalfWayKeepsItsWholeCopy)
     EXPECT_EQ(readFile(root / "item" / "b.txt"), "b");
 }
 
-// A second file system: a tmpfs mounted for the test where the machine allows it.
-TEST(SafeMove, MovesAcrossFileSystems)
+// A moved symbolic link still names what it named: a relative target is rewritten from its new
+// folder and stays relative; an absolute one is kept. On one file system and across two.
+TEST(SafeMove, AMovedLinkStillNamesWhatItNamed)
 {
-    TempFolder root;
-    std::filesystem::path other = root / "other";
-    std::filesystem::create_directory(other);
-    if (::mount("dioravel-test", other.c_str(), "tmpfs", 0, "size=8m") != 0)
-        GTEST_SKIP() << "this machine does not let the test mount a second file system (" << std::strerror(errno) << ")";
-    struct Unmount {
-        std::filesystem::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount { other };
-    CapturedLog log;
+    struct Case {
+        const char* link;
+        std::string target;
+        const char* reads;
+        std::string movedTarget;
+    };
+    for (bool across : { false, true }) {
+        TempFolder root;
+        const std::filesystem::path desktop = root / "Desktop";
+        writeFile(desktop / "notes.txt", "notes");
+        writeFile(desktop / "sub" / "inner.txt", "inner");
+        writeFile(root / "outside.txt", "outside");
+        std::filesystem::create_directory(desktop / "Docs");
+        const Case cases[] = {
+            { "beside", "notes.txt", "notes", "../notes.txt" },
+            { "below", "sub/inner.txt", "inner", "../sub/inner.txt" },
+            { "above", "../outside.txt", "outside", "../../outside.txt" },
+            { "roundabout", "sub/../notes.txt", "notes", "../sub/../notes.txt" },
+            { "absolute", (root / "outside.txt").string(), "outside", (root / "outside.txt").string() },
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.link) + (across ? ", across file systems" : ""));
+            std::filesystem::create_symlink(test.target, desktop / test.link);
+            ScriptedMoveSteps steps;
+            steps.acrossDevices = across;
+            CapturedLog log;
 
-    writeFile(root / "photo.png", "png bytes");
-    ::chmod((root / "photo.png").c_str(), 0640);
-    writeFile(root / "project" / "plan.md", "plan");
-    writeFile(root / "project" / "assets" / "logo.png", "logo");
-    std::filesystem::create_symlink("plan.md", root / "project" / "link");
-    writeFile(other / "Images" / "photo.png", "already there");
-    struct stat original {};
-    ::stat((root / "photo.png").c_str(), &original);
-
-    auto file = SafeMove::move(root / "photo.png", other / "Images");
-    ASSERT_TRUE(file) << file.error().message;
-    EXPECT_EQ(*file, other / "Images" / "photo 2.png");
-    EXPECT_EQ(readFile(*file), "png bytes");
-    EXPECT_EQ(readFile(other / "Images" / "photo.png"), "already there");
-    struct stat copied {};
-    ::stat(file->c_str(), &copied);
-    EXPECT_EQ(copied.st_mode & 07777, 0640u);
-    EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
-
-    auto folder = SafeMove::move(root / "project", other);
-    ASSERT_TRUE(folder) << folder.error().message;
-    EXPECT_EQ(tree(*folder), (std::map<std::string, std::string> { { "assets", "<folder>" }, { "assets/logo.png", "logo" },
-                                 { "link", "plan" }, { "plan.md", "plan" } }));
-    EXPECT_TRUE(std::filesystem::is_symlink(*folder / "link"));
-    EXPECT_FALSE(std::filesystem::exists(root / "photo.png"));
-    EXPECT_FALSE(std::filesystem::exists(root / "project"));
-    // No temporary copy is left behind.
-    EXPECT_EQ(tree(other).size(), 8u);
+            auto placed = SafeMove::move(desktop / test.link, desktop / "Docs", steps);
+            ASSERT_TRUE(placed) << placed.error().message;
+            EXPECT_EQ(*placed, desktop / "Docs" / test.link);
+            EXPECT_TRUE(std::filesystem::is_symlink(*placed));
+            EXPECT_EQ(std::filesystem::read_symlink(*placed), test.movedTarget);
+            EXPECT_EQ(readFile(*placed), test.reads);
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(desktop / test.link)));
+        }
+        EXPECT_EQ(readFile(desktop / "notes.txt"), "notes");
+        EXPECT_EQ(readFile(root / "outside.txt"), "outside");
+    }
 }

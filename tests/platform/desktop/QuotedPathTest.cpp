@@ -1,0 +1,23 @@
+#include "platform/desktop/QuotedPath.h"
+
+#include <gtest/gtest.h>
+
+using dioravel::quotedPath;
+
+TEST(QuotedPath, EscapesWhatCouldSplitOrFakeALine)
+{
+    struct Case {
+        std::string path;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        { "/home/me/Desktop/a b.txt", "\"/home/me/Desktop/a b.txt\"" },
+        { "two\nlines.txt", "\"two\\nlines.txt\"" },
+        { "say \"hi\".txt", "\"say \\\"hi\\\".txt\"" },
+        { "back\\slash", "\"back\\\\slash\"" },
+        { "tab\tcr\rbell\x07" "del\x7f", "\"tab\\tcr\\rbell\\x07del\\x7f\"" },
+        { "caf\xc3\xa9.txt", "\"caf\xc3\xa9.txt\"" },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(quotedPath(test.path), test.quoted);
+}
