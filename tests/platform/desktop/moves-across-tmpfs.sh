@@ -21,7 +21,10 @@ if [ "$(id -u)" != 0 ] && [ -z "${DIORAVEL_IN_NAMESPACE:-}" ]; then
 fi
 mountPoint="$(mktemp -d)"
 trap 'umount "$mountPoint" 2>/dev/null || true; rmdir "$mountPoint"' EXIT
-mount -t tmpfs -o size=64m dioravel-moves "$mountPoint"
+if ! mount -t tmpfs -o size=64m dioravel-moves "$mountPoint"; then
+  echo "moves-across-tmpfs: skipped: this system lets no tmpfs be mounted here; the suite's faked second file system still ran"
+  exit 0
+fi
 output="$(DIORAVEL_TEST_SECOND_FS="$mountPoint" "$tests" --gtest_filter='SafeMoveAcross.*' 2>&1)" || {
   echo "$output"
   exit 1
