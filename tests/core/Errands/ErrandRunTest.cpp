@@ -146,10 +146,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         FailingSteps steps;
         steps.renameError = c.renameError;
         steps.copyError = c.copyError;
-        f.runner = std::make_shared<ErrandRunner>(f.queue, f.host,
-            [&](std::string_view line) { f.lines.emplace_back(line); }, ErrandRunner::Services { {}, {}, {}, {}, &steps });
-        f.layers({ screenAt(0) });
-        f.runner->scenes = { f.scene };
+        f.moveWith({ nullptr, &steps, nullptr });
         f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
         // Broken while the avatar walks to the item.
         f.queue.advance(0.2);
@@ -175,11 +172,13 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
     ErrandScenario f;
     f.host.positionFailures["a.txt"] = "the item is gone";
     std::vector<std::string> drags;
+    ErrandRunner::Services services;
+    services.drag = [&](ErrandRunner&, const std::string& name, Point, Point) -> Task<> {
+        drags.push_back(name);
+        co_return;
+    };
     f.runner = std::make_shared<ErrandRunner>(f.queue, f.host, [&](std::string_view line) { f.lines.emplace_back(line); },
-        ErrandRunner::Services { {}, {}, {}, [&](ErrandRunner&, const std::string& name, Point, Point) -> Task<> {
-                                    drags.push_back(name);
-                                    co_return;
-                                } });
+        std::move(services));
     f.layers({ screenAt(0) });
     f.runner->scenes = { f.scene };
     f.runner->start(f.item("a.txt"), { 300, 200 });

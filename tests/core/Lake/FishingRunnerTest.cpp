@@ -1,4 +1,5 @@
 #include "core/Lake/Easing.h"
+#include "platform/desktop/MoveSteps.h"
 #include "tests/core/Lake/FishingFixture.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ struct FailingRename final : MoveSteps {
 TEST(FishingRunTest, AFailedMoveLeavesTheFileAndGoesOn)
 {
     FailingRename failing;
-    FishingFixture f(1, failing);
+    FishingFixture f(1, { nullptr, &failing, nullptr });
     f.file("notes.txt", { 700, 300 });
     f.file("song.mp3", { 600, 300 });
     f.host.icon("Docs", { 900, 480 });
