@@ -96,6 +96,7 @@ TEST(ErrandRun, AFolderErrandPutsTheFileInsideUnderAFreeName)
 struct FailingSteps final : MoveSteps {
     int renameError = 0;
     int copyError = 0;
+    int syncError = 0;
     int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         return renameError ? renameError : MoveSteps::renameNoReplace(from, to);
@@ -104,6 +105,7 @@ struct FailingSteps final : MoveSteps {
     {
         return copyError ? copyError : MoveSteps::copy(from, to);
     }
+    int sync(const std::filesystem::path& path) override { return syncError ? syncError : MoveSteps::sync(path); }
 };
 
 TEST(ErrandRun, StoppedAtAnyMomentTheFileIsWhereItWasOrWhereItWent)
@@ -132,6 +134,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         bool fileStays;
         int renameError = 0;
         int copyError = 0;
+        int syncError = 0;
     };
     const Case cases[] {
         { "vanished", [](ErrandScenario& f) { std::filesystem::remove(f.desktop / "a.txt"); }, false },
@@ -139,6 +142,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         { "read-only folder", [](ErrandScenario&) { }, true, EROFS },
         { "no permission", [](ErrandScenario&) { }, true, EACCES },
         { "full disk on another device", [](ErrandScenario&) { }, true, EXDEV, ENOSPC },
+        { "disk failing as the copy is put on it", [](ErrandScenario&) { }, true, EXDEV, 0, EIO },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +150,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         FailingSteps steps;
         steps.renameError = c.renameError;
         steps.copyError = c.copyError;
+        steps.syncError = c.syncError;
         f.moveWith({ nullptr, &steps, nullptr });
         f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
         // Broken while the avatar walks to the item.
