@@ -17,22 +17,22 @@ DesktopMover::DesktopMover(MainQueue& queue, std::filesystem::path desktop, Erra
 
 DesktopMover::~DesktopMover() = default;
 
-bool DesktopMover::mayMove()
+Result<void> DesktopMover::mayMove()
 {
     DesktopMoverLock* lock = m_services.lock.get();
     if (!lock || lock->held())
-        return true;
+        return {};
     Result<void> taken = lock->take();
     if (taken) {
         if (std::exchange(m_refused, std::nullopt))
             m_log("sort: moving files again: this copy holds the Desktop's lock now");
-        return true;
+        return {};
     }
     if (m_refused != taken.error().message) {
         m_refused = taken.error().message;
         m_log("sort: not moving any file: " + *m_refused);
     }
-    return false;
+    return taken;
 }
 
 std::vector<SortJob> DesktopMover::jobs()
@@ -45,8 +45,8 @@ std::vector<SortJob> DesktopMover::jobs()
 
 Task<MoveOutcome> DesktopMover::move(std::filesystem::path file, std::filesystem::path folder)
 {
-    if (!mayMove())
-        co_return MoveOutcome { Error { m_refused.value_or("") } };
+    if (Result<void> allowed = mayMove(); !allowed)
+        co_return MoveOutcome { allowed.error() };
     MoveSteps& steps = m_services.steps ? *m_services.steps : MoveSteps::system();
     WorkerPool* pool = m_services.pool;
     auto start = [file, folder, &steps, pool](std::function<void(Result<std::filesystem::path>)> done) {

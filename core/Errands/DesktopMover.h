@@ -50,9 +50,9 @@ public:
     DesktopMover(const DesktopMover&) = delete;
     DesktopMover& operator=(const DesktopMover&) = delete;
 
-    // Whether this copy may move files now; takes the Desktop's lock when it is free. A refusal
-    // is logged once with its reason, and so is taking over after one.
-    bool mayMove();
+    // Whether this copy may move files now, else why not; takes the Desktop's lock when it is
+    // free. A refusal is logged once with its reason, and so is taking over after one.
+    Result<void> mayMove();
     // The sort's jobs (see DesktopSort::jobs) whose files are not set aside.
     std::vector<SortJob> jobs();
     // Moves the file into the folder under a free name (see SafeMove::move). A failure sets the

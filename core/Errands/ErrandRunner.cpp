@@ -50,8 +50,8 @@ void ErrandRunner::start(const DesktopItem& item, Point target) { launch(item, E
 
 void ErrandRunner::carryInto(const DesktopItem& item, const DesktopItem& folder)
 {
-    if (!m_mover->mayMove()) {
-        m_log("errand: not carrying " + item.name + " into " + folder.name + ": another copy moves the Desktop's files");
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("errand: not carrying " + item.name + " into " + folder.name + ": " + allowed.error().message);
         return;
     }
     ErrandGoal goal = ErrandGoal::into(folder);

@@ -84,8 +84,8 @@ void FishingRunner::fishInto(const DesktopItem& item, const DesktopItem& folder)
         m_log("fishing: the lake is not on the wallpaper");
         return;
     }
-    if (!m_mover->mayMove()) {
-        m_log("fishing: not fishing " + item.name + " into " + folder.name + ": another copy moves the Desktop's files");
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("fishing: not fishing " + item.name + " into " + folder.name + ": " + allowed.error().message);
         return;
     }
     std::vector<SortJob> jobs { SortJob { item.url, folder.url } };

@@ -131,7 +131,7 @@ TEST(DesktopMover, OnlyTheCopyHoldingTheDesktopsLockMovesFilesAndItTakesOverWhen
     EXPECT_FALSE(f.runner->busy());
     EXPECT_EQ(f.lines, (std::vector<std::string> {
                            "sort: not moving any file: another running copy moves the files on this Desktop",
-                           "errand: not carrying a.txt into Docs: another copy moves the Desktop's files" }));
+                           "errand: not carrying a.txt into Docs: another running copy moves the files on this Desktop" }));
     EXPECT_TRUE(std::filesystem::is_empty(f.desktop / "Docs"));
 
     otherCopy.reset();

@@ -248,7 +248,7 @@ TEST(FishingRunTest, ACopyWithoutTheDesktopsLockFishesNothing)
     f.runner->fishInto(f.item("notes.txt"), f.item("Docs"));
     EXPECT_FALSE(f.runner->busy());
     EXPECT_EQ(f.lines, (Lines { "sort: not moving any file: another running copy moves the files on this Desktop",
-                           "fishing: not fishing notes.txt into Docs: another copy moves the Desktop's files" }));
+                           "fishing: not fishing notes.txt into Docs: another running copy moves the files on this Desktop" }));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
 }
 
