@@ -2,7 +2,6 @@
 
 #include "platform/desktop/DesktopFolder.h"
 #include "platform/desktop/MoveTemporaries.h"
-#include "platform/desktop/SafeMove.h"
 
 #include <algorithm>
 #include <system_error>
@@ -69,18 +68,18 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
     std::set<std::string> madeNow;
     std::vector<SortJob> found;
     for (const DesktopEntry& entry : *entries) {
-        if (entry.isFolder)
+        auto folderName = folderFor(entry.name);
+        if (!folderName || entry.isFolder)
             continue;
         if (entry.modified && *entry.modified > now - settleTime)
             continue;
-        auto folderName = folderFor(entry.name);
-        if (!folderName)
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(m_desktop / entry.name, error)))
             continue;
         std::string name(*folderName);
         if (madeNow.contains(name))
             continue;
         std::filesystem::path folder = m_desktop / name;
-        std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
             // A plain file under the folder's name blocks its files, silently.
             if (DesktopFolder::isFolder(folder))
@@ -98,12 +97,6 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
     std::sort(found.begin(), found.end(),
         [](const SortJob& a, const SortJob& b) { return a.file.filename().string() < b.file.filename().string(); });
     return found;
-}
-
-Result<std::filesystem::path> DesktopSort::move(const std::filesystem::path& file, const std::filesystem::path& folder,
-    MoveSteps& steps)
-{
-    return SafeMove::move(file, folder, steps);
 }
 
 std::optional<DesktopItem> DesktopSort::item(const std::filesystem::path& file, std::span<const IconFrame> frames,

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/Errands/ErrandLog.h"
-#include "platform/base/Result.h"
 #include "platform/desktop/DesktopHost.h"
-#include "platform/desktop/MoveSteps.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -23,8 +23,8 @@ struct SortJob {
     friend bool operator==(const SortJob&, const SortJob&) = default;
 };
 
-// The auto-sort's rules and work: which loose files go into "Docs", "Images" and "Music", the
-// folders made for them, and the move itself. Main thread only.
+// The auto-sort's rules and work: which loose files go into "Docs", "Images" and "Music", and the
+// folders made for them. Main thread only.
 class DesktopSort {
 public:
     struct Rule {
@@ -44,13 +44,10 @@ public:
     const std::filesystem::path& desktop() const { return m_desktop; }
 
     // The loose files that have a rule and whose folder exists, ordered by name. A missing folder
-    // is made, and its files wait for the next call. Folders, hidden files, files changed within
-    // settleTime of `now` (or in the future) and files without a rule are left alone.
+    // is made, and its files wait for the next call. Only plain files are loose: folders,
+    // symbolic links, pipes and devices stay where they are, and so do hidden files, files
+    // changed within settleTime of `now` (or in the future) and files without a rule.
     std::vector<SortJob> jobs(std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
-
-    // Moves the file into the folder under a free name, never replacing one; gives where it went.
-    static Result<std::filesystem::path> move(const std::filesystem::path& file, const std::filesystem::path& folder,
-        MoveSteps& steps = MoveSteps::system());
 
     // The file's item among the icon frames: by its full name, else its name without extension.
     static std::optional<DesktopItem> item(const std::filesystem::path& file, std::span<const IconFrame> frames,

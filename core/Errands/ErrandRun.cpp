@@ -224,10 +224,13 @@ Task<bool> ErrandRunner::deliver(Trip trip)
     const Point target = trip.goal.target;
     const std::string fileName = item.url.filename().string();
     if (trip.goal.folder) {
-        auto into = DesktopSort::move(item.url, trip.goal.folder->url,
-            m_services.moveSteps ? *m_services.moveSteps : MoveSteps::system());
-        if (!into) {
-            m_log("sort: couldn't move " + fileName + ": " + into.error().message);
+        Task<MoveOutcome> moving = m_mover->move(item.url, trip.goal.folder->url);
+        std::optional<MoveOutcome> moved = co_await moving;
+        if (!moved)
+            co_return false;
+        if (!moved->placed) {
+            if (!(trip.goal.bySort && moved->repeated))
+                m_log("sort: couldn't move " + fileName + ": " + moved->placed.error().message);
             co_return false;
         }
         m_log("sort: " + fileName + " \u2192 " + trip.goal.folder->url.filename().string());

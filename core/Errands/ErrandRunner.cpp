@@ -21,7 +21,7 @@ ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, S
     , m_host(host)
     , m_log(log)
     , m_services(std::move(services))
-    , m_sort(host.folder(), std::move(log))
+    , m_mover(m_services.mover ? m_services.mover : std::make_shared<DesktopMover>(queue, host.folder(), std::move(log)))
 {
 }
 
@@ -50,6 +50,10 @@ void ErrandRunner::start(const DesktopItem& item, Point target) { launch(item, E
 
 void ErrandRunner::carryInto(const DesktopItem& item, const DesktopItem& folder)
 {
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("errand: not carrying " + item.name + " into " + folder.name + ": " + allowed.error().message);
+        return;
+    }
     ErrandGoal goal = ErrandGoal::into(folder);
     launch(item, goal, goal.target);
 }
@@ -103,7 +107,9 @@ void ErrandRunner::sortDesktop(bool quiet)
             m_log("sort: no world on the wallpaper for the avatar");
         return;
     }
-    std::vector<SortJob> jobs = m_sort.jobs();
+    if (!m_mover->mayMove())
+        return;
+    std::vector<SortJob> jobs = m_mover->jobs();
     if (jobs.empty()) {
         if (!quiet)
             m_log("sort: nothing to sort on the Desktop");
@@ -119,11 +125,11 @@ void ErrandRunner::sortDesktop(bool quiet)
                 m_log("sort: can't see " + name + " or its folder on screen, skipping");
             continue;
         }
-        carryInto(*item, *folder);
+        ErrandGoal goal = ErrandGoal::into(*folder);
+        goal.bySort = true;
+        launch(*item, goal, goal.target);
         return;
     }
 }
-
-
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Errands/DesktopSort.h"
+#include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandGoal.h"
 #include "core/Errands/SortRunner.h"
 #include "core/World/AvatarSet.h"
@@ -23,7 +23,6 @@ class ErrandOverlays;
 class ErrandScene;
 class ErrandWalker;
 class MainQueue;
-class MoveSteps;
 
 class ErrandRunner;
 
@@ -40,8 +39,9 @@ struct ErrandServices {
     std::function<Image(const std::filesystem::path& file)> fileIcon;
     std::function<std::vector<Screen>()> screens;
     Drag drag;
-    // The file-system calls of a move into a folder; the real ones when null.
-    MoveSteps* moveSteps = nullptr;
+    // The Desktop's file moves, shared with the lake's fisher; when null, the runner's own, which
+    // moves on the main thread without a lock.
+    std::shared_ptr<DesktopMover> mover;
 };
 
 // The avatar's Desktop errands, one at a time: a request chooses the wallpaper scene that hosts
@@ -97,7 +97,6 @@ public:
     // Whether the next thumbnail-only ghost has been explained; once per process.
     static inline bool warnedScreenRecording = false;
 
-    DesktopSort& sort() { return m_sort; }
     MainQueue& queue() { return m_queue; }
     DesktopHost& host() { return m_host; }
     void log(std::string_view message) const { m_log(message); }
@@ -174,7 +173,7 @@ private:
     DesktopHost& m_host;
     ErrandLog m_log;
     Services m_services;
-    DesktopSort m_sort;
+    std::shared_ptr<DesktopMover> m_mover;
     bool m_busy = false;
     std::function<void()> m_whenFree;
     // Errands started so far: a delayed step acts only while its errand is the last one.

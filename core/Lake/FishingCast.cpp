@@ -131,14 +131,16 @@ Task<> FishingRunner::fish(Job job, std::shared_ptr<LakeScene> scene, std::share
     Task<> castingOut = castOut(bite);
     co_await castingOut;
 
-    auto moved = DesktopSort::move(job.job.file, job.job.folder, m_moveSteps);
-    if (!moved) {
-        m_log("fishing: couldn't move " + name + ": " + moved.error().message);
+    Task<MoveOutcome> moving = m_mover->move(job.job.file, job.job.folder);
+    std::optional<MoveOutcome> moved = co_await moving;
+    if (!moved || !moved->placed) {
+        if (moved && !(job.bySort && moved->repeated))
+            m_log("fishing: couldn't move " + name + ": " + moved->placed.error().message);
         Task<> reeling = reelInEmpty();
         co_await reeling;
         co_return;
     }
-    layers->setGhost(moved.value(), name, { job.file.width, job.file.height });
+    layers->setGhost(moved->placed.value(), name, { job.file.width, job.file.height });
     m_onHook = Pendulum::hanging(0.35 * job.file.height);
     Task<> hooking = strikeAndLift(bite);
     co_await hooking;

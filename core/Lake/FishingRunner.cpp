@@ -8,12 +8,11 @@
 
 namespace dioravel {
 
-FishingRunner::FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, MoveSteps& moveSteps)
+FishingRunner::FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover)
     : m_queue(queue)
     , m_host(host)
     , m_log(std::move(log))
-    , m_moveSteps(moveSteps)
-    , m_sort(host.folder(), m_log)
+    , m_mover(mover ? std::move(mover) : std::make_shared<DesktopMover>(queue, host.folder(), m_log))
 {
 }
 
@@ -59,7 +58,9 @@ void FishingRunner::fishDesktop(bool quiet)
             m_log("fishing: the lake is not on the wallpaper");
         return;
     }
-    std::vector<SortJob> jobs = m_sort.jobs();
+    if (!m_mover->mayMove())
+        return;
+    std::vector<SortJob> jobs = m_mover->jobs();
     // A file already reported as out of sight would only be reported as skipped again: the
     // watcher's quiet runs leave it out, and start nothing for it alone.
     if (quiet) {
@@ -70,7 +71,7 @@ void FishingRunner::fishDesktop(bool quiet)
             m_log("fishing: nothing to sort on the Desktop");
         return;
     }
-    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs); });
+    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs, true); });
 }
 
 void FishingRunner::fishInto(const DesktopItem& item, const DesktopItem& folder)
@@ -83,8 +84,12 @@ void FishingRunner::fishInto(const DesktopItem& item, const DesktopItem& folder)
         m_log("fishing: the lake is not on the wallpaper");
         return;
     }
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("fishing: not fishing " + item.name + " into " + folder.name + ": " + allowed.error().message);
+        return;
+    }
     std::vector<SortJob> jobs { SortJob { item.url, folder.url } };
-    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs); });
+    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs, false); });
 }
 
 std::shared_ptr<LakeScene> FishingRunner::chooseScene(Point first, std::optional<Point> second) const
@@ -108,7 +113,7 @@ void FishingRunner::setGrid(FishingOverlays& layers, const LakeScene& scene) con
         scene.hostScreenFrame.y + scene.size.height / 2 - 540 * fit };
 }
 
-Task<> FishingRunner::run(std::vector<SortJob> jobs)
+Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
 {
     std::shared_ptr<FishingOverlays> layers = overlays;
     if (!layers)
@@ -136,7 +141,7 @@ Task<> FishingRunner::run(std::vector<SortJob> jobs)
             co_await waiting;
         }
         setGrid(*layers, *scene);
-        Task<> casting = fish({ job, *file, *folder }, scene, layers);
+        Task<> casting = fish({ job, *file, *folder, bySort }, scene, layers);
         co_await casting;
     }
     layers->clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Errands/DesktopSort.h"
+#include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandLog.h"
 #include "core/Errands/SortRunner.h"
 #include "core/Lake/FisherPose.h"
@@ -85,8 +85,9 @@ public:
     };
     static Pulls reelPulls(double line);
 
-    // `queue` and `host` must outlive the runner.
-    FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, MoveSteps& moveSteps = MoveSteps::system());
+    // `queue` and `host` must outlive the runner. The mover is shared with the avatar's errands;
+    // without one the runner has its own, which moves on the main thread without a lock.
+    FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover = nullptr);
     ~FishingRunner() override;
 
     // The lake scenes of the wallpaper windows, in window order; empty when the lake is not shown.
@@ -143,11 +144,13 @@ private:
         SortJob job;
         Rect file;
         Rect folder;
+        // Chosen by the auto-sort: a failure reported before is not reported again.
+        bool bySort = false;
     };
 
     void launch(std::function<Task<>(std::shared_ptr<FishingRunner>)> body);
     static Task<> errand(std::shared_ptr<FishingRunner> self, std::function<Task<>(std::shared_ptr<FishingRunner>)> body);
-    Task<> run(std::vector<SortJob> jobs);
+    Task<> run(std::vector<SortJob> jobs, bool bySort);
     Task<> fish(Job job, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);
     Task<> carryTask(DesktopItem item, Point target, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);
     Task<> carry(DesktopItem item, Point target, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);
@@ -172,8 +175,7 @@ private:
     MainQueue& m_queue;
     DesktopHost& m_host;
     ErrandLog m_log;
-    MoveSteps& m_moveSteps;
-    DesktopSort m_sort;
+    std::shared_ptr<DesktopMover> m_mover;
     bool m_busy = false;
     std::function<void()> m_whenFree;
     // The removal of the old place's patch, tied to the carry that scheduled it.

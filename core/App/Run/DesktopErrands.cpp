@@ -10,10 +10,12 @@
 #include "core/World/ErrandScene.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/DesktopMoverLock.h"
 #include "platform/desktop/IconArt.h"
 #include "platform/desktop/Thumbnails.h"
 #include "platform/display/Display.h"
 #include "platform/display/View.h"
+#include "platform/runloop/WorkerPool.h"
 
 #include <cmath>
 
@@ -84,8 +86,15 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             return ErrandDrag::quickDrag(runner, *pointer, name, from, to);
         };
     }
+    // Both runners move files through one mover, which only this copy of the program may use
+    // on this Desktop while it holds the lock.
+    m_movePool = std::make_unique<WorkerPool>(m_queue, 1, "desktop-mover");
+    DesktopMover::Services moves;
+    moves.pool = m_movePool.get();
+    moves.lock = std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder()));
+    services.mover = std::make_shared<DesktopMover>(m_queue, m_desktop.folder(), errandLog, std::move(moves));
+    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, services.mover);
     m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(services));
-    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog);
     m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, errandLog);
     // While the lake is shown the fisher takes the manual requests.
     m_input->onErrand = [this](const DesktopItem& item, Point spot) {

@@ -24,6 +24,7 @@ class MainQueue;
 class Thumbnails;
 class View;
 class ViewLayer;
+class WorkerPool;
 
 // The Desktop errands in the running program: the avatar's errand runner, the lake's fishing runner
 // (which takes the errands while the lake is shown), the click watcher and the auto-sort watcher,
@@ -63,6 +64,8 @@ private:
     Desktop& m_desktop;
     Thumbnails& m_thumbnails;
     DesktopSortSettings& m_settings;
+    // The one thread the Desktop's files move on, one at a time; made with the runners.
+    std::unique_ptr<WorkerPool> m_movePool;
     std::shared_ptr<ErrandRunner> m_runner;
     std::shared_ptr<FishingRunner> m_fisher;
     SourceHandle m_fishing;

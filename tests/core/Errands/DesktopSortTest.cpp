@@ -4,6 +4,7 @@
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace dioravel;
 using dioravel::test::ScriptedDesktopHost;
@@ -81,6 +82,18 @@ TEST_F(SortFixture, LooseFilesAreListedByNameIntoExistingFolders)
     EXPECT_EQ(jobNames(), (std::vector<std::string> { "Photo.JPG > Images", "Zebra.txt > Docs", "apple.txt > Docs",
                               "report.PDF > Docs" }));
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SortFixture, OnlyPlainFilesAreLooseLinksPipesAndDevicesStay)
+{
+    std::filesystem::create_directory(desktop / "Docs");
+    file("plain.txt");
+    std::filesystem::create_symlink(desktop / "plain.txt", desktop / "link.txt");
+    std::filesystem::create_symlink("plain.txt", desktop / "relative.txt");
+    std::filesystem::create_symlink(desktop / "gone.txt", desktop / "dangling.txt");
+    ASSERT_EQ(::mkfifo((desktop / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::last_write_time(desktop / "pipe.txt", now - 10s);
+    EXPECT_EQ(jobNames(), (std::vector<std::string> { "plain.txt > Docs" }));
 }
 
 TEST_F(SortFixture, AMissingFolderIsMadeOnceAndTakesFilesFromTheNextStep)

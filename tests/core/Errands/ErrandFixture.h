@@ -144,6 +144,19 @@ struct ErrandFixture {
         host.pixels = IconPixels { picture, { 0, 0, 8, 8 } };
     }
 
+    // A new runner whose files move through a mover with these services; it keeps the layers and
+    // scenes of the one before.
+    void moveWith(DesktopMover::Services services)
+    {
+        ErrandLog log = [this](std::string_view line) { lines.emplace_back(line); };
+        ErrandRunner::Services uses;
+        uses.mover = std::make_shared<DesktopMover>(queue, desktop.path(), log, std::move(services));
+        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(uses));
+        next->overlays = runner->overlays;
+        next->scenes = runner->scenes;
+        runner = std::move(next);
+    }
+
     // Layers over the given screens, all at one art scale.
     void layers(const std::vector<Screen>& screens, double scale = 2)
     {

@@ -97,6 +97,7 @@ TEST(ErrandRun, AFolderErrandPutsTheFileInsideUnderAFreeName)
 struct FailingSteps final : MoveSteps {
     int renameError = 0;
     int copyError = 0;
+    int syncError = 0;
     int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         return renameError ? renameError : MoveSteps::renameNoReplace(from, to);
@@ -105,6 +106,7 @@ struct FailingSteps final : MoveSteps {
     {
         return copyError ? copyError : MoveSteps::copy(from, to);
     }
+    int sync(const std::filesystem::path& path) override { return syncError ? syncError : MoveSteps::sync(path); }
 };
 
 TEST(ErrandRun, StoppedAtAnyMomentTheFileIsWhereItWasOrWhereItWent)
@@ -133,6 +135,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         bool fileStays;
         int renameError = 0;
         int copyError = 0;
+        int syncError = 0;
     };
     const Case cases[] {
         { "vanished", [](ErrandScenario& f) { std::filesystem::remove(f.desktop / "a.txt"); }, false },
@@ -140,6 +143,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         { "read-only folder", [](ErrandScenario&) { }, true, EROFS },
         { "no permission", [](ErrandScenario&) { }, true, EACCES },
         { "full disk on another device", [](ErrandScenario&) { }, true, EXDEV, ENOSPC },
+        { "disk failing as the copy is put on it", [](ErrandScenario&) { }, true, EXDEV, 0, EIO },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,10 +151,8 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         FailingSteps steps;
         steps.renameError = c.renameError;
         steps.copyError = c.copyError;
-        f.runner = std::make_shared<ErrandRunner>(f.queue, f.host,
-            [&](std::string_view line) { f.lines.emplace_back(line); }, ErrandRunner::Services { {}, {}, {}, {}, &steps });
-        f.layers({ screenAt(0) });
-        f.runner->scenes = { f.scene };
+        steps.syncError = c.syncError;
+        f.moveWith({ nullptr, &steps, nullptr });
         f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
         // Broken while the avatar walks to the item.
         f.queue.advance(0.2);
@@ -176,11 +178,13 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
     ErrandScenario f;
     f.host.positionFailures["a.txt"] = "the item is gone";
     std::vector<std::string> drags;
+    ErrandRunner::Services services;
+    services.drag = [&](ErrandRunner&, const std::string& name, Point, Point) -> Task<> {
+        drags.push_back(name);
+        co_return;
+    };
     f.runner = std::make_shared<ErrandRunner>(f.queue, f.host, [&](std::string_view line) { f.lines.emplace_back(line); },
-        ErrandRunner::Services { {}, {}, {}, [&](ErrandRunner&, const std::string& name, Point, Point) -> Task<> {
-                                    drags.push_back(name);
-                                    co_return;
-                                } });
+        std::move(services));
     f.layers({ screenAt(0) });
     f.runner->scenes = { f.scene };
     f.runner->start(f.item("a.txt"), { 300, 200 });

@@ -90,9 +90,12 @@ struct FishingFixture {
     std::shared_ptr<FishingRunner> runner;
     std::vector<std::shared_ptr<LakeScene>> lakes;
 
-    explicit FishingFixture(int screens = 1, MoveSteps& steps = MoveSteps::system())
+    // The files move through a mover with these services: steps that fail, a pool, a lock.
+    explicit FishingFixture(int screens = 1, DesktopMover::Services moves = {})
     {
-        runner = std::make_shared<FishingRunner>(queue, host, [this](std::string_view line) { lines.emplace_back(line); }, steps);
+        ErrandLog log = [this](std::string_view line) { lines.emplace_back(line); };
+        runner = std::make_shared<FishingRunner>(queue, host, log,
+            std::make_shared<DesktopMover>(queue, desktop.path(), log, std::move(moves)));
         std::vector<Screen> list;
         for (int i = 0; i < screens; ++i) {
             list.push_back(fishingScreen(960.0 * i));

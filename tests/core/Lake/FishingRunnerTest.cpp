@@ -1,4 +1,5 @@
 #include "core/Lake/Easing.h"
+#include "platform/desktop/MoveSteps.h"
 #include "tests/core/Lake/FishingFixture.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ struct FailingRename final : MoveSteps {
 TEST(FishingRunTest, AFailedMoveLeavesTheFileAndGoesOn)
 {
     FailingRename failing;
-    FishingFixture f(1, failing);
+    FishingFixture f(1, { nullptr, &failing, nullptr });
     f.file("notes.txt", { 700, 300 });
     f.file("song.mp3", { 600, 300 });
     f.host.icon("Docs", { 900, 480 });
@@ -193,6 +194,62 @@ TEST(FishingRunTest, AFailedMoveLeavesTheFileAndGoesOn)
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "song.mp3"));
     EXPECT_FALSE(f.runner->onHook());
+}
+
+// Renames of one file fail, as a name too long for the folder would.
+struct RefusingOne final : MoveSteps {
+    int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        return from.filename() == "long.txt" ? ENAMETOOLONG : MoveSteps::renameNoReplace(from, to);
+    }
+};
+
+TEST(FishingRunTest, AFileThatCannotMoveIsNotCastAtAgainForAWhileAndSaidOnce)
+{
+    RefusingOne refusing;
+    FishingFixture f(1, { nullptr, &refusing, nullptr });
+    f.file("long.txt", { 600, 300 });
+    f.file("notes.txt", { 700, 300 });
+    f.host.icon("Docs", { 900, 480 });
+    f.runner->fishDesktop(true);
+    f.finish();
+    ASSERT_EQ(f.lines.size(), 4u);
+    EXPECT_EQ(f.lines[1].rfind("fishing: couldn't move long.txt: ", 0), 0u) << f.lines[1];
+    f.lines.erase(f.lines.begin() + 1);
+    EXPECT_EQ(f.lines, (Lines { "fishing: 2 file(s) to sort", "fishing: flung notes.txt into Docs", "fishing: done" }));
+    // The watcher's next runs fish the new file alone, and nothing while long.txt waits.
+    f.lines.clear();
+    f.file("song.txt", { 500, 300 });
+    for (int tick = 0; tick < 5; ++tick) {
+        f.runner->fishDesktop(true);
+        f.finish();
+        f.queue.advance(4);
+    }
+    EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: flung song.txt into Docs", "fishing: done" }));
+    // A minute on it is tried again without a second word of why it stays.
+    f.lines.clear();
+    f.queue.advance(60);
+    f.runner->fishDesktop(true);
+    f.finish();
+    EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: done" }));
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "long.txt"));
+}
+
+TEST(FishingRunTest, ACopyWithoutTheDesktopsLockFishesNothing)
+{
+    test::TempFolder runtime;
+    DesktopMoverLock otherCopy(runtime / "desktop.lock");
+    ASSERT_TRUE(otherCopy.take());
+    FishingFixture f(1, { nullptr, nullptr, std::make_unique<DesktopMoverLock>(runtime / "desktop.lock") });
+    f.file("notes.txt", { 700, 300 });
+    f.host.icon("Docs", { 900, 480 });
+    f.runner->fishDesktop(true);
+    f.runner->fishDesktop(false);
+    f.runner->fishInto(f.item("notes.txt"), f.item("Docs"));
+    EXPECT_FALSE(f.runner->busy());
+    EXPECT_EQ(f.lines, (Lines { "sort: not moving any file: another running copy moves the files on this Desktop",
+                           "fishing: not fishing notes.txt into Docs: another running copy moves the files on this Desktop" }));
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
 }
 
 TEST(FishingRunTest, AFolderThatMovesIsAimedAtAfreshBeyondFourPoints)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Errands/DesktopSort.h"
+#include "core/Errands/ErrandLog.h"
+#include "core/Errands/SetAsideFiles.h"
+#include "platform/base/Result.h"
+#include "platform/desktop/DesktopMoverLock.h"
+#include "platform/runloop/Task.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dioravel {
+
+class MainQueue;
+class MoveSteps;
+class WorkerPool;
+
+// What a move gave: where the file went, or why it stayed.
+struct MoveOutcome {
+    Result<std::filesystem::path> placed;
+    // The failure was reported already for the file as it is: the sort need not say it again.
+    bool repeated = false;
+};
+
+// Where and how a DesktopMover moves files.
+struct DesktopMoveServices {
+    // Where the moves run; on the calling thread when null.
+    WorkerPool* pool = nullptr;
+    // The file-system calls of a move; the real ones when null.
+    MoveSteps* steps = nullptr;
+    // The Desktop's lock; without one, moves are always allowed.
+    std::unique_ptr<DesktopMoverLock> lock;
+};
+
+// The Desktop's file moves, shared by the avatar's errands and the lake's fisher: the sort's jobs
+// less the files set aside after a failed move, and each move run on a worker thread while the
+// errand waits and the wallpaper draws. Files move only while this running copy holds the
+// Desktop's mover lock. Main thread only.
+class DesktopMover {
+public:
+    using Services = DesktopMoveServices;
+
+    // `queue` and what `services` points to must outlive the mover.
+    DesktopMover(MainQueue& queue, std::filesystem::path desktop, ErrandLog log, Services services = {});
+    ~DesktopMover();
+    DesktopMover(const DesktopMover&) = delete;
+    DesktopMover& operator=(const DesktopMover&) = delete;
+
+    // Whether this copy may move files now, else why not; takes the Desktop's lock when it is
+    // free. A refusal is logged once with its reason, and so is taking over after one.
+    Result<void> mayMove();
+    // The sort's jobs (see DesktopSort::jobs) whose files are not set aside.
+    std::vector<SortJob> jobs();
+    // Moves the file into the folder under a free name (see SafeMove::move). A failure sets the
+    // file aside; a move frees it.
+    Task<MoveOutcome> move(std::filesystem::path file, std::filesystem::path folder);
+
+    DesktopSort& sort() { return m_sort; }
+
+private:
+    MainQueue& m_queue;
+    ErrandLog m_log;
+    Services m_services;
+    DesktopSort m_sort;
+    SetAsideFiles m_setAside;
+    // Why the last refusal was given; nothing while moves are allowed.
+    std::optional<std::string> m_refused;
+};
+
+}
