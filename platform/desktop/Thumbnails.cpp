@@ -88,7 +88,8 @@ struct Thumbnails::State : std::enable_shared_from_this<State> {
         while (keptBytes > budget) {
             auto oldest = thumbnails.end();
             for (auto it = thumbnails.begin(); it != thumbnails.end(); ++it) {
-                if (it->second.picture && it->first != newest && (oldest == thumbnails.end() || it->second.lastUse < oldest->second.lastUse))
+                bool kept = it->second.picture && it->first != newest;
+                if (kept && (oldest == thumbnails.end() || it->second.lastUse < oldest->second.lastUse))
                     oldest = it;
             }
             if (oldest == thumbnails.end())
