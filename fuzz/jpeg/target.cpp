@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     (void)dioravel::JpegCodec::decode({ data, size });
+    (void)dioravel::JpegCodec::decodeFitted({ data, size }, 64);
     (void)dioravel::Orientation::exifOrientation({ data, size });
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "platform/stage/Font.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -272,37 +271,6 @@ std::string fitted(std::string_view text, int pixelSize, int maxWidth)
             high = middle - 1;
     }
     return (low ? prefixes[low - 1] : std::string()) + "\u2026";
-}
-
-Image fit(const Image& image, int side)
-{
-    if (image.empty() || side <= 0)
-        return {};
-    double factor = std::min(double(side) / image.width, double(side) / image.height);
-    int width = std::max(1, int(std::lround(image.width * factor)));
-    int height = std::max(1, int(std::lround(image.height * factor)));
-    Image fitted = Image::blank(width, height);
-    for (int y = 0; y < height; ++y) {
-        int y0 = int(std::int64_t(y) * image.height / height);
-        int y1 = std::max(y0 + 1, int(std::int64_t(y + 1) * image.height / height));
-        for (int x = 0; x < width; ++x) {
-            int x0 = int(std::int64_t(x) * image.width / width);
-            int x1 = std::max(x0 + 1, int(std::int64_t(x + 1) * image.width / width));
-            std::array<std::uint64_t, 4> sum {};
-            for (int sy = y0; sy < y1; ++sy) {
-                for (int sx = x0; sx < x1; ++sx) {
-                    const std::uint8_t* pixel = image.pixel(sx, sy);
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += pixel[k];
-                }
-            }
-            auto count = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
-            std::uint8_t* out = fitted.pixel(x, y);
-            for (int k = 0; k < 4; ++k)
-                out[k] = std::uint8_t((sum[k] + count / 2) / count);
-        }
-    }
-    return fitted;
 }
 
 }

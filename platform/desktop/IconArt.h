@@ -34,8 +34,4 @@ Image draw(const Look& look, double scale);
 // when it had to be cut.
 std::string fitted(std::string_view text, int pixelSize, int maxWidth);
 
-// The image scaled to fit a side x side square, its sides in proportion; each pixel the mean of
-// the pixels it covers.
-Image fit(const Image& image, int side);
-
 }

@@ -42,6 +42,9 @@ inline constexpr int maxSide = 16384;
 inline constexpr std::int64_t maxPixels = 64ll * 1024 * 1024;
 // Image files larger than this are not read.
 inline constexpr std::size_t maxFileBytes = std::size_t(256) << 20;
+// Decoding at a reduced size holds a row at a time; a picture that must be held whole to be
+// reduced is refused above this.
+inline constexpr std::int64_t maxHeldPixels = 16ll * 1024 * 1024;
 
 // The size check every decoder makes from the header, before any pixel is read.
 Result<void> checkDecodable(std::uint64_t width, std::uint64_t height);
@@ -56,6 +59,10 @@ std::vector<std::uint8_t> toStraight(const Image& image);
 // PNG or JPEG, told apart by their signatures.
 Result<Image> decode(std::span<const std::uint8_t> bytes);
 Result<Image> read(const std::filesystem::path& path);
+// Fitted into side x side (side at least 1) while it is decoded, with its sides in proportion,
+// each pixel the mean of those it covers: the whole picture is never held.
+Result<Image> decodeFitted(std::span<const std::uint8_t> bytes, int side);
+Result<Image> readFitted(const std::filesystem::path& path, int side);
 
 Result<std::vector<std::uint8_t>> encodePng(const Image& image);
 // Quality 1...100. JPEG has no alpha: the colour is shown over black.

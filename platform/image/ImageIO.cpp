@@ -25,6 +25,18 @@ Result<void> writeBytes(const std::filesystem::path& path, const Result<std::vec
     return Files::writeAtomically(path, view);
 }
 
+template<typename Decode>
+Result<Image> readWith(const std::filesystem::path& path, Decode decoder)
+{
+    Result<std::string> bytes = Files::readWhole(path, maxFileBytes);
+    if (!bytes)
+        return bytes.error();
+    Result<Image> image = decoder({ reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
+    if (!image)
+        return annotated(path, image.error());
+    return image;
+}
+
 }
 
 Result<void> checkDecodable(std::uint64_t width, std::uint64_t height)
@@ -72,15 +84,23 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
     return Error { "not a PNG or JPEG image" };
 }
 
+Result<Image> decodeFitted(std::span<const std::uint8_t> bytes, int side)
+{
+    if (PngCodec::hasSignature(bytes))
+        return PngCodec::decodeFitted(bytes, side);
+    if (JpegCodec::hasSignature(bytes))
+        return JpegCodec::decodeFitted(bytes, side);
+    return Error { "not a PNG or JPEG image" };
+}
+
 Result<Image> read(const std::filesystem::path& path)
 {
-    Result<std::string> bytes = Files::readWhole(path, maxFileBytes);
-    if (!bytes)
-        return bytes.error();
-    Result<Image> image = decode({ reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
-    if (!image)
-        return annotated(path, image.error());
-    return image;
+    return readWith(path, [](std::span<const std::uint8_t> bytes) { return decode(bytes); });
+}
+
+Result<Image> readFitted(const std::filesystem::path& path, int side)
+{
+    return readWith(path, [side](std::span<const std::uint8_t> bytes) { return decodeFitted(bytes, side); });
 }
 
 Result<std::vector<std::uint8_t>> encodePng(const Image& image) { return PngCodec::encode(image); }

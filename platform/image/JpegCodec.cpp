@@ -1,5 +1,7 @@
 #include "platform/image/JpegCodec.h"
 
+#include "platform/image/BoxFit.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -145,13 +147,16 @@ bool readHeader(Decompressor& decompressor, const std::uint8_t* data, std::size_
     return true;
 }
 
-// Checks the tables and scans the header names before any pixel memory is taken.
-bool startPixels(Decompressor& decompressor)
+// Checks the tables and scans the header names before any pixel memory is taken. The picture
+// comes out at eighths / 8 of its size, rounded up (libjpeg reduces while it decodes).
+bool startPixels(Decompressor& decompressor, unsigned eighths = 8)
 {
     if (setjmp(decompressor.error.jump))
         return false;
     j_decompress_ptr info = &decompressor.info;
     info->out_color_space = JCS_EXT_RGBA;
+    info->scale_num = eighths;
+    info->scale_denom = 8;
     jpeg_start_decompress(info);
     if (info->output_components != 4)
         ERREXIT(info, JERR_CONVERSION_NOTIMPL);
@@ -169,6 +174,23 @@ bool readPixels(Decompressor& decompressor, std::uint8_t* pixels)
         jpeg_read_scanlines(info, &row, 1);
     }
     jpeg_finish_decompress(info);
+    return true;
+}
+
+bool readRow(Decompressor& decompressor, std::uint8_t* pixels)
+{
+    if (setjmp(decompressor.error.jump))
+        return false;
+    JSAMPROW row = pixels;
+    jpeg_read_scanlines(&decompressor.info, &row, 1);
+    return true;
+}
+
+bool finishPixels(Decompressor& decompressor)
+{
+    if (setjmp(decompressor.error.jump))
+        return false;
+    jpeg_finish_decompress(&decompressor.info);
     return true;
 }
 
@@ -201,6 +223,31 @@ Error failure(const char* action, const ErrorManager& error)
     return Error { std::string(action) + ": " + (error.text[0] ? error.text : "unknown libjpeg error") };
 }
 
+// Reads the header and holds the picture to our limits.
+Result<void> open(Decompressor& decompressor, std::span<const std::uint8_t> bytes)
+{
+    if (!hasSignature(bytes))
+        return Error { "not a JPEG image" };
+    if (!readHeader(decompressor, bytes.data(), bytes.size()))
+        return failure("cannot decode JPEG", decompressor.error);
+    const jpeg_decompress_struct& info = decompressor.info;
+    if (auto size = ImageIO::checkDecodable(info.image_width, info.image_height); !size)
+        return size.error();
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        return Error { "cannot decode JPEG: CMYK images are not supported" };
+    return {};
+}
+
+// The smallest eighth of the picture's size that still covers the target each way.
+unsigned eighthsCovering(BoxFit::Sides source, BoxFit::Sides target)
+{
+    auto covers = [](std::int64_t whole, unsigned eighths, int wanted) { return (whole * eighths + 7) / 8 >= wanted; };
+    unsigned eighths = 1;
+    while (eighths < 8 && !(covers(source.width, eighths, target.width) && covers(source.height, eighths, target.height)))
+        ++eighths;
+    return eighths;
+}
+
 }
 
 bool hasSignature(std::span<const std::uint8_t> bytes)
@@ -210,23 +257,44 @@ bool hasSignature(std::span<const std::uint8_t> bytes)
 
 Result<Image> decode(std::span<const std::uint8_t> bytes)
 {
-    if (!hasSignature(bytes))
-        return Error { "not a JPEG image" };
     Decompressor decompressor;
-    if (!readHeader(decompressor, bytes.data(), bytes.size()))
-        return failure("cannot decode JPEG", decompressor.error);
-    const jpeg_decompress_struct& info = decompressor.info;
-    if (auto size = ImageIO::checkDecodable(info.image_width, info.image_height); !size)
-        return size.error();
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-        return Error { "cannot decode JPEG: CMYK images are not supported" };
-
+    if (auto opened = open(decompressor, bytes); !opened)
+        return opened.error();
     if (!startPixels(decompressor))
         return failure("cannot decode JPEG", decompressor.error);
+    const jpeg_decompress_struct& info = decompressor.info;
     Image image = Image::blank(int(info.output_width), int(info.output_height));
     if (!readPixels(decompressor, image.pixels.data()))
         return failure("cannot decode JPEG", decompressor.error);
     return image;
+}
+
+Result<Image> decodeFitted(std::span<const std::uint8_t> bytes, int side)
+{
+    Decompressor decompressor;
+    if (auto opened = open(decompressor, bytes); !opened)
+        return opened.error();
+    const jpeg_decompress_struct& info = decompressor.info;
+    // A progressive picture's coefficients are all held until its last scan, whatever the size
+    // it is decoded at.
+    if (info.progressive_mode && std::int64_t(info.image_width) * info.image_height > ImageIO::maxHeldPixels)
+        return Error { "cannot decode JPEG at a reduced size: a progressive picture of "
+            + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) + " pixels would be held whole" };
+    BoxFit::Sides source { int(info.image_width), int(info.image_height) };
+    BoxFit::Sides target = BoxFit::fitted(source, side);
+    if (!startPixels(decompressor, eighthsCovering(source, target)))
+        return failure("cannot decode JPEG", decompressor.error);
+    BoxFit box({ int(info.output_width), int(info.output_height) }, target);
+    std::vector<std::uint8_t> row(std::size_t(info.output_width) * 4);
+    while (info.output_scanline < info.output_height) {
+        int y = int(info.output_scanline);
+        if (!readRow(decompressor, row.data()))
+            return failure("cannot decode JPEG", decompressor.error);
+        box.add(y, row.data(), int(info.output_width));
+    }
+    if (!finishPixels(decompressor))
+        return failure("cannot decode JPEG", decompressor.error);
+    return box.result();
 }
 
 Result<std::vector<std::uint8_t>> encode(const Image& image, int quality)

@@ -1,6 +1,7 @@
 #include "platform/image/PngCodec.h"
 
 #include "platform/image/Alpha.h"
+#include "platform/image/BoxFit.h"
 
 #include <png.h>
 
@@ -103,21 +104,58 @@ bool readHeader(png_structp png, png_infop info)
 }
 
 // Every colour type and depth becomes 8-bit RGBA: palettes and low depths expanded, 16 bits
-// scaled with rounding, grey spread to RGB, a missing alpha filled opaque; interlaced passes
-// are merged by libpng.
-bool readPixels(png_structp png, png_infop info, png_bytepp rows, std::size_t rowBytes)
+// scaled with rounding, grey spread to RGB, a missing alpha filled opaque. Called under the
+// caller's setjmp.
+void expandToRgba(png_structp png)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
     png_set_expand(png);
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+}
+
+void checkRowBytes(png_structp png, png_infop info, std::size_t rowBytes)
+{
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != rowBytes)
         png_error(png, "unexpected row layout");
+}
+
+// The whole picture, its interlaced passes merged by libpng.
+bool readPixels(png_structp png, png_infop info, png_bytepp rows, std::size_t rowBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    expandToRgba(png);
+    png_set_interlace_handling(png);
+    checkRowBytes(png, info, rowBytes);
     png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// Row by row, each interlaced pass on its own: a pass's row holds only that pass's pixels.
+bool startRows(png_structp png, png_infop info, std::size_t rowBytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    expandToRgba(png);
+    checkRowBytes(png, info, rowBytes);
+    return true;
+}
+
+bool readRow(png_structp png, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool finishRows(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_read_end(png, nullptr);
     return true;
 }
@@ -152,6 +190,37 @@ Error failure(const char* action, const ErrorText& error)
     return Error { std::string(action) + ": " + (error.text[0] ? error.text : "unknown libpng error") };
 }
 
+// A PNG being read: its bytes, libpng's structures, and its size once the header is read.
+struct Reader {
+    ReadSource source;
+    Handles handles { Direction::read, source.error };
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+
+    // Reads the header and holds the size to our limits.
+    Result<void> open(std::span<const std::uint8_t> bytes)
+    {
+        if (!hasSignature(bytes))
+            return Error { "not a PNG image" };
+        if (!handles.info)
+            return Error { "cannot decode PNG: out of memory" };
+        source.data = bytes.data();
+        source.size = bytes.size();
+        png_set_read_fn(handles.png, &source, readBytes);
+        // Our own limits apply, with our own message.
+        png_set_user_limits(handles.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        // Metadata is never used, and libpng allocates what its chunk claims (up to 2 GB) before
+        // reading it: skip those chunks unread, and unknown ones too.
+        png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+        png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, skippedChunks, int(sizeof skippedChunks / 5));
+        if (!readHeader(handles.png, handles.info))
+            return failure("cannot decode PNG", source.error);
+        width = png_get_image_width(handles.png, handles.info);
+        height = png_get_image_height(handles.png, handles.info);
+        return ImageIO::checkDecodable(width, height);
+    }
+};
+
 }
 
 bool hasSignature(std::span<const std::uint8_t> bytes)
@@ -161,36 +230,49 @@ bool hasSignature(std::span<const std::uint8_t> bytes)
 
 Result<Image> decode(std::span<const std::uint8_t> bytes)
 {
-    if (!hasSignature(bytes))
-        return Error { "not a PNG image" };
-    ReadSource source;
-    source.data = bytes.data();
-    source.size = bytes.size();
-
-    Handles handles(Direction::read, source.error);
-    if (!handles.info)
-        return Error { "cannot decode PNG: out of memory" };
-    png_set_read_fn(handles.png, &source, readBytes);
-    // Our own limits apply, with our own message.
-    png_set_user_limits(handles.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    // Metadata is never used, and libpng allocates what its chunk claims (up to 2 GB) before
-    // reading it: skip those chunks unread, and unknown ones too.
-    png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-    png_set_keep_unknown_chunks(handles.png, PNG_HANDLE_CHUNK_NEVER, skippedChunks, int(sizeof skippedChunks / 5));
-
-    if (!readHeader(handles.png, handles.info))
-        return failure("cannot decode PNG", source.error);
-    png_uint_32 width = png_get_image_width(handles.png, handles.info);
-    png_uint_32 height = png_get_image_height(handles.png, handles.info);
-    if (auto size = ImageIO::checkDecodable(width, height); !size)
-        return size.error();
-
-    Image image = Image::blank(int(width), int(height));
+    Reader reader;
+    if (auto opened = reader.open(bytes); !opened)
+        return opened.error();
+    Image image = Image::blank(int(reader.width), int(reader.height));
     std::vector<png_bytep> rows = rowPointers(image.pixels.data(), image.width, image.height);
-    if (!readPixels(handles.png, handles.info, rows.data(), std::size_t(width) * 4))
-        return failure("cannot decode PNG", source.error);
+    if (!readPixels(reader.handles.png, reader.handles.info, rows.data(), std::size_t(reader.width) * 4))
+        return failure("cannot decode PNG", reader.source.error);
     Alpha::premultiplyPixels(image.pixels);
     return image;
+}
+
+Result<Image> decodeFitted(std::span<const std::uint8_t> bytes, int side)
+{
+    Reader reader;
+    if (auto opened = reader.open(bytes); !opened)
+        return opened.error();
+    png_structp png = reader.handles.png;
+    BoxFit::Sides source { int(reader.width), int(reader.height) };
+    BoxFit box(source, BoxFit::fitted(source, side));
+    std::vector<std::uint8_t> row(std::size_t(reader.width) * 4);
+    if (!startRows(png, reader.handles.info, row.size()))
+        return failure("cannot decode PNG", reader.source.error);
+    bool interlaced = png_get_interlace_type(png, reader.handles.info) == PNG_INTERLACE_ADAM7;
+    for (int pass = 0; pass < (interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1); ++pass) {
+        int columns = interlaced ? int(PNG_PASS_COLS(reader.width, pass)) : source.width;
+        int rows = interlaced ? int(PNG_PASS_ROWS(reader.height, pass)) : source.height;
+        // libpng skips the passes that hold no pixel.
+        if (columns == 0 || rows == 0)
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            if (!readRow(png, row.data()))
+                return failure("cannot decode PNG", reader.source.error);
+            Alpha::premultiplyPixels(std::span(row).first(std::size_t(columns) * 4));
+            if (interlaced)
+                box.add(int(PNG_ROW_FROM_PASS_ROW(r, pass)), row.data(), columns, int(PNG_PASS_START_COL(pass)),
+                    1 << PNG_PASS_COL_SHIFT(pass));
+            else
+                box.add(r, row.data(), columns);
+        }
+    }
+    if (!finishRows(png))
+        return failure("cannot decode PNG", reader.source.error);
+    return box.result();
 }
 
 Result<std::vector<std::uint8_t>> encode(const Image& image)

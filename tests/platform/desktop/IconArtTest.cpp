@@ -37,28 +37,6 @@ TEST(IconArt, LongNamesAreCutWithAnEllipsisAtWholeCharacters)
     }
 }
 
-TEST(IconArt, PicturesAreFittedInProportionByTheMeanOfWhatEachPixelCovers)
-{
-    // A 4 x 2 picture: left half opaque white, right half clear.
-    Image picture = Image::blank(4, 2);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 2; ++x) {
-            for (int k = 0; k < 4; ++k)
-                picture.pixel(x, y)[k] = 255;
-        }
-    }
-    Image fitted = IconArt::fit(picture, 2);
-    ASSERT_EQ(fitted.width, 2);
-    ASSERT_EQ(fitted.height, 1);
-    EXPECT_EQ(fitted.pixel(0, 0)[3], 255);
-    EXPECT_EQ(fitted.pixel(1, 0)[3], 0);
-
-    Image tall = IconArt::fit(Image::blank(10, 1000), 128);
-    EXPECT_EQ(tall.width, 1);
-    EXPECT_EQ(tall.height, 128);
-    EXPECT_TRUE(IconArt::fit(Image {}, 128).empty());
-}
-
 TEST(IconArt, EachKindDrawsItsOwnPictureAtEveryScale)
 {
     const IconKind kinds[] = { IconKind::folder, IconKind::document, IconKind::image, IconKind::audio, IconKind::archive,

@@ -1,3 +1,4 @@
+#include "platform/image/BoxFit.h"
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +67,11 @@ std::vector<std::uint8_t> rawJpeg(int width, int height, J_COLOR_SPACE space, in
     return bytes;
 }
 
-// Rewrites the sides in the frame header (SOF0) of a baseline file.
+// Rewrites the sides in the frame header (SOF0 baseline, SOF2 progressive).
 void setFrameSize(std::vector<std::uint8_t>& file, std::uint16_t width, std::uint16_t height)
 {
     for (std::size_t i = 2; i + 8 < file.size(); ++i) {
-        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
             file[i + 5] = std::uint8_t(height >> 8);
             file[i + 6] = std::uint8_t(height);
             file[i + 7] = std::uint8_t(width >> 8);
@@ -78,7 +79,7 @@ void setFrameSize(std::vector<std::uint8_t>& file, std::uint16_t width, std::uin
             return;
         }
     }
-    FAIL() << "no SOF0 marker";
+    FAIL() << "no frame header";
 }
 
 }
@@ -148,10 +149,48 @@ TEST(Jpeg, RefusesOversizedImagesFromTheHeader)
 {
     std::vector<std::uint8_t> file = *ImageIO::encodeJpeg(gradient(16, 16, 255), 80);
     setFrameSize(file, 20000, 20000);
-    Result<Image> decoded = ImageIO::decode(file);
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error().message,
-        "image of 20000x20000 pixels refused: the limit is 16384 pixels a side and 67108864 pixels in all");
+    for (const Result<Image>& decoded : { ImageIO::decode(file), ImageIO::decodeFitted(file, 128) }) {
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().message,
+            "image of 20000x20000 pixels refused: the limit is 16384 pixels a side and 67108864 pixels in all");
+    }
+}
+
+// libjpeg reduces while it decodes, by eighths; what is left is averaged as a whole picture
+// would be, so the result is close to the whole picture fitted, at the same size.
+TEST(Jpeg, DecodesFittedToTheSizeShown)
+{
+    struct Case {
+        int width;
+        int height;
+        int side;
+    };
+    for (Case test : { Case { 800, 600, 128 }, Case { 1000, 333, 64 }, Case { 16, 2000, 96 }, Case { 40, 20, 128 } }) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height));
+        std::vector<std::uint8_t> file = *ImageIO::encodeJpeg(gradient(test.width, test.height, 255), 95);
+        Result<Image> fitted = ImageIO::decodeFitted(file, test.side);
+        ASSERT_TRUE(fitted.ok()) << fitted.error().message;
+        Image whole = BoxFit::fit(*ImageIO::decode(file), test.side);
+        ASSERT_EQ((BoxFit::Sides { fitted->width, fitted->height }), (BoxFit::Sides { whole.width, whole.height }));
+        EXPECT_LE(largestDifference(*fitted, whole), 3);
+    }
+}
+
+// A progressive file is held whole, as coefficients, until its last scan: at a reduced size it
+// is refused where that would be large.
+TEST(Jpeg, FittedDecodingRefusesLargeProgressiveFiles)
+{
+    std::vector<jpeg_scan_info> scans { { 1, { 0 }, 0, 0, 0, 0 }, { 1, { 0 }, 1, 63, 0, 0 } };
+    std::vector<std::uint8_t> file = rawJpeg(16, 16, JCS_GRAYSCALE, 1, scans);
+    Result<Image> small = ImageIO::decodeFitted(file, 8);
+    ASSERT_TRUE(small.ok()) << small.error().message;
+    EXPECT_EQ((BoxFit::Sides { small->width, small->height }), (BoxFit::Sides { 8, 8 }));
+
+    setFrameSize(file, 4097, 4096);
+    Result<Image> large = ImageIO::decodeFitted(file, 8);
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.error().message,
+        "cannot decode JPEG at a reduced size: a progressive picture of 4097x4096 pixels would be held whole");
 }
 
 TEST(Jpeg, TruncatedFilesAreErrorsAndDamagedOnesNeverCrash)

@@ -1,5 +1,6 @@
 #include "PngFixture.h"
 
+#include "platform/image/BoxFit.h"
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
@@ -56,70 +57,77 @@ const Case cases[] = {
 
 }
 
-// Each case writes a 9x7 file (odd sides leave Adam7 passes partly empty) and compares the
-// decoded image with the straight pixels it must stand for.
-TEST(Png, DecodesEveryColourTypeDepthAndInterlacing)
+// Each case writes a 9x7 file and a 2x1 one (odd sides leave Adam7 passes partly empty, tiny
+// ones leave some passes without a pixel) and compares the decoded image with the straight
+// pixels it must stand for. Decoded row by row at a reduced or enlarged size, it is what the
+// whole image fits to.
+TEST(Png, DecodesEveryColourTypeDepthAndInterlacingWholeOrFitted)
 {
-    const int width = 9;
-    const int height = 7;
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        PngFixture::Layout layout { width, height, test.colorType, test.depth, test.interlaced };
-        bool palette = test.colorType == PNG_COLOR_TYPE_PALETTE;
-        bool colour = test.colorType & PNG_COLOR_MASK_COLOR;
-        bool alpha = test.colorType & PNG_COLOR_MASK_ALPHA;
-        int channels = palette ? 1 : (colour ? 3 : 1) + (alpha ? 1 : 0);
-        unsigned levels = 1u << test.depth;
+    for (auto [width, height] : { std::pair { 9, 7 }, std::pair { 2, 1 } }) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + " " + std::to_string(width) + "x" + std::to_string(height));
+            PngFixture::Layout layout { width, height, test.colorType, test.depth, test.interlaced };
+            bool palette = test.colorType == PNG_COLOR_TYPE_PALETTE;
+            bool colour = test.colorType & PNG_COLOR_MASK_COLOR;
+            bool alpha = test.colorType & PNG_COLOR_MASK_ALPHA;
+            int channels = palette ? 1 : (colour ? 3 : 1) + (alpha ? 1 : 0);
+            unsigned levels = 1u << test.depth;
 
-        std::vector<unsigned> samples;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < channels; ++c)
-                    samples.push_back(sampleAt(x, y, c, levels));
+            std::vector<unsigned> samples;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < channels; ++c)
+                        samples.push_back(sampleAt(x, y, c, levels));
 
-        std::vector<png_color> entries;
-        std::vector<std::uint8_t> entryAlphas;
-        if (palette) {
-            for (unsigned i = 0; i < levels; ++i) {
-                entries.push_back({ std::uint8_t(sampleAt(int(i), 0, 0, 256)), std::uint8_t(sampleAt(int(i), 0, 1, 256)),
-                    std::uint8_t(sampleAt(int(i), 0, 2, 256)) });
-                if (test.transparency)
-                    entryAlphas.push_back(std::uint8_t(sampleAt(int(i), 1, 3, 256)));
-            }
-        }
-        // The key is the colour of the first pixel, so that at least that one turns clear.
-        png_color_16 key {};
-        if (test.transparency && !palette) {
-            key.gray = png_uint_16(samples[0]);
-            if (colour) {
-                key.red = png_uint_16(samples[0]);
-                key.green = png_uint_16(samples[1]);
-                key.blue = png_uint_16(samples[2]);
-            }
-        }
-        std::vector<std::uint8_t> file = PngFixture::write(layout, samples, entries, entryAlphas,
-            test.transparency && !palette ? &key : nullptr);
-
-        std::vector<std::uint8_t> straight;
-        for (std::size_t pixel = 0; pixel < std::size_t(width * height); ++pixel) {
-            const unsigned* s = &samples[pixel * channels];
+            std::vector<png_color> entries;
+            std::vector<std::uint8_t> entryAlphas;
             if (palette) {
-                const png_color& entry = entries[s[0]];
-                straight.insert(straight.end(), { entry.red, entry.green, entry.blue,
-                    entryAlphas.empty() ? std::uint8_t(255) : entryAlphas[s[0]] });
-                continue;
+                for (unsigned i = 0; i < levels; ++i) {
+                    entries.push_back({ std::uint8_t(sampleAt(int(i), 0, 0, 256)), std::uint8_t(sampleAt(int(i), 0, 1, 256)),
+                        std::uint8_t(sampleAt(int(i), 0, 2, 256)) });
+                    if (test.transparency)
+                        entryAlphas.push_back(std::uint8_t(sampleAt(int(i), 1, 3, 256)));
+                }
             }
-            std::uint8_t r = toEightBits(s[0], test.depth);
-            std::uint8_t g = colour ? toEightBits(s[1], test.depth) : r;
-            std::uint8_t b = colour ? toEightBits(s[2], test.depth) : r;
-            std::uint8_t a = alpha ? toEightBits(s[channels - 1], test.depth) : 255;
-            bool keyed = test.transparency && s[0] == samples[0] && (!colour || (s[1] == samples[1] && s[2] == samples[2]));
-            straight.insert(straight.end(), { r, g, b, keyed ? std::uint8_t(0) : a });
-        }
+            // The key is the colour of the first pixel, so that at least that one turns clear.
+            png_color_16 key {};
+            if (test.transparency && !palette) {
+                key.gray = png_uint_16(samples[0]);
+                if (colour) {
+                    key.red = png_uint_16(samples[0]);
+                    key.green = png_uint_16(samples[1]);
+                    key.blue = png_uint_16(samples[2]);
+                }
+            }
+            std::vector<std::uint8_t> file = PngFixture::write(layout, samples, entries, entryAlphas,
+                test.transparency && !palette ? &key : nullptr);
 
-        Result<Image> decoded = ImageIO::decode(file);
-        ASSERT_TRUE(decoded.ok()) << decoded.error().message;
-        EXPECT_EQ(*decoded, ImageIO::fromStraight(width, height, straight));
+            std::vector<std::uint8_t> straight;
+            for (std::size_t pixel = 0; pixel < std::size_t(width * height); ++pixel) {
+                const unsigned* s = &samples[pixel * channels];
+                if (palette) {
+                    const png_color& entry = entries[s[0]];
+                    straight.insert(straight.end(), { entry.red, entry.green, entry.blue,
+                        entryAlphas.empty() ? std::uint8_t(255) : entryAlphas[s[0]] });
+                    continue;
+                }
+                std::uint8_t r = toEightBits(s[0], test.depth);
+                std::uint8_t g = colour ? toEightBits(s[1], test.depth) : r;
+                std::uint8_t b = colour ? toEightBits(s[2], test.depth) : r;
+                std::uint8_t a = alpha ? toEightBits(s[channels - 1], test.depth) : 255;
+                bool keyed = test.transparency && s[0] == samples[0] && (!colour || (s[1] == samples[1] && s[2] == samples[2]));
+                straight.insert(straight.end(), { r, g, b, keyed ? std::uint8_t(0) : a });
+            }
+
+            Result<Image> decoded = ImageIO::decode(file);
+            ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+            EXPECT_EQ(*decoded, ImageIO::fromStraight(width, height, straight));
+            for (int side : { 1, 4, 20 }) {
+                Result<Image> fitted = ImageIO::decodeFitted(file, side);
+                ASSERT_TRUE(fitted.ok()) << fitted.error().message;
+                EXPECT_EQ(*fitted, BoxFit::fit(*decoded, side)) << "side " << side;
+            }
+        }
     }
 }
 
@@ -169,9 +177,11 @@ TEST(Png, RefusesOversizedImagesFromTheHeader)
         { 0x7fffffff, 0x7fffffff, "image of 2147483647x2147483647 pixels refused: the limit is 16384 pixels a side and 67108864 pixels in all" },
     };
     for (const Case& test : cases) {
-        Result<Image> decoded = ImageIO::decode(PngFixture::headerOnly(test.width, test.height));
-        ASSERT_FALSE(decoded.ok());
-        EXPECT_EQ(decoded.error().message, test.message);
+        std::vector<std::uint8_t> file = PngFixture::headerOnly(test.width, test.height);
+        for (const Result<Image>& decoded : { ImageIO::decode(file), ImageIO::decodeFitted(file, 128) }) {
+            ASSERT_FALSE(decoded.ok());
+            EXPECT_EQ(decoded.error().message, test.message);
+        }
     }
 }
 
@@ -185,6 +195,7 @@ TEST(Png, TruncatedOrAlteredFilesAreErrors)
     for (std::size_t length = 0; length < file.size(); ++length) {
         std::vector<std::uint8_t> prefix(file.begin(), file.begin() + long(length));
         ASSERT_FALSE(ImageIO::decode(prefix).ok()) << "length " << length;
+        ASSERT_FALSE(ImageIO::decodeFitted(prefix, 4).ok()) << "length " << length;
     }
     // Every chunk is covered by a checksum, so any changed byte is caught.
     for (std::size_t index = 0; index < file.size(); ++index) {
