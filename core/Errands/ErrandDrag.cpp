@@ -14,7 +14,12 @@ constexpr double pressPause = 0.04;
 constexpr double dragPause = 0.016;
 constexpr double nudge = 6;
 
-Point along(Point from, Point to, double t) { return { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t }; }
+// from + (to - from) × part / whole, multiplied before it is divided, so that every point lands
+// on the same last bit as the drag's own arithmetic.
+Point along(Point from, Point to, double part, double whole)
+{
+    return { from.x + (to.x - from.x) * part / whole, from.y + (to.y - from.y) * part / whole };
+}
 
 }
 
@@ -25,10 +30,10 @@ Task<> burst(SyntheticPointer& pointer, Point from, Point to, int middleSteps)
     pointer.post(SyntheticPointer::Event::down, from);
     co_await sleep(pressPause);
     const double length = std::hypot(to.x - from.x, to.y - from.y);
-    pointer.post(SyntheticPointer::Event::dragged, along(from, to, nudge / std::max(1.0, length)));
+    pointer.post(SyntheticPointer::Event::dragged, along(from, to, nudge, std::max(1.0, length)));
     co_await sleep(dragPause);
     for (int k = 1; k <= middleSteps; ++k) {
-        pointer.post(SyntheticPointer::Event::dragged, along(from, to, double(k) / (middleSteps + 1)));
+        pointer.post(SyntheticPointer::Event::dragged, along(from, to, k, middleSteps + 1));
         co_await sleep(dragPause);
     }
     pointer.post(SyntheticPointer::Event::dragged, to);

@@ -11,6 +11,7 @@ namespace {
 struct RecordingPointer final : SyntheticPointer {
     MainQueue& queue;
     std::vector<std::string> events;
+    std::vector<Point> posted;
     Point at { 5, 5 };
     bool hidden = false;
     // Moves the icon when the button comes up, as the Desktop would.
@@ -27,6 +28,7 @@ struct RecordingPointer final : SyntheticPointer {
     }
     void post(Event event, Point point) override
     {
+        posted.push_back(point);
         const char* names[] { "moved", "down", "dragged", "up" };
         events.push_back(std::string(names[int(event)]) + " " + text(point) + " at "
             + std::to_string(int(std::lround(queue.now() * 1000))));
@@ -68,6 +70,15 @@ TEST(ErrandDrag, ABurstNudgesThenDragsThroughItsMiddleSteps)
         f.queue.advance(1);
         EXPECT_EQ(pointer.events, c.events) << c.steps;
     }
+    // To the last bit: start + (end - start) × k / (n + 1), multiplied before it is divided.
+    test::ErrandFixture f;
+    RecordingPointer pointer(f.queue);
+    std::move(ErrandDrag::burst(pointer, { 100, 500 }, { 400, 100 }, 2)).detach(f.queue);
+    f.queue.advance(1);
+    ASSERT_EQ(pointer.posted.size(), 7u);
+    EXPECT_EQ(pointer.posted[2].x, 100 + 300.0 * 6 / 500);
+    EXPECT_EQ(pointer.posted[3].y, 366.66666666666663);
+    EXPECT_EQ(pointer.posted[4].y, 500 + -400.0 * 2 / 3);
 }
 
 TEST(ErrandDrag, AQuickDragRetriesInStepsOnlyWhenTheIconStayedPut)
