@@ -2,6 +2,7 @@
 
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Run/WallpaperWindow.h"
+#include "core/Errands/DesktopSort.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/Errands/ErrandDrag.h"
 #include "core/Errands/ErrandOverlays.h"
@@ -121,6 +122,10 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     rewire(delegate);
     Log::line("Folder errands on (2.5D worlds): click an item on the Desktop, then double-click an empty spot to "
               "move it there, or a folder to put it inside.");
+    std::string folders;
+    for (const DesktopSort::Rule& rule : DesktopSort::rules())
+        folders.append(folders.empty() ? "" : ", ").append(rule.folder);
+    Log::line("Fishing on (lake): loose Desktop files get hooked and flung into " + folders + " on the Desktop.");
     m_watcher = std::make_unique<DesktopSortWatcher>(m_queue, m_settings);
     m_watcher->errands = m_runner;
     m_watcher->fisher = m_fisher;

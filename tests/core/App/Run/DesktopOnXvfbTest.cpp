@@ -205,6 +205,7 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
             return line.find(text) != std::string::npos;
         });
     };
+    EXPECT_TRUE(said("Fishing on (lake): loose Desktop files get hooked and flung into Docs, Images, Music on the Desktop."));
     auto click = [&](int x, int y) {
         press(x, y);
         release();
