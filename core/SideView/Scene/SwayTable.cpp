@@ -1,0 +1,197 @@
+#include "core/SideView/Scene/SwayTable.h"
+
+#include "platform/stage/SameBits.h"
+#include "platform/stage/TextureSampler.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace dioravel::FoliageSway {
+
+namespace {
+
+constexpr float stillMask = 0.004f;
+// A grid finer than this many cells a side is not a picture's pixels.
+constexpr int maxGridSide = 16384;
+constexpr float maxAmplitude = 256;
+// Cells closer than this along a row are reported as one changed stretch.
+constexpr int changeGap = 4;
+
+// The shift of each cell strong enough to move, as shiftOf works it out without its test, several
+// cells at a time where the processor can.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void movingShifts(const WaveTerms& time,
+    const CellPhases& phases, float amplitude, std::int16_t* __restrict out)
+{
+    const float* __restrict sine = phases.sine.data();
+    const float* __restrict cosine = phases.cosine.data();
+    const float* __restrict sine2 = phases.sine2.data();
+    const float* __restrict cosine2 = phases.cosine2.data();
+    const float* __restrict weight = phases.weight.data();
+    const std::size_t count = phases.weight.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        float wave = waveAt(time, { sine[k], cosine[k], sine2[k], cosine2[k] });
+        out[k] = std::int16_t(floorToInt(wave * weight[k] * amplitude + 0.5f));
+    }
+}
+
+// The amplitude an effect uses: bounded, so that every shift is a whole number an int holds.
+float amplitudeOf(const Uniforms& uniforms)
+{
+    auto amplitude = uniforms.get<float>("u_amp");
+    return std::isfinite(amplitude) ? std::clamp(amplitude, -maxAmplitude, maxAmplitude) : 0.0f;
+}
+
+// The smallest mask byte whose cells move at all at this amplitude; 256 when none does.
+int leastMovingStrength(float amplitude)
+{
+    for (int s = 1; s < 256; ++s) {
+        if (shiftOf(1, std::uint8_t(s), amplitude) != 0 || shiftOf(-1, std::uint8_t(s), amplitude) != 0)
+            return s;
+    }
+    return 256;
+}
+
+}
+
+SwayTable::SwayTable(const TexturePtr& mask, Vec2 cellSize, bool showsTexels)
+    : texel(cellSize)
+    , columns(clampToInt(std::ceil(1 / texel[0]), 1, maxGridSide))
+    , rows(clampToInt(std::ceil(1 / texel[1]), 1, maxGridSide))
+    , m_showsTexels(showsTexels)
+{
+    strength.assign(std::size_t(columns) * std::size_t(rows), 0);
+    TextureSampler sampler(mask.get(), {});
+    for (int cy = 0; cy < rows; ++cy) {
+        for (int cx = 0; cx < columns; ++cx) {
+            std::uint8_t s = sampler.sample((float(cx) + 0.5f) * texel[0], (float(cy) + 0.5f) * texel[1]).r;
+            if (float(s) / 255.0f > stillMask)
+                strength[std::size_t(cy) * std::size_t(columns) + std::size_t(cx)] = s;
+        }
+    }
+}
+
+const SwayTable::Settings& SwayTable::settings(const Uniforms& uniforms)
+{
+    if (m_settings.revision != uniforms.revision()) {
+        auto tint = uniforms.get<Vec4>("u_tint");
+        m_settings = { uniforms.revision(), amplitudeOf(uniforms), PixelMath::Shade({ tint[0], tint[1], tint[2], 1 }, tint[3], 255),
+            uniforms.get<TexturePtr>(pictureUniform) };
+    }
+    return m_settings;
+}
+
+const Texture* SwayTable::shownPicture(const Settings& settings) const
+{
+    const Texture* picture = settings.picture.get();
+    return m_showsTexels && picture && picture->width() == columns && picture->height() == rows ? picture : nullptr;
+}
+
+const SwayTable::Shifts& SwayTable::at(double time, const Settings& settings)
+{
+    float amplitude = settings.amplitude;
+    const Texture* picture = shownPicture(settings);
+    std::uint64_t pictureSerial = picture ? picture->serial() : 0;
+    for (std::size_t i = 0; i < m_shifts.size(); ++i) {
+        const Shifts& held = m_shifts[i];
+        if (held.known && sameBits(held.time, time) && sameBits(held.amplitude, amplitude) && held.picture == pictureSerial) {
+            m_newest = i;
+            return held;
+        }
+    }
+    findMoving(amplitude, picture);
+    m_newest = 1 - m_newest;
+    Shifts& shifts = m_shifts[m_newest];
+    shifts = { time, amplitude, pictureSerial, true, std::move(shifts.values), std::move(shifts.rowMoves) };
+    shifts.values.resize(moving.size());
+    shifts.rowMoves.assign(std::size_t(rows), 0);
+    movingShifts(timeTerms(time), phases, amplitude, shifts.values.data());
+    for (std::size_t row = 0; row < std::size_t(rows); ++row) {
+        auto first = shifts.values.begin() + rowStart[row];
+        auto last = shifts.values.begin() + rowStart[row + 1];
+        shifts.rowMoves[row] = std::any_of(first, last, [](std::int16_t shift) { return shift != 0; });
+    }
+    return shifts;
+}
+
+bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
+{
+    // The wave stays within 1, so a shift never exceeds the reach and a half.
+    int reach = int(float(strength) / 255.0f * std::fabs(amplitude) + 1.5f) + 1;
+    const std::uint8_t* row = picture.row(rows - 1 - cy);
+    const std::uint8_t* own = row + cx * 4;
+    for (int x = std::max(0, cx - reach); x <= std::min(columns - 1, cx + reach); ++x) {
+        if (std::memcmp(row + x * 4, own, 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+void SwayTable::findMoving(float amplitude, const Texture* picture)
+{
+    int least = leastMovingStrength(amplitude);
+    std::uint64_t pictureSerial = picture ? picture->serial() : 0;
+    if (least == m_leastMoving && (!picture || sameBits(amplitude, m_movingAmplitude)) && pictureSerial == m_movingPicture)
+        return;
+    m_leastMoving = least;
+    m_movingAmplitude = amplitude;
+    m_movingPicture = pictureSerial;
+    for (Shifts& shifts : m_shifts)
+        shifts.known = false;
+    moving.clear();
+    phases.clear();
+    rowStart.assign(1, 0);
+    for (int cy = 0; cy < rows; ++cy) {
+        for (int cx = 0; cx < columns; ++cx) {
+            std::size_t i = std::size_t(cy) * std::size_t(columns) + std::size_t(cx);
+            if (strength[i] == 0 || strength[i] < least || (picture && showsAlike(*picture, cx, cy, strength[i], amplitude)))
+                continue;
+            moving.push_back(std::uint32_t(i));
+            phases.push(phaseTerms(phaseAt(float(cx) + 0.5f, float(cy) + 0.5f)), strength[i]);
+        }
+        rowStart.push_back(std::uint32_t(moving.size()));
+    }
+}
+
+void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
+    const Texture* picture, std::vector<Rect>& changed)
+{
+    for (int row = 0; row < table.rows; ++row) {
+        if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
+            changed.push_back({ 0, row * double(table.texel[1]), 1, double(table.texel[1]) });
+            continue;
+        }
+        std::uint32_t begin = table.rowStart[std::size_t(row)];
+        std::uint32_t end = table.rowStart[std::size_t(row) + 1];
+        // Most rows keep every shift from one frame to the next: one comparison of the whole row.
+        if (std::memcmp(&now.values[begin], &before.values[begin], (end - begin) * sizeof now.values[0]) == 0)
+            continue;
+        int first = -1;
+        int last = -1;
+        auto flush = [&] {
+            if (first < 0)
+                return;
+            changed.push_back({ first * double(table.texel[0]), row * double(table.texel[1]),
+                (last - first + 1) * double(table.texel[0]), double(table.texel[1]) });
+            first = -1;
+        };
+        const std::uint8_t* texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
+        for (std::uint32_t k = begin; k < end; ++k) {
+            if (now.values[k] == before.values[k])
+                continue;
+            int column = int(table.moving[k] % std::uint32_t(table.columns));
+            if (texels
+                && std::memcmp(texels + std::clamp(column - now.values[k], 0, table.columns - 1) * 4,
+                       texels + std::clamp(column - before.values[k], 0, table.columns - 1) * 4, 4)
+                    == 0)
+                continue;
+            if (first >= 0 && column - last > changeGap)
+                flush();
+            if (first < 0)
+                first = column;
+            last = column;
+        }
+        flush();
+    }
+}
+
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/SideView/Scene/SwayWave.h"
+#include "platform/stage/Geometry.h"
+#include "platform/stage/PixelMath.h"
+#include "platform/stage/Texture.h"
+#include "platform/stage/Uniforms.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace dioravel::FoliageSway {
+
+// The sprite's own picture, kept in step by syncTint, so that the effect can read whole rows.
+inline constexpr std::string_view pictureUniform = "u_picture";
+
+// The phases of a table's moving cells, each term in an array of its own, and the mask byte of
+// each as a fraction of 255.
+struct CellPhases {
+    std::vector<float> sine;
+    std::vector<float> cosine;
+    std::vector<float> sine2;
+    std::vector<float> cosine2;
+    std::vector<float> weight;
+
+    void clear()
+    {
+        for (auto* column : { &sine, &cosine, &sine2, &cosine2, &weight })
+            column->clear();
+    }
+    void push(const WaveTerms& phase, std::uint8_t strength)
+    {
+        sine.push_back(phase.sine);
+        cosine.push_back(phase.cosine);
+        sine2.push_back(phase.sine2);
+        cosine2.push_back(phase.cosine2);
+        weight.push_back(float(strength) / 255.0f);
+    }
+};
+
+// What the effect needs of each cell of the texel grid: the mask value, worked out once, and for
+// the cells strong enough to move at the amplitude in use, row by row, their phase. The shifts of
+// those cells are kept for the last two times asked for, which is what a frame and the check for
+// what changed since the last one need; the effect runs on the thread that draws its scene.
+class SwayTable {
+public:
+    struct Shifts {
+        double time = 0;
+        float amplitude = 0;
+        std::uint64_t picture = 0;
+        bool known = false;
+        std::vector<std::int16_t> values; // by moving cell
+        std::vector<std::uint8_t> rowMoves; // by row: whether any cell of it is shifted
+    };
+
+    // `showsTexels`: the sprite is drawn one texel per pixel, each cell showing the texel its
+    // shift names, so that a cell among texels of its own bytes as far as it can move shows the
+    // same at any shift and is left out.
+    SwayTable(const TexturePtr& mask, Vec2 cellSize, bool showsTexels);
+
+    Vec2 texel {};
+    int columns = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> strength; // the mask's byte; 0 where the cell never moves
+    // The cells that move at the amplitude in use, in order; where each row's start in it (rows
+    // counted from the bottom); their phases.
+    std::vector<std::uint32_t> moving;
+    std::vector<std::uint32_t> rowStart;
+    CellPhases phases;
+
+    std::size_t cell(float u, float v) const { return std::size_t(rowOf(v)) * std::size_t(columns) + std::size_t(columnOf(u)); }
+    int columnOf(float u) const { return clampToInt(std::floor(u / texel[0]), 0, columns - 1); }
+    int rowOf(float v) const { return clampToInt(std::floor(v / texel[1]), 0, rows - 1); }
+
+    // What the effect reads of its uniforms, looked up again only when they change: a frame
+    // asks for it on every row.
+    struct Settings {
+        std::uint64_t revision = 0;
+        float amplitude = 0;
+        PixelMath::Shade shade { Color::white(), 0, 255 };
+        TexturePtr picture;
+    };
+    const Settings& settings(const Uniforms& uniforms);
+
+    // The picture a cell's texels are looked at in: the sprite's own, when it shows its texels
+    // and has one per cell.
+    const Texture* shownPicture(const Settings& settings) const;
+
+    const Shifts& at(double time, const Settings& settings);
+
+    // The shift of any cell at the given shifts. `cursor` (an index into `moving`, any value at
+    // first) walks along the row while the cells asked for run left to right, as a drawn row's
+    // do, instead of searching for each.
+    int shiftWalking(const Shifts& shifts, std::size_t cell, std::size_t& cursor) const
+    {
+        auto row = cell / std::size_t(columns);
+        std::size_t first = rowStart[row];
+        std::size_t end = rowStart[row + 1];
+        if (cursor < first || cursor > end || (cursor > first && moving[cursor - 1] >= cell))
+            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(first), moving.begin() + std::ptrdiff_t(end),
+                                     std::uint32_t(cell))
+                - moving.begin());
+        while (cursor < end && moving[cursor] < cell)
+            ++cursor;
+        return cursor < end && moving[cursor] == cell ? shifts.values[cursor] : 0;
+    }
+
+private:
+    // Whether the cell shows the same bytes at every shift it can take: the texels as far as its
+    // reach (and one more, for the rounding of a scaled sprite) either way are all its own.
+    bool showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const;
+
+    // Lists the cells strong enough to move at the amplitude, and which show the difference in
+    // the picture when there is one, when either changed; shifts worked out for other cells are
+    // then forgotten.
+    void findMoving(float amplitude, const Texture* picture);
+
+    std::array<Shifts, 2> m_shifts;
+    std::size_t m_newest = 0;
+    Settings m_settings;
+    bool m_showsTexels = false;
+    int m_leastMoving = -1;
+    // What the moving cells were last listed for.
+    float m_movingAmplitude = 0;
+    std::uint64_t m_movingPicture = 0;
+};
+
+// The stretches of each row whose shifts differ between two times, in the unit square. With
+// `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
+// way, as the plain texture or through the effect, and the two may round a texel apart where the
+// sprite is scaled. With the `picture` whose texels the cells show, a cell whose two shifts name
+// texels of the same bytes shows the same and is left out: swaying foliage of one colour moves
+// over itself.
+void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
+    const Texture* picture, std::vector<Rect>& changed);
+
+}
