@@ -9,6 +9,7 @@
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/Sound/MoodSoundtrack.h"
+#include "core/App/Studio/OwnFolder.h"
 #include "core/App/Studio/StudioApi.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "core/World/ChatMoodFeed.h"
@@ -287,14 +288,13 @@ Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::str
 {
     if (!photo)
         return photo.error();
-    std::error_code failed;
-    std::filesystem::create_directories(m_services.photoFolder, failed);
-    std::filesystem::path file = m_services.photoFolder
-        / (std::string(prefix) + std::to_string(++m_photosKept) + "." + std::string(photo->extension));
-    // The user's pictures are theirs alone.
-    if (Result<void> written = Files::writeAtomically(file, photo->bytes, 0600); !written)
+    // The user's pictures are theirs alone, and a link in their folder leads nowhere.
+    Result<OwnFolder> folder = OwnFolder::open(m_services.photoFolder);
+    std::string fileName = std::string(prefix) + std::to_string(++m_photosKept) + "." + std::string(photo->extension);
+    Result<void> written = folder ? folder->writeNew(fileName, photo->bytes) : Result<void>(folder.error());
+    if (!written)
         return Error { "Couldn't keep " + std::string(name) + ": " + written.error().message };
-    return file;
+    return m_services.photoFolder / fileName;
 }
 
 std::optional<std::string> StudioHost::addPhoto(std::string_view name, Result<PhotoUpload> photo)
