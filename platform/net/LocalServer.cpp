@@ -101,7 +101,7 @@ std::string percentDecoded(std::string_view text)
 // What a request still on the workers has come to; guarded by the server's lock.
 enum class AnswerStage { reading, waiting, onMain, abandoned };
 
-enum class Phase {
+enum class PeerPhase {
     reading, // the head or the body of a request
     working, // whole; the workers and the main queue have it
     writing, // its answer
@@ -109,9 +109,9 @@ enum class Phase {
     draining, // answered and closing
 };
 
-struct Connection {
+struct PeerConnection {
     int fd = -1;
-    Phase phase = Phase::reading;
+    PeerPhase phase = PeerPhase::reading;
     ServerRequestReader reader { { 64u << 10, LocalServer::maxBodyBytes } };
     std::string input;
     std::string path;
@@ -131,7 +131,7 @@ struct Connection {
     std::uint32_t interest = 0;
 };
 
-struct Finished {
+struct FinishedAnswer {
     std::uint64_t id;
     std::optional<LocalResponse> response; // none: now waiting for the main queue
 };
@@ -155,11 +155,11 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     std::uint64_t version = 0;
     std::string data;
     int streams = 0;
-    std::vector<Finished> finished;
+    std::vector<FinishedAnswer> finished;
     std::shared_ptr<std::function<void(int)>> streamsObserver = std::make_shared<std::function<void(int)>>();
 
     // The loop thread's own.
-    std::map<std::uint64_t, Connection> connections;
+    std::map<std::uint64_t, PeerConnection> connections;
     std::uint64_t nextId = 1;
 
     State(MainQueue& q, Handler h, Timing t) : queue(q), handler(std::move(h)), timing(t) { }
@@ -243,7 +243,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
 
     // The loop ---------------------------------------------------------------------------------
 
-    void watch(std::uint64_t id, Connection& c, std::uint32_t interest)
+    void watch(std::uint64_t id, PeerConnection& c, std::uint32_t interest)
     {
         if (c.interest == interest)
             return;
@@ -259,8 +259,8 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         auto found = connections.find(id);
         if (found == connections.end())
             return;
-        Connection& c = found->second;
-        if (c.phase == Phase::streaming)
+        PeerConnection& c = found->second;
+        if (c.phase == PeerPhase::streaming)
             streamEnded();
         ::epoll_ctl(pollFd, EPOLL_CTL_DEL, c.fd, nullptr);
         ::close(c.fd);
@@ -291,7 +291,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
                 continue;
             }
             std::uint64_t id = nextId++;
-            Connection& c = connections[id];
+            PeerConnection& c = connections[id];
             c.fd = fd;
             c.readySince = std::chrono::steady_clock::now();
             c.interest = EPOLLIN;
@@ -307,7 +307,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     {
         auto oldest = connections.end();
         for (auto at = connections.begin(); at != connections.end(); ++at) {
-            if (at->second.phase == Phase::reading && !at->second.headRead
+            if (at->second.phase == PeerPhase::reading && !at->second.headRead
                 && (oldest == connections.end() || at->second.readySince < oldest->second.readySince))
                 oldest = at;
         }
@@ -322,8 +322,8 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         auto found = connections.find(id);
         if (found == connections.end())
             return;
-        Connection& c = found->second;
-        if ((events & EPOLLERR) || ((events & EPOLLHUP) && c.phase == Phase::working)) {
+        PeerConnection& c = found->second;
+        if ((events & EPOLLERR) || ((events & EPOLLHUP) && c.phase == PeerPhase::working)) {
             close(id);
             return;
         }
@@ -333,9 +333,9 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             receive(id, c);
     }
 
-    void receive(std::uint64_t id, Connection& c)
+    void receive(std::uint64_t id, PeerConnection& c)
     {
-        if (c.phase == Phase::working || c.phase == Phase::writing)
+        if (c.phase == PeerPhase::working || c.phase == PeerPhase::writing)
             return;
         char buffer[64 << 10];
         ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
@@ -346,16 +346,16 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             return;
         }
         // A stream's page and a closing client have nothing more to say that is read.
-        if (c.phase != Phase::reading)
+        if (c.phase != PeerPhase::reading)
             return;
         c.input.append(buffer, std::size_t(n));
         take(id, c);
     }
 
     // Feeds what came in to the request, and acts on each step of it.
-    void take(std::uint64_t id, Connection& c)
+    void take(std::uint64_t id, PeerConnection& c)
     {
-        while (c.phase == Phase::reading) {
+        while (c.phase == PeerPhase::reading) {
             std::string_view bytes = c.input;
             ServerRequestReader::Progress progress = c.reader.feed(bytes);
             std::size_t used = c.input.size() - bytes.size();
@@ -382,7 +382,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     }
 
     // The checks every request passes before its body is read; false when it was answered here.
-    bool admit(std::uint64_t id, Connection& c)
+    bool admit(std::uint64_t id, PeerConnection& c)
     {
         const ServerRequestReader& r = c.reader;
         std::string_view target = r.target();
@@ -412,9 +412,9 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         return true;
     }
 
-    void dispatch(std::uint64_t id, Connection& c)
+    void dispatch(std::uint64_t id, PeerConnection& c)
     {
-        c.phase = Phase::working;
+        c.phase = PeerPhase::working;
         watch(id, c, 0);
         c.answer = std::make_shared<AnswerStage>(AnswerStage::reading);
         LocalRequest request { c.reader.method(), std::move(c.path), c.reader.takeBody() };
@@ -423,14 +423,14 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         });
     }
 
-    void refuse(std::uint64_t id, Connection& c, int status, std::string_view why)
+    void refuse(std::uint64_t id, PeerConnection& c, int status, std::string_view why)
     {
         send(id, c, ServerReply::refusal(status, why), true);
     }
 
-    void send(std::uint64_t id, Connection& c, std::string bytes, bool closeAfter)
+    void send(std::uint64_t id, PeerConnection& c, std::string bytes, bool closeAfter)
     {
-        c.phase = Phase::writing;
+        c.phase = PeerPhase::writing;
         c.answer.reset();
         c.answerBy.reset();
         c.output = std::move(bytes);
@@ -440,14 +440,14 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         flush(id, c);
     }
 
-    void answer(std::uint64_t id, Connection& c, const LocalResponse& response)
+    void answer(std::uint64_t id, PeerConnection& c, const LocalResponse& response)
     {
         bool closeAfter = !c.reader.keepAlive();
         send(id, c, ServerReply::whole(response.status, response.contentType, response.body, closeAfter), closeAfter);
     }
 
     // Writes what it can; false when the connection is gone.
-    bool flush(std::uint64_t id, Connection& c)
+    bool flush(std::uint64_t id, PeerConnection& c)
     {
         while (c.written < c.output.size()) {
             ssize_t n = ::send(c.fd, c.output.data() + c.written, c.output.size() - c.written, MSG_NOSIGNAL);
@@ -459,7 +459,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                watch(id, c, c.phase == Phase::streaming ? EPOLLIN | EPOLLOUT : EPOLLOUT);
+                watch(id, c, c.phase == PeerPhase::streaming ? EPOLLIN | EPOLLOUT : EPOLLOUT);
                 return true;
             }
             close(id);
@@ -467,16 +467,16 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         }
         c.output.clear();
         c.written = 0;
-        if (c.phase == Phase::streaming) {
+        if (c.phase == PeerPhase::streaming) {
             watch(id, c, EPOLLIN);
             sendState(id, c);
-        } else if (c.phase == Phase::writing && c.closeAfterWrite) {
+        } else if (c.phase == PeerPhase::writing && c.closeAfterWrite) {
             ::shutdown(c.fd, SHUT_WR);
-            c.phase = Phase::draining;
+            c.phase = PeerPhase::draining;
             c.drainUntil = std::chrono::steady_clock::now() + drainWait;
             watch(id, c, EPOLLIN);
-        } else if (c.phase == Phase::writing) {
-            c.phase = Phase::reading;
+        } else if (c.phase == PeerPhase::writing) {
+            c.phase = PeerPhase::reading;
             c.reader = ServerRequestReader({ 64u << 10, maxBodyBytes });
             c.headRead = false;
             c.bodyBytes = 0;
@@ -489,7 +489,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         return connections.contains(id);
     }
 
-    void openStream(std::uint64_t id, Connection& c)
+    void openStream(std::uint64_t id, PeerConnection& c)
     {
         int count;
         {
@@ -497,7 +497,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
             count = ++streams;
         }
         tellStreams(count);
-        c.phase = Phase::streaming;
+        c.phase = PeerPhase::streaming;
         c.input.clear();
         c.nextComment = std::chrono::steady_clock::now() + timing.keepAlive;
         c.output = ServerReply::streamHead();
@@ -508,7 +508,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     }
 
     // The newest state, when the stream has not had it.
-    bool appendState(Connection& c)
+    bool appendState(PeerConnection& c)
     {
         std::lock_guard guard(lock);
         if (version <= c.sentVersion)
@@ -518,7 +518,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         return true;
     }
 
-    void sendState(std::uint64_t id, Connection& c)
+    void sendState(std::uint64_t id, PeerConnection& c)
     {
         if (c.output.empty() && appendState(c)) {
             c.lastWrite = std::chrono::steady_clock::now();
@@ -529,14 +529,14 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
 
     void takeFinished()
     {
-        std::vector<Finished> done;
+        std::vector<FinishedAnswer> done;
         {
             std::lock_guard guard(lock);
             done.swap(finished);
         }
-        for (Finished& one : done) {
+        for (FinishedAnswer& one : done) {
             auto found = connections.find(one.id);
-            if (found == connections.end() || found->second.phase != Phase::working)
+            if (found == connections.end() || found->second.phase != PeerPhase::working)
                 continue;
             if (one.response)
                 answer(one.id, found->second, *one.response);
@@ -545,21 +545,21 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
         }
     }
 
-    std::optional<Moment> deadline(const Connection& c) const
+    std::optional<Moment> deadline(const PeerConnection& c) const
     {
         switch (c.phase) {
-        case Phase::reading:
+        case PeerPhase::reading:
             if (!c.headRead)
                 return c.readySince + timing.headWait;
             return c.bodySince + timing.bodyWait
                 + std::chrono::milliseconds(c.bodyBytes * 1000 / std::max<std::size_t>(timing.bodyFloorBytesPerSecond, 1));
-        case Phase::working:
+        case PeerPhase::working:
             return c.answerBy;
-        case Phase::writing:
+        case PeerPhase::writing:
             return c.lastWrite + timing.headWait;
-        case Phase::streaming:
+        case PeerPhase::streaming:
             return c.output.empty() ? c.nextComment : c.lastWrite + timing.headWait;
-        case Phase::draining:
+        case PeerPhase::draining:
             return c.drainUntil;
         }
         return std::nullopt;
@@ -579,13 +579,13 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
                 next = at;
         }
         for (std::uint64_t id : due) {
-            Connection& c = connections.at(id);
-            if (c.phase == Phase::streaming && c.output.empty()) {
+            PeerConnection& c = connections.at(id);
+            if (c.phase == PeerPhase::streaming && c.output.empty()) {
                 c.output = ": idle\n\n";
                 c.nextComment = now + timing.keepAlive;
                 c.lastWrite = now;
                 flush(id, c);
-            } else if (c.phase == Phase::working) {
+            } else if (c.phase == PeerPhase::working) {
                 giveUpWaiting(id, c);
             } else {
                 // Too slow a head or body, an answer nobody reads, or a closing client done.
@@ -602,7 +602,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     }
 
     // The main queue did not come to the request in time: 503, and its part will not run.
-    void giveUpWaiting(std::uint64_t id, Connection& c)
+    void giveUpWaiting(std::uint64_t id, PeerConnection& c)
     {
         {
             std::lock_guard guard(lock);
@@ -653,9 +653,15 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
                         break;
                 }
                 takeFinished();
-                for (auto& [id, c] : connections) {
-                    if (c.phase == Phase::streaming)
-                        sendState(id, c);
+                std::vector<std::uint64_t> streaming;
+                for (const auto& [id, c] : connections) {
+                    if (c.phase == PeerPhase::streaming)
+                        streaming.push_back(id);
+                }
+                // A write that fails closes its connection, so each is looked up again.
+                for (std::uint64_t id : streaming) {
+                    if (auto found = connections.find(id); found != connections.end())
+                        sendState(id, found->second);
                 }
             }
             next = expire();
@@ -667,7 +673,7 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     {
         std::string busy = ServerReply::refusal(503, "busy");
         for (auto& [id, c] : connections) {
-            if (c.phase == Phase::working)
+            if (c.phase == PeerPhase::working)
                 [[maybe_unused]] ssize_t n = ::send(c.fd, busy.data(), busy.size(), MSG_NOSIGNAL);
             ::close(c.fd);
         }

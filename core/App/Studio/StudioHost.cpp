@@ -54,10 +54,13 @@ SetupChecks::Check keyCheck(EnvFile& keys)
     return check;
 }
 
-// Removes the folder's files named with the prefix, but those still wanted.
+// Removes the folder's files named with the prefix, but those still wanted; nothing in a folder
+// that is a link, which leads to files that are not ours to remove.
 void removeKept(const std::filesystem::path& folder, std::string_view prefix, const std::function<bool(const std::filesystem::path&)>& wanted)
 {
     std::error_code failed;
+    if (std::filesystem::is_symlink(folder, failed))
+        return;
     std::vector<std::filesystem::path> gone;
     for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
         const std::filesystem::path& file = entry->path();

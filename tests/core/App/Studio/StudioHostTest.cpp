@@ -425,8 +425,11 @@ TEST_F(StudioHostTest, PhotosAreWrittenOnlyAsNewFilesInAFolderOfTheUsersOwn)
     fs::remove_all(folder / "photos");
     fs::create_directories(folder / "theirs");
     fs::create_directory_symlink(folder / "theirs", folder / "photos");
+    std::ofstream(folder / "theirs" / "photo-7.png") << "theirs";
     EXPECT_EQ(post("add-photo", upload).status, 400);
-    EXPECT_TRUE(fs::is_empty(folder / "theirs"));
+    EXPECT_EQ(post("clear-photos", json::object()).status, 200);
+    EXPECT_EQ(fs::directory_iterator(folder / "theirs")->path().filename(), "photo-7.png") << "nothing written or removed there";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "theirs"), fs::directory_iterator()), 1);
 }
 
 TEST_F(StudioHostTest, TheErrandSwitchesAreStoredAndShown)
