@@ -25,8 +25,8 @@ struct LocalResponse {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
-    // When set, the answer is made by this on the server's thread instead, after the main queue's
-    // part: for slow work that needs no main-thread state (drawing a picture).
+    // When set, the answer is made by this on one of the server's workers instead, after the main
+    // queue's part: for slow work that needs no main-thread state (drawing a picture).
     std::function<LocalResponse()> offMain;
 
     static LocalResponse json(int status, std::string body) { return { status, "application/json", std::move(body), {} }; }
@@ -48,9 +48,10 @@ class LocalServer {
 public:
     // The part of an answer that runs on the main queue.
     using MainPart = std::function<LocalResponse()>;
-    // Called on the server's thread for each request that passed the checks: it reads what needs
-    // no main-thread state (parsing or decoding a large body, which would hold up the frames)
-    // and returns the main queue's part. Several requests may be read at once.
+    // Called on one of the server's workers for each request that came in whole and passed the
+    // checks: it reads what needs no main-thread state (parsing or decoding a large body, which
+    // would hold up the frames) and returns the main queue's part. Several requests may be read at
+    // once.
     using Handler = std::function<MainPart(LocalRequest)>;
 
     struct Timing {
