@@ -174,7 +174,7 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     LocalResponse response { 200, "image/png", {}, {} };
     std::optional<Theme> theme = found->theme() ? std::optional(*found->theme()) : std::nullopt;
     const WallpaperWorld::Kind kind = found->kind();
-    // Drawing takes a moment: it is done on the server's thread, not the main one.
+    // Drawing takes a moment: it is done on one of the server's workers, not the main one.
     response.offMain = [theme = std::move(theme), kind]() -> LocalResponse {
         Image picture = theme ? *ThemePreviews::shared().preview(*theme)
             : kind == WallpaperWorld::Kind::kestrowMap ? KestrowMap::shared().preview()
@@ -187,7 +187,7 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     return response;
 }
 
-// The running build's latest picture, encoded on the server's thread.
+// The running build's latest picture, encoded on one of the server's workers.
 LocalResponse buildPreview(const StudioModel& model)
 {
     std::shared_ptr<const Image> picture = model.worldPreview();

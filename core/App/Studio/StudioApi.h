@@ -13,8 +13,8 @@ class StudioHost;
 namespace StudioApi {
 
 nlohmann::json state(const StudioHost& host);
-// Reads the request on the server's thread (the JSON body, a photo's picture) without touching
-// `host`, and returns what answers it on the main queue.
+// Reads the request on one of the server's workers (the JSON body, a photo's picture) without
+// touching `host`, and returns what answers it on the main queue.
 LocalServer::MainPart answer(StudioHost& host, LocalRequest request);
 
 }

@@ -9,6 +9,7 @@
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/Sound/MoodSoundtrack.h"
+#include "core/App/Studio/OwnFolder.h"
 #include "core/App/Studio/StudioApi.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "core/World/ChatMoodFeed.h"
@@ -53,10 +54,13 @@ SetupChecks::Check keyCheck(EnvFile& keys)
     return check;
 }
 
-// Removes the folder's files named with the prefix, but those still wanted.
+// Removes the folder's files named with the prefix, but those still wanted; nothing in a folder
+// that is a link, which leads to files that are not ours to remove.
 void removeKept(const std::filesystem::path& folder, std::string_view prefix, const std::function<bool(const std::filesystem::path&)>& wanted)
 {
     std::error_code failed;
+    if (std::filesystem::is_symlink(folder, failed))
+        return;
     std::vector<std::filesystem::path> gone;
     for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
         const std::filesystem::path& file = entry->path();
@@ -287,14 +291,13 @@ Result<std::filesystem::path> StudioHost::keep(std::string_view prefix, std::str
 {
     if (!photo)
         return photo.error();
-    std::error_code failed;
-    std::filesystem::create_directories(m_services.photoFolder, failed);
-    std::filesystem::path file = m_services.photoFolder
-        / (std::string(prefix) + std::to_string(++m_photosKept) + "." + std::string(photo->extension));
-    // The user's pictures are theirs alone.
-    if (Result<void> written = Files::writeAtomically(file, photo->bytes, 0600); !written)
+    // The user's pictures are theirs alone, and a link in their folder leads nowhere.
+    Result<OwnFolder> folder = OwnFolder::open(m_services.photoFolder);
+    std::string fileName = std::string(prefix) + std::to_string(++m_photosKept) + "." + std::string(photo->extension);
+    Result<void> written = folder ? folder->writeNew(fileName, photo->bytes) : Result<void>(folder.error());
+    if (!written)
         return Error { "Couldn't keep " + std::string(name) + ": " + written.error().message };
-    return file;
+    return m_services.photoFolder / fileName;
 }
 
 std::optional<std::string> StudioHost::addPhoto(std::string_view name, Result<PhotoUpload> photo)

@@ -6,12 +6,58 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace dioravel;
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A loopback socket of the test's own, for clients that send what RawConnection would not wait for.
+int connectTo(int port, bool blocking = true)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when the server has closed the socket (an end of stream or a reset), waiting at most `ms`.
+bool closedWithin(int fd, int ms)
+{
+    pollfd poller { fd, POLLIN, 0 };
+    if (::poll(&poller, 1, ms) <= 0)
+        return false;
+    // What the server answered first is read past.
+    char buffer[4096];
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+std::size_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
 
 class LocalServerTest : public ::testing::Test {
 protected:
@@ -123,6 +169,122 @@ TEST_F(LocalServerTest, TheEventStreamSendsTheNewestStateAndEachLaterOne)
     EXPECT_TRUE(test::runUntil(queue, [&] { return counts == std::vector<int> { 1, 0 }; }));
 }
 
+TEST_F(LocalServerTest, KeepsTheConnectionForTheRequestsThatFollow)
+{
+    test::RawConnection connection(server->port());
+    std::string json = "Content-Type: application/json\r\nHost: " + host + "\r\n";
+    // The second request is sent before the first is answered; the third waits for "continue".
+    connection.send("POST " + base + "api/a HTTP/1.1\r\n" + json + "Content-Length: 2\r\n\r\n{}"
+        + "POST " + base + "api/b HTTP/1.1\r\n" + json + "Transfer-Encoding: chunked\r\n\r\n1\r\n[\r\n1\r\n]\r\n0\r\n\r\n"
+        + "POST " + base + "api/c HTTP/1.1\r\n" + json + "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n");
+    std::string continued = test::whileRunning(queue, [&] { return connection.readUntil("100 Continue"); });
+    ASSERT_NE(continued.find("HTTP/1.1 100 Continue\r\n\r\n"), std::string::npos);
+    connection.send("null");
+    std::string replies = test::whileRunning(queue, [&] { return connection.readUntil("{\"ok\":true}", 3); });
+    EXPECT_EQ(seen, (std::vector<std::string> { "POST api/a {}", "POST api/b []", "POST api/c null" }));
+    EXPECT_NE(replies.find("Connection: keep-alive"), std::string::npos);
+}
+
+TEST_F(LocalServerTest, AHugeChunkedBodyIsRefusedWithoutBeingKept)
+{
+    int fd = connectTo(server->port());
+    ASSERT_GE(fd, 0);
+    std::string head = "POST " + base + "api/add-photo HTTP/1.1\r\nHost: " + host
+        + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    const std::string chunk = "100000\r\n" + std::string(1 << 20, '7') + "\r\n";
+    const std::size_t chunks = 300; // 300 MiB
+    std::size_t before = residentBytes();
+    std::size_t most = before;
+    std::size_t sent = 0;
+    std::string reply;
+    auto deadline = SteadyClock::now() + std::chrono::seconds(60);
+    while (reply.find("\r\n\r\n") == std::string::npos && SteadyClock::now() < deadline) {
+        pollfd poller { fd, short(POLLIN | (sent < chunks * chunk.size() ? POLLOUT : 0)), 0 };
+        if (::poll(&poller, 1, 100) <= 0)
+            continue;
+        if (poller.revents & POLLIN) {
+            char buffer[4096];
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, std::size_t(n));
+        } else if (poller.revents & POLLOUT) {
+            std::size_t at = sent % chunk.size();
+            ssize_t n = ::send(fd, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += std::size_t(n);
+            most = std::max(most, residentBytes());
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 413 ")) << reply;
+    EXPECT_LT(most - before, std::size_t(50) << 20) << "bytes sent: " << sent;
+    EXPECT_EQ(reads, 0);
+}
+
+// A page keeps getting its answers while other sockets hold the server as long as they like:
+// some send a request's head a byte a second (and come back when they are closed), others hold
+// the event stream.
+TEST_F(LocalServerTest, SlowSocketsAndOpenStreamsDoNotHoldUpThePage)
+{
+    constexpr auto heldFor = std::chrono::seconds(60);
+    constexpr int slowSockets = 50;
+    constexpr int openStreams = 20;
+    std::atomic<bool> done = false;
+    std::thread slow([&] {
+        std::vector<int> sockets(slowSockets, -1);
+        std::vector<std::size_t> sentBytes(slowSockets, 0);
+        const std::string trickle = "GET /" + std::string(4096, 'a');
+        while (!done) {
+            for (int i = 0; i < slowSockets; ++i) {
+                if (sockets[i] >= 0 && closedWithin(sockets[i], 0)) {
+                    ::close(sockets[i]);
+                    sockets[i] = -1;
+                }
+                if (sockets[i] < 0) {
+                    sockets[i] = connectTo(server->port());
+                    sentBytes[i] = 0;
+                }
+                ::send(sockets[i], trickle.data() + sentBytes[i] % trickle.size(), 1, MSG_NOSIGNAL);
+                ++sentBytes[i];
+            }
+            for (int waited = 0; waited < 10 && !done; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (int fd : sockets)
+            ::close(fd);
+    });
+    auto answers = test::whileRunning(queue, [&] {
+        std::vector<std::unique_ptr<test::RawConnection>> streams;
+        for (int i = 0; i < openStreams; ++i) {
+            streams.push_back(std::make_unique<test::RawConnection>(server->port()));
+            streams.back()->send("GET " + base + "events HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+        }
+        std::vector<std::pair<int, double>> replies;
+        auto end = SteadyClock::now() + heldFor;
+        for (std::uint64_t version = 1; SteadyClock::now() < end; ++version) {
+            server->publish(version, "{\"version\":" + std::to_string(version) + "}");
+            auto asked = SteadyClock::now();
+            int status = test::rawRequest(server->port(), "GET", base, host).status;
+            replies.emplace_back(status, std::chrono::duration<double>(SteadyClock::now() - asked).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return replies;
+    });
+    done = true;
+    slow.join();
+    ASSERT_FALSE(answers.empty());
+    double slowest = 0;
+    for (const auto& [status, seconds] : answers) {
+        EXPECT_EQ(status, 200);
+        slowest = std::max(slowest, seconds);
+    }
+    EXPECT_LT(slowest, 1.0) << answers.size() << " answers";
+}
+
 TEST(LocalServerSecret, ComparesWholeTexts)
 {
     EXPECT_TRUE(LocalServer::sameSecret("00ff", "00ff"));
@@ -147,6 +309,52 @@ TEST(LocalServerWait, ASlowReadIsNotTakenFromTheMainQueuesTime)
     std::string base = server->address().substr(std::string("http://").size() + host.size());
     test::RawReply reply = test::whileRunning(queue, [&] { return test::rawRequest(server->port(), "GET", base, host); });
     EXPECT_EQ(reply.status, 200);
+}
+
+TEST(LocalServerDeadlines, AHeadOrBodyThatTricklesIsClosedAtItsDeadline)
+{
+    VirtualClock clock;
+    MainQueue queue { clock };
+    LocalServer::Timing timing;
+    timing.headWait = std::chrono::milliseconds(300);
+    timing.bodyWait = std::chrono::milliseconds(300);
+    timing.bodyFloorBytesPerSecond = 1000;
+    auto started = LocalServer::start(queue, [](LocalRequest) -> LocalServer::MainPart { return [] { return LocalResponse::json(200, "{}"); }; }, timing);
+    ASSERT_TRUE(started.ok());
+    std::unique_ptr<LocalServer> server = std::move(*started);
+    std::string host = "127.0.0.1:" + std::to_string(server->port());
+    std::string base = server->address().substr(std::string("http://").size() + host.size());
+    std::string post = "POST " + base + "api/x HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        std::string start;
+    } cases[] = {
+        { "a head", "GET " + base },
+        { "a sized body", post + "Content-Length: 100000\r\n\r\n" },
+        { "a chunked body", post + "Transfer-Encoding: chunked\r\n\r\n100000\r\n" },
+        { "the next request on a kept connection", post + "Content-Length: 2\r\n\r\n{}" },
+    };
+    for (const Case& c : cases) {
+        int fd = connectTo(server->port());
+        ASSERT_GE(fd, 0);
+        ::send(fd, c.start.data(), c.start.size(), MSG_NOSIGNAL);
+        // One byte every 20 ms: each byte is news, but the deadline stays where it was.
+        auto began = SteadyClock::now();
+        bool closed = false;
+        while (!closed && SteadyClock::now() - began < std::chrono::seconds(10)) {
+            queue.runOnce(0.01);
+            ::send(fd, "a", 1, MSG_NOSIGNAL);
+            closed = closedWithin(fd, 10);
+        }
+        double took = std::chrono::duration<double>(SteadyClock::now() - began).count();
+        EXPECT_TRUE(closed) << c.what;
+        EXPECT_LT(took, 2.0) << c.what;
+        ::close(fd);
+    }
+    test::RawReply quick = test::whileRunning(queue, [&] {
+        return test::rawRequest(server->port(), "POST", base + "api/x", host, { { "Content-Type", "application/json" } }, "{}");
+    });
+    EXPECT_EQ(quick.status, 200);
 }
 
 TEST(LocalServerStop, EndsOpenStreamsAndWaitingRequests)

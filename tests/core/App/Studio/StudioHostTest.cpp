@@ -399,6 +399,39 @@ TEST_F(StudioHostTest, PhotosAreKeptOnlyWhenTheyArePicturesAndAtMostFour)
     EXPECT_EQ(kept(), 0) << "photos no build will use are not kept";
 }
 
+TEST_F(StudioHostTest, PhotosAreWrittenOnlyAsNewFilesInAFolderOfTheUsersOwn)
+{
+    auto png = ImageIO::encodePng(Image::blank(4, 3));
+    ASSERT_TRUE(png);
+    const json upload { { "name", "shore.png" }, { "data", Base64::encode(*png) } };
+    // The name the next photo will take is already a link to a file elsewhere.
+    std::ofstream(folder / "elsewhere.txt") << "kept";
+    fs::permissions(folder / "elsewhere.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(folder / "photos");
+    fs::permissions(folder / "photos", fs::perms::all);
+    fs::create_symlink(folder / "elsewhere.txt", folder / "photos" / "photo-1.png");
+    test::RawReply refused = post("add-photo", upload);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(json::parse(refused.body)["error"].get<std::string>().find("Couldn't keep shore.png"), std::string::npos) << refused.body;
+    std::ifstream target(folder / "elsewhere.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "kept");
+    EXPECT_EQ(fs::status(folder / "elsewhere.txt").permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(folder / "photos").permissions() & fs::perms::all, fs::perms::owner_all) << "narrowed to the user's own";
+    EXPECT_EQ(post("add-photo", upload).status, 200) << "the next name is free";
+    EXPECT_EQ(state()["worldImages"], 1);
+
+    // A photo folder that is a link is not used at all.
+    fs::remove_all(folder / "photos");
+    fs::create_directories(folder / "theirs");
+    fs::create_directory_symlink(folder / "theirs", folder / "photos");
+    std::ofstream(folder / "theirs" / "photo-7.png") << "theirs";
+    EXPECT_EQ(post("add-photo", upload).status, 400);
+    EXPECT_EQ(post("clear-photos", json::object()).status, 200);
+    EXPECT_EQ(fs::directory_iterator(folder / "theirs")->path().filename(), "photo-7.png") << "nothing written or removed there";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "theirs"), fs::directory_iterator()), 1);
+}
+
 TEST_F(StudioHostTest, TheErrandSwitchesAreStoredAndShown)
 {
     struct Case {
