@@ -2,30 +2,48 @@
 
 namespace dioravel {
 
-std::string quotedPath(const std::filesystem::path& path)
+namespace {
+
+// Appends the byte, escaped when it is a control character (\n, \t, \r, \xNN).
+void appendVisible(std::string& into, char c)
 {
     static constexpr char hexDigits[] = "0123456789abcdef";
-    const std::string& text = path.native();
-    std::string quoted = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\t': quoted += "\\t"; break;
-        case '\r': quoted += "\\r"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7f) {
-                quoted += "\\x";
-                quoted += hexDigits[byte >> 4];
-                quoted += hexDigits[byte & 0xf];
-            } else {
-                quoted += c;
-            }
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+    case '\n': into += "\\n"; return;
+    case '\t': into += "\\t"; return;
+    case '\r': into += "\\r"; return;
+    default:
+        if (byte < 0x20 || byte == 0x7f) {
+            into += "\\x";
+            into += hexDigits[byte >> 4];
+            into += hexDigits[byte & 0xf];
+            return;
         }
+        into += c;
+    }
+}
+
+}
+
+std::string quotedPath(const std::filesystem::path& path)
+{
+    std::string quoted = "\"";
+    for (char c : path.native()) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        appendVisible(quoted, c);
     }
     return quoted + "\"";
+}
+
+std::string oneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        appendVisible(line, c);
+    return line;
 }
 
 }

@@ -13,6 +13,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopMoverLock.h"
 #include "platform/desktop/IconArt.h"
+#include "platform/desktop/QuotedPath.h"
 #include "platform/desktop/Thumbnails.h"
 #include "platform/display/Display.h"
 #include "platform/display/View.h"
@@ -24,9 +25,10 @@ namespace dioravel {
 
 namespace {
 
+// Messages name the user's files, whose names may hold a line break.
 void errandLog(std::string_view message)
 {
-    Log::tagged("havrelle", message);
+    Log::tagged("havrelle", oneLine(message));
 }
 
 Image fileIcon(const std::filesystem::path& file)

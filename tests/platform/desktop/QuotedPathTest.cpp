@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using dioravel::oneLine;
 using dioravel::quotedPath;
 
 TEST(QuotedPath, EscapesWhatCouldSplitOrFakeALine)
@@ -20,4 +21,10 @@ TEST(QuotedPath, EscapesWhatCouldSplitOrFakeALine)
     };
     for (const Case& test : cases)
         EXPECT_EQ(quotedPath(test.path), test.quoted);
+}
+
+TEST(QuotedPath, AMessageStaysOneLine)
+{
+    EXPECT_EQ(oneLine("sort: two\nlines.txt \u2192 Docs"), "sort: two\\nlines.txt \u2192 Docs");
+    EXPECT_EQ(oneLine("errand: carry \"a\tb\" into \"Docs\"\x1b[2J"), "errand: carry \"a\\tb\" into \"Docs\"\\x1b[2J");
 }
