@@ -16,25 +16,25 @@ constexpr std::uint32_t uncompressed = 0;
 constexpr std::uint32_t bitFields = 3;
 constexpr std::uint32_t alphaBitFields = 6;
 
-std::uint32_t le16(std::span<const std::uint8_t> bytes, std::size_t at)
+std::uint32_t bmpLe16(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8;
 }
 
-std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at)
+std::uint32_t bmpLe32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return le16(bytes, at) | le16(bytes, at + 2) << 16;
+    return bmpLe16(bytes, at) | bmpLe16(bytes, at + 2) << 16;
 }
 
 // One channel of a packed pixel: its bits, scaled to 0...255.
-struct Channel {
+struct MaskChannel {
     std::uint32_t mask = 0;
     int shift = 0;
     std::uint64_t top = 0;
 
-    static Channel of(std::uint32_t mask)
+    static MaskChannel of(std::uint32_t mask)
     {
-        Channel channel { mask };
+        MaskChannel channel { mask };
         if (mask) {
             channel.shift = std::countr_zero(mask);
             channel.top = mask >> channel.shift;
@@ -49,35 +49,35 @@ struct Channel {
     }
 };
 
-struct Layout {
+struct BitmapLayout {
     std::int64_t width = 0;
     std::int64_t height = 0;
     bool topDown = false;
     int bitsPerPixel = 0;
-    std::array<Channel, 4> channels; // red, green, blue, alpha
+    std::array<MaskChannel, 4> channels; // red, green, blue, alpha
     std::vector<std::array<std::uint8_t, 3>> palette; // red, green, blue
     std::size_t pixelsAt = 0;
 };
 
-Result<Layout> readLayout(std::span<const std::uint8_t> bytes)
+Result<BitmapLayout> readLayout(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < fileHeaderBytes + infoHeaderBytes)
         return Error { "BMP: truncated header" };
-    std::uint32_t headerBytes = le32(bytes, fileHeaderBytes);
+    std::uint32_t headerBytes = bmpLe32(bytes, fileHeaderBytes);
     if (headerBytes < infoHeaderBytes)
         return Error { "BMP: header of " + std::to_string(headerBytes) + " bytes is not read" };
     if (headerBytes > bytes.size() - fileHeaderBytes)
         return Error { "BMP: truncated header" };
     const std::size_t header = fileHeaderBytes;
-    Layout layout;
-    layout.width = std::int32_t(le32(bytes, header + 4));
-    std::int32_t height = std::int32_t(le32(bytes, header + 8));
+    BitmapLayout layout;
+    layout.width = std::int32_t(bmpLe32(bytes, header + 4));
+    std::int32_t height = std::int32_t(bmpLe32(bytes, header + 8));
     layout.topDown = height < 0;
     layout.height = height < 0 ? -std::int64_t(height) : height;
-    layout.bitsPerPixel = int(le16(bytes, header + 14));
-    std::uint32_t compression = le32(bytes, header + 16);
-    std::uint32_t paletteSize = le32(bytes, header + 32);
-    layout.pixelsAt = le32(bytes, 10);
+    layout.bitsPerPixel = int(bmpLe16(bytes, header + 14));
+    std::uint32_t compression = bmpLe32(bytes, header + 16);
+    std::uint32_t paletteSize = bmpLe32(bytes, header + 32);
+    layout.pixelsAt = bmpLe32(bytes, 10);
     Result<void> size = ImageIO::checkDecodable(std::uint64_t(std::max<std::int64_t>(layout.width, 0)),
         std::uint64_t(layout.height));
     if (!size)
@@ -95,14 +95,14 @@ Result<Layout> readLayout(std::span<const std::uint8_t> bytes)
         if (masksAt + count * 4 > bytes.size())
             return Error { "BMP: truncated masks" };
         for (std::size_t i = 0; i < count; ++i)
-            layout.channels[i] = Channel::of(le32(bytes, masksAt + i * 4));
+            layout.channels[i] = MaskChannel::of(bmpLe32(bytes, masksAt + i * 4));
     } else if (compression != uncompressed) {
         return Error { "BMP: compression " + std::to_string(compression) + " is not read" };
     } else if (layout.bitsPerPixel == 16) {
-        layout.channels = { Channel::of(0x7c00), Channel::of(0x03e0), Channel::of(0x001f), Channel {} };
+        layout.channels = { MaskChannel::of(0x7c00), MaskChannel::of(0x03e0), MaskChannel::of(0x001f), MaskChannel {} };
     } else if (layout.bitsPerPixel == 24 || layout.bitsPerPixel == 32) {
         // The fourth byte of an uncompressed 32-bit pixel is unused.
-        layout.channels = { Channel::of(0xff0000), Channel::of(0xff00), Channel::of(0xff), Channel {} };
+        layout.channels = { MaskChannel::of(0xff0000), MaskChannel::of(0xff00), MaskChannel::of(0xff), MaskChannel {} };
     } else if (layout.bitsPerPixel == 1 || layout.bitsPerPixel == 4 || layout.bitsPerPixel == 8) {
         std::uint32_t most = 1u << layout.bitsPerPixel;
         std::uint32_t entries = paletteSize == 0 ? most : paletteSize;
@@ -124,10 +124,10 @@ std::uint32_t packedPixel(std::span<const std::uint8_t> row, std::int64_t x, int
 {
     std::size_t at = std::size_t(x) * std::size_t(bits / 8);
     if (bits == 16)
-        return le16(row, at);
+        return bmpLe16(row, at);
     if (bits == 24)
         return std::uint32_t(row[at]) | std::uint32_t(row[at + 1]) << 8 | std::uint32_t(row[at + 2]) << 16;
-    return le32(row, at);
+    return bmpLe32(row, at);
 }
 
 std::size_t paletteIndex(std::span<const std::uint8_t> row, std::int64_t x, int bits)
@@ -145,10 +145,10 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
 {
     if (!hasSignature(bytes))
         return Error { "not a BMP image" };
-    Result<Layout> read = readLayout(bytes);
+    Result<BitmapLayout> read = readLayout(bytes);
     if (!read)
         return read.error();
-    const Layout& layout = *read;
+    const BitmapLayout& layout = *read;
     // Rows are padded to whole four-byte words.
     std::size_t rowBytes = (std::size_t(layout.width) * std::size_t(layout.bitsPerPixel) + 31) / 32 * 4;
     if (layout.pixelsAt > bytes.size() || std::size_t(layout.height) > (bytes.size() - layout.pixelsAt) / rowBytes)

@@ -29,7 +29,7 @@ Error heifError(const heif_error& error)
     return Error { std::string("HEIF: ") + (error.message ? error.message : "unreadable data") };
 }
 
-Result<void> checkSize(int width, int height)
+Result<void> checkHeifSize(int width, int height)
 {
     return ImageIO::checkDecodable(std::uint64_t(std::max(width, 0)), std::uint64_t(std::max(height, 0)));
 }
@@ -57,7 +57,7 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
     heif_error primary = heif_context_get_primary_image_handle(handles.context, &handles.primary);
     if (primary.code != heif_error_Ok)
         return heifError(primary);
-    Result<void> size = checkSize(heif_image_handle_get_width(handles.primary), heif_image_handle_get_height(handles.primary));
+    Result<void> size = checkHeifSize(heif_image_handle_get_width(handles.primary), heif_image_handle_get_height(handles.primary));
     if (!size)
         return size.error();
     heif_error decoded = heif_decode_image(handles.primary, &handles.image, heif_colorspace_RGB,
@@ -66,7 +66,7 @@ Result<Image> decode(std::span<const std::uint8_t> bytes)
         return heifError(decoded);
     int width = heif_image_get_width(handles.image, heif_channel_interleaved);
     int height = heif_image_get_height(handles.image, heif_channel_interleaved);
-    if (Result<void> turned = checkSize(width, height); !turned)
+    if (Result<void> turned = checkHeifSize(width, height); !turned)
         return turned.error();
     int stride = 0;
     const std::uint8_t* plane = heif_image_get_plane_readonly(handles.image, heif_channel_interleaved, &stride);

@@ -23,7 +23,7 @@ Image schedulePixels()
     return Image { 3, 2, { std::begin(rgba), std::end(rgba) } };
 }
 
-std::vector<std::uint8_t> picture(const std::string& name)
+std::vector<std::uint8_t> pictureBytes(const std::string& name)
 {
     std::ifstream in(std::filesystem::path(DIORAVEL_SOURCE_DIR) / "tests/platform/image/pictures" / name, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), {} };
@@ -42,7 +42,7 @@ void putBe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t val
 }
 
 // Where text next occurs from `from` on, or the size of bytes.
-std::size_t find(const std::vector<std::uint8_t>& bytes, const char* text, std::size_t from = 0)
+std::size_t findText(const std::vector<std::uint8_t>& bytes, const char* text, std::size_t from = 0)
 {
     auto at = std::search(bytes.begin() + std::ptrdiff_t(from), bytes.end(), text, text + std::strlen(text));
     return std::size_t(at - bytes.begin());
@@ -68,12 +68,12 @@ void claimTiffSize(std::vector<std::uint8_t>& bytes, std::uint32_t side)
 TEST(ImageFormats, EachFormatDecodesToTheSamePixels)
 {
     for (const char* name : { "schedule.gif", "schedule.webp", "schedule.tif", "schedule.bmp" }) {
-        Result<Image> image = ImageFormats::decode(picture(name));
+        Result<Image> image = ImageFormats::decode(pictureBytes(name));
         ASSERT_TRUE(image.ok()) << name << ": " << image.error().message;
         EXPECT_EQ(*image, schedulePixels()) << name;
     }
     // HEVC keeps colours within a step or two even when asked for lossless.
-    Result<Image> heif = ImageFormats::decode(picture("schedule.heic"));
+    Result<Image> heif = ImageFormats::decode(pictureBytes("schedule.heic"));
     ASSERT_TRUE(heif.ok()) << heif.error().message;
     ASSERT_EQ(heif->width, 3);
     ASSERT_EQ(heif->height, 2);
@@ -92,7 +92,7 @@ TEST(ImageFormats, OversizedPicturesAreRefusedFromTheirHeaders)
         { "schedule.gif", [](auto& bytes) { putLe(bytes, 6, 0xffffffff, 4); } },
         // Lossless WebP: 14 bits of width - 1, 14 of height - 1, after the signature byte.
         { "schedule.webp", [](auto& bytes) {
-             std::size_t at = find(bytes, "VP8L") + 9;
+             std::size_t at = findText(bytes, "VP8L") + 9;
              bytes[at] = 0xff;
              bytes[at + 1] = 0xff;
              bytes[at + 2] = 0xff;
@@ -102,14 +102,14 @@ TEST(ImageFormats, OversizedPicturesAreRefusedFromTheirHeaders)
         { "schedule.bmp", [](auto& bytes) { putLe(bytes, 18, 100000, 4); } },
         // Sides within libheif's own limit, but too many pixels in all.
         { "schedule.heic", [](auto& bytes) {
-             for (std::size_t at = find(bytes, "ispe"); at < bytes.size(); at = find(bytes, "ispe", at + 1)) {
+             for (std::size_t at = findText(bytes, "ispe"); at < bytes.size(); at = findText(bytes, "ispe", at + 1)) {
                  putBe32(bytes, at + 8, 10000);
                  putBe32(bytes, at + 12, 10000);
              }
          } },
     };
     for (const Case& test : cases) {
-        std::vector<std::uint8_t> bytes = picture(test.name);
+        std::vector<std::uint8_t> bytes = pictureBytes(test.name);
         test.enlarge(bytes);
         Result<Image> image = ImageFormats::decode(bytes);
         ASSERT_FALSE(image.ok()) << test.name;
@@ -120,7 +120,7 @@ TEST(ImageFormats, OversizedPicturesAreRefusedFromTheirHeaders)
 TEST(ImageFormats, TruncatedPicturesAreErrors)
 {
     for (const char* name : { "schedule.gif", "schedule.webp", "schedule.tif", "schedule.bmp", "schedule.heic" }) {
-        std::vector<std::uint8_t> bytes = picture(name);
+        std::vector<std::uint8_t> bytes = pictureBytes(name);
         for (std::size_t kept : { std::size_t(16), bytes.size() / 2 }) {
             Result<Image> image = ImageFormats::decode(std::span(bytes).first(kept));
             EXPECT_FALSE(image.ok()) << name << " cut to " << kept << " bytes";
@@ -128,4 +128,26 @@ TEST(ImageFormats, TruncatedPicturesAreErrors)
     }
     EXPECT_EQ(ImageFormats::decode(std::vector<std::uint8_t>(64, 'x')).error().message,
         "not a PNG, JPEG, GIF, WebP, TIFF, BMP or HEIF image");
+}
+
+TEST(ImageFormats, AGifFrameLandsOnItsScreenInItsOwnColoursAndRowOrder)
+{
+    // A 6x5 screen; at (2, 0) an interlaced 4x5 frame with a colour table of its own. Its stored
+    // lines k = 0...4 hold [k & 1, 1, 0, (k >> 1) & 1] and belong to rows 0, 4, 2, 1, 3.
+    Result<Image> image = ImageFormats::decode(pictureBytes("interlaced-local-6x5.gif"));
+    ASSERT_TRUE(image.ok()) << image.error().message;
+    ASSERT_EQ(image->width, 6);
+    ASSERT_EQ(image->height, 5);
+    const std::uint8_t colours[2][4] = { { 9, 9, 9, 255 }, { 200, 100, 50, 255 } };
+    const int rowOfLine[] = { 0, 4, 2, 1, 3 };
+    for (int line = 0; line < 5; ++line) {
+        const int indices[] = { line & 1, 1, 0, (line >> 1) & 1 };
+        const int y = rowOfLine[line];
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(image->pixel(x, y)[3], 0) << "off the frame at " << x << "," << y;
+        for (int column = 0; column < 4; ++column) {
+            const std::uint8_t* pixel = image->pixel(2 + column, y);
+            EXPECT_TRUE(std::equal(pixel, pixel + 4, colours[indices[column]])) << column + 2 << "," << y;
+        }
+    }
 }
