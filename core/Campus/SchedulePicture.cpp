@@ -2,6 +2,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
+#include "platform/image/ImageFormats.h"
 #include "platform/text/Text.h"
 
 #include <array>
@@ -60,7 +61,7 @@ Result<SchedulePicture, ScheduleFailure> SchedulePicture::fromFile(const std::fi
     if (!bytes)
         return pictureFailure(ScheduleFailure::Kind::noImage);
     std::vector<std::uint8_t> raw = asBytes(*bytes);
-    Result<Image> image = ImageIO::decode(raw);
+    Result<Image> image = ImageFormats::decode(raw);
     if (!image)
         return pictureFailure(ScheduleFailure::Kind::noImage);
     Result<std::vector<std::uint8_t>> png = ImageIO::encodePng(*image);

@@ -1,5 +1,7 @@
 #include "core/App/Studio/StudioHost.h"
 #include "platform/image/Image.h"
+#include "platform/image/ImageFormats.h"
+#include "platform/net/Base64.h"
 #include "platform/notify/NoteCentre.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
@@ -107,6 +109,44 @@ TEST_F(CourseModes, OrganizePlacesTheFoldersAndReturnBringsThemBack)
     std::sort(desktop.begin(), desktop.end());
     EXPECT_EQ(desktop, (std::vector<std::string> { "BIO 120", "Photos", "chem 110L", "notes.txt" }));
     EXPECT_EQ(readFile(home / "Desktop/notes.txt"), "keep me");
+}
+
+TEST_F(CourseModes, OrganizeSendsGifAndWebpAsTheyAreAndOtherPicturesAsPng)
+{
+    struct Case {
+        const char* name;
+        const char* mediaType;
+    };
+    const Case cases[] = {
+        { "schedule.gif", "image/gif" },
+        { "schedule.webp", "image/webp" },
+        { "schedule.tif", "image/png" },
+        { "schedule.bmp", "image/png" },
+        { "schedule.heic", "image/png" },
+    };
+    const fs::path pictures = fs::path(DIORAVEL_SOURCE_DIR) / "tests/platform/image/pictures";
+    for (const Case& test : cases) {
+        fs::copy_file(pictures / test.name, home / test.name);
+        LoopbackServer server({ { LoopbackServer::Step::send(LoopbackServer::head(200, "application/json") + recordedReply) } });
+        ModeRun run = runMode(home, server.url(), "--organize '" + (home / test.name).string() + "'");
+        EXPECT_EQ(run.status, 0) << test.name << ": " << run.output;
+        ASSERT_EQ(server.requests().size(), 1u) << test.name;
+        const std::string request = server.requests()[0];
+        nlohmann::json body = nlohmann::json::parse(request.substr(request.find("\r\n\r\n") + 4));
+        const nlohmann::json& source = body["messages"][0]["content"][0]["source"];
+        EXPECT_EQ(source["media_type"], test.mediaType) << test.name;
+        const std::string file = readFile(home / test.name);
+        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+        if (std::string_view(test.mediaType) != "image/png") {
+            EXPECT_EQ(source["data"], dioravel::Base64::encode(bytes)) << test.name;
+            continue;
+        }
+        // The picture as every reader decodes it, written as PNG.
+        dioravel::Result<dioravel::Image> picture = dioravel::ImageFormats::decode(bytes);
+        ASSERT_TRUE(picture.ok()) << test.name << ": " << picture.error().message;
+        EXPECT_EQ(picture->width, 3) << test.name;
+        EXPECT_EQ(source["data"], dioravel::Base64::encode(dioravel::ImageIO::encodePng(*picture).value())) << test.name;
+    }
 }
 
 TEST_F(CourseModes, AnUnreadablePictureLeavesTheScheduleAsItWas)

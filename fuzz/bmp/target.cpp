@@ -1,0 +1,10 @@
+#include "platform/image/BmpReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    (void)dioravel::BmpReader::decode({ data, size });
+    return 0;
+}
