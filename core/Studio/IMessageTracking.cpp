@@ -83,11 +83,6 @@ void IMessageTracking::setEnabled(bool on)
     changed();
 }
 
-std::string IMessageTracking::command(const std::filesystem::path& root)
-{
-    return "python3 " + (root / "tools" / "imessage_mood.py").string() + " --watch";
-}
-
 void IMessageTracking::changed()
 {
     if (m_onChange)

@@ -38,8 +38,6 @@ public:
     // Writes the switch file (failures are left for the next refresh to show) and shows the value.
     void setEnabled(bool on);
 
-    // The shell command that starts the watcher of the program's root folder; the user runs it.
-    static std::string command(const std::filesystem::path& root);
 
     // Told whenever a field changes.
     void onChange(std::function<void()> observer) { m_onChange = std::move(observer); }

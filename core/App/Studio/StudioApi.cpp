@@ -299,7 +299,7 @@ json StudioApi::state(const StudioHost& host)
         { "soundtrack", soundtrack ? json(soundtrack->enabled()) : json(nullptr) },
         { "volume", host.soundtrackSettings() ? json(host.soundtrackSettings()->volume()) : json(nullptr) },
         { "mood", moodState(host.currentMood()) },
-        { "watcher", { { "tracking", host.tracking().enabled() }, { "running", host.tracking().watcherRunning() }, { "command", host.watcherCommand() } } },
+        { "watcher", { { "tracking", host.tracking().enabled() }, { "running", host.tracking().watcherRunning() } } },
         { "voice", voiceState(host.voice()) },
     };
 }

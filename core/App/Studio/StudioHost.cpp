@@ -112,7 +112,6 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
           },
           std::move(worldFolder), std::move(avatarFolder))
     , m_setup(queue, m_probes, SetupChecks::system([&keys = keyFile()] { return keyCheck(keys); }))
-    , m_root(root)
     , m_mood(queue, m_services.moodFile)
     , m_tracking(queue, m_services.watcherFolder, m_services.wallNow)
     , m_self(std::make_shared<StudioHost*>(this))
@@ -275,7 +274,6 @@ bool StudioHost::setListening(bool on)
     return true;
 }
 
-std::string StudioHost::watcherCommand() const { return IMessageTracking::command(m_root); }
 
 std::optional<std::string> StudioHost::storeKey(std::string_view name, std::string_view value)
 {

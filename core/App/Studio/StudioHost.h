@@ -112,8 +112,6 @@ public:
     const CurrentMood& currentMood() const { return m_mood; }
     IMessageTracking& tracking() { return m_tracking; }
     const IMessageTracking& tracking() const { return m_tracking; }
-    // The shell command that starts the message watcher.
-    std::string watcherCommand() const;
     const DesktopSortSettings* sorting() const { return m_services.sorting; }
     EnvFile& keyFile() const { return *m_services.keyFile; }
     // The page's address once the server runs.
@@ -140,7 +138,6 @@ private:
     Library m_library;
     StudioModel m_model;
     SetupChecks m_setup;
-    std::filesystem::path m_root;
     CurrentMood m_mood;
     IMessageTracking m_tracking;
     std::optional<SoundtrackSettings> m_soundtrackSettings;

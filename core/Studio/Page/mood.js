@@ -135,11 +135,9 @@ const Mood = (() => {
       element("span", "fine", watcher.running ? "Watcher running" : "Watcher not running"),
     ];
     if (!watcher.running) {
-      const copy = element("button", "link", "Copy command");
-      copy.id = "copy-command";
-      copy.title = "Run it in a terminal: " + watcher.command;
-      copy.addEventListener("click", () => copyText(watcher.command));
-      parts.push(copy);
+      const note = element("span", "fine", "The watcher is a program of its own, not part of Dioravel");
+      note.id = "watcher-note";
+      parts.push(note);
     }
     card.replaceChildren(...parts);
 
@@ -148,19 +146,6 @@ const Mood = (() => {
     if (mood.text === "") return;
     latest.append(element("div", "quote", "\u201c" + mood.text + "\u201d"));
     if (mood.reason !== "") latest.append(element("div", "fine", mood.reason));
-  }
-
-  async function copyText(text) {
-    try {
-      await navigator.clipboard.writeText(text);
-    } catch {
-      const field = element("textarea");
-      field.value = text;
-      document.body.append(field);
-      field.select();
-      document.execCommand("copy");
-      field.remove();
-    }
   }
 
   function renderVoice(voice) {

@@ -200,9 +200,8 @@ TEST_F(StudioMoodTest, TheWatcherSwitchFollowsItsFileAndTheHeartbeatItsAge)
     touch(heartbeat, wallNow());
     EXPECT_EQ(after(IMessageTracking::interval)["watcher"]["running"], true);
     EXPECT_EQ(after(5 * IMessageTracking::interval)["watcher"]["running"], false);
-
-    std::string command = state()["watcher"]["command"];
-    EXPECT_EQ(command, "python3 " + (folder / "root" / "tools" / "imessage_mood.py").string() + " --watch");
+    // The watcher is not ours: nothing offers a command to start it.
+    EXPECT_FALSE(state()["watcher"].contains("command"));
 }
 
 TEST_F(StudioMoodTest, TheVolumeAndSwitchGoThroughToTheSoundtrackAndFollowIt)
