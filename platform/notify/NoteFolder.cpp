@@ -41,7 +41,7 @@ Result<void> check(const std::filesystem::path& folder)
     if (info.st_uid != ::getuid())
         return refused(folder, "belongs to another user");
     if (mode_t mode = info.st_mode & permissionBits; mode != ownerOnly) {
-        char octal[8];
+        char octal[16];
         std::snprintf(octal, sizeof octal, "%04o", unsigned(mode));
         return refused(folder, "has mode " + std::string(octal) + ", not 0700");
     }
