@@ -174,7 +174,7 @@ TEST_F(StreamTest, ATrickleKeepsTheIdleDeadlineOffButNotTheTotalOne)
 {
     LoopbackServer server({ { Step::send(LoopbackServer::head(200)), Step::trickle("\n") } });
     HttpRequest request = post(server);
-    request.idleTimeout = 3;
+    request.idleTimeout = 4;
     request.totalTimeout = 8;
     start(request);
     std::optional<double> took = test::runAdvancing(queue, 0.1, [&] { return ends > 0; });

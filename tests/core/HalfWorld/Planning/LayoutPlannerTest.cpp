@@ -293,9 +293,9 @@ TEST_F(PlannerTest, ATrickleEndsAtTheTotalDeadline)
 {
     LoopbackServer server({ { Step::send(ok() + start(30) + usage(12) + delta("row one\n")), Step::trickle("\n") } });
     run(server);
-    std::optional<double> took = test::runAdvancing(queue, 1, [&] { return !finishes.empty(); });
+    std::optional<double> took = test::runAdvancing(queue, 0.5, [&] { return !finishes.empty(); });
     ASSERT_TRUE(took);
-    EXPECT_NEAR(*took, LayoutPlanner::totalTimeout, 1.1);
+    EXPECT_NEAR(*took, LayoutPlanner::totalTimeout, 0.6);
     EXPECT_EQ(lines, std::vector<std::string> { "row one" });
     ASSERT_TRUE(finishes[0]);
     EXPECT_EQ(*finishes[0], (LayoutPlanner::Failure { "HttpStream", int(HttpStream::Failure::timedOut), "not finished within 60 s" }));
