@@ -49,7 +49,9 @@ std::shared_ptr<HttpStream> read(MainQueue& queue, const Service& service, const
     request.headers = { { "x-api-key", *key }, { "anthropic-version", "2023-06-01" },
         { "anthropic-beta", "server-side-fallback-2026-07-01" }, { "content-type", "application/json" } };
     request.body = ScheduleRequest::body(*picture, names);
+    // The reply comes whole at the end, so the idle time is the whole time too.
     request.idleTimeout = ScheduleRequest::timeoutSeconds;
+    request.totalTimeout = ScheduleRequest::timeoutSeconds;
     return HttpBody::post(queue, std::move(request),
         [&map, key = std::move(*key), done = std::move(done)](HttpBody::Reply reply) {
             if (reply.failure != HttpStream::Failure::none) {

@@ -33,7 +33,9 @@ HttpRequest postTo(const Endpoint& endpoint, std::string body)
     request.url = endpoint.url;
     request.headers = { { "Content-Type", "application/json" } };
     request.body = std::move(body);
+    // The answer comes whole at the end, so the idle time is the whole time too.
     request.idleTimeout = timeoutSeconds;
+    request.totalTimeout = timeoutSeconds;
     request.maxBodyBytes = maxReplyBytes;
     return request;
 }

@@ -50,7 +50,7 @@ std::string requestBody(const Endpoint& endpoint, std::string_view text);
 // than 200 with a "response" string, or a model answer that is no JSON object.
 Result<Verdict> readReply(const Endpoint& endpoint, const HttpBody::Reply& reply);
 
-// `done` runs once on the queue. Several judgments may run at once.
+// `done` runs once on the queue, also when the request is cancelled.
 std::shared_ptr<HttpStream> classify(MainQueue& queue, const Endpoint& endpoint, std::string_view text,
     std::function<void(Result<Verdict>)> done);
 // Loads the model before the first sentence; whatever comes back is ignored.

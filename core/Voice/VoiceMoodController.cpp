@@ -79,6 +79,8 @@ VoiceMoodController::VoiceMoodController(MainQueue& queue, WorkerPool& workers, 
 VoiceMoodController::~VoiceMoodController()
 {
     m_self.reset();
+    if (m_judging)
+        m_judging->cancel();
     if (m_capture)
         m_capture->stop();
     if (m_request)
@@ -344,7 +346,11 @@ void VoiceMoodController::analyze(const std::string& text, std::function<void()>
     m_lastHeard = text;
     double began = m_queue.now();
     changed();
-    OllamaMood::classify(m_queue, m_endpoint, text,
+    // One judgment at a time: the sentence before is no longer wanted, and its request is ended
+    // (its outcome, if it still comes, is stale).
+    if (m_judging)
+        m_judging->cancel();
+    m_judging = OllamaMood::classify(m_queue, m_endpoint, text,
         [self = std::weak_ptr<VoiceMoodController*>(m_self), number, began, text, then = std::move(judged)](Result<OllamaMood::Verdict> outcome) {
             auto alive = self.lock();
             if (!alive)
@@ -363,6 +369,7 @@ void VoiceMoodController::judged(int number, double began, const std::string& te
         changed(); // a newer sentence is being judged: this outcome is stale
         return;
     }
+    m_judging.reset();
     if (!outcome) {
         fail(outcome.error().message);
         return;

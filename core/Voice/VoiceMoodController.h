@@ -126,6 +126,8 @@ private:
     std::optional<double> m_utteranceStartedAt;
     int m_sequence = 0;
     int m_inFlight = 0;
+    // The judge request of the latest sentence while it runs.
+    std::shared_ptr<HttpStream> m_judging;
     // Set while a start waits for the recogniser; stop() clears it, which calls that start off, and
     // each start has its own number.
     bool m_starting = false;

@@ -97,10 +97,13 @@ Result<void> XfconfStore::write(const PictureEntries& entries)
             query({ "-p", path + "/" + std::string(imageLeaf), "-n", "-t", "string", "-s", entry.choice->file }));
         if (!set)
             return set.error();
-        if (!isNumber(entry.choice->style))
-            continue;
-        set = StoreCommand::output(
-            query({ "-p", path + "/" + std::string(styleLeaf), "-n", "-t", "int", "-s", entry.choice->style }));
+        const std::string style = path + "/" + std::string(styleLeaf);
+        // No style is the desktop's own default: a style written earlier (our stretched one) must go,
+        // or the user's picture comes back laid out as ours. Removing a missing property succeeds.
+        if (entry.choice->style.empty())
+            set = StoreCommand::output(query({ "-p", style, "-r" }));
+        else if (isNumber(entry.choice->style))
+            set = StoreCommand::output(query({ "-p", style, "-n", "-t", "int", "-s", entry.choice->style }));
         if (!set)
             return set.error();
     }

@@ -6,7 +6,8 @@ namespace dioravel {
 
 // The backdrop properties of the Xfce settings channel "xfce4-desktop", through the
 // `xfconf-query` program: one entry per workspace of each monitor,
-// /backdrop/screen<S>/monitor<output>/workspace<W>, holding "last-image" and "image-style".
+// /backdrop/screen<S>/monitor<output>/workspace<W>, holding "last-image" and "image-style". A
+// choice with no style is a workspace without "image-style": writing it removes the property.
 class XfconfStore final : public DesktopPictureStore {
 public:
     static constexpr std::string_view channel = "xfce4-desktop";

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include <fcntl.h>
 
@@ -52,10 +53,19 @@ struct Defaults::State {
     nlohmann::json registered = nlohmann::json::object();
     FileStamp stamp;
     bool loadedOnce = false;
-    bool unreadable = false; // the file holds bytes that are not a JSON object
+    // Keys whose stored value was of the wrong type, told once a run.
+    std::set<std::string, std::less<>> mistyped;
 
-    // Rereads the file when it is not the version read last. Called with the lock held.
-    void refresh()
+    std::filesystem::path lockFile() const
+    {
+        std::filesystem::path path = file;
+        path += ".lock";
+        return path;
+    }
+
+    // Rereads the file when it is not the version read last. Called with the lock held, and with
+    // the lock file held when `lockFileHeld`.
+    void refresh(bool lockFileHeld = false)
     {
         FileStamp current = FileStamp::of(file);
         if (loadedOnce && current == stamp)
@@ -63,41 +73,64 @@ struct Defaults::State {
         loadedOnce = true;
         stamp = current;
         stored = nlohmann::json::object();
-        unreadable = false;
         if (!current.exists)
             return;
         Result<nlohmann::json, JsonFile::Failure> parsed = JsonFile::readObject(file, maxFileBytes);
-        if (!parsed) {
-            const JsonFile::Failure& failure = parsed.error();
-            if (failure.unreadable)
-                Log::topic("defaults", failure.reason + "; reading no values");
-            else
-                Log::topic("defaults", file.string() + " is " + failure.reason + "; reading no values until the next change");
-            unreadable = current.size > 0;
+        if (parsed) {
+            stored = std::move(parsed).value();
             return;
         }
-        stored = std::move(parsed).value();
+        const JsonFile::Failure& failure = parsed.error();
+        if (failure.unreadable) {
+            Log::topic("defaults", failure.reason + "; reading no values");
+            return;
+        }
+        Log::topic("defaults", file.string() + " is " + failure.reason + "; using the defaults");
+        // Kept at once under a free name beside it, so that no later write takes the user's other
+        // settings with it. Our own writes replace the file whole, so no copy of ours can be
+        // caught half-way through one.
+        if (current.size == 0)
+            return;
+        if (lockFileHeld) {
+            moveAside();
+        } else {
+            FileLock held(lockFile());
+            if (FileStamp::of(file) == current)
+                moveAside();
+        }
+        stamp = FileStamp::of(file);
     }
 
-    // Keeps a file that did not read under a free name beside it, so that the next write does not
-    // take the user's other settings with it.
     void moveAside()
     {
         if (auto aside = Files::moveAside(file))
             Log::topic("defaults", "moved " + file.string() + ", which did not read, to " + aside->string());
         else
-            Log::topic("defaults", aside.error().message + "; it is replaced");
+            Log::topic("defaults", aside.error().message + "; it is replaced at the next change");
     }
 
-    const nlohmann::json* find(std::string_view key)
+    // The stored value when it is of the wanted type, else the registered one when it is; a
+    // stored value of another type is named once with the default used instead.
+    template<typename Fits>
+    const nlohmann::json* find(std::string_view key, Fits fits, std::string_view wanted, std::string_view fallback)
     {
         refresh();
-        for (const nlohmann::json* values : { &stored, &registered }) {
-            auto found = values->find(key);
-            if (found != values->end())
-                return &*found;
+        const nlohmann::json* fromRegistered = nullptr;
+        if (auto found = registered.find(key); found != registered.end() && fits(*found))
+            fromRegistered = &*found;
+        auto found = stored.find(key);
+        if (found == stored.end())
+            return fromRegistered;
+        if (fits(*found))
+            return &*found;
+        if (mistyped.emplace(key).second) {
+            std::string shown = found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            if (shown.size() > 40)
+                shown = shown.substr(0, 37) + "...";
+            Log::topic("defaults", "\"" + std::string(key) + "\" is " + shown + ", " + std::string(wanted) + "; using "
+                    + (fromRegistered ? fromRegistered->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string(fallback)));
         }
-        return nullptr;
+        return fromRegistered;
     }
 
     // Starts from the file as it is now, so that keys another process wrote are kept.
@@ -106,10 +139,8 @@ struct Defaults::State {
     template<typename Change>
     void write(Change change)
     {
-        std::filesystem::path lockFile = file;
-        lockFile += ".lock";
-        FileLock held(lockFile);
-        refresh();
+        FileLock held(lockFile());
+        refresh(true);
         nlohmann::json before = stored;
         change(stored);
         if (stored == before)
@@ -117,8 +148,6 @@ struct Defaults::State {
         // Objects keep their keys sorted, so the file comes out sorted. Text that is not UTF-8
         // is written with replacement characters rather than refused.
         std::string text = stored.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        if (unreadable)
-            moveAside();
         if (auto written = Files::writeAtomically(file, text); !written)
             Log::topic("defaults", written.error().message);
         stamp = FileStamp::of(file);
@@ -157,8 +186,8 @@ void Defaults::registerDefaults(const nlohmann::json& values)
 std::optional<std::string> Defaults::string(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key);
-    if (!found || !found->is_string())
+    const nlohmann::json* found = m_state->find(key, [](const nlohmann::json& value) { return value.is_string(); }, "not a text", "none");
+    if (!found)
         return std::nullopt;
     return found->get<std::string>();
 }
@@ -166,29 +195,31 @@ std::optional<std::string> Defaults::string(std::string_view key) const
 bool Defaults::boolean(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key);
+    const nlohmann::json* found = m_state->find(
+        key, [](const nlohmann::json& value) { return value.is_boolean() || value.is_number(); }, "not true or false", "false");
     if (!found)
         return false;
     if (found->is_boolean())
         return found->get<bool>();
-    return found->is_number() && found->get<double>() != 0;
+    return found->get<double>() != 0;
 }
 
 double Defaults::number(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key);
+    const nlohmann::json* found = m_state->find(
+        key, [](const nlohmann::json& value) { return value.is_number() || value.is_boolean(); }, "not a number", "0");
     if (!found)
         return 0;
     if (found->is_number())
         return found->get<double>();
-    return found->is_boolean() && found->get<bool>() ? 1 : 0;
+    return found->get<bool>() ? 1 : 0;
 }
 
 std::optional<nlohmann::json> Defaults::value(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key);
+    const nlohmann::json* found = m_state->find(key, [](const nlohmann::json&) { return true; }, "", "");
     if (!found)
         return std::nullopt;
     return *found;

@@ -14,8 +14,9 @@ namespace dioravel {
 // The user-defaults store of the main program: one JSON object in a file, typed reads with
 // registered fallbacks, every set written through atomically, and changes made by another
 // process picked up on the next read. A file that is not a JSON object reads as empty and is
-// left alone until the next change is written, which first moves it aside to
-// "<file>.corrupt". Safe to use from any thread and from several processes at once.
+// moved aside at once, to "<file>.corrupt" (or the first free "<file>.corrupt-N"). A stored
+// value of the wrong type for a typed read is named once a run, and the registered value (else
+// the read's own fallback) is used. Safe to use from any thread and from several processes at once.
 class Defaults {
 public:
     // The store at $HAVRELLE_DEFAULTS_FILE when set, else at $XDG_CONFIG_HOME/dioravel/defaults.json.
@@ -27,7 +28,7 @@ public:
     // Values used when the key was never set; not written to the file.
     void registerDefaults(const nlohmann::json& values);
 
-    // Stored values first, then registered ones.
+    // Stored values of the right type first, then registered ones.
     std::optional<std::string> string(std::string_view key) const;
     bool boolean(std::string_view key) const; // a Boolean, or a number other than 0; false otherwise
     double number(std::string_view key) const; // a number, or 1/0 for a Boolean; 0 otherwise

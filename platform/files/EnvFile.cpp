@@ -1,5 +1,6 @@
 #include "platform/files/EnvFile.h"
 
+#include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/text/Text.h"
 
@@ -10,7 +11,8 @@ namespace dioravel {
 namespace {
 
 constexpr std::string_view exportPrefix = "export ";
-constexpr std::size_t maxEnvFileBytes = 1u << 20;
+// Far above any key file; a long comment or a stray paste does not cost the keys beside it.
+constexpr std::size_t maxEnvFileBytes = 16u << 20;
 constexpr unsigned ownerOnly = 0600;
 // Editors on some systems start a UTF-8 file with this mark; it is no part of the first name.
 constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
@@ -21,6 +23,19 @@ bool isUtf8(std::string_view text)
 }
 
 bool isLineBreak(std::string_view character) { return Text::isNewline(Text::firstScalar(character)); }
+
+// The text cut at each line feed, byte by byte, whatever the bytes between: "a\n" is "a" and "".
+std::vector<std::string_view> linesAtFeeds(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return lines;
+        start = end + 1;
+    }
+}
 
 }
 
@@ -34,58 +49,54 @@ std::string_view EnvFile::cleanValue(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string_view> EnvFile::entryLines(std::string_view text)
+std::vector<EnvFile::Line> EnvFile::entryLines(std::string_view text, std::vector<std::string>* problems)
 {
-    std::vector<std::string_view> lines;
-    if (!isUtf8(text))
-        return lines;
+    std::vector<Line> lines;
     if (text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
-    for (std::string_view line : Text::split(text, isLineBreak)) {
-        line = Text::trimmingWhitespace(line);
-        if (line.empty() || line.front() == '#')
+    std::size_t number = 0;
+    for (std::string_view raw : linesAtFeeds(text)) {
+        ++number;
+        if (!isUtf8(raw)) {
+            if (problems)
+                problems->push_back("line " + std::to_string(number) + " is not UTF-8 text");
             continue;
-        if (line.starts_with(exportPrefix))
-            line.remove_prefix(exportPrefix.size());
-        lines.push_back(line);
+        }
+        // CR and the other line breaks of Unicode end a line too, within the same numbered one.
+        for (std::string_view line : Text::split(raw, isLineBreak)) {
+            line = Text::trimmingWhitespace(line);
+            if (line.empty() || line.front() == '#')
+                continue;
+            if (line.starts_with(exportPrefix))
+                line.remove_prefix(exportPrefix.size());
+            lines.push_back({ number, line });
+        }
     }
     return lines;
 }
 
-std::optional<std::string> EnvFile::readText(const std::filesystem::path& file)
-{
-    auto text = Files::readWhole(file, maxEnvFileBytes);
-    if (!text)
-        return std::nullopt;
-    return std::move(text).value();
-}
+Result<std::string> EnvFile::readText(const std::filesystem::path& file) { return Files::readWhole(file, maxEnvFileBytes); }
 
-EnvFile::Values EnvFile::parse(std::string_view text)
+EnvFile::Parsed EnvFile::read(std::string_view text)
 {
-    Values values;
-    for (std::string_view line : entryLines(text)) {
-        size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
+    Parsed parsed;
+    for (const Line& line : entryLines(text, &parsed.problems)) {
+        size_t equals = line.text.find('=');
+        std::string_view name = Text::trimmingWhitespace(line.text.substr(0, equals));
+        if (equals == std::string_view::npos || name.empty()) {
+            parsed.problems.push_back("line " + std::to_string(line.number) + (name.empty() ? " has no name before \"=\"" : " has no \"=\""));
             continue;
-        std::string_view name = Text::trimmingWhitespace(line.substr(0, equals));
-        if (name.empty())
-            continue;
-        values.insert_or_assign(std::string(name), std::string(cleanValue(line.substr(equals + 1))));
+        }
+        parsed.values.insert_or_assign(std::string(name), std::string(cleanValue(line.text.substr(equals + 1))));
     }
-    return values;
+    return parsed;
 }
 
 std::string EnvFile::rewritten(std::string_view text, std::string_view name, std::string_view value)
 {
     std::vector<std::string_view> lines;
     if (!text.empty()) {
-        for (std::size_t start = 0;;) {
-            std::size_t end = text.find('\n', start);
-            lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
+        lines = linesAtFeeds(text);
         if (lines.back().empty())
             lines.pop_back();
     }
@@ -127,6 +138,20 @@ Result<void> EnvFile::save(std::string_view name, std::string_view value)
     return {};
 }
 
+EnvFile::Values EnvFile::readValues() const
+{
+    Result<std::string> text = readText(m_file);
+    if (!text) {
+        if (std::error_code error; std::filesystem::exists(std::filesystem::symlink_status(m_file, error)))
+            Log::topic("keys", text.error().message + "; no key is read from it");
+        return {};
+    }
+    Parsed parsed = read(*text);
+    for (const std::string& problem : parsed.problems)
+        Log::topic("keys", m_file.string() + ": " + problem + ", skipped");
+    return std::move(parsed.values);
+}
+
 std::optional<std::string> EnvFile::value(std::string_view name)
 {
     std::lock_guard guard(m_lock);
@@ -135,8 +160,7 @@ std::optional<std::string> EnvFile::value(std::string_view name)
     if (auto modified = std::filesystem::last_write_time(m_file, error); !error)
         time = modified;
     if (!m_cachedTime || *m_cachedTime != time) {
-        auto text = readText(m_file);
-        m_cache = text ? parse(*text) : Values();
+        m_cache = readValues();
         m_cachedTime = time;
     }
     auto found = m_cache.find(name);

@@ -12,7 +12,8 @@
 
 namespace dioravel {
 
-// A ".env" file of KEY=VALUE lines, parsed again whenever its modification time changes.
+// A ".env" file of KEY=VALUE lines, parsed again whenever its modification time changes. A line
+// that does not read is named by its number in a "keys" line, and the others are still read.
 // Safe to read from several threads.
 class EnvFile {
 public:
@@ -21,8 +22,7 @@ public:
     explicit EnvFile(std::filesystem::path file) : m_file(std::move(file)) { }
 
     const std::filesystem::path& file() const { return m_file; }
-    // The entry's value in the file as it is now; a missing file, or one that is not UTF-8,
-    // has no entries.
+    // The entry's value in the file as it is now; a missing or unreadable file has no entries.
     std::optional<std::string> value(std::string_view name);
 
     // Sets the entry `name` to `value` trimmed at both ends, or removes it when that is empty:
@@ -35,18 +35,33 @@ public:
     // every other line kept as it was, in order; one line break at the end.
     static std::string rewritten(std::string_view text, std::string_view name, std::string_view value);
 
+    struct Parsed {
+        Values values;
+        // What did not read, one text per line: "line 3 is not UTF-8 text".
+        std::vector<std::string> problems;
+    };
     // One line per entry; blank and "#" lines skipped; an optional "export " before the name;
-    // everything after the first "=" is the value; a later name replaces an earlier one.
-    static Values parse(std::string_view text);
+    // everything after the first "=" is the value; a later name replaces an earlier one. A line
+    // that is not UTF-8, has no "=" or no name before it is skipped and named.
+    static Parsed read(std::string_view text);
+    static Values parse(std::string_view text) { return read(text).values; }
     // Trimmed of spaces and tabs, then of every ' and " at both ends.
     static std::string_view cleanValue(std::string_view text);
-    // The lines of a ".env" text that may hold an entry, trimmed and without a leading "export ";
-    // none when the text is not UTF-8.
-    static std::vector<std::string_view> entryLines(std::string_view text);
-    // The file's text, or absent when it cannot be read.
-    static std::optional<std::string> readText(const std::filesystem::path& file);
+    // The lines of a ".env" text that may hold an entry, trimmed and without a leading "export ",
+    // with their numbers (counted at line feeds, from 1). A line that is not UTF-8 is left out,
+    // and named in `problems` when given.
+    struct Line {
+        std::size_t number = 0;
+        std::string_view text;
+    };
+    static std::vector<Line> entryLines(std::string_view text, std::vector<std::string>* problems = nullptr);
+    // The file's text, or what is wrong (missing, not a file, over 16 MiB).
+    static Result<std::string> readText(const std::filesystem::path& file);
 
 private:
+    // The file's entries, each line that does not read named in a line.
+    Values readValues() const;
+
     std::filesystem::path m_file;
     std::mutex m_lock;
     std::optional<std::optional<std::filesystem::file_time_type>> m_cachedTime;

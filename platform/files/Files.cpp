@@ -114,6 +114,8 @@ std::filesystem::path dataHome() { return absoluteFromEnvironment("XDG_DATA_HOME
 
 std::filesystem::path configHome() { return absoluteFromEnvironment("XDG_CONFIG_HOME", home() / ".config"); }
 
+std::filesystem::path cacheHome() { return absoluteFromEnvironment("XDG_CACHE_HOME", home() / ".cache"); }
+
 Result<std::string> readWhole(const std::filesystem::path& path, std::size_t maxBytes)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, possibly for ever.

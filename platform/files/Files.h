@@ -16,6 +16,8 @@ std::filesystem::path home();
 std::filesystem::path dataHome();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::filesystem::path configHome();
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::filesystem::path cacheHome();
 
 // The whole file or a failure; files larger than maxBytes are refused.
 Result<std::string> readWhole(const std::filesystem::path& path, std::size_t maxBytes = 64u << 20);

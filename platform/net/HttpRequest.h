@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +14,8 @@ struct HttpRequest {
     std::string body;
     // Seconds without any data (connecting, waiting for the head, or between body pieces).
     double idleTimeout = 20;
-    // Seconds from the start, when the whole exchange must end.
-    std::optional<double> totalTimeout;
+    // Seconds from the start, when the whole exchange must end however the data trickles in.
+    double totalTimeout = 60;
     // Caps on one line and on the whole body; past them the exchange fails.
     std::size_t maxLineBytes = std::size_t(1) << 20;
     std::size_t maxBodyBytes = std::size_t(16) << 20;

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -170,13 +171,11 @@ std::shared_ptr<HttpStream> HttpStream::start(MainQueue& queue, HttpRequest requ
         return stream;
     }
     stream->armIdle();
-    if (stream->m_request.totalTimeout) {
-        std::weak_ptr<HttpStream> weak = stream;
-        stream->m_totalTimer = queue.after(*stream->m_request.totalTimeout, [weak] {
-            if (auto alive = weak.lock())
-                alive->stop(Failure::timedOut);
-        });
-    }
+    std::weak_ptr<HttpStream> weak = stream;
+    stream->m_totalTimer = queue.after(stream->m_request.totalTimeout, [weak] {
+        if (auto alive = weak.lock())
+            alive->passed(alive->m_request.totalTimeout, "not finished within");
+    });
     ++active;
     std::thread([stream] {
         stream->run();
@@ -200,13 +199,24 @@ void HttpStream::stop(Failure reason)
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
+void HttpStream::passed(double seconds, std::string what)
+{
+    if (m_stopReason.load() != Failure::none)
+        return;
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%g", seconds);
+    // Read by the transfer's thread only once it sees timedOut, which the stop below publishes.
+    m_timedOut = what + " " + figure + " s";
+    stop(Failure::timedOut);
+}
+
 void HttpStream::armIdle()
 {
     m_idleTimer.cancel();
     std::weak_ptr<HttpStream> weak = weak_from_this();
     m_idleTimer = m_queue.after(m_request.idleTimeout, [weak] {
         if (auto alive = weak.lock())
-            alive->stop(Failure::timedOut);
+            alive->passed(alive->m_request.idleTimeout, "no data for");
     });
 }
 
@@ -284,7 +294,9 @@ void HttpStream::run()
     End end;
     if (transfer.failure != Failure::none) {
         end = { transfer.failure, transfer.failureMessage };
-    } else if (Failure reason = m_stopReason.load(); reason != Failure::none) {
+    } else if (Failure reason = m_stopReason.load(); reason == Failure::timedOut) {
+        end = { reason, m_timedOut };
+    } else if (reason != Failure::none) {
         end = { reason, std::string(describe(reason)) };
     } else if (done && result == CURLE_OK) {
         if (transfer.lines.finish([&](std::string_view line) { return m_reader->line(line); }) == LineReader::Fed::stopped)

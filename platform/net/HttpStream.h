@@ -24,7 +24,7 @@ public:
         none,
         refused, // the address is not allowed
         network, // connecting, sending or receiving failed
-        timedOut, // no data for the idle time-out, or past the total one
+        timedOut, // no data for the idle time-out, or past the total one (the message says which)
         cancelled,
         tooLarge, // a line or the body beyond its cap
         stopped, // the reader asked to stop
@@ -65,6 +65,7 @@ public:
 private:
     void run();
     void stop(Failure reason);
+    void passed(double seconds, std::string what);
     void armIdle();
     void noteActivity();
     void ended(End end);
@@ -81,6 +82,7 @@ private:
 
     // Shared with the transfer thread.
     std::atomic<Failure> m_stopReason { Failure::none };
+    std::string m_timedOut; // which deadline passed; written before m_stopReason becomes timedOut
     std::atomic<bool> m_activityPosted { false };
     std::mutex m_wakeLock;
     void* m_multi = nullptr; // the transfer's multi handle while it runs, under m_wakeLock

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,6 +129,10 @@ void LoopbackServer::answer(int fd, const Script* script)
                 waitForRelease();
                 continue;
             }
+            if (step.kind == Step::Kind::trickle) {
+                trickle(fd, step.bytes);
+                break;
+            }
             std::size_t sent = 0;
             while (sent < step.bytes.size()) {
                 ssize_t n = ::send(fd, step.bytes.data() + sent, step.bytes.size() - sent, MSG_NOSIGNAL);
@@ -139,6 +144,19 @@ void LoopbackServer::answer(int fd, const Script* script)
     }
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
+}
+
+void LoopbackServer::trickle(int fd, const std::string& bytes)
+{
+    std::unique_lock guard(m_lock);
+    for (std::size_t next = 0; !bytes.empty() && !m_release; next = (next + 1) % bytes.size()) {
+        guard.unlock();
+        bool sent = ::send(fd, bytes.data() + next, 1, MSG_NOSIGNAL) == 1;
+        guard.lock();
+        if (!sent)
+            return;
+        m_released.wait_for(guard, std::chrono::milliseconds(5));
+    }
 }
 
 }

@@ -16,7 +16,7 @@ namespace dioravel::test {
 class LoopbackServer {
 public:
     struct Step {
-        enum class Kind { send, stall, close };
+        enum class Kind { send, stall, close, trickle };
         Kind kind;
         std::string bytes;
 
@@ -25,6 +25,9 @@ public:
         static Step stall() { return { Kind::stall, {} }; }
         // Drops the connection at once.
         static Step close() { return { Kind::close, {} }; }
+        // Sends the bytes one at a time, a few milliseconds apart and over again, until the client
+        // goes away, release() or the server's end: a server too slow for any deadline but a total one.
+        static Step trickle(std::string bytes) { return { Kind::trickle, std::move(bytes) }; }
     };
     using Script = std::vector<Step>;
     // Picks a connection's script from its request.
@@ -55,6 +58,7 @@ private:
     void answer(int fd, const Script* script);
     std::optional<std::string> readRequest(int fd);
     void waitForRelease();
+    void trickle(int fd, const std::string& bytes);
 
     int m_listener = -1;
     int m_port = 0;

@@ -22,10 +22,10 @@ std::optional<std::string> keyFromSupportFile(const std::filesystem::path& file)
     auto text = EnvFile::readText(file);
     if (!text)
         return std::nullopt;
-    for (std::string_view line : EnvFile::entryLines(*text)) {
-        if (!line.starts_with(keyPrefix))
+    for (const EnvFile::Line& line : EnvFile::entryLines(*text)) {
+        if (!line.text.starts_with(keyPrefix))
             continue;
-        std::string_view key = EnvFile::cleanValue(line.substr(keyPrefix.size()));
+        std::string_view key = EnvFile::cleanValue(line.text.substr(keyPrefix.size()));
         if (key.empty())
             return std::nullopt;
         return std::string(key);

@@ -186,6 +186,7 @@ std::shared_ptr<Exchange> stream(MainQueue& queue, std::string_view serviceURL, 
     http.headers = { { "x-api-key", request.key }, { "anthropic-version", "2023-06-01" }, { "content-type", "application/json" } };
     http.body = requestBody(request.model, request.system, request.user, request.maxTokens);
     http.idleTimeout = std::max(request.deadline - queue.now(), minimumRequestTimeout);
+    http.totalTimeout = http.idleTimeout;
     http.maxBodyBytes = maxReplyBytes;
     auto onTextShared = std::make_shared<const OnText>(onText ? std::move(onText) : OnText([](const std::string&) { }));
     auto exchange = std::make_shared<StreamExchange>(queue, std::move(http), request.model, std::move(onTextShared), std::move(done));

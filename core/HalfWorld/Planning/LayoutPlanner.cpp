@@ -309,6 +309,7 @@ std::shared_ptr<Exchange> stream(std::string_view model, std::string_view system
     request.headers = { { "x-api-key", *key }, { "anthropic-version", "2023-06-01" }, { "content-type", "application/json" } };
     request.body = requestBody(model, system, user, images, maxTokens);
     request.idleTimeout = timeout;
+    request.totalTimeout = totalTimeout;
     request.maxBodyBytes = maxReplyBytes;
     auto exchange = std::make_shared<StreamExchange>(queue, std::string(model), std::move(*key), std::move(request), std::move(onLine), std::move(onFinish));
     exchange->send();

@@ -34,7 +34,10 @@ using OnLine = std::function<void(const std::string&)>;
 using OnFinish = std::function<void(std::optional<Failure>)>;
 
 inline constexpr std::string_view defaultServiceURL = "https://api.anthropic.com";
+// Seconds without data, and for the whole of one attempt: a build reads no plan after its 9 s
+// deadline, so a stream that trickles on past a minute is read by nobody.
 inline constexpr double timeout = 20;
+inline constexpr double totalTimeout = 60;
 inline constexpr int maxAttempts = 4;
 
 // HAVRELLE_LAYOUT_MODEL and HAVRELLE_PLANNER_MODEL when present (even empty); read once.

@@ -111,3 +111,16 @@ TEST_F(ReaderFixture, ServiceFailuresAreReadableAndNeverShowTheKey)
     EXPECT_FALSE(outcome->error().description().empty());
     EXPECT_EQ(outcome->error().description().find(readerKey), std::string::npos);
 }
+
+// `--organize` waits on this: a service that trickles its reply is given up at the deadline.
+TEST_F(ReaderFixture, ATricklingServiceIsGivenUpAtTheDeadline)
+{
+    LoopbackServer server({ { LoopbackServer::Step::send(LoopbackServer::head(200, "application/json")), LoopbackServer::Step::trickle(" ") } });
+    ScheduleReader::Service service { server.url(), [] { return std::optional<std::string>(readerKey); } };
+    ScheduleReader::read(queue, service, folder / "week.png", map, [this](auto result) { outcome = std::move(result); });
+    std::optional<double> took = test::runAdvancing(queue, 2, [this] { return outcome.has_value(); });
+    ASSERT_TRUE(took);
+    EXPECT_NEAR(*took, ScheduleRequest::timeoutSeconds, 2.1);
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().description(), "not finished within 180 s");
+}

@@ -3,6 +3,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "tests/support/FakeModelServer.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -254,5 +255,18 @@ TEST_F(JudgeOnServer, ASilentServerIsGivenUpAfterSixtySeconds)
     queue.advance(1);
     ASSERT_TRUE(test::runUntil(queue, [this] { return outcome.has_value(); }));
     ASSERT_FALSE(outcome->ok());
-    EXPECT_EQ(outcome->error().message, "Ollama is not reachable at " + server.url() + " (timed out). Start it with `ollama serve`.");
+    EXPECT_EQ(outcome->error().message, "Ollama is not reachable at " + server.url() + " (no data for 60 s). Start it with `ollama serve`.");
+}
+
+TEST_F(JudgeOnServer, ATricklingServerIsGivenUpAfterSixtySeconds)
+{
+    test::LoopbackServer trickling({ { test::LoopbackServer::Step::send(test::LoopbackServer::head(200, "application/json")),
+        test::LoopbackServer::Step::trickle(" ") } });
+    const std::string url = trickling.url() + "/api/generate";
+    judge({ "m", url }, "hello");
+    std::optional<double> took = test::runAdvancing(queue, 0.5, [this] { return outcome.has_value(); });
+    ASSERT_TRUE(took);
+    EXPECT_NEAR(*took, 60, 0.6);
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(outcome->error().message, "Ollama is not reachable at " + url + " (not finished within 60 s). Start it with `ollama serve`.");
 }

@@ -385,7 +385,7 @@ TEST_F(Listener, ARecogniserThatFailsAtOnceIsRestartedLessAndLessOftenAndReporte
     EXPECT_EQ(jobs->size(), before + 1);
 }
 
-TEST_F(Listener, OnlyTheNewestJudgmentCountsAndOneAfterStopStillApplies)
+TEST_F(Listener, ANewSentenceEndsTheJudgmentStillWaitingAndOneAfterStopStillApplies)
 {
     server.reply({ 200, "", true }); // the first sentence's judge stalls
     server.reply(FakeModelServer::answer(R"({"mood": "sad", "score": -0.7})"));
@@ -396,9 +396,7 @@ TEST_F(Listener, OnlyTheNewestJudgmentCountsAndOneAfterStopStillApplies)
     voice->stop();
     ASSERT_TRUE(test::runUntil(queue, [this] { return voice->mood().has_value(); }));
     EXPECT_EQ(voice->mood(), ChatMood::sad);
-    EXPECT_TRUE(voice->analyzing()) << "the first is still out";
-    server.release();
-    ASSERT_TRUE(test::runUntil(queue, [this] { return !voice->analyzing(); }));
+    ASSERT_TRUE(test::runUntil(queue, [this] { return !voice->analyzing(); })) << "the first request was ended, not left waiting";
     EXPECT_EQ(voice->mood(), ChatMood::sad);
     EXPECT_FALSE(voice->failure()) << "the stale outcome was dropped";
     EXPECT_EQ(pushed.size(), 1u);

@@ -128,20 +128,32 @@ TEST(XfconfStore, ReadsAndWritesTheRealSettingsAndLeavesTheRestAlone)
     set(monitor + "/workspace0/image-style", "int", "5");
     set(monitor + "/workspace0/color-style", "int", "1");
     set(monitor + "/workspace1/image-style", "int", "5");
+    set(monitor + "/workspace2/last-image", "string", "/home/u/hill.png");
     set("/desktop-icons/style", "int", "2");
 
     XfconfStore store;
     PictureEntries read = store.read().value();
     EXPECT_EQ(read, (PictureEntries { { monitor + "/workspace0", PictureEntry { "DP-1", "0", PictureChoice { "/home/u/lake.jpg", "5" } } },
-                        { monitor + "/workspace1", PictureEntry { "DP-1", "1", std::nullopt } } }));
+                        { monitor + "/workspace1", PictureEntry { "DP-1", "1", std::nullopt } },
+                        { monitor + "/workspace2", PictureEntry { "DP-1", "2", PictureChoice { "/home/u/hill.png", "" } } } }));
 
     PictureEntries wanted = read;
     wanted.at(monitor + "/workspace0").choice = PictureChoice { "/snap/with space.png", "3" };
     wanted.at(monitor + "/workspace1").choice = PictureChoice { "/snap/b.png", "3" };
+    wanted.at(monitor + "/workspace2").choice = PictureChoice { "/snap/c.png", "3" };
     ASSERT_TRUE(store.write(wanted).ok());
     EXPECT_EQ(store.read().value(), wanted);
     EXPECT_EQ(StoreCommand::output({ "xfconf-query", "-c", "xfce4-desktop", "-p", monitor + "/workspace0/color-style" }).value(), "1\n");
     EXPECT_EQ(StoreCommand::output({ "xfconf-query", "-c", "xfce4-desktop", "-p", "/desktop-icons/style" }).value(), "2\n");
+
+    // Putting the user's pictures back puts back their layout too, also where they had set none.
+    PictureEntries restored = read;
+    restored.erase(monitor + "/workspace1");
+    ASSERT_TRUE(store.write(restored).ok());
+    PictureEntries after = store.read().value();
+    EXPECT_EQ(after.at(monitor + "/workspace0"), read.at(monitor + "/workspace0"));
+    EXPECT_EQ(after.at(monitor + "/workspace2"), read.at(monitor + "/workspace2"));
+    EXPECT_FALSE(StoreCommand::output({ "xfconf-query", "-c", "xfce4-desktop", "-p", monitor + "/workspace2/image-style" }).ok());
 }
 
 }

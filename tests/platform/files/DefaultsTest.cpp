@@ -62,12 +62,40 @@ TEST(Defaults, TypedValuesWithRegisteredFallbacks)
         { "list", false, 0, std::nullopt },
         { "absent", false, 0, std::nullopt },
     };
+    CapturedLog log;
     for (const Case& test : cases) {
         EXPECT_EQ(defaults.boolean(test.key), test.boolean) << test.key;
         EXPECT_EQ(defaults.number(test.key), test.number) << test.key;
         EXPECT_EQ(defaults.string(test.key), test.string) << test.key;
     }
     EXPECT_EQ(defaults.value("absent"), std::nullopt);
+    // A key is named once a run, by the first read of the wrong type.
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string> { "defaults: \"two\" is 2.0, not a text; using none", "defaults: \"text\" is \"yes\", not true or false; using false",
+            "defaults: \"havrelle.autoSort\" is false, not a text; using none", "defaults: \"list\" is [1,2], not true or false; using false" }));
+}
+
+// A value of the wrong type is not read as false: the registered default is used, and named.
+TEST(Defaults, AMistypedValueGivesTheRegisteredDefaultWithOneLine)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "defaults.json") << R"({"havrelle.autoSort": "yes", "havrelle.soundtrack.volume": "loud",
+        "wallpaperWorld": 3, "havrelle.skyEnabled": null})";
+    Defaults defaults(folder.path() / "defaults.json");
+    defaults.registerDefaults({ { "havrelle.autoSort", true }, { "havrelle.soundtrack.volume", 0.6 }, { "wallpaperWorld", "village" },
+        { "havrelle.skyEnabled", true } });
+    CapturedLog log;
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_TRUE(defaults.boolean("havrelle.autoSort"));
+        EXPECT_EQ(defaults.number("havrelle.soundtrack.volume"), 0.6);
+        EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+        EXPECT_TRUE(defaults.boolean("havrelle.skyEnabled"));
+    }
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string> { "defaults: \"havrelle.autoSort\" is \"yes\", not true or false; using true",
+            "defaults: \"havrelle.soundtrack.volume\" is \"loud\", not a number; using 0.6",
+            "defaults: \"wallpaperWorld\" is 3, not a text; using \"village\"",
+            "defaults: \"havrelle.skyEnabled\" is null, not true or false; using true" }));
 }
 
 TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
@@ -116,7 +144,7 @@ TEST(Defaults, ChangesFromAnotherStoreOnTheSameFileAreSeen)
     EXPECT_FALSE(first.boolean("a"));
 }
 
-TEST(Defaults, CorruptFileReadsEmptyAndIsMovedAsideOnTheNextSet)
+TEST(Defaults, CorruptFileIsMovedAsideAtTheFirstRead)
 {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
@@ -140,17 +168,18 @@ TEST(Defaults, CorruptFileReadsEmptyAndIsMovedAsideOnTheNextSet)
 
         CapturedLog log;
         EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
-        EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
-        defaults.remove("wallpaperWorld");
+        std::filesystem::path aside = folder.path() / "defaults.json.corrupt";
         EXPECT_EQ(log.lines,
-            std::vector<std::string> { "defaults: " + file.string() + " " + test.reason + "; reading no values until the next change" });
-        EXPECT_EQ(contents(file), test.text);
+            (std::vector<std::string> { "defaults: " + file.string() + " " + test.reason + "; using the defaults",
+                "defaults: moved " + file.string() + ", which did not read, to " + aside.string() }));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(contents(aside), test.text) << "the unreadable file is kept";
+        EXPECT_EQ(defaults.string("wallpaperWorld"), "village");
+        EXPECT_EQ(log.lines.size(), 2u) << "told once";
 
         defaults.setString("wallpaperWorld", "lake");
         EXPECT_EQ(nlohmann::json::parse(contents(file)), (nlohmann::json { { "wallpaperWorld", "lake" } }));
-        std::filesystem::path aside = folder.path() / "defaults.json.corrupt";
-        EXPECT_EQ(contents(aside), test.text) << "the unreadable file is kept";
-        EXPECT_EQ(log.lines.back(), "defaults: moved " + file.string() + ", which did not read, to " + aside.string());
+        EXPECT_EQ(contents(aside), test.text);
     }
 
     // An earlier copy is not overwritten, and an empty file has nothing to keep.
@@ -158,7 +187,7 @@ TEST(Defaults, CorruptFileReadsEmptyAndIsMovedAsideOnTheNextSet)
     std::filesystem::path file = folder.path() / "defaults.json";
     std::ofstream(folder.path() / "defaults.json.corrupt") << "first";
     std::ofstream(file) << "second";
-    Defaults(file).setBoolean("a", true);
+    EXPECT_FALSE(Defaults(file).boolean("a"));
     EXPECT_EQ(contents(folder.path() / "defaults.json.corrupt"), "first");
     EXPECT_EQ(contents(folder.path() / "defaults.json.corrupt-2"), "second");
     std::ofstream(file, std::ios::trunc).flush();

@@ -1,10 +1,12 @@
 #include "platform/files/EnvFile.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
 using namespace dioravel;
+using dioravel::test::CapturedLog;
 using dioravel::test::TempFolder;
 using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
@@ -34,6 +36,51 @@ TEST(EnvFile, Grammar)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EnvFile::parse(c.text), c.values) << c.text;
+}
+
+TEST(EnvFile, ALineThatDoesNotReadIsNamedAndTheOthersAreRead)
+{
+    struct Case {
+        std::string text;
+        EnvFile::Values values;
+        std::vector<std::string> problems;
+    } cases[] = {
+        { "A=1\nNAME=caf\xe9\nB=2\n", { { "A", "1" }, { "B", "2" } }, { "line 2 is not UTF-8 text" } },
+        { "# caf\xe9 in a comment\r\nA=1", { { "A", "1" } }, { "line 1 is not UTF-8 text" } },
+        { "A=1\nno equals sign\n = no name\r\nB=2", { { "A", "1" }, { "B", "2" } }, { "line 2 has no \"=\"", "line 3 has no name before \"=\"" } },
+        { "A=1\rnot an entry\nB=2", { { "A", "1" }, { "B", "2" } }, { "line 1 has no \"=\"" } },
+        { "\xef\xbb\xbf\xff\nA=1", { { "A", "1" } }, { "line 1 is not UTF-8 text" } },
+    };
+    for (const Case& c : cases) {
+        EnvFile::Parsed parsed = EnvFile::read(c.text);
+        EXPECT_EQ(parsed.values, c.values) << c.text;
+        EXPECT_EQ(parsed.problems, c.problems) << c.text;
+    }
+}
+
+// A file with a stray byte or a huge paste keeps every key it holds, and says what it skipped.
+TEST(EnvFile, AFileWithABadLineOrOverAMegabyteStillGivesItsKeys)
+{
+    TempFolder folder;
+    CapturedLog log;
+    EnvFile file(folder / ".env");
+    writeFile(folder / ".env", "# r\xe9sum\xe9 of the keys\nANTHROPIC_API_KEY=sk-1\n");
+    EXPECT_EQ(file.value("ANTHROPIC_API_KEY"), "sk-1");
+    EXPECT_EQ(file.value("ANTHROPIC_API_KEY"), "sk-1");
+    EXPECT_EQ(log.lines, std::vector<std::string> { "keys: " + (folder / ".env").string() + ": line 1 is not UTF-8 text, skipped" })
+        << "named once for the file as it is";
+
+    writeFile(folder / ".env", "# " + std::string(2 << 20, 'x') + "\nANTHROPIC_API_KEY=sk-2\n");
+    fs::last_write_time(folder / ".env", fs::last_write_time(folder / ".env") + std::chrono::seconds(1));
+    EXPECT_EQ(file.value("ANTHROPIC_API_KEY"), "sk-2");
+
+    fs::remove(folder / ".env");
+    fs::create_directory(folder / ".env");
+    log.lines.clear();
+    EXPECT_EQ(file.value("ANTHROPIC_API_KEY"), std::nullopt);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].starts_with("keys: cannot read " + (folder / ".env").string())) << log.lines[0];
+    EXPECT_TRUE(log.lines[0].ends_with("; no key is read from it")) << log.lines[0];
 }
 
 TEST(EnvFile, ReadsAgainWhenTheFileChanges)

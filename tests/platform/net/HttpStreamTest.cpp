@@ -144,10 +144,11 @@ TEST_F(StreamTest, IdleAndTotalDeadlinesRunOnTheQueueClock)
 {
     struct Case {
         const char* what;
-        std::optional<double> total;
+        double total;
         double fireAfter; // seconds of the queue's clock after the first line
+        const char* message;
     };
-    const Case cases[] = { { "idle", std::nullopt, 20 }, { "total", 5.0, 5 } };
+    const Case cases[] = { { "idle", 100, 20, "no data for 20 s" }, { "total", 5.5, 5.5, "not finished within 5.5 s" } };
     for (const Case& c : cases) {
         end.reset();
         ends = 0;
@@ -164,8 +165,24 @@ TEST_F(StreamTest, IdleAndTotalDeadlinesRunOnTheQueueClock)
         queue.advance(0.02);
         ASSERT_TRUE(runUntil([&] { return ends > 0; })) << c.what;
         EXPECT_EQ(end->failure, HttpStream::Failure::timedOut) << c.what;
+        EXPECT_EQ(end->message, c.message);
         EXPECT_EQ(reader->seen.back(), "first");
     }
+}
+
+TEST_F(StreamTest, ATrickleKeepsTheIdleDeadlineOffButNotTheTotalOne)
+{
+    LoopbackServer server({ { Step::send(LoopbackServer::head(200)), Step::trickle("\n") } });
+    HttpRequest request = post(server);
+    request.idleTimeout = 4;
+    request.totalTimeout = 8;
+    start(request);
+    std::optional<double> took = test::runAdvancing(queue, 0.1, [&] { return ends > 0; });
+    ASSERT_TRUE(took);
+    EXPECT_EQ(end->failure, HttpStream::Failure::timedOut);
+    EXPECT_EQ(end->message, "not finished within 8 s");
+    EXPECT_NEAR(*took, 8, 0.2);
+    EXPECT_GT(reader->count(), 10u) << "bytes kept coming all along";
 }
 
 TEST_F(StreamTest, IdleDeadlineCountsFromTheLastData)

@@ -176,34 +176,88 @@ TEST_F(NoteCentreTest, StaleSocketsGoAndOtherEntriesStay)
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
 }
 
-TEST_F(NoteCentreTest, AFolderOthersCanEnterIsRefused)
+// A folder someone made first, or made wrong, is neither listened in nor posted to, and is left
+// as it was.
+TEST_F(NoteCentreTest, AFolderThatIsNotTheUsersAloneIsRefused)
 {
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    Result<std::unique_ptr<NoteCentre>> centre = NoteCentre::listen(queue, folder);
-    ASSERT_FALSE(centre.ok());
-    EXPECT_EQ(centre.error().message, "the note folder " + folder.string() + " is open to other users");
-    EXPECT_FALSE(NoteCentre::post(folder, { "show", "lake" }).ok());
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        std::optional<uid_t> owner; // another user's folder; only root can make one
+        std::string failure;
+    };
+    const Case cases[] = {
+        { "open to the group", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, {}, "has mode 0750, not 0700" },
+        { "open to all", fs::perms::all, {}, "has mode 0777, not 0700" },
+        { "sticky, as /tmp", fs::perms::all | fs::perms::sticky_bit, {}, "has mode 1777, not 0700" },
+        { "not ours to write", fs::perms::owner_read | fs::perms::owner_exec, {}, "has mode 0500, not 0700" },
+        { "another user's", fs::perms::owner_all, 65534, "belongs to another user" },
+    };
+    for (const Case& c : cases) {
+        if (c.owner && ::geteuid() != 0)
+            continue;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::permissions(folder, c.mode);
+        if (c.owner) {
+            ASSERT_EQ(::chown(folder.c_str(), *c.owner, *c.owner), 0);
+        }
+        Result<std::unique_ptr<NoteCentre>> centre = NoteCentre::listen(queue, folder);
+        ASSERT_FALSE(centre.ok()) << c.what;
+        EXPECT_EQ(centre.error().message, "the note folder " + folder.string() + " " + c.failure) << c.what;
+        EXPECT_FALSE(NoteCentre::post(folder, { "show", "lake" }).ok()) << c.what;
+        EXPECT_EQ(fs::status(folder).permissions(), c.mode) << c.what;
+        EXPECT_TRUE(fs::is_empty(folder)) << c.what;
+        fs::permissions(folder, fs::perms::owner_all);
+    }
 
     fs::path link = temp / "link";
     fs::create_symlink(folder, link);
-    fs::permissions(folder, fs::perms::owner_all);
     Result<std::unique_ptr<NoteCentre>> linked = NoteCentre::listen(queue, link);
     ASSERT_FALSE(linked.ok());
     EXPECT_EQ(linked.error().message, "the note folder " + link.string() + " is not a folder");
+    EXPECT_FALSE(NoteCentre::post(link, { "show", "lake" }).ok());
 
     EXPECT_EQ(NoteCentre::post(temp / "none", { "show", "lake" }).value(), 0) << "no folder, no copy to reach";
     EXPECT_FALSE(fs::exists(temp / "none"));
 }
 
-TEST(NoteFolder, LivesInTheRuntimeFolderElseInTmpByUser)
+TEST(NoteFolder, LivesInTheRuntimeFolderElseInTheUsersCache)
 {
     test::ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
+    test::ScopedEnv cache("XDG_CACHE_HOME", "/home/someone/.cache-elsewhere");
+    test::ScopedEnv home("HOME", "/home/someone");
     EXPECT_EQ(NoteFolder::standard(), fs::path("/run/user/1234/dioravel-notes"));
     runtime.set("relative");
-    EXPECT_EQ(NoteFolder::standard(), fs::path("/tmp/dioravel-notes-" + std::to_string(::getuid())));
+    EXPECT_EQ(NoteFolder::standard(), fs::path("/home/someone/.cache-elsewhere/dioravel/notes"));
     runtime.set(std::nullopt);
-    EXPECT_EQ(NoteFolder::standard(), fs::path("/tmp/dioravel-notes-" + std::to_string(::getuid())));
+    EXPECT_EQ(NoteFolder::standard(), fs::path("/home/someone/.cache-elsewhere/dioravel/notes"));
+    cache.set(std::nullopt);
+    EXPECT_EQ(NoteFolder::standard(), fs::path("/home/someone/.cache/dioravel/notes"));
+}
+
+// As `--organize` tells the running wallpaper, on a system without a runtime folder.
+TEST_F(NoteCentreTest, WithoutARuntimeFolderAnotherProcessStillReachesTheRunningCopy)
+{
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    test::ScopedEnv cache("XDG_CACHE_HOME", (temp / "cache").string());
+    Result<std::unique_ptr<NoteCentre>> centre = NoteCentre::listen(queue, NoteFolder::standard());
+    ASSERT_TRUE(centre.ok()) << centre.error().message;
+    EXPECT_EQ((*centre)->socketPath().parent_path(), temp / "cache" / "dioravel" / "notes");
+    EXPECT_EQ(fs::status(temp / "cache" / "dioravel" / "notes").permissions(), fs::perms::owner_all);
+    std::optional<Note> heard;
+    (*centre)->observe("show", [&](const Note& note) { heard = note; });
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Result<int> reached = NoteCentre::post(NoteFolder::standard(), { "show", "kestrow-map" });
+        ::_exit(reached.ok() && *reached == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(test::runUntil(queue, [&] { return heard.has_value(); }));
+    EXPECT_EQ(*heard, (Note { "show", "kestrow-map" }));
 }
 
 }

@@ -73,6 +73,7 @@ TEST(VoiceMood, SupportFileTakesTheFirstExactKeyLine)
         { "export ANTHROPIC_API_KEY = \"sk-4\"", std::nullopt },
         { "ANTHROPIC_API_KEY=\nANTHROPIC_API_KEY=sk-5", std::nullopt },
         { "OTHER=1", std::nullopt },
+        { "# na\xefve\nANTHROPIC_API_KEY=sk-6", "sk-6" },
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -203,6 +203,16 @@ TEST_F(StreamTest, APassedDeadlineStillGivesHalfASecond)
     EXPECT_TRUE(runUntil([&] { return CostMeter::calls().size() == costs + 1; }));
 }
 
+TEST_F(StreamTest, ATrickleEndsAtTheDeadline)
+{
+    LoopbackServer server({ { Step::send(ok() + start(4) + delta("par")), Step::trickle("\n") } });
+    send(server, 14);
+    std::optional<double> took = test::runAdvancing(queue, 0.25, [&] { return outcome.has_value(); });
+    ASSERT_TRUE(took);
+    EXPECT_NEAR(*took, 14, 0.3);
+    EXPECT_TRUE(std::holds_alternative<Failure::Timeout>(failure().kind));
+}
+
 // ---- the preview gate
 
 TEST(PartialGate, WhichPreviewsPass)

@@ -289,6 +289,18 @@ TEST_F(PlannerTest, TimeOutMidStreamKeepsTheLinesSoFar)
     EXPECT_EQ(newCosts(), (std::vector<CostMeter::Call> { { "claude-haiku-5-5", 30, 12, 30 * 0.1 / 1e6 + 12 * 0.5 / 1e6 } }));
 }
 
+TEST_F(PlannerTest, ATrickleEndsAtTheTotalDeadline)
+{
+    LoopbackServer server({ { Step::send(ok() + start(30) + usage(12) + delta("row one\n")), Step::trickle("\n") } });
+    run(server);
+    std::optional<double> took = test::runAdvancing(queue, 0.5, [&] { return !finishes.empty(); });
+    ASSERT_TRUE(took);
+    EXPECT_NEAR(*took, LayoutPlanner::totalTimeout, 0.6);
+    EXPECT_EQ(lines, std::vector<std::string> { "row one" });
+    ASSERT_TRUE(finishes[0]);
+    EXPECT_EQ(*finishes[0], (LayoutPlanner::Failure { "HttpStream", int(HttpStream::Failure::timedOut), "not finished within 60 s" }));
+}
+
 TEST_F(PlannerTest, CancellationFailsTheWaitOrTheRead)
 {
     {
