@@ -20,7 +20,7 @@ namespace dioravel {
 
 class MainQueue;
 
-// What a request handed to the server has come to; guarded by the loop's lock.
+// What a request still on the workers has come to; guarded by the loop's lock.
 enum class AnswerStage { reading, waiting, onMain, abandoned };
 
 // The LocalServer's one thread that waits on every connection at once: it listens on 127.0.0.1,
