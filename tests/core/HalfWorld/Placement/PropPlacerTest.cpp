@@ -39,6 +39,11 @@ WorldSpec busySpec(std::uint64_t seed, std::optional<std::string> skeleton)
     return spec;
 }
 
+bool labelled(const PlacedItem& item, std::string_view label)
+{
+    return item.art.label && *item.art.label == label;
+}
+
 std::vector<WorldSpec> sweep()
 {
     std::vector<WorldSpec> specs { busySpec(1, std::nullopt), busySpec(77, std::nullopt) };
@@ -73,7 +78,7 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         auto inField = [&](int c, int r) {
             return std::ranges::any_of(run.result, [&](const PlacedItem& p) {
                 int fc = int(p.x) / map.tile, fr = int(p.y) / map.tile;
-                return p.art.label == "extra:scarecrow" && std::abs(c - fc) <= 2 && r - fr >= -1 && r - fr <= 2;
+                return labelled(p, "extra:scarecrow") && std::abs(c - fc) <= 2 && r - fr >= -1 && r - fr <= 2;
             });
         };
 
@@ -177,9 +182,9 @@ TEST(PropPlacerTest, LibraryExtrasStandInTheWorld)
         EXPECT_EQ(extrasOf(placed), c.extras) << c.prompt;
 
         // The fence row stands two rows in front of the scarecrow, never on the street.
-        auto scarecrow = std::ranges::find(placed, std::optional<std::string>("extra:scarecrow"), [](const PlacedItem& p) { return p.art.label; });
+        auto scarecrow = std::ranges::find_if(placed, [](const PlacedItem& p) { return labelled(p, "extra:scarecrow"); });
         for (const PlacedItem& p : placed) {
-            if (p.art.label != "extra:fence")
+            if (!labelled(p, "extra:fence"))
                 continue;
             ASSERT_NE(scarecrow, placed.end());
             int c0 = int(scarecrow->x) / map.tile, r0 = int(scarecrow->y) / map.tile;
