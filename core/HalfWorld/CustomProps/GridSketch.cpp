@@ -136,8 +136,8 @@ Sketch GridSketch::silhouetteSketch(const std::vector<std::string>& rows, const 
     std::size_t width = 0;
     for (const std::string& row : rows)
         width = std::max(width, row.size());
-    const int W = int(std::min<std::size_t>(maxSide, width));
-    const int H = int(std::min<std::size_t>(maxSide, rows.size()));
+    const int W = int(std::min(maxSilhouettePixels, width));
+    const int H = int(std::min(maxSilhouettePixels / std::max<std::size_t>(W, 1), rows.size()));
     const int stone = materials.lookup("stone").material;
     Sketch sketch(W, H, std::move(materials));
     for (int y = 0; y < H; ++y) {

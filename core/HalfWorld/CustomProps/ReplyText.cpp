@@ -35,7 +35,7 @@ std::vector<std::string_view> ReplyText::lines(std::string_view text)
 
 std::optional<double> ReplyText::number(std::string_view token)
 {
-    if (token.empty() || std::isspace(static_cast<unsigned char>(token.front())) || token.size() > 64)
+    if (token.empty() || std::isspace(static_cast<unsigned char>(token.front())))
         return std::nullopt;
     const std::string text(token);
     char* end = nullptr;
@@ -48,7 +48,7 @@ std::optional<double> ReplyText::number(std::string_view token)
 std::optional<long long> ReplyText::integer(std::string_view token)
 {
     std::size_t digits = token.starts_with('+') || token.starts_with('-') ? 1 : 0;
-    if (digits == token.size() || token.size() > 24)
+    if (digits == token.size())
         return std::nullopt;
     for (std::size_t i = digits; i < token.size(); ++i) {
         if (token[i] < '0' || token[i] > '9')

@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace dioravel {
@@ -48,16 +49,26 @@ ShapeSketch::Tokens tokenize(std::string_view line)
     return tokens;
 }
 
+// Finite and within the 64-bit integer range, so every coordinate truncates to a long long.
+bool inRange(double v)
+{
+    return std::isfinite(v) && v >= -0x1p63 && v < 0x1p63;
+}
+
 bool sane(const std::vector<double>& numbers)
 {
-    return std::ranges::all_of(numbers, [](double v) { return std::isfinite(v) && std::abs(v) <= ShapeSketch::maxMagnitude; });
+    return std::ranges::all_of(numbers, inRange);
 }
 
 bool sanePoints(const std::vector<SketchPoint>& points)
 {
-    return std::ranges::all_of(points, [](const SketchPoint& p) {
-        return std::isfinite(p.first) && std::isfinite(p.second) && std::abs(p.first) <= ShapeSketch::maxMagnitude && std::abs(p.second) <= ShapeSketch::maxMagnitude;
-    });
+    return std::ranges::all_of(points, [](const SketchPoint& p) { return inRange(p.first) && inRange(p.second); });
+}
+
+// A scan bound as a pixel index, clamped first so that far coordinates cannot overflow.
+long long pixelOf(double v, int limit)
+{
+    return (long long)std::clamp(v, -1.0, double(limit));
 }
 
 Normal unit(double x, double y, double z)
@@ -97,7 +108,13 @@ struct Span {
 };
 Span clipped(double from, double to, int limit)
 {
-    return { std::max(0ll, (long long)std::trunc(from)), std::min<long long>(limit - 1, (long long)std::trunc(to)) };
+    return { std::max(0ll, pixelOf(std::trunc(from), limit)), std::min<long long>(limit - 1, pixelOf(std::trunc(to), limit)) };
+}
+
+// The last pixel of a run of `length` from `first`, saturating far beyond the canvas.
+long long lastOf(long long first, long long length)
+{
+    return first > LLONG_MAX - (length - 1) ? LLONG_MAX : first + (length - 1);
 }
 
 void ellipse(const ShapeSketch::Tokens& t, const std::vector<double>& n, Marks& marks, long long& work)
@@ -124,19 +141,21 @@ void rect(const std::vector<double>& n, Marks& marks, long long& work)
     const long long rw = std::max((long long)std::trunc(n[2]), 1ll), rh = std::max((long long)std::trunc(n[3]), 1ll);
     const long long m = std::min(rw, rh);
     const long long b = m <= 7 ? 1 : m <= 11 ? 2 : 3;
-    Span rows { std::max(y0, 0ll), std::min<long long>(y0 + rh - 1, marks.sketch.h - 1) };
-    Span cols { std::max(x0, 0ll), std::min<long long>(x0 + rw - 1, marks.sketch.w - 1) };
+    const long long x1 = lastOf(x0, rw), y1 = lastOf(y0, rh);
+    Span rows { std::max(y0, 0ll), std::min<long long>(y1, marks.sketch.h - 1) };
+    Span cols { std::max(x0, 0ll), std::min<long long>(x1, marks.sketch.w - 1) };
     work += rows.size() * cols.size();
     for (long long y = rows.from; y <= rows.to; ++y) {
         for (long long x = cols.from; x <= cols.to; ++x) {
-            double gx = x - x0 < b ? -0.55 : x0 + rw - 1 - x < b ? 0.55 : 0;
-            double gy = y - y0 < b ? -0.55 : y0 + rh - 1 - y < b ? 0.45 : 0;
+            double gx = x < x0 + b ? -0.55 : x1 - x < b ? 0.55 : 0;
+            double gy = y < y0 + b ? -0.55 : y1 - y < b ? 0.45 : 0;
             marks.mark(x, y, unit(gx, gy, 1));
         }
     }
 }
 
-// False when every row lies outside the canvas: the polygon is then no shape at all.
+// False when every row lies outside the canvas (the polygon is then no shape at all) or when its
+// edges are too many to scan within the work bound.
 bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
 {
     const int h = marks.sketch.h, w = marks.sketch.w;
@@ -145,11 +164,11 @@ bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
         minY = std::min(minY, q.second);
         maxY = std::max(maxY, q.second);
     }
-    const long long y0 = std::max((long long)std::trunc(minY), 0ll);
-    const long long y1 = std::min<long long>(h - 1, (long long)std::trunc(maxY));
-    if (y1 < y0)
-        return false;
+    const long long y0 = std::max(pixelOf(std::trunc(minY), h), 0ll);
+    const long long y1 = std::min<long long>(h - 1, pixelOf(std::trunc(maxY), h));
     const std::size_t n = p.size();
+    if (y1 < y0 || (y1 - y0 + 1) * (long long)n > ShapeSketch::maxWork)
+        return false;
     std::vector<double> crossings;
     for (long long y = y0; y <= y1; ++y) {
         const double s = y + 0.5;
@@ -163,8 +182,8 @@ bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
         std::ranges::sort(crossings);
         work += (long long)n;
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            long long from = std::max(0ll, (long long)std::ceil(crossings[i] - 0.5));
-            long long to = std::min<long long>(w - 1, (long long)std::floor(crossings[i + 1] - 0.5));
+            long long from = std::max(0ll, pixelOf(std::ceil(crossings[i] - 0.5), w));
+            long long to = std::min<long long>(w - 1, pixelOf(std::floor(crossings[i + 1] - 0.5), w));
             work += std::max(0ll, to - from + 1);
             for (long long x = from; x <= to; ++x)
                 marks.mark(x, y, std::nullopt);
@@ -175,7 +194,8 @@ bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
     for (std::size_t k = 0; k < n; ++k) {
         const SketchPoint a = p[k], b = p[(k + 1) % n];
         const double dx = b.first - a.first, dy = b.second - a.second;
-        const long long steps = (long long)std::trunc(std::max(std::abs(dx), std::abs(dy))) + 1;
+        // Edges longer than the 64-bit range keep their steps in a double.
+        const double steps = std::trunc(std::max(std::abs(dx), std::abs(dy))) + 1;
         double t0 = 0, t1 = 1;
         auto slab = [&](double origin, double delta, double lo, double hi) {
             if (delta == 0) {
@@ -191,13 +211,14 @@ bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
         slab(a.second, dy, -2, h + 1);
         if (t1 < t0)
             continue;
-        const long long j0 = std::max(0ll, (long long)std::floor(t0 * double(steps)) - 1);
-        const long long j1 = std::min(steps, (long long)std::ceil(t1 * double(steps)) + 1);
-        work += std::max(0ll, j1 - j0 + 1);
-        for (long long j = j0; j <= j1; ++j) {
-            const double t = double(j) / double(steps);
-            const long long x = (long long)std::round(a.first + dx * t - 0.5);
-            const long long y = (long long)std::round(a.second + dy * t - 0.5);
+        const double j0 = std::max(0.0, std::floor(t0 * steps) - 1);
+        const double j1 = std::min(steps, std::ceil(t1 * steps) + 1);
+        const long long count = (long long)(j1 - j0) + 1;
+        work += std::max(0ll, count);
+        for (long long k = 0; k < count; ++k) {
+            const double t = (j0 + double(k)) / steps;
+            const long long x = pixelOf(std::round(a.first + dx * t - 0.5), w);
+            const long long y = pixelOf(std::round(a.second + dy * t - 0.5), h);
             if (!marks.isMarked(x, y))
                 marks.mark(x, y, std::nullopt);
         }
@@ -205,7 +226,8 @@ bool polygon(const std::vector<SketchPoint>& p, Marks& marks, long long& work)
     return true;
 }
 
-void line(double width, const std::vector<SketchPoint>& p, Marks& marks, long long& work)
+// False when its pixels times its segments pass the work bound: the line is not drawn.
+bool line(double width, const std::vector<SketchPoint>& p, Marks& marks, long long& work)
 {
     const double r = std::max(width * 0.5, 0.5);
     double minX = p[0].first, maxX = p[0].first, minY = p[0].second, maxY = p[0].second;
@@ -222,7 +244,10 @@ void line(double width, const std::vector<SketchPoint>& p, Marks& marks, long lo
         segments.push_back({ p[k - 1], p[k] });
     Span rows = clipped(minY - r - 1, maxY + r + 1, marks.sketch.h);
     Span cols = clipped(minX - r - 1, maxX + r + 1, marks.sketch.w);
-    work += rows.size() * cols.size() * (long long)segments.size();
+    const long long cost = rows.size() * cols.size() * (long long)segments.size();
+    if (cost > ShapeSketch::maxWork)
+        return false;
+    work += cost;
     for (long long y = rows.from; y <= rows.to; ++y) {
         for (long long x = cols.from; x <= cols.to; ++x) {
             const double px = x + 0.5, py = y + 0.5;
@@ -244,6 +269,7 @@ void line(double width, const std::vector<SketchPoint>& p, Marks& marks, long lo
             marks.mark(x, y, unit(qx, qy, std::sqrt(std::max(1 - (qx * qx + qy * qy), 0.2))));
         }
     }
+    return true;
 }
 
 }
@@ -261,7 +287,7 @@ std::vector<double> ShapeSketch::nums(const Tokens& tokens, std::size_t from, st
 std::vector<std::pair<double, double>> ShapeSketch::points(const std::vector<double>& numbers)
 {
     std::vector<std::pair<double, double>> out;
-    for (std::size_t i = 0; i + 1 < numbers.size() && out.size() < maxPoints; i += 2)
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
         out.emplace_back(numbers[i], numbers[i + 1]);
     return out;
 }
@@ -303,7 +329,8 @@ void ShapeSketch::paint(const Tokens& t, int id, Sketch& sketch, long long& work
         if (!width || p.empty() || !sane({ *width }) || !sanePoints(p))
             return;
         material = t[2];
-        line(*width, p, marks, work);
+        if (!line(*width, p, marks, work))
+            return;
     } else if (command == "dot") {
         std::vector<double> n = nums(t, 1, 3);
         if (n.size() != 2 || !sane(n))

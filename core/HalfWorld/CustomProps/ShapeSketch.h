@@ -13,12 +13,10 @@
 namespace dioravel::ShapeSketch {
 
 // Painting stops taking shapes once their scanned pixels, times the segments of lines, pass
-// this: a hostile reply costs a bounded few milliseconds.
+// this, and a polygon or line that alone would cost more is not drawn: a hostile reply costs a
+// bounded few milliseconds. Shapes are clipped to the canvas, so far coordinates cost nothing;
+// only coordinates that are not finite or lie beyond the 64-bit integer range skip their shape.
 inline constexpr long long maxWork = 1ll << 22;
-// Coordinates beyond this, or not finite, skip their shape.
-inline constexpr double maxMagnitude = 1e6;
-// Polygons and lines read at most this many points.
-inline constexpr std::size_t maxPoints = 256;
 
 using Tokens = std::vector<std::string>;
 

@@ -92,6 +92,10 @@ public:
     void cragLine();
     void features();
     void scenery();
+    // The things the asset library suggests for the world: wells, signposts, flowers and the like
+    // along the paths and in the open, and one scarecrow field.
+    void libraryExtras();
+    void field();
 };
 
 // How far the crag line moves on: a share of the crag's width, at least one pixel.

@@ -229,6 +229,7 @@ void ProceduralRun::scenery()
                 put(std::move(*deer), { clearing->x + 2, clearing->y }, 12);
         }
     }
+    libraryExtras();
 
     if (spec.trees == WorldSpec::Trees::none) {
         if (biome == "desert" && spec.count(Kind::cactus) == 0) {

@@ -134,6 +134,12 @@ TEST(GridSketch, Silhouettes)
     EXPECT_EQ(s.mat[s.at(1, 1)], -1);
     EXPECT_EQ(s.mat[s.at(11, 0)], -1); // a short row leaves the rest empty
     EXPECT_EQ(s.mat[s.at(11, 1)], s.materials.index.at("stone"));
+
+    // Not cut at the grid's 64.
+    Sketch wide = GridSketch::silhouetteSketch(std::vector<std::string>(80, std::string(100, '#')), Palette {});
+    EXPECT_EQ(wide.w, 100);
+    EXPECT_EQ(wide.h, 80);
+    EXPECT_EQ(wide.mat[wide.at(99, 79)], wide.materials.index.at("stone"));
 }
 
 TEST(GridSketch, HostileRepliesStayBounded)
@@ -148,8 +154,8 @@ TEST(GridSketch, HostileRepliesStayBounded)
     EXPECT_LE(s->h, 64);
     std::vector<std::string> tall(5000, std::string(5000, '#'));
     Sketch silhouette = GridSketch::silhouetteSketch(tall, Palette {});
-    EXPECT_EQ(silhouette.w, GridSketch::maxSide);
-    EXPECT_EQ(silhouette.h, GridSketch::maxSide);
+    EXPECT_EQ(silhouette.w, 5000);
+    EXPECT_LE(std::size_t(silhouette.w) * std::size_t(silhouette.h), GridSketch::maxSilhouettePixels);
 }
 
 }

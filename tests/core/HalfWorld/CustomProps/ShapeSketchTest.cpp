@@ -182,15 +182,12 @@ TEST(ShapeSketch, ShapesOutsideOrFailingTheirRules)
     EXPECT_EQ(s->partOrder, (std::map<int, int> { { 0, 0 }, { 3, 3 } }));
 }
 
-TEST(ShapeSketch, HostileNumbersSkipTheirShape)
+TEST(ShapeSketch, OnlyNumbersBeyondTheIntegerRangeSkipTheirShape)
 {
     const std::vector<const char*> shapes {
-        "ellipse 0 0 1e12 1e12 red",
         "circle 5 5 inf red",
         "ellipse nan 5 3 3 red",
         "rect 0 0 1e300 1e300 red",
-        "poly red 0,0 1e7,0 0,9",
-        "line 1e9 red 1,1 5,5",
         "line 2 red 1,1 -1e308,5",
         "dot 1e20 1 red",
     };
@@ -200,10 +197,47 @@ TEST(ShapeSketch, HostileNumbersSkipTheirShape)
         EXPECT_TRUE(s->partOrder.empty()) << shape;
         EXPECT_EQ(std::ranges::count(s->mat, -1), 400) << shape;
     }
-    // Within the bound, huge shapes are drawn clipped to the canvas.
-    EXPECT_EQ(marked("ellipse 5 5 1e6 1e6 red", 10, 10).size(), 100u);
-    EXPECT_EQ(marked("poly red -1e6,-1e6 1e6,-1e6 0,1e6", 10, 10).size(), 100u);
-    EXPECT_EQ(marked("line 2 red -1e6,5 1e6,5", 10, 10).size(), 20u);
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+TEST(ShapeSketch, FarAndLongShapesAreClippedToTheCanvas)
+{
+    struct Case {
+        std::string shape;
+        std::string same; // a plain shape that marks the same pixels
+    };
+    const Case cases[] = {
+        { "rect -2000000 0 2000010 5 red", "rect 0 0 10 5 red" },
+        { "ellipse 5 5 1e12 1e12 red", "rect 0 0 20 20 red" },
+        { "poly red -1e15,-1e15 1e15,-1e15 0,1e15", "rect 0 0 20 20 red" },
+        { "line 1e9 red 1,1 5,5", "rect 0 0 20 20 red" },
+        { "line 2 red -1e9,5 1e9,5", "line 2 red -5,5 25,5" },
+        { "rect 9e18 0 9e18 5 red", "dot 30 30 red" },
+        // Points past the 256th still count.
+        { "poly red " + repeated("0,0 ", 300) + "19,0 0,19", "poly red 0,0 19,0 0,19" },
+        { "line 2 red " + repeated("2,2 ", 300) + "17,17", "line 2 red 2,2 17,17" },
+        // Numbers of any length read.
+        { "rect " + std::string(70, '0') + "3 0 4 4 red", "rect 3 0 4 4 red" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(marked(c.shape, 20, 20), marked(c.same, 20, 20)) << c.shape.substr(0, 60);
+    EXPECT_EQ(marked("rect -2000000 0 2000010 5 red", 20, 20).size(), 50u);
+
+    // Off the canvas, however far, a shape still takes its stacking key.
+    std::optional<Sketch> s = ShapeSketch::parse("size 20 20\ndot 2000000 3 red\nrect -9e18 0 5 5 red", shapeMaterials());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->partOrder, (std::map<int, int> { { 0, 0 }, { 1, 1 } }));
+
+    std::optional<Sketch> padded = ShapeSketch::parse("size +" + std::string(30, '0') + "20 20\ndot 1 1 red", shapeMaterials());
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->w, 20);
 }
 
 TEST(ShapeSketch, PaintingStopsAtItsWorkBound)
@@ -215,6 +249,11 @@ TEST(ShapeSketch, PaintingStopsAtItsWorkBound)
     ASSERT_TRUE(s);
     EXPECT_LT(s->partOrder.size(), 2000u);
     EXPECT_GT(s->partOrder.size(), 100u);
+
+    // A line whose pixels times segments alone pass the bound is not drawn.
+    std::optional<Sketch> zigzag = ShapeSketch::parse("size 128 128\nline 4 red " + repeated("0,0 127,127 ", 200), shapeMaterials());
+    ASSERT_TRUE(zigzag);
+    EXPECT_TRUE(zigzag->partOrder.empty());
 }
 
 TEST(ShapeSketch, NumbersAndPoints)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace dioravel {
 namespace {
 
@@ -34,6 +37,11 @@ WorldSpec busySpec(std::uint64_t seed, std::optional<std::string> skeleton)
         { Kind::lantern, 20 }, { Kind::palm, 6 } };
     spec.keyProps = std::vector<std::string> { "fountain", "duck" };
     return spec;
+}
+
+bool labelled(const PlacedItem& item, std::string_view label)
+{
+    return item.art.label && *item.art.label == label;
 }
 
 std::vector<WorldSpec> sweep()
@@ -66,6 +74,14 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         if (run.circles.size() > circlesBefore && run.circles[circlesBefore].radius == 3.2)
             deer = std::pair { int(run.circles[circlesBefore].x) + 2, int(run.circles[circlesBefore].y) };
 
+        // The fences and wheat of a scarecrow field stand on land around it, free or not.
+        auto inField = [&](int c, int r) {
+            return std::ranges::any_of(run.result, [&](const PlacedItem& p) {
+                int fc = int(p.x) / map.tile, fr = int(p.y) / map.tile;
+                return labelled(p, "extra:scarecrow") && std::abs(c - fc) <= 2 && r - fr >= -1 && r - fr <= 2;
+            });
+        };
+
         std::vector<int> owner(run.blocked.size(), -1);
         for (std::size_t i = 0; i < run.footprints.size(); ++i) {
             const PlanRun::Claim& claim = run.footprints[i];
@@ -87,7 +103,7 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         for (std::size_t i = beforeFeatures; i < run.result.size(); ++i) {
             int c = int(run.result[i].x) / map.tile;
             int r = int(run.result[i].y) / map.tile;
-            if (!map.contains(c, r) || deer == std::pair { c, r })
+            if (!map.contains(c, r) || deer == std::pair { c, r } || inField(c, r))
                 continue;
             EXPECT_FALSE(run.blocked[std::size_t(r * map.cols + c)]) << "prop " << i << " on a blocked tile " << c << "," << r;
             EXPECT_FALSE(std::abs(c - sc) <= 2 && std::abs(r - sr) <= 2) << "prop " << i << " beside the spawn";
@@ -105,10 +121,10 @@ TEST(PropPlacerTest, CapsPerPass)
     };
     const Case cases[] = {
         { "30 lanterns place at most 14", [](WorldSpec& s) { s.features = std::vector<WorldSpec::Feature> { { Kind::lantern, 30 } }; }, 14 },
-        { "at most 24 trees", [](WorldSpec& s) {
+        { "at most 24 trees, and the shore's lantern", [](WorldSpec& s) {
               s.treeCount = 60;
-              s.prompt = "a market town"; // no deer clearing in a town
-          }, 24 },
+              s.prompt = "a sandy beach"; // no deer clearing by the water
+          }, 25 },
         { "at most 10 bushes", [](WorldSpec& s) {
               s.bushes = WorldSpec::Bushes::leafy;
               s.bushCount = 60;
@@ -128,6 +144,56 @@ TEST(PropPlacerTest, CapsPerPass)
         std::vector<PlacedItem> placed = PropPlacer::place(map);
         EXPECT_LE(placed.size(), c.most) << c.what;
         EXPECT_GE(placed.size(), std::min<std::size_t>(c.most, 3)) << c.what;
+    }
+}
+
+std::map<std::string, int> extrasOf(const std::vector<PlacedItem>& placed)
+{
+    std::map<std::string, int> counts;
+    for (const PlacedItem& p : placed) {
+        if (p.art.label && p.art.label->starts_with("extra:"))
+            ++counts[p.art.label->substr(6)];
+    }
+    return counts;
+}
+
+TEST(PropPlacerTest, LibraryExtrasStandInTheWorld)
+{
+    struct Case {
+        const char* prompt;
+        bool snow;
+        std::map<std::string, int> extras; // without a library, mailboxes, wheat and flowers have no art
+    };
+    const Case cases[] = {
+        { "a quiet farming village with a well and a scarecrow", false, { { "fence", 3 }, { "scarecrow", 1 }, { "signpost", 1 }, { "well", 1 } } },
+        { "a deep dark forest", false, {} },
+        { "a snowy mountain pass", true, { { "cairn", 1 }, { "snowman", 1 } } },
+    };
+    for (const Case& c : cases) {
+        WorldSpec spec;
+        spec.layout = WorldSpec::Layout::generated;
+        spec.seed = 3;
+        spec.prompt = c.prompt;
+        spec.snow = c.snow;
+        spec.treeCount = 8;
+        WorldMap map { Theme { spec } };
+        ThemeSwitch drawing(map.theme);
+        std::vector<PlacedItem> placed = PropPlacer::place(map);
+        EXPECT_EQ(extrasOf(placed), c.extras) << c.prompt;
+
+        // The fence row stands two rows in front of the scarecrow, never on the street.
+        auto scarecrow = std::ranges::find_if(placed, [](const PlacedItem& p) { return labelled(p, "extra:scarecrow"); });
+        for (const PlacedItem& p : placed) {
+            if (!labelled(p, "extra:fence"))
+                continue;
+            ASSERT_NE(scarecrow, placed.end());
+            int c0 = int(scarecrow->x) / map.tile, r0 = int(scarecrow->y) / map.tile;
+            int c1 = int(p.x) / map.tile, r1 = int(p.y) / map.tile;
+            EXPECT_EQ(r1, r0 + 2);
+            EXPECT_LE(std::abs(c1 - c0), 2);
+            EXPECT_EQ(int(p.x) % map.tile, 8) << "fences stand without jitter";
+            EXPECT_FALSE(map.isCobble(c1, r1));
+        }
     }
 }
 

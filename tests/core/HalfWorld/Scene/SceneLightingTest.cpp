@@ -74,7 +74,8 @@ TEST(SceneLight, TheJudgedLiquidDecidesLavaGlowsMotesAndSparkles)
         HalfWorldScene scene({ 160, 120 }, theme, map);
         scene.avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         scene.didMove();
-        EXPECT_EQ(countAt(scene, lavaGlowZ) > 0, c.lavaGlows);
+        // Counted by their night lights: a snowy world's snowman casts a pool of its own.
+        EXPECT_EQ(countAt(*scene.lighting().nightLights().layer(), 0) > 0, c.lavaGlows);
         EXPECT_EQ(countAt(*scene.sceneCamera().node, moteZ), c.motes);
         EXPECT_EQ(countAt(scene, sparkleZ), c.sparkles);
     }

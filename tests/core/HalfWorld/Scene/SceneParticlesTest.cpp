@@ -1,3 +1,5 @@
+#include "core/HalfWorld/Lighting/Lighting.h"
+#include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/CloudShadow.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
@@ -137,6 +139,19 @@ TEST(SceneClouds, DriftRightAndUpAndWrapAroundTheWorld)
 }
 
 // The draws of one flake: position, speed, sway, phase.
+// A snowy world gets a snowman whose warm nose lights up: the flickers of its glows draw before
+// the flakes do.
+void scriptPropGlows(ScriptedRandom& random, const Theme& theme)
+{
+    WorldMap placed(theme, 16, 40, 30);
+    placed.spawn = { 320, 240 };
+    ThemeSwitch drawing(theme);
+    for (const PlacedItem& item : PropPlacer::place(placed)) {
+        for (std::size_t i = 0; i < Lighting::lightPoints(item.art).size(); ++i)
+            random.uniformGives(1.2);
+    }
+}
+
 void scriptFlake(ScriptedRandom& random, int i, Point at, double speed, double sway, double phase)
 {
     random.uniformGives(at.x).uniformGives(at.y).uniformGives(i % 4 == 0 ? speed + 10 : speed).uniformGives(sway).uniformGives(phase);
@@ -152,6 +167,7 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
     Theme snowy = plainTheme();
     snowy.spec.snow = true;
     ParticleScene world(snowy);
+    scriptPropGlows(world.random, snowy);
     // The scripted draws sit at the ends of their ranges: the scripted source refuses a draw
     // outside the range the scene asks for.
     for (int i = 0; i < 90; ++i) {
@@ -191,6 +207,7 @@ TEST(SceneSnow, FlakesFallSwayRestartAtTheTopAndWrap)
     snowy.spec.snow = true;
     snowy.spec.trees = WorldSpec::Trees::leafy; // snow takes the place of leaves
     ParticleScene world(snowy);
+    scriptPropGlows(world.random, snowy);
     for (int i = 0; i < 90; ++i)
         scriptFlake(world.random, i, { 0, 0 }, 10, 4, 1);
     HalfWorldScene& scene = *world.scene;
