@@ -13,16 +13,33 @@
 
 namespace dioravel::fuzz {
 
+// A folder removed when the process ends, so that runs leave nothing behind in memory.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A folder of files made from one input: the parts between lines of "----" become the files
 // named in order by `names` (parts past the last name are ignored). The folder is this process's
 // own and is emptied for every input; the logger is silenced.
 inline std::filesystem::path folderOf(const std::uint8_t* data, std::size_t size, const std::vector<std::string>& names)
 {
-    static const std::filesystem::path folder = [] {
+    static const ScratchFolder scratch { [] {
         Log::setSink([](std::string_view) { });
-        std::string pattern = (std::filesystem::temp_directory_path() / "dioravel-fuzz-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
+        // In memory where the machine allows: every write is synced, which on a disk takes most
+        // of each run.
+        for (const std::filesystem::path& base : { std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path() }) {
+            std::string pattern = (base / "dioravel-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                return std::filesystem::path(pattern);
+        }
+        std::abort();
+    }() };
+    const std::filesystem::path& folder = scratch.path;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);

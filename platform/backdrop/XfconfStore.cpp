@@ -61,8 +61,13 @@ Result<PictureEntries> XfconfStore::read()
     Result<std::string> listed = StoreCommand::output(query({ "-l" }));
     if (!listed)
         return listed.error();
-    PictureEntries entries;
-    std::string_view rest = *listed;
+    return entries(*listed, [](const std::string& property) { return StoreCommand::output(query({ "-p", property })); });
+}
+
+Result<PictureEntries> XfconfStore::entries(std::string_view listing, const ValueOf& valueOf)
+{
+    PictureEntries found;
+    std::string_view rest = listing;
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view property = rest.substr(0, end);
@@ -70,10 +75,10 @@ Result<PictureEntries> XfconfStore::read()
         std::optional<Place> at = place(property);
         if (!at || (at->leaf != imageLeaf && at->leaf != styleLeaf))
             continue;
-        Result<std::string> value = StoreCommand::output(query({ "-p", std::string(property) }));
+        Result<std::string> value = valueOf(std::string(property));
         if (!value)
             return value.error();
-        PictureEntry& entry = entries[at->path];
+        PictureEntry& entry = found[at->path];
         entry.display = at->display;
         entry.space = at->space;
         if (!entry.choice)
@@ -81,11 +86,11 @@ Result<PictureEntries> XfconfStore::read()
         (at->leaf == imageLeaf ? entry.choice->file : entry.choice->style) = withoutLineEnd(std::move(*value));
     }
     // A workspace with a layout but no picture shows none.
-    for (auto& [path, entry] : entries) {
+    for (auto& [path, entry] : found) {
         if (entry.choice && entry.choice->file.empty())
             entry.choice.reset();
     }
-    return entries;
+    return found;
 }
 
 Result<void> XfconfStore::write(const PictureEntries& entries)

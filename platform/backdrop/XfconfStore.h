@@ -2,6 +2,9 @@
 
 #include "platform/backdrop/DesktopPictureStore.h"
 
+#include <functional>
+#include <string>
+
 namespace dioravel {
 
 // The backdrop properties of the Xfce settings channel "xfce4-desktop", through the
@@ -28,6 +31,12 @@ public:
         std::string leaf;
     };
     static std::optional<Place> place(std::string_view property);
+
+    // The entries of a property listing as `xfconf-query -l` prints it, one property a line,
+    // with each picture property's value as `-p <property>` prints it from `valueOf`; the first
+    // value that fails fails the whole.
+    using ValueOf = std::function<Result<std::string>(const std::string& property)>;
+    static Result<PictureEntries> entries(std::string_view listing, const ValueOf& valueOf);
 };
 
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace dioravel::testing {
@@ -108,6 +112,37 @@ TEST(GsettingsStore, ReadsAndWritesTheRealSettings)
     EXPECT_EQ(store.read().value(), wanted);
     EXPECT_EQ(StoreCommand::output({ "gsettings", "get", "org.gnome.desktop.background", "picture-uri" }).value(),
         "'file:///home/u/it%27s%20here.png'\n");
+}
+
+// The listing as the program prints it, read without the daemon: the values come one per picture
+// property, a layout without a picture shows none, and a value that cannot be had fails the read.
+TEST(XfconfStore, ReadsAListingValueByValue)
+{
+    const std::string listing = "/backdrop/screen0/monitorDP-1/workspace0/image-style\n"
+                                "/backdrop/screen0/monitorDP-1/workspace0/last-image\n"
+                                "/backdrop/screen0/monitorDP-1/workspace0/color-style\n"
+                                "/backdrop/screen0/monitorDP-1/workspace1/image-style\n"
+                                "/desktop-icons/style\n";
+    std::map<std::string, std::string> printed = {
+        { "/backdrop/screen0/monitorDP-1/workspace0/image-style", "5\n" },
+        { "/backdrop/screen0/monitorDP-1/workspace0/last-image", "/home/u/lake.jpg\n" },
+        { "/backdrop/screen0/monitorDP-1/workspace1/image-style", "3\n" },
+    };
+    std::vector<std::string> asked;
+    auto valueOf = [&](const std::string& property) -> Result<std::string> {
+        asked.push_back(property);
+        auto found = printed.find(property);
+        if (found == printed.end())
+            return Error { "no " + property };
+        return found->second;
+    };
+    EXPECT_EQ(XfconfStore::entries(listing, valueOf).value(),
+        (PictureEntries { { "/backdrop/screen0/monitorDP-1/workspace0", PictureEntry { "DP-1", "0", PictureChoice { "/home/u/lake.jpg", "5" } } },
+            { "/backdrop/screen0/monitorDP-1/workspace1", PictureEntry { "DP-1", "1", std::nullopt } } }));
+    EXPECT_EQ(asked.size(), 3u);
+
+    printed.erase("/backdrop/screen0/monitorDP-1/workspace0/last-image");
+    EXPECT_EQ(XfconfStore::entries(listing, valueOf).error().message, "no /backdrop/screen0/monitorDP-1/workspace0/last-image");
 }
 
 // The real Xfce settings daemon on a session bus of the test's own, keeping its files in the
