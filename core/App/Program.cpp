@@ -30,6 +30,7 @@
 #include "platform/backdrop/DesktopPictureStores.h"
 #include "platform/runloop/SerialQueue.h"
 #include "core/Sound/MoodSoundtrack.h"
+#include "platform/base/LargeBuffers.h"
 #include "platform/base/Log.h"
 #include "platform/display/Display.h"
 #include "platform/notify/NoteCentre.h"
@@ -41,6 +42,7 @@ namespace dioravel {
 
 int Program::run(int argc, char** argv)
 {
+    LargeBuffers::mapApart();
     Log::setLineBuffered();
     const Arguments arguments(argc, argv);
     AppPaths::bootstrap();

@@ -29,6 +29,12 @@ public:
     void draw(const DrawItem& item, Image& target, double time, std::span<const PixelBox> clips);
     // Whether drawing the item leaves nothing of the box showing through.
     static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
+    // The bytes the kept samples of stretched nearest quads hold, and the most they hold
+    // together: past it, the places drawn least recently give theirs back. Quads whose tint fades
+    // are sampled anew at each tint they keep for two frames, and without a bound the places
+    // would come to hold the largest of them all.
+    std::size_t stretchedBytes() const;
+    static constexpr std::size_t keptStretchedBytes = 16 << 20;
     // The pixels of a target of width x height that drawing the item may change.
     static PixelBox bounds(const DrawItem& item, int width, int height);
     // For a rotated quad, what it may change within its bounds as boxes along bands of rows

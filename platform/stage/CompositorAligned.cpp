@@ -272,6 +272,7 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
         same->rect = quad.rect;
         same->sampled = false;
         same->uses = 0;
+        same->samples.clear(0);
     } else {
         ++same->uses;
     }
@@ -303,7 +304,28 @@ const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std:
     }
     kept.samples.pack();
     kept.sampled = true;
+    std::size_t held = stretchedBytes();
+    while (held > keptStretchedBytes) {
+        auto oldest = m_stretched.end();
+        for (auto place = m_stretched.begin(); place != m_stretched.end(); ++place) {
+            if (place->sampled && &*place != &kept && (oldest == m_stretched.end() || place->lastDrawn < oldest->lastDrawn))
+                oldest = place;
+        }
+        if (oldest == m_stretched.end())
+            break;
+        held -= oldest->samples.heldBytes();
+        oldest->samples.clear(0);
+        oldest->sampled = false;
+    }
     return &kept.samples;
+}
+
+std::size_t Compositor::stretchedBytes() const
+{
+    std::size_t held = 0;
+    for (const StretchedSamples& place : m_stretched)
+        held += place.samples.heldBytes();
+    return held;
 }
 
 std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vector<int>& columns, std::vector<int>& rows)

@@ -7,15 +7,15 @@ namespace dioravel {
 
 void KeptSamples::clear(int top)
 {
+    *this = KeptSamples();
     m_top = top;
-    m_runs.clear();
-    m_rowStarts.assign(1, 0);
-    m_bytes.clear();
-    m_palette.clear();
-    m_byteIndices.clear();
-    m_indices.clear();
-    m_bandStarts.assign(1, 0);
-    m_bandRanges.clear();
+}
+
+std::size_t KeptSamples::heldBytes() const
+{
+    auto bytesOf = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
+    return bytesOf(m_runs) + bytesOf(m_rowStarts) + bytesOf(m_bytes) + bytesOf(m_palette) + bytesOf(m_byteIndices)
+        + bytesOf(m_indices) + bytesOf(m_bandStarts) + bytesOf(m_bandRanges);
 }
 
 void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)

@@ -42,8 +42,12 @@ public:
     // sampled anew.
     static constexpr std::size_t minPacked = 4096;
 
-    // Starts over with no rows; the first row added will be row `top`.
+    // Starts over with no rows; the first row added will be row `top`. What the last samples
+    // held goes back: a kept quad taken over by a smaller one would keep the larger one's room,
+    // and a cache of kept quads would come to hold the largest each of its places ever had.
     void clear(int top);
+    // The bytes its buffers hold, in use or not.
+    std::size_t heldBytes() const;
     // The next row: `count` premultiplied samples of columns left ... left + count - 1, of which
     // only the runs that are not clear are kept.
     void addRow(const std::uint8_t* samples, int left, int count);

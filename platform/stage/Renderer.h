@@ -104,6 +104,10 @@ public:
     // presenter need show no others. None when nothing changed.
     std::span<const PixelBox> lastDamage() const { return m_deviceDamage; }
 
+    // How many images for kept layers it has made: a frame that keeps fewer depths than the
+    // last leaves the others' images for the next that keeps more.
+    std::size_t layerImagesMade() const { return m_layerImagesMade; }
+
     // Larger views or images are refused.
     static constexpr int maxSide = 16384;
     static constexpr int maxZoom = 64;
@@ -296,6 +300,12 @@ private:
         std::size_t lastCount = 0;
     };
     std::vector<KeptLayer> m_layers;
+    // The images of layers a frame no longer keeps, for the next that keeps more: a scene whose
+    // kept depths come and go (a weather grade that holds still only between fades) would
+    // otherwise give back and take anew a view-sized buffer each time, which the allocator then
+    // tends to keep from the system in pieces.
+    std::vector<Image> m_spareLayerImages;
+    std::size_t m_layerImagesMade = 0;
     // The scene's depths, rising, each once.
     std::vector<double> m_depths;
     std::vector<PixelBox> m_widened;

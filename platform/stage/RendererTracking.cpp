@@ -40,7 +40,20 @@ bool Renderer::keepLayers(std::span<const double> sceneDepths, const std::vector
     depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
     bool same = depths.size() == m_layers.size()
         && std::equal(depths.begin(), depths.end(), m_layers.begin(), [](double depth, const KeptLayer& layer) { return sameBits(depth, layer.depth); });
-    m_layers.resize(depths.size());
+    // Layers no longer wanted leave their images for those wanted again.
+    while (m_layers.size() > depths.size()) {
+        m_spareLayerImages.push_back(std::move(m_layers.back().image));
+        m_layers.pop_back();
+    }
+    while (m_layers.size() < depths.size()) {
+        m_layers.emplace_back();
+        if (m_spareLayerImages.empty()) {
+            ++m_layerImagesMade;
+            continue;
+        }
+        m_layers.back().image = std::move(m_spareLayerImages.back());
+        m_spareLayerImages.pop_back();
+    }
     for (std::size_t k = 0; k < depths.size(); ++k) {
         KeptLayer& layer = m_layers[k];
         layer.depth = depths[k];

@@ -511,3 +511,26 @@ TEST(CompositorShortcuts, LinearTapsFloorAndRoundAsTheLibraryDoes)
 
 }
 }
+
+namespace dioravel {
+namespace {
+
+// Large stretched quads, each at a tint of its own (as a fading weather gives them) and drawn
+// twice so that its samples are kept: together they hold no more than the budget.
+TEST(CompositorShortcuts, KeptStretchedSamplesStayWithinTheirBudget)
+{
+    constexpr int side = 1024;
+    TexturePtr nearest = texture(37, 29, Filtering::nearest);
+    Image target = Image::blank(side, side);
+    Compositor fast;
+    for (int k = 0; k < 24; ++k) {
+        DrawItem item = itemFor({ side / 2.0, side / 2.0, 37, 29, 0, side / 29.0 }, nearest.get(), BlendMode::alpha, 255);
+        item.quad.color = { 0.2 + 0.03 * k, 0.5, 0.8, 1 };
+        for (int again = 0; again < 2; ++again)
+            fast.draw(item, target, 0, PixelBox { 0, 0, side, side });
+        ASSERT_LE(fast.stretchedBytes(), Compositor::keptStretchedBytes) << "quad " << k;
+    }
+}
+
+}
+}

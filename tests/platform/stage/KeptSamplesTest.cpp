@@ -188,3 +188,24 @@ TEST(KeptSamples, BoxesWithinTheClearMiddleAreKnownClear)
     }
     EXPECT_GT(knownClear, 100);
 }
+
+// Kept samples taken over by a few rows, as a cache's place is by a smaller quad, hold no more
+// than those rows need, whatever the larger samples before them held: as pixels, one byte or two.
+TEST(KeptSamples, StartingOverGivesBackTheRoomOfTheLastSamples)
+{
+    auto keep = [](KeptSamples& kept, int rows, int values) {
+        std::vector<std::uint8_t> samples = seededRows(rows, values, 1);
+        kept.clear(0);
+        for (int row = 0; row < rows; ++row)
+            kept.addRow(&samples[std::size_t(row) * columns * 4], 0, columns);
+        kept.pack();
+    };
+    KeptSamples small;
+    keep(small, 2, 3);
+    for (int values : { 3, 600, 5000 }) {
+        KeptSamples kept;
+        keep(kept, 400, values);
+        keep(kept, 2, 3);
+        EXPECT_EQ(kept.heldBytes(), small.heldBytes()) << values << " values";
+    }
+}

@@ -347,3 +347,34 @@ TEST(Renderer, KeptLayersAndTheDeviceBufferEqualFullRedrawsOverTallPictures)
         }
     }
 }
+
+// A scene whose kept depths come and go (a weather grade kept only while it holds still, changing
+// every few seconds for hours) takes the images of the layers it gave up again instead of making
+// view-sized images anew each time, and draws as a full redraw does.
+TEST(Renderer, KeptDepthsThatComeAndGoReuseTheirLayerImages)
+{
+    constexpr int width = 24, height = 16;
+    auto scene = blackScene(width, height);
+    auto ground = std::make_shared<SpriteNode>(patterned(6, 4, false), Size { double(width), double(height) });
+    ground->anchorPoint = { 0, 0 };
+    ground->zPosition = -1;
+    scene->addChild(ground);
+    auto grade = plainSprite({ 0.5, 0.6, 0.9, 1 }, { double(width), double(height) }, { 0, 0 });
+    grade->blendMode = BlendMode::multiply;
+    scene->addChild(grade);
+    auto drop = plainSprite({ 0.8, 0.8, 1, 1 }, { 1, 3 }, { 0, 0 });
+    drop->zPosition = 2;
+    scene->addChild(drop);
+
+    Image device = Image::blank(width, height);
+    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    for (int f = 0; f < 60; ++f) {
+        scene->keptBelowDepths = f % 3 == 2 ? std::vector<double> { 0.5 } : std::vector<double> { 0.5, 1.5 };
+        drop->position = { double(f % width), double(f % height) };
+        scene->step(f * 0.1);
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        ASSERT_EQ(device, renderAt(*scene, width, height)) << "frame " << f;
+    }
+    EXPECT_EQ(renderer.layerImagesMade(), 2u);
+}
