@@ -20,21 +20,29 @@ struct Layout {
     bool interlaced;
 };
 
-// samples: per pixel, the channels of the colour type (palette index for palette images), each
-// below 2^bitDepth. palette: RGB triples; alphas: the tRNS entries (palette) or the key colour.
-inline std::vector<std::uint8_t> write(const Layout& layout, const std::vector<unsigned>& samples,
-    const std::vector<png_color>& palette = {}, const std::vector<std::uint8_t>& paletteAlphas = {},
-    const png_color_16* key = nullptr)
+// A libpng writer whose bytes go to the end of `bytes`.
+inline png_structp writerInto(std::vector<std::uint8_t>& bytes, png_infop& info)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<std::uint8_t> bytes;
+    info = png_create_info_struct(png);
     png_set_write_fn(png, &bytes,
         [](png_structp p, png_bytep data, std::size_t size) {
             auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
             out->insert(out->end(), data, data + size);
         },
         nullptr);
+    return png;
+}
+
+// samples: per pixel, the channels of the colour type (palette index for palette images), each
+// below 2^bitDepth. palette: RGB triples; alphas: the tRNS entries (palette) or the key colour.
+inline std::vector<std::uint8_t> write(const Layout& layout, const std::vector<unsigned>& samples,
+    const std::vector<png_color>& palette = {}, const std::vector<std::uint8_t>& paletteAlphas = {},
+    const png_color_16* key = nullptr)
+{
+    std::vector<std::uint8_t> bytes;
+    png_infop info = nullptr;
+    png_structp png = writerInto(bytes, info);
     png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
         layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -77,15 +85,9 @@ inline std::vector<std::uint8_t> write(const Layout& layout, const std::vector<u
 // never held; it compresses about a thousandfold.
 inline std::vector<std::uint8_t> solid(int width, int height, std::array<std::uint8_t, 4> rgba)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> bytes;
-    png_set_write_fn(png, &bytes,
-        [](png_structp p, png_bytep data, std::size_t size) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-            out->insert(out->end(), data, data + size);
-        },
-        nullptr);
+    png_infop info = nullptr;
+    png_structp png = writerInto(bytes, info);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
