@@ -135,8 +135,9 @@ const Mood = (() => {
       element("span", "fine", watcher.running ? "Watcher running" : "Watcher not running"),
     ];
     if (!watcher.running) {
-      const note = element("span", "fine", "The watcher is a program of its own, not part of Dioravel");
+      const note = element("span", "fine", "Not part of Dioravel");
       note.id = "watcher-note";
+      note.title = "The message watcher is a program of its own; Dioravel does not ship or start it.";
       parts.push(note);
     }
     card.replaceChildren(...parts);
