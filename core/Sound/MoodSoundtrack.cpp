@@ -24,8 +24,9 @@ constexpr double thunderSpacing = 2.2;
 
 double storedSoundtrackVolume(const Defaults& defaults)
 {
-    std::optional<nlohmann::json> stored = defaults.value(MoodSoundtrack::volumeKey);
-    if (!stored || !stored->is_number())
+    std::optional<nlohmann::json> stored = defaults.value(
+        MoodSoundtrack::volumeKey, [](const nlohmann::json& value) { return value.is_number(); }, "not a number", "0.6");
+    if (!stored)
         return MoodSoundtrack::defaultVolume;
     double volume = stored->get<double>();
     if (!std::isfinite(volume))
@@ -55,8 +56,9 @@ MoodSoundtrack::MoodSoundtrack(Services services)
     if (m_services.offForThisRun) {
         m_enabled = false;
     } else {
-        std::optional<nlohmann::json> stored = m_services.defaults.value(enabledKey);
-        m_enabled = stored && stored->is_boolean() ? stored->get<bool>() : true;
+        std::optional<nlohmann::json> stored = m_services.defaults.value(
+            enabledKey, [](const nlohmann::json& value) { return value.is_boolean(); }, "not true or false", "true");
+        m_enabled = stored ? stored->get<bool>() : true;
     }
     m_volume = storedSoundtrackVolume(m_services.defaults);
 }

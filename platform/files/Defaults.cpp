@@ -225,6 +225,16 @@ std::optional<nlohmann::json> Defaults::value(std::string_view key) const
     return *found;
 }
 
+std::optional<nlohmann::json> Defaults::value(std::string_view key, const std::function<bool(const nlohmann::json&)>& fits,
+    std::string_view wanted, std::string_view fallback) const
+{
+    std::lock_guard guard(m_state->lock);
+    const nlohmann::json* found = m_state->find(key, fits, wanted, fallback);
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
 void Defaults::setString(std::string_view key, std::string_view value) { setValue(key, std::string(value)); }
 
 void Defaults::setBoolean(std::string_view key, bool value) { setValue(key, value); }

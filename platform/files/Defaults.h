@@ -33,6 +33,11 @@ public:
     bool boolean(std::string_view key) const; // a Boolean, or a number other than 0; false otherwise
     double number(std::string_view key) const; // a number, or 1/0 for a Boolean; 0 otherwise
     std::optional<nlohmann::json> value(std::string_view key) const;
+    // For readers with their own rule: the stored value when `fits` takes it, else the registered
+    // one; a stored value it does not take is named once a run, as "<key>" is <value>, <wanted>;
+    // using <fallback>, the fallback being what the caller uses then.
+    std::optional<nlohmann::json> value(std::string_view key, const std::function<bool(const nlohmann::json&)>& fits,
+        std::string_view wanted, std::string_view fallback) const;
 
     void setString(std::string_view key, std::string_view value);
     void setBoolean(std::string_view key, bool value);

@@ -18,8 +18,9 @@ double density(const char* environment, const Defaults& defaults)
 {
     std::optional<double> chosen = wholeNumber(environment);
     if (!chosen) {
-        std::optional<nlohmann::json> stored = defaults.value(densityKey);
-        if (stored && stored->is_number() && std::isfinite(stored->get<double>()))
+        std::optional<nlohmann::json> stored = defaults.value(
+            densityKey, [](const nlohmann::json& value) { return value.is_number(); }, "not a number", "0.6");
+        if (stored && std::isfinite(stored->get<double>()))
             chosen = stored->get<double>();
     }
     return std::clamp(chosen.value_or(defaultDensity), 0.0, 1.0);

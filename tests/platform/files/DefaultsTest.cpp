@@ -98,6 +98,21 @@ TEST(Defaults, AMistypedValueGivesTheRegisteredDefaultWithOneLine)
             "defaults: \"havrelle.skyEnabled\" is null, not true or false; using true" }));
 }
 
+TEST(Defaults, AReaderWithItsOwnRuleNamesAMistypedValueOnce)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "defaults.json") << R"({"havrelle.ambienceDensity": "dense", "havrelle.skyEnabled": false})";
+    Defaults defaults(folder.path() / "defaults.json");
+    auto isNumber = [](const nlohmann::json& value) { return value.is_number(); };
+    auto isBoolean = [](const nlohmann::json& value) { return value.is_boolean(); };
+    CapturedLog log;
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(defaults.value("havrelle.ambienceDensity", isNumber, "not a number", "0.6"), std::nullopt);
+        EXPECT_EQ(defaults.value("havrelle.skyEnabled", isBoolean, "not true or false", "true"), nlohmann::json(false));
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string> { "defaults: \"havrelle.ambienceDensity\" is \"dense\", not a number; using 0.6" });
+}
+
 TEST(Defaults, FileIsPrettyWithSortedKeysAndWrittenAtomically)
 {
     TempFolder folder;
