@@ -3,6 +3,7 @@
 #include "core/Campus/Course.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/ScheduleFailure.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/base/Result.h"
 
 #include <filesystem>
@@ -21,11 +22,9 @@ class MainQueue;
 // answer read whole, no retry. Nothing is saved; the caller keeps the list.
 namespace ScheduleReader {
 
-inline constexpr const char* defaultServiceURL = "https://api.anthropic.com";
-
 struct Service {
     // The service's address; "/v1/messages" is added. Plain http only to this machine.
-    std::string url = defaultServiceURL;
+    std::string url { ServiceKey::hostedURL };
     // The key, or none; asked before the picture is looked at.
     std::function<std::optional<std::string>()> key;
 

@@ -33,7 +33,6 @@ using KeyProvider = ServiceKey::Provider;
 using OnLine = std::function<void(const std::string&)>;
 using OnFinish = std::function<void(std::optional<Failure>)>;
 
-inline constexpr std::string_view defaultServiceURL = "https://api.anthropic.com";
 // Seconds without data, and for the whole of one attempt: a build reads no plan after its 9 s
 // deadline, so a stream that trickles on past a minute is read by nobody.
 inline constexpr double timeout = 20;

@@ -38,7 +38,7 @@ std::string serviceURL()
 {
     if (const char* url = std::getenv("ANTHROPIC_BASE_URL"); url && *url)
         return url;
-    return "https://api.anthropic.com";
+    return std::string(hostedURL);
 }
 
 std::optional<std::string> usable(std::optional<std::string> key)

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The key of the hosted model service, as every client of it looks it up.
 namespace dioravel::ServiceKey {
@@ -23,6 +24,8 @@ std::optional<std::string> usable(std::optional<std::string> key);
 // (a proxy, or a stand-in on this machine; the HTTP client lets plain http reach only this
 // machine), else the hosted service's own. Read anew at every call.
 std::string serviceURL();
+// The hosted service's own address.
+inline constexpr std::string_view hostedURL = "https://api.anthropic.com";
 
 // A client's replaceable provider, starting as defaultKey. Replaced and read from any thread;
 // each read asks the provider anew.

@@ -72,13 +72,13 @@ class OfflineBuilds {
 public:
     OfflineBuilds(MainQueue& queue, WorkerPool& workers)
     {
-        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), &queue);
-        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), &queue, &workers);
+        LayoutPlanner::setService({}, &queue);
+        CustomProps::setService({}, &queue, &workers);
     }
     ~OfflineBuilds()
     {
-        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
-        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr, nullptr);
+        LayoutPlanner::setService({}, nullptr);
+        CustomProps::setService({}, nullptr, nullptr);
     }
     OfflineBuilds(const OfflineBuilds&) = delete;
     OfflineBuilds& operator=(const OfflineBuilds&) = delete;

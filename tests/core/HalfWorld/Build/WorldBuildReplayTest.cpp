@@ -48,7 +48,7 @@ struct WorldBuildReplay : ::testing::Test {
         EXPECT_TRUE(test::runUntil(harness.queue, [] { return HttpStream::activeTransfers() == 0; }));
         harness.queue.drain();
         servers.clear();
-        LayoutPlanner::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr);
+        LayoutPlanner::setService({}, nullptr);
         LayoutPlanner::setApiKey(ServiceKey::defaultKey);
     }
 

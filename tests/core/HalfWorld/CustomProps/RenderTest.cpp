@@ -63,7 +63,7 @@ struct ServiceTest : ::testing::Test {
     {
         EXPECT_TRUE(test::runUntil(queue, [] { return HttpStream::activeTransfers() == 0; }));
         queue.drain();
-        CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr, nullptr);
+        CustomProps::setService({}, nullptr, nullptr);
         CustomProps::setApiKey(CustomProps::defaultKey);
     }
     void use(const LoopbackServer& server) { CustomProps::setService(server.url(), &queue, &pool); }

@@ -245,7 +245,7 @@ TEST_F(SceneCustomProps, AWorldOfThreeDrawnProps)
     }
     EXPECT_EQ(mainRequests(), asked);
     EXPECT_TRUE(test::runUntil(MainQueue::shared(), [] { return HttpStream::activeTransfers() == 0; }));
-    CustomProps::setService(std::string(LayoutPlanner::defaultServiceURL), nullptr, nullptr);
+    CustomProps::setService({}, nullptr, nullptr);
     CustomProps::setFallback({});
 }
 
