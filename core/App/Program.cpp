@@ -73,9 +73,9 @@ int Program::run(int argc, char** argv)
     DelegateServices delegateServices;
     // The stores are asked only in a run that syncs: any other run leaves them alone.
     SerialQueue syncQueue(queue, "wallpaper sync");
-    auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::havrelleSupport() / "snapshots",
+    auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::dataFolder() / "snapshots",
         flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores(),
-        flags.syncWallpaperMode ? RootPicture::open(AppPaths::havrelleSupport() / "snapshots" / "root-picture.png") : nullptr);
+        flags.syncWallpaperMode ? RootPicture::open(AppPaths::dataFolder() / "snapshots" / "root-picture.png") : nullptr);
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     wallpaperSync->edidOf = [&display = *display](const Screen& screen) { return display.edid(screen); };
@@ -131,7 +131,7 @@ int Program::run(int argc, char** argv)
         if (desktop) {
             studioServices.classes = std::make_shared<CampusSchedule>(queue,
                 CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::hostedKey }, &KestrowMap::shared,
-                    [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::havrelleSupport() });
+                    [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::dataFolder() });
         }
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);

@@ -25,7 +25,7 @@ std::string ScheduleFailure::description() const
     case Kind::unreadable:
         return "Couldn't understand Claude's answer (" + text + ").";
     case Kind::noKey:
-        return "No Anthropic API key (ANTHROPIC_API_KEY, the repo .env, or ~/.havrelle/anthropic_key).";
+        return "No Anthropic API key (ANTHROPIC_API_KEY, the repo .env, or ~/.config/dioravel/anthropic_key).";
     case Kind::noImage:
         return "Couldn't read that image.";
     case Kind::refused:

@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/files/UserFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ void moveAside(const std::filesystem::path& file, const std::string& reason, std
 
 std::filesystem::path DesktopPositions::defaultFile()
 {
-    return Files::home() / ".havrelle" / "desktop-positions.json";
+    return UserFolders::data() / "desktop-positions.json";
 }
 
 DesktopPositions::DesktopPositions(std::filesystem::path file) : m_file(std::move(file))

@@ -15,7 +15,7 @@ namespace dioravel {
 // aside to "<file>.corrupt" (numbered when that is taken) and read as empty.
 class DesktopPositions {
 public:
-    // ~/.havrelle/desktop-positions.json
+    // $XDG_DATA_HOME/dioravel/desktop-positions.json
     static std::filesystem::path defaultFile();
     static constexpr std::size_t maxFileBytes = 16u << 20;
 

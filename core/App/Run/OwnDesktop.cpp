@@ -80,7 +80,7 @@ CourseOrganizer& OwnDesktop::organizer()
         // Glides show their in-between steps without writing each to the positions file.
         m_courseDesktop = std::make_unique<CourseDesktop>(*m_desktop, [this] { return m_display.screens(); },
             [this](const std::string& name, Point centre) { m_desktop->showAt(name, centre); });
-        m_organizer = std::make_unique<CourseOrganizer>(m_queue, *m_courseDesktop, KestrowMap::shared(), AppPaths::havrelleSupport());
+        m_organizer = std::make_unique<CourseOrganizer>(m_queue, *m_courseDesktop, KestrowMap::shared(), AppPaths::dataFolder());
     }
     return *m_organizer;
 }

@@ -31,7 +31,7 @@ SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> cl
         settings.life.month = AmbienceDial::monthNow;
         settings.life.asset = LibraryFrames::frames;
         settings.motion.panAllowed = [defaults] { return AmbienceDial::kestrowPan(*defaults); };
-        settings.motion.foldersPlaced = [] { return ScheduleFile::foldersPlaced(AppPaths::havrelleSupport()); };
+        settings.motion.foldersPlaced = [] { return ScheduleFile::foldersPlaced(AppPaths::dataFolder()); };
         auto scene = std::make_shared<KestrowMapScene>(viewSize, std::move(settings));
         int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));
         return WallpaperScene { std::move(scene), zoom, "campus map" };

@@ -1,6 +1,7 @@
 #include "core/App/Settings/AppPaths.h"
 
-#include "platform/files/Files.h"
+#include "core/App/Settings/FolderMove.h"
+#include "platform/files/UserFolders.h"
 #include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
@@ -83,20 +84,16 @@ const std::optional<fs::path>& bundledResources()
     return resources;
 }
 
-const fs::path& support()
-{
-    static const fs::path folder = Files::dataHome() / "Dioravel";
-    return folder;
-}
+fs::path dataFolder() { return UserFolders::data(); }
 
-fs::path havrelleSupport() { return Files::dataHome() / "Havrelle"; }
+fs::path configFolder() { return UserFolders::config(); }
 
 const std::optional<fs::path>& shippedRoot()
 {
     static const std::optional<fs::path> root = [] {
         if (!bundledResources())
             return std::optional<fs::path>();
-        return std::optional<fs::path>(prepare(*bundledResources(), support()));
+        return std::optional<fs::path>(prepare(*bundledResources(), dataFolder()));
     }();
     return root;
 }
@@ -105,6 +102,7 @@ bool isShippedApp() { return bundledResources().has_value(); }
 
 void bootstrap()
 {
+    FolderMove::once();
     if (shippedRoot())
         enter(*shippedRoot(), *bundledResources());
 }

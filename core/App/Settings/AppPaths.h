@@ -5,23 +5,24 @@
 
 // Tells a development run (the program started from a build folder) from an installed one
 // (<prefix>/bin/dioravel-core beside <prefix>/share/dioravel holding the worlds and the asset
-// library). An installed run works in the user's data folder "Dioravel": its writable folders are
-// made there, the installed content is linked into it, it becomes the current directory, and the
-// folder variables of the made worlds, the drawn-prop cache and the asset library point into it.
+// library). Every run first moves a user's files from the folders of earlier versions (FolderMove).
+// An installed run works in the user's data folder: its writable folders are made there, the
+// installed content is linked into it, it becomes the current directory, and the folder variables
+// of the made worlds, the drawn-prop cache and the asset library point into it.
 namespace dioravel::AppPaths {
 
-// Prepares an installed run; does nothing in a development run. Called first of all by main.
+// Moves old folders once and prepares an installed run. Called first of all by main.
 void bootstrap();
 
 bool isShippedApp();
 // The installed content folder (share/dioravel), present only in an installed run.
 const std::optional<std::filesystem::path>& bundledResources();
-// $XDG_DATA_HOME/Dioravel.
-const std::filesystem::path& support();
-// support(), prepared on first use; absent in a development run.
+// The data folder, prepared on first use; absent in a development run.
 const std::optional<std::filesystem::path>& shippedRoot();
-// $XDG_DATA_HOME/Havrelle: the user's settings files of the running program.
-std::filesystem::path havrelleSupport();
+// $XDG_DATA_HOME/dioravel: what the program makes and keeps, installed or not.
+std::filesystem::path dataFolder();
+// $XDG_CONFIG_HOME/dioravel: the settings and key files.
+std::filesystem::path configFolder();
 
 // The steps behind the values above, for any executable and folders.
 

@@ -11,7 +11,7 @@ namespace dioravel::StudioSelection {
 
 namespace fs = std::filesystem;
 
-fs::path file() { return AppPaths::havrelleSupport() / "selection.json"; }
+fs::path file() { return AppPaths::dataFolder() / "selection.json"; }
 
 std::optional<SavedSelection> load(const fs::path& path)
 {

@@ -42,7 +42,7 @@ std::optional<std::string> apiKey()
         if (!key.empty())
             return std::string(key);
     }
-    return keyFromSupportFile(AppPaths::havrelleSupport() / ".env");
+    return keyFromSupportFile(AppPaths::configFolder() / ".env");
 }
 
 std::optional<std::string> providedKey()

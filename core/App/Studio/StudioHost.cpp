@@ -89,7 +89,7 @@ StudioHost::Services withDefaults(StudioHost::Services services)
     if (!services.buildServices)
         services.buildServices = &WorldBuild::Services::standard;
     if (services.photoFolder.empty())
-        services.photoFolder = AppPaths::havrelleSupport() / "studio photos";
+        services.photoFolder = AppPaths::dataFolder() / "studio photos";
     if (!services.classes)
         services.classes = ClassSchedule::notThereYet();
     return services;

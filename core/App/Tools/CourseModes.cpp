@@ -46,7 +46,7 @@ Lines runOrganizer(Run run, std::vector<Course> courses)
     Desktop own(DesktopFolder::locate(), std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()), services);
     own.reload();
     CourseDesktop desktop(own, services.screens, [&own](const std::string& name, Point centre) { own.showAt(name, centre); });
-    CourseOrganizer organizer(queue, desktop, KestrowMap::shared(), AppPaths::havrelleSupport());
+    CourseOrganizer organizer(queue, desktop, KestrowMap::shared(), AppPaths::dataFolder());
     std::optional<Lines> lines;
     (organizer.*run)(std::move(courses), [&lines, &queue](const Lines& reported) {
         lines = reported;
@@ -87,11 +87,11 @@ std::optional<std::vector<Course>> readPicture(const fs::path& image)
 
 }
 
-Lines returnFolders() { return runOrganizer(&CourseOrganizer::returnToSide, ScheduleFile::load(AppPaths::havrelleSupport())); }
+Lines returnFolders() { return runOrganizer(&CourseOrganizer::returnToSide, ScheduleFile::load(AppPaths::dataFolder())); }
 
 int organize(const std::optional<fs::path>& scheduleImage, const fs::path& program)
 {
-    const fs::path support = AppPaths::havrelleSupport();
+    const fs::path support = AppPaths::dataFolder();
     std::vector<Course> courses = ScheduleFile::load(support);
     if (scheduleImage) {
         std::optional<std::vector<Course>> read = readPicture(*scheduleImage);

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/files/UserFolders.h"
 #include "platform/text/Text.h"
 
 #include <openssl/sha.h>
@@ -73,7 +74,7 @@ const std::filesystem::path& CustomProps::cacheFolder()
     static const std::filesystem::path folder = [] {
         if (const char* chosen = std::getenv("HAVRELLE_PROPS_CACHE"))
             return std::filesystem::path(chosen);
-        return Files::home() / ".havrelle" / "props-cache";
+        return UserFolders::data() / "props-cache";
     }();
     return folder;
 }

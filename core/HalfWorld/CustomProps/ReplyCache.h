@@ -28,7 +28,7 @@ std::string sized(std::string_view description, std::optional<Target> target);
 // "v4|<format word>|<model id>|<trimmed lower-case description>|<eight palette colours>".
 std::string cacheKey(std::string_view description, const Palette& palette, Model model, Representation representation);
 
-// $HAVRELLE_PROPS_CACHE when set, else ~/.havrelle/props-cache; worked out once per process.
+// $HAVRELLE_PROPS_CACHE when set, else $XDG_DATA_HOME/dioravel/props-cache; worked out once per process.
 const std::filesystem::path& cacheFolder();
 
 namespace ReplyCache {

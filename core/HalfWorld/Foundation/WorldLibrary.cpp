@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 
-#include "platform/files/Files.h"
+#include "platform/files/UserFolders.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,7 @@ WorldFolder& shared()
     static WorldFolder library = [] {
         const char* chosen = std::getenv("HAVRELLE_WORLDS2D");
         if (!chosen || !*chosen)
-            return WorldFolder(Files::home() / ".havrelle" / "worlds2d");
+            return WorldFolder(UserFolders::data() / "worlds2d");
         std::error_code error;
         std::filesystem::path path = std::filesystem::absolute(chosen, error);
         return WorldFolder(error ? std::filesystem::path(chosen) : path);

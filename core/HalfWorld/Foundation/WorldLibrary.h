@@ -7,7 +7,7 @@
 #include <vector>
 
 // The library of worlds the user made: the folder named by HAVRELLE_WORLDS2D (relative to the
-// current directory), else ~/.havrelle/worlds2d, fixed on first use for the whole run.
+// current directory), else $XDG_DATA_HOME/dioravel/worlds2d, fixed on first use for the whole run.
 namespace dioravel::WorldLibrary {
 
 const std::filesystem::path& folder();

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
 
 #include "platform/files/Files.h"
+#include "platform/files/UserFolders.h"
 #include "platform/text/Text.h"
 
 #include <cstdlib>
@@ -22,10 +23,7 @@ std::optional<std::string> defaultKey()
         return std::nullopt;
     if (const char* key = std::getenv("ANTHROPIC_API_KEY"); key && *key)
         return std::string(key);
-    const char* home = std::getenv("HOME");
-    if (!home)
-        return std::nullopt;
-    Result<std::string> text = Files::readWhole(std::filesystem::path(home) / ".havrelle" / "anthropic_key", maxKeyFileBytes);
+    Result<std::string> text = Files::readWhole(UserFolders::config() / "anthropic_key", maxKeyFileBytes);
     if (!text)
         return std::nullopt;
     std::string_view trimmed = Text::trimmingWhitespaceAndNewlines(*text);

@@ -13,7 +13,7 @@ namespace dioravel::ServiceKey {
 using Provider = std::function<std::optional<std::string>()>;
 
 // None with HAVRELLE_OFFLINE (even empty), else ANTHROPIC_API_KEY when not empty, else the trimmed
-// text of ~/.havrelle/anthropic_key when not empty.
+// text of $XDG_CONFIG_HOME/dioravel/anthropic_key when not empty.
 std::optional<std::string> defaultKey();
 
 // The key with its ends trimmed; a key holding any other control character (a pasted line break,

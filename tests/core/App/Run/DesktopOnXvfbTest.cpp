@@ -43,6 +43,7 @@ constexpr int notesY = 152;
 struct DesktopOnXvfb : ::testing::Test {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
+    test::ScopedEnv dataVariable { "XDG_DATA_HOME", (home / "data").string() };
     test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     test::ScopedEnv pathVariable { "PATH", (home / "bin").string() + ":/usr/bin:/bin" };
     std::optional<test::XvfbServer> server;
@@ -173,7 +174,7 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
     (void)ImageIO::writePng(home / "3-dragged.png", dragged);
     EXPECT_FALSE(folderAt(dragged, docsX, docsY));
     EXPECT_TRUE(folderAt(dragged, docsX - 300, docsY + 200));
-    EXPECT_EQ(DesktopPositions(home / ".havrelle" / "desktop-positions.json").position("Docs"),
+    EXPECT_EQ(DesktopPositions(home / "data" / "dioravel" / "desktop-positions.json").position("Docs"),
         (Point { docsX - 300, screenHeight - docsY - 200 }));
 
     // ... and after a restart Docs is still there.
@@ -232,7 +233,7 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
     click(docsX, notesY);
     doubleClick(spotX, spotY);
     errand("errand: moved notes.txt to (", home / "5-carrying-to-spot.png");
-    auto kept = DesktopPositions(home / ".havrelle" / "desktop-positions.json").position("notes.txt");
+    auto kept = DesktopPositions(home / "data" / "dioravel" / "desktop-positions.json").position("notes.txt");
     ASSERT_TRUE(kept);
     EXPECT_NEAR(kept->x, spotX, 1);
     EXPECT_NEAR(kept->y, screenHeight - spotY - 1, 1);

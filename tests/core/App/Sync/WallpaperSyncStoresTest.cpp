@@ -55,7 +55,7 @@ TEST(WallpaperSyncStores, EveryWorkspaceShowsTheSnapshotsUntilTheRunEnds)
     test::ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
     test::SessionBus bus;
     ASSERT_TRUE(bus.running());
-    fs::path snapshots = home / "data" / "Havrelle" / "snapshots";
+    fs::path snapshots = home / "data" / "dioravel" / "snapshots";
     XfconfStore xfconf;
     GsettingsStore gsettings;
     const PictureEntries userXfconf { { monitor + "/workspace0", PictureEntry { "headless-0", "0", mine } },

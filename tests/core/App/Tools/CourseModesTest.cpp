@@ -65,7 +65,7 @@ struct CourseModes : ::testing::Test {
         writeFile(home / "Desktop/notes.txt", "keep me");
     }
 
-    nlohmann::json positions() const { return nlohmann::json::parse(readFile(home / ".havrelle/desktop-positions.json")); }
+    nlohmann::json positions() const { return nlohmann::json::parse(readFile(home / "data/dioravel/desktop-positions.json")); }
 };
 
 }
@@ -84,8 +84,8 @@ TEST_F(CourseModes, OrganizePlacesTheFoldersAndReturnBringsThemBack)
     ASSERT_EQ(server.requests().size(), 1u);
     // The building's centre, (720, 300) from the top, is (720, 600) from the bottom.
     EXPECT_EQ(positions()["BIO 120"], (nlohmann::json { 720, 600 }));
-    EXPECT_TRUE(fs::exists(home / "data/Havrelle/folders-placed"));
-    nlohmann::json saved = nlohmann::json::parse(readFile(home / "data/Havrelle/schedule.json"));
+    EXPECT_TRUE(fs::exists(home / "data/dioravel/folders-placed"));
+    nlohmann::json saved = nlohmann::json::parse(readFile(home / "data/dioravel/schedule.json"));
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0]["building"], "Harlow Hall");
 
@@ -93,7 +93,7 @@ TEST_F(CourseModes, OrganizePlacesTheFoldersAndReturnBringsThemBack)
     EXPECT_EQ(returned.status, 0) << returned.output;
     // They join the column of the other icons at the right edge, the top-most folder first.
     EXPECT_EQ(returned.output, "Moved chem 110L back to the side\nMoved BIO 120 back to the side\n");
-    EXPECT_FALSE(fs::exists(home / "data/Havrelle/folders-placed"));
+    EXPECT_FALSE(fs::exists(home / "data/dioravel/folders-placed"));
     // Photos and notes.txt stand in the grid's column at x = 1376, 152 and 360 from the top: the
     // free places of that column are 270 and 506.
     EXPECT_EQ(positions()["chem 110L"], (nlohmann::json { 1376, 900 - 270 }));
@@ -151,13 +151,13 @@ TEST_F(CourseModes, OrganizeSendsGifAndWebpAsTheyAreAndOtherPicturesAsPng)
 
 TEST_F(CourseModes, AnUnreadablePictureLeavesTheScheduleAsItWas)
 {
-    writeFile(home / "data/Havrelle/schedule.json", "[]\n");
+    writeFile(home / "data/dioravel/schedule.json", "[]\n");
     LoopbackServer server(std::vector<LoopbackServer::Script> {});
     ModeRun run = runMode(home, server.url(), "--organize '" + (home / "missing.png").string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
         "Reading " + (home / "missing.png").string() + " with schedule-test...\nCouldn't read the schedule: Couldn't read that image.\n");
-    EXPECT_EQ(readFile(home / "data/Havrelle/schedule.json"), "[]\n");
+    EXPECT_EQ(readFile(home / "data/dioravel/schedule.json"), "[]\n");
     EXPECT_TRUE(server.requests().empty());
 
     // Without a picture the stored courses are organized: none here.

@@ -49,10 +49,11 @@ TEST(ServiceKey, DefaultProviderOrder)
 {
     test::TempFolder home;
     test::ScopedEnv homeEnv("HOME", home.path().string());
+    test::ScopedEnv configHome("XDG_CONFIG_HOME", nullptr);
     test::ScopedEnv offline("HAVRELLE_OFFLINE", nullptr);
     test::ScopedEnv environment("ANTHROPIC_API_KEY", nullptr);
     EXPECT_EQ(ServiceKey::defaultKey(), std::nullopt);
-    ASSERT_TRUE(Files::writeAtomically(home / ".havrelle" / "anthropic_key", "\n  sk-file \n"));
+    ASSERT_TRUE(Files::writeAtomically(home / ".config" / "dioravel" / "anthropic_key", "\n  sk-file \n"));
     EXPECT_EQ(ServiceKey::defaultKey(), "sk-file");
     environment.set("");
     EXPECT_EQ(ServiceKey::defaultKey(), "sk-file");
