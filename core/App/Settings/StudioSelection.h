@@ -17,7 +17,7 @@ struct SavedSelection {
 }
 
 // The side-view world and avatar folders the studio keeps for the next start ("selection.json"
-// in the Havrelle data folder): { "avatar": "...", "world": "..." }, each member optional.
+// in the data folder): { "avatar": "...", "world": "..." }, each member optional.
 namespace dioravel::StudioSelection {
 
 inline constexpr std::size_t maxFileBytes = 64u << 10;
