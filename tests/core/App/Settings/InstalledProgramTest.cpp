@@ -45,21 +45,36 @@ double alike(const Image& a, const Image& b, int tolerance)
     return double(same) / double(a.pixels.size() / 4);
 }
 
+// The command of the installed desktop entry, found in the entry's prefix's bin folder.
+fs::path entryCommand(const fs::path& prefix)
+{
+    std::string entry = dioravel::testing::readFile(prefix / "share/applications/dioravel.desktop");
+    std::size_t start = entry.find("\nExec=");
+    if (start == std::string::npos)
+        return {};
+    start += 6;
+    return prefix / "bin" / entry.substr(start, entry.find_first_of(" \n", start) - start);
 }
 
-// The installed program (DIORAVEL_INSTALLED_CORE, set by `scripts/package --try` once the package is
-// installed) finds its data under share/dioravel: it draws the village with the fox as the build's
-// own program does from the repository. Skipped when no installed program is named.
+}
+
+// The installed program (under DIORAVEL_INSTALLED_PREFIX, set by `scripts/package --try` once the
+// package is installed), started as its desktop entry starts it, finds its data under
+// share/dioravel: it draws the village with the fox as the build's own program does from the
+// repository. Skipped when no installed prefix is named.
 TEST(InstalledProgram, DrawsTheVillageWithTheFoxFromItsInstalledData)
 {
-    const char* installed = std::getenv("DIORAVEL_INSTALLED_CORE");
+    const char* installed = std::getenv("DIORAVEL_INSTALLED_PREFIX");
     if (!installed || !*installed)
-        GTEST_SKIP() << "DIORAVEL_INSTALLED_CORE names no installed dioravel-core";
+        GTEST_SKIP() << "DIORAVEL_INSTALLED_PREFIX names no installed prefix";
+    const fs::path prefix = installed;
+    const fs::path command = entryCommand(prefix);
+    ASSERT_EQ(command, prefix / "bin/dioravel");
     test::TempFolder folder;
-    Drawn fromPackage = snapshot(installed, folder, "installed");
+    Drawn fromPackage = snapshot(command, folder, "installed");
     Drawn fromBuild = snapshot(fs::path(DIORAVEL_BINARY_DIR) / "bin" / "dioravel-core", folder, "built");
 
-    const fs::path data = fs::path(installed).parent_path().parent_path() / "share" / "dioravel";
+    const fs::path data = prefix / "share" / "dioravel";
     EXPECT_NE(fromPackage.log.find("Loaded avatar \"fox-01\" from " + (folder / "installed-home/.local/share/dioravel/avatars/fox-01").string()),
         std::string::npos) << fromPackage.log;
     std::error_code error;
