@@ -10,6 +10,9 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace dioravel;
 using dioravel::testing::readFile;
 using dioravel::testing::writeFile;
@@ -205,4 +208,42 @@ TEST(FolderMove, RunsOnceAndSaysSoInOneLine)
     }
     EXPECT_TRUE(fs::exists(user.home / ".havrelle/worlds2d/later.json"));
     EXPECT_FALSE(fs::exists(user.data / "worlds2d/later.json"));
+}
+
+// A data folder on another file system than the old one (the test's memory folder against the
+// build tree): entries are copied, links as links, and leave the old place once copied.
+TEST(FolderMove, MovesAcrossFileSystemsKeepingLinksAsLinks)
+{
+    test::TempFolder root;
+    const fs::path data = fs::path(DIORAVEL_BINARY_DIR) / ("folder-move-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() { fs::remove_all(folder); }
+    } cleanup { data };
+    struct stat oldPlace {}, newPlace {};
+    ASSERT_EQ(::stat(root.path().c_str(), &oldPlace), 0);
+    ASSERT_EQ(::stat(data.c_str(), &newPlace), 0);
+    if (oldPlace.st_dev == newPlace.st_dev)
+        GTEST_SKIP() << "the temporary folder and the build tree are on one file system";
+
+    const fs::path home = root / "home";
+    const fs::path installed = root / "installed";
+    writeFile(installed / "library/index.json", "{}");
+    const fs::path old = home / ".local/share/Havrelle";
+    writeFile(old / "snapshots/screen0-a.png", "snapshot");
+    writeFile(old / "schedule.json", "[]");
+    fs::create_symlink(installed / "library", old / "library");
+
+    FolderMove::Outcome outcome = FolderMove::move({ { old, data, {} } });
+
+    EXPECT_EQ(outcome.movedFiles, 3);
+    EXPECT_TRUE(outcome.kept.empty());
+    EXPECT_EQ(readFile(data / "snapshots/screen0-a.png"), "snapshot");
+    EXPECT_EQ(readFile(data / "schedule.json"), "[]");
+    EXPECT_TRUE(fs::is_symlink(data / "library"));
+    EXPECT_EQ(fs::read_symlink(data / "library"), installed / "library");
+    EXPECT_EQ(readFile(installed / "library/index.json"), "{}");
+    EXPECT_FALSE(fs::exists(old));
 }
