@@ -211,6 +211,35 @@ TEST(MoodSoundtrack, ThunderNeedsTheGateAndSpacing)
     EXPECT_EQ(f.random.remaining(), 0u);
 }
 
+// The output plays what it holds before what is mixed now: a thunder is queued sooner by that much,
+// so that it is heard as long after its flash as without the wait, and at once when the wait is
+// longer than that.
+TEST(MoodSoundtrack, ThunderIsQueuedSoonerByWhatTheOutputHolds)
+{
+    struct Case {
+        double latency, distance, wantDelay;
+    };
+    const Case cases[] = {
+        { 0, 0.5, 1.07 },
+        { 0.5, 0.5, 0.57 },
+        { 0.5, 0, 0 },
+        { 0.1, 0, 0.02 },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        auto soundtrack = f.make();
+        soundtrack->setMood(ChatMood::angry, 1);
+        soundtrack->addListener();
+        ASSERT_NE(f.device, nullptr);
+        f.device->setLatency(c.latency);
+        f.random.uniformGives(c.distance).uniformGives(0.5).uniformGives(0.5);
+        soundtrack->thunder();
+        ASSERT_EQ(soundtrack->controls().written(), 1);
+        EXPECT_NEAR(soundtrack->controls().thunder(0).delay, c.wantDelay, 1e-12) << c.latency << " s held";
+        EXPECT_EQ(soundtrack->controls().thunder(0).distance, c.distance);
+    }
+}
+
 TEST(MoodSoundtrack, NoSoundCardIsSaidOnceAndTheProgramGoesOn)
 {
     Fixture f;
