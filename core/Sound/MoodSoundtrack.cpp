@@ -1,5 +1,6 @@
 #include "core/Sound/MoodSoundtrack.h"
 
+#include "core/Sound/MoodLoudness.h"
 #include "platform/audio/AlsaAudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/files/Defaults.h"
@@ -137,6 +138,7 @@ void MoodSoundtrack::setMood(ChatMood mood, double intensity)
     for (int i = 0; i < SoundControls::styleCount; ++i)
         m_controls.setValue(SoundControls::firstStyle + i, 0);
     m_controls.setValue(styleSlot(mood), 1);
+    m_mixer.setLevel(MoodLoudness::trim(mood));
     refresh();
 }
 
