@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <iostream>
 #include <sstream>
 
 namespace dioravel {
@@ -352,7 +351,6 @@ TEST(MoodSoundtrack, EveryMoodPlaysAtAboutTheSameLoudness)
         quietest = std::min(quietest, level);
     }
     EXPECT_LE(loudest - quietest, 3) << levels.str();
-    std::cout << levels.str() << "\n";
 }
 
 }
