@@ -48,6 +48,7 @@ Result<void> PacedPlayer::start(AudioMixer& mixer)
         // The output's buffer is as far ahead of real time as the player may write.
         m_pace = PlaybackPace(m_sampleRate, m_output->bufferFrames());
     }
+    stopThread();
     m_mixer = &mixer;
     startThread();
     return {};

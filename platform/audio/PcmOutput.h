@@ -6,8 +6,8 @@ namespace dioravel {
 
 // Where a player writes its sound: interleaved float stereo frames into a ring of `bufferFrames`.
 // An output may hold the writer back until the sound is played (a sound card, a sound server) or
-// take everything at once (ALSA's null device); the player paces itself either way. Used from the
-// player's thread only, after open().
+// take everything at once (ALSA's null device); the player paces itself either way. Used from one
+// thread at a time, after open().
 class PcmOutput {
 public:
     virtual ~PcmOutput() = default;
