@@ -1,5 +1,6 @@
 #include "core/Sound/MoodSoundtrack.h"
 
+#include "core/Sound/MoodLoudness.h"
 #include "platform/audio/AlsaAudioDevice.h"
 #include "platform/base/Log.h"
 #include "platform/files/Defaults.h"
@@ -137,6 +138,7 @@ void MoodSoundtrack::setMood(ChatMood mood, double intensity)
     for (int i = 0; i < SoundControls::styleCount; ++i)
         m_controls.setValue(SoundControls::firstStyle + i, 0);
     m_controls.setValue(styleSlot(mood), 1);
+    m_mixer.setLevel(MoodLoudness::trim(mood));
     refresh();
 }
 
@@ -149,8 +151,11 @@ void MoodSoundtrack::thunder()
     double u1 = m_services.random.uniform(0, 1);
     double u2 = m_services.random.uniform(0, 1);
     double u3 = m_services.random.uniform(0, 1);
-    // A far thunder also comes later.
-    m_controls.queueThunder({ 0.12 + 1.9 * u1, u1, -0.6 + 1.2 * u2, 3.5 + 3.5 * u3 });
+    // A far thunder also comes later. What is mixed now is heard only after the sound the output
+    // already holds, so the thunder is queued that much sooner to follow its flash in time.
+    double afterFlash = 0.12 + 1.9 * u1;
+    double queued = m_device ? m_device->latency() : 0;
+    m_controls.queueThunder({ std::max(0.0, afterFlash - queued), u1, -0.6 + 1.2 * u2, 3.5 + 3.5 * u3 });
 }
 
 void MoodSoundtrack::refresh()

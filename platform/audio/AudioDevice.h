@@ -18,6 +18,8 @@ public:
     virtual void pause() = 0;
     virtual Result<void> resume() = 0;
     virtual bool running() const = 0;
+    // Seconds until what is mixed now is heard: the sound already queued ahead of it.
+    virtual double latency() const { return 0; }
 };
 
 }

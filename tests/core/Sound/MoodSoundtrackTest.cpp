@@ -1,4 +1,6 @@
 #include "core/Sound/MoodSoundtrack.h"
+#include "core/Sound/WeatherSlots.h"
+#include "core/World/WeatherLook.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace dioravel {
 namespace {
@@ -211,6 +215,35 @@ TEST(MoodSoundtrack, ThunderNeedsTheGateAndSpacing)
     EXPECT_EQ(f.random.remaining(), 0u);
 }
 
+// The output plays what it holds before what is mixed now: a thunder is queued sooner by that much,
+// so that it is heard as long after its flash as without the wait, and at once when the wait is
+// longer than that.
+TEST(MoodSoundtrack, ThunderIsQueuedSoonerByWhatTheOutputHolds)
+{
+    struct Case {
+        double latency, distance, wantDelay;
+    };
+    const Case cases[] = {
+        { 0, 0.5, 1.07 },
+        { 0.5, 0.5, 0.57 },
+        { 0.5, 0, 0 },
+        { 0.1, 0, 0.02 },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        auto soundtrack = f.make();
+        soundtrack->setMood(ChatMood::angry, 1);
+        soundtrack->addListener();
+        ASSERT_NE(f.device, nullptr);
+        f.device->setLatency(c.latency);
+        f.random.uniformGives(c.distance).uniformGives(0.5).uniformGives(0.5);
+        soundtrack->thunder();
+        ASSERT_EQ(soundtrack->controls().written(), 1);
+        EXPECT_NEAR(soundtrack->controls().thunder(0).delay, c.wantDelay, 1e-12) << c.latency << " s held";
+        EXPECT_EQ(soundtrack->controls().thunder(0).distance, c.distance);
+    }
+}
+
 TEST(MoodSoundtrack, NoSoundCardIsSaidOnceAndTheProgramGoesOn)
 {
     Fixture f;
@@ -229,42 +262,95 @@ TEST(MoodSoundtrack, NoSoundCardIsSaidOnceAndTheProgramGoesOn)
 
 TEST(MoodSoundtrack, NullOutputHearsTheStyleChangeWithTheMood)
 {
-    Fixture f;
+    // Two soundtracks alike until one of them turns angry.
+    Fixture f, twin;
     auto soundtrack = f.make();
-    soundtrack->setVolume(1);
-    soundtrack->setMood(ChatMood::calm, 0.8);
-    soundtrack->addListener();
+    auto calmTwin = twin.make();
+    for (MoodSoundtrack* s : { soundtrack.get(), calmTwin.get() }) {
+        s->setVolume(1);
+        s->setMood(ChatMood::calm, 0.8);
+        s->addListener();
+    }
     ASSERT_NE(f.device, nullptr);
+    ASSERT_NE(twin.device, nullptr);
 
-    // The output's mean power over a stretch of pulled blocks.
-    auto pullSeconds = [&](double seconds) {
+    // A stretch of pulled blocks.
+    auto pullSeconds = [](NullAudioDevice& device, double seconds) {
         std::vector<float> all;
         for (int n = int(seconds * 44100); n > 0; n -= 512) {
-            const std::vector<float>& block = f.device->pull(std::min(n, 512));
+            const std::vector<float>& block = device.pull(std::min(n, 512));
             all.insert(all.end(), block.begin(), block.end());
         }
         return all;
     };
-    auto energy = [](const std::vector<float>& samples) {
+    // The mean power of a stretch, or of the difference of two.
+    auto energy = [](const std::vector<float>& samples, const std::vector<float>* minus = nullptr) {
         double sum = 0;
-        for (float x : samples)
-            sum += double(x) * x;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            double x = double(samples[i]) - (minus ? double((*minus)[i]) : 0);
+            sum += x * x;
+        }
         return sum / double(samples.size());
     };
-    pullSeconds(7);
-    double calmLevel = energy(pullSeconds(2));
-    EXPECT_GT(calmLevel, 1e-5);
+    pullSeconds(*f.device, 7);
+    pullSeconds(*twin.device, 7);
+    std::vector<float> calm = pullSeconds(*f.device, 2);
+    EXPECT_GT(energy(calm), 1e-5);
+    EXPECT_EQ(calm, pullSeconds(*twin.device, 2));
     EXPECT_EQ(soundtrack->controls().value(MoodSoundtrack::styleSlot(ChatMood::calm)), 1);
 
-    // Angry brings drums, and its weather (written by the weather layer) brings rain and wind: the
-    // crossfaded mix grows louder.
+    // Angry brings drums, and its weather (written by the weather layer) brings rain and wind:
+    // once crossfaded, the mix is another sound than the calm one.
     soundtrack->setMood(ChatMood::angry, 0.8);
     soundtrack->controls().setValue(SoundControls::rain, 1);
     soundtrack->controls().setValue(SoundControls::wind, 110);
-    pullSeconds(6);
-    double angryLevel = energy(pullSeconds(2));
-    EXPECT_GT(angryLevel, 2 * calmLevel);
+    pullSeconds(*f.device, 6);
+    pullSeconds(*twin.device, 6);
+    std::vector<float> angry = pullSeconds(*f.device, 2);
+    std::vector<float> stillCalm = pullSeconds(*twin.device, 2);
+    EXPECT_GT(energy(angry, &stillCalm), 0.5 * energy(stillCalm));
     EXPECT_GT(f.device->blocks().size(), 600u);
+}
+
+// Each mood as the wallpaper plays it (its weather's sound written as its weather layer writes it,
+// the angry storm's thunder as often as its lightning allows) after the fades, at the volume the
+// user chose: no mood may be much louder than another, or a mood change jumps in loudness.
+TEST(MoodSoundtrack, EveryMoodPlaysAtAboutTheSameLoudness)
+{
+    constexpr double thunderEvery = 3;
+    std::ostringstream levels;
+    double loudest = -1e9, quietest = 1e9;
+    for (ChatMood mood : ChatMoods::all) {
+        Fixture f;
+        auto soundtrack = f.make();
+        soundtrack->setVolume(1);
+        soundtrack->setMood(mood, 0.8);
+        WeatherSlots::write(soundtrack->controls(), WeatherLook::of(mood, 0.8, false));
+        soundtrack->addListener();
+        ASSERT_NE(f.device, nullptr);
+        double sum = 0;
+        long count = 0;
+        for (double at = 0; at < 24; at += thunderEvery) {
+            if (mood == ChatMood::angry) {
+                f.random.uniformGives(std::fmod(at * 0.37, 1)).uniformGives(0.5).uniformGives(0.5);
+                soundtrack->thunder();
+            }
+            for (int n = int(thunderEvery * 44100); n > 0; n -= 1024) {
+                const std::vector<float>& block = f.device->pull(std::min(n, 1024));
+                if (at < 6)
+                    continue; // the music and the weather fade in
+                for (float x : block)
+                    sum += double(x) * x;
+                count += long(block.size());
+            }
+            f.queue.advance(thunderEvery);
+        }
+        double level = 10 * std::log10(sum / double(count));
+        levels << ChatMoods::name(mood) << " " << level << " dBFS  ";
+        loudest = std::max(loudest, level);
+        quietest = std::min(quietest, level);
+    }
+    EXPECT_LE(loudest - quietest, 3) << levels.str();
 }
 
 }

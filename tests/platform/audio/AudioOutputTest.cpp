@@ -68,6 +68,31 @@ TEST(AudioMixer, ReverbOnTheMusicOnlyThenTheVolume)
     EXPECT_FLOAT_EQ(out[0], 0.35f); // the dry 70 % until the hall answers
 }
 
+// A new level is reached gradually, so that a mood's trim does not jump; the first one holds from
+// the first sample, so that the first mood does not start at another loudness.
+TEST(AudioMixer, LevelGlidesToItsNewValue)
+{
+    Constant silent(0, 0), weather(0.5f, -0.5f);
+    AudioMixer mixer(silent, weather, 1000); // a thousand frames a second: a glide of 5000 frames
+    mixer.setLevel(0.5);
+    std::vector<float> out(2 * 10000);
+    mixer.mix(out.data(), 10);
+    EXPECT_EQ(out[0], 0.25f);
+    EXPECT_EQ(out[19], -0.25f);
+
+    mixer.setLevel(1.5);
+    mixer.mix(out.data(), 10000);
+    struct Case {
+        std::size_t frame;
+        float level;
+    };
+    const Case cases[] = { { 0, 0.5002f }, { 2499, 1.0f }, { 4999, 1.5f }, { 9999, 1.5f } };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(out[2 * c.frame], softLimit(0.5f * c.level), 1e-4) << c.frame;
+        EXPECT_NEAR(out[2 * c.frame + 1], -softLimit(0.5f * c.level), 1e-4) << c.frame;
+    }
+}
+
 TEST(SoftLimit, LeavesTheQuietAloneAndKeepsTheLoudBelowFullScale)
 {
     for (float x : { 0.0f, 0.3f, -0.5f, 0.9f, -0.9f })
