@@ -96,7 +96,8 @@ int main(int argc, char** argv)
 
     std::shared_ptr<WorldBuild::Job> build;
     std::optional<WorldBuild::Finished> finished;
-    int frame = 0;
+    // Written once the build is over: encoding them on the main queue would count as the build's.
+    std::vector<WorldBuild::Frame> shownFrames;
     constexpr double tickTime = 1.0 / 30;
     double lastTick = 0;
     double worstGap = 0;
@@ -110,12 +111,8 @@ int main(int argc, char** argv)
         build->log = [&](const std::string& line) { Log::line("        " + line); };
         build->onFrame = [&](const WorldBuild::Frame& shown) {
             Log::line(seconds(shown.seconds) + " [" + std::string(WorldBuild::rawValue(shown.stage)) + "] " + shown.caption);
-            if (frames.empty() || !shown.image)
-                return;
-            char name[64];
-            std::snprintf(name, sizeof name, "%02d-%s.png", frame++, std::string(WorldBuild::rawValue(shown.stage)).c_str());
-            if (Result<void> written = ImageIO::writePng(frames / name, *shown.image); !written)
-                Log::line("build-world: " + written.error().message);
+            if (!frames.empty() && shown.image)
+                shownFrames.push_back(shown);
         };
         build->onDone = [&](const WorldBuild::Finished& done) {
             finished = done;
@@ -142,6 +139,12 @@ int main(int argc, char** argv)
     queue.run();
     tick.cancel();
     const double mainCpu = threadSeconds() - cpuBefore;
+    for (std::size_t i = 0; i < shownFrames.size(); ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%02zu-%s.png", i, std::string(WorldBuild::rawValue(shownFrames[i].stage)).c_str());
+        if (Result<void> written = ImageIO::writePng(frames / name, *shownFrames[i].image); !written)
+            Log::line("build-world: " + written.error().message);
+    }
     if (window) {
         const std::uint64_t framesDuring = window->view().frameCount() - framesAlone;
         Log::line("wallpaper frames: " + std::to_string(framesAlone) + " alone (until " + seconds(alone) + "), " + std::to_string(framesDuring)
