@@ -2,9 +2,10 @@
 // with its seconds, writes every preview frame as a PNG, saves the world to the library of made
 // worlds (HAVRELLE_WORLDS2D) and reads it back. HAVRELLE_OFFLINE builds without the planner.
 // A 30 Hz tick on the main queue stands for the wallpaper's frames: the tool counts the ticks the
-// build's main-thread work made late enough to miss. With --wallpaper the village is shown on the
-// first screen (an X display when DISPLAY is set) for 3 s, then the build starts beside it, and
-// the frames the wallpaper showed in each span are counted.
+// build's main-thread work made late enough to miss, and the most CPU the main thread spent
+// between two ticks (the gaps also hold what a loaded machine adds). With --wallpaper the village
+// is shown on the first screen (an X display when DISPLAY is set) for 3 s, then the build starts
+// beside it, and the frames the wallpaper showed in each span are counted.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
     constexpr double tickTime = 1.0 / 30;
     double lastTick = 0;
     double worstGap = 0;
+    double lastTickCpu = 0;
+    double worstBusy = 0;
     int missed = 0;
     int ticks = 0;
     SourceHandle tick;
@@ -119,9 +122,14 @@ int main(int argc, char** argv)
             queue.quit();
         };
         lastTick = queue.now();
+        lastTickCpu = threadSeconds();
         tick = queue.every(tickTime, [&] {
             const double gap = queue.now() - lastTick;
             lastTick = queue.now();
+            // The main thread's own work between two ticks, whatever else the machine is doing.
+            const double cpu = threadSeconds();
+            worstBusy = std::max(worstBusy, cpu - lastTickCpu);
+            lastTickCpu = cpu;
             worstGap = std::max(worstGap, gap);
             missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
             ++ticks;
@@ -156,7 +164,7 @@ int main(int argc, char** argv)
     Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
         + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
     Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + seconds(worstGap)
-        + "; the build's main-thread CPU " + seconds(mainCpu));
+        + "; the build's main-thread CPU " + seconds(mainCpu) + ", at most " + seconds(worstBusy) + " between two ticks");
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);
