@@ -40,6 +40,8 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+std::string milliseconds(double value) { return std::to_string(int(std::lround(value * 1000))) + " ms"; }
+
 std::string seconds(double value)
 {
     char text[32];
@@ -163,8 +165,8 @@ int main(int argc, char** argv)
     auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
     Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
         + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
-    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + seconds(worstGap)
-        + "; the build's main-thread CPU " + seconds(mainCpu) + ", at most " + seconds(worstBusy) + " between two ticks");
+    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + milliseconds(worstGap)
+        + "; the build's main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks");
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);
