@@ -2,9 +2,10 @@
 // with its seconds, writes every preview frame as a PNG, saves the world to the library of made
 // worlds (HAVRELLE_WORLDS2D) and reads it back. HAVRELLE_OFFLINE builds without the planner.
 // A 30 Hz tick on the main queue stands for the wallpaper's frames: the tool counts the ticks the
-// build's main-thread work made late enough to miss. With --wallpaper the village is shown on the
-// first screen (an X display when DISPLAY is set) for 3 s, then the build starts beside it, and
-// the frames the wallpaper showed in each span are counted.
+// build's main-thread work made late enough to miss, and the most CPU the main thread spent
+// between two ticks (the gaps also hold what a loaded machine adds). With --wallpaper the village
+// is shown on the first screen (an X display when DISPLAY is set) for 3 s, then the build starts
+// beside it, and the frames the wallpaper showed in each span are counted.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -38,6 +39,8 @@ double threadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+std::string milliseconds(double value) { return std::to_string(int(std::lround(value * 1000))) + " ms"; }
 
 std::string seconds(double value)
 {
@@ -96,10 +99,13 @@ int main(int argc, char** argv)
 
     std::shared_ptr<WorldBuild::Job> build;
     std::optional<WorldBuild::Finished> finished;
-    int frame = 0;
+    // Written once the build is over: encoding them on the main queue would count as the build's.
+    std::vector<WorldBuild::Frame> shownFrames;
     constexpr double tickTime = 1.0 / 30;
     double lastTick = 0;
     double worstGap = 0;
+    double lastTickCpu = 0;
+    double worstBusy = 0;
     int missed = 0;
     int ticks = 0;
     SourceHandle tick;
@@ -110,21 +116,22 @@ int main(int argc, char** argv)
         build->log = [&](const std::string& line) { Log::line("        " + line); };
         build->onFrame = [&](const WorldBuild::Frame& shown) {
             Log::line(seconds(shown.seconds) + " [" + std::string(WorldBuild::rawValue(shown.stage)) + "] " + shown.caption);
-            if (frames.empty() || !shown.image)
-                return;
-            char name[64];
-            std::snprintf(name, sizeof name, "%02d-%s.png", frame++, std::string(WorldBuild::rawValue(shown.stage)).c_str());
-            if (Result<void> written = ImageIO::writePng(frames / name, *shown.image); !written)
-                Log::line("build-world: " + written.error().message);
+            if (!frames.empty() && shown.image)
+                shownFrames.push_back(shown);
         };
         build->onDone = [&](const WorldBuild::Finished& done) {
             finished = done;
             queue.quit();
         };
         lastTick = queue.now();
+        lastTickCpu = threadSeconds();
         tick = queue.every(tickTime, [&] {
             const double gap = queue.now() - lastTick;
             lastTick = queue.now();
+            // The main thread's own work between two ticks, whatever else the machine is doing.
+            const double cpu = threadSeconds();
+            worstBusy = std::max(worstBusy, cpu - lastTickCpu);
+            lastTickCpu = cpu;
             worstGap = std::max(worstGap, gap);
             missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
             ++ticks;
@@ -142,6 +149,12 @@ int main(int argc, char** argv)
     queue.run();
     tick.cancel();
     const double mainCpu = threadSeconds() - cpuBefore;
+    for (std::size_t i = 0; i < shownFrames.size(); ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%02zu-%s.png", i, std::string(WorldBuild::rawValue(shownFrames[i].stage)).c_str());
+        if (Result<void> written = ImageIO::writePng(frames / name, *shownFrames[i].image); !written)
+            Log::line("build-world: " + written.error().message);
+    }
     if (window) {
         const std::uint64_t framesDuring = window->view().frameCount() - framesAlone;
         Log::line("wallpaper frames: " + std::to_string(framesAlone) + " alone (until " + seconds(alone) + "), " + std::to_string(framesDuring)
@@ -152,8 +165,8 @@ int main(int argc, char** argv)
     auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
     Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
         + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
-    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + seconds(worstGap)
-        + "; the build's main-thread CPU " + seconds(mainCpu));
+    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + milliseconds(worstGap)
+        + "; the build's main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks");
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);

@@ -1,15 +1,48 @@
 #include "ContactSheet.h"
+#include "WorldSheet.h"
 
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 
+#include <filesystem>
 #include <string>
 
+namespace {
+
+using namespace dioravel;
+
+constexpr int worldPictureSide = 480;
+
+// contact-sheet --worlds out.png picture.png ...: the pictures side by side, named by their files.
+int worldSheet(int argc, char** argv)
+{
+    WorldSheet sheet;
+    for (int i = 3; i < argc; ++i) {
+        Result<Image> picture = ImageIO::readFitted(argv[i], worldPictureSide);
+        if (!picture) {
+            Log::line("contact sheet: " + std::string(argv[i]) + ": " + picture.error().message);
+            return 1;
+        }
+        sheet.pictures.push_back({ std::filesystem::path(argv[i]).stem().string(), Canvas::from(*picture) });
+    }
+    Result<void> written = ImageIO::writePng(argv[2], sheet.render().image());
+    if (!written) {
+        Log::line("contact sheet: " + written.error().message);
+        return 1;
+    }
+    Log::line("contact sheet written to " + std::string(argv[2]));
+    return 0;
+}
+
+}
+
 // contact-sheet [out.png] [zoom]: renders every flat prop, plain and snowy, for review by eye.
+// contact-sheet --worlds out.png picture.png ...: a sheet of world pictures instead.
 int main(int argc, char** argv)
 {
-    using namespace dioravel;
     Log::setLineBuffered();
+    if (argc > 2 && std::string(argv[1]) == "--worlds")
+        return worldSheet(argc, argv);
     std::string path = argc > 1 ? argv[1] : "contact-sheet.png";
     int zoom = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 

@@ -68,6 +68,11 @@ void Job::fallback()
     m_state.draft = PlanDraft();
     std::optional<Skeletons::Kind> kind = m_draftSkeleton ? m_draftSkeleton : Skeletons::pick(m_state.prompt);
     const bool onDevice = m_state.onDevice.has_value();
+    // Without a planner's previews the world is shown in the steps it is made in: its bare
+    // ground first, then (finalizing) its things on the same ground.
+    m_spec = kind ? skeletonSpec(m_state, *kind, m_state.onDevice) : composeSpec(m_state, m_state.sketch);
+    render(false);
+    emit(Stage::ground, "Laying out " + m_spec.name);
     if (!kind) {
         m_state.source = onDevice ? "keywords + on-device palette" : "keywords";
         for (const LayoutPlan::CustomProp& prop : m_state.sketch.customs)
@@ -76,17 +81,16 @@ void Job::fallback()
         return;
     }
     m_state.source = onDevice ? "skeleton + on-device palette" : "skeleton";
-    finalizeSkeleton(*kind);
+    finalizeSkeleton();
 }
 
-void Job::finalizeSkeleton(Skeletons::Kind kind)
+void Job::finalizeSkeleton()
 {
     if (m_finalized)
         return;
     m_finalized = true;
     if (!m_marks.mapDone)
         m_marks.mapDone = elapsed();
-    m_spec = skeletonSpec(m_state, kind, m_state.onDevice);
     render(true);
     m_marks.props = elapsed();
     saveSpec();

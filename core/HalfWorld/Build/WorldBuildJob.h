@@ -137,7 +137,8 @@ private:
     void captionArrived(std::optional<std::string> caption, std::vector<std::string> things);
     void captionLimit();
     void fallback();
-    void finalizeSkeleton(Skeletons::Kind kind);
+    // The skeleton world of the spec the fallback composed.
+    void finalizeSkeleton();
 
     // Custom props and the finish.
     void startEarlyCustoms();

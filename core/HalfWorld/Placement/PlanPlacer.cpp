@@ -156,6 +156,7 @@ void PlanRun::placeAll()
     placeLampLines();
     placeDecor();
     placeLibraryDecor();
+    placeLibraryExtras();
     placeScatter();
 }
 

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -232,8 +233,13 @@ public:
     void placeLampLines();
     void placeDecor();
     void placeLibraryDecor();
+    // The things the asset library suggests for the world, on the ground the plan left free.
+    void placeLibraryExtras();
+    void placeExtraField(const LibraryPicker::Context& context, const std::vector<TilePoint>& open);
+    // Where the first thing placed under this name (the word after its label's pass) stands.
+    std::optional<TilePoint> placedThing(std::string_view phrase) const;
     void placeScatter();
-    // Passes 1 to 11, in order.
+    // The passes, in order.
     void placeAll();
     // The closing line: "plan check: 5/7 planned features placed, missing: ..."; empty when
     // nothing is missing and timing is off.

@@ -1,10 +1,8 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
-#include "core/HalfWorld/Props/PropWords.h"
+#include "core/HalfWorld/Placement/LibraryExtras.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 #include <utility>
 
 namespace dioravel {
@@ -13,22 +11,7 @@ namespace {
 
 using ExtraTile = PlanRun::TilePoint;
 
-constexpr std::array<std::string_view, 21> settlementWords { "town", "village", "city", "market", "castle", "temple", "shrine", "harbour", "harbor", "port",
-    "street", "plaza", "house", "cottage", "farm", "hamlet", "palace", "fortress", "ruin", "garden", "park" };
-
-bool settled(std::string_view text)
-{
-    std::vector<std::string> words = PropLibrary::words(text);
-    return std::ranges::any_of(words, [](const std::string& w) { return std::ranges::find(settlementWords, w) != settlementWords.end(); });
-}
-
-// Names the thing an extra stands for, so a world's list tells what the library suggested.
-PropArt asExtra(PropArt art, std::string_view phrase)
-{
-    if (!art.label)
-        art.label = "extra:" + std::string(phrase);
-    return art;
-}
+PropArt asExtra(PropArt art, std::string_view phrase) { return LibraryExtras::labelled(std::move(art), "extra", phrase); }
 
 }
 
@@ -40,31 +23,19 @@ void ProceduralRun::libraryExtras()
             && (map.isCobble(t.x, t.y + 1) || map.isCobble(t.x, t.y - 1) || map.isCobble(t.x + 1, t.y) || map.isCobble(t.x - 1, t.y)))
             roadside.push_back(t);
     }
-    const std::string_view text = spec.prompt ? std::string_view(*spec.prompt) : std::string_view(spec.name);
-    std::optional<std::string_view> skeleton = spec.skeleton ? std::optional<std::string_view>(*spec.skeleton) : std::nullopt;
     bool fieldDone = false;
-    for (const LibraryPicker::Extra& extra : LibraryPicker::extras(context, !settled(text), skeleton, spec.prompt)) {
+    for (const LibraryPicker::Extra& extra : LibraryExtras::of(spec, context)) {
         if (extra.spot == LibraryPicker::Spot::field) {
             if (!std::exchange(fieldDone, true))
                 field();
             continue;
         }
         for (int n = 0; n < extra.count; ++n) {
-            std::optional<PropArt> art;
-            double radius = 1.4;
-            int dy = 10;
-            if (extra.phrase == "flowers") {
-                art = LibraryPicker::art(LibraryPicker::Role::plant, context, artSeed());
-                if (!art)
-                    art = LibraryPicker::named("flowers", context, artSeed());
-            } else {
-                art = LibraryPicker::decor(extra.phrase, context, artSeed(), Pal::p);
-                if (art)
-                    radius = std::max(2.2, art->blocker.w / map.tile * 0.5 + 1.4);
-                dy = 12;
-            }
+            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return artSeed(); });
             if (!art)
                 break;
+            const double radius = LibraryExtras::spacing(extra.phrase, *art, map.tile);
+            const int dy = extra.phrase == "flowers" ? 10 : 12;
             std::vector<ExtraTile> candidates;
             if (extra.spot == LibraryPicker::Spot::path && extra.phrase != "flowers")
                 candidates = roadside;

@@ -276,6 +276,35 @@ TEST(WorldBuildJob, ASkeletonDraftDecidesTheFallbackWorld)
     EXPECT_THAT(shown(*run), ::testing::Contains(Shown { "Placing things", Stage::world }));
 }
 
+// Offline, the frames follow the world as it is made: the draft, its bare ground, then the same
+// ground with its things, each a picture of its own.
+TEST(WorldBuildJob, AFallbackShowsTheGroundBeforeItsThings)
+{
+    for (const char* description : { "a quiet farming village with a well", "a tropical lagoon with palm trees" }) {
+        SCOPED_TRACE(description);
+        BuildHarness harness;
+        auto run = harness.make(description);
+        run->job->start();
+        harness.queue.drain();
+        for (std::size_t stream = 0; stream < 3; ++stream)
+            harness.end(stream, "no API key");
+        harness.at(13);
+        ASSERT_TRUE(run->finished);
+        std::vector<Stage> stages;
+        for (const Frame& frame : run->frames)
+            stages.push_back(frame.stage);
+        EXPECT_THAT(stages, ElementsAre(Stage::sketch, Stage::ground, Stage::world, Stage::done));
+        ASSERT_EQ(run->frames.size(), 4u);
+        EXPECT_EQ(run->frames[1].caption, "Laying out " + run->job->spec().name);
+        const Image& draft = *run->frames[0].image;
+        const Image& ground = *run->frames[1].image;
+        const Image& world = *run->frames[2].image;
+        EXPECT_NE(ground, world) << "the ground is shown before the things stand on it";
+        EXPECT_NE(draft, ground);
+        EXPECT_EQ(run->job->groundsPainted(), 2) << "the world's things stand on the ground just shown";
+    }
+}
+
 TEST(WorldBuildJob, ThePhotoCaptionRacesFourSeconds)
 {
     for (double arrives : { 1.0, 4.5 }) {

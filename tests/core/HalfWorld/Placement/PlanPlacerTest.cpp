@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 namespace dioravel {
 namespace {
@@ -190,6 +191,59 @@ TEST(PlanPlacerTest, ExtrasAreTheFirstFourUnknownKindsOnTheGrid)
     }
     EXPECT_EQ(extras, (std::vector<std::string> { "gizmo", "widget", "doohickey", "thingamajig" }));
     EXPECT_EQ(run.plannedTotal, 0) << "neither extras nor flowers count";
+}
+
+TEST(PlanPlacerTest, LibraryExtrasStandOnGroundThePlanLeftFree)
+{
+    const LayoutPlan::CustomProp well { "well", "well", 13, 7, "medium", std::nullopt };
+    const LayoutPlan::CustomProp scarecrow { "scarecrow", "scarecrow", 16, 10, "medium", std::nullopt };
+    struct Case {
+        const char* prompt;
+        const char* biome;
+        std::vector<LayoutPlan::CustomProp> customs;
+        std::set<std::string> extras; // without a library, mailboxes, wheat and flowers have no art
+    };
+    const Case cases[] = {
+        { "a quiet farming village with a well and a scarecrow", "town", { well, scarecrow }, { "fence", "signpost" } },
+        // The library decor stands a well already.
+        { "a quiet farming village", "town", {}, { "fence", "scarecrow", "signpost" } },
+        { "a deep dark forest", "forest", {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        LayoutPlan plan;
+        plan.biome = c.biome;
+        plan.grid = std::vector<std::string>(16, std::string(24, '.'));
+        plan.grid.at(7) = std::string(24, '=');
+        plan.customs = c.customs;
+        WorldMap base = planMap(plan, 5);
+        WorldSpec spec = base.theme.spec;
+        spec.prompt = c.prompt;
+        WorldMap map { Theme { spec } };
+        ThemeSwitch drawing(map.theme);
+        test::CapturedLog log;
+        PlanRun run = runAll(map);
+
+        std::set<std::string> extras;
+        std::optional<PlanRun::TilePoint> standing;
+        for (const PlacedItem& prop : run.placed) {
+            std::string_view label = *prop.art.label;
+            if (label.starts_with("libextra:"))
+                extras.insert(std::string(label.substr(9)));
+            if (label == "custom:scarecrow" || label == "libextra:scarecrow")
+                standing = PlanRun::TilePoint { int(prop.x) / map.tile, int(prop.y) / map.tile };
+        }
+        EXPECT_EQ(extras, c.extras);
+        // The fence row stands two rows in front of the scarecrow, the plan's own when it has one.
+        for (const PlacedItem& prop : run.placed) {
+            if (*prop.art.label != "libextra:fence")
+                continue;
+            ASSERT_TRUE(standing);
+            EXPECT_EQ(int(prop.y) / map.tile, standing->y + 2);
+            EXPECT_LE(std::abs(int(prop.x) / map.tile - standing->x), 2);
+            EXPECT_FALSE(map.isCobble(int(prop.x) / map.tile, int(prop.y) / map.tile));
+        }
+    }
 }
 
 // Cells from a file may lie anywhere an int reaches: placing them must not overflow.

@@ -201,13 +201,20 @@ TEST_F(PlannerTest, RetriesBusyAnswersAfterGrowingWaits)
     LoopbackServer server({ { Step::send(busy) }, { Step::send(busy) }, { Step::send(busy) }, { Step::send(ok() + delta("made it\n")) } });
     run(server);
     for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
-        // The attempt's end reaches the queue; then the wait runs on its clock.
+        // The attempt's end reaches the queue; then the wait runs on its clock. The clock stands
+        // at the moment the previous retry went out, so the end is reported at this very time
+        // however long the transfer takes.
         ASSERT_TRUE(attemptsEnded(server, attempt));
         queue.drain();
-        queue.advance(0.35 * double(attempt) - 0.001);
+        const double reported = queue.now();
+        const double due = reported + 0.35 * double(attempt);
+        queue.advance(due - reported - 0.001);
         queue.runOnce(0.05);
         EXPECT_EQ(server.requests().size(), attempt) << "waited too little before retry " << attempt;
-        queue.advance(0.002);
+        // Exactly to the retry and no further: moving on while the retry is in flight would
+        // report its end at a later time than the one the next wait is measured from.
+        clock.set(due);
+        queue.drain();
     }
     ASSERT_TRUE(finished());
     queue.drain();
