@@ -20,6 +20,7 @@
 #include "platform/runloop/WorkerPool.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dioravel {
 
@@ -68,12 +69,32 @@ DesktopErrands::DesktopErrands(MainQueue& queue, Display& display, Desktop& desk
 {
 }
 
-DesktopErrands::~DesktopErrands() = default;
+DesktopErrands::~DesktopErrands()
+{
+    m_consentCheck.cancel();
+    m_fishing.cancel();
+}
+
+void DesktopErrands::waitForConsent(AppDelegate& delegate)
+{
+    if (!std::exchange(m_waitingForConsent, true)) {
+        Log::line("Folder errands are waiting for your consent to move files on the Desktop: switch on \"Let the avatar "
+                  "move files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility. "
+                  "They start by themselves once allowed.");
+    }
+    m_consentCheck = m_queue.after(consentCheckInterval, [this, &delegate] { setUp(delegate); });
+}
 
 void DesktopErrands::setUp(AppDelegate& delegate)
 {
     if (m_runner)
         return;
+    m_consentCheck.cancel();
+    if (!m_settings.errandsAllowed()) {
+        waitForConsent(delegate);
+        return;
+    }
+    m_waitingForConsent = false;
     ErrandServices services;
     services.screens = [this] { return m_display.screens(); };
     services.thumbnail = [this](const std::filesystem::path& file, double scale,
@@ -150,8 +171,12 @@ void DesktopErrands::rewire(AppDelegate& delegate)
 
 void DesktopErrands::goFishing()
 {
-    if (!m_fisher)
+    if (!m_fisher) {
+        Log::line("Fishing is off: the avatar may not move files on your Desktop yet. Switch on \"Let the avatar move "
+                  "files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility, then "
+                  "try again.");
         return;
+    }
     m_fishing = m_queue.after(0.5, [this] { m_fisher->fishDesktop(false); });
 }
 

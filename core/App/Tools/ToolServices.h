@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -27,8 +28,11 @@ struct ToolServices {
     // The consent step, run first by --ask-accessibility: the exit status when a re-spawned
     // child ran in this process's place.
     std::function<std::optional<int>()> becomeResponsible;
-    // Whether desktop automation is allowed; with `prompt` the user is asked when it is not.
-    std::function<bool(bool prompt)> accessibilityTrusted;
+    // The user's consent to errands on the Desktop: whether it is given, and giving it.
+    std::function<bool()> errandsAllowed;
+    std::function<void()> allowErrands;
+    // Asks the user in the terminal and gives the answer line; absent when no terminal is attached.
+    std::function<std::optional<std::string>(std::string_view question)> askInTerminal;
 
     std::function<std::vector<pid_t>()> otherWallpapers;
     std::function<void(pid_t)> terminate;
