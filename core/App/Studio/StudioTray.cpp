@@ -39,8 +39,12 @@ std::vector<MenuItem> StudioTray::menu() const
     items.push_back(entry("Open Studio", [this] { m_host.openStudio(); }));
     items.push_back(entry("Go Fishing", [this] { goFishing(); }));
     items.push_back(entry(WallpaperWindow::userPaused ? "Resume" : "Pause", [this] { m_host.togglePause(); }));
-    MenuItem soundtrack = entry("Soundtrack", [this] { m_host.toggleSoundtrack(); });
-    soundtrack.checked = m_host.soundtrack() && m_host.soundtrack()->enabled();
+    // The check tells whether sound plays: a switch that is on over an output that did not start
+    // plays nothing, and says why instead.
+    const MoodSoundtrack* sound = m_host.soundtrack();
+    const bool silentOutput = sound && sound->soundOn() && !sound->outputRunning();
+    MenuItem soundtrack = entry(silentOutput ? "Soundtrack (no audio output)" : "Soundtrack", [this] { m_host.toggleSoundtrack(); });
+    soundtrack.checked = sound && sound->enabled() && !silentOutput;
     items.push_back(std::move(soundtrack));
     items.push_back(MenuItem::line());
     MenuItem world;

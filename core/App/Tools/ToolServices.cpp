@@ -54,7 +54,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
         if (avatarFolder)
             folder = *avatarFolder;
         ErrandProbe::run(folder, arguments.flagValue("--errand-probe"),
-            screens.empty() ? std::nullopt : std::optional(screens.front()), [](std::string_view line) { Log::line(line); });
+            screens.empty() ? std::nullopt : std::optional(screens.front()), DesktopSortSettings::shared().errandsAllowed(),
+            [](std::string_view line) { Log::line(line); });
     };
     services.exportArt = Export::run;
     services.exportRender = Export::renderWallpaper;
