@@ -58,6 +58,12 @@ std::vector<MenuItem> StudioTray::menu() const
         [this] { quitOtherWallpapers(); });
     quitOthers.enabled = others > 0;
     items.push_back(std::move(quitOthers));
+    if (std::size_t elsewhere = m_services.wallpapersElsewhere ? m_services.wallpapersElsewhere() : 0) {
+        MenuItem note;
+        note.title = std::to_string(elsewhere) + " more on other displays, left running";
+        note.enabled = false;
+        items.push_back(std::move(note));
+    }
     items.push_back(entry("Quit", [this] { m_app.interrupt(); }));
     return items;
 }

@@ -81,10 +81,13 @@ int quitAll(const ToolServices& services)
     std::vector<pid_t> others = services.otherWallpapers();
     for (pid_t pid : others)
         services.terminate(pid);
+    const std::size_t elsewhere = services.wallpapersElsewhere ? services.wallpapersElsewhere() : 0;
+    const std::string onThisDisplay = elsewhere ? " on this display" : "";
+    const std::string leftRunning = elsewhere ? "; " + std::to_string(elsewhere) + " on other displays left running." : ".";
     if (others.empty())
-        Log::line("No Dioravel wallpapers running.");
+        Log::line("No Dioravel wallpapers running" + onThisDisplay + leftRunning);
     else
-        Log::line("Asked " + std::to_string(others.size()) + " Dioravel process(es) to quit.");
+        Log::line("Asked " + std::to_string(others.size()) + " Dioravel process(es)" + onThisDisplay + " to quit" + leftRunning);
     return success;
 }
 

@@ -43,7 +43,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
         return answer;
     };
     std::string program = arguments.size() ? arguments[0] : std::string();
-    services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
+    services.otherWallpapers = [program] { return OtherWallpapers::onThisSeat(program).here; };
+    services.wallpapersElsewhere = [program] { return OtherWallpapers::onThisSeat(program).elsewhere; };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
     services.returnFolders = CourseModes::returnFolders;
     services.organize = [program](const std::optional<std::filesystem::path>& image) { return CourseModes::organize(image, program); };

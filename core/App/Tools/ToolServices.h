@@ -34,7 +34,10 @@ struct ToolServices {
     // Asks the user in the terminal and gives the answer line; absent when no terminal is attached.
     std::function<std::optional<std::string>(std::string_view question)> askInTerminal;
 
+    // The other running copies of this user on this X or Wayland display, and how many run on
+    // other displays or sessions, which --quit-all leaves alone.
     std::function<std::vector<pid_t>()> otherWallpapers;
+    std::function<std::size_t()> wallpapersElsewhere;
     std::function<void(pid_t)> terminate;
 
     // Seconds the synthesis took, or why the file could not be written.

@@ -20,6 +20,7 @@ protected:
         StudioTray::Services services;
         services.otherWallpapers = [this] { return others; };
         services.terminate = [this](pid_t pid) { terminated.push_back(pid); };
+        services.wallpapersElsewhere = [this] { return elsewhere; };
         return StudioTray(display, *host, *delegate, services);
     }
 
@@ -31,6 +32,7 @@ protected:
     }
 
     std::vector<pid_t> others;
+    std::size_t elsewhere = 0;
     std::vector<pid_t> terminated;
 };
 
@@ -64,6 +66,11 @@ TEST_F(StudioTrayTest, TheMenuShowsTheRunsStateEachTimeItOpens)
     others = { 4343 };
     quitOthers.action();
     EXPECT_EQ(terminated, std::vector<pid_t> { 4343 }) << "counted again when chosen";
+    // Copies on other displays are told of, not offered.
+    elsewhere = 2;
+    items = tray.menu();
+    const MenuItem& note = titled(items, "2 more on other displays, left running");
+    EXPECT_FALSE(note.enabled);
 
     titled(items, "Open Studio").action();
     EXPECT_EQ(opened, *host->address());

@@ -141,6 +141,16 @@ TEST(ToolModes, QuitAllTerminatesEveryOtherCopy)
     EXPECT_EQ(two.status, 0);
     EXPECT_EQ(two.lines, Strings { "Asked 2 Dioravel process(es) to quit." });
     EXPECT_EQ(terminated, (std::vector<pid_t> { 41, 42 }));
+
+    // Copies on other displays are counted and left alone.
+    terminated.clear();
+    services.wallpapersElsewhere = [] { return std::size_t(3); };
+    EXPECT_EQ(before({ "core", "--quit-all" }, services).lines,
+        Strings { "Asked 2 Dioravel process(es) on this display to quit; 3 on other displays left running." });
+    services.otherWallpapers = [] { return std::vector<pid_t>(); };
+    EXPECT_EQ(before({ "core", "--quit-all" }, services).lines,
+        Strings { "No Dioravel wallpapers running on this display; 3 on other displays left running." });
+    EXPECT_EQ(terminated, (std::vector<pid_t> { 41, 42 }));
 }
 
 TEST(ToolModes, SoundtrackRenderArguments)
