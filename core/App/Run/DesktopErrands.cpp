@@ -66,6 +66,7 @@ DesktopErrands::DesktopErrands(MainQueue& queue, Display& display, Desktop& desk
     , m_desktop(desktop)
     , m_thumbnails(thumbnails)
     , m_settings(settings)
+    , m_shake(queue, desktop)
 {
 }
 
@@ -126,6 +127,8 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             errandLog("errand: manual errands are off");
             return;
         }
+        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
+        shakeWhenBusy(taker, item.name);
         if (m_fisher->hasScenes())
             m_fisher->moveErrand(item, spot);
         else
@@ -136,6 +139,8 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             errandLog("errand: manual errands are off");
             return;
         }
+        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
+        shakeWhenBusy(taker, folder.name);
         if (m_fisher->hasScenes())
             m_fisher->fishInto(item, folder);
         else
@@ -155,6 +160,13 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     m_watcher->start(DesktopSortWatcher::interval);
     Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
                                     : "Auto sort off.");
+}
+
+// The runner still tells the refusal in the log.
+void DesktopErrands::shakeWhenBusy(const SortRunner& runner, const std::string& clicked)
+{
+    if (runner.busy())
+        m_shake.shake(clicked);
 }
 
 bool DesktopErrands::press(const Click& click) { return m_input && m_input->press(click); }

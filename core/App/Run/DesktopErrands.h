@@ -3,6 +3,7 @@
 #include "core/Errands/DesktopSortWatcher.h"
 #include "core/Errands/ErrandInput.h"
 #include "core/Errands/ErrandRunner.h"
+#include "core/App/Run/IconShake.h"
 #include "core/Lake/FishingRunner.h"
 #include "platform/runloop/SourceHandle.h"
 
@@ -60,6 +61,8 @@ public:
 
 private:
     void waitForConsent(AppDelegate& delegate);
+    // A request is refused while the runner that would take it is busy: the clicked icon shakes.
+    void shakeWhenBusy(const SortRunner& runner, const std::string& clicked);
     void wire(AppDelegate& delegate);
     // Tells the scenes wired last that their windows' frames are no longer theirs to read.
     void unwire();
@@ -75,6 +78,7 @@ private:
     std::shared_ptr<FishingRunner> m_fisher;
     SourceHandle m_fishing;
     SourceHandle m_consentCheck;
+    IconShake m_shake;
     bool m_waitingForConsent = false;
     std::unique_ptr<DesktopSortWatcher> m_watcher;
     std::unique_ptr<ErrandInput> m_input;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 
 using namespace dioravel;
 
@@ -102,7 +103,7 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder)
 
 }
 
-TEST(OwnDesktop, AFirstRunMovesNothingUntilErrandsAreAllowedThenSortsWithoutLosingAFile)
+TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreenWhileBusy)
 {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
@@ -150,13 +151,36 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilErrandsAreAllowedThenSortsWithoutLosi
     queue.advance(DesktopErrands::consentCheckInterval + 0.1);
     EXPECT_EQ(told("Folder errands on"), 1);
 
+    // The files move on a thread of their own, whose answers the queue takes between frames.
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            queue.advance(0.05);
+            queue.runOnce(0);
+        }
+    };
+    // While the first file is carried, a file sent into a folder is refused: the folder shakes.
+    run(12);
+    const DesktopIcon* docs = own.desktop().icon("Docs");
+    ASSERT_TRUE(docs);
+    const Point docsPlace = docs->centre;
+    display.click({ own.desktop().icon("plan.md") ? own.desktop().icon("plan.md")->centre : own.desktop().icon("notes.txt")->centre,
+        Click::Button::Left, 1 });
+    run(1);
+    display.click({ docsPlace, Click::Button::Left, 1 });
+    display.click({ docsPlace, Click::Button::Left, 2 });
+    std::set<double> shownAt;
+    for (int frame = 0; frame < 20; ++frame) {
+        run(0.05);
+        shownAt.insert(own.desktop().icon("Docs")->centre.x - docsPlace.x);
+    }
+    EXPECT_GT(shownAt.size(), 3u);
+    EXPECT_EQ(own.desktop().icon("Docs")->centre, docsPlace);
+    EXPECT_EQ(told("[havrelle] errand: busy, ignoring"), 1);
+
     const std::map<std::string, std::string> sorted { { "Docs/notes.txt", "notes\n" }, { "Docs/plan.md", "# plan" },
         { "Music/song.mp3", std::string(3000, '\x7f') } };
-    // The files move on a thread of their own, whose answers the queue takes between frames.
-    for (int turn = 0; turn < 600 && filesUnder(desktopFolder) != sorted; ++turn) {
-        queue.advance(0.5);
-        queue.runOnce(0.01);
-    }
+    for (int turn = 0; turn < 300 && filesUnder(desktopFolder) != sorted; ++turn)
+        run(1);
     EXPECT_EQ(filesUnder(desktopFolder), sorted) << ::testing::PrintToString(log.lines);
     EXPECT_EQ(told("Folder errands are waiting for your consent"), 1);
 }
