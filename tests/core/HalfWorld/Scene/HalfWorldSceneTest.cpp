@@ -5,6 +5,7 @@
 #include "core/World/AvatarSet.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/DebugLogging.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,8 @@ TEST(HalfWorldErrands, CallbacksRunOnceAndNotAfterErrandModeEnds)
     scene.autopilot().on = true;
     fixture.random.uniformGives(2); // the rest after arriving home
     CapturedLog log;
+    // Each walk's line is told in a debug run.
+    DebugLogging debug;
     scene.beginErrand();
     int first = 0;
     int second = 0;
