@@ -158,7 +158,7 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     m_watcher->errands = m_runner;
     m_watcher->fisher = m_fisher;
     m_watcher->start(DesktopSortWatcher::interval);
-    Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
+    Log::line(m_settings.autoSort() ? "Auto sort on: the avatar carries loose Desktop files into their folders, one errand at a time."
                                     : "Auto sort off.");
 }
 
