@@ -136,7 +136,7 @@ int Program::run(int argc, char** argv)
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
         if (wantsTray)
-            tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate });
+            tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate, services.wallpapersElsewhere });
         if (show)
             studio->openStudio();
     };

@@ -14,7 +14,23 @@ DesktopSortSettings& DesktopSortSettings::shared()
 
 DesktopSortSettings::DesktopSortSettings(Defaults& defaults) : m_defaults(defaults)
 {
+    // Settings from before the consent existed: whoever had switched auto sort on keeps errands.
+    // Decided once, when no settings object has written the consent yet, so nothing is
+    // registered for auto sort and only a stored value counts.
+    if (!m_defaults.value(allowedKey))
+        m_defaults.setBoolean(allowedKey, m_defaults.value(autoSortKey) == nlohmann::json(true));
     m_defaults.registerDefaults({ { std::string(autoSortKey), true }, { std::string(manualErrandsKey), true } });
+}
+
+bool DesktopSortSettings::errandsAllowed() const
+{
+    return m_defaults.boolean(allowedKey);
+}
+
+void DesktopSortSettings::setErrandsAllowed(bool on)
+{
+    willChange();
+    m_defaults.setBoolean(allowedKey, on);
 }
 
 bool DesktopSortSettings::autoSort() const

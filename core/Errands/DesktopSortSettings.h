@@ -9,10 +9,13 @@ namespace dioravel {
 
 class Defaults;
 
-// The two errand switches, kept in the user defaults (true when never set): "auto sort" and
-// "manual errands". --no-sort turns auto sort off for one run, until the switch is written.
+// The errand switches, kept in the user defaults. "Allowed" is the user's consent to errands on the
+// Desktop at all: off until given in the studio or with --ask-accessibility. "Auto sort" and
+// "manual errands" (true when never set) choose which errands run once allowed. --no-sort turns
+// auto sort off for one run, until the switch is written.
 class DesktopSortSettings {
 public:
+    static constexpr std::string_view allowedKey = "havrelle.errandsAllowed";
     static constexpr std::string_view autoSortKey = "havrelle.autoSort";
     static constexpr std::string_view manualErrandsKey = "havrelle.manualErrands";
 
@@ -20,6 +23,10 @@ public:
     static DesktopSortSettings& shared();
 
     explicit DesktopSortSettings(Defaults& defaults);
+
+    // Read anew each time: --ask-accessibility in another process may have given it.
+    bool errandsAllowed() const;
+    void setErrandsAllowed(bool on);
 
     bool autoSort() const;
     // Ends the run-only switch, then writes the key.

@@ -103,28 +103,28 @@ ErrandInput::Outcome ErrandInput::apply(Selection& s, const Press& press, double
 void ErrandInput::handle(const Press& press)
 {
     if (isPaused && isPaused()) {
-        m_log("errand: click ignored, errand running");
+        logStep(m_log, "errand: click ignored, errand running");
         return;
     }
     if (!m_host.frontmost()) {
-        m_log("errand: click ignored, frontmost is another program");
+        logStep(m_log, "errand: click ignored, frontmost is another program");
         return;
     }
     if (press.overWindow) {
-        m_log("errand: click ignored, over a window");
+        logStep(m_log, "errand: click ignored, over a window");
         return;
     }
     const std::string at = "(" + logNumber(press.point.x) + ", " + logNumber(press.point.y) + ")";
-    m_log("errand: click x" + std::to_string(press.clicks) + " at " + at + " hit=" + (press.hit ? press.hit->name : "none"));
+    logStep(m_log, "errand: click x" + std::to_string(press.clicks) + " at " + at + " hit=" + (press.hit ? press.hit->name : "none"));
     Outcome outcome = apply(m_selection, press, m_queue.now());
     if (press.clicks == 1 && press.hit) {
-        m_log("errand: selected " + inQuotes(press.hit->name));
+        logStep(m_log, "errand: selected " + inQuotes(press.hit->name));
     } else if (outcome.move) {
-        m_log("errand: move " + inQuotes(outcome.move->name) + " to " + at);
+        logStep(m_log, "errand: move " + inQuotes(outcome.move->name) + " to " + at);
         if (onErrand)
             onErrand(*outcome.move, press.point);
     } else if (outcome.into) {
-        m_log("errand: carry " + inQuotes(outcome.into->name) + " into " + inQuotes(press.hit->name));
+        logStep(m_log, "errand: carry " + inQuotes(outcome.into->name) + " into " + inQuotes(press.hit->name));
         if (onErrandInto)
             onErrandInto(*outcome.into, *press.hit);
     }

@@ -194,7 +194,7 @@ Task<> ErrandRunner::pickUp(Trip trip, Stand at, std::shared_ptr<GhostPicture> g
     } else {
         if (!warnedScreenRecording) {
             warnedScreenRecording = true;
-            m_log("errand: the Desktop gives no picture of its icons; the ghost is a thumbnail");
+            logStep(m_log, "errand: the Desktop gives no picture of its icons; the ghost is a thumbnail");
         }
         Task<bool> waiting = GhostPicture::awaitReady(ghost);
         co_await waiting;
@@ -230,10 +230,10 @@ Task<bool> ErrandRunner::deliver(Trip trip)
             co_return false;
         if (!moved->placed) {
             if (!(trip.goal.bySort && moved->repeated))
-                m_log("sort: couldn't move " + fileName + ": " + moved->placed.error().message);
+                m_log(std::string(trip.goal.bySort ? "sort" : "errand") + ": couldn't move " + fileName + ": "
+                    + moved->placed.error().message);
             co_return false;
         }
-        m_log("sort: " + fileName + " \u2192 " + trip.goal.folder->url.filename().string());
         co_return true;
     }
     if (auto failure = m_host.setPosition(fileName, target)) {
@@ -248,7 +248,7 @@ Task<bool> ErrandRunner::deliver(Trip trip)
             m_log("errand: could not move " + item.name);
         co_return moved;
     }
-    m_log("errand: moved " + item.name + " to (" + logNumber(target.x) + ", " + logNumber(target.y) + ") with desktop position");
+    m_log(placedLine(item.url, target.x, target.y));
     if (m_host.arrangement() == Arrangement::arranged)
         m_log("errand: the Desktop is sorted (arranged), so it may undo the move");
     co_return true;
@@ -327,7 +327,7 @@ Task<> ErrandRunner::comeHome(Trip trip, Stand at)
     co_await back;
     trip.layers->hide();
     trip.scene->endErrand();
-    m_log("errand: done");
+    logStep(m_log, "errand: done");
 }
 
 }

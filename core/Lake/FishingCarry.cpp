@@ -54,7 +54,7 @@ Task<> FishingRunner::carryTask(DesktopItem item, Point target, std::shared_ptr<
     layers->clear();
     layers->hide();
     scene->lineOut = false;
-    m_log("fishing: move done");
+    logStep(m_log, "fishing: move done");
 }
 
 TexturePtr FishingRunner::capture(const LakeScene& scene, const Rect& rect) const
@@ -79,7 +79,7 @@ Task<> FishingRunner::carry(DesktopItem item, Point target, std::shared_ptr<Lake
     std::optional<IconPixels> exact = m_host.iconPixels(item);
     if (!exact && !reportedNoPixels) {
         reportedNoPixels = true;
-        m_log("fishing: the Desktop gives no picture of its icons; the hooked icon is drawn from its file");
+        logStep(m_log, "fishing: the Desktop gives no picture of its icons; the hooked icon is drawn from its file");
     }
 
     Task<> castingOut = castOut(bite);
@@ -104,7 +104,7 @@ Task<> FishingRunner::carry(DesktopItem item, Point target, std::shared_ptr<Lake
         co_await reeling;
         co_return;
     }
-    m_log("fishing: moved " + item.name + " to " + place(target) + " with desktop position");
+    m_log(placedLine(item.url, target.x, target.y));
     Point landing = target;
     std::vector<IconFrame> frames = m_host.iconFrames();
     if (auto now = frame(item.url, frames, m_host.folder())) {
@@ -112,7 +112,7 @@ Task<> FishingRunner::carry(DesktopItem item, Point target, std::shared_ptr<Lake
         if (distance(at, target) > reaimDistance) {
             newPlace = moved(oldPlace, at - c);
             layers->setPatch(capture(*scene, newPlace), background, newPlace, "B");
-            m_log("fishing: the Desktop put " + item.name + " at " + place(at) + ", landing there");
+            logStep(m_log, "fishing: the Desktop put " + item.name + " at " + place(at) + ", landing there");
             landing = at;
         }
     }
@@ -132,7 +132,7 @@ Task<> FishingRunner::carry(DesktopItem item, Point target, std::shared_ptr<Lake
     layers->setPatch(nullptr, Color::clear(), std::nullopt, "B");
     layers->clear();
     layers->splash({ landing.x, landing.y - 0.45 * h });
-    m_log("fishing: flung " + item.name + " onto " + place(landing));
+    logStep(m_log, "fishing: flung " + item.name + " onto " + place(landing));
     Task<> resting = pause(0.4);
     co_await resting;
 }

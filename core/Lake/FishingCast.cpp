@@ -163,7 +163,7 @@ Task<> FishingRunner::fish(Job job, std::shared_ptr<LakeScene> scene, std::share
             double remaining = std::max(flight.duration - flight.t, 0.25);
             flight = Flight::toward(flight.position(), target, remaining, flight.rotation(), 0.2);
         }
-        m_log("fishing: " + folderName + " moved, re-aiming");
+        logStep(m_log, "fishing: " + folderName + " moved, re-aiming");
     }
     Task<> reelingHome = followThrough();
     co_await reelingHome;
@@ -179,7 +179,7 @@ Task<> FishingRunner::fish(Job job, std::shared_ptr<LakeScene> scene, std::share
         co_await sleep(frameSleep);
     }
     layers->clear();
-    m_log("fishing: flung " + name + " into " + folderName);
+    logStep(m_log, "fishing: flung " + name + " into " + folderName);
     Task<> resting = pause(takeOverWait);
     co_await resting;
 }

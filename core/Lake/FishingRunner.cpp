@@ -118,7 +118,7 @@ Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
     std::shared_ptr<FishingOverlays> layers = overlays;
     if (!layers)
         co_return;
-    m_log("fishing: " + std::to_string(jobs.size()) + " file(s) to sort");
+    logStep(m_log, "fishing: " + std::to_string(jobs.size()) + " file(s) to sort");
     layers->show();
     std::vector<std::shared_ptr<LakeScene>> takenOver;
     for (const SortJob& job : jobs) {
@@ -148,7 +148,7 @@ Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
     layers->hide();
     for (const auto& scene : takenOver)
         scene->lineOut = false;
-    m_log("fishing: done");
+    logStep(m_log, "fishing: done");
 }
 
 }

@@ -20,6 +20,7 @@
 #include "platform/runloop/WorkerPool.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dioravel {
 
@@ -65,15 +66,36 @@ DesktopErrands::DesktopErrands(MainQueue& queue, Display& display, Desktop& desk
     , m_desktop(desktop)
     , m_thumbnails(thumbnails)
     , m_settings(settings)
+    , m_shake(queue, desktop)
 {
 }
 
-DesktopErrands::~DesktopErrands() = default;
+DesktopErrands::~DesktopErrands()
+{
+    m_consentCheck.cancel();
+    m_fishing.cancel();
+}
+
+void DesktopErrands::waitForConsent(AppDelegate& delegate)
+{
+    if (!std::exchange(m_waitingForConsent, true)) {
+        Log::line("Folder errands are waiting for your consent to move files on the Desktop: switch on \"Let the avatar "
+                  "move files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility. "
+                  "They start by themselves once allowed.");
+    }
+    m_consentCheck = m_queue.after(consentCheckInterval, [this, &delegate] { setUp(delegate); });
+}
 
 void DesktopErrands::setUp(AppDelegate& delegate)
 {
     if (m_runner)
         return;
+    m_consentCheck.cancel();
+    if (!m_settings.errandsAllowed()) {
+        waitForConsent(delegate);
+        return;
+    }
+    m_waitingForConsent = false;
     ErrandServices services;
     services.screens = [this] { return m_display.screens(); };
     services.thumbnail = [this](const std::filesystem::path& file, double scale,
@@ -105,6 +127,8 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             errandLog("errand: manual errands are off");
             return;
         }
+        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
+        shakeWhenBusy(taker, item.name);
         if (m_fisher->hasScenes())
             m_fisher->moveErrand(item, spot);
         else
@@ -115,6 +139,8 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             errandLog("errand: manual errands are off");
             return;
         }
+        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
+        shakeWhenBusy(taker, folder.name);
         if (m_fisher->hasScenes())
             m_fisher->fishInto(item, folder);
         else
@@ -132,8 +158,15 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     m_watcher->errands = m_runner;
     m_watcher->fisher = m_fisher;
     m_watcher->start(DesktopSortWatcher::interval);
-    Log::line(m_settings.autoSort() ? "Auto sort on: every 4 s, one loose Desktop file is carried into its folder."
+    Log::line(m_settings.autoSort() ? "Auto sort on: the avatar carries loose Desktop files into their folders, one errand at a time."
                                     : "Auto sort off.");
+}
+
+// The runner still tells the refusal in the log.
+void DesktopErrands::shakeWhenBusy(const SortRunner& runner, const std::string& clicked)
+{
+    if (runner.busy())
+        m_shake.shake(clicked);
 }
 
 bool DesktopErrands::press(const Click& click) { return m_input && m_input->press(click); }
@@ -150,8 +183,12 @@ void DesktopErrands::rewire(AppDelegate& delegate)
 
 void DesktopErrands::goFishing()
 {
-    if (!m_fisher)
+    if (!m_fisher) {
+        Log::line("Fishing is off: the avatar may not move files on your Desktop yet. Switch on \"Let the avatar move "
+                  "files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility, then "
+                  "try again.");
         return;
+    }
     m_fishing = m_queue.after(0.5, [this] { m_fisher->fishDesktop(false); });
 }
 

@@ -3,6 +3,7 @@
 #include "core/Errands/DesktopSortWatcher.h"
 #include "core/Errands/ErrandInput.h"
 #include "core/Errands/ErrandRunner.h"
+#include "core/App/Run/IconShake.h"
 #include "core/Lake/FishingRunner.h"
 #include "platform/runloop/SourceHandle.h"
 
@@ -38,8 +39,12 @@ public:
     DesktopErrands(const DesktopErrands&) = delete;
     DesktopErrands& operator=(const DesktopErrands&) = delete;
 
+    static constexpr double consentCheckInterval = 2.0;
+
     bool isSetUp() const { return m_runner != nullptr; }
-    // Makes the runner and starts the watcher, once; then wires the delegate's windows.
+    // Makes the runner and starts the watcher, once, when the user has allowed errands; then
+    // wires the delegate's windows. Until allowed it says how to allow them and looks again
+    // every consentCheckInterval.
     void setUp(AppDelegate& delegate);
     // New errand and fishing layers for the delegate's current windows; while an errand runs, once
     // it ends, so that its layers stay on screen.
@@ -55,6 +60,9 @@ public:
     const std::shared_ptr<FishingRunner>& fisher() const { return m_fisher; }
 
 private:
+    void waitForConsent(AppDelegate& delegate);
+    // A request is refused while the runner that would take it is busy: the clicked icon shakes.
+    void shakeWhenBusy(const SortRunner& runner, const std::string& clicked);
     void wire(AppDelegate& delegate);
     // Tells the scenes wired last that their windows' frames are no longer theirs to read.
     void unwire();
@@ -69,6 +77,9 @@ private:
     std::shared_ptr<ErrandRunner> m_runner;
     std::shared_ptr<FishingRunner> m_fisher;
     SourceHandle m_fishing;
+    SourceHandle m_consentCheck;
+    IconShake m_shake;
+    bool m_waitingForConsent = false;
     std::unique_ptr<DesktopSortWatcher> m_watcher;
     std::unique_ptr<ErrandInput> m_input;
     // Where the current layers are drawn, and the scenes told where their frames are.

@@ -290,7 +290,9 @@ json StudioApi::state(const StudioHost& host)
         { "scheduleStatus", model.scheduleStatus() },
         { "organizing", model.organizing() },
         { "organizeLines", model.organizeLines() },
-        { "errands", sorting ? json { { "autoSort", sorting->autoSort() }, { "manualErrands", sorting->manualErrands() } } : json(nullptr) },
+        { "errands", sorting ? json { { "allowed", sorting->errandsAllowed() }, { "autoSort", sorting->autoSort() },
+                                   { "manualErrands", sorting->manualErrands() } }
+                             : json(nullptr) },
         { "modelStatus", WorldPrompt::modelStatus() },
         { "keys", std::move(keys) },
         { "keyFolder", keyFolder(host.keyFile()) },

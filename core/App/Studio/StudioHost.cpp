@@ -330,7 +330,9 @@ bool StudioHost::setErrand(std::string_view name, bool on)
 {
     if (!m_services.sorting)
         return false;
-    if (name == "autoSort")
+    if (name == "allowed")
+        m_services.sorting->setErrandsAllowed(on);
+    else if (name == "autoSort")
         m_services.sorting->setAutoSort(on);
     else if (name == "manualErrands")
         m_services.sorting->setManualErrands(on);

@@ -98,7 +98,8 @@ public:
     std::optional<std::string> addPhoto(std::string_view name, Result<PhotoUpload> photo);
     // Keeps a schedule picture the page sent and has it read: what is wrong with it, if anything.
     std::optional<std::string> readSchedule(std::string_view name, Result<PhotoUpload> photo);
-    // Sets "autoSort" or "manualErrands"; false for any other name or in a run without errands.
+    // Sets "allowed" (the consent to errands on the Desktop), "autoSort" or "manualErrands"; false
+    // for any other name or in a run without errands.
     bool setErrand(std::string_view name, bool on);
 
     StudioModel& model() { return m_model; }

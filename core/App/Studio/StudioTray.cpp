@@ -39,8 +39,12 @@ std::vector<MenuItem> StudioTray::menu() const
     items.push_back(entry("Open Studio", [this] { m_host.openStudio(); }));
     items.push_back(entry("Go Fishing", [this] { goFishing(); }));
     items.push_back(entry(WallpaperWindow::userPaused ? "Resume" : "Pause", [this] { m_host.togglePause(); }));
-    MenuItem soundtrack = entry("Soundtrack", [this] { m_host.toggleSoundtrack(); });
-    soundtrack.checked = m_host.soundtrack() && m_host.soundtrack()->enabled();
+    // The check tells whether sound plays: a switch that is on over an output that did not start
+    // plays nothing, and says why instead.
+    const MoodSoundtrack* sound = m_host.soundtrack();
+    const bool silentOutput = sound && sound->soundOn() && !sound->outputRunning();
+    MenuItem soundtrack = entry(silentOutput ? "Soundtrack (no audio output)" : "Soundtrack", [this] { m_host.toggleSoundtrack(); });
+    soundtrack.checked = sound && sound->enabled() && !silentOutput;
     items.push_back(std::move(soundtrack));
     items.push_back(MenuItem::line());
     MenuItem world;
@@ -54,6 +58,12 @@ std::vector<MenuItem> StudioTray::menu() const
         [this] { quitOtherWallpapers(); });
     quitOthers.enabled = others > 0;
     items.push_back(std::move(quitOthers));
+    if (std::size_t elsewhere = m_services.wallpapersElsewhere ? m_services.wallpapersElsewhere() : 0) {
+        MenuItem note;
+        note.title = std::to_string(elsewhere) + " more on other displays, left running";
+        note.enabled = false;
+        items.push_back(std::move(note));
+    }
     items.push_back(entry("Quit", [this] { m_app.interrupt(); }));
     return items;
 }

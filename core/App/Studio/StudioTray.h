@@ -20,9 +20,11 @@ class TrayIcon;
 class StudioTray {
 public:
     struct Services {
-        // The other running copies of the program, and how one is asked to quit.
+        // The other running copies of the program on this display, and how one is asked to quit;
+        // how many run on other displays, left alone.
         std::function<std::vector<pid_t>()> otherWallpapers;
         std::function<void(pid_t)> terminate;
+        std::function<std::size_t()> wallpapersElsewhere;
     };
 
     // `host` and `app` must outlive the tray. No icon where the display has no trays.

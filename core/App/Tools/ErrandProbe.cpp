@@ -137,19 +137,19 @@ std::string number(double value)
     return written;
 }
 
-std::string trustLine()
+std::string trustLine(bool errandsAllowed)
 {
     const pid_t pid = ::getpid();
     const pid_t parent = ::getppid();
-    // No process here is responsible for another's permissions, and nothing needs trusting.
+    // No process here is responsible for another's permissions; the user's consent is a setting.
     return "probe trust: pid " + std::to_string(pid) + " " + executable(pid) + ", parent " + std::to_string(parent) + " "
-        + executable(parent) + ", responsible -1 unknown, AXIsProcessTrusted true";
+        + executable(parent) + ", responsible -1 unknown, errands allowed " + (errandsAllowed ? "true" : "false");
 }
 
 void run(const std::optional<std::filesystem::path>& avatarFolder, const std::optional<std::string>& filter,
-    const std::optional<Screen>& screen, const Print& print)
+    const std::optional<Screen>& screen, bool errandsAllowed, const Print& print)
 {
-    print(trustLine());
+    print(trustLine(errandsAllowed));
     if (!screen) {
         print("probe: no screen");
         return;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -81,6 +83,53 @@ std::vector<pid_t> find(const fs::path& processTable, std::string_view name, pid
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+Seat seatOf(std::string_view environment)
+{
+    Seat seat;
+    while (!environment.empty()) {
+        std::string_view entry = environment.substr(0, environment.find('\0'));
+        environment.remove_prefix(std::min(entry.size() + 1, environment.size()));
+        if (entry.starts_with("DISPLAY="))
+            seat.display = entry.substr(8);
+        else if (entry.starts_with("WAYLAND_DISPLAY="))
+            seat.wayland = entry.substr(16);
+    }
+    if (std::size_t colon = seat.display.rfind(':'); colon != std::string::npos) {
+        if (std::size_t dot = seat.display.find('.', colon); dot != std::string::npos)
+            seat.display.resize(dot);
+    }
+    return seat;
+}
+
+Seat currentSeat()
+{
+    std::string environment;
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY" }) {
+        if (const char* value = std::getenv(name))
+            environment.append(name).append("=").append(value).push_back('\0');
+    }
+    return seatOf(environment);
+}
+
+Copies bySeat(const fs::path& processTable, const std::vector<pid_t>& pids, const Seat& seat)
+{
+    Copies copies;
+    for (pid_t pid : pids) {
+        std::ifstream in(processTable / std::to_string(pid) / "environ", std::ios::binary);
+        std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || environment.empty() || seatOf(environment) != seat)
+            ++copies.elsewhere;
+        else
+            copies.here.push_back(pid);
+    }
+    return copies;
+}
+
+Copies onThisSeat(const fs::path& program)
+{
+    return bySeat("/proc", find(program), currentSeat());
 }
 
 std::vector<pid_t> find(const fs::path& program)

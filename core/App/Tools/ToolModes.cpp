@@ -42,18 +42,37 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
+bool saysYes(std::string_view answer)
+{
+    const std::size_t first = answer.find_first_not_of(" \t\r\n");
+    answer = first == std::string_view::npos ? std::string_view() : answer.substr(first);
+    answer = answer.substr(0, answer.find_last_not_of(" \t\r\n") + 1);
+    std::string word = Text::lowercased(answer);
+    return word == "y" || word == "yes";
+}
+
+// The consent to errands on the Desktop: given at once in a terminal, else where to give it.
 int askAccessibility(const ToolServices& services)
 {
     if (services.becomeResponsible) {
         if (auto status = services.becomeResponsible())
             return *status;
     }
-    if (!services.accessibilityTrusted)
-        return notAvailable("--ask-accessibility", "desktop automation");
-    if (services.accessibilityTrusted(false) || services.accessibilityTrusted(true))
-        Log::line("Accessibility is on for dioravel.");
+    if (!services.errandsAllowed || !services.allowErrands)
+        return notAvailable("--ask-accessibility", "desktop errands");
+    bool allowed = services.errandsAllowed();
+    if (!allowed && services.askInTerminal) {
+        std::optional<std::string> answer = services.askInTerminal("Let dioravel move files on your Desktop? [y/N] ");
+        if (answer && saysYes(*answer)) {
+            services.allowErrands();
+            allowed = true;
+        }
+    }
+    if (allowed)
+        Log::line("Desktop errands are on for dioravel.");
     else
-        Log::line("Asked. Switch on the dioravel row in System Settings, Privacy & Security, Accessibility.");
+        Log::line("Asked. Switch on \"Let the avatar move files on my Desktop\" in the studio's Errands card "
+                  "(dioravel-core --studio), or answer y to dioravel-core --ask-accessibility in a terminal.");
     return success;
 }
 
@@ -62,10 +81,13 @@ int quitAll(const ToolServices& services)
     std::vector<pid_t> others = services.otherWallpapers();
     for (pid_t pid : others)
         services.terminate(pid);
+    const std::size_t elsewhere = services.wallpapersElsewhere ? services.wallpapersElsewhere() : 0;
+    const std::string onThisDisplay = elsewhere ? " on this display" : "";
+    const std::string leftRunning = elsewhere ? "; " + std::to_string(elsewhere) + " on other displays left running." : ".";
     if (others.empty())
-        Log::line("No Dioravel wallpapers running.");
+        Log::line("No Dioravel wallpapers running" + onThisDisplay + leftRunning);
     else
-        Log::line("Asked " + std::to_string(others.size()) + " Dioravel process(es) to quit.");
+        Log::line("Asked " + std::to_string(others.size()) + " Dioravel process(es)" + onThisDisplay + " to quit" + leftRunning);
     return success;
 }
 

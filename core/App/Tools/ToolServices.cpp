@@ -5,6 +5,7 @@
 #include "core/App/Tools/Export.h"
 #include "core/App/Tools/OtherWallpapers.h"
 #include "core/App/Run/PrivacyGuard.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
@@ -15,8 +16,11 @@
 #include "platform/runloop/RandomSource.h"
 
 #include <csignal>
+#include <cstdio>
+#include <iostream>
 #include <string_view>
 #include <utility>
+#include <unistd.h>
 
 namespace dioravel {
 
@@ -26,8 +30,21 @@ ToolServices ToolServices::system(const Arguments& arguments)
     services.becomeResponsible = [arguments] {
         return PrivacyGuard::becomeResponsible(Responsibility::lookUp(), arguments.ownExecutable(), arguments);
     };
+    services.errandsAllowed = [] { return DesktopSortSettings::shared().errandsAllowed(); };
+    services.allowErrands = [] { DesktopSortSettings::shared().setErrandsAllowed(true); };
+    services.askInTerminal = [](std::string_view question) -> std::optional<std::string> {
+        if (!::isatty(STDIN_FILENO))
+            return std::nullopt;
+        // The answer goes on the question's line.
+        std::fwrite(question.data(), 1, question.size(), stdout);
+        std::fflush(stdout);
+        std::string answer;
+        std::getline(std::cin, answer);
+        return answer;
+    };
     std::string program = arguments.size() ? arguments[0] : std::string();
-    services.otherWallpapers = [program] { return OtherWallpapers::find(program); };
+    services.otherWallpapers = [program] { return OtherWallpapers::onThisSeat(program).here; };
+    services.wallpapersElsewhere = [program] { return OtherWallpapers::onThisSeat(program).elsewhere; };
     services.terminate = [](pid_t pid) { kill(pid, SIGTERM); };
     services.returnFolders = CourseModes::returnFolders;
     services.organize = [program](const std::optional<std::filesystem::path>& image) { return CourseModes::organize(image, program); };
@@ -38,7 +55,8 @@ ToolServices ToolServices::system(const Arguments& arguments)
         if (avatarFolder)
             folder = *avatarFolder;
         ErrandProbe::run(folder, arguments.flagValue("--errand-probe"),
-            screens.empty() ? std::nullopt : std::optional(screens.front()), [](std::string_view line) { Log::line(line); });
+            screens.empty() ? std::nullopt : std::optional(screens.front()), DesktopSortSettings::shared().errandsAllowed(),
+            [](std::string_view line) { Log::line(line); });
     };
     services.exportArt = Export::run;
     services.exportRender = Export::renderWallpaper;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -27,10 +28,16 @@ struct ToolServices {
     // The consent step, run first by --ask-accessibility: the exit status when a re-spawned
     // child ran in this process's place.
     std::function<std::optional<int>()> becomeResponsible;
-    // Whether desktop automation is allowed; with `prompt` the user is asked when it is not.
-    std::function<bool(bool prompt)> accessibilityTrusted;
+    // The user's consent to errands on the Desktop: whether it is given, and giving it.
+    std::function<bool()> errandsAllowed;
+    std::function<void()> allowErrands;
+    // Asks the user in the terminal and gives the answer line; absent when no terminal is attached.
+    std::function<std::optional<std::string>(std::string_view question)> askInTerminal;
 
+    // The other running copies of this user on this X or Wayland display, and how many run on
+    // other displays or sessions, which --quit-all leaves alone.
     std::function<std::vector<pid_t>()> otherWallpapers;
+    std::function<std::size_t()> wallpapersElsewhere;
     std::function<void(pid_t)> terminate;
 
     // Seconds the synthesis took, or why the file could not be written.

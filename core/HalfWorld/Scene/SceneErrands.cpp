@@ -84,9 +84,12 @@ void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std:
     Point mapPoint = screenToMap(screenPoint);
     Autopilot::ErrandTarget target = m_autopilot.errandTarget(mapPoint);
     Point goalScreen = mapToScreen(target.goal);
-    Log::line(Autopilot::errandWalkLine(screenPoint, mapPoint, target, goalScreen));
-    if (target.note)
-        Log::line("[havrelle] errand: " + *target.note);
+    // Where each walk aims is for finding a fault, not for every run's log.
+    if (Log::debugEnabled()) {
+        Log::line(Autopilot::errandWalkLine(screenPoint, mapPoint, target, goalScreen));
+        if (target.note)
+            Log::line("[havrelle] errand: " + *target.note);
+    }
     m_autopilot.walkErrand(target.goal, carrying, run, std::move(done));
 }
 

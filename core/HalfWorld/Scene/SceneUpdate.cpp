@@ -13,6 +13,19 @@ namespace {
 constexpr double firstStep = 1.0 / 60;
 constexpr double maxStep = 0.05;
 
+// The keys walk the avatar wherever the world lets it, but not off the shown screen: a step that
+// would take it further out of the bounds is not taken along that axis.
+void keepKeyWalkWithin(Point& pos, Point old, const std::optional<Rect>& bounds)
+{
+    if (!bounds)
+        return;
+    auto outside = [](double v, double low, double high) { return std::max({ low - v, v - high, 0.0 }); };
+    if (outside(pos.x, bounds->minX(), bounds->maxX()) > outside(old.x, bounds->minX(), bounds->maxX()))
+        pos.x = old.x;
+    if (outside(pos.y, bounds->minY(), bounds->maxY()) > outside(old.y, bounds->minY(), bounds->maxY()))
+        pos.y = old.y;
+}
+
 }
 
 void HalfWorldScene::update(double time)
@@ -55,8 +68,10 @@ void HalfWorldScene::update(double time)
     if (moving) {
         if (autoMode)
             m_autopilot.noteBlocked(avatar.moveByAutopilot(dx, dy, run, dt, m_grid), dt);
-        else
+        else {
             avatar.moveByKeyboard(dx, dy, run, dt, m_grid);
+            keepKeyWalkWithin(avatar.pos, old, m_autopilot.walkBounds(false));
+        }
         if (m_autopilot.on)
             m_autopilot.noteProgress(std::hypot(avatar.pos.x - old.x, avatar.pos.y - old.y), dt);
     }

@@ -1,8 +1,10 @@
 "use strict";
 
-// The errands card: the two switches of what the avatar does with the Desktop's files.
+// The errands card: the consent to errands on the Desktop, then the switches of what the avatar
+// does with the Desktop's files once it may.
 
 const errandRows = [
+  ["allowed", "Let the avatar move files on my Desktop", "Until this is on, no errand moves a file."],
   ["autoSort", "Auto sort", "Loose files are carried into Docs, Images, or Music."],
   ["manualErrands", "Manual errands", "Click an item, then double-click a spot or a folder to put it in."],
 ];

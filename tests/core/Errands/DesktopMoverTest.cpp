@@ -2,6 +2,8 @@
 #include "platform/desktop/MoveSource.h"
 #include "platform/desktop/MoveSteps.h"
 #include "platform/runloop/WorkerPool.h"
+#include "platform/desktop/QuotedPath.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/RunUntil.h"
 
 #include <algorithm>
@@ -80,6 +82,7 @@ struct RefusingSteps final : MoveSteps {
 
 TEST(DesktopMover, AFileThatCannotMoveWaitsLongerEachTimeWhileTheOthersAreSorted)
 {
+    test::CapturedLog log;
     SortingDesktop f;
     RefusingSteps steps(f.queue);
     steps.refused["a.txt"] = ENAMETOOLONG;
@@ -114,7 +117,8 @@ TEST(DesktopMover, AFileThatCannotMoveWaitsLongerEachTimeWhileTheOthersAreSorted
     ASSERT_EQ(steps.attempts["a.txt"].size(), 4u);
     EXPECT_LT(steps.attempts["a.txt"][3] - changed, 10);
     EXPECT_EQ(textOf(f.desktop / "Docs" / "a.txt"), "a.txt v2");
-    EXPECT_EQ(f.count("sort: a.txt \u2192 Docs"), 1);
+    const std::string moved = "desktop: moved " + quotedPath(f.desktop / "a.txt") + " to " + quotedPath(f.desktop / "Docs" / "a.txt");
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), moved), 1);
 }
 
 TEST(DesktopMover, OnlyTheCopyHoldingTheDesktopsLockMovesFilesAndItTakesOverWhenTheOtherEnds)
@@ -183,6 +187,7 @@ struct HeldCopy final : MoveSteps {
 
 TEST(DesktopMover, ASlowMoveRunsOnAWorkerWhileTheQueueRunsAndTheErrandGoesOnWithItsResult)
 {
+    test::CapturedLog log;
     SortingDesktop f;
     HeldCopy steps(f.desktop.path());
     WorkerPool pool(f.queue, 1, "test-mover");
@@ -199,13 +204,15 @@ TEST(DesktopMover, ASlowMoveRunsOnAWorkerWhileTheQueueRunsAndTheErrandGoesOnWith
     EXPECT_GE(frames - before, 29);
     EXPECT_NE(steps.thread, std::this_thread::get_id());
     EXPECT_TRUE(f.runner->busy());
-    EXPECT_EQ(f.count("sort: a.txt \u2192 Docs"), 0);
+    const std::string moved = "desktop: moved " + quotedPath(f.desktop / "a.txt") + " to " + quotedPath(f.desktop / "Docs" / "a.txt");
+    auto told = [&] { return std::count(log.lines.begin(), log.lines.end(), moved); };
+    EXPECT_EQ(told(), 0);
 
     steps.release();
-    ASSERT_TRUE(test::runUntil(f.queue, [&] { return f.count("sort: a.txt \u2192 Docs") == 1; }));
+    ASSERT_TRUE(test::runUntil(f.queue, [&] { return told() == 1; }));
     f.queue.advance(60);
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: a.txt \u2192 Docs", "errand: done" }));
+    EXPECT_EQ(f.lines, std::vector<std::string> {});
     EXPECT_EQ(textOf(f.desktop / "Docs" / "a.txt"), "a.txt");
     EXPECT_FALSE(std::filesystem::exists(f.desktop / "a.txt"));
     drawing.cancel();

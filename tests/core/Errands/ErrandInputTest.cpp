@@ -1,6 +1,7 @@
 #include "core/Errands/ErrandInput.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "tests/support/DebugLogging.h"
 #include "tests/support/ScriptedDesktopHost.h"
 #include "tests/support/TempFolder.h"
 
@@ -78,8 +79,20 @@ TEST(ErrandInput, SelectionsTurnIntoErrandsWithin10Seconds)
     }
 }
 
-TEST(ErrandInput, TheLogTellsEachClickAndWhatItDid)
+TEST(ErrandInput, OnlyADebugRunTellsEachClickAndWhatItDid)
 {
+    {
+        Clicks quiet;
+        quiet.input.press({ onA, Click::Button::Left, 1 });
+        quiet.queue.advance(3);
+        quiet.input.press({ empty, Click::Button::Left, 1 });
+        quiet.queue.advance(0.2);
+        quiet.input.press({ empty, Click::Button::Left, 2 });
+        quiet.queue.advance(1);
+        EXPECT_EQ(quiet.errands.size(), 1u);
+        EXPECT_EQ(quiet.lines, std::vector<std::string> {});
+    }
+    test::DebugLogging debug;
     Clicks f;
     f.input.press({ onA, Click::Button::Left, 1 });
     f.queue.advance(3);
@@ -111,6 +124,7 @@ TEST(ErrandInput, ClicksItMustNotJudgeAreIgnoredWithTheirReason)
         { [](Clicks& f) { f.host.isFrontmost = false; }, "errand: click ignored, frontmost is another program" },
         { [](Clicks& f) { f.host.windows = { { 0, 0, 2000, 2000 } }; }, "errand: click ignored, over a window" },
     };
+    test::DebugLogging debug;
     for (const Case& c : cases) {
         Clicks f;
         c.set(f);

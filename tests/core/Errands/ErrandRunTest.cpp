@@ -1,4 +1,5 @@
 #include "tests/core/Errands/ErrandFixture.h"
+#include "platform/desktop/QuotedPath.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(ErrandRun, ASpotErrandMovesTheIconThereAndShowsItOnlyAtTheDrop)
     EXPECT_TRUE(sawBothPatches);
     EXPECT_NEAR(f.host.position("a.txt")->x, 300.7, 1e-9);
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: moved a.txt to (300, 200) with desktop position", "errand: done" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "moved the icon of " + quotedPath(f.desktop / "a.txt") + " to (300, 200)" }));
     EXPECT_EQ(f.scene->calls, (std::vector<std::string> { "begin", "end" }));
     EXPECT_FALSE(layer.isShown());
     EXPECT_FALSE(layer.patch("A"));
@@ -84,7 +85,8 @@ TEST(ErrandRun, AFolderErrandPutsTheFileInsideUnderAFreeName)
         f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
         f.queue.advance(60);
         EXPECT_FALSE(f.runner->busy());
-        EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: a.txt \u2192 Docs", "errand: done" }));
+        // The file's own move is told where it moves it, with both paths.
+        EXPECT_EQ(f.lines, std::vector<std::string> {});
         EXPECT_FALSE(std::filesystem::exists(f.desktop / "a.txt"));
         EXPECT_EQ(contents(f.desktop / "Docs" / c.landsAs), "the item");
         if (c.already) {
@@ -159,9 +161,8 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         c.breakIt(f);
         f.queue.advance(60);
         EXPECT_FALSE(f.runner->busy());
-        ASSERT_EQ(f.lines.size(), 2u);
-        EXPECT_EQ(f.lines[0].rfind("sort: couldn't move a.txt: ", 0), 0u) << f.lines[0];
-        EXPECT_EQ(f.lines[1], "errand: done");
+        ASSERT_EQ(f.lines.size(), 1u);
+        EXPECT_EQ(f.lines[0].rfind("errand: couldn't move a.txt: ", 0), 0u) << f.lines[0];
         if (c.fileStays) {
             EXPECT_EQ(contents(f.desktop / "a.txt"), "the item");
         }
@@ -192,7 +193,7 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
     EXPECT_EQ(drags, (std::vector<std::string> { "a.txt" }));
     EXPECT_EQ(f.lines, (std::vector<std::string> {
                            "errand: the Desktop could not move a.txt: the item is gone; falling back to a drag",
-                           "errand: could not move a.txt", "errand: done" }));
+                           "errand: could not move a.txt" }));
     EXPECT_FALSE(f.runner->overlays->overlays()[0]->patch("B"));
 }
 
@@ -231,7 +232,8 @@ TEST(ErrandRun, InATopDownWorldTheWorldsAvatarWalksAndTheLayerMirrorsIt)
     EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().texture, world->texture);
     f.queue.advance(60);
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: a.txt \u2192 Docs", "errand: done" }));
+    EXPECT_EQ(f.lines, std::vector<std::string> {});
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "Docs" / "a.txt"));
     // To the item's side and to the folder's side (reach 36 points, the hand 4 points up), home.
     ASSERT_EQ(world->walks.size(), 5u);
     EXPECT_EQ(world->walks[0], "walk to 464,396");

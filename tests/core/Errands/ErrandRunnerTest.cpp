@@ -1,4 +1,5 @@
 #include "tests/core/Errands/ErrandFixture.h"
+#include "platform/desktop/QuotedPath.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(ErrandRunner, RunsOneErrandAtATimeAndRefusesWhatItCannotRun)
     EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: busy, ignoring" }));
     f.queue.advance(60);
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines.back(), "errand: done");
+    EXPECT_EQ(f.lines.back(), "moved the icon of " + quotedPath(f.desktop / "a.txt") + " to (600, 400)");
 }
 
 TEST(ErrandRunner, WorkForAFreeRunnerWaitsForTheErrandUnderWay)
@@ -130,7 +131,8 @@ TEST(ErrandRunner, ASortStepCarriesTheFirstVisibleFileAndReportsHiddenOnesOnce)
     f.lines.clear();
     f.runner->sortDesktop(true);
     f.queue.advance(60);
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: d.txt \u2192 Docs", "errand: done" }));
+    EXPECT_EQ(f.lines, std::vector<std::string> {});
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "Docs" / "d.txt"));
 }
 
 }

@@ -1,5 +1,8 @@
 #include "tests/core/Errands/ErrandFixture.h"
+#include "platform/desktop/QuotedPath.h"
+#include "tests/support/DebugLogging.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace dioravel {
@@ -103,7 +106,8 @@ TEST(ErrandWalking, AnErrandWithArtScaleZeroAndAStartThatIsNoNumberStillEnds)
     f.runner->start({ "a.txt", { 468, 368, 64, 64 }, f.desktop / "a.txt" }, { 600, 400 });
     f.queue.advance(3 * ErrandRunner::straightWalkLimit);
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines.back(), "errand: done");
+    EXPECT_NE(std::find(f.lines.begin(), f.lines.end(), "moved the icon of " + quotedPath(f.desktop / "a.txt") + " to (600, 400)"),
+        f.lines.end());
     EXPECT_EQ(scene->calls, (std::vector<std::string> { "begin", "end" }));
 }
 
@@ -137,6 +141,8 @@ TEST(ErrandWalking, AnInWorldWalkThatStopsShortBridgesOnlyBeyond40Points)
         { { 500.9, 300.2 }, { 400.2, 300.2 }, { 500.9, 300.2 },
             { "errand: no path on screen reaches (500, 300); running the last 100 pt straight" } },
     };
+    // Where a walk falls short is told in a debug run.
+    test::DebugLogging debug;
     for (const Case& c : cases) {
         ErrandFixture f;
         f.layers({ screenAt(0) });

@@ -10,12 +10,14 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/DebugLogging.h"
 #include "tests/support/TempFolder.h"
 
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,8 @@ struct FishingFixture {
     TempFolder desktop;
     FishingHost host { desktop.path() };
     CapturedLog printed;
+    // The runs' steps are told in a debug run, which the tests read; reset it for the plain log.
+    std::optional<DebugLogging> debug { std::in_place };
     LakeArt art { {} };
     std::vector<std::string> lines;
     std::shared_ptr<FishingRunner> runner;

@@ -1,5 +1,6 @@
 #include "core/Lake/Easing.h"
 #include "platform/desktop/MoveSteps.h"
+#include "platform/desktop/QuotedPath.h"
 #include "tests/core/Lake/FishingFixture.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,24 @@ TEST(FishingRunTest, FishesEachFileIntoItsFolder)
     EXPECT_FALSE(f.runner->thrown());
     EXPECT_FALSE(f.runner->showHook());
     EXPECT_FALSE(f.runner->overlays->overlays()[0]->isShown());
+}
+
+TEST(FishingRunTest, WithoutDebugOnlyTheMovesAreTold)
+{
+    FishingFixture f;
+    f.debug.reset();
+    f.file("notes.txt", { 700, 300 });
+    f.file("photo.png", { 800, 200 });
+    f.host.icon("Docs", { 900, 480 });
+    f.host.icon("Images", { 900, 400 });
+    f.runner->fishDesktop(false);
+    f.finish();
+    EXPECT_EQ(f.lines, Lines {});
+    Lines desktopLines = f.printed.lines;
+    std::erase_if(desktopLines, [](const std::string& line) { return !line.starts_with("desktop: "); });
+    EXPECT_EQ(desktopLines,
+        (Lines { "desktop: moved " + quotedPath(f.desktop / "notes.txt") + " to " + quotedPath(f.desktop / "Docs" / "notes.txt"),
+            "desktop: moved " + quotedPath(f.desktop / "photo.png") + " to " + quotedPath(f.desktop / "Images" / "photo.png") }));
 }
 
 TEST(FishingRunTest, AClashingNameGetsANumberAndTheLinesKeepTheDesktopName)
@@ -366,7 +385,7 @@ TEST(FishingCarryTest, LandsTheIconOnTheSpot)
         f.finish();
         noPictures += int(std::count(f.lines.begin(), f.lines.end(),
             "fishing: the Desktop gives no picture of its icons; the hooked icon is drawn from its file"));
-        EXPECT_NE(std::find(f.lines.begin(), f.lines.end(), "fishing: moved notes.txt to (100, -3) with desktop position"), f.lines.end());
+        EXPECT_NE(std::find(f.lines.begin(), f.lines.end(), "moved the icon of " + quotedPath(f.desktop / "notes.txt") + " to (100, -3)"), f.lines.end());
         EXPECT_NE(std::find(f.lines.begin(), f.lines.end(), c.landing), f.lines.end()) << ::testing::PrintToString(f.lines);
         EXPECT_EQ(f.lines.back(), "fishing: move done");
         for (const auto& overlay : f.runner->overlays->overlays()) {
@@ -404,7 +423,7 @@ TEST(FishingCarryTest, TheOldPlaceIsUncoveredOneSecondAfterTheMoveAndOnlyForItsC
     f.file("notes.txt", { 700, 300 });
     f.runner->moveErrand(f.item("notes.txt"), { 200, 200 });
     auto moved = [&] {
-        return std::find(f.lines.begin(), f.lines.end(), "fishing: moved notes.txt to (200, 200) with desktop position") != f.lines.end();
+        return std::find(f.lines.begin(), f.lines.end(), "moved the icon of " + quotedPath(f.desktop / "notes.txt") + " to (200, 200)") != f.lines.end();
     };
     while (!moved())
         f.queue.advance(0.016);
@@ -421,7 +440,7 @@ TEST(FishingCarryTest, TheOldPlaceIsUncoveredOneSecondAfterTheMoveAndOnlyForItsC
     f.lines.clear();
     f.runner->moveErrand(f.item("notes.txt"), { 300, 300 });
     auto movedAgain = [&] {
-        return std::find(f.lines.begin(), f.lines.end(), "fishing: moved notes.txt to (300, 300) with desktop position") != f.lines.end();
+        return std::find(f.lines.begin(), f.lines.end(), "moved the icon of " + quotedPath(f.desktop / "notes.txt") + " to (300, 300)") != f.lines.end();
     };
     while (!movedAgain())
         f.queue.advance(0.016);

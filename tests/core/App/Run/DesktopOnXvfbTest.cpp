@@ -10,7 +10,9 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
+#include "platform/desktop/QuotedPath.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/DebugLogging.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
@@ -75,8 +77,9 @@ struct DesktopOnXvfb : ::testing::Test {
         const std::string opened = (home / "opened").string();
         writeScript(home / "bin" / "xdg-open",
             "printf '%s' \"$1\" > " + opened + ".part && mv " + opened + ".part " + opened);
-        // Auto sort would move the files under the test.
+        // Auto sort would move the files under the test; the clicks' errands are allowed.
         settings.turnAutoSortOffThisRun();
+        settings.setErrandsAllowed(true);
     }
     void TearDown() override
     {
@@ -200,6 +203,8 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
 // Clicks sent through the server: the avatar carries notes.txt to an empty spot, then into Docs.
 TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
 {
+    // The end of each errand is told in a debug run.
+    test::DebugLogging debug;
     ASSERT_NO_FATAL_FAILURE(start());
     auto said = [&](const std::string& text) {
         return std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
@@ -232,7 +237,7 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
     const int spotY = 300;
     click(docsX, notesY);
     doubleClick(spotX, spotY);
-    errand("errand: moved notes.txt to (", home / "5-carrying-to-spot.png");
+    errand("moved the icon of " + quotedPath(home / "Desktop" / "notes.txt") + " to (", home / "5-carrying-to-spot.png");
     auto kept = DesktopPositions(home / "data" / "dioravel" / "desktop-positions.json").position("notes.txt");
     ASSERT_TRUE(kept);
     EXPECT_NEAR(kept->x, spotX, 1);
@@ -243,7 +248,8 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
     // would count as its third click.
     click(spotX + 10, spotY - 10);
     doubleClick(docsX, docsY);
-    errand("sort: notes.txt \u2192 Docs", home / "6-carrying-into-docs.png");
+    errand("desktop: moved " + quotedPath(home / "Desktop" / "notes.txt") + " to " + quotedPath(home / "Desktop" / "Docs" / "notes.txt"),
+        home / "6-carrying-into-docs.png");
     EXPECT_TRUE(fs::exists(home / "Desktop" / "Docs" / "notes.txt"));
     EXPECT_FALSE(fs::exists(home / "Desktop" / "notes.txt"));
     EXPECT_FALSE(fs::exists(home / "opened"));

@@ -1,4 +1,10 @@
+#include "core/App/Run/AppDelegate.h"
+#include "core/App/Run/DelegateServices.h"
+#include "core/App/Run/DesktopErrands.h"
 #include "core/App/Run/OwnDesktop.h"
+#include "core/App/Scenes/HalfWorldScenes.h"
+#include "core/App/Scenes/SideViewScenes.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopPositions.h"
@@ -14,6 +20,11 @@
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
 
 using namespace dioravel;
 
@@ -75,4 +86,101 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
     EXPECT_EQ(log.lines[0], "desktop: " + file.string() + " does not read (the position of \"CS 201\" is not a pair of numbers); moved it to "
             + file.string() + ".corrupt and kept the places it gave before");
     EXPECT_EQ(dioravel::testing::readFile(file.string() + ".corrupt"), "{ \"CS 201\": [1] }");
+}
+
+namespace {
+
+// Every regular file under the folder with its bytes, by its path inside the folder.
+std::map<std::string, std::string> filesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = dioravel::testing::readFile(entry.path());
+    }
+    return files;
+}
+
+}
+
+TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreenWhileBusy)
+{
+    test::TempFolder home;
+    test::ScopedEnv homeVariable { "HOME", home.path().string() };
+    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
+    const fs::path desktopFolder = home / "Desktop";
+    fs::create_directories(desktopFolder);
+    const std::map<std::string, std::string> loose { { "notes.txt", "notes\n" }, { "plan.md", "# plan" },
+        { "song.mp3", std::string(3000, '\x7f') } };
+    for (const auto& [name, bytes] : loose) {
+        dioravel::testing::writeFile(desktopFolder / name, bytes);
+        // Old enough for auto sort, which leaves files changed in the last seconds alone.
+        fs::last_write_time(desktopFolder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    HalfWorlds::install();
+    VirtualClock clock;
+    MainQueue queue { clock };
+    WorkerPool pool { queue, 0 };
+    // A first run: no settings at all, so auto sort and manual errands are on but not allowed.
+    Defaults defaults { home / "defaults.json" };
+    DesktopSortSettings settings { defaults };
+    HeadlessDisplay display { queue, { screen } };
+    test::CapturedLog log;
+    OwnDesktop own(display, queue, pool, settings);
+    DelegateServices services;
+    OwnDesktop::install(services, own);
+    auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));
+    AppDelegate app(display, queue, defaults, LaunchOptions {}, std::move(services), sideView,
+        HalfWorldScenes::maker(defaults, 12.0));
+    app.applicationDidFinishLaunching();
+    auto told = [&](std::string_view start) {
+        return std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) { return line.starts_with(start); });
+    };
+
+    queue.advance(60);
+    EXPECT_EQ(told("Folder errands are waiting for your consent"), 1);
+    EXPECT_EQ(told("Folder errands on"), 0);
+    std::map<std::string, std::string> untouched;
+    for (const auto& [name, bytes] : loose)
+        untouched[name] = bytes;
+    EXPECT_EQ(filesUnder(desktopFolder), untouched);
+    EXPECT_FALSE(fs::exists(desktopFolder / "Docs"));
+
+    // Allowed from another process, as --ask-accessibility does: seen within one look.
+    Defaults(home / "defaults.json").setBoolean(DesktopSortSettings::allowedKey, true);
+    queue.advance(DesktopErrands::consentCheckInterval + 0.1);
+    EXPECT_EQ(told("Folder errands on"), 1);
+
+    // The files move on a thread of their own, whose answers the queue takes between frames.
+    auto run = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            queue.advance(0.05);
+            queue.runOnce(0);
+        }
+    };
+    // While the first file is carried, a file sent into a folder is refused: the folder shakes.
+    run(12);
+    const DesktopIcon* docs = own.desktop().icon("Docs");
+    ASSERT_TRUE(docs);
+    const Point docsPlace = docs->centre;
+    display.click({ own.desktop().icon("plan.md") ? own.desktop().icon("plan.md")->centre : own.desktop().icon("notes.txt")->centre,
+        Click::Button::Left, 1 });
+    run(1);
+    display.click({ docsPlace, Click::Button::Left, 1 });
+    display.click({ docsPlace, Click::Button::Left, 2 });
+    std::set<double> shownAt;
+    for (int frame = 0; frame < 20; ++frame) {
+        run(0.05);
+        shownAt.insert(own.desktop().icon("Docs")->centre.x - docsPlace.x);
+    }
+    EXPECT_GT(shownAt.size(), 3u);
+    EXPECT_EQ(own.desktop().icon("Docs")->centre, docsPlace);
+    EXPECT_EQ(told("[havrelle] errand: busy, ignoring"), 1);
+
+    const std::map<std::string, std::string> sorted { { "Docs/notes.txt", "notes\n" }, { "Docs/plan.md", "# plan" },
+        { "Music/song.mp3", std::string(3000, '\x7f') } };
+    for (int turn = 0; turn < 300 && filesUnder(desktopFolder) != sorted; ++turn)
+        run(1);
+    EXPECT_EQ(filesUnder(desktopFolder), sorted) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(told("Folder errands are waiting for your consent"), 1);
 }

@@ -437,20 +437,25 @@ TEST_F(StudioHostTest, TheErrandSwitchesAreStoredAndShown)
     struct Case {
         const char* name;
         bool on;
+        bool allowed;
         bool autoSort;
         bool manualErrands;
     };
     const Case cases[] = {
-        { "autoSort", false, false, true },
-        { "manualErrands", false, false, false },
-        { "autoSort", true, true, false },
-        { "manualErrands", true, true, true },
+        { "autoSort", false, false, false, true },
+        { "allowed", true, true, false, true },
+        { "manualErrands", false, true, false, false },
+        { "autoSort", true, true, true, false },
+        { "manualErrands", true, true, true, true },
+        { "allowed", false, false, true, true },
     };
     for (const Case& c : cases) {
         ASSERT_EQ(post("errand", { { "name", c.name }, { "on", c.on } }).status, 200) << c.name;
         settle();
         json errands = state()["errands"];
-        EXPECT_EQ(errands, (json { { "autoSort", c.autoSort }, { "manualErrands", c.manualErrands } })) << c.name << " " << c.on;
+        EXPECT_EQ(errands, (json { { "allowed", c.allowed }, { "autoSort", c.autoSort }, { "manualErrands", c.manualErrands } }))
+            << c.name << " " << c.on;
+        EXPECT_EQ(defaults.boolean(DesktopSortSettings::allowedKey), c.allowed);
         EXPECT_EQ(defaults.boolean(DesktopSortSettings::autoSortKey), c.autoSort);
         EXPECT_EQ(defaults.boolean(DesktopSortSettings::manualErrandsKey), c.manualErrands);
     }

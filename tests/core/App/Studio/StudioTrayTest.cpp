@@ -1,6 +1,9 @@
 #include "core/App/Studio/StudioTray.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "tests/core/App/Studio/StudioFixture.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ protected:
         StudioTray::Services services;
         services.otherWallpapers = [this] { return others; };
         services.terminate = [this](pid_t pid) { terminated.push_back(pid); };
+        services.wallpapersElsewhere = [this] { return elsewhere; };
         return StudioTray(display, *host, *delegate, services);
     }
 
@@ -28,6 +32,7 @@ protected:
     }
 
     std::vector<pid_t> others;
+    std::size_t elsewhere = 0;
     std::vector<pid_t> terminated;
 };
 
@@ -61,11 +66,56 @@ TEST_F(StudioTrayTest, TheMenuShowsTheRunsStateEachTimeItOpens)
     others = { 4343 };
     quitOthers.action();
     EXPECT_EQ(terminated, std::vector<pid_t> { 4343 }) << "counted again when chosen";
+    // Copies on other displays are told of, not offered.
+    elsewhere = 2;
+    items = tray.menu();
+    const MenuItem& note = titled(items, "2 more on other displays, left running");
+    EXPECT_FALSE(note.enabled);
 
     titled(items, "Open Studio").action();
     EXPECT_EQ(opened, *host->address());
     titled(items, "Quit").action();
     EXPECT_EQ(delegate->exitStatus(), 0);
+}
+
+// A soundtrack whose output starts only when the test lets it.
+class StudioTraySoundTest : public StudioTrayTest {
+protected:
+    StudioTraySoundTest() { soundtrack = &sound; }
+
+    bool outputStarts = false;
+    ScriptedRandom random;
+    MoodSoundtrack sound { MoodSoundtrack::Services { defaults, queue, random, [this] {
+        struct Refusing final : AudioDevice {
+            Result<void> start(AudioMixer&) override { return Error { "no sound card" }; }
+            void pause() override { }
+            Result<void> resume() override { return Error { "no sound card" }; }
+            bool running() const override { return false; }
+        };
+        return outputStarts ? std::unique_ptr<AudioDevice>(std::make_unique<NullAudioDevice>())
+                            : std::unique_ptr<AudioDevice>(std::make_unique<Refusing>());
+    } } };
+};
+
+// The soundtrack's check is on only while sound plays: an output that failed to start shows
+// unchecked with the reason, and shows checked once it starts.
+TEST_F(StudioTraySoundTest, TheSoundtrackCheckFollowsWhetherAudioPlays)
+{
+    StudioTray tray = makeTray();
+    // Switched on, but no world makes sound yet: nothing has failed.
+    EXPECT_TRUE(titled(tray.menu(), "Soundtrack").checked);
+    sound.setMood(ChatMood::calm, 0.6);
+    sound.addListener();
+    const MenuItem failed = titled(tray.menu(), "Soundtrack (no audio output)");
+    EXPECT_FALSE(failed.checked);
+
+    outputStarts = true;
+    sound.setPaused(true);
+    sound.setPaused(false);
+    EXPECT_TRUE(titled(tray.menu(), "Soundtrack").checked);
+    sound.setEnabled(false);
+    EXPECT_FALSE(titled(tray.menu(), "Soundtrack").checked);
+    sound.removeListener();
 }
 
 // The World submenu lists every world on offer in its order, the lake after a line, the world

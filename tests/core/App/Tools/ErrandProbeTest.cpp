@@ -23,15 +23,16 @@ TEST(ErrandProbe, WithoutAScreenOrAMatchingWorldOnlyTheTrustLineIsPrinted)
 {
     std::vector<std::string> lines;
     auto print = [&](std::string_view line) { lines.emplace_back(line); };
-    ErrandProbe::run(std::nullopt, std::nullopt, std::nullopt, print);
+    ErrandProbe::run(std::nullopt, std::nullopt, std::nullopt, false, print);
     ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with(", errands allowed false")) << lines[0];
     EXPECT_EQ(lines[1], "probe: no screen");
     lines.clear();
     Screen screen { { 0, 0, 800, 600 }, { 0, 0, 800, 600 }, 1, "test" };
-    ErrandProbe::run(std::nullopt, "no-such-world", screen, print);
+    ErrandProbe::run(std::nullopt, "no-such-world", screen, true, print);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0],
-        std::regex(R"(probe trust: pid \d+ \S+, parent \d+ \S+, responsible -1 unknown, AXIsProcessTrusted true)")))
+        std::regex(R"(probe trust: pid \d+ \S+, parent \d+ \S+, responsible -1 unknown, errands allowed true)")))
         << lines[0];
 }
 
@@ -78,7 +79,7 @@ TEST(ErrandProbe, TheVillageAndAMadeWorldPrintTheirLines)
     Screen screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 875 }, 1, "test" };
     for (const char* id : { "village", "probe-made" }) {
         std::vector<std::string> lines;
-        ErrandProbe::run(std::nullopt, id, screen, [&](std::string_view line) { lines.emplace_back(line); });
+        ErrandProbe::run(std::nullopt, id, screen, true, [&](std::string_view line) { lines.emplace_back(line); });
         expectProbeLines(lines, id);
     }
     WorldLibrary::remove("probe-made");

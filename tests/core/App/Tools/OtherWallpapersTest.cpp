@@ -51,3 +51,42 @@ TEST(OtherWallpapers, LongNamesCompareAsTheKernelKeepsThem)
     addProcess(table, 5, "dioravel-core-d", 1);
     EXPECT_EQ(OtherWallpapers::find(table.path(), "dioravel-core-debug", 100, 90, ada), std::vector<pid_t> { 5 });
 }
+
+TEST(OtherWallpapers, OnlyCopiesOnThisDisplayAreHere)
+{
+    using namespace std::string_literals;
+    TempFolder table;
+    const OtherWallpapers::Seat ours = OtherWallpapers::seatOf("HOME=/home/ada\0DISPLAY=:0\0"s);
+    ASSERT_EQ(ours, (OtherWallpapers::Seat { ":0", "" }));
+    struct Case {
+        pid_t pid;
+        std::string environment; // absent when the file is missing
+        bool here;
+    };
+    const Case cases[] {
+        { 10, "DISPLAY=:0\0"s, true },
+        { 11, "LANG=C\0DISPLAY=:0.0\0PATH=/bin\0"s, true },
+        { 12, "DISPLAY=:1\0"s, false },
+        { 13, "DISPLAY=:0\0WAYLAND_DISPLAY=wayland-0\0"s, false }, // a nested or other session
+        { 14, "LANG=C\0"s, false }, // no display at all
+        { 15, ""s, false }, // unreadable: another session's, or gone
+        { 16, "DISPLAY=:10\0"s, false },
+        { 17, "DISPLAY=:0"s, true }, // the last entry without its NUL
+    };
+    std::vector<pid_t> pids;
+    std::vector<pid_t> here;
+    for (const Case& c : cases) {
+        if (!c.environment.empty())
+            writeFile(table / (std::to_string(c.pid) + "/environ"), c.environment);
+        pids.push_back(c.pid);
+        if (c.here)
+            here.push_back(c.pid);
+    }
+    pids.push_back(18); // no folder at all
+    OtherWallpapers::Copies copies = OtherWallpapers::bySeat(table.path(), pids, ours);
+    EXPECT_EQ(copies.here, here);
+    EXPECT_EQ(copies.elsewhere, pids.size() - here.size());
+
+    const OtherWallpapers::Seat wayland = OtherWallpapers::seatOf("WAYLAND_DISPLAY=wayland-0\0DISPLAY=:0\0"s);
+    EXPECT_EQ(OtherWallpapers::bySeat(table.path(), pids, wayland).here, std::vector<pid_t> { 13 });
+}

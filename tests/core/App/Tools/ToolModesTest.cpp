@@ -56,7 +56,7 @@ TEST(ToolModes, MissingPartsSayTheyAreNotAvailable)
         Strings arguments;
         std::string line;
     } cases[] = {
-        { { "core", "--ask-accessibility" }, "--ask-accessibility is not available yet: this build has no desktop automation." },
+        { { "core", "--ask-accessibility" }, "--ask-accessibility is not available yet: this build has no desktop errands." },
         { { "core", "--soundtrack-render", "calm", "30", "x.wav" },
             "--soundtrack-render is not available yet: this build has no soundtrack synthesizer." },
         { { "core", "--render-previews" }, "--render-previews is not available yet: this build has no library of made worlds." },
@@ -78,32 +78,50 @@ TEST(ToolModes, MissingPartsSayTheyAreNotAvailable)
 
 TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
 {
-    Strings calls;
-    ToolServices services;
-    services.becomeResponsible = [&] { calls.push_back("consent"); return std::optional<int>(); };
-    services.otherWallpapers = [&] { calls.push_back("quit"); return std::vector<pid_t>(); };
+    const std::string on = "Desktop errands are on for dioravel.";
+    const std::string asked = "Asked. Switch on \"Let the avatar move files on my Desktop\" in the studio's Errands card "
+                              "(dioravel-core --studio), or answer y to dioravel-core --ask-accessibility in a terminal.";
     struct Case {
-        std::vector<bool> answers; // without prompt, then with it
+        const char* what;
+        bool allowedBefore;
+        bool terminal;
+        std::string answer;
+        bool allowedAfter;
         std::string line;
-    } cases[] = {
-        { { true }, "Accessibility is on for dioravel." },
-        { { false, true }, "Accessibility is on for dioravel." },
-        { { false, false }, "Asked. Switch on the dioravel row in System Settings, Privacy & Security, Accessibility." },
+    };
+    const Case cases[] {
+        { "given before: nothing asked", true, true, "", true, on },
+        { "yes in the terminal", false, true, "y\n", true, on },
+        { "YES with spaces", false, true, "  YES \r", true, on },
+        { "no in the terminal", false, true, "n", false, asked },
+        { "an empty answer is no", false, true, "", false, asked },
+        { "yesterday is no yes", false, true, "yesterday", false, asked },
+        { "no terminal", false, false, "", false, asked },
     };
     for (const Case& c : cases) {
-        calls.clear();
-        std::vector<bool> prompts;
-        services.accessibilityTrusted = [&](bool prompt) {
-            prompts.push_back(prompt);
-            return c.answers[prompts.size() - 1];
+        SCOPED_TRACE(c.what);
+        Strings calls;
+        bool allowed = c.allowedBefore;
+        ToolServices services;
+        services.becomeResponsible = [&] { calls.push_back("consent"); return std::optional<int>(); };
+        services.otherWallpapers = [&] { calls.push_back("quit"); return std::vector<pid_t>(); };
+        services.errandsAllowed = [&] { return allowed; };
+        services.allowErrands = [&] { allowed = true; };
+        services.askInTerminal = [&](std::string_view question) -> std::optional<std::string> {
+            calls.push_back(std::string(question));
+            return c.terminal ? std::optional(c.answer) : std::nullopt;
         };
         ToolRun run = before({ "core", "--quit-all", "--ask-accessibility" }, services);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.lines, Strings { c.line });
-        EXPECT_EQ(calls, Strings { "consent" });
-        EXPECT_EQ(prompts.size(), c.answers.size());
+        EXPECT_EQ(allowed, c.allowedAfter);
+        Strings expected { "consent" };
+        if (!c.allowedBefore)
+            expected.push_back("Let dioravel move files on your Desktop? [y/N] ");
+        EXPECT_EQ(calls, expected);
     }
 
+    ToolServices services;
     services.becomeResponsible = [] { return std::optional<int>(7); };
     EXPECT_EQ(before({ "core", "--ask-accessibility" }, services).status, 7);
 }
@@ -122,6 +140,16 @@ TEST(ToolModes, QuitAllTerminatesEveryOtherCopy)
     ToolRun two = before({ "core", "--quit-all" }, services);
     EXPECT_EQ(two.status, 0);
     EXPECT_EQ(two.lines, Strings { "Asked 2 Dioravel process(es) to quit." });
+    EXPECT_EQ(terminated, (std::vector<pid_t> { 41, 42 }));
+
+    // Copies on other displays are counted and left alone.
+    terminated.clear();
+    services.wallpapersElsewhere = [] { return std::size_t(3); };
+    EXPECT_EQ(before({ "core", "--quit-all" }, services).lines,
+        Strings { "Asked 2 Dioravel process(es) on this display to quit; 3 on other displays left running." });
+    services.otherWallpapers = [] { return std::vector<pid_t>(); };
+    EXPECT_EQ(before({ "core", "--quit-all" }, services).lines,
+        Strings { "No Dioravel wallpapers running on this display; 3 on other displays left running." });
     EXPECT_EQ(terminated, (std::vector<pid_t> { 41, 42 }));
 }
 

@@ -5,6 +5,7 @@
 #include "core/World/AvatarSet.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/DebugLogging.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,37 @@ TEST(HalfWorldFrame, TimeStepRulesAndKeyboardSpeeds)
     scene.update(11.125);
     EXPECT_EQ(scene.avatar().facing, Facing::up);
     EXPECT_EQ(scene.frameLog->size(), 1u);
+}
+
+TEST(HalfWorldFrame, HeldKeysStopAtTheEdgeOfTheShownScreen)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+    };
+    for (const Case& c : { Case { "up", 126 }, Case { "down", 125 }, Case { "left", 123 }, Case { "right", 124 } }) {
+        SCOPED_TRACE(c.what);
+        SceneFixture fixture(field(40, 30));
+        HalfWorldScene& scene = *fixture.scene;
+        scene.didMove();
+        // As on the wallpaper: the autopilot on, a still camera showing part of the map.
+        scene.autopilot().on = true;
+        scene.sceneCamera().follow = false;
+        scene.sceneCamera().node->position = { 200, 300 };
+        std::optional<Rect> bounds = scene.autopilot().walkBounds(false);
+        ASSERT_TRUE(bounds);
+        scene.avatar().pos = { bounds->midX(), bounds->midY() };
+        scene.avatar().keys = { c.key, 56 };
+        for (double time = 1; time < 6; time += 0.05)
+            scene.update(time);
+        const Point at = scene.avatar().pos;
+        EXPECT_GE(at.x, bounds->minX());
+        EXPECT_LE(at.x, bounds->maxX());
+        EXPECT_GE(at.y, bounds->minY());
+        EXPECT_LE(at.y, bounds->maxY());
+        // It walked up to the edge, not stopped short.
+        EXPECT_GT(std::hypot(at.x - bounds->midX(), at.y - bounds->midY()), 0.4 * std::min(bounds->width, bounds->height));
+    }
 }
 
 TEST(HalfWorldFrame, KeysFollowDownUpShiftAndFocus)
@@ -357,6 +389,8 @@ TEST(HalfWorldErrands, CallbacksRunOnceAndNotAfterErrandModeEnds)
     scene.autopilot().on = true;
     fixture.random.uniformGives(2); // the rest after arriving home
     CapturedLog log;
+    // Each walk's line is told in a debug run.
+    DebugLogging debug;
     scene.beginErrand();
     int first = 0;
     int second = 0;
