@@ -6,6 +6,8 @@
 #include "platform/base/Log.h"
 #include "platform/image/Resample.h"
 
+#include <algorithm>
+
 namespace dioravel {
 
 namespace {
@@ -82,6 +84,30 @@ TexturePtr LakeArt::swayMask()
         return m_mask;
     m_mask = FoliageSway::texture(FoliageSway::autoMask(*plate.image, std::span<const Rect>(groves)));
     return m_mask;
+}
+
+TexturePtr LakeArt::sunCover()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_coverTried)
+        return m_cover;
+    m_coverTried = true;
+    const Loaded& plate = load(m_plate, plateName);
+    const int left = int(sunPatch.x), top = int(sunPatch.y), width = int(sunPatch.width), height = int(sunPatch.height);
+    if (!plate.image || plate.image->width < left + width || plate.image->height < top + height)
+        return m_cover;
+    // Two art pixels of 4.5 units are 9 units: the plate's dither repeats every 9 units across.
+    constexpr int period = 9;
+    Image cover = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int from = left + x % period - period;
+            const std::uint8_t* source = plate.image->pixel(from, top + y);
+            std::copy(source, source + 4, cover.pixel(x, y));
+        }
+    }
+    m_cover = Texture::make(std::move(cover), Filtering::nearest);
+    return m_cover;
 }
 
 const Image& LakeArt::preview()

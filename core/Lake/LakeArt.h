@@ -42,8 +42,14 @@ public:
     static std::vector<std::filesystem::path> searchFolders(const std::optional<std::filesystem::path>& installed,
         const std::filesystem::path& root, const std::filesystem::path& current);
 
+    // Where the plate's sun is painted, in design units with y down.
+    static constexpr Rect sunPatch { 621, 274, 144, 141 };
+
     // Null when missing.
     TexturePtr painting();
+    // The plate's sky over the sun patch with the sun left out: the rows of sky just left of it
+    // carried across, so that at night the sky's moon is the only body. Null without a plate.
+    TexturePtr sunCover();
     TexturePtr fisher();
     TexturePtr swayMask();
     // The plate at previewWidth x previewHeight, made on first use and kept; blank without a plate.
@@ -70,6 +76,8 @@ private:
     Loaded m_fisher;
     bool m_maskTried = false;
     TexturePtr m_mask;
+    bool m_coverTried = false;
+    TexturePtr m_cover;
     std::optional<Image> m_preview;
 };
 

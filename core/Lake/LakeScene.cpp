@@ -2,6 +2,7 @@
 
 #include "core/Lake/Easing.h"
 #include "core/Lake/LakeArt.h"
+#include "core/Lake/LakeClouds.h"
 #include "core/SideView/Scene/FoliageSway.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/base/Log.h"
@@ -66,6 +67,11 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
 
     m_painting->zPosition = 0;
     addChild(m_painting);
+    m_sunCover->texture = art ? art->sunCover() : nullptr;
+    m_sunCover->zPosition = 0.01;
+    m_sunCover->isHidden = true;
+    m_sunCover->alpha = 0;
+    addChild(m_sunCover);
     m_rodButt.node()->zPosition = 0.5;
     m_rodTipSection.node()->zPosition = 0.5;
     addChild(m_rodButt.node());
@@ -75,7 +81,7 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     addChild(m_fisher);
     m_sunGlow->texture = LakeArt::glow();
     m_sunGlow->blendMode = BlendMode::add;
-    m_sunGlow->zPosition = 1;
+    m_daylight->zPosition = 1;
     m_sunGlow->alpha = 0.1;
     // The pulse moves in steps of 0.01 alpha, a few a second, so that the glow's large square (and
     // the swaying groves under it) is drawn again only then.
@@ -86,7 +92,8 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     };
     m_sunGlow->run(Action::sequence({ pulse(0.1, 0.18), pulse(0.18, 0.08),
         Action::repeatForever(Action::sequence({ pulse(0.08, 0.18), pulse(0.18, 0.08) })) }));
-    addChild(m_sunGlow);
+    m_daylight->addChild(m_sunGlow);
+    addChild(m_daylight);
     m_ambient->zPosition = 2;
     addChild(m_ambient);
     m_idleLine.node()->zPosition = 3;
@@ -103,10 +110,12 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     sky.tintStrength = 0.8;
     sky.fog = 0;
     sky.area = [this] { return Sky::Area { rect(skyBand), pixel() }; };
-    Sky::attach(*this, std::move(sky), Sky::Services { .clock = m_settings.clock, .random = &m_random });
+    sky.cloudArt = LakeClouds::art();
+    m_sky = Sky::attach(*this, std::move(sky), Sky::Services { .clock = m_settings.clock, .random = &m_random });
 
     m_life = std::make_unique<LakeAmbience>(*this, m_settings.ambience, m_random);
     layout();
+    followNight();
 }
 
 LakeScene::~LakeScene() = default;
@@ -139,6 +148,9 @@ void LakeScene::layout()
     m_painting->position = { size.width / 2, size.height / 2 };
     m_sunGlow->size = { 520 * m_fit, 520 * m_fit };
     m_sunGlow->position = design({ 690, 345 });
+    const Rect patch = LakeArt::sunPatch;
+    m_sunCover->size = { patch.width * m_fit, patch.height * m_fit };
+    m_sunCover->position = design({ patch.midX(), patch.midY() });
     m_bobber->size = { 2 * pixel(), 3 * pixel() };
     m_fisher->size = { 64 * m_fit, 70 * m_fit };
     m_fisher->position = design(fisherAnchor);
@@ -193,6 +205,20 @@ void LakeScene::update(double now)
     stepIdleLine(dt);
     m_life->update(dt);
     runTimers();
+    followNight();
+}
+
+void LakeScene::followNight()
+{
+    // In steps of 1/32, so that the large patch is drawn again only a few times over a dusk.
+    constexpr double steps = 32;
+    const double night = m_sky && m_sunCover->texture ? std::round(m_sky->night() * steps) / steps : 0;
+    if (m_sunCover->alpha != night) {
+        m_sunCover->alpha = night;
+        m_sunCover->isHidden = night == 0;
+    }
+    if (m_daylight->alpha != 1 - night)
+        m_daylight->alpha = 1 - night;
 }
 
 void LakeScene::moveFloat(double t)

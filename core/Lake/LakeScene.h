@@ -17,6 +17,7 @@ namespace dioravel {
 
 class LakeArt;
 class RandomSource;
+class Sky;
 
 // What a lake scene runs on.
 struct LakeSceneSettings {
@@ -87,6 +88,10 @@ public:
     double nextBirds() const { return m_nextBirds; }
     double nextRipple() const { return m_nextRipple; }
     const SpriteNode& painting() const { return *m_painting; }
+    const SpriteNode& sunCover() const { return *m_sunCover; }
+    const SpriteNode& sunGlow() const { return *m_sunGlow; }
+    // The sky, when it is switched on.
+    const std::shared_ptr<Sky>& sky() const { return m_sky; }
     const SpriteNode& fisher() const { return *m_fisher; }
     const SpriteNode& bobber() const { return *m_bobber; }
     const SpriteNode& idleLine() const { return *m_idleLine.node(); }
@@ -111,6 +116,9 @@ private:
     void birds();
     void ripple(Point at);
     Point randomPoint(const Rect& sceneRect);
+    // By night the painted sun gives way to the plate's sky and its glow fades: the sky's moon is
+    // the night's only body.
+    void followNight();
 
     LakeSceneSettings m_settings;
     RandomSource& m_random;
@@ -120,6 +128,9 @@ private:
     LineSprite m_rodButt;
     LineSprite m_rodTipSection;
     std::shared_ptr<SpriteNode> m_sunGlow = std::make_shared<SpriteNode>();
+    std::shared_ptr<Node> m_daylight = std::make_shared<Node>();
+    std::shared_ptr<SpriteNode> m_sunCover = std::make_shared<SpriteNode>();
+    std::shared_ptr<Sky> m_sky;
     std::shared_ptr<Node> m_ambient = std::make_shared<Node>();
     LineSprite m_idleLine;
     std::optional<Rope> m_idleRope;

@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view privacyText = "Voice mood can't ask for microphone and speech access from here: the app that "
                                          "launched Dioravel has no usage description for them. Quit and start Dioravel again "
                                          "(dioravel --studio, or open the app).";
-constexpr std::string_view consentText = "Dioravel needs Microphone and Speech Recognition access. Allow both in System "
-                                         "Settings, Privacy & Security.";
+// What the Setup card says of a machine without a capture device.
+constexpr std::string_view noMicrophoneText = "No microphone: the voice mood cannot listen.";
 constexpr std::string_view unavailableText = "Speech recognition is not available right now.";
 constexpr std::string_view noInputText = "No microphone input found.";
 
@@ -111,7 +111,7 @@ void VoiceMoodController::start()
     }
     Result<std::unique_ptr<AudioCapture>> opened = m_devices.openMicrophone();
     if (!opened) {
-        fail(std::string(consentText));
+        fail(std::string(noMicrophoneText));
         return;
     }
     std::shared_ptr<AudioCapture> capture = std::move(*opened);

@@ -4,7 +4,10 @@
 #include "core/App/Scenes/LakeScenes.h"
 #include "core/App/Run/WallpaperWindow.h"
 #include "core/Campus/KestrowMap.h"
+#include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "core/HalfWorld/PostEffect/PostFX.h"
+#include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Errands/DesktopSortSettings.h"
@@ -156,9 +159,30 @@ std::optional<LocalResponse> moodAction(StudioHost& host, std::string_view actio
     return std::nullopt;
 }
 
+// Characters as the user counts them: UTF-8 bytes that start one.
+std::size_t characters(std::string_view text)
+{
+    return std::size_t(std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string tooLong() { return "A description holds at most " + std::to_string(StudioModel::maxPromptCharacters) + " characters"; }
+
 bool isStudioKey(std::string_view name)
 {
     return std::ranges::any_of(Keys::studioKeys, [&](const Keys::StudioKey& key) { return key.name == name; });
+}
+
+// A made world's card in the light the wallpaper shows it in: through the grade of its light look,
+// so that a night world's card is night too. Other worlds' pictures are as drawn.
+Image inItsLight(const Theme& theme, const Image& picture)
+{
+    if (!PostFX::applies(theme.spec) || picture.empty())
+        return picture;
+    const Light::Look look = WorldJudgement::of(theme.spec, 0).look;
+    const PostFX::ShaderInputs inputs = PostFX::shaderInputs(PostFX::shaderUniforms(look, { float(picture.width), float(picture.height) }));
+    Image graded = Image::blank(picture.width, picture.height);
+    PostFX::shadePlain(inputs, PostFX::TermTimes::all(0), picture, graded);
+    return graded;
 }
 
 LocalResponse preview(const StudioHost& host, std::string_view file)
@@ -176,7 +200,7 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     const WallpaperWorld::Kind kind = found->kind();
     // Drawing takes a moment: it is done on one of the server's workers, not the main one.
     response.offMain = [theme = std::move(theme), kind]() -> LocalResponse {
-        Image picture = theme ? *ThemePreviews::shared().preview(*theme)
+        Image picture = theme ? inItsLight(*theme, *ThemePreviews::shared().preview(*theme))
             : kind == WallpaperWorld::Kind::kestrowMap ? KestrowMap::shared().preview()
                                                        : LakeScenes::art().preview();
         auto png = ImageIO::encodePng(picture);
@@ -216,14 +240,19 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
     } else if (action == "delete-world") {
         if (!host.deleteWorld(stringMember(body, "id")))
             return failure(400, "only a world made in the studio can be deleted");
-    } else if (action == "prompt") {
-        model.setWorldPrompt(stringMember(body, "text"));
-    } else if (action == "make-world") {
-        // The page sends its sentence along: the keystrokes' own posts may still be on their way,
-        // or arrive out of order, and the world must be made from what the user sees.
-        if (auto text = body.find("text"); text != body.end() && text->is_string())
+    } else if (action == "prompt" || action == "make-world") {
+        // The page sends its sentence along with the make: the keystrokes' own posts may still be
+        // on their way, or arrive out of order, and the world must be made from what the user sees.
+        auto text = body.find("text");
+        if (text != body.end() && text->is_string()) {
+            if (characters(text->get_ref<const std::string&>()) > StudioModel::maxPromptCharacters)
+                return failure(400, tooLong());
             model.setWorldPrompt(text->get<std::string>());
-        model.makeWorld();
+        } else if (action == "prompt") {
+            model.setWorldPrompt({});
+        }
+        if (action == "make-world")
+            model.makeWorld();
     } else if (action == "clear-photos") {
         model.clearWorldImages();
     } else if (action == "organize") {
@@ -279,6 +308,7 @@ json StudioApi::state(const StudioHost& host)
         { "world", model.world().id() },
         { "worlds", std::move(worlds) },
         { "worldPrompt", model.worldPrompt() },
+        { "promptLimit", StudioModel::maxPromptCharacters },
         { "makingWorld", model.makingWorld() },
         { "worldStatus", model.worldStatus() ? json(*model.worldStatus()) : json(nullptr) },
         { "worldImages", model.worldImages().size() },

@@ -8,6 +8,7 @@
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/Studio/OwnFolder.h"
 #include "core/App/Studio/StudioApi.h"
@@ -198,6 +199,7 @@ bool StudioHost::deleteWorld(const std::string& id)
     if (shown && shown->id() == id)
         m_model.selectWorld(WallpaperWorld::half(Theme::village()));
     WorldLibrary::remove(id);
+    ThemePreviews::shared().forget(id);
     stateChanged();
     return true;
 }
@@ -304,7 +306,8 @@ std::optional<std::string> StudioHost::addPhoto(std::string_view name, Result<Ph
         // Still said when the photo is no picture at all.
         if (!photo)
             return photo.error().message;
-        return std::nullopt;
+        return std::string(name) + " was not added: a world is made from " + std::to_string(StudioModel::maxWorldImages)
+            + " photos at most";
     }
     Result<std::filesystem::path> file = keep(photoPrefix, name, std::move(photo));
     if (!file)

@@ -129,6 +129,8 @@ void StudioModel::makeWorld()
     }
     m_makingWorld = true;
     m_previewClearing.cancel();
+    m_worldPreview.reset();
+    m_worldStage.clear();
     m_worldStatus = prompt.empty() ? "Looking at the photos..." : "Imagining \"" + prompt + "\"...";
     changed();
     LayoutPlanner::setApiKey(hostedKey);

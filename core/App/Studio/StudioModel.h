@@ -32,6 +32,9 @@ struct Frame;
 class StudioModel {
 public:
     static constexpr std::size_t maxWorldImages = 4;
+    // The longest description a world is made from, in characters: the prompt is kept in the
+    // world's file, which a pasted page of text made hundreds of kilobytes long.
+    static constexpr std::size_t maxPromptCharacters = 500;
     // How long a finished build's last picture stays.
     static constexpr double previewLinger = 4.0;
 
@@ -88,7 +91,7 @@ public:
     void addWorldImages(const std::vector<std::filesystem::path>& files);
     void clearWorldImages();
     // Reads the photos (unreadable ones are skipped) and starts a build whose pictures and end
-    // reach the model. Photos that all fail to read, with no prompt to go on, build nothing.
+    // reach the model; the last build's picture and caption go at once. Photos that all fail to read, with no prompt to go on, build nothing.
     void makeWorld();
 
     // Reads a schedule picture into courses; the status line names it as the user does and says

@@ -331,10 +331,12 @@ void GroundRenderer::hdDecals(Canvas& canvas) const
                 int x = c * map.tile + draw(rng, 1, 14);
                 int y = r * map.tile + draw(rng, 3, 14);
                 double roll = rng.realUpTo(0, rollRange);
-                if (!cobbled)
-                    decal(canvas, x, y, theme, roll, rng);
-                else if (roll < cobbleRoll)
-                    cobbleDecal(canvas, x, y, theme, rng);
+                offPlaza(canvas, x, y, [&] {
+                    if (!cobbled)
+                        decal(canvas, x, y, theme, roll, rng);
+                    else if (roll < cobbleRoll)
+                        cobbleDecal(canvas, x, y, theme, rng);
+                });
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/base/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,9 @@ struct GroundRenderer {
     void snowScatter(Canvas& canvas, SeededRNG& rng, double density) const;
     // A brick town square centred on (cx, cy) in world pixels.
     void plaza(Canvas& canvas, int cx, int cy) const;
+    // Paints a detail whose spot is world pixel (x, y), except on and right around the map's
+    // plaza, which keeps its paving clear.
+    void offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& paint) const;
     // Clumps, flowers, dry tufts and pebbles over the open ground of a world that is not snowy.
     void hdScatter(Canvas& canvas) const;
     // The cover one scatter try at (x, y) paints for its roll in [0, 1).

@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,7 +29,37 @@ struct Branch {
 };
 constexpr Branch branches[] = { { 0.55, 8 }, { 0.8, 6 } };
 constexpr double branchAngle = 0.7;
+// How far past the paving a detail's spot must lie to keep the detail off it, and how far a
+// detail's picture reaches from its spot at most.
+constexpr double detailReach = 7;
+constexpr int detailPatch = 12;
 
+double plazaDistance(int x, int y, int cx, int cy)
+{
+    return std::sqrt(double(x - cx) * (x - cx) + (slant * (y - cy)) * (slant * (y - cy)));
+}
+
+}
+
+void GroundRenderer::offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& paint) const
+{
+    if (!map.plazaCentre || plazaDistance(x, y, map.plazaCentre->x, map.plazaCentre->y) > pavedReach + detailReach) {
+        paint();
+        return;
+    }
+    // Painted and then taken back, so that it makes its draws like any other detail and the
+    // plaza moves none of the others.
+    const int left = std::max(x - detailPatch, 0), right = std::min(x + detailPatch, canvas.width() - 1);
+    const int top = std::max(y - detailPatch, 0), bottom = std::min(y + detailPatch, canvas.height() - 1);
+    std::vector<RGBA> kept;
+    for (int py = top; py <= bottom; ++py)
+        for (int px = left; px <= right; ++px)
+            kept.push_back(canvas.get(px, py));
+    paint();
+    auto next = kept.begin();
+    for (int py = top; py <= bottom; ++py)
+        for (int px = left; px <= right; ++px)
+            canvas.px[std::size_t(py) * std::size_t(canvas.width()) + std::size_t(px)] = *next++;
 }
 
 void GroundRenderer::plaza(Canvas& canvas, int cx, int cy) const
@@ -37,7 +68,7 @@ void GroundRenderer::plaza(Canvas& canvas, int cx, int cy) const
     const RGBA inlay = p.edge.mix(p.stoneDark, 0.4);
     for (int y = cy - reach; y <= cy + reach; ++y) {
         for (int x = cx - reach; x <= cx + reach; ++x) {
-            double dist = std::sqrt(double(x - cx) * (x - cx) + (slant * (y - cy)) * (slant * (y - cy)));
+            double dist = plazaDistance(x, y, cx, cy);
             if (dist > pavedReach)
                 continue;
             int course = y / courseRows;

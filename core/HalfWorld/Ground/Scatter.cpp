@@ -104,7 +104,7 @@ void GroundRenderer::hdScatter(Canvas& canvas) const
                 int x = c * map.tile + 2 + int(rng.intThrough(0, 11));
                 int y = r * map.tile + 4 + int(rng.intThrough(0, 10));
                 double roll = rng.realUpTo(0, 1);
-                scatterItem(canvas, x, y, roll, rng);
+                offPlaza(canvas, x, y, [&] { scatterItem(canvas, x, y, roll, rng); });
             }
         }
     }

@@ -86,7 +86,7 @@ std::vector<PropArt::Point> lightPoints(const PropArt& art)
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             RGBA p = canvas.get(x, y);
-            if (p.a > 200 && p.r > 205 && p.g > 150 && p.r - p.b > 70 && p.g - p.b > 30) {
+            if (p.a > 200 && p.r >= 240 && p.g >= 170 && p.r - p.b > 70 && p.g - p.b > 30) {
                 Cell& cell = cells[(y / 8) * 1000 + x / 8];
                 cell.x += x;
                 cell.y += y;

@@ -24,7 +24,8 @@ Canvas glowTexture(int radius, Colour colour, double squash, double power);
 Canvas sparkleTexture(Colour colour);
 
 // The art's own glow list when it has one; else the centroid of every 8 x 8 cell holding at least
-// two warm bright pixels (lit panes, lamp flames).
+// two bright, strongly warm pixels (lit panes, lamp flames): sunlit wood, autumn leaves and straw
+// are no lights, and a tree must not cast a lamp's pool.
 std::vector<PropArt::Point> lightPoints(const PropArt& art);
 
 // A copy of a prop standing in water. With onlyWatery, water-coloured pixels near the foot turn

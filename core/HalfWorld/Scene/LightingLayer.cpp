@@ -18,8 +18,11 @@ namespace {
 constexpr double shadowLayerZ = -5001;
 constexpr double rebakeDelay = 0.3;
 constexpr std::string_view rebakeKey = "rebake";
-constexpr double pointGlowZ = 15500;
-constexpr double poolZ = -4000;
+// A lamp's glow and the pool it casts on the ground sit among the night lights (these are within
+// that layer), so that lamps shine through the night's tint and are dark by day.
+constexpr double pointGlowZ = 0.5;
+constexpr double poolZ = -0.5;
+constexpr double lavaGlowZ = -4000;
 constexpr double sparkleZ = -4500;
 constexpr double moteZ = 24000;
 
@@ -165,16 +168,17 @@ void LightingLayer::addGlows(const Light::Look& look, std::size_t index)
     const double height = worldHeight();
     const double left = item.x - item.art.footX;
     const double top = item.y - item.art.footY;
+    Node& night = *nightLights().layer();
     bool first = true;
     for (PropArt::Point p : Lighting::lightPoints(item.art)) {
         double x = std::round(p.x + left);
         auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
-        m_world.addChild(tagLayer(glow, "effects"));
+        night.addChild(tagLayer(glow, "effects"));
         flicker(glow, 0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6));
         m_glows[index].push_back(glow);
         if (first) {
             auto pool = additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ);
-            m_world.addChild(tagLayer(pool, "effects"));
+            night.addChild(tagLayer(pool, "effects"));
             m_glows[index].push_back(pool);
         }
         first = false;
@@ -196,7 +200,7 @@ void LightingLayer::addLavaGlow()
     const double height = worldHeight();
     for (PropArt::Point t : Lighting::lavaGlowTiles(m_map)) {
         Point at { double(t.x * tile + tile / 2), height - (t.y * tile + tile / 2) };
-        auto sprite = additive(glow, 0.32, at, poolZ);
+        auto sprite = additive(glow, 0.32, at, lavaGlowZ);
         m_world.addChild(tagLayer(sprite, "effects"));
         flicker(sprite, 0.22, 0.34, m_random.uniform(1.25, 2.25));
         nightLights().addLava(at);

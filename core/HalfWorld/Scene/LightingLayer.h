@@ -18,9 +18,10 @@ class RandomSource;
 struct WorldMap;
 struct WorldSpec;
 
-// The light of a world shown through the post effect: its props relit, the shadow layer, lamp
-// glows and the pools under them, lava glows, motes on the camera and water sparkles; and the
-// night lights over the sky's tint, which any world may use. Main thread only, like the scene.
+// The light of a world shown through the post effect: its props relit, the shadow layer, lava
+// glows, motes on the camera and water sparkles; and the night lights over the sky's tint, which
+// any world may use, among them the lamp glows and the pools they cast (dark by day). Main thread
+// only, like the scene.
 class LightingLayer {
 public:
     // Adds to `world`, which shows `map` of a world of `spec` as `judgement` reads it; the night

@@ -16,36 +16,6 @@ constexpr double darkEnough = 0.01;
 // Alpha steps smaller than one byte's worth are not shown.
 constexpr double alphaStep = 1.0 / 255;
 
-// Only lamp flames and lit panes: a bright, strongly warm pixel (sunlit wood, leaves and straw stay
-// dark at night). Two or more of them in an 8 x 8 cell make a light at their centroid.
-std::vector<PropArt::Point> litPanes(const Canvas& canvas)
-{
-    constexpr int cellSize = 8;
-    struct Sum {
-        int x = 0, y = 0, n = 0;
-    };
-    const int cols = (canvas.width() + cellSize - 1) / cellSize;
-    const int rows = (canvas.height() + cellSize - 1) / cellSize;
-    std::vector<Sum> cells(std::size_t(cols) * std::size_t(rows));
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            RGBA p = canvas.get(x, y);
-            if (p.a > 200 && p.r >= 240 && p.g >= 170 && p.r - p.b > 70 && p.g - p.b > 30) {
-                Sum& sum = cells[std::size_t(y / cellSize) * std::size_t(cols) + std::size_t(x / cellSize)];
-                sum.x += x;
-                sum.y += y;
-                ++sum.n;
-            }
-        }
-    }
-    std::vector<PropArt::Point> points;
-    for (const Sum& sum : cells) {
-        if (sum.n >= 2)
-            points.push_back({ sum.x / sum.n, sum.y / sum.n });
-    }
-    return points;
-}
-
 void showOn(Node& layer, double night)
 {
     double alpha = night < darkEnough ? 0 : std::min(night, 1.0);
@@ -83,7 +53,7 @@ void NightLights::addProp(const PropArt& art, double x, double y, double worldHe
     const double left = x - art.footX;
     const double top = y - art.footY;
     auto place = [&](PropArt::Point p) { return Point { std::round(p.x + left), worldHeight - std::round(p.y + top) }; };
-    for (PropArt::Point p : art.glow.empty() && scanPanes ? litPanes(*art.canvas) : art.glow) {
+    for (PropArt::Point p : scanPanes ? Lighting::lightPoints(art) : art.glow) {
         if (!m_lamp)
             m_lamp = SceneNodes::texture(Lighting::glowTexture(12, m_lampColour, 1, 2.2));
         add(m_lamp, place(p), lampAlpha);

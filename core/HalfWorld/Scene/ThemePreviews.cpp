@@ -39,6 +39,16 @@ std::optional<fs::path> ThemePreviews::file(const std::string& id) const
     return m_folder / "previews" / (id + ".png");
 }
 
+void ThemePreviews::forget(const std::string& id)
+{
+    std::lock_guard lock(m_mutex);
+    m_cache.erase(id);
+    if (std::optional<fs::path> stored = file(id)) {
+        std::error_code ignored;
+        fs::remove(*stored, ignored);
+    }
+}
+
 Image ThemePreviews::draw(const Theme& theme)
 {
     ThemeSwitch drawing(theme);

@@ -32,6 +32,8 @@ public:
     // Where a made world's picture is kept; none for an id that is not one plain file name (a made
     // world's id comes from a file the user may have edited).
     std::optional<std::filesystem::path> file(const std::string& id) const;
+    // Drops a deleted world's picture, kept and stored, so that a later world of its id is drawn.
+    void forget(const std::string& id);
     // Pictures drawn (not loaded) by this instance.
     int drawn() const { return m_drawn; }
 

@@ -9,6 +9,7 @@
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dioravel {
@@ -243,7 +244,8 @@ void WorldMotion::updateClouds(double dt)
         cloud.x -= cloud.speed * dt;
         if (cloud.x < -cloud.width)
             cloud.x += cloud.width + artWidth;
-        cloud.node->position = { double(ArtMath::rounded(cloud.x)), cloud.y };
+        const double shownTop = std::floor(m_shownRows) - cloud.node->size.height;
+        cloud.node->position = { double(ArtMath::rounded(cloud.x)), std::min(cloud.y, shownTop) };
     }
 }
 

@@ -76,6 +76,8 @@ public:
     // From now on the sky and far planes get their tints drawn into their pictures, once per
     // change, rather than blended every frame. Call once the planes' pictures are final.
     void bakeStillPlanes();
+    // How many art rows from the bottom the screen shows: a cloud is drawn whole below them.
+    void showRowsUpTo(double rows) { m_shownRows = rows; }
 
     // The avatar tinted with the ground from now on; it gets the current ground tint at once.
     void setAvatar(Avatar* avatar);
@@ -129,6 +131,7 @@ private:
     Log::Sink m_log;
     std::vector<SwayPiece> m_sway;
     std::vector<Cloud> m_clouds;
+    double m_shownRows = 512; // all of the art
     std::vector<Bird> m_birds;
     std::array<TexturePtr, 2> m_birdFrames;
     std::shared_ptr<SpriteNode> m_sun;

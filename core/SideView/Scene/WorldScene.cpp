@@ -140,6 +140,8 @@ void WorldScene::buildWorld()
 
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
         m_ground, m_world.village, m_settings.mood, m_clock, m_random, debugLog());
+    // The art stands on the screen's bottom edge; a screen less tall than the art cuts its top.
+    m_motion->showRowsUpTo(m_screen.frame.height * m_screen.backing / m_pixelScale);
 
     Sky::Options skyOptions;
     skyOptions.enabled = m_settings.skyEnabled;

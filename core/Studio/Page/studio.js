@@ -6,6 +6,8 @@
 const view = { state: null, editing: null, failure: null, drafts: {} };
 // The cards kept in files of their own: each is called with every state.
 const studioCards = [];
+// Called before every action the page sends: a card's failure line about the last one goes.
+const beforeActions = [];
 
 function element(tag, className, text) {
   const made = document.createElement(tag);
@@ -15,6 +17,7 @@ function element(tag, className, text) {
 }
 
 async function act(action, body) {
+  for (const clear of beforeActions) clear();
   const reply = await fetch("api/" + action, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
@@ -48,9 +51,13 @@ function openMenu(event, entries) {
     item.addEventListener("click", () => { closeMenu(); run(); });
     menu.append(item);
   }
-  menu.style.left = event.clientX + "px";
-  menu.style.top = event.clientY + "px";
   menu.hidden = false;
+  // Opened near the window's right or bottom edge, the menu opens to the left or upward.
+  const margin = 4;
+  const left = Math.min(event.clientX, window.innerWidth - menu.offsetWidth - margin);
+  const top = Math.min(event.clientY, window.innerHeight - menu.offsetHeight - margin);
+  menu.style.left = Math.max(left, margin) + "px";
+  menu.style.top = Math.max(top, margin) + "px";
 }
 
 function renderWorlds(state) {
@@ -85,9 +92,12 @@ function renderNewWorld(state) {
   prompt.placeholder = state.worldImages > 0 ? "Optional: what to add or change" : "A misty pine forest on a lake shore";
   const typed = prompt.value.trim() !== "";
   document.getElementById("make").disabled = state.makingWorld || !(typed || state.worldImages > 0);
+  prompt.maxLength = state.promptLimit;
   const status = document.getElementById("world-status");
   const model = state.modelStatus.charAt(0).toUpperCase() + state.modelStatus.slice(1);
-  status.textContent = state.worldStatus !== null ? state.worldStatus : "Describe a place and press the arrow. " + model + ".";
+  status.textContent = prompt.value.length >= state.promptLimit
+    ? "A description holds at most " + state.promptLimit + " characters: the rest was left out."
+    : state.worldStatus !== null ? state.worldStatus : "Describe a place and press the arrow. " + model + ".";
 }
 
 function renderSetup(state) {

@@ -10,10 +10,11 @@ const worldCard = { picture: null };
 const pictureName = /\.(png|jpe?g|gif|webp|bmp|tiff?|heic|heif)$/i;
 const photoLimit = 5 * 1024 * 1024;
 
-function showPhotoFailure(text) {
-  const line = document.getElementById("photo-failure");
-  line.textContent = text || "";
-  line.hidden = !text;
+// The failures of one batch of photos, a line each; the next action clears them.
+function showPhotoFailures(lines) {
+  const shown = document.getElementById("photo-failure");
+  shown.replaceChildren(...lines.map((line) => element("div", "", line)));
+  shown.hidden = lines.length === 0;
 }
 
 function fileBase64(file) {
@@ -27,18 +28,19 @@ function fileBase64(file) {
 
 // One photo after another, in the order given, so that the first ones are the ones kept.
 async function sendPhotos(files) {
-  showPhotoFailure(null);
+  const failures = [];
+  showPhotoFailures(failures);
   for (const file of files) {
     if (!pictureName.test(file.name)) continue;
     if (file.size > photoLimit) {
-      showPhotoFailure(file.name + " is larger than 5 MB");
+      failures.push(file.name + " is larger than 5 MB");
       continue;
     }
     let data;
     try {
       data = await fileBase64(file);
     } catch (error) {
-      showPhotoFailure("Couldn't read " + file.name);
+      failures.push("Couldn't read " + file.name);
       continue;
     }
     const reply = await fetch("api/add-photo", {
@@ -48,9 +50,10 @@ async function sendPhotos(files) {
     });
     if (!reply.ok) {
       const answer = await reply.json().catch(() => ({}));
-      showPhotoFailure(answer.error || "Couldn't add " + file.name);
+      failures.push(answer.error || "Couldn't add " + file.name);
     }
   }
+  showPhotoFailures(failures);
 }
 
 function renderBuild(state) {
@@ -95,6 +98,7 @@ function startWorldCard() {
     event.preventDefault();
     sendPhotos([...event.dataTransfer.files]);
   });
+  beforeActions.push(() => showPhotoFailures([]));
   studioCards.push((state) => {
     renderBuild(state);
     renderPhotos(state);

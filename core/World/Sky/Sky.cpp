@@ -78,7 +78,8 @@ std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
             return Area { view.value_or(Rect {}), pixel };
         };
     }
-    auto sky = std::make_shared<Sky>(options.parts, std::move(area), options.world, options.pixel, std::move(services));
+    auto sky = std::make_shared<Sky>(options.parts, std::move(area), options.world, options.pixel, std::move(services),
+        std::move(options.cloudArt));
     sky->m_camera = options.camera;
     sky->m_tintStrength = options.tintStrength;
     sky->m_fog = options.fog.value_or(0);
@@ -103,7 +104,8 @@ std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
     return sky;
 }
 
-Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double pixel, Services services)
+Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double pixel, Services services,
+    std::vector<CloudArt> cloudArt)
     : m_parts(parts)
     , m_area(std::move(area))
     , m_world(world)
@@ -113,6 +115,7 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
     // Draws only for the parts it shows (the first countdown, then the clear-weather clouds), so a
     // sky of tint and shadows leaves its scene's draws as they were.
     , m_shootingStars(has(shootingStars) ? std::optional<SkyDrifts::ShootingStars>(std::in_place, m_random) : std::nullopt)
+    , m_cloudArt(std::move(cloudArt))
     , m_tintNode(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
     , m_veil(std::make_shared<SpriteNode>(Color::white(), Size { 4, 4 }))
     , m_baseClouds(has(clouds) ? 3 + int(m_random.uniformInt(0, 1)) : 3)
@@ -187,9 +190,10 @@ void Sky::buildTwinkles()
 
 void Sky::buildClouds()
 {
-    const std::vector<TexturePtr>& art = SkyPictures::clouds();
+    const std::vector<TexturePtr>& drawn = SkyPictures::clouds();
     for (int slot = 0; slot < cloudSlots; ++slot) {
-        const TexturePtr& texture = art[std::size_t(slot % int(art.size()))];
+        const TexturePtr& texture = m_cloudArt.empty() ? drawn[std::size_t(slot % int(drawn.size()))]
+                                                       : m_cloudArt[std::size_t(slot) % m_cloudArt.size()][0];
         double depth = (slot % 4) / 3.0;
         auto sprite = std::make_shared<SpriteNode>(texture);
         sprite->zPosition = 0.5 + 0.1 * depth;
@@ -270,7 +274,7 @@ void Sky::relayout()
         Size fieldSize { double(cols), double(rows) };
         if (cols >= 1 && rows >= 1 && fieldSize != m_starFieldSize) {
             m_starFieldSize = fieldSize;
-            m_starField->texture = SkyPictures::stars(int(cols), int(rows));
+            paintStars();
         }
         m_starField->size = { double(cols) * m_pixel, double(rows) * m_pixel };
         m_starField->position = { m_band.x, m_band.y };
@@ -343,6 +347,7 @@ void Sky::placeBodies()
         m_moon->position = SkyLook::arcPoint(t, m_band, m_pixel);
         m_moon->alpha = SkyLook::moonAlpha(m_night, m_conditions.overcast);
     }
+    hideStarsBehindMoon();
     double starAlpha = SkyLook::starAlpha(m_night, m_conditions.overcast);
     bool starsShown = starAlpha >= SkyLook::starsShownFrom;
     if (has(stars)) {
@@ -354,6 +359,35 @@ void Sky::placeBodies()
         m_twinkleLayer->isHidden = !starsShown;
         // The twinkles' actions rest while nobody can see them.
         m_twinkleLayer->speed = starsShown ? 1 : 0;
+    }
+}
+
+void Sky::paintStars()
+{
+    m_starField->texture = SkyPictures::stars(int(m_starFieldSize.width), int(m_starFieldSize.height), m_starHole);
+}
+
+void Sky::hideStarsBehindMoon()
+{
+    // The moon's dark part is faint earthshine: whatever lies behind it shows through.
+    const bool covering = has(moon) && !m_moon->isHidden && m_moon->texture;
+    const double radius = covering ? std::max(m_moon->size.width, m_moon->size.height) / 2 : 0;
+    if (has(stars) && m_starFieldSize.width >= 1) {
+        std::optional<SkyTextures::StarHole> hole;
+        if (covering) {
+            hole = SkyTextures::StarHole { (m_moon->position.x - m_band.x) / m_pixel,
+                m_starFieldSize.height - (m_moon->position.y - m_band.y) / m_pixel, radius };
+        }
+        if (hole != m_starHole) {
+            m_starHole = hole;
+            paintStars();
+        }
+    }
+    for (const auto& twinkle : m_twinkles) {
+        // A twinkle's arms reach a pixel and a half from its centre.
+        bool behind = covering && std::hypot(twinkle->position.x - m_moon->position.x, twinkle->position.y - m_moon->position.y) <= (radius + 1.5) * m_pixel;
+        if (twinkle->isHidden != behind)
+            twinkle->isHidden = behind;
     }
 }
 
@@ -370,10 +404,31 @@ void Sky::updateMoonTexture(double secondsSince1970)
 
 void Sky::tintClouds()
 {
-    Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
+    if (m_cloudArt.empty()) {
+        Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
+        for (Drift& cloud : m_clouds) {
+            setColour(*cloud.node, colour);
+            cloud.node->colorBlendFactor = 1;
+        }
+        return;
+    }
+    // A world's own pictures are painted for the time of day; the weather greys them, mixing
+    // toward its grey rather than filling them with one colour.
+    int phase = SkyLook::cloudPhase(m_night, m_warm);
+    if (phase != m_cloudPhase) {
+        m_cloudPhase = phase;
+        for (std::size_t slot = 0; slot < m_clouds.size(); ++slot) {
+            SpriteNode& node = *m_clouds[slot].node;
+            node.texture = m_cloudArt[slot % m_cloudArt.size()][std::size_t(phase)];
+            node.size = node.texture->size();
+        }
+    }
+    Color grey = SkyLook::cloudColour(false, m_night, m_warm, m_conditions);
+    double greying = SkyLook::cloudGreying(m_conditions);
     for (Drift& cloud : m_clouds) {
-        setColour(*cloud.node, colour);
-        cloud.node->colorBlendFactor = 1;
+        setColour(*cloud.node, grey);
+        if (cloud.node->colorBlendFactor != greying)
+            cloud.node->colorBlendFactor = greying;
     }
 }
 

@@ -3,11 +3,13 @@
 #include "core/World/ChatMood.h"
 #include "core/World/Sky/SkyDrifts.h"
 #include "core/World/Sky/SkyLook.h"
+#include "core/World/Sky/SkyTextures.h"
 #include "core/World/SkyClock.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Node.h"
 #include "platform/stage/SpriteNode.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ public:
         double pixel = 1;
     };
     using AreaSource = std::function<Area()>;
+    // A world's own picture of one cloud: by day, at dusk or dawn, and at night.
+    using CloudArt = std::array<TexturePtr, 3>;
 
     // What the sky runs on.
     struct Services {
@@ -86,13 +90,17 @@ public:
         std::optional<Rect> world;
         // Empty: the view of the host when it is a scene or a scene's camera.
         AreaSource area;
+        // The world's own clouds, taken in turn by the cloud slots; empty: the sky's drawn clouds,
+        // tinted by the time of day.
+        std::vector<CloudArt> cloudArt;
     };
 
     // Adds a started sky and then its overlay to host; none, with nothing added, when the sky is
     // switched off.
     static std::shared_ptr<Sky> attach(Node& host, Options options, Services services);
 
-    Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double pixel, Services services);
+    Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double pixel, Services services,
+        std::vector<CloudArt> cloudArt = {});
 
     // One frame: elapsed is the time of the step action. The action calls it; tests may too.
     void frame(double elapsed);
@@ -139,6 +147,9 @@ private:
     Rect coverFor(Rect band) const;
     void updateMoonTexture(double secondsSince1970);
     void placeBodies();
+    // The stars the moon covers: the star field without them, the twinkles over it hidden.
+    void hideStarsBehindMoon();
+    void paintStars();
     void tintClouds();
     void tintView();
     void moveClouds(double dt);
@@ -183,9 +194,11 @@ private:
     const std::shared_ptr<Node> m_twinkleLayer = std::make_shared<Node>();
     std::vector<std::shared_ptr<SpriteNode>> m_twinkles;
     Size m_starFieldSize;
+    std::optional<SkyTextures::StarHole> m_starHole;
     const std::shared_ptr<SpriteNode> m_shooter = std::make_shared<SpriteNode>();
     // Only with the shooting-star part: its first countdown is a draw.
     std::optional<SkyDrifts::ShootingStars> m_shootingStars;
+    const std::vector<CloudArt> m_cloudArt;
     std::vector<Drift> m_clouds;
     std::vector<Drift> m_shadows;
     std::vector<Drift> m_fogBanks;

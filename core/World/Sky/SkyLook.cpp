@@ -108,8 +108,17 @@ Color cloudColour(bool timed, double night, double warm, const SkyConditions& co
         c = mix(c, sunsetRed, 0.7 * (1 - night) * warm);
         c = mix(c, nightBlue, 0.85 * night);
     }
-    c = mix(c, stormGrey, 0.2 * conditions.overcast + 0.75 * conditions.dark);
+    c = mix(c, stormGrey, cloudGreying(conditions));
     return { c.r, c.g, c.b, 1 };
+}
+
+double cloudGreying(const SkyConditions& conditions) { return 0.2 * conditions.overcast + 0.75 * conditions.dark; }
+
+int cloudPhase(double night, double warm)
+{
+    if (night > 0.5)
+        return 2;
+    return (1 - night) * warm > 0.35 ? 1 : 0;
 }
 
 std::optional<Color> tint(double night, double warm, const SkyConditions& conditions, double strength)

@@ -50,8 +50,11 @@ double moonPhase(double secondsSince1970);
 int moonPhaseIndex(double phase);
 
 // The colour of procedural clouds (timed: reddened at sunrise and sunset, blued at night) and of
-// library art (not timed); both greyed by weather.
+// a world's own cloud art (not timed); both greyed by weather, by cloudGreying.
 Color cloudColour(bool timed, double night, double warm, const SkyConditions& conditions);
+double cloudGreying(const SkyConditions& conditions);
+// Which of a world's own cloud pictures shows: 0 day, 1 dusk or dawn, 2 night.
+int cloudPhase(double night, double warm);
 // The multiply tint over the whole view; none when every channel is within 0.005 of white.
 std::optional<Color> tint(double night, double warm, const SkyConditions& conditions, double strength);
 // The pale veil; hidden below 0.005.

@@ -60,8 +60,10 @@ void Sky::moveClouds(double dt)
         cloud.x += cloud.speed * (1 + m_conditions.dark) * dt / path;
         if (cloud.x > 1)
             cloud.x -= 1;
+        // A high cloud stays whole below the top of the band and of the view.
+        double top = std::min(m_band.maxY(), m_cover.maxY()) - (cloud.node->size.height + 1) * m_pixel / 2;
         cloud.node->position = SkyDrifts::snap(
-            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, m_band.y + m_band.height * cloud.y }, m_band, m_pixel);
+            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, std::min(m_band.y + m_band.height * cloud.y, top) }, m_band, m_pixel);
     }
 }
 

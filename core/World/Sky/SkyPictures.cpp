@@ -32,7 +32,7 @@ const TexturePtr& sun() { return paintedOnce<SkyTextures::sun>(); }
 const std::vector<TexturePtr>& clouds() { return paintedOnce<SkyTextures::clouds>(); }
 const std::vector<TexturePtr>& fogBanks() { return paintedOnce<SkyTextures::fogBanks>(); }
 const std::vector<TexturePtr>& cloudShadows() { return paintedOnce<SkyTextures::cloudShadows>(); }
-TexturePtr stars(int cols, int rows) { return texture(SkyTextures::stars(cols, rows)); }
+TexturePtr stars(int cols, int rows, std::optional<SkyTextures::StarHole> hole) { return texture(SkyTextures::stars(cols, rows, hole)); }
 TexturePtr moon(double phase) { return texture(SkyTextures::moon(phase)); }
 
 }

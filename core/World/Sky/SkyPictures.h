@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/World/Sky/SkyTextures.h"
 #include "platform/stage/Texture.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -14,7 +17,7 @@ const TexturePtr& sun();
 const std::vector<TexturePtr>& clouds();
 const std::vector<TexturePtr>& fogBanks();
 const std::vector<TexturePtr>& cloudShadows();
-TexturePtr stars(int cols, int rows);
+TexturePtr stars(int cols, int rows, std::optional<SkyTextures::StarHole> hole = std::nullopt);
 TexturePtr moon(double phase);
 
 }

@@ -161,7 +161,7 @@ std::vector<Canvas> cloudShadows()
     return { cloudShadow(120, 64, 77), cloudShadow(96, 56, 91) };
 }
 
-Canvas stars(int cols, int rows)
+Canvas stars(int cols, int rows, std::optional<StarHole> hole)
 {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
@@ -176,6 +176,8 @@ Canvas stars(int cols, int rows)
         double u = rng.realUpTo(0, 1);
         int y = int(std::pow(u, 1.6) * rows);
         double v = rng.realUpTo(0, 1);
+        if (hole && std::hypot(x + 0.5 - hole->x, y + 0.5 - hole->y) <= hole->radius)
+            continue;
         canvas.set(x, y, v < 0.2 ? RGBA { 255, 248, 224, 255 } : RGBA { 184, 196, 232, 170 });
     }
     return canvas;

@@ -2,6 +2,7 @@
 
 #include "core/Primitives/Canvas.h"
 
+#include <optional>
 #include <vector>
 
 // The sky's procedural pictures: the same pixels on every run (fixed seeds). The sky wraps them
@@ -20,8 +21,18 @@ std::vector<Canvas> clouds();
 std::vector<Canvas> fogBanks();
 // Two noisy blobs in three strengths of white.
 std::vector<Canvas> cloudShadows();
+// A circle of the star field, in pixels from its top-left corner, where no star shows.
+struct StarHole {
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+
+    friend bool operator==(const StarHole&, const StarHole&) = default;
+};
+
 // A cols x rows star field crowded toward row 0: 12 stars below 1560 pixels, else one per 130.
-Canvas stars(int cols, int rows);
+// The stars whose pixel centre lies in the hole are left out; the others are where they would be.
+Canvas stars(int cols, int rows, std::optional<StarHole> hole = std::nullopt);
 // 11 x 11 in a phase 0 ..< 1 (0 new, 0.5 full): waxing lit from the right, waning from the left,
 // the dark part in faint earthshine.
 Canvas moon(double phase);

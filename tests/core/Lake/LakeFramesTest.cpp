@@ -51,12 +51,12 @@ TEST(LakeFrames, PinnedAndEqualToWholeFrames)
     const LakeFrameCase cases[] = {
         { "day", 13, 0,
             {
-                0xfa59046ebe88ccc1, 0x110c9b98e47312bf, 0x41aec756ee015ab2, 0x2dc5e25a29b86757,
-                0x96d4c16d95a34fb1, 0x4638b353fb85c9c9, 0xbe09ef4afb9b0cb0, 0x2651bd0d3a01dcb7 } },
+                0x2be53af62cd049ee, 0x552d6184547a899f, 0xcc531b25a666bb6e, 0xe1d86b5705283bd7,
+                0x17044ec0f6ad3ff4, 0x35ffbaaa8397795c, 0xf8b77851a7d0e087, 0xced97cdbfeae1a8e } },
         { "dusk", 18.5, 0.6,
             {
-                0x4229595a41a734ac, 0xb1f11b18bf6601a9, 0x24bf1b45b3675144, 0x1828e5583f7df821,
-                0x1475cec19ad829cb, 0xfb5d08912fb19af5, 0x72e5897ef034c795, 0x467c37179102128d } },
+                0x34565de97afa9aa9, 0xffc369e12560980b, 0xb4e14a43779237fa, 0xa525f389e1de5b2f,
+                0x10aee8377e22c959, 0x31735605bd3e9187, 0xcf0c9ef0e0e4d452, 0xac3db6b893700f34 } },
     };
     LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
     ASSERT_NE(art.painting(), nullptr);

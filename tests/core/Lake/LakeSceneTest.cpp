@@ -1,5 +1,7 @@
 #include "core/Lake/LakeArt.h"
+#include "core/Lake/LakeClouds.h"
 #include "core/Lake/LakeScene.h"
+#include "core/World/Sky/Sky.h"
 #include "platform/image/Image.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
@@ -146,6 +148,58 @@ TEST(LakeSceneTest, LineOutHandsThePoseOverAndFadesTheIdleLine)
         scene->step(time += 1.0 / 30);
     EXPECT_GT(scene->bobber().alpha, 0.8);
     EXPECT_NE(scene->pose.lean, 0.5);
+}
+
+// The plate's painted sun is the day's: by night the plate's own sky covers it and its glow is out,
+// so that the sky's moon is the only body; by day nothing covers it. The sky's clouds are the
+// lake's painted streaks for the time of day, as painted, not shapes filled with one colour.
+TEST(LakeSceneTest, ByNightTheMoonIsTheOnlyBodyAndTheCloudsAreTheLakesOwn)
+{
+    LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
+    ASSERT_NE(art.painting(), nullptr);
+    struct Case {
+        const char* name;
+        double hour;
+        bool covered;
+        std::size_t phase;
+    };
+    for (const Case& c : { Case { "noon", 13, false, 0 }, Case { "midnight", 23, true, 2 } }) {
+        SCOPED_TRACE(c.name);
+        LakeSceneSettings settings = quietSettings(art);
+        settings.skyEnabled = true;
+        settings.clock = std::make_shared<FixedSkyClock>(c.hour);
+        auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, std::move(settings));
+        scene->step(1);
+        ASSERT_TRUE(scene->sky());
+        EXPECT_EQ(!scene->sunCover().isHidden, c.covered);
+        EXPECT_EQ(scene->sunCover().alpha, c.covered ? 1 : 0);
+        EXPECT_EQ(scene->sunGlow().parent()->alpha, c.covered ? 0 : 1);
+        const std::vector<Sky::CloudArt>& clouds = LakeClouds::art();
+        std::vector<const SpriteNode*> shown = scene->sky()->cloudSprites();
+        ASSERT_EQ(shown.size(), std::size_t(Sky::cloudSlots));
+        for (std::size_t slot = 0; slot < shown.size(); ++slot) {
+            EXPECT_EQ(shown[slot]->texture, clouds[slot % clouds.size()][c.phase]);
+            EXPECT_EQ(shown[slot]->colorBlendFactor, 0);
+        }
+    }
+}
+
+// The cover over the sun is the plate's sky alone: none of the sun's bright pixels are left in it.
+TEST(LakeArtTest, TheSunCoverLeavesTheSunOut)
+{
+    LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
+    TexturePtr cover = art.sunCover();
+    ASSERT_NE(cover, nullptr);
+    const Image picture = cover->image();
+    EXPECT_EQ(picture.width, int(LakeArt::sunPatch.width));
+    EXPECT_EQ(picture.height, int(LakeArt::sunPatch.height));
+    int sunny = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            sunny += picture.pixel(x, y)[0] > 235 && picture.pixel(x, y)[1] > 170;
+    EXPECT_EQ(sunny, 0);
+    test::TempFolder empty;
+    EXPECT_EQ(LakeArt({ empty.path() }).sunCover(), nullptr) << "no plate, no cover";
 }
 
 TEST(LakeSceneTest, MissingPicturesFallBack)

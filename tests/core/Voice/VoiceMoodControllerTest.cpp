@@ -165,7 +165,7 @@ TEST_F(Listener, EachWayAStartFailsLeavesItOffWithItsText)
             "Voice mood can't ask for microphone and speech access from here: the app that launched Dioravel has no usage "
             "description for them. Quit and start Dioravel again (dioravel --studio, or open the app)." },
         { [](Listener& t) { t.microphoneMissing = "ALSA \"default\": No such device"; },
-            "Dioravel needs Microphone and Speech Recognition access. Allow both in System Settings, Privacy & Security." },
+            "No microphone: the voice mood cannot listen." },
         { [](Listener& t) { t.modelMissing = "no speech model at /nowhere"; }, "Speech recognition is not available right now." },
         { [](Listener& t) { t.format = { 0, 1 }; }, "No microphone input found." },
         { [](Listener& t) { t.format = { 48000, 0 }; }, "No microphone input found." },

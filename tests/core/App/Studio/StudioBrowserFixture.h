@@ -26,10 +26,10 @@ protected:
     // Runs the browser's steps on a thread of their own while this one runs the main queue; with
     // clockFollows the test's clock keeps pace with real time meanwhile, so timers fire.
     template<typename Steps>
-    void inBrowser(Steps steps)
+    void inBrowser(Steps steps, int width = 560, int height = 540)
     {
         auto browsing = std::async(std::launch::async, [&] {
-            test::WebDriver browser(560, 540);
+            test::WebDriver browser(width, height);
             if (!browser.ready()) {
                 ADD_FAILURE() << browser.failure();
                 return;

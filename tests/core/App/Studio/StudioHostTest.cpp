@@ -3,6 +3,7 @@
 #include "core/Lake/LakeArt.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "platform/net/Base64.h"
 #include "platform/image/Image.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -117,14 +118,94 @@ TEST_F(StudioHostTest, DeletingAMadeWorldThatShowsGoesBackToTheVillage)
     made.layout = WorldSpec::Layout::generated;
     ASSERT_TRUE(WorldLibrary::save(made).ok());
     ASSERT_EQ(post("select-world", { { "id", "ash-dunes" } }).status, 200);
+    // Its card's picture is drawn and stored with the made worlds.
+    EXPECT_EQ(test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/ash-dunes.png", hostLine); }).status, 200);
+    const fs::path picture = *ThemePreviews::shared().file("ash-dunes");
+    EXPECT_TRUE(fs::exists(picture));
     EXPECT_EQ(post("delete-world", { { "id", "arctic" } }).status, 400) << "a built-in world stays";
     EXPECT_EQ(post("delete-world", { { "id", "ash-dunes" } }).status, 200);
     EXPECT_FALSE(fs::exists(WorldLibrary::folder() / "ash-dunes.json"));
+    EXPECT_FALSE(fs::exists(picture)) << "the picture goes with its world";
     EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "village");
     json shown = state();
     EXPECT_EQ(shown["world"], "village");
     for (const json& world : shown["worlds"])
         EXPECT_NE(world["id"], "ash-dunes");
+}
+
+// A made world's card shows it in its own light: a night world's card is much darker than its
+// drawn daylight picture; the village's is the picture as drawn.
+TEST_F(StudioHostTest, AMadeWorldsCardShowsItInItsOwnLight)
+{
+    auto brightness = [](const Image& picture) {
+        double sum = 0;
+        for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4)
+            sum += picture.pixels[i] + picture.pixels[i + 1] + picture.pixels[i + 2];
+        return sum / double(picture.pixels.size());
+    };
+    WorldSpec night = WorldSpec::village();
+    night.id = "moon-market";
+    night.name = "Moon market";
+    night.prompt = "a night market";
+    night.layout = WorldSpec::Layout::generated;
+    ASSERT_TRUE(WorldLibrary::save(night).ok());
+    struct Case {
+        const char* id;
+        Theme theme;
+        double mostOfDrawn;
+        double leastOfDrawn;
+    };
+    const Case cases[] = {
+        { "moon-market", Theme { night }, 0.6, 0 },
+        { "village", Theme::village(), 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        test::RawReply reply = test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/" + c.id + ".png", hostLine); });
+        ASSERT_EQ(reply.status, 200);
+        auto card = ImageIO::decode(std::span(reinterpret_cast<const std::uint8_t*>(reply.body.data()), reply.body.size()));
+        ASSERT_TRUE(card.ok());
+        const double drawn = brightness(*ThemePreviews::shared().preview(c.theme));
+        EXPECT_LE(brightness(*card), c.mostOfDrawn * drawn);
+        EXPECT_GE(brightness(*card), c.leastOfDrawn * drawn);
+    }
+    WorldLibrary::remove("moon-market");
+    ThemePreviews::shared().forget("moon-market");
+}
+
+// A description is bounded in characters, not bytes, whether it comes with the keystrokes or with
+// the make; a longer one is refused with the reason and builds nothing.
+TEST_F(StudioHostTest, ADescriptionLongerThanTheBoundIsRefused)
+{
+    std::string accented;
+    for (std::size_t i = 0; i < StudioModel::maxPromptCharacters; ++i)
+        accented += "\u00e9";
+    struct Case {
+        const char* name;
+        const char* action;
+        std::string text;
+        int status;
+    };
+    const Case cases[] = {
+        { "at the bound", "prompt", std::string(StudioModel::maxPromptCharacters, 'a'), 200 },
+        { "two bytes a character", "prompt", accented, 200 },
+        { "one past it", "prompt", std::string(StudioModel::maxPromptCharacters + 1, 'a'), 400 },
+        { "a pasted page, made", "make-world", std::string(180 * 1024, 'a'), 400 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(post("prompt", { { "text", "a small cove" } }).status, 200);
+        test::RawReply reply = post(c.action, { { "text", c.text } });
+        EXPECT_EQ(reply.status, c.status);
+        json shown = state();
+        EXPECT_EQ(shown["makingWorld"], false);
+        if (c.status == 200) {
+            EXPECT_EQ(shown["worldPrompt"], c.text);
+        } else {
+            EXPECT_EQ(json::parse(reply.body)["error"], "A description holds at most 500 characters");
+            EXPECT_EQ(shown["worldPrompt"], "a small cove");
+        }
+    }
 }
 
 TEST_F(StudioHostTest, KeysAreSavedOwnerOnlyAndTheirValuesNeverLeave)
@@ -325,6 +406,8 @@ TEST_F(StudioHostTest, ASecondBuildWithinFourSecondsKeepsItsOwnPicture)
         steadily(queue, workers, 1.0);
         const std::uint64_t earlierPictures = model.previewCount();
         start("a frozen pond");
+        EXPECT_FALSE(model.worldPreview()) << name << ": a new build starts without the last one's picture";
+        EXPECT_EQ(model.worldStage(), "") << name << ": nor its caption";
         const double due = earlierEnd + StudioModel::previewLinger;
         std::optional<dioravel::testing::WorkerGate> gate;
         double end = 0;
@@ -381,8 +464,12 @@ TEST_F(StudioHostTest, PhotosAreKeptOnlyWhenTheyArePicturesAndAtMostFour)
         }
     }
     EXPECT_EQ(state()["worldImages"], 1);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         EXPECT_EQ(post("add-photo", { { "name", "more.png" }, { "data", photo } }).status, 200);
+    // A fifth is said not to be taken, and why.
+    test::RawReply fifth = post("add-photo", { { "name", "fifth.png" }, { "data", photo } });
+    EXPECT_EQ(fifth.status, 400);
+    EXPECT_EQ(json::parse(fifth.body)["error"], "fifth.png was not added: a world is made from 4 photos at most");
     json shown = state();
     EXPECT_EQ(shown["worldImages"], 4) << "the first four stay";
     EXPECT_EQ(shown["canMakeWorld"], true) << "photos alone make a world";

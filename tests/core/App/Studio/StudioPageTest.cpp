@@ -109,6 +109,38 @@ TEST_F(StudioPageInBrowser, AMadeWorldIsDeletedFromItsMenu)
     EXPECT_FALSE(fs::exists(WorldLibrary::folder() / "tide-pools.json"));
 }
 
+// At the size of a large window: the errand switches keep a switch's size (a stretched one looked
+// half on), a world's menu opened at the window's right edge stays inside it, and every card shows.
+TEST_F(StudioPageInBrowser, SwitchesKeepTheirSizeAndTheMenuStaysInTheWindow)
+{
+    inBrowser([&](test::WebDriver& browser) {
+        ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#errands .toggle').length === 2;"));
+        EXPECT_EQ(browser.script("return [...document.querySelectorAll('#errands .toggle')].map(t => t.getBoundingClientRect().width);"),
+            (json { 26, 26 }));
+        EXPECT_TRUE(browser.waitFor("return [...document.querySelectorAll('.world img')].every(i => i.complete && i.naturalWidth > 0);"));
+        EXPECT_TRUE(shot(browser, "desktop-1400"));
+        browser.script("const pill = document.querySelector(\".world[data-id='tide-pools']\");"
+                       "pill.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: innerWidth - 3, clientY: innerHeight - 3 }));");
+        EXPECT_EQ(browser.script("const box = document.getElementById('menu').getBoundingClientRect();"
+                                 "return box.width > 0 && box.right <= innerWidth && box.bottom <= innerHeight && box.left >= 0 && box.top >= 0;"),
+            true);
+        EXPECT_TRUE(shot(browser, "menu-at-the-edge"));
+        browser.click(*browser.find("#tab-mood"));
+        EXPECT_TRUE(shot(browser, "mood-1400"));
+    }, 1400, 1000);
+}
+
+// A description is bounded: the prompt takes no more, and the status line says so.
+TEST_F(StudioPageInBrowser, ADescriptionIsBoundedAndTheLineSaysSo)
+{
+    inBrowser([&](test::WebDriver& browser) {
+        browser.type(*browser.find("#prompt"), std::string(StudioModel::maxPromptCharacters + 80, 'a'));
+        EXPECT_EQ(browser.script("return document.getElementById('prompt').value.length;"), StudioModel::maxPromptCharacters);
+        EXPECT_TRUE(browser.waitFor("return document.getElementById('world-status').textContent.startsWith('A description holds at most 500 characters');"));
+    });
+    EXPECT_EQ(host->model().worldPrompt().size(), StudioModel::maxPromptCharacters);
+}
+
 TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArriveOnTheWay)
 {
     dioravel::testing::OfflineBuilds offline(queue, workers);
@@ -210,8 +242,24 @@ TEST_F(StudioPageInBrowser, PhotosArePickedOrDroppedAndRemovedAtOnce)
         ASSERT_TRUE(browser.waitFor("return document.getElementById('photo-chip').textContent === '\u25a73\u2715';"));
         EXPECT_EQ(browser.script("return document.getElementById('photo-failure').hidden;"), true);
         EXPECT_TRUE(shot(browser, "photos"));
+
+        // Three more: the fourth is kept, and the page says which were not and why.
+        browser.script("const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));"
+                       "const dropped = new DataTransfer();"
+                       "for (const name of ['dock.png', 'fifth.png', 'sixth.png'])"
+                       "  dropped.items.add(new File([bytes], name, { type: 'image/png' }));"
+                       "document.getElementById('prompt-form').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));",
+            { Base64::encode(*png) });
+        ASSERT_TRUE(browser.waitFor("return !document.getElementById('photo-failure').hidden;"));
+        EXPECT_EQ(browser.script("return [...document.querySelectorAll('#photo-failure div')].map(line => line.textContent);"),
+            (json { "fifth.png was not added: a world is made from 4 photos at most",
+                "sixth.png was not added: a world is made from 4 photos at most" }));
+        EXPECT_EQ(browser.script("return document.getElementById('photo-chip').textContent;"), "\u25a74\u2715");
+        EXPECT_TRUE(shot(browser, "photos-refused"));
+        // The next action clears the failure.
         browser.click(*browser.find("#photo-chip"));
         EXPECT_TRUE(browser.waitFor("return document.getElementById('photo-chip').hidden;"));
+        EXPECT_EQ(browser.script("return document.getElementById('photo-failure').hidden;"), true);
         EXPECT_EQ(browser.script("return document.getElementById('prompt').placeholder;"), "A misty pine forest on a lake shore");
     });
     EXPECT_TRUE(host->model().worldImages().empty());

@@ -212,3 +212,33 @@ TEST(Plaza, SnowPatchesStayOffTheRimAndEdgesClip)
     field.renderer.plaza(corner, 0, 0);
     EXPECT_NE(corner.get(0, 0).a, 0);
 }
+
+// Scattered details and decals (stones, cracks, embers, leaves) keep off the plaza's paving and
+// its rim, and moving them off it moves no other detail of the ground.
+TEST(Plaza, DetailsKeepOffThePavingAndMoveNoOther)
+{
+    constexpr int cx = 168, cy = 120;
+    constexpr double paved = 46;
+    constexpr double untouched = 46 + 7 + 16; // past the rim, the kept-off spots and their reach
+    for (std::uint64_t seed : { 3, 7, 11 }) {
+        SCOPED_TRACE(seed);
+        GroundField field(22, 16, FieldSpec { .seed = seed });
+        Canvas without = field.rendered();
+        field.renderer.map.plazaCentre = PixelPoint { cx, cy };
+        Canvas with = field.rendered();
+        Canvas plazaAlone = field.blank();
+        field.renderer.plaza(plazaAlone, cx, cy);
+        int changedByDetails = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                double dist = std::hypot(x - cx, 1.25 * (y - cy));
+                if (dist <= paved) {
+                    changedByDetails += with.get(x, y) != plazaAlone.get(x, y);
+                } else if (dist > untouched) {
+                    ASSERT_EQ(with.get(x, y), without.get(x, y)) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(changedByDetails, 0);
+    }
+}

@@ -67,6 +67,8 @@ TEST(Lighting, LightPointsOfWarmPixels)
     canvas->set(17, 3, warm); // alone in its cell: no point
     canvas->set(10, 10, { 240, 200, 200, 255 }); // not warm enough
     canvas->set(11, 10, { 240, 200, 200, 255 });
+    canvas->set(18, 12, { 226, 176, 60, 255 }); // a sunlit autumn leaf is no light
+    canvas->set(19, 12, { 226, 176, 60, 255 });
     PropArt art(canvas, 12, 15, {}, {});
     EXPECT_EQ(Lighting::lightPoints(art), (std::vector<PropArt::Point> { { 3, 4 } }));
     art.glow = { { 20, 1 } };

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/NightLights.h"
 #include "core/World/SkyClock.h"
+#include "platform/stage/Renderer.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,59 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
         EXPECT_EQ(countAt(layer, 0), countAt(*scene, lavaGlowZ));
         EXPECT_EQ(!layer.isHidden, c.shown);
         EXPECT_NEAR(layer.alpha, c.shown ? scene->sky->night() : 0, 1.0 / 255);
+    }
+}
+
+// A lamp lights the ground around its foot at night and not by day: the pool it casts raises the
+// ground's red by much more at 23:00 than at noon (by day it does not show at all). Measured where
+// the pool is brightest, against the same frame drawn without the pool.
+TEST(SceneLight, LampPoolsLightTheGroundByNightOnly)
+{
+    struct Case {
+        const char* name;
+        double hour;
+        int least;
+        int most;
+    };
+    for (const Case& c : { Case { "noon", 12, 0, 0 }, Case { "night", 23, 120, 255 } }) {
+        SCOPED_TRACE(c.name);
+        Theme theme = test::plainTheme();
+        theme.spec.liquid = "lava";
+        theme.spec.sea = WorldSpec::SeaSide::none;
+        theme.spec.frozenSea = false;
+        theme.spec.features = std::vector<WorldSpec::Feature> { { WorldSpec::Feature::Kind::streetlamp, 2 } };
+        auto map = std::make_shared<WorldMap>(theme, 16, 30, 20);
+        map->fill(1, 1, 4, 4, Tile::water);
+        map->spawn = { 240, 160 };
+        HalfWorldSettings settings;
+        settings.clock = std::make_shared<FixedSkyClock>(c.hour);
+        auto scene = std::make_shared<HalfWorldScene>(Size { 480, 320 }, theme, map, settings);
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->didMove();
+        scene->step(1);
+        constexpr double poolWidth = 57; // a pool's glow of radius 28
+        std::vector<Node*> pools;
+        auto findPools = [&](auto& self, const Node& parent) -> void {
+            for (const auto& child : parent.children()) {
+                auto* sprite = dynamic_cast<SpriteNode*>(child.get());
+                if (sprite && sprite->blendMode == BlendMode::add && sprite->size.width == poolWidth)
+                    pools.push_back(sprite);
+                self(self, *child);
+            }
+        };
+        findPools(findPools, *scene);
+        ASSERT_FALSE(pools.empty());
+        Result<Image> lit = Renderer().render(*scene, 480, 320, 1);
+        for (Node* pool : pools)
+            pool->isHidden = true;
+        Result<Image> unlit = Renderer().render(*scene, 480, 320, 1);
+        ASSERT_TRUE(lit && unlit);
+        int raised = 0;
+        for (int y = 0; y < lit->height; ++y)
+            for (int x = 0; x < lit->width; ++x)
+                raised = std::max(raised, int(lit->pixel(x, y)[0]) - int(unlit->pixel(x, y)[0]));
+        EXPECT_GE(raised, c.least) << raised;
+        EXPECT_LE(raised, c.most);
     }
 }
 

@@ -132,6 +132,36 @@ TEST(WorldScene, FrameTimeIsClampedAndSpentInFixedSteps)
     EXPECT_DOUBLE_EQ(avatar.wind, std::sin((avatar.y + test::placeholderSet().bodyHeight * 0.5) * 0.15 + motionTime * 1.2));
 }
 
+// The art stands on the screen's bottom edge, so a screen less tall than the art cuts off its top
+// rows: a high cloud is drawn whole below the rows shown.
+TEST(WorldScene, HighCloudsStayWholeBelowTheScreensTop)
+{
+    struct Case {
+        ScreenGeometry screen;
+        double rowsShown;
+        bool someLowered; // clouds start 330 to 470 rows up
+    };
+    const Case cases[] = {
+        { laptop, 450, false },
+        { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, 1 }, 360, true },
+        { { { 0, 0, 896, 512 }, { 0, 0, 896, 512 }, 1 }, 512, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowsShown);
+        SceneRig rig(c.screen);
+        rig.scene->update(100);
+        rig.scene->update(100.1);
+        int lowered = 0;
+        for (const WorldMotion::Cloud& cloud : rig.scene->motion()->clouds()) {
+            if (cloud.node->isHidden)
+                continue;
+            EXPECT_LE(cloud.node->position.y + cloud.node->size.height, c.rowsShown);
+            lowered += cloud.node->position.y < cloud.y;
+        }
+        EXPECT_EQ(lowered > 0, c.someLowered);
+    }
+}
+
 TEST(WorldScene, SharedSkyOnlyWhenEnabled)
 {
     auto skies = [](const WorldScene& scene) {

@@ -42,7 +42,8 @@ struct SkyRig {
         scene->camera = camera;
     }
 
-    std::shared_ptr<Sky> attach(std::uint32_t parts, double hour, double date = fullMoon, std::optional<ChatMood> mood = {})
+    std::shared_ptr<Sky> attach(std::uint32_t parts, double hour, double date = fullMoon, std::optional<ChatMood> mood = {},
+        std::vector<Sky::CloudArt> cloudArt = {})
     {
         if (parts & Sky::shootingStars)
             random.uniformGives(120); // the first countdown
@@ -53,13 +54,15 @@ struct SkyRig {
                 random.uniformGives(0.5).uniformGives(0.8).uniformGives(0.5);
         if (parts & Sky::clouds)
             for (int i = 0; i < Sky::cloudSlots; ++i)
-                random.uniformGives(0.5).uniformGives(0.6);
+                random.uniformGives(0.5).uniformGives(cloudHeight);
         feed->answers.push_back(mood);
         Sky::Options options;
         options.parts = parts;
         options.overlayZ = 50;
         options.camera = camera;
         options.tintStrength = tintStrength;
+        options.pixel = pixel;
+        options.cloudArt = std::move(cloudArt);
         if (parts & Sky::worldShadows)
             options.world = world;
         return Sky::attach(*camera, std::move(options),
@@ -73,6 +76,9 @@ struct SkyRig {
     std::shared_ptr<QueuedFeed> feed = std::make_shared<QueuedFeed>();
     std::function<std::optional<ChatMood>()> weatherMood;
     double tintStrength = 1;
+    double pixel = 1;
+    // Each cloud slot's draw of its height in the band, 0.6 up to 1.
+    double cloudHeight = 0.6;
 };
 
 TEST(Sky, SwitchedOffBuildsNothingAndDrawsNothing)
@@ -184,6 +190,98 @@ TEST(Sky, StarsFadeWithTheNightAndTheWeather)
     auto sky = rig.attach(Sky::stars, 23);
     EXPECT_EQ(sky->starField().size, view);
     EXPECT_EQ(sky->starField().texture->size(), view);
+}
+
+// The moon's dark part is faint earthshine over what lies behind it: no star of the field and no
+// twinkle shows within its disc, all night long; the stars elsewhere are where they always are.
+TEST(Sky, NoStarShowsThroughTheMoon)
+{
+    const Rect band { -160, -90, 320, 180 };
+    int coveredStars = 0;
+    for (double hour = 18.75; hour < 30.25; hour += 0.25) {
+        SkyRig rig;
+        auto sky = rig.attach(Sky::stars | Sky::twinkles | Sky::moon, std::fmod(hour, 24), newMoon + 2551442.8768992 / 8);
+        const SpriteNode& moon = sky->moonSprite();
+        if (moon.isHidden)
+            continue;
+        SCOPED_TRACE(hour);
+        const double radius = moon.size.width / 2;
+        auto behindMoon = [&](double x, double y, double reach) { return std::hypot(x - moon.position.x, y - moon.position.y) <= radius + reach; };
+        const Image field = sky->starField().texture->image();
+        const Canvas all = SkyTextures::stars(field.width, field.height);
+        for (int r = 0; r < field.height; ++r) {
+            for (int c = 0; c < field.width; ++c) {
+                const bool star = field.pixel(c, r)[3] != 0;
+                const bool drawn = all.get(c, r).a != 0;
+                if (behindMoon(band.x + c + 0.5, band.y + field.height - r - 0.5, 0)) {
+                    EXPECT_FALSE(star) << c << ", " << r;
+                    coveredStars += drawn;
+                } else {
+                    EXPECT_EQ(star, drawn) << c << ", " << r;
+                }
+            }
+        }
+        for (const auto& twinkle : sky->twinkleLayer().children())
+            EXPECT_EQ(twinkle->isHidden, behindMoon(twinkle->position.x, twinkle->position.y, 1.5));
+    }
+    EXPECT_GT(coveredStars, 0) << "the moon crossed some stars";
+}
+
+// A high cloud stays whole: its top never passes the top of the band, however large the art pixel.
+TEST(Sky, HighCloudsStayBelowTheTop)
+{
+    for (double pixel : { 1.0, 3.0, 4.5 }) {
+        SCOPED_TRACE(pixel);
+        SkyRig rig;
+        rig.pixel = pixel;
+        rig.cloudHeight = 0.999;
+        auto sky = rig.attach(Sky::clouds, 12);
+        for (int frame = 1; frame <= 30; ++frame)
+            sky->frame(frame / 30.0);
+        int shown = 0;
+        for (const SpriteNode* cloud : sky->cloudSprites()) {
+            if (cloud->isHidden)
+                continue;
+            ++shown;
+            EXPECT_LE(cloud->position.y + cloud->size.height * pixel / 2, view.height / 2);
+        }
+        EXPECT_GT(shown, 0);
+    }
+}
+
+// A world's own cloud pictures show by the time of day as painted, greyed only by the weather;
+// the sky's drawn clouds are filled with the time of day's colour.
+TEST(Sky, AWorldsOwnCloudsShowByTheTimeOfDay)
+{
+    auto picture = [](std::uint8_t shade) { return Texture::make(Image { 2, 1, std::vector<std::uint8_t>(8, shade) }, Filtering::nearest); };
+    const Sky::CloudArt art { picture(200), picture(150), picture(60) };
+    struct Case {
+        const char* name;
+        double hour;
+        std::optional<ChatMood> mood;
+        int phase;
+        bool greyed;
+    };
+    const Case cases[] = {
+        { "noon", 12, std::nullopt, 0, false },
+        { "sunset", 18.5, std::nullopt, 1, false },
+        { "midnight", 0, std::nullopt, 2, false },
+        { "a storm at noon", 12, ChatMood::angry, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkyRig rig;
+        auto sky = rig.attach(Sky::clouds, c.hour, fullMoon, c.mood, { art });
+        for (const SpriteNode* cloud : sky->cloudSprites()) {
+            EXPECT_EQ(cloud->texture, art[std::size_t(c.phase)]);
+            EXPECT_EQ(cloud->colorBlendFactor > 0, c.greyed);
+            EXPECT_LT(cloud->colorBlendFactor, 1);
+        }
+    }
+    SkyRig rig;
+    auto drawn = rig.attach(Sky::clouds, 12);
+    for (const SpriteNode* cloud : drawn->cloudSprites())
+        EXPECT_EQ(cloud->colorBlendFactor, 1);
 }
 
 TEST(Sky, ALateFrameStepsAQuarterSecondAndAQuietFeedKeepsTheTarget)
