@@ -12,7 +12,8 @@ namespace dioravel::IconLayout {
 
 // Points: an icon is a square centred on its position, its label in the strip below it.
 inline constexpr double iconSide = 64;
-inline constexpr double labelHeight = 24;
+// Two lines of a name on their backing.
+inline constexpr double labelHeight = 32;
 // The grid that items without a position fill, in columns from the top-right corner.
 inline constexpr double cellWidth = 96;
 inline constexpr double cellHeight = 104;
