@@ -48,7 +48,20 @@ void Desktop::reload()
     m_icons = std::move(icons);
     if (m_selected && !find(*m_selected))
         m_selected.reset();
+    if (m_listed)
+        keepPlaces();
     changed();
+}
+
+void Desktop::keepPlaces()
+{
+    // An item keeps the place it is first shown at, so that none moves when another comes or
+    // goes; an item that is gone leaves no place behind.
+    std::map<std::string, Point> places;
+    for (const DesktopIcon& icon : m_icons)
+        places.emplace(icon.name, icon.centre);
+    if (places != m_positions->all())
+        m_positions->replaceAll(places);
 }
 
 void Desktop::reloadPositions()

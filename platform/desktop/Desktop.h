@@ -87,6 +87,7 @@ public:
 
 private:
     void changed();
+    void keepPlaces();
     DesktopIcon* find(const std::string& name);
 
     DesktopFolder m_folder;
