@@ -2,6 +2,8 @@
 
 #include "platform/desktop/IconLayout.h"
 
+#include <algorithm>
+
 namespace dioravel {
 
 Rect DesktopIcon::frame() const
@@ -25,8 +27,15 @@ void Desktop::reload()
         entries.emplace();
     std::vector<Screen> screens = m_services.screens ? m_services.screens() : std::vector<Screen> {};
     Rect area = screens.empty() ? Rect {} : screens.front().visibleFrame;
-    std::vector<Point> centres = IconLayout::place(
-        entries->size(), [&](std::size_t i) { return m_positions->position((*entries)[i].name); }, area);
+    // A place kept on a screen that is gone, or at another scale, is brought onto the main screen.
+    auto stored = [&](std::size_t i) -> std::optional<Point> {
+        std::optional<Point> place = m_positions->position((*entries)[i].name);
+        bool shown = std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
+            return IconLayout::contains(screen.frame, *place);
+        });
+        return place && !screens.empty() && !shown ? IconLayout::inside(area, *place) : place;
+    };
+    std::vector<Point> centres = IconLayout::place(entries->size(), stored, area);
 
     std::map<std::string, const DesktopIcon*> before;
     for (const DesktopIcon& icon : m_icons)

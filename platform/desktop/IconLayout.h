@@ -27,6 +27,9 @@ Rect labelFrame(Point centre);
 Rect hitFrame(Point centre);
 bool contains(const Rect& rect, Point point);
 
+// The centre nearest to `centre` at which the icon and its label lie within `area`, in whole points.
+Point inside(const Rect& area, Point centre);
+
 // The centre of grid slot `index` in `area` (the primary screen's visible frame).
 Point slot(const Rect& area, std::size_t index);
 

@@ -159,3 +159,13 @@ TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
     }
     EXPECT_EQ(names(*desktop), (std::vector<std::string> { "Docs", "Images", "Music", "zz notes" }));
 }
+
+TEST_F(DesktopFixture, APlaceKeptOffEveryScreenIsShownOnTheMainOne)
+{
+    writeFile(desktopFolder / "far.txt", "far");
+    writeFile(desktopFolder / "near.txt", "near");
+    DesktopPositions(home / "positions.json").set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } } });
+    auto desktop = open();
+    EXPECT_EQ(desktop->position("far.txt"), (Point { 952, 468 }));
+    EXPECT_EQ(desktop->position("near.txt"), (Point { 500, 250 }));
+}

@@ -53,3 +53,20 @@ TEST(IconLayout, FramesAndHitAreasAroundTheCentre)
     for (const Case& test : cases)
         EXPECT_EQ(IconLayout::contains(hit, test.point), test.inside) << test.point.x << ", " << test.point.y;
 }
+
+TEST(IconLayout, PlacesOutsideTheAreaAreBroughtJustInside)
+{
+    struct Case {
+        Point centre;
+        Point inside;
+    };
+    const Case cases[] = {
+        { { 500, 250 }, { 500, 250 } },
+        // Kept at twice today's scale: far beyond the right and the top.
+        { { 2800, 1700 }, { 952, 468 } },
+        { { -40, -40 }, { 48, 64 } },
+        { { 500.4, 1000 }, { 500, 468 } },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(IconLayout::inside(area, test.centre), test.inside) << test.centre.x << ", " << test.centre.y;
+}
