@@ -43,9 +43,10 @@ std::size_t fitting(const Characters& characters, std::size_t first, std::size_t
     return low;
 }
 
+// Not after a dot: that would leave the extension alone on the second line.
 bool breaksAfter(std::string_view character)
 {
-    return character == " " || character == "-" || character == "_" || character == "." || character == ",";
+    return character == " " || character == "-" || character == "_" || character == ",";
 }
 
 // Where the extension starts: the last dot that has a few characters after it and a name before.

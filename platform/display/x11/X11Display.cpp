@@ -105,19 +105,22 @@ std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom wo
     return PixelRect { field(0), field(1), field(2), field(3) };
 }
 
-// The primary monitor's dots per inch from its size in millimetres, as RandR reports it.
+// The primary monitor's dots per inch from its size in millimetres. RandR's size counts only for a
+// monitor whose output has an EDID (a real panel); without one it is made up, and the screen's own
+// size (what the server was told, as with Xvfb -dpi or Xorg's DisplaySize) counts instead.
 std::optional<double> primaryDpi(::Display* display, ::Window root, bool hasMonitors)
 {
     std::optional<double> dpi;
     if (hasMonitors) {
         int count = 0;
         XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
+        int chosen = -1;
         for (int i = 0; i < count; ++i) {
-            if (infos[i].primary || !dpi)
-                dpi = DpiScale::physicalDpi(infos[i].width, infos[i].mwidth);
-            if (infos[i].primary)
-                break;
+            if (chosen < 0 || infos[i].primary)
+                chosen = i;
         }
+        if (chosen >= 0 && infos[chosen].noutput > 0 && !readEdid(display, infos[chosen].outputs[0]).empty())
+            dpi = DpiScale::physicalDpi(infos[chosen].width, infos[chosen].mwidth);
         XRRFreeMonitors(infos);
     }
     if (!dpi) {

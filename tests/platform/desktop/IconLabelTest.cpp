@@ -83,8 +83,20 @@ TEST(IconLabel, NamesTakeAtMostTwoLinesKeepingTheExtensionAndWholeCharacters)
 
 TEST(IconLabel, TheFirstLineBreaksAfterAWordWhereOneIsNear)
 {
-    std::vector<std::string> lines = IconLabel::lines("Meeting notes for all.txt", labelSize, labelWidth);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].ends_with(" ")) << lines[0];
-    EXPECT_EQ(lines[0] + lines[1], "Meeting notes for all.txt");
+    struct Case {
+        std::string name;
+        std::string first;
+    };
+    const Case cases[] = {
+        { "Meeting notes for all.txt", "Meeting notes " },
+        // Never before the extension alone.
+        { "Русский отчёт.odt", "Русский " },
+        { "quarterly-summary.xlsx", "quarterly-" },
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> lines = IconLabel::lines(test.name, labelSize, labelWidth);
+        ASSERT_EQ(lines.size(), 2u) << test.name;
+        EXPECT_EQ(lines[0], test.first);
+        EXPECT_EQ(lines[0] + lines[1], test.name);
+    }
 }
