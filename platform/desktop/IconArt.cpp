@@ -222,7 +222,7 @@ void label(Painter& painter, std::string_view name, bool selected, double scale,
     for (const TextRaster& raster : rasters)
         height += raster.height;
     double left = (width - widest) / 2;
-    Paint backing = selected ? Paint { 40, 90, 200, 230 } : Paint { 0, 0, 0, 140 };
+    Paint backing = selected ? Paint { 40, 90, 200, 230 } : Paint { 0, 0, 0, 170 };
     painter.rect(left - padX, textTop - padY, left + widest + padX, textTop + height + padY, backing, 4 * scale);
     for (const TextRaster& raster : rasters) {
         text(painter, raster, (width - raster.width) / 2, textTop, { 255, 255, 255 });

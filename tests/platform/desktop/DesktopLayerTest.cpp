@@ -142,8 +142,7 @@ TEST_F(DesktopView, PressSelectsDragMovesAndKeepsAndDoubleClickOpens)
     input->drag({ PointerDrag::Phase::moved, { 300, 120.4 } });
     EXPECT_TRUE(input->dragging());
     EXPECT_EQ(desktop->position("notes.txt"), (Point { 300, 120 }));
-    // Kept only on release: the stored place is still the one it was shown at.
-    EXPECT_EQ(desktop->positions().position("notes.txt"), (Point { 336, 148 }));
+    EXPECT_FALSE(desktop->positions().position("notes.txt"));
     queue.advance(frameInterval);
     EXPECT_EQ(frame(), expected());
     input->drag({ PointerDrag::Phase::released, { 200, 100 } });

@@ -138,11 +138,12 @@ TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
             for (const DesktopIcon& other : desktop->icons())
                 EXPECT_TRUE(other.name == icon.name || !(other.centre == icon.centre)) << icon.name << " on " << other.name;
         }
-        // The positions file holds the shown icons, and nothing for items that are gone.
+        // Once items come and go the positions file holds every shown icon, and nothing for items
+        // that are gone; until then the grid needs none.
         std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
-        EXPECT_EQ(kept.size(), desktop->icons().size()) << step;
-        for (const DesktopIcon& icon : desktop->icons())
-            EXPECT_EQ(kept[icon.name], icon.centre) << icon.name << " at " << step;
+        EXPECT_EQ(kept.size(), step == "the start" ? 0 : desktop->icons().size()) << step;
+        for (const auto& [name, place] : kept)
+            EXPECT_EQ(desktop->position(name), place) << name << " at " << step;
     };
     expectNoneMoved("the start");
     // Folders are made as their first file is taken, listed before the files ("Docs" < "a.txt").
@@ -160,12 +161,15 @@ TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
     EXPECT_EQ(names(*desktop), (std::vector<std::string> { "Docs", "Images", "Music", "zz notes" }));
 }
 
-TEST_F(DesktopFixture, APlaceKeptOffEveryScreenIsShownOnTheMainOne)
+TEST_F(DesktopFixture, KeptPlacesOffEveryScreenComeOnTheMainOneAndThoseOfGoneItemsAreDropped)
 {
     writeFile(desktopFolder / "far.txt", "far");
     writeFile(desktopFolder / "near.txt", "near");
-    DesktopPositions(home / "positions.json").set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } } });
+    ASSERT_TRUE(DesktopPositions(home / "positions.json")
+            .set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } }, { "gone.txt", { 100, 100 } } }));
     auto desktop = open();
     EXPECT_EQ(desktop->position("far.txt"), (Point { 952, 468 }));
     EXPECT_EQ(desktop->position("near.txt"), (Point { 500, 250 }));
+    std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
+    EXPECT_EQ(kept, (std::map<std::string, Point> { { "far.txt", { 952, 468 } }, { "near.txt", { 500, 250 } } }));
 }
