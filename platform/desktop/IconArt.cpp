@@ -183,7 +183,7 @@ void drawKind(Painter& painter, IconKind kind, double x, double y, double side)
 }
 
 // The line's ink in `paint` and its colour glyphs as they are, its top-left at (left, top).
-void text(Painter& painter, const TextRaster& raster, int left, int top, Paint paint)
+void drawLine(Painter& painter, const TextRaster& raster, int left, int top, Paint paint)
 {
     for (int y = 0; y < raster.height; ++y) {
         for (int x = 0; x < raster.width; ++x) {
@@ -225,7 +225,7 @@ void label(Painter& painter, std::string_view name, bool selected, double scale,
     Paint backing = selected ? Paint { 40, 90, 200, 230 } : Paint { 0, 0, 0, 170 };
     painter.rect(left - padX, textTop - padY, left + widest + padX, textTop + height + padY, backing, 4 * scale);
     for (const TextRaster& raster : rasters) {
-        text(painter, raster, (width - raster.width) / 2, textTop, { 255, 255, 255 });
+        drawLine(painter, raster, (width - raster.width) / 2, textTop, { 255, 255, 255 });
         textTop += raster.height;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -20,7 +21,16 @@ namespace dioravel::Font {
 
 namespace {
 
+// Fontconfig's caches, freed after the fallback lists that use them (members go last to first).
+struct FontconfigSession {
+    FontconfigSession() { FcInit(); }
+    ~FontconfigSession() { FcFini(); }
+    FontconfigSession(const FontconfigSession&) = delete;
+    FontconfigSession& operator=(const FontconfigSession&) = delete;
+};
+
 struct Fonts {
+    FontconfigSession session;
     FT_Library library = nullptr;
     std::mutex lock;
     FontFallback monoBold { "DejaVu Sans Mono:bold" };
