@@ -2,6 +2,8 @@
 
 #include "platform/desktop/IconLayout.h"
 
+#include <algorithm>
+
 namespace dioravel {
 
 Rect DesktopIcon::frame() const
@@ -25,12 +27,27 @@ void Desktop::reload()
         entries.emplace();
     std::vector<Screen> screens = m_services.screens ? m_services.screens() : std::vector<Screen> {};
     Rect area = screens.empty() ? Rect {} : screens.front().visibleFrame;
-    std::vector<Point> centres = IconLayout::place(
-        entries->size(), [&](std::size_t i) { return m_positions->position((*entries)[i].name); }, area);
-
     std::map<std::string, const DesktopIcon*> before;
     for (const DesktopIcon& icon : m_icons)
         before.emplace(icon.name, &icon);
+    // An icon stays where it is shown; a place kept on a screen that is gone, or at another scale,
+    // is brought onto the main screen.
+    auto stored = [&](std::size_t i) -> std::optional<Point> {
+        const std::string& name = (*entries)[i].name;
+        std::optional<Point> place = m_positions->position(name);
+        if (!place) {
+            auto shown = before.find(name);
+            return shown == before.end() ? std::nullopt : std::optional<Point>(shown->second->centre);
+        }
+        bool onScreen = std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
+            return IconLayout::contains(screen.frame, *place);
+        });
+        return screens.empty() || onScreen ? place : IconLayout::inside(area, *place);
+    };
+    std::vector<Point> centres = IconLayout::place(entries->size(), stored, area);
+
+    // Whether an item came or went since the last listing of this run.
+    bool changedItems = m_listedOnce && entries->size() != before.size();
     std::vector<DesktopIcon> icons;
     icons.reserve(entries->size());
     for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -41,6 +58,7 @@ void Desktop::reload()
         icon.centre = centres[i];
         icon.modified = entry.modified;
         auto old = before.find(icon.name);
+        changedItems = changedItems || (m_listedOnce && old == before.end());
         bool same = old != before.end() && old->second->kind == icon.kind && old->second->modified == icon.modified;
         icon.revision = same ? old->second->revision : m_nextRevision++;
         icons.push_back(std::move(icon));
@@ -48,7 +66,24 @@ void Desktop::reload()
     m_icons = std::move(icons);
     if (m_selected && !find(*m_selected))
         m_selected.reset();
+    if (m_listed)
+        keepPlaces(changedItems);
+    m_listedOnce = m_listedOnce || m_listed;
     changed();
+}
+
+void Desktop::keepPlaces(bool itemsChanged)
+{
+    // Once an item comes or goes every icon keeps the place it is shown at, so that none moves to
+    // make room; until then the grid gives the same places every run. An item that is gone leaves
+    // no place behind.
+    std::map<std::string, Point> places;
+    for (const DesktopIcon& icon : m_icons) {
+        if (itemsChanged || m_positions->position(icon.name))
+            places.emplace(icon.name, icon.centre);
+    }
+    if (places != m_positions->all())
+        m_positions->replaceAll(places);
 }
 
 void Desktop::reloadPositions()

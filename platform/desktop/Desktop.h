@@ -87,6 +87,7 @@ public:
 
 private:
     void changed();
+    void keepPlaces(bool itemsChanged);
     DesktopIcon* find(const std::string& name);
 
     DesktopFolder m_folder;
@@ -94,6 +95,7 @@ private:
     Services m_services;
     std::vector<DesktopIcon> m_icons;
     bool m_listed = false;
+    bool m_listedOnce = false;
     std::optional<std::string> m_selected;
     std::uint64_t m_nextRevision = 1;
     std::uint64_t m_nextListener = 1;

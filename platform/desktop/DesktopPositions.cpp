@@ -123,6 +123,16 @@ bool DesktopPositions::set(const std::map<std::string, Point>& centres)
     return save();
 }
 
+bool DesktopPositions::replaceAll(const std::map<std::string, Point>& centres)
+{
+    std::map<std::string, Point> before = std::move(m_positions);
+    m_positions.clear();
+    if (set(centres))
+        return true;
+    m_positions = std::move(before);
+    return false;
+}
+
 bool DesktopPositions::remove(const std::string& name)
 {
     if (m_positions.erase(name) == 0)

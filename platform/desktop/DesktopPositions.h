@@ -36,6 +36,8 @@ public:
     // Many at once, in one write.
     bool set(const std::map<std::string, Point>& centres);
     bool remove(const std::string& name);
+    // Exactly these places, in one write: names not among them are dropped.
+    bool replaceAll(const std::map<std::string, Point>& centres);
 
 private:
     // The file's places; none when it is not there or does not read. `kept` says what stands

@@ -1,5 +1,6 @@
 #include "platform/desktop/IconArt.h"
 
+#include "platform/desktop/IconLabel.h"
 #include "platform/desktop/IconLayout.h"
 #include "platform/stage/Font.h"
 
@@ -13,7 +14,10 @@ namespace dioravel::IconArt {
 namespace {
 
 constexpr double labelPoints = 11;
-constexpr double labelSidePoints = 4;
+constexpr double labelSidePoints = 1;
+constexpr double labelPadPoints = 3;
+// Between the icon square and its label's backing.
+constexpr double labelGapPoints = 2;
 
 // Straight colour with alpha, 0...255.
 struct Paint {
@@ -178,47 +182,51 @@ void drawKind(Painter& painter, IconKind kind, double x, double y, double side)
     }
 }
 
-std::vector<std::string> codePointPrefixes(std::string_view text)
+// The line's ink in `paint` and its colour glyphs as they are, its top-left at (left, top).
+void drawLine(Painter& painter, const TextRaster& raster, int left, int top, Paint paint)
 {
-    std::vector<std::string> prefixes;
-    for (std::size_t i = 1; i <= text.size(); ++i) {
-        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            prefixes.emplace_back(text.substr(0, i));
+    for (int y = 0; y < raster.height; ++y) {
+        for (int x = 0; x < raster.width; ++x) {
+            std::size_t cell = std::size_t(y) * std::size_t(raster.width) + std::size_t(x);
+            if (int coverage = raster.coverage[cell])
+                painter.blend(left + x, top + y, paint, coverage);
+        }
     }
-    return prefixes;
+    if (raster.colour.empty())
+        return;
+    Image colour = Image::blank(raster.width, raster.height);
+    colour.pixels = raster.colour;
+    painter.image(colour, left, top);
 }
 
-int widthOf(std::string_view text, int pixelSize)
-{
-    auto raster = Font::draw(text, pixelSize);
-    return raster ? raster->width : 0;
-}
-
+// The name's lines, white on a soft dark backing that keeps them readable over any world.
 void label(Painter& painter, std::string_view name, bool selected, double scale, int width, int top)
 {
     int pixelSize = std::max(6, int(std::lround(labelPoints * scale)));
-    int maxWidth = width - int(std::lround(2 * labelSidePoints * scale));
-    auto raster = Font::draw(fitted(name, pixelSize, maxWidth), pixelSize);
-    if (!raster || raster->width == 0)
-        return;
-    int left = (width - raster->width) / 2;
-    int textTop = top + int(std::lround((IconLayout::labelHeight * scale - raster->height) / 2));
-    if (selected) {
-        double pad = 3 * scale;
-        painter.rect(left - pad, textTop - 1, left + raster->width + pad, textTop + raster->height + 1, { 40, 90, 200, 230 },
-            4 * scale);
+    int padX = int(std::lround(labelPadPoints * scale));
+    int maxWidth = width - 2 * int(std::lround(labelSidePoints * scale)) - 2 * padX;
+    std::vector<TextRaster> rasters;
+    int widest = 0;
+    for (const std::string& line : IconLabel::lines(name, pixelSize, maxWidth)) {
+        auto raster = Font::draw(line, pixelSize, Font::Style::sans);
+        if (!raster || raster->width == 0)
+            continue;
+        widest = std::max(widest, raster->width);
+        rasters.push_back(std::move(*raster));
     }
-    // A shadow keeps the label readable over any world.
-    for (int pass = 0; pass < 2; ++pass) {
-        Paint ink = pass == 0 ? Paint { 0, 0, 0, selected ? 0 : 200 } : Paint { 255, 255, 255 };
-        int offset = pass == 0 ? std::max(1, int(std::lround(scale))) : 0;
-        for (int y = 0; y < raster->height; ++y) {
-            for (int x = 0; x < raster->width; ++x) {
-                int coverage = raster->coverage[std::size_t(y) * raster->width + x];
-                if (coverage)
-                    painter.blend(left + x + offset, textTop + y + offset, ink, coverage);
-            }
-        }
+    if (rasters.empty())
+        return;
+    int padY = std::max(1, int(std::lround(scale)));
+    int textTop = top + int(std::lround(labelGapPoints * scale)) + padY;
+    int height = 0;
+    for (const TextRaster& raster : rasters)
+        height += raster.height;
+    double left = (width - widest) / 2;
+    Paint backing = selected ? Paint { 40, 90, 200, 230 } : Paint { 0, 0, 0, 170 };
+    painter.rect(left - padX, textTop - padY, left + widest + padX, textTop + height + padY, backing, 4 * scale);
+    for (const TextRaster& raster : rasters) {
+        drawLine(painter, raster, (width - raster.width) / 2, textTop, { 255, 255, 255 });
+        textTop += raster.height;
     }
 }
 
@@ -253,24 +261,6 @@ Image draw(const Look& look, double scale)
     }
     label(painter, look.name, look.selected, scale, width, side);
     return image;
-}
-
-std::string fitted(std::string_view text, int pixelSize, int maxWidth)
-{
-    if (widthOf(text, pixelSize) <= maxWidth)
-        return std::string(text);
-    std::vector<std::string> prefixes = codePointPrefixes(text);
-    // The widest start that fits with the ellipsis: widths grow with the length.
-    std::size_t low = 0;
-    std::size_t high = prefixes.size();
-    while (low < high) {
-        std::size_t middle = (low + high + 1) / 2;
-        if (widthOf(prefixes[middle - 1] + "\u2026", pixelSize) <= maxWidth)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return (low ? prefixes[low - 1] : std::string()) + "\u2026";
 }
 
 }

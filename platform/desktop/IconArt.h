@@ -4,7 +4,6 @@
 #include "platform/image/Image.h"
 #include "platform/stage/Geometry.h"
 
-#include <string>
 #include <string_view>
 
 namespace dioravel::IconArt {
@@ -20,7 +19,7 @@ struct Look {
 
 // The picture covers a grid cell's width and the icon square with its label below, in points.
 inline constexpr double widthPoints = 96;
-inline constexpr double heightPoints = 88;
+inline constexpr double heightPoints = 96;
 
 // The picture's rectangle for an icon centred at `centre` (global points, y up).
 Rect rect(Point centre);
@@ -29,9 +28,5 @@ int iconPixels(double scale);
 
 // The icon's picture at `scale` device pixels per point, premultiplied.
 Image draw(const Look& look, double scale);
-
-// The longest start of the text that fits `maxWidth` pixels at `pixelSize`, with an ellipsis
-// when it had to be cut.
-std::string fitted(std::string_view text, int pixelSize, int maxWidth);
 
 }

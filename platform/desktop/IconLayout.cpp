@@ -47,6 +47,14 @@ bool contains(const Rect& rect, Point point)
     return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
 }
 
+Point inside(const Rect& area, Point centre)
+{
+    // An area too small for one icon keeps it at its bottom-left corner.
+    double x = std::max(area.minX() + cellWidth / 2, std::min(centre.x, area.maxX() - cellWidth / 2));
+    double y = std::max(area.minY() + labelHeight + iconSide / 2, std::min(centre.y, area.maxY() - iconSide / 2));
+    return { std::round(x), std::round(y) };
+}
+
 Point slot(const Rect& area, std::size_t index)
 {
     std::size_t rows = rowsIn(area);

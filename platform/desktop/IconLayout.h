@@ -12,7 +12,8 @@ namespace dioravel::IconLayout {
 
 // Points: an icon is a square centred on its position, its label in the strip below it.
 inline constexpr double iconSide = 64;
-inline constexpr double labelHeight = 24;
+// Two lines of a name on their backing.
+inline constexpr double labelHeight = 32;
 // The grid that items without a position fill, in columns from the top-right corner.
 inline constexpr double cellWidth = 96;
 inline constexpr double cellHeight = 104;
@@ -25,6 +26,9 @@ Rect labelFrame(Point centre);
 // What a click may land on: the square and its label.
 Rect hitFrame(Point centre);
 bool contains(const Rect& rect, Point point);
+
+// The centre nearest to `centre` at which the icon and its label lie within `area`, in whole points.
+Point inside(const Rect& area, Point centre);
 
 // The centre of grid slot `index` in `area` (the primary screen's visible frame).
 Point slot(const Rect& area, std::size_t index);

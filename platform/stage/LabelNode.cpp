@@ -30,6 +30,14 @@ std::optional<Quad> LabelNode::quad() const
             out[1] = std::uint8_t(PixelMath::div255(ink.g * cover));
             out[2] = std::uint8_t(PixelMath::div255(ink.b * cover));
             out[3] = std::uint8_t(PixelMath::div255(ink.a * cover));
+            if (raster->colour.empty())
+                continue;
+            // Colour glyphs (emoji) keep their own colours, faded by the label's alpha.
+            const std::uint8_t* colour = raster->colour.data() + i * 4;
+            unsigned fade = ink.a;
+            unsigned keep = 255u - PixelMath::div255(colour[3] * fade);
+            for (int k = 0; k < 4; ++k)
+                out[k] = std::uint8_t(PixelMath::div255(colour[k] * fade) + PixelMath::div255(out[k] * keep));
         }
         m_drawn.texture = Texture::make(std::move(image));
         m_drawn.rect = { 0, double(raster->ascent - raster->height), double(raster->width), double(raster->height) };

@@ -9,8 +9,8 @@
 
 namespace dioravel {
 
-// One line of text in the labels' one face, the monospace DejaVu Sans Mono Bold, fontSize units
-// per em, its baseline at the node's y.
+// One line of text in the labels' face, the monospace DejaVu Sans Mono Bold (other characters
+// from the system's fallback fonts), fontSize units per em, its baseline at the node's y.
 class LabelNode : public Node {
 public:
     enum class HorizontalAlignment {

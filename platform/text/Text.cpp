@@ -259,6 +259,17 @@ bool isNewline(char32_t scalar)
     return (scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85 || scalar == 0x2028 || scalar == 0x2029;
 }
 
+bool isEmojiCharacter(std::string_view character)
+{
+    std::u32string scalars = decodeUtf8(character);
+    if (scalars.empty() || scalars.front() < 0x80)
+        return false;
+    if (u_hasBinaryProperty(UChar32(scalars.front()), UCHAR_EMOJI_PRESENTATION))
+        return true;
+    return scalars.size() > 1 && u_hasBinaryProperty(UChar32(scalars.front()), UCHAR_EMOJI)
+        && (scalars[1] == 0xFE0F || scalars[1] == 0x200D || u_hasBinaryProperty(UChar32(scalars[1]), UCHAR_EMOJI_MODIFIER));
+}
+
 bool isLetter(std::string_view character) { return isAlphabetic(firstScalar(character)); }
 
 bool isNumber(std::string_view character) { return isNumeric(firstScalar(character)); }

@@ -42,6 +42,9 @@ bool isNumeric(char32_t scalar);
 bool isWhitespace(char32_t scalar);
 // U+000A...U+000D, U+0085, U+2028 and U+2029.
 bool isNewline(char32_t scalar);
+// Whether a character is shown as a colour emoji: an emoji by default, or asked to be one by
+// U+FE0F or a skin tone, flag or joiner sequence.
+bool isEmojiCharacter(std::string_view character);
 
 // Character tests: a character is a letter (a number) when its first scalar is alphabetic (numeric).
 bool isLetter(std::string_view character);

@@ -1,25 +1,52 @@
 #include "platform/display/x11/DpiScale.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace dioravel::DpiScale {
 
-double fromResources(std::string_view resources)
+namespace {
+
+std::optional<double> number(std::string_view text)
+{
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    double value = 0;
+    auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc {} || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}
+
+std::optional<double> xftDpi(std::string_view resources)
 {
     constexpr std::string_view key = "Xft.dpi:";
     while (!resources.empty()) {
         std::size_t end = resources.find('\n');
         std::string_view line = resources.substr(0, end);
         resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
-        if (!line.starts_with(key))
-            continue;
-        line.remove_prefix(key.size());
-        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-        double dpi = 0;
-        auto [next, error] = std::from_chars(line.data(), line.data() + line.size(), dpi);
-        return error == std::errc {} && dpi >= highDensityDpi ? 2 : 1;
+        if (line.starts_with(key))
+            return number(line.substr(key.size()));
     }
-    return 1;
+    return std::nullopt;
+}
+
+std::optional<double> physicalDpi(int pixels, int millimetres)
+{
+    if (pixels <= 0 || millimetres < 50 || millimetres > 5000)
+        return std::nullopt;
+    return pixels * 25.4 / millimetres;
+}
+
+double choose(std::string_view override, std::string_view resources, std::optional<double> physical)
+{
+    if (auto asked = number(override); asked && *asked >= 1 && *asked <= maxScale)
+        return *asked;
+    std::optional<double> dpi = xftDpi(resources);
+    if (!dpi)
+        dpi = physical;
+    return dpi && *dpi >= highDensityDpi ? 2 : 1;
 }
 
 }

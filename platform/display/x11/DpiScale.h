@@ -1,15 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace dioravel::DpiScale {
 
 // At this many dots per inch or more the desktop is taken as high-density.
 inline constexpr double highDensityDpi = 144;
+// The most device pixels per point an override may ask for.
+inline constexpr double maxScale = 4;
 
-// Device pixels per point from the server's resource string (XResourceManagerString): 2 when
-// "Xft.dpi" is at least highDensityDpi, else 1. X has no per-monitor scale; desktops that scale
-// set Xft.dpi, so this follows what the user chose for text. An absent or unreadable value gives 1.
-double fromResources(std::string_view resources);
+// "Xft.dpi" from the server's resource string (XResourceManagerString); none when absent or
+// unreadable.
+std::optional<double> xftDpi(std::string_view resources);
+
+// A monitor's dots per inch from its width in pixels and in millimetres (RandR); none when the
+// size is unknown or not believable (under 5 cm or over 5 m wide, as some servers make up).
+std::optional<double> physicalDpi(int pixels, int millimetres);
+
+// Device pixels per point. The override (HAVRELLE_SCALE) when it is a number from 1 to maxScale;
+// else 2 when the dots per inch reach highDensityDpi, else 1, the dots per inch being Xft.dpi
+// when the desktop sets it (what the user chose for text) and else the monitor's physical size.
+double choose(std::string_view override, std::string_view resources, std::optional<double> physical);
 
 }

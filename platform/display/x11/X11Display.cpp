@@ -17,6 +17,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace dioravel {
@@ -104,13 +105,40 @@ std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom wo
     return PixelRect { field(0), field(1), field(2), field(3) };
 }
 
-// Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
-double readScale(::Display* display, ::Window root)
+// The primary monitor's dots per inch from its size in millimetres. RandR's size counts only for a
+// monitor whose output has an EDID (a real panel); without one it is made up, and the screen's own
+// size (what the server was told, as with Xvfb -dpi or Xorg's DisplaySize) counts instead.
+std::optional<double> primaryDpi(::Display* display, ::Window root, bool hasMonitors)
 {
+    std::optional<double> dpi;
+    if (hasMonitors) {
+        int count = 0;
+        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
+        int chosen = -1;
+        for (int i = 0; i < count; ++i) {
+            if (chosen < 0 || infos[i].primary)
+                chosen = i;
+        }
+        if (chosen >= 0 && infos[chosen].noutput > 0 && !readEdid(display, infos[chosen].outputs[0]).empty())
+            dpi = DpiScale::physicalDpi(infos[chosen].width, infos[chosen].mwidth);
+        XRRFreeMonitors(infos);
+    }
+    if (!dpi) {
+        int screen = DefaultScreen(display);
+        dpi = DpiScale::physicalDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
+    }
+    return dpi;
+}
+
+// Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
+double readScale(::Display* display, ::Window root, bool hasMonitors)
+{
+    const char* asked = std::getenv("HAVRELLE_SCALE");
     X11Property property = X11Property::read(display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
-    if (property.format != 8)
-        return DpiScale::fromResources({});
-    return DpiScale::fromResources({ reinterpret_cast<const char*>(property.data.get()), property.count });
+    std::string_view resources;
+    if (property.format == 8)
+        resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
+    return DpiScale::choose(asked ? asked : "", resources, primaryDpi(display, root, hasMonitors));
 }
 
 }
@@ -200,7 +228,7 @@ ScreenLayout X11Display::readLayout() const
 {
     ::Window root = DefaultRootWindow(m_display);
     return ScreenLayout(readMonitors(m_display, root, m_hasMonitors), readWorkArea(m_display, root, m_atoms.workArea),
-        readScale(m_display, root));
+        readScale(m_display, root, m_hasMonitors));
 }
 
 Point X11Display::pointerLocation()

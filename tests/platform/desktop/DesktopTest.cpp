@@ -78,7 +78,7 @@ TEST_F(DesktopFixture, HitTestsFindTheTopmostIconUnderThePoint)
         // On b's label.
         { { 936, 300 }, "b.txt" },
         // Just below b's label.
-        { { 936, 291 }, std::nullopt },
+        { { 936, 283 }, std::nullopt },
         { { 10, 10 }, std::nullopt },
     };
     for (const Case& test : cases) {
@@ -120,4 +120,56 @@ TEST_F(DesktopFixture, SelectionFollowsTheItems)
     std::filesystem::remove(desktopFolder / "a.txt");
     desktop->reload();
     EXPECT_EQ(desktop->selected(), std::nullopt);
+}
+
+TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
+{
+    const std::vector<std::string> files { "a.txt", "b.png", "c.mp3", "d.txt", "e.png", "f.mp3", "g.txt", "h.png", "i.mp3",
+        "j.txt", "k.png", "l.mp3" };
+    for (const std::string& file : files)
+        writeFile(desktopFolder / file, file);
+    writeFile(desktopFolder / "zz notes", "kept");
+    auto desktop = open();
+    std::map<std::string, Point> shown;
+    auto expectNoneMoved = [&](const std::string& step) {
+        for (const DesktopIcon& icon : desktop->icons()) {
+            auto [was, added] = shown.emplace(icon.name, icon.centre);
+            EXPECT_EQ(was->second, icon.centre) << icon.name << " moved at " << step;
+            for (const DesktopIcon& other : desktop->icons())
+                EXPECT_TRUE(other.name == icon.name || !(other.centre == icon.centre)) << icon.name << " on " << other.name;
+        }
+        // Once items come and go the positions file holds every shown icon, and nothing for items
+        // that are gone; until then the grid needs none.
+        std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
+        EXPECT_EQ(kept.size(), step == "the start" ? 0 : desktop->icons().size()) << step;
+        for (const auto& [name, place] : kept)
+            EXPECT_EQ(desktop->position(name), place) << name << " at " << step;
+    };
+    expectNoneMoved("the start");
+    // Folders are made as their first file is taken, listed before the files ("Docs" < "a.txt").
+    const std::map<std::string, std::string> folderOf { { ".txt", "Docs" }, { ".png", "Images" }, { ".mp3", "Music" } };
+    for (const std::string& file : files) {
+        std::filesystem::path folder = desktopFolder / folderOf.at(std::filesystem::path(file).extension().string());
+        if (std::filesystem::create_directory(folder)) {
+            desktop->reload();
+            expectNoneMoved("making " + folder.filename().string());
+        }
+        std::filesystem::rename(desktopFolder / file, folder / file);
+        desktop->reload();
+        expectNoneMoved("moving " + file);
+    }
+    EXPECT_EQ(names(*desktop), (std::vector<std::string> { "Docs", "Images", "Music", "zz notes" }));
+}
+
+TEST_F(DesktopFixture, KeptPlacesOffEveryScreenComeOnTheMainOneAndThoseOfGoneItemsAreDropped)
+{
+    writeFile(desktopFolder / "far.txt", "far");
+    writeFile(desktopFolder / "near.txt", "near");
+    ASSERT_TRUE(DesktopPositions(home / "positions.json")
+            .set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } }, { "gone.txt", { 100, 100 } } }));
+    auto desktop = open();
+    EXPECT_EQ(desktop->position("far.txt"), (Point { 952, 468 }));
+    EXPECT_EQ(desktop->position("near.txt"), (Point { 500, 250 }));
+    std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
+    EXPECT_EQ(kept, (std::map<std::string, Point> { { "far.txt", { 952, 468 } }, { "near.txt", { 500, 250 } } }));
 }

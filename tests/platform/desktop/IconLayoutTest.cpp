@@ -40,7 +40,7 @@ TEST(IconLayout, FramesAndHitAreasAroundTheCentre)
 {
     Point centre { 100, 200 };
     EXPECT_EQ(IconLayout::frame(centre), (Rect { 68, 168, 64, 64 }));
-    EXPECT_EQ(IconLayout::labelFrame(centre), (Rect { 52, 144, 96, 24 }));
+    EXPECT_EQ(IconLayout::labelFrame(centre), (Rect { 52, 136, 96, 32 }));
     Rect hit = IconLayout::hitFrame(centre);
     struct Case {
         Point point;
@@ -48,8 +48,25 @@ TEST(IconLayout, FramesAndHitAreasAroundTheCentre)
     };
     const Case cases[] = {
         { { 100, 200 }, true }, { { 68, 168 }, true }, { { 131.9, 231.9 }, true }, { { 100, 150 }, true },
-        { { 132, 200 }, false }, { { 100, 232 }, false }, { { 100, 143 }, false }, { { 67.9, 200 }, false },
+        { { 132, 200 }, false }, { { 100, 232 }, false }, { { 100, 140 }, true }, { { 100, 135.9 }, false }, { { 67.9, 200 }, false },
     };
     for (const Case& test : cases)
         EXPECT_EQ(IconLayout::contains(hit, test.point), test.inside) << test.point.x << ", " << test.point.y;
+}
+
+TEST(IconLayout, PlacesOutsideTheAreaAreBroughtJustInside)
+{
+    struct Case {
+        Point centre;
+        Point inside;
+    };
+    const Case cases[] = {
+        { { 500, 250 }, { 500, 250 } },
+        // Kept at twice today's scale: far beyond the right and the top.
+        { { 2800, 1700 }, { 952, 468 } },
+        { { -40, -40 }, { 48, 64 } },
+        { { 500.4, 1000 }, { 500, 468 } },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(IconLayout::inside(area, test.centre), test.inside) << test.centre.x << ", " << test.centre.y;
 }

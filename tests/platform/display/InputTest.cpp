@@ -26,7 +26,47 @@ TEST(DpiScale, HighDensityFromXftDpi)
         { "Xft.dpix:\t192\n", 1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DpiScale::fromResources(c.resources), c.scale) << c.resources;
+        EXPECT_EQ(DpiScale::choose("", c.resources, std::nullopt), c.scale) << c.resources;
+}
+
+TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
+{
+    // A 2880 x 1800 panel 330 mm wide is 222 dpi; a 1920 x 1080 one 527 mm wide is 93 dpi.
+    const std::optional<double> laptop = DpiScale::physicalDpi(2880, 330);
+    const std::optional<double> office = DpiScale::physicalDpi(1920, 527);
+    struct Case {
+        const char* override;
+        const char* resources;
+        std::optional<double> physical;
+        double scale;
+    };
+    const Case cases[] = {
+        { "", "", laptop, 2 },
+        { "", "", office, 1 },
+        { "", "", std::nullopt, 1 },
+        // What the user chose for text wins over the panel's size.
+        { "", "Xft.dpi:\t96\n", laptop, 1 },
+        { "", "Xft.dpi:\t192\n", office, 2 },
+        { "1", "Xft.dpi:\t192\n", laptop, 1 },
+        { "1.5", "", office, 1.5 },
+        { "3", "", std::nullopt, 3 },
+        // Overrides that are not a usable scale are passed by.
+        { "0", "", laptop, 2 },
+        { "9", "", office, 1 },
+        { "big", "", laptop, 2 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DpiScale::choose(c.override, c.resources, c.physical), c.scale) << c.override << " " << c.resources;
+
+    struct Size {
+        int pixels;
+        int millimetres;
+        std::optional<double> dpi;
+    };
+    // Servers without a real monitor report no size or a made-up one.
+    for (Size size : { Size { 2540, 254, 254.0 }, Size { 1024, 0, std::nullopt }, Size { 1024, 10, std::nullopt },
+             Size { 0, 300, std::nullopt }, Size { 4096, 9000, std::nullopt } })
+        EXPECT_EQ(DpiScale::physicalDpi(size.pixels, size.millimetres), size.dpi) << size.pixels << " " << size.millimetres;
 }
 
 TEST(ClickCounter, SeriesOfSameButtonNearAndSoon)

@@ -144,3 +144,28 @@ TEST(StageLabel, WidthCountsCharactersOfUtf8Text)
     EXPECT_EQ(widthOf("a\xFF"), two); // a broken byte
     EXPECT_EQ(widthOf("abcd"), 2 * two);
 }
+
+// Colour emoji keep their own colours whatever the label's colour; the label's alpha fades them.
+TEST(StageLabel, ColourEmojiKeepTheirColours)
+{
+    auto yellowest = [](double alpha) {
+        auto scene = blackScene(40, 30);
+        auto label = std::make_shared<LabelNode>("\U0001F600");
+        label->fontSize = 20;
+        label->fontColor = { 1, 1, 1, alpha };
+        label->position = { 20, 10 };
+        scene->addChild(label);
+        Image image = renderAt(*scene, 40, 30);
+        int best = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                Pixel p = pixelAt(image, x, y);
+                best = std::max(best, std::min<int>(p.r, p.g) - p.b);
+            }
+        }
+        return best;
+    };
+    int opaque = yellowest(1);
+    EXPECT_GT(opaque, 120);
+    EXPECT_LT(yellowest(0.5), opaque * 3 / 4);
+}

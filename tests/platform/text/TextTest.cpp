@@ -1,3 +1,4 @@
+#include "platform/text/BidiRun.h"
 #include "platform/text/Text.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +139,33 @@ TEST(Text, Utf8RoundTrip)
     EXPECT_EQ(Text::encodeUtf8(std::u32string { 0xD800, 0x110000 }), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(Text::firstScalar("é!"), U'é');
     EXPECT_EQ(Text::firstScalar(""), 0u);
+}
+
+TEST(Text, BidiRunsAreInTheOrderShownFromLeftToRight)
+{
+    struct Case {
+        std::string line;
+        std::vector<Text::BidiRun> runs;
+    };
+    const Case cases[] = {
+        { "", {} },
+        { "notes.txt", { { 0, 9, false } } },
+        // A right-to-left name puts its Latin extension on the left.
+        { "\u0645\u0631\u062D\u0628\u0627.md", { { 11, 13, false }, { 0, 11, true } } },
+        { "abc \u05D0\u05D1 def", { { 0, 4, false }, { 4, 8, true }, { 8, 12, false } } },
+        { "\u05D0\u05D1 12", { { 5, 7, false }, { 0, 5, true } } },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Text::bidiRuns(test.line), test.runs) << test.line;
+}
+
+TEST(Text, EmojiCharactersAreThoseShownAsEmoji)
+{
+    struct Case {
+        const char* character;
+        bool emoji;
+    };
+    for (Case test : { Case { "\U0001F600", true }, Case { "\u263A", false }, Case { "\u263A\uFE0F", true }, Case { "a", false },
+             Case { "#", false }, Case { "\U0001F44D\U0001F3FD", true }, Case { "\u65E5", false } })
+        EXPECT_EQ(Text::isEmojiCharacter(test.character), test.emoji) << test.character;
 }

@@ -162,9 +162,13 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
     EXPECT_EQ(desktop->desktop().selected(), "notes.txt");
     Image selected = shot();
     (void)ImageIO::writePng(home / "2-selected.png", selected);
-    const std::uint8_t* label = selected.pixel(docsX - 30, notesY + 36 + 4);
-    EXPECT_GT(label[2], 150);
-    EXPECT_LT(label[0], 120);
+    // Somewhere across the label's row, between the letters: the name's width is the font's.
+    bool highlighted = false;
+    for (int x = docsX - 45; x <= docsX + 45 && !highlighted; ++x) {
+        const std::uint8_t* label = selected.pixel(x, notesY + 36 + 4);
+        highlighted = label[2] > 150 && label[0] < 120;
+    }
+    EXPECT_TRUE(highlighted);
 
     // A drag carries Docs to the left; its place is kept.
     press(docsX, docsY);
