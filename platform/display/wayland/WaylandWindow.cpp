@@ -1,5 +1,6 @@
 #include "platform/display/wayland/WaylandWindow.h"
 
+#include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <fractional-scale-v1-client-protocol.h>
@@ -8,6 +9,8 @@
 #include <wlr-layer-shell-unstable-v1-client-protocol.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace dioravel {
 
@@ -111,6 +114,12 @@ void WaylandWindow::configure(void* data, zwlr_layer_surface_v1* layerSurface, s
     }
     bool first = !self->m_configured;
     self->m_configured = true;
+    if (first) {
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%g", self->screen().backingScaleFactor);
+        Log::topic("display", "showing on " + self->screen().name + ": " + std::to_string(self->view().pixelWidth()) + "x"
+                + std::to_string(self->view().pixelHeight()) + " pixels at scale " + scale);
+    }
     // The whole buffer once, since the compositor has nothing of ours to show yet.
     if (first && self->view().frameCount() > 0) {
         if (auto pixels = self->beginFrame()) {
@@ -124,6 +133,7 @@ void WaylandWindow::configure(void* data, zwlr_layer_surface_v1* layerSurface, s
 void WaylandWindow::closed(void* data, zwlr_layer_surface_v1*)
 {
     auto* self = static_cast<WaylandWindow*>(data);
+    Log::topic("display", "no longer showing on " + self->screen().name + ": the compositor closed its surface");
     self->m_closed = true;
     self->dropRole();
     self->updateVisibility(false, self->isCovered());
