@@ -7,9 +7,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace dioravel {
 
@@ -18,6 +18,8 @@ struct ShmBuffers::Buffer {
     std::uint8_t* pixels = nullptr;
     std::size_t bytes = 0;
     bool busy = false;
+    // The frame it holds; 0 for none.
+    std::uint64_t frame = 0;
 
     ~Buffer()
     {
@@ -37,6 +39,11 @@ void releaseShmBuffer(void* data, wl_buffer*)
 
 const wl_buffer_listener shmBufferListener = { .release = releaseShmBuffer };
 
+Error shmError(int error)
+{
+    return Error { std::string("no shared memory: ") + std::strerror(error) };
+}
+
 }
 
 ShmBuffers::ShmBuffers(wl_shm* shm, int width, int height)
@@ -44,6 +51,7 @@ ShmBuffers::ShmBuffers(wl_shm* shm, int width, int height)
     , m_width(width)
     , m_height(height)
     , m_stride(std::size_t(width) * 4)
+    , m_pixels(m_stride * std::size_t(height))
 {
 }
 
@@ -52,20 +60,20 @@ ShmBuffers::~ShmBuffers() = default;
 Result<std::unique_ptr<ShmBuffers::Buffer>> ShmBuffers::make()
 {
     auto made = std::make_unique<Buffer>();
-    made->bytes = m_stride * std::size_t(m_height);
+    made->bytes = m_pixels.size();
     int fd = memfd_create("dioravel-frame", MFD_CLOEXEC);
     if (fd < 0)
-        return Error { std::string("no shared memory: ") + std::strerror(errno) };
+        return shmError(errno);
     if (ftruncate(fd, off_t(made->bytes)) != 0) {
         int error = errno;
         close(fd);
-        return Error { std::string("no shared memory: ") + std::strerror(error) };
+        return shmError(error);
     }
     void* mapped = mmap(nullptr, made->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) {
         int error = errno;
         close(fd);
-        return Error { std::string("no shared memory: ") + std::strerror(error) };
+        return shmError(error);
     }
     made->pixels = static_cast<std::uint8_t*>(mapped);
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int(made->bytes));
@@ -79,38 +87,58 @@ Result<std::unique_ptr<ShmBuffers::Buffer>> ShmBuffers::make()
 
 std::optional<DeviceBuffer> ShmBuffers::acquire()
 {
-    Buffer* chosen = nullptr;
-    if (m_last && !m_last->busy)
-        chosen = m_last;
+    m_acquired = nullptr;
     for (auto& buffer : m_buffers) {
-        if (!chosen && !buffer->busy)
-            chosen = buffer.get();
+        // The one a frame behind costs the least to bring up.
+        if (!buffer->busy && (!m_acquired || buffer->frame > m_acquired->frame))
+            m_acquired = buffer.get();
     }
-    if (!chosen && m_buffers.size() < maxBuffers) {
+    if (!m_acquired && m_buffers.size() < maxBuffers) {
         auto made = make();
         if (!made) {
             if (!m_failureReported)
-                Log::topic("wayland", made.error().message);
+                Log::topic("display", made.error().message);
             m_failureReported = true;
             return std::nullopt;
         }
-        chosen = made->get();
+        m_acquired = made->get();
         m_buffers.push_back(std::move(*made));
     }
-    if (!chosen)
+    if (!m_acquired)
         return std::nullopt;
-    // The compositor only reads the last buffer, so copying from it while it holds it is safe.
-    if (m_last && chosen != m_last)
-        std::memcpy(chosen->pixels, m_last->pixels, chosen->bytes);
-    m_acquired = chosen;
-    return DeviceBuffer { chosen->pixels, m_width, m_height, m_stride, PixelOrder::bgra, m_last != nullptr };
+    return DeviceBuffer { m_pixels.data(), m_width, m_height, m_stride, PixelOrder::bgra, m_drawn };
 }
 
-wl_buffer* ShmBuffers::submit()
+wl_buffer* ShmBuffers::submit(std::span<const PixelBox> changed)
 {
-    m_acquired->busy = true;
-    m_last = m_acquired;
-    return m_acquired->buffer;
+    m_drawn = true;
+    m_changes.emplace_back(changed.begin(), changed.end());
+    if (m_changes.size() > maxBuffers)
+        m_changes.pop_front();
+    Buffer& buffer = *m_acquired;
+    std::uint64_t behind = m_frames + 1 - buffer.frame;
+    if (buffer.frame == 0 || behind > m_changes.size()) {
+        std::memcpy(buffer.pixels, m_pixels.data(), buffer.bytes);
+    } else {
+        for (auto frame = m_changes.end() - std::ptrdiff_t(behind); frame != m_changes.end(); ++frame) {
+            for (const PixelBox& box : *frame)
+                copy(box, buffer);
+        }
+    }
+    buffer.frame = ++m_frames;
+    buffer.busy = true;
+    return buffer.buffer;
+}
+
+void ShmBuffers::copy(const PixelBox& box, Buffer& into) const
+{
+    PixelBox clipped = box.intersected({ 0, 0, m_width, m_height });
+    if (clipped.isEmpty())
+        return;
+    std::size_t offset = std::size_t(clipped.top) * m_stride + std::size_t(clipped.left) * 4;
+    std::size_t bytes = std::size_t(clipped.width()) * 4;
+    for (int row = clipped.top; row < clipped.bottom; ++row, offset += m_stride)
+        std::memcpy(into.pixels + offset, m_pixels.data() + offset, bytes);
 }
 
 }

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct wl_buffer;
@@ -14,9 +16,11 @@ struct wl_shm;
 
 namespace dioravel {
 
-// Shared-memory buffers of one surface, reused from frame to frame. The compositor reads a
-// buffer until it releases it; a frame goes into a free one that first gets the last frame's
-// pixels, so the renderer can always draw only what changed.
+// The frames of one surface: the renderer draws into pixels of our own, which always hold the
+// last frame, and each frame's changed boxes go to a shared-memory buffer the compositor is not
+// reading, together with what changed since that buffer last got a frame. The compositor reads a
+// buffer until it releases it (some hold the shown one until the next replaces it), so a few
+// buffers take turns.
 class ShmBuffers {
 public:
     // At most this many in the compositor's hands at once; a frame waits when all are.
@@ -27,24 +31,29 @@ public:
     ShmBuffers(const ShmBuffers&) = delete;
     ShmBuffers& operator=(const ShmBuffers&) = delete;
 
-    // A buffer for the next frame holding the last frame, or nothing while the compositor holds
-    // them all (or memory for a new one cannot be had).
+    // The pixels to draw the next frame into, or nothing while the compositor holds every
+    // buffer (or memory for a new one cannot be had).
     std::optional<DeviceBuffer> acquire();
-    // The buffer of the last acquire, now handed to the compositor.
-    wl_buffer* submit();
+    // The buffer for the compositor, brought up to the frame that changed these boxes.
+    wl_buffer* submit(std::span<const PixelBox> changed);
 
 private:
     struct Buffer;
     Result<std::unique_ptr<Buffer>> make();
+    void copy(const PixelBox& box, Buffer& into) const;
 
     wl_shm* m_shm;
     int m_width;
     int m_height;
     std::size_t m_stride;
+    std::vector<std::uint8_t> m_pixels;
+    bool m_drawn = false;
     std::vector<std::unique_ptr<Buffer>> m_buffers;
     Buffer* m_acquired = nullptr;
-    // The buffer that holds the newest frame drawn; null before the first.
-    Buffer* m_last = nullptr;
+    // Frames submitted so far; a buffer knows which of them it holds.
+    std::uint64_t m_frames = 0;
+    // The changed boxes of the latest frames, the newest last: enough to bring any buffer up.
+    std::deque<std::vector<PixelBox>> m_changes;
     bool m_failureReported = false;
 };
 

@@ -171,7 +171,7 @@ std::optional<DeviceBuffer> WaylandWindow::beginFrame()
 void WaylandWindow::endFrame(std::span<const PixelBox> changed)
 {
     static const wl_callback_listener listener = { .done = frameDone };
-    wl_surface_attach(m_surface, m_buffers.submit(), 0, 0);
+    wl_surface_attach(m_surface, m_buffers.submit(changed), 0, 0);
     for (const PixelBox& box : changed)
         wl_surface_damage_buffer(m_surface, box.left, box.top, box.width(), box.height());
     m_frameCallback = wl_surface_frame(m_surface);

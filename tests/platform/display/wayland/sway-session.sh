@@ -42,7 +42,6 @@ cat >"$work/home/.havrelle/desktop-positions.json" <<'EOF'
 EOF
 cat >"$work/sway.conf" <<'EOF'
 xwayland disable
-swaybg_command -
 output HEADLESS-1 mode 1280x720 position 0 0
 output HEADLESS-2 mode 1024x768 position 1280 0
 for_window [app_id="foot"] floating enable, resize set 560 300, move position 660 380
@@ -50,7 +49,6 @@ for_window [app_id="wlroots"] floating enable, resize set 640 480
 EOF
 cat >"$work/nested.conf" <<'EOF'
 xwayland disable
-swaybg_command -
 EOF
 session=(HOME="$work/home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8)
 if [ "$(id -u)" = 0 ]; then
