@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the wallpaper under a headless sway with two virtual outputs, as a user of its own (sway
 # refuses to run as root), and checks from the outside what a user would see: each output shows
-# the village behind a terminal window; a scale change redraws an output at its new scale; a click
-# and a drag on a Desktop icon select it and store its new place; fullscreen windows stop the
-# frames, so the program's CPU drops to near zero, until they leave fullscreen; and an output
-# taken away ends its surface while a new one gets one. That last one runs in a sway nested in the
-# headless one: headless sway 1.7 can neither unplug nor disable an output, while a nested sway's
-# outputs are windows of the outer one, gone when those close.
+# the village behind a terminal window; a scale change, whole or fractional, draws an output again
+# at its pixel size; a click and a drag on a Desktop icon select it and store its new place;
+# fullscreen windows stop the frames, so the program's CPU drops to near zero, until they leave
+# fullscreen; and an output taken away ends its surface while a new one gets one. That last one
+# runs in a sway nested in the headless one: headless sway 1.7 can neither unplug nor disable an
+# output, while a nested sway's outputs are windows of the outer one, gone when those close.
 # Usage: tests/platform/display/wayland/sway-session.sh [build folder, default build/default]
 #        [folder to keep the screenshots in]
 set -euo pipefail
@@ -176,7 +176,15 @@ wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2"
 sleep 2
 shoot HEADLESS-2 scale-2
 expect_village scale-2 0 0 1024 768
-echo "sway-session: ok: at scale 2 an output is drawn again at its full pixel size"
+# A fractional scale: 682x512 points drawn at 1024/682 pixels each, shown through a viewport.
+sway_command output HEADLESS-2 scale 1.5
+wait_for_line "pixels at scale 1.5"
+sleep 2
+shoot HEADLESS-2 scale-1.5
+expect_village scale-1.5 0 0 1024 768
+sway_command output HEADLESS-2 scale 2
+wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2" 2
+echo "sway-session: ok: at scales 2 and 1.5 an output is drawn again at its full pixel size"
 
 # The seat gets its pointer; sway's cursor commands click, and the pointer's own moves drag (sway
 # 1.7 does not pass its cursor commands' moves to a surface that holds the button).
