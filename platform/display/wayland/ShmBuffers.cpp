@@ -112,20 +112,15 @@ std::optional<DeviceBuffer> ShmBuffers::acquire()
 wl_buffer* ShmBuffers::submit(std::span<const PixelBox> changed)
 {
     m_drawn = true;
-    m_changes.emplace_back(changed.begin(), changed.end());
-    if (m_changes.size() > maxBuffers)
-        m_changes.pop_front();
     Buffer& buffer = *m_acquired;
-    std::uint64_t behind = m_frames + 1 - buffer.frame;
-    if (buffer.frame == 0 || behind > m_changes.size()) {
-        std::memcpy(buffer.pixels, m_pixels.data(), buffer.bytes);
+    std::uint64_t frame = m_changes.add(changed);
+    if (auto boxes = m_changes.since(buffer.frame)) {
+        for (const PixelBox& box : *boxes)
+            copy(box, buffer);
     } else {
-        for (auto frame = m_changes.end() - std::ptrdiff_t(behind); frame != m_changes.end(); ++frame) {
-            for (const PixelBox& box : *frame)
-                copy(box, buffer);
-        }
+        std::memcpy(buffer.pixels, m_pixels.data(), buffer.bytes);
     }
-    buffer.frame = ++m_frames;
+    buffer.frame = frame;
     buffer.busy = true;
     return buffer.buffer;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/display/wayland/FrameChanges.h"
 #include "platform/stage/Renderer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,10 +50,8 @@ private:
     bool m_drawn = false;
     std::vector<std::unique_ptr<Buffer>> m_buffers;
     Buffer* m_acquired = nullptr;
-    // Frames submitted so far; a buffer knows which of them it holds.
-    std::uint64_t m_frames = 0;
-    // The changed boxes of the latest frames, the newest last: enough to bring any buffer up.
-    std::deque<std::vector<PixelBox>> m_changes;
+    // Enough of the latest frames to bring any buffer up; a buffer knows which frame it holds.
+    FrameChanges m_changes { maxBuffers };
     bool m_failureReported = false;
 };
 
