@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/Result.h"
 #include "platform/display/Display.h"
 #include "platform/display/wayland/OutputLayout.h"
 #include "platform/display/wayland/WaylandGlobals.h"

@@ -31,7 +31,6 @@ public:
     // `fractional`: the scale may be fractional (buffers are then shown through a viewport),
     // else it is the output's whole-number scale.
     OutputPlace place(bool fractional) const;
-    int integerScale() const { return m_scale; }
 
 private:
     static void geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,

@@ -38,8 +38,6 @@ public:
     void orderOut() override;
     std::uint64_t number() const override { return m_number; }
 
-    wl_surface* surface() const { return m_surface; }
-
 private:
     std::optional<DeviceBuffer> beginFrame() override;
     void endFrame(std::span<const PixelBox> changed) override;
