@@ -13,6 +13,7 @@
 #include <xdg-output-unstable-v1-client-protocol.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,6 +138,10 @@ void WaylandDisplay::global(void* data, wl_registry* registry, std::uint32_t nam
                 if (!window)
                     return std::nullopt;
                 return self->m_layout.point(window->screen().name, x, y);
+            },
+            [](wl_surface* surface) {
+                auto* window = surface ? static_cast<WaylandWindow*>(wl_surface_get_user_data(surface)) : nullptr;
+                return window ? int(std::ceil(window->screen().backingScaleFactor)) : 1;
             });
     }
 }

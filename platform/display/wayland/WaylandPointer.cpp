@@ -5,6 +5,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -38,11 +39,12 @@ int cursorSize()
 
 }
 
-WaylandPointer::WaylandPointer(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, Locate locate)
+WaylandPointer::WaylandPointer(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, Locate locate, CursorScale cursorScale)
     : m_seat(seat)
     , m_compositor(compositor)
     , m_shm(shm)
     , m_locate(std::move(locate))
+    , m_cursorScale(std::move(cursorScale))
 {
     static const wl_seat_listener listener = {
         .capabilities = capabilities,
@@ -136,15 +138,22 @@ void WaylandPointer::button(void* data, wl_pointer*, std::uint32_t, std::uint32_
         self->m_click({ self->m_location, *which, count });
 }
 
+// The theme's cursor at the size the user chose, in pixels of the output under the pointer.
 void WaylandPointer::showCursor(std::uint32_t serial)
 {
+    int scale = std::max(1, m_cursorScale(m_over));
+    if (scale != m_themeScale && m_cursorTheme) {
+        wl_cursor_theme_destroy(m_cursorTheme);
+        m_cursorTheme = nullptr;
+    }
     if (!m_cursorTheme) {
-        const char* theme = std::getenv("XCURSOR_THEME");
-        m_cursorTheme = wl_cursor_theme_load(theme, cursorSize(), m_shm);
+        m_cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), cursorSize() * scale, m_shm);
+        m_themeScale = scale;
         if (!m_cursorTheme)
             return;
-        m_cursorSurface = wl_compositor_create_surface(m_compositor);
     }
+    if (!m_cursorSurface)
+        m_cursorSurface = wl_compositor_create_surface(m_compositor);
     wl_cursor* cursor = wl_cursor_theme_get_cursor(m_cursorTheme, "left_ptr");
     if (!cursor)
         cursor = wl_cursor_theme_get_cursor(m_cursorTheme, "default");
@@ -154,7 +163,11 @@ void WaylandPointer::showCursor(std::uint32_t serial)
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (!buffer)
         return;
-    wl_pointer_set_cursor(m_pointer, serial, m_cursorSurface, int(image->hotspot_x), int(image->hotspot_y));
+    // A theme without the larger size gives the nearest, which a buffer scale may not divide.
+    int bufferScale = image->width % unsigned(scale) == 0 && image->height % unsigned(scale) == 0 ? scale : 1;
+    wl_pointer_set_cursor(m_pointer, serial, m_cursorSurface, int(image->hotspot_x) / bufferScale,
+        int(image->hotspot_y) / bufferScale);
+    wl_surface_set_buffer_scale(m_cursorSurface, bufferScale);
     wl_surface_attach(m_cursorSurface, buffer, 0, 0);
     wl_surface_damage_buffer(m_cursorSurface, 0, 0, int(image->width), int(image->height));
     wl_surface_commit(m_cursorSurface);

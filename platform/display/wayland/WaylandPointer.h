@@ -22,8 +22,10 @@ class WaylandPointer {
 public:
     // Where a place on one of our surfaces lies in global points; nothing for a surface not ours.
     using Locate = std::function<std::optional<Point>(wl_surface*, double x, double y)>;
+    // The whole number of buffer pixels per point the cursor is drawn at over one of our surfaces.
+    using CursorScale = std::function<int(wl_surface*)>;
 
-    WaylandPointer(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, Locate locate);
+    WaylandPointer(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, Locate locate, CursorScale cursorScale);
     ~WaylandPointer();
     WaylandPointer(const WaylandPointer&) = delete;
     WaylandPointer& operator=(const WaylandPointer&) = delete;
@@ -46,8 +48,11 @@ private:
     wl_compositor* m_compositor;
     wl_shm* m_shm;
     Locate m_locate;
+    CursorScale m_cursorScale;
     wl_pointer* m_pointer = nullptr;
     wl_cursor_theme* m_cursorTheme = nullptr;
+    // The scale the theme was loaded at.
+    int m_themeScale = 0;
     wl_surface* m_cursorSurface = nullptr;
     // The surface of ours under the pointer; null when it is elsewhere.
     wl_surface* m_over = nullptr;
