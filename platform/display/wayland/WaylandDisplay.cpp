@@ -1,6 +1,7 @@
 #include "platform/display/wayland/WaylandDisplay.h"
 
 #include "platform/base/Log.h"
+#include "platform/display/wayland/StatusNotifierTray.h"
 #include "platform/display/wayland/WaylandOutput.h"
 #include "platform/display/wayland/WaylandPointer.h"
 #include "platform/display/wayland/WaylandWindow.h"
@@ -225,6 +226,16 @@ std::unique_ptr<Window> WaylandDisplay::makeWindow(const Screen& screen)
         m_preferredScales[name] = scale;
         m_layoutStale = true;
     });
+}
+
+std::unique_ptr<TrayIcon> WaylandDisplay::makeTrayIcon(std::function<std::vector<MenuItem>()> menu)
+{
+    auto tray = StatusNotifierTray::open(m_queue, std::move(menu));
+    if (!tray) {
+        Log::topic("tray", tray.error().message + "; no tray icon");
+        return nullptr;
+    }
+    return std::move(*tray);
 }
 
 }

@@ -41,6 +41,8 @@ public:
     void onClick(std::function<void(const Click&)> handler) override;
     void onDrag(std::function<void(const PointerDrag&)> handler) override;
     std::unique_ptr<Window> makeWindow(const Screen& screen) override;
+    // A StatusNotifierItem on the session bus, where there is one.
+    std::unique_ptr<TrayIcon> makeTrayIcon(std::function<std::vector<MenuItem>()> menu) override;
 
 private:
     WaylandDisplay(MainQueue& queue, wl_display* display);
