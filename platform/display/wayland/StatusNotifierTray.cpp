@@ -182,7 +182,7 @@ DBusHandlerResult StatusNotifierTray::handleMessage(DBusConnection* connection, 
         self->m_registration = 0;
         self->m_docked = type == DBUS_MESSAGE_TYPE_METHOD_RETURN;
         if (!self->m_docked && !self->m_missingReported)
-            Log::topic("tray", "no StatusNotifierWatcher on the session bus yet: the icon shows once a tray starts");
+            Log::line("Tray: no system tray is running, so there is no tray icon; --studio opens the studio.");
         self->m_missingReported = !self->m_docked;
         return DBUS_HANDLER_RESULT_HANDLED;
     }

@@ -232,7 +232,7 @@ std::unique_ptr<TrayIcon> WaylandDisplay::makeTrayIcon(std::function<std::vector
 {
     auto tray = StatusNotifierTray::open(m_queue, std::move(menu));
     if (!tray) {
-        Log::topic("tray", tray.error().message + "; no tray icon");
+        Log::line("Tray: " + tray.error().message + ", so there is no tray icon; --studio opens the studio.");
         return nullptr;
     }
     return std::move(*tray);

@@ -162,7 +162,7 @@ TEST(StatusNotifierTray, WithoutAWatcherSaysSoOnceAndWaits)
     ASSERT_TRUE(tray.ok()) << tray.error().message;
     ASSERT_TRUE(test::runUntil(queue, [&] { return !log.lines.empty(); }));
     EXPECT_EQ(log.lines,
-        std::vector<std::string> { "tray: no StatusNotifierWatcher on the session bus yet: the icon shows once a tray starts" });
+        std::vector<std::string> { "Tray: no system tray is running, so there is no tray icon; --studio opens the studio." });
     FakeWatcher watcher;
     EXPECT_TRUE(test::runUntil(queue, [&] { return (*tray)->docked(); }));
 }
