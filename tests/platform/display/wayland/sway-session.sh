@@ -59,7 +59,13 @@ if [ "$(id -u)" = 0 ]; then
 else
   as_user() { env -i "${session[@]}" "$@"; }
 fi
-as_user test -x "$core" || fail "the session's user cannot run $core: its folders must be readable by all"
+# The build runs as the session's user where that user can reach it, else as root in the same
+# session (a clone in root's own folder): the compositor's socket takes root's connections too.
+as_built() { as_user "$@"; }
+if ! as_user test -x "$core"; then
+  echo "sway-session: ${account:-the user} cannot reach $build; the wallpaper and the helpers run as root in its session"
+  as_built() { env -i "${session[@]}" "$@"; }
+fi
 
 pids=()
 # Processes started here in the background are a subshell, then runuser (or env), then the program.
@@ -150,7 +156,7 @@ cpu() {
 }
 percent() { printf '%d.%02d%%' $(($1 / 100)) $(($1 % 100)); }
 
-as_user HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
+as_built HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
 core_runner=$!
 pids+=("$core_runner")
 wait_for_line "display: showing on HEADLESS-1"
@@ -190,7 +196,7 @@ echo "sway-session: ok: at scales 2 and 1.5 an output is drawn again at its full
 # 1.7 does not pass its cursor commands' moves to a surface that holds the button).
 mkfifo "$work/pointer"
 chmod 666 "$work/pointer"
-as_user "$pointer" <"$work/pointer" >"$work/pointer.log" 2>&1 &
+as_built "$pointer" <"$work/pointer" >"$work/pointer.log" 2>&1 &
 pids+=($!)
 exec 7>"$work/pointer"
 for _ in $(seq 50); do
@@ -251,7 +257,7 @@ done
 [ -n "$nested" ] && [ -n "$nested_socket" ] || fail "the nested sway did not start: $(tail -n 5 "$work/nested.log")"
 nested_command() { as_user WAYLAND_DISPLAY="$nested" SWAYSOCK="$nested_socket" swaymsg -- "$@" >/dev/null; }
 nested_command create_output
-as_user WAYLAND_DISPLAY="$nested" HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
+as_built WAYLAND_DISPLAY="$nested" HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
 pids+=($!)
 wait_for_line "display: showing on WL-1"
 wait_for_line "display: showing on WL-2"
