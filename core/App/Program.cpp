@@ -66,6 +66,8 @@ int Program::run(int argc, char** argv)
     }
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
+    if (!display)
+        return 1;
     const Defaults& defaults = Defaults::shared();
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));

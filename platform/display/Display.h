@@ -23,8 +23,11 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // The X server named by DISPLAY when it is set and answers, else headless screens from
-    // HAVRELLE_SCREENS. Events and frames run on `queue`, which must outlive the display.
+    // The Wayland compositor named by WAYLAND_DISPLAY when it is set and offers the layer shell,
+    // else the X server named by DISPLAY when it is set and answers, else headless screens from
+    // HAVRELLE_SCREENS; HAVRELLE_DISPLAY_BACKEND=x11 or wayland forces one of the two. Null, after
+    // a line saying why, for a compositor without the layer shell where X11 is no choice. Events
+    // and frames run on `queue`, which must outlive the display.
     static std::unique_ptr<Display> open(MainQueue& queue);
 
     // Primary first, then the others from left to right.

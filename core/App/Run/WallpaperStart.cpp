@@ -18,9 +18,9 @@ std::optional<std::string> missingScreens()
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (isSet("DISPLAY") || isSet(HeadlessScreens::variable))
+    if (isSet("WAYLAND_DISPLAY") || isSet("DISPLAY") || isSet(HeadlessScreens::variable))
         return std::nullopt;
-    return std::string("No display was found: DISPLAY is not set. To draw off screen, name the screens in ")
+    return std::string("No display was found: neither WAYLAND_DISPLAY nor DISPLAY is set. To draw off screen, name the screens in ")
         + HeadlessScreens::variable + ", for example " + HeadlessScreens::variable + "=1440x900@2.";
 }
 

@@ -54,6 +54,8 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
 {
     MainQueue& queue = MainQueue::shared();
     std::unique_ptr<Display> display = Display::open(queue);
+    if (!display)
+        return 1;
     const Defaults& defaults = Defaults::shared();
     SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clockHour, defaults, nullptr)),
         HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value(),

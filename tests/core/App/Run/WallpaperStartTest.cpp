@@ -32,14 +32,18 @@ TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedOrTerminatedAndEndsInO
 TEST(WallpaperStart, WithoutADisplayOrOffScreenScreensThereIsNowhereToDraw)
 {
     test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv compositor("WAYLAND_DISPLAY", std::nullopt);
     test::ScopedEnv screens("HAVRELLE_SCREENS", std::nullopt);
     EXPECT_EQ(WallpaperStart::missingScreens(),
-        "No display was found: DISPLAY is not set. To draw off screen, name the screens in HAVRELLE_SCREENS, for "
+        "No display was found: neither WAYLAND_DISPLAY nor DISPLAY is set. To draw off screen, name the screens in HAVRELLE_SCREENS, for "
         "example HAVRELLE_SCREENS=1440x900@2.");
     screens.set("800x600@1");
     EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
     screens.set(std::nullopt);
     display.set(":0");
+    EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
+    display.set(std::nullopt);
+    compositor.set("wayland-0");
     EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
 }
 
