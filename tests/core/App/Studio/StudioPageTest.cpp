@@ -114,9 +114,9 @@ TEST_F(StudioPageInBrowser, AMadeWorldIsDeletedFromItsMenu)
 TEST_F(StudioPageInBrowser, SwitchesKeepTheirSizeAndTheMenuStaysInTheWindow)
 {
     inBrowser([&](test::WebDriver& browser) {
-        ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#errands .toggle').length === 2;"));
+        ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('#errands .toggle').length === 3;"));
         EXPECT_EQ(browser.script("return [...document.querySelectorAll('#errands .toggle')].map(t => t.getBoundingClientRect().width);"),
-            (json { 26, 26 }));
+            (json { 26, 26, 26 }));
         EXPECT_TRUE(browser.waitFor("return [...document.querySelectorAll('.world img')].every(i => i.complete && i.naturalWidth > 0);"));
         EXPECT_TRUE(shot(browser, "desktop-1400"));
         browser.script("const pill = document.querySelector(\".world[data-id='tide-pools']\");"
