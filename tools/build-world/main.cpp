@@ -88,6 +88,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Window> window;
     if (wallpaper) {
         display = Display::open(queue);
+        if (!display)
+            return 1; // the display has said why
         const Screen screen = display->screens().front();
         window = display->makeWindow(screen);
         const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
