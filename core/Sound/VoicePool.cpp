@@ -89,20 +89,26 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// sum[i] += row[i] for the first `count` frames, four at a time.
-void addRow(float* sum, const float* row, int count)
+// sum[i] += each row's [i] in turn for `frames` frames, four frames at a time: the sum of a frame
+// is loaded and stored once for all the rows, and each frame still adds its rows in their order.
+void addRows(float* sum, const float* base, const int* at, int rows, int frames)
 {
     using F = FloatLanes<4>;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        F a, b;
+    for (; i + 4 <= frames; i += 4) {
+        F a;
         std::memcpy(&a, sum + i, sizeof a);
-        std::memcpy(&b, row + i, sizeof b);
-        a += b;
+        for (int h = 0; h < rows; ++h) {
+            F b;
+            std::memcpy(&b, base + at[h] + i, sizeof b);
+            a += b;
+        }
         std::memcpy(sum + i, &a, sizeof a);
     }
-    for (; i < count; ++i)
-        sum[i] += row[i];
+    for (; i < frames; ++i) {
+        for (int h = 0; h < rows; ++h)
+            sum[i] += base[at[h] + i];
+    }
 }
 
 }
@@ -138,7 +144,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         for (int first = 0; first < counts[i]; first += m_lanes) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;
-            if (count == 1)
+            if (count == 1 && m_lanes != 4)
                 renderTogether<1>(Inst(i), which, 1, frames);
             else if (m_lanes == 4)
                 renderTogether<4>(Inst(i), which, count, frames);
@@ -146,12 +152,17 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
                 renderTogether<2>(Inst(i), which, count, frames);
         }
     }
-    // Every frame sums its voices in voice order, whatever order they were made in.
+    // Every frame sums its voices in voice order, whatever order they were made in. A voice that
+    // fell silent has zeros for the rest of its row: adding +0 leaves a sum that began at +0 as it was.
+    std::array<int, size> rowAt;
     for (int h = 0; h < heardCount; ++h) {
         const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
-        addRow(left, m_left.data() + m_at[j], m_heard[j]);
-        addRow(right, m_right.data() + m_at[j], m_heard[j]);
+        rowAt[std::size_t(h)] = m_at[j];
+        std::fill_n(m_left.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
+        std::fill_n(m_right.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
     }
+    addRows(left, m_left.data(), rowAt.data(), heardCount, frames);
+    addRows(right, m_right.data(), rowAt.data(), heardCount, frames);
 }
 
 }
