@@ -80,11 +80,16 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
     int drawn = 0;
     for (int d = 0; d < count; ++d) {
         const std::size_t j = std::size_t(which[d]);
+        const int draws = soundingFrames(m_voices[j], frames);
+        if (m_sineLevel[j] > 0) {
+            m_rng.skip(draws);
+            continue;
+        }
         m_noiseAt[j] = drawn;
-        drawn += soundingFrames(m_voices[j], frames);
+        for (int t = 0; t < draws; ++t)
+            m_noise[std::size_t(drawn + t)] = m_rng.noise();
+        drawn += draws;
     }
-    for (int t = 0; t < drawn; ++t)
-        m_noise[std::size_t(t)] = m_rng.noise();
 }
 
 namespace {
@@ -133,10 +138,11 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
             continue;
         }
         m_gain[std::size_t(j)] = g;
+        m_sineLevel[std::size_t(j)] = sineLevel(v);
         heardVoices[std::size_t(heardCount++)] = j;
         if (drawsNoise(v.inst))
             drums[std::size_t(drumCount++)] = j;
-        const std::size_t i = std::size_t(v.inst);
+        const std::size_t i = std::size_t(m_sineLevel[std::size_t(j)] > 0 ? Inst::tick : v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
     }
     drawNoise(drums.data(), drumCount, frames);
