@@ -55,9 +55,9 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
 namespace {
 
 // How many of the next `frames` frames the voice sounds: its envelope alone tells.
-int soundingFrames(const Voice& voice, int frames)
+int soundingFrames(const Voice& voice, int frames, bool steady)
 {
-    if (steadyThrough(voice, frames))
+    if (steady)
         return frames;
     VoiceLanes<1> v {};
     v.env[0] = voice.env;
@@ -80,7 +80,7 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
     int drawn = 0;
     for (int d = 0; d < count; ++d) {
         const std::size_t j = std::size_t(which[d]);
-        const int draws = soundingFrames(m_voices[j], frames);
+        const int draws = soundingFrames(m_voices[j], frames, m_steady[j]);
         if (m_sineLevel[j] > 0) {
             m_rng.skip(draws);
             continue;
@@ -94,13 +94,15 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// sum[i] += each row's [i] in turn for `frames` frames, four frames at a time: the sum of a frame
-// is loaded and stored once for all the rows, and each frame still adds its rows in their order.
-void addRows(float* sum, const float* base, const int* at, int rows, int frames)
+// sum[i] += each row's [i] in turn for `frames` frames, a vector of F's frames at a time: the sum
+// of a frame is loaded and stored once for all the rows, and each frame still adds its rows in
+// their order.
+template<class F>
+[[gnu::always_inline]] inline void addRowsOf(float* sum, const float* base, const int* at, int rows, int frames)
 {
-    using F = FloatLanes<4>;
+    constexpr int width = int(sizeof(F) / sizeof(float));
     int i = 0;
-    for (; i + 4 <= frames; i += 4) {
+    for (; i + width <= frames; i += width) {
         F a;
         std::memcpy(&a, sum + i, sizeof a);
         for (int h = 0; h < rows; ++h) {
@@ -114,6 +116,21 @@ void addRows(float* sum, const float* base, const int* at, int rows, int frames)
         for (int h = 0; h < rows; ++h)
             sum[i] += base[at[h] + i];
     }
+}
+
+typedef float EightFloats __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] void addRowsEight(float* sum, const float* base, const int* at, int rows, int frames)
+{
+    addRowsOf<EightFloats>(sum, base, at, rows, frames);
+}
+
+void addRows(float* sum, const float* base, const int* at, int rows, int frames)
+{
+    if (VoicePool::widestLanes() == 4) // AVX2
+        addRowsEight(sum, base, at, rows, frames);
+    else
+        addRowsOf<FloatLanes<4>>(sum, base, at, rows, frames);
 }
 
 }
@@ -139,6 +156,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         }
         m_gain[std::size_t(j)] = g;
         m_sineLevel[std::size_t(j)] = sineLevel(v);
+        m_steady[std::size_t(j)] = steadyThrough(v, frames);
         heardVoices[std::size_t(heardCount++)] = j;
         if (drawsNoise(v.inst))
             drums[std::size_t(drumCount++)] = j;

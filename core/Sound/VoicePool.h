@@ -129,6 +129,7 @@ private:
     std::array<int, size> m_at {}, m_heard {};
     std::array<double, size> m_gain {};
     std::array<double, size> m_sineLevel {}; // each voice's sineLevel through the pass
+    std::array<bool, size> m_steady {};      // each voice's steadyThrough the pass
     int m_lanes = widestLanes();
 };
 

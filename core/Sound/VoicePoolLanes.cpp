@@ -414,12 +414,16 @@ double VoicePool::sineLevel(const Voice& voice)
 template<int N>
 void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
 {
-    VoiceLanes<N> v {};
+    // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
+    // cleared at once, which took a tenth of the pool's time.
+    VoiceLanes<N> v;
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
+    v.falling = false;
     // Spare lanes repeat the first voice; what they make is never summed.
     auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
     bool steady = true;
-    for (int k = 0; k < N; ++k)
-        steady = steady && steadyThrough(m_voices[slotOf(k)], frames);
+    for (int k = 0; k < count; ++k)
+        steady = steady && m_steady[std::size_t(which[k])];
     for (int k = 0; k < N; ++k) {
         const std::size_t j = slotOf(k);
         const Voice& voice = m_voices[j];
