@@ -79,6 +79,8 @@ struct SoundRNG {
         return (std::bit_cast<double>(twoTo52 | (s >> 8)) - 0x1p52) / 16777216.0;
     }
     double noise() { return 2 * next() - 1; }
+    // Moves the state on by `draws` draws at once, as that many next() calls would.
+    void skip(int draws);
 };
 
 struct PanGains {

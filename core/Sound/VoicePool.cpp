@@ -55,9 +55,9 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
 namespace {
 
 // How many of the next `frames` frames the voice sounds: its envelope alone tells.
-int soundingFrames(const Voice& voice, int frames)
+int soundingFrames(const Voice& voice, int frames, bool steady)
 {
-    if (steadyThrough(voice, frames))
+    if (steady)
         return frames;
     VoiceLanes<1> v {};
     v.env[0] = voice.env;
@@ -80,29 +80,57 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
     int drawn = 0;
     for (int d = 0; d < count; ++d) {
         const std::size_t j = std::size_t(which[d]);
+        const int draws = soundingFrames(m_voices[j], frames, m_steady[j]);
+        if (m_sineLevel[j] > 0) {
+            m_rng.skip(draws);
+            continue;
+        }
         m_noiseAt[j] = drawn;
-        drawn += soundingFrames(m_voices[j], frames);
+        for (int t = 0; t < draws; ++t)
+            m_noise[std::size_t(drawn + t)] = m_rng.noise();
+        drawn += draws;
     }
-    for (int t = 0; t < drawn; ++t)
-        m_noise[std::size_t(t)] = m_rng.noise();
 }
 
 namespace {
 
-// sum[i] += row[i] for the first `count` frames, four at a time.
-void addRow(float* sum, const float* row, int count)
+// sum[i] += each row's [i] in turn for `frames` frames, a vector of F's frames at a time: the sum
+// of a frame is loaded and stored once for all the rows, and each frame still adds its rows in
+// their order.
+template<class F>
+[[gnu::always_inline]] inline void addRowsOf(float* sum, const float* base, const int* at, int rows, int frames)
 {
-    using F = FloatLanes<4>;
+    constexpr int width = int(sizeof(F) / sizeof(float));
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        F a, b;
+    for (; i + width <= frames; i += width) {
+        F a;
         std::memcpy(&a, sum + i, sizeof a);
-        std::memcpy(&b, row + i, sizeof b);
-        a += b;
+        for (int h = 0; h < rows; ++h) {
+            F b;
+            std::memcpy(&b, base + at[h] + i, sizeof b);
+            a += b;
+        }
         std::memcpy(sum + i, &a, sizeof a);
     }
-    for (; i < count; ++i)
-        sum[i] += row[i];
+    for (; i < frames; ++i) {
+        for (int h = 0; h < rows; ++h)
+            sum[i] += base[at[h] + i];
+    }
+}
+
+typedef float EightFloats __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] void addRowsEight(float* sum, const float* base, const int* at, int rows, int frames)
+{
+    addRowsOf<EightFloats>(sum, base, at, rows, frames);
+}
+
+void addRows(float* sum, const float* base, const int* at, int rows, int frames)
+{
+    if (VoicePool::widestLanes() == 4) // AVX2
+        addRowsEight(sum, base, at, rows, frames);
+    else
+        addRowsOf<FloatLanes<4>>(sum, base, at, rows, frames);
 }
 
 }
@@ -127,10 +155,12 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
             continue;
         }
         m_gain[std::size_t(j)] = g;
+        m_sineLevel[std::size_t(j)] = sineLevel(v);
+        m_steady[std::size_t(j)] = steadyThrough(v, frames);
         heardVoices[std::size_t(heardCount++)] = j;
         if (drawsNoise(v.inst))
             drums[std::size_t(drumCount++)] = j;
-        const std::size_t i = std::size_t(v.inst);
+        const std::size_t i = std::size_t(m_sineLevel[std::size_t(j)] > 0 ? Inst::tick : v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
     }
     drawNoise(drums.data(), drumCount, frames);
@@ -138,7 +168,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         for (int first = 0; first < counts[i]; first += m_lanes) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;
-            if (count == 1)
+            if (count == 1 && m_lanes != 4)
                 renderTogether<1>(Inst(i), which, 1, frames);
             else if (m_lanes == 4)
                 renderTogether<4>(Inst(i), which, count, frames);
@@ -146,12 +176,17 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
                 renderTogether<2>(Inst(i), which, count, frames);
         }
     }
-    // Every frame sums its voices in voice order, whatever order they were made in.
+    // Every frame sums its voices in voice order, whatever order they were made in. A voice that
+    // fell silent has zeros for the rest of its row: adding +0 leaves a sum that began at +0 as it was.
+    std::array<int, size> rowAt;
     for (int h = 0; h < heardCount; ++h) {
         const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
-        addRow(left, m_left.data() + m_at[j], m_heard[j]);
-        addRow(right, m_right.data() + m_at[j], m_heard[j]);
+        rowAt[std::size_t(h)] = m_at[j];
+        std::fill_n(m_left.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
+        std::fill_n(m_right.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
     }
+    addRows(left, m_left.data(), rowAt.data(), heardCount, frames);
+    addRows(right, m_right.data(), rowAt.data(), heardCount, frames);
 }
 
 }

@@ -89,9 +89,15 @@ private:
     void renderPass(float* left, float* right, int frames, const double* trackGains, double master,
         const SoundControls& controls);
     // Draws the noise of the drums `which` (in voice order) for a pass of `frames`, each voice's
-    // draws as many as its frames that sound, so that the drums can then render side by side.
+    // draws as many as its frames that sound, so that the drums can then render side by side. A
+    // drum that renders as a lone sine skips its draws instead.
     void drawNoise(const int* which, int count, int frames);
-    // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows.
+    // The level of the lone sine a voice renders as, else 0: the tick always; a bell or electric
+    // piano whose modulation, and a kick or tom at its floor pitch whose noise, has faded below
+    // what the voice's float sample can show (2^-24 of it), so that leaving it out is inaudible.
+    static double sineLevel(const Voice& voice);
+    // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows;
+    // the tick's recipe renders every voice that is a lone sine, at its own level.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
@@ -122,6 +128,8 @@ private:
     std::array<int, size> m_noiseAt {}; // where each drum's draws of the pass begin in m_noise
     std::array<int, size> m_at {}, m_heard {};
     std::array<double, size> m_gain {};
+    std::array<double, size> m_sineLevel {}; // each voice's sineLevel through the pass
+    std::array<bool, size> m_steady {};      // each voice's steadyThrough the pass
     int m_lanes = widestLanes();
 };
 

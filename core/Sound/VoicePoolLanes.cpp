@@ -344,9 +344,9 @@ struct PhasorSource {
     double phase, step;
 };
 
-std::optional<PhasorSource> phasorOf(const Voice& voice, double sampleRate)
+std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sampleRate)
 {
-    switch (voice.inst) {
+    switch (recipe) {
     case Inst::strings:
         return PhasorSource { voice.ph3, 5.2 / sampleRate };
     case Inst::tremolo:
@@ -366,17 +366,64 @@ std::optional<PhasorSource> phasorOf(const Voice& voice, double sampleRate)
     }
 }
 
+// How far a voice's faded part reaches, times its aux: the bell's and the electric piano's
+// modulation (radians, plus the piano's second partial), the kick's and the tom's noise.
+double fadedReach(Inst inst)
+{
+    switch (inst) {
+    case Inst::bell:
+        return 2.4;
+    case Inst::epiano:
+        return 1.6 + 0.2;
+    case Inst::kick:
+        return 0.4;
+    case Inst::tom:
+        return 0.3;
+    default:
+        return 0;
+    }
+}
+
+// The level of each recipe's sine once the rest has faded.
+double plainSineLevel(Inst inst)
+{
+    switch (inst) {
+    case Inst::kick:
+        return 1.3;
+    case Inst::epiano:
+    case Inst::tick:
+        return 0.8;
+    default:
+        return 1;
+    }
+}
+
+}
+
+double VoicePool::sineLevel(const Voice& voice)
+{
+    if (voice.inst == Inst::tick)
+        return plainSineLevel(voice.inst);
+    const double reach = fadedReach(voice.inst);
+    const bool falling = voice.inc != voice.incFloor && (voice.inst == Inst::kick || voice.inst == Inst::tom);
+    if (reach == 0 || falling || !(magnitude(voice.aux) * reach < 0x1p-24))
+        return 0;
+    return plainSineLevel(voice.inst);
 }
 
 template<int N>
 void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
 {
-    VoiceLanes<N> v {};
+    // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
+    // cleared at once, which took a tenth of the pool's time.
+    VoiceLanes<N> v;
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
+    v.falling = false;
     // Spare lanes repeat the first voice; what they make is never summed.
     auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
     bool steady = true;
-    for (int k = 0; k < N; ++k)
-        steady = steady && steadyThrough(m_voices[slotOf(k)], frames);
+    for (int k = 0; k < count; ++k)
+        steady = steady && m_steady[std::size_t(which[k])];
     for (int k = 0; k < N; ++k) {
         const std::size_t j = slotOf(k);
         const Voice& voice = m_voices[j];
@@ -399,10 +446,12 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.lp1[k] = voice.lp1;
         v.lp2[k] = voice.lp2;
         v.cut[k] = voice.cut;
-        v.leftGain[k] = voice.amp * voice.gl * m_gain[j];
-        v.rightGain[k] = voice.amp * voice.gr * m_gain[j];
+        // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
+        const double level = inst == Inst::tick ? m_sineLevel[j] / plainSineLevel(Inst::tick) : 1;
+        v.leftGain[k] = voice.amp * voice.gl * m_gain[j] * level;
+        v.rightGain[k] = voice.amp * voice.gr * m_gain[j] * level;
         v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
-        if (const auto phasor = phasorOf(voice, m_sr)) {
+        if (const auto phasor = phasorOf(inst, voice, m_sr)) {
             v.sinPh[k] = phasor->phase;
             v.sinStep[k] = phasor->step;
         }
@@ -410,7 +459,7 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.onFloor[k] = onFloor ? -1 : 0;
         v.falling = v.falling || !onFloor;
     }
-    if (phasorOf(m_voices[slotOf(0)], m_sr)) {
+    if (phasorOf(inst, m_voices[slotOf(0)], m_sr)) {
         // The lanes' phases and steps become their cosines and sines.
         const auto cs = sinTurnsEach<Lanes<N>, 4>({ v.sinPh + 0.25, v.sinPh, v.sinStep + 0.25, v.sinStep });
         v.cosPh = cs[0];

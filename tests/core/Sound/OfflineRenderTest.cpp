@@ -108,7 +108,9 @@ TEST(OfflineRender, AStormStaysBelowFullScale)
 // Renders pinned bit for bit: the same on every machine (the synthesizers take no exponential or
 // tanh from the C library, whose last bit depends on the processor), and a faster way of
 // rendering must not change them. Between them they sound every part of the weather: rain,
-// drops, rumble, wind, near thunder with its crack past the limit, bird trills.
+// drops, rumble, wind, near thunder with its crack past the limit, bird trills. Angry and love
+// were pinned again when faded bells, electric pianos, kicks and toms became lone sines (their
+// music moved by at most -138 dBFS at its peak, 160 dB under its level).
 TEST(OfflineRender, FixedRendersKeepTheirSamples)
 {
     struct Case {
@@ -117,9 +119,9 @@ TEST(OfflineRender, FixedRendersKeepTheirSamples)
         std::uint64_t digest;
     };
     const Case cases[] = {
-        { ChatMood::angry, 2, 5351475164877232329u },
+        { ChatMood::angry, 2, 16760833364499384058u },
         { ChatMood::sad, 0, 2516631111850085253u },
-        { ChatMood::love, 0, 8851841120458207339u },
+        { ChatMood::love, 0, 10065913876438642668u },
     };
     test::TempFolder folder;
     for (const Case& c : cases) {

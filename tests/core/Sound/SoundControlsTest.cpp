@@ -55,6 +55,21 @@ TEST(SoundRNG, IsXorshift32WithTwentyFourBitDraws)
     }
 }
 
+// A skip lands where as many draws would, across every length the jump tables split up: none,
+// each single level, their sums and more than the longest level.
+TEST(SoundRNG, SkipLandsWhereTheDrawsWould)
+{
+    for (int draws : { 0, 1, 2, 3, 7, 63, 64, 65, 127, 128, 200, 4410 }) {
+        for (std::uint32_t seed : { 1u, 0x9E3779B9u, 0xFFFFFFFFu }) {
+            SoundRNG drawn { seed }, skipped { seed };
+            for (int i = 0; i < draws; ++i)
+                drawn.next();
+            skipped.skip(draws);
+            EXPECT_EQ(skipped.s, drawn.s) << draws << " draws from " << seed;
+        }
+    }
+}
+
 TEST(PanLaw, IsEqualPower)
 {
     struct Case {

@@ -147,7 +147,9 @@ TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
 
 // The score's samples, pinned bit for bit: a faster way of rendering must not change them. The
 // drums draw the one noise stream voice after voice, as many draws as frames they sound, so a
-// slip in that order (or in any recipe or the envelope) shows here.
+// slip in that order (or in any recipe or the envelope) shows here. Pinned again when faded bells,
+// electric pianos, kicks and toms became lone sines: every mood's music then moved by at most
+// -138 dBFS at its peak, 160 dB under the music's level.
 TEST(VoicePool, AFixedScoreKeepsItsSamples)
 {
     const auto [left, right] = playScore(1);
@@ -160,7 +162,7 @@ TEST(VoicePool, AFixedScoreKeepsItsSamples)
                 digest = (digest ^ b) * 1099511628211u;
         }
     }
-    EXPECT_EQ(digest, 13609880437232453830u);
+    EXPECT_EQ(digest, 4390758865777879216u);
 }
 
 TEST(VoicePool, DrumsHaveTheirOwnPitch)
