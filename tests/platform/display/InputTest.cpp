@@ -26,7 +26,7 @@ TEST(DpiScale, HighDensityFromXftDpi)
         { "Xft.dpix:\t192\n", 1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DpiScale::choose("", c.resources, std::nullopt), c.scale) << c.resources;
+        EXPECT_EQ(DpiScale::choose("", std::nullopt, c.resources, std::nullopt), c.scale) << c.resources;
 }
 
 TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
@@ -56,7 +56,7 @@ TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
         { "big", "", laptop, 2 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DpiScale::choose(c.override, c.resources, c.physical), c.scale) << c.override << " " << c.resources;
+        EXPECT_EQ(DpiScale::choose(c.override, std::nullopt, c.resources, c.physical), c.scale) << c.override << " " << c.resources;
 
     struct Size {
         int pixels;

@@ -47,7 +47,10 @@ TEST(ScreenLayout, PrimaryFirstWithFramesInPointsYUp)
             { { 0, 0, 1000, 800 } }, { "A" } },
     };
     for (const Case& c : cases) {
-        ScreenLayout layout(c.monitors, c.workArea, c.scale);
+        std::vector<Monitor> monitors = c.monitors;
+        for (Monitor& monitor : monitors)
+            monitor.scale = c.scale;
+        ScreenLayout layout(monitors, c.workArea);
         ASSERT_EQ(layout.screens().size(), c.frames.size()) << c.what;
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             const Screen& screen = layout.screens()[i];
@@ -65,7 +68,7 @@ TEST(ScreenLayout, PrimaryFirstWithFramesInPointsYUp)
 
 TEST(ScreenLayout, PointerPixelsBecomePointsInsideTheScreen)
 {
-    ScreenLayout layout({ { "L", { 0, 0, 1000, 600 }, false }, { "R", { 1000, 0, 800, 600 }, true } }, std::nullopt, 2);
+    ScreenLayout layout({ { "L", { 0, 0, 1000, 600 }, false, 2 }, { "R", { 1000, 0, 800, 600 }, true, 2 } }, std::nullopt);
     // The primary's bottom-left pixel is the origin; its top row lies just below the frame's top.
     EXPECT_EQ(layout.point(1000, 599), (Point { 0, 0 }));
     EXPECT_EQ(layout.point(1000, 0), (Point { 0, 299.5 }));
@@ -75,5 +78,5 @@ TEST(ScreenLayout, PointerPixelsBecomePointsInsideTheScreen)
 
 TEST(ScreenLayout, NoMonitorsNoScreens)
 {
-    EXPECT_TRUE(ScreenLayout({}, PixelRect { 0, 0, 10, 10 }, 1).screens().empty());
+    EXPECT_TRUE(ScreenLayout({}, PixelRect { 0, 0, 10, 10 }).screens().empty());
 }
