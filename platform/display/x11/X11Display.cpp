@@ -115,10 +115,10 @@ std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom wo
 }
 
 // The scale asked for in the settings, when it is one.
-std::optional<double> scaleSetting()
+std::optional<double> scaleSetting(const Defaults& settings)
 {
     auto fits = [](const nlohmann::json& value) { return value.is_number() && DpiScale::usable(value.get<double>()); };
-    std::optional<nlohmann::json> value = Defaults::shared().value("havrelle.scale", fits,
+    std::optional<nlohmann::json> value = settings.value("havrelle.scale", fits,
         "not a scale from 1 to " + std::to_string(int(DpiScale::maxScale)), "each monitor's own");
     return value && fits(*value) ? std::optional<double>(value->get<double>()) : std::nullopt;
 }
@@ -134,13 +134,14 @@ Result<std::unique_ptr<X11Display>> X11Display::open(MainQueue& queue, const Opt
     ErrorTrap::installHandler();
     // A held key then repeats as presses alone, without a release between them.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    return std::unique_ptr<X11Display>(new X11Display(queue, display, options.useShm));
+    return std::unique_ptr<X11Display>(new X11Display(queue, display, options));
 }
 
-X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
+X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& options)
     : m_queue(queue)
     , m_display(display)
-    , m_useShm(useShm)
+    , m_useShm(options.useShm)
+    , m_settings(options.settings ? *options.settings : Defaults::shared())
     , m_atoms(X11Atoms::intern(display))
     , m_stacking(display, m_atoms)
     , m_pointer(display)
@@ -215,7 +216,7 @@ ScreenLayout X11Display::readLayout() const
     if (property.format == 8)
         resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
     const char* asked = std::getenv("HAVRELLE_SCALE");
-    const std::optional<double> setting = scaleSetting();
+    const std::optional<double> setting = scaleSetting(m_settings);
     auto scaleFor = [&](std::optional<double> dpi) { return DpiScale::choose(asked ? asked : "", setting, resources, dpi); };
     return ScreenLayout(readMonitors(m_display, root, m_hasMonitors, scaleFor), readWorkArea(m_display, root, m_atoms.workArea));
 }
