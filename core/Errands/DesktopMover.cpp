@@ -11,7 +11,7 @@ DesktopMover::DesktopMover(MainQueue& queue, std::filesystem::path desktop, Erra
     : m_queue(queue)
     , m_log(log)
     , m_services(std::move(services))
-    , m_sort(std::move(desktop), std::move(log))
+    , m_sort(std::move(desktop), std::move(log), m_services.host)
 {
 }
 

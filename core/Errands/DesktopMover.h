@@ -34,6 +34,8 @@ struct DesktopMoveServices {
     MoveSteps* steps = nullptr;
     // The Desktop's lock; without one, moves are always allowed.
     std::unique_ptr<DesktopMoverLock> lock;
+    // Where the folders the sort makes are placed near their files; none: where the Desktop lists them.
+    DesktopHost* host = nullptr;
 };
 
 // The Desktop's file moves, shared by the avatar's errands and the lake's fisher: the sort's jobs

@@ -52,9 +52,10 @@ std::optional<std::string_view> DesktopSort::folderFor(std::string_view fileName
     return std::nullopt;
 }
 
-DesktopSort::DesktopSort(std::filesystem::path desktop, ErrandLog log)
+DesktopSort::DesktopSort(std::filesystem::path desktop, ErrandLog log, DesktopHost* host)
     : m_desktop(std::move(desktop))
     , m_log(std::move(log))
+    , m_host(host)
 {
     for (const Rule& rule : table)
         MoveTemporaries::removeStale(m_desktop / rule.folder);
@@ -66,17 +67,20 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
     if (!entries)
         return {};
     std::set<std::string> madeNow;
+    // Each folder's loose files, settled or not: a folder made now goes near them.
+    std::map<std::string, std::vector<std::string>> looseFiles;
     std::vector<SortJob> found;
     for (const DesktopEntry& entry : *entries) {
         auto folderName = folderFor(entry.name);
         if (!folderName || entry.isFolder)
             continue;
-        if (entry.modified && *entry.modified > now - settleTime)
-            continue;
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(m_desktop / entry.name, error)))
             continue;
         std::string name(*folderName);
+        looseFiles[name].push_back(entry.name);
+        if (entry.modified && *entry.modified > now - settleTime)
+            continue;
         if (madeNow.contains(name))
             continue;
         std::filesystem::path folder = m_desktop / name;
@@ -94,9 +98,31 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
         if (m_madeFolders.insert(name).second)
             m_log("sort: made " + name + " on the Desktop");
     }
+    for (const std::string& name : madeNow)
+        place(name, looseFiles[name]);
     std::sort(found.begin(), found.end(),
         [](const SortJob& a, const SortJob& b) { return a.file.filename().string() < b.file.filename().string(); });
     return found;
+}
+
+void DesktopSort::place(const std::string& folder, std::span<const std::string> files)
+{
+    if (!m_host)
+        return;
+    std::vector<IconFrame> frames = m_host->iconFrames();
+    Point sum;
+    int shown = 0;
+    for (const std::string& file : files) {
+        if (auto icon = item(m_desktop / file, frames, m_desktop)) {
+            sum = sum + centreOf(icon->frame);
+            ++shown;
+        }
+    }
+    // Files the Desktop doesn't show yet leave the folder wherever the Desktop lists it.
+    if (shown == 0)
+        return;
+    if (auto failure = m_host->placeNear(folder, { sum.x / shown, sum.y / shown }))
+        m_log("sort: couldn't place " + folder + " near its files: " + *failure);
 }
 
 std::optional<DesktopItem> DesktopSort::item(const std::filesystem::path& file, std::span<const IconFrame> frames,

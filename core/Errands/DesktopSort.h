@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopHost.h"
 
 #include <array>
+#include <map>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -39,12 +40,13 @@ public:
     // Files saved more recently than this are left for a later step.
     static constexpr std::chrono::seconds settleTime { 2 };
 
-    DesktopSort(std::filesystem::path desktop, ErrandLog log);
+    // A folder made is placed on `host`, when given, near the icons of the files it will take.
+    DesktopSort(std::filesystem::path desktop, ErrandLog log, DesktopHost* host = nullptr);
 
     const std::filesystem::path& desktop() const { return m_desktop; }
 
     // The loose files that have a rule and whose folder exists, ordered by name. A missing folder
-    // is made, and its files wait for the next call. Only plain files are loose: folders,
+    // is made, placed, and its files wait for the next call. Only plain files are loose: folders,
     // symbolic links, pipes and devices stay where they are, and so do hidden files, files
     // changed within settleTime of `now` (or in the future) and files without a rule.
     std::vector<SortJob> jobs(std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now());
@@ -56,8 +58,11 @@ public:
     static Point centre(const DesktopItem& item, const DesktopHost& host);
 
 private:
+    void place(const std::string& folder, std::span<const std::string> files);
+
     std::filesystem::path m_desktop;
     ErrandLog m_log;
+    DesktopHost* m_host;
     // Folders whose making was announced this run.
     std::set<std::string> m_madeFolders;
 };

@@ -208,6 +208,28 @@ std::optional<std::string> Desktop::setPosition(const std::string& name, Point c
     return std::nullopt;
 }
 
+std::optional<std::string> Desktop::placeNear(const std::string& name, Point target)
+{
+    if (!find(name))
+        reload();
+    if (!find(name))
+        return "the Desktop has no item named \"" + name + "\"";
+    std::vector<Screen> screens = m_services.screens ? m_services.screens() : std::vector<Screen> {};
+    if (screens.empty())
+        return setPosition(name, target);
+    auto screen = std::find_if(screens.begin(), screens.end(),
+        [&](const Screen& candidate) { return IconLayout::contains(candidate.frame, target); });
+    const Rect& area = (screen == screens.end() ? screens.front() : *screen).visibleFrame;
+    std::vector<Point> taken;
+    for (const DesktopIcon& shown : m_icons) {
+        if (shown.name != name)
+            taken.push_back(shown.centre);
+    }
+    std::optional<Point> free = IconLayout::freeSlotNear(area, taken, target);
+    // With the grid full the item stays where the listing put it.
+    return setPosition(name, free ? *free : find(name)->centre);
+}
+
 std::optional<Point> Desktop::position(const std::string& name) const
 {
     if (const DesktopIcon* found = icon(name))

@@ -78,6 +78,9 @@ public:
     std::optional<std::filesystem::path> resolve(std::string_view title) const override;
     std::optional<std::string> setPosition(const std::string& name, Point centre) override;
     std::optional<Point> position(const std::string& name) const override;
+    // The free grid slot nearest the point on its screen (else the main one); an item made since
+    // the last listing is listed first.
+    std::optional<std::string> placeNear(const std::string& name, Point target) override;
     Arrangement arrangement() const override { return Arrangement::notArranged; }
     void setNotArranged() override { }
     std::optional<IconPixels> iconPixels(const DesktopItem& item) const override;

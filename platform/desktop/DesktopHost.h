@@ -52,6 +52,9 @@ public:
     // Puts the item's icon centre at the point and keeps it there; an error text when it cannot.
     virtual std::optional<std::string> setPosition(const std::string& name, Point centre) = 0;
     virtual std::optional<Point> position(const std::string& name) const = 0;
+    // Puts a new item's icon at a free place near the point and keeps it there; a Desktop without
+    // a grid puts it at the point.
+    virtual std::optional<std::string> placeNear(const std::string& name, Point target) { return setPosition(name, target); }
     virtual Arrangement arrangement() const = 0;
     virtual void setNotArranged() = 0;
 

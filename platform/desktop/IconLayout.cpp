@@ -65,6 +65,29 @@ Point slot(const Rect& area, std::size_t index)
         std::round(area.maxY() - margin - iconSide / 2 - row * cellHeight) };
 }
 
+std::optional<Point> freeSlotNear(const Rect& area, std::span<const Point> taken, Point target)
+{
+    double fit = std::floor((area.width - 2 * margin) / cellWidth);
+    std::size_t slots = rowsIn(area) * (fit >= 1 ? std::size_t(fit) : 1);
+    std::optional<Point> best;
+    double bestDistance = 0;
+    for (std::size_t index = 0; index < slots; ++index) {
+        Point candidate = slot(area, index);
+        // Two icons a cell apart or more neither overlap nor cover each other's labels.
+        bool clear = std::none_of(taken.begin(), taken.end(), [&](Point other) {
+            return std::abs(other.x - candidate.x) < cellWidth && std::abs(other.y - candidate.y) < cellHeight;
+        });
+        double dx = candidate.x - target.x;
+        double dy = candidate.y - target.y;
+        double distance = dx * dx + dy * dy;
+        if (clear && (!best || distance < bestDistance)) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area)
 {
     std::size_t rows = rowsIn(area);

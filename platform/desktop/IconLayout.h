@@ -33,6 +33,10 @@ Point inside(const Rect& area, Point centre);
 // The centre of grid slot `index` in `area` (the primary screen's visible frame).
 Point slot(const Rect& area, std::size_t index);
 
+// The grid slot of `area` nearest to `target` whose icon and label clear every centre in `taken`;
+// nothing when the grid is full.
+std::optional<Point> freeSlotNear(const Rect& area, std::span<const Point> taken, Point target);
+
 // The centres of `count` items in listing order: an item's stored position when it has one,
 // else the next grid slot that no stored position sits in.
 std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area);

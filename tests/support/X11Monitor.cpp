@@ -5,7 +5,8 @@
 
 namespace dioravel::test {
 
-void setMonitor(::Display* connection, const char* name, int x, int y, int width, int height, bool withOutput)
+void setMonitor(::Display* connection, const char* name, int x, int y, int width, int height, bool withOutput,
+    int millimetres)
 {
     ::Window root = DefaultRootWindow(connection);
     XRRMonitorInfo* monitor = XRRAllocateMonitor(connection, withOutput ? 1 : 0);
@@ -14,8 +15,8 @@ void setMonitor(::Display* connection, const char* name, int x, int y, int width
     monitor->y = y;
     monitor->width = width;
     monitor->height = height;
-    monitor->mwidth = width / 4;
-    monitor->mheight = height / 4;
+    monitor->mwidth = millimetres > 0 ? millimetres : width / 4;
+    monitor->mheight = millimetres > 0 ? millimetres * height / width : height / 4;
     if (withOutput) {
         XRRScreenResources* resources = XRRGetScreenResources(connection, root);
         monitor->outputs[0] = resources->outputs[0];

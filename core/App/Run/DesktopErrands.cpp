@@ -117,6 +117,7 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     DesktopMover::Services moves;
     moves.pool = m_movePool.get();
     moves.lock = std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder()));
+    moves.host = &m_desktop;
     services.mover = std::make_shared<DesktopMover>(m_queue, m_desktop.folder(), errandLog, std::move(moves));
     m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, services.mover);
     m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(services));

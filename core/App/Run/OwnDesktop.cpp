@@ -8,9 +8,12 @@
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/IconArt.h"
+#include "platform/desktop/IconLayout.h"
 #include "platform/desktop/ItemOpener.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
+
+#include <algorithm>
 
 namespace dioravel {
 
@@ -24,8 +27,11 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
     services.overWindow = [&display](Point point) { return display.isOverWindow(point); };
     services.active = [&display] { return display.desktopActive(); };
     services.picture = [this](const DesktopIcon& icon, bool selected) -> std::optional<IconPixels> {
+        // At the scale of the screen the icon is on, as that screen's layer draws it.
         std::vector<Screen> screens = m_display.screens();
-        double scale = screens.empty() ? 1 : screens.front().backingScaleFactor;
+        auto on = std::find_if(screens.begin(), screens.end(),
+            [&](const Screen& screen) { return IconLayout::contains(screen.frame, icon.centre); });
+        double scale = on != screens.end() ? on->backingScaleFactor : screens.empty() ? 1 : screens.front().backingScaleFactor;
         const Image* thumbnail = icon.kind == IconKind::image
             ? m_thumbnails->get(m_desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(scale)) : nullptr;
         return IconPixels { IconArt::draw({ icon.name, icon.kind, thumbnail, selected }, scale), IconArt::rect(icon.centre) };

@@ -39,10 +39,24 @@ std::optional<double> physicalDpi(int pixels, int millimetres)
     return pixels * 25.4 / millimetres;
 }
 
-double choose(std::string_view override, std::string_view resources, std::optional<double> physical)
+std::optional<double> monitorDpi(int pixels, int millimetres, bool hasEdid, std::optional<double> screenDpi)
 {
-    if (auto asked = number(override); asked && *asked >= 1 && *asked <= maxScale)
+    std::optional<double> own = hasEdid ? physicalDpi(pixels, millimetres) : std::nullopt;
+    return own ? own : screenDpi;
+}
+
+bool usable(double scale)
+{
+    return scale >= 1 && scale <= maxScale;
+}
+
+double choose(std::string_view override, std::optional<double> setting, std::string_view resources,
+    std::optional<double> physical)
+{
+    if (auto asked = number(override); asked && usable(*asked))
         return *asked;
+    if (setting && usable(*setting))
+        return *setting;
     std::optional<double> dpi = xftDpi(resources);
     if (!dpi)
         dpi = physical;

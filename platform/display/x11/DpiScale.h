@@ -18,9 +18,18 @@ std::optional<double> xftDpi(std::string_view resources);
 // size is unknown or not believable (under 5 cm or over 5 m wide, as some servers make up).
 std::optional<double> physicalDpi(int pixels, int millimetres);
 
-// Device pixels per point. The override (HAVRELLE_SCALE) when it is a number from 1 to maxScale;
-// else 2 when the dots per inch reach highDensityDpi, else 1, the dots per inch being Xft.dpi
-// when the desktop sets it (what the user chose for text) and else the monitor's physical size.
-double choose(std::string_view override, std::string_view resources, std::optional<double> physical);
+// A monitor's dots per inch: from its own size when an EDID vouches for it (a real panel), else
+// the screen's (what the server was told, as with Xvfb -dpi or Xorg's DisplaySize).
+std::optional<double> monitorDpi(int pixels, int millimetres, bool hasEdid, std::optional<double> screenDpi);
+
+// Whether a scale asked for by the user can be used: a number from 1 to maxScale.
+bool usable(double scale);
+
+// A monitor's device pixels per point. The override (HAVRELLE_SCALE) when usable, else the
+// setting ("havrelle.scale") when usable; else 2 when the dots per inch reach highDensityDpi, else
+// 1, the dots per inch being Xft.dpi when the desktop sets it (what the user chose for text, the
+// same on every monitor) and else the monitor's physical size.
+double choose(std::string_view override, std::optional<double> setting, std::string_view resources,
+    std::optional<double> physical);
 
 }

@@ -7,6 +7,7 @@
 #include "platform/display/x11/X11Property.h"
 #include "platform/display/x11/X11Tray.h"
 #include "platform/display/x11/X11Window.h"
+#include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <X11/Xatom.h>
@@ -15,9 +16,11 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace dioravel {
@@ -47,30 +50,6 @@ std::optional<Click::Button> buttonOf(unsigned button)
     }
 }
 
-std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMonitors)
-{
-    std::vector<Monitor> monitors;
-    if (hasMonitors) {
-        int count = 0;
-        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
-        for (int i = 0; i < count; ++i) {
-            char* name = XGetAtomName(display, infos[i].name);
-            monitors.push_back({ name ? name : "monitor-" + std::to_string(i),
-                { infos[i].x, infos[i].y, infos[i].width, infos[i].height }, infos[i].primary != 0 });
-            XFree(name);
-        }
-        XRRFreeMonitors(infos);
-    }
-    if (monitors.empty()) {
-        ::Window ignoredRoot;
-        int x, y;
-        unsigned width, height, border, depth;
-        XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth);
-        monitors.push_back({ "screen", { 0, 0, int(width), int(height) }, true });
-    }
-    return monitors;
-}
-
 // The output properties read as a monitor's EDID: 128-byte blocks, at most 255 extensions.
 constexpr long edidLongs = 256 * 128 / 4;
 
@@ -94,6 +73,36 @@ std::vector<std::uint8_t> readEdid(::Display* display, RROutput output)
     return { data, data + count };
 }
 
+// The monitors, each with its scale from what `scaleFor` makes of its dots per inch.
+std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMonitors,
+    const std::function<double(std::optional<double>)>& scaleFor)
+{
+    int screen = DefaultScreen(display);
+    const std::optional<double> screenDpi = DpiScale::physicalDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
+    std::vector<Monitor> monitors;
+    if (hasMonitors) {
+        int count = 0;
+        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; i < count; ++i) {
+            const XRRMonitorInfo& info = infos[i];
+            char* name = XGetAtomName(display, info.name);
+            bool hasEdid = info.noutput > 0 && !readEdid(display, info.outputs[0]).empty();
+            monitors.push_back({ name ? name : "monitor-" + std::to_string(i), { info.x, info.y, info.width, info.height },
+                info.primary != 0, scaleFor(DpiScale::monitorDpi(info.width, info.mwidth, hasEdid, screenDpi)) });
+            XFree(name);
+        }
+        XRRFreeMonitors(infos);
+    }
+    if (monitors.empty()) {
+        ::Window ignoredRoot;
+        int x, y;
+        unsigned width, height, border, depth;
+        XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth);
+        monitors.push_back({ "screen", { 0, 0, int(width), int(height) }, true, scaleFor(screenDpi) });
+    }
+    return monitors;
+}
+
 // The first desktop's work area, which window managers keep equal on every desktop.
 std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom workArea)
 {
@@ -105,40 +114,13 @@ std::optional<PixelRect> readWorkArea(::Display* display, ::Window root, Atom wo
     return PixelRect { field(0), field(1), field(2), field(3) };
 }
 
-// The primary monitor's dots per inch from its size in millimetres. RandR's size counts only for a
-// monitor whose output has an EDID (a real panel); without one it is made up, and the screen's own
-// size (what the server was told, as with Xvfb -dpi or Xorg's DisplaySize) counts instead.
-std::optional<double> primaryDpi(::Display* display, ::Window root, bool hasMonitors)
+// The scale asked for in the settings, when it is one.
+std::optional<double> scaleSetting(const Defaults& settings)
 {
-    std::optional<double> dpi;
-    if (hasMonitors) {
-        int count = 0;
-        XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
-        int chosen = -1;
-        for (int i = 0; i < count; ++i) {
-            if (chosen < 0 || infos[i].primary)
-                chosen = i;
-        }
-        if (chosen >= 0 && infos[chosen].noutput > 0 && !readEdid(display, infos[chosen].outputs[0]).empty())
-            dpi = DpiScale::physicalDpi(infos[chosen].width, infos[chosen].mwidth);
-        XRRFreeMonitors(infos);
-    }
-    if (!dpi) {
-        int screen = DefaultScreen(display);
-        dpi = DpiScale::physicalDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
-    }
-    return dpi;
-}
-
-// Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
-double readScale(::Display* display, ::Window root, bool hasMonitors)
-{
-    const char* asked = std::getenv("HAVRELLE_SCALE");
-    X11Property property = X11Property::read(display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
-    std::string_view resources;
-    if (property.format == 8)
-        resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
-    return DpiScale::choose(asked ? asked : "", resources, primaryDpi(display, root, hasMonitors));
+    auto fits = [](const nlohmann::json& value) { return value.is_number() && DpiScale::usable(value.get<double>()); };
+    std::optional<nlohmann::json> value = settings.value("havrelle.scale", fits,
+        "not a scale from 1 to " + std::to_string(int(DpiScale::maxScale)), "each monitor's own");
+    return value && fits(*value) ? std::optional<double>(value->get<double>()) : std::nullopt;
 }
 
 }
@@ -152,19 +134,20 @@ Result<std::unique_ptr<X11Display>> X11Display::open(MainQueue& queue, const Opt
     ErrorTrap::installHandler();
     // A held key then repeats as presses alone, without a release between them.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
-    return std::unique_ptr<X11Display>(new X11Display(queue, display, options.useShm));
+    return std::unique_ptr<X11Display>(new X11Display(queue, display, options));
 }
 
-X11Display::X11Display(MainQueue& queue, XConnection* display, bool useShm)
+X11Display::X11Display(MainQueue& queue, XConnection* display, const Options& options)
     : m_queue(queue)
     , m_display(display)
-    , m_useShm(useShm)
+    , m_useShm(options.useShm)
+    , m_settings(options.settings ? *options.settings : Defaults::shared())
     , m_atoms(X11Atoms::intern(display))
     , m_stacking(display, m_atoms)
     , m_pointer(display)
     , m_windowContext(XUniqueContext())
     , m_clientContext(XUniqueContext())
-    , m_layout({}, std::nullopt, 1)
+    , m_layout({}, std::nullopt)
     , m_syntheticPointer(X11Pointer::make(display, m_layout))
 {
     ::Window root = DefaultRootWindow(m_display);
@@ -227,8 +210,15 @@ std::vector<std::uint8_t> X11Display::edid(const Screen& screen) const
 ScreenLayout X11Display::readLayout() const
 {
     ::Window root = DefaultRootWindow(m_display);
-    return ScreenLayout(readMonitors(m_display, root, m_hasMonitors), readWorkArea(m_display, root, m_atoms.workArea),
-        readScale(m_display, root, m_hasMonitors));
+    // Read afresh rather than as cached when the connection opened, so a changed Xft.dpi counts.
+    X11Property property = X11Property::read(m_display, root, XA_RESOURCE_MANAGER, XA_STRING, resourceLongs);
+    std::string_view resources;
+    if (property.format == 8)
+        resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
+    const char* asked = std::getenv("HAVRELLE_SCALE");
+    const std::optional<double> setting = scaleSetting(m_settings);
+    auto scaleFor = [&](std::optional<double> dpi) { return DpiScale::choose(asked ? asked : "", setting, resources, dpi); };
+    return ScreenLayout(readMonitors(m_display, root, m_hasMonitors, scaleFor), readWorkArea(m_display, root, m_atoms.workArea));
 }
 
 Point X11Display::pointerLocation()

@@ -18,6 +18,7 @@ namespace dioravel {
 
 class X11Client;
 class X11Window;
+class Defaults;
 
 // Screens, pointer, clicks and windows of an X server. The connection's socket is a source on the
 // main queue; events are handled there.
@@ -28,6 +29,8 @@ public:
         std::string name;
         // Off: frames go through XPutImage even where shared memory works.
         bool useShm = true;
+        // Where the "havrelle.scale" setting is read; Defaults::shared() when null.
+        const Defaults* settings = nullptr;
     };
     static Result<std::unique_ptr<X11Display>> open(MainQueue& queue, const Options& options);
     ~X11Display() override;
@@ -65,7 +68,7 @@ public:
     void listenToRoot(X11Client* client) { m_rootListener = client; }
 
 private:
-    X11Display(MainQueue& queue, XConnection* display, bool useShm);
+    X11Display(MainQueue& queue, XConnection* display, const Options& options);
 
     ScreenLayout readLayout() const;
     void handle(XEventData& event);
@@ -74,6 +77,7 @@ private:
     MainQueue& m_queue;
     XConnection* m_display;
     bool m_useShm;
+    const Defaults& m_settings;
     X11Atoms m_atoms;
     StackingWatch m_stacking;
     PointerWatch m_pointer;

@@ -113,6 +113,40 @@ TEST_F(SortFixture, AMissingFolderIsMadeOnceAndTakesFilesFromTheNextStep)
     EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST_F(SortFixture, AMadeFolderIsPlacedAtTheCentreOfItsFilesIcons)
+{
+    ScriptedDesktopHost host(desktop.path());
+    DesktopSort placing { desktop.path(), [this](std::string_view line) { lines.emplace_back(line); }, &host };
+    std::filesystem::create_directory(desktop / "Images");
+    host.place("Images", { 50, 50 });
+    file("a.txt");
+    host.place("a.txt", { 100, 400 });
+    // Still being written: not taken yet, but the folder goes near it too.
+    file("b.md", 0s);
+    host.place("b.md", { 300, 200 });
+    file("c.png");
+    host.place("c.png", { 900, 100 });
+    // Not shown yet: it doesn't count.
+    file("d.txt");
+    file("e.mp3");
+    host.positionFailures["Music"] = "no room";
+    host.place("e.mp3", { 600, 300 });
+
+    placing.jobs(now);
+    EXPECT_EQ(host.position("Docs"), (Point { 200, 300 }));
+    EXPECT_EQ(host.position("Images"), (Point { 50, 50 }));
+    EXPECT_EQ(host.calls, (std::vector<std::string> { "setPosition Docs", "setPosition Music" }));
+    EXPECT_EQ(lines.back(), "sort: couldn't place Music near its files: no room");
+
+    // A folder whose files the Desktop doesn't show stays where the Desktop lists it.
+    std::filesystem::remove(desktop / "Docs");
+    host.frames.clear();
+    host.calls.clear();
+    placing.jobs(now);
+    EXPECT_TRUE(std::filesystem::is_directory(desktop / "Docs"));
+    EXPECT_TRUE(host.calls.empty());
+}
+
 TEST_F(SortFixture, APlainFileNamedLikeTheFolderBlocksItsFilesSilently)
 {
     file("Docs");

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace dioravel;
 using dioravel::test::TempFolder;
 using dioravel::testing::writeFile;
@@ -122,12 +125,20 @@ TEST_F(DesktopFixture, SelectionFollowsTheItems)
     EXPECT_EQ(desktop->selected(), std::nullopt);
 }
 
-TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
+TEST_F(DesktopFixture, SortingTwelveFilesPlacesEachFolderByItsFilesAndMovesNoIconThatStays)
 {
+    // Each kind sits in a column of its own, kept there by the user: text on the right, images in
+    // the middle, music on the left.
+    const Rect area { 0, 0, 1000, 500 };
+    const std::map<std::string, std::size_t> firstSlot { { ".txt", 0 }, { ".png", 24 }, { ".mp3", 36 } };
     const std::vector<std::string> files { "a.txt", "b.png", "c.mp3", "d.txt", "e.png", "f.mp3", "g.txt", "h.png", "i.mp3",
         "j.txt", "k.png", "l.mp3" };
-    for (const std::string& file : files)
-        writeFile(desktopFolder / file, file);
+    std::map<std::string, Point> seeded;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        writeFile(desktopFolder / files[i], files[i]);
+        seeded.emplace(files[i], IconLayout::slot(area, firstSlot.at(std::filesystem::path(files[i]).extension().string()) + i / 3));
+    }
+    ASSERT_TRUE(DesktopPositions(home / "positions.json").set(seeded));
     writeFile(desktopFolder / "zz notes", "kept");
     auto desktop = open();
     std::map<std::string, Point> shown;
@@ -135,23 +146,42 @@ TEST_F(DesktopFixture, SortingTwelveFilesMovesNoIconThatStays)
         for (const DesktopIcon& icon : desktop->icons()) {
             auto [was, added] = shown.emplace(icon.name, icon.centre);
             EXPECT_EQ(was->second, icon.centre) << icon.name << " moved at " << step;
-            for (const DesktopIcon& other : desktop->icons())
-                EXPECT_TRUE(other.name == icon.name || !(other.centre == icon.centre)) << icon.name << " on " << other.name;
+            for (const DesktopIcon& other : desktop->icons()) {
+                bool apart = std::abs(other.centre.x - icon.centre.x) >= IconLayout::cellWidth
+                    || std::abs(other.centre.y - icon.centre.y) >= IconLayout::cellHeight;
+                EXPECT_TRUE(other.name == icon.name || apart) << icon.name << " on " << other.name << " at " << step;
+            }
         }
         // Once items come and go the positions file holds every shown icon, and nothing for items
-        // that are gone; until then the grid needs none.
+        // that are gone; until then it holds what the user kept.
         std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
-        EXPECT_EQ(kept.size(), step == "the start" ? 0 : desktop->icons().size()) << step;
+        EXPECT_EQ(kept.size(), step == "the start" ? seeded.size() : desktop->icons().size()) << step;
         for (const auto& [name, place] : kept)
             EXPECT_EQ(desktop->position(name), place) << name << " at " << step;
     };
     expectNoneMoved("the start");
-    // Folders are made as their first file is taken, listed before the files ("Docs" < "a.txt").
+    // Folders are made as their first file is taken and placed, as the sort does, near the centre
+    // of the files of their kind.
     const std::map<std::string, std::string> folderOf { { ".txt", "Docs" }, { ".png", "Images" }, { ".mp3", "Music" } };
+    auto kindOf = [](const std::string& name) { return std::filesystem::path(name).extension().string(); };
     for (const std::string& file : files) {
-        std::filesystem::path folder = desktopFolder / folderOf.at(std::filesystem::path(file).extension().string());
+        std::filesystem::path folder = desktopFolder / folderOf.at(kindOf(file));
         if (std::filesystem::create_directory(folder)) {
-            desktop->reload();
+            Point sum;
+            double count = 0;
+            for (const DesktopIcon& icon : desktop->icons()) {
+                if (kindOf(icon.name) == kindOf(file)) {
+                    sum = sum + icon.centre;
+                    ++count;
+                }
+            }
+            ASSERT_FALSE(desktop->placeNear(folder.filename().string(), { sum.x / count, sum.y / count }));
+            Point placed = *desktop->position(folder.filename().string());
+            bool besideItsFiles = std::any_of(files.begin(), files.end(), [&](const std::string& other) {
+                return kindOf(other) == kindOf(file) && std::abs(seeded.at(other).x - placed.x) <= IconLayout::cellWidth
+                    && std::abs(seeded.at(other).y - placed.y) <= IconLayout::cellHeight;
+            });
+            EXPECT_TRUE(besideItsFiles) << folder.filename() << " at " << placed.x << ", " << placed.y;
             expectNoneMoved("making " + folder.filename().string());
         }
         std::filesystem::rename(desktopFolder / file, folder / file);

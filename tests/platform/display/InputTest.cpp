@@ -26,7 +26,7 @@ TEST(DpiScale, HighDensityFromXftDpi)
         { "Xft.dpix:\t192\n", 1 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DpiScale::choose("", c.resources, std::nullopt), c.scale) << c.resources;
+        EXPECT_EQ(DpiScale::choose("", std::nullopt, c.resources, std::nullopt), c.scale) << c.resources;
 }
 
 TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
@@ -56,7 +56,7 @@ TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
         { "big", "", laptop, 2 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DpiScale::choose(c.override, c.resources, c.physical), c.scale) << c.override << " " << c.resources;
+        EXPECT_EQ(DpiScale::choose(c.override, std::nullopt, c.resources, c.physical), c.scale) << c.override << " " << c.resources;
 
     struct Size {
         int pixels;
@@ -67,6 +67,44 @@ TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
     for (Size size : { Size { 2540, 254, 254.0 }, Size { 1024, 0, std::nullopt }, Size { 1024, 10, std::nullopt },
              Size { 0, 300, std::nullopt }, Size { 4096, 9000, std::nullopt } })
         EXPECT_EQ(DpiScale::physicalDpi(size.pixels, size.millimetres), size.dpi) << size.pixels << " " << size.millimetres;
+}
+
+// Each monitor's scale: the override, then the setting, then Xft.dpi, then the monitor's own size
+// when an EDID vouches for it, else the screen's size.
+TEST(DpiScale, EachMonitorBySizeUnlessTheUserOrTheDesktopChose)
+{
+    // The screen's size as Xvfb reports it: 96 dpi.
+    const std::optional<double> screenDpi = 96;
+    struct Case {
+        const char* what;
+        int pixels;
+        int millimetres;
+        bool hasEdid;
+        const char* resources;
+        std::optional<double> setting;
+        const char* override;
+        double scale;
+    };
+    const Case cases[] = {
+        { "a 4K laptop panel", 3840, 344, true, "", std::nullopt, "", 2 },
+        { "a 1080p monitor beside it", 1920, 527, true, "", std::nullopt, "", 1 },
+        { "a 2880 x 1800 panel", 2880, 330, true, "", std::nullopt, "", 2 },
+        { "a made-up size without EDID counts the screen's", 3840, 344, false, "", std::nullopt, "", 1 },
+        { "an EDID with an unbelievable size counts the screen's", 3840, 20, true, "", std::nullopt, "", 1 },
+        { "Xft.dpi is for every monitor", 3840, 344, true, "Xft.dpi:\t96\n", std::nullopt, "", 1 },
+        { "Xft.dpi is for every monitor", 1920, 527, true, "Xft.dpi:\t192\n", std::nullopt, "", 2 },
+        { "the setting wins over Xft.dpi", 3840, 344, true, "Xft.dpi:\t192\n", 1, "", 1 },
+        { "the setting wins over the size", 1920, 527, true, "", 1.5, "", 1.5 },
+        { "an unusable setting is passed by", 3840, 344, true, "", 0, "", 2 },
+        { "a setting too large is passed by", 1920, 527, true, "", 9, "", 1 },
+        { "the override wins over the setting", 1920, 527, true, "", 1.5, "3", 3 },
+        { "an unusable override leaves the setting", 1920, 527, true, "", 2, "none", 2 },
+    };
+    for (const Case& c : cases) {
+        std::optional<double> dpi = DpiScale::monitorDpi(c.pixels, c.millimetres, c.hasEdid, screenDpi);
+        EXPECT_EQ(DpiScale::choose(c.override, c.setting, c.resources, dpi), c.scale) << c.what;
+    }
+    EXPECT_EQ(DpiScale::monitorDpi(1024, 300, false, std::nullopt), std::nullopt);
 }
 
 TEST(ClickCounter, SeriesOfSameButtonNearAndSoon)

@@ -1,5 +1,11 @@
 #include "tests/platform/display/X11DesktopFixture.h"
 
+#include "platform/files/Defaults.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+#include <algorithm>
+
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
 namespace dioravel {
 
@@ -417,6 +423,53 @@ TEST_F(X11Desktop, MonitorsSplitLaterReachTheCallback)
     EXPECT_GE(changes, 1);
 }
 
+
+// Without Xft.dpi each monitor takes the scale of its own size: a dense panel with an EDID beside a
+// monitor without one (the screen's 96 dpi). The setting then sets one scale for all, and
+// HAVRELLE_SCALE wins over it.
+TEST_F(X11Desktop, EachMonitorHasTheScaleOfItsOwnSizeUnlessTheUserSetsOne)
+{
+    ASSERT_NO_FATAL_FAILURE(start(960, 480));
+    test::TempFolder home;
+    Defaults settings(home / "defaults.json");
+    test::ScopedEnv noOverride("HAVRELLE_SCALE", std::nullopt);
+    XRRScreenResources* resources = XRRGetScreenResources(observer, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GT(resources->noutput, 0);
+    const RROutput output = resources->outputs[0];
+    XRRFreeScreenResources(resources);
+    const std::vector<unsigned char> edid { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00 };
+    XRRChangeOutputProperty(observer, output, atom("EDID"), XA_INTEGER, 8, PropModeReplace, edid.data(), int(edid.size()));
+    // 640 pixels over 80 mm: 203 dpi.
+    test::setMonitor(observer, "PANEL", 0, 0, 640, 480, true, 80);
+    test::setMonitor(observer, "OFFICE", 640, 0, 320, 480, false);
+    auto opened = X11Display::open(queue, { server->name(), true, &settings });
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    display = std::move(*opened);
+
+    auto layout = [&] {
+        std::vector<std::string> found;
+        for (const Screen& screen : display->screens()) {
+            const Rect& f = screen.frame;
+            found.push_back(screen.name + " " + std::to_string(int(f.x)) + "," + std::to_string(int(f.y)) + " "
+                + std::to_string(int(f.width)) + "x" + std::to_string(int(f.height)) + " @" + std::to_string(int(screen.backingScaleFactor)));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(layout(), (std::vector<std::string> { "OFFICE 320,0 320x480 @1", "PANEL 0,0 320x240 @2" }));
+
+    // The screens are read again when the desktop's resources change.
+    settings.setNumber("havrelle.scale", 1);
+    setResources("Xcursor.size:\t24\n");
+    EXPECT_TRUE(runQueueUntil([&] { return layout().back() == "PANEL 0,0 640x480 @1"; }));
+    EXPECT_EQ(layout(), (std::vector<std::string> { "OFFICE 640,0 320x480 @1", "PANEL 0,0 640x480 @1" }));
+
+    test::ScopedEnv asked("HAVRELLE_SCALE", "2");
+    setResources("Xcursor.size:\t32\n");
+    EXPECT_TRUE(runQueueUntil([&] { return layout().back() == "PANEL 0,0 320x240 @2"; }));
+    EXPECT_EQ(layout(), (std::vector<std::string> { "OFFICE 320,0 160x240 @2", "PANEL 0,0 320x240 @2" }));
+}
 }
 
 namespace dioravel {
