@@ -70,7 +70,12 @@ public:
     HalfWorldScene(Size size, Theme theme, std::shared_ptr<const WorldMap> map, HalfWorldSettings settings = {});
     ~HalfWorldScene() override;
 
-    // Builds the node tree; the first presentation only (a scene is presented once).
+    // Paints the ground and places the props and lights: the costly part of the node tree. Runs on
+    // any one thread before the scene is presented (a worker, so that the scene shown meanwhile
+    // keeps its frames); presenting a scene not prepared yet prepares it first. Once only.
+    void prepare();
+    bool prepared() const { return m_prepared; }
+    // Builds the rest of the node tree; the first presentation only (a scene is presented once).
     void didMove() override;
     void update(double time) override;
     void keyDown(const KeyEvent& event) override;
@@ -188,7 +193,11 @@ private:
     std::set<std::string, std::less<>> m_saidMissing;
     // The installed plug-ins that serve this world, taken when the scene is first presented.
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
+    // Better art of custom props that arrived between preparing and presenting the scene, shown
+    // once it is presented (main thread only, like the store's updates).
+    std::vector<std::function<void()>> m_heldArt;
     bool m_errandActive = false;
+    bool m_prepared = false;
     bool m_presented = false;
     SceneCamera m_camera;
     AvatarControl m_avatar;
