@@ -120,6 +120,7 @@ void HalfWorldScene::prepare()
         std::snprintf(line, sizeof line, "build: ground %.0f ms, props+light %.0f ms", groundMs, millisecondsSince(t1));
         Log::line(line);
     }
+    makeWeather();
 }
 
 void HalfWorldScene::didMove()
