@@ -45,21 +45,26 @@ Shown present(const Theme& theme, test::SeededRandom& random, const std::functio
     return shown;
 }
 
-// A scene prepared on another thread (its drawing state is that thread's own) and presented on
+// A scene prepared on another thread, whose drawing state is another world's, and presented on
 // this one shows the very frame of a scene prepared and presented here.
 TEST(ScenePreparation, PreparedOnAnotherThreadTheFrameIsTheSame)
 {
     struct Case {
         const char* name;
         Theme theme;
+        Theme workerDraws;
     };
-    const Case cases[] = { { "arctic", Theme::arctic() }, { "lit generated", litWorld() }, { "village", Theme::village() } };
+    const Case cases[] = { { "arctic", Theme::arctic(), Theme::village() }, { "lit generated", litWorld(), Theme::village() },
+        { "village", Theme::village(), Theme::arctic() } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::SeededRandom hereRandom(7), thereRandom(7);
         Shown here = present(c.theme, hereRandom, [](HalfWorldScene&) { });
-        Shown there = present(c.theme, thereRandom, [](HalfWorldScene& scene) {
-            std::thread worker([&scene] { scene.prepare(); });
+        Shown there = present(c.theme, thereRandom, [&c](HalfWorldScene& scene) {
+            std::thread worker([&scene, &c] {
+                ThemeSwitch stale(c.workerDraws);
+                scene.prepare();
+            });
             worker.join();
             EXPECT_TRUE(scene.prepared());
             EXPECT_FALSE(scene.presented());
