@@ -5,7 +5,9 @@
 // build's main-thread work made late enough to miss, and the most CPU the main thread spent
 // between two ticks (the gaps also hold what a loaded machine adds). With --wallpaper the village
 // is shown on the first screen (an X display when DISPLAY is set) for 3 s, then the build starts
-// beside it, and the frames the wallpaper showed in each span are counted.
+// beside it, and the frames the wallpaper showed in each span are counted; once the build is done
+// the wallpaper switches to the new world as the program does (its scene prepared on the worker
+// pool, then swapped in), and the ticks of the switch are counted apart.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -19,6 +21,7 @@
 #include "platform/display/Window.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/runloop/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,36 @@ int main(int argc, char** argv)
     SourceHandle tick;
     double cpuBefore = 0;
     std::uint64_t framesAlone = 0;
+    // The build's tick figures, kept when the switch starts counting its own.
+    std::string buildTicks;
+    std::uint64_t framesBuild = 0;
+    double switchStart = 0;
+    double preparedAfter = 0;
+    auto tickLine = [&](const std::string& span, double mainCpu) {
+        return span + " ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + milliseconds(worstGap)
+            + "; main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks";
+    };
+    auto switchWorld = [&](const Theme& theme) {
+        buildTicks = tickLine("build", threadSeconds() - cpuBefore);
+        framesBuild = window->view().frameCount() - framesAlone;
+        ticks = missed = 0;
+        worstGap = worstBusy = 0;
+        cpuBefore = threadSeconds();
+        switchStart = queue.now();
+        const Screen screen = window->screen();
+        const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, {});
+        const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
+        WorkerPool::shared().submit([scene] {
+            scene->prepare();
+            return scene;
+        }, [&, zoom](std::shared_ptr<HalfWorldScene> prepared) {
+            window->view().presentScene(prepared, zoom);
+            preparedAfter = queue.now() - switchStart;
+            // The new world's first second counts with the switch.
+            queue.after(1.0, [&] { queue.quit(); });
+        });
+    };
     auto begin = [&] {
         build = WorldBuild::Job::make(sentence, std::move(photos), queue.now(), WorldBuild::Services::standard());
         build->log = [&](const std::string& line) { Log::line("        " + line); };
@@ -123,7 +156,10 @@ int main(int argc, char** argv)
         };
         build->onDone = [&](const WorldBuild::Finished& done) {
             finished = done;
-            queue.quit();
+            if (window)
+                switchWorld(Theme { done.spec });
+            else
+                queue.quit();
         };
         lastTick = queue.now();
         lastTickCpu = threadSeconds();
@@ -158,17 +194,22 @@ int main(int argc, char** argv)
             Log::line("build-world: " + written.error().message);
     }
     if (window) {
-        const std::uint64_t framesDuring = window->view().frameCount() - framesAlone;
-        Log::line("wallpaper frames: " + std::to_string(framesAlone) + " alone (until " + seconds(alone) + "), " + std::to_string(framesDuring)
-            + " in the " + seconds(queue.now() - build->started()) + " of the build");
+        const std::uint64_t framesSwitch = window->view().frameCount() - framesAlone - framesBuild;
+        Log::line("wallpaper frames: " + std::to_string(framesAlone) + " alone (until " + seconds(alone) + "), " + std::to_string(framesBuild)
+            + " in the " + seconds(switchStart - build->started()) + " of the build, " + std::to_string(framesSwitch) + " in the "
+            + seconds(queue.now() - switchStart) + " of the switch");
     }
 
     const WorldBuild::Marks& marks = build->marks();
     auto mark = [](const std::optional<double>& value) { return value ? seconds(*value) : std::string("     -"); };
     Log::line("marks: sketch " + mark(marks.sketch) + "  first row " + mark(marks.firstRow) + "  map " + mark(marks.mapDone) + "  props "
         + mark(marks.props) + "  customs " + mark(marks.customs) + "  done " + mark(marks.done));
-    Log::line("wallpaper ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + milliseconds(worstGap)
-        + "; the build's main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks");
+    if (buildTicks.empty()) {
+        Log::line(tickLine("build", mainCpu));
+    } else {
+        Log::line(buildTicks);
+        Log::line("switch: the new world shown after " + milliseconds(preparedAfter) + "; " + tickLine("switch", mainCpu));
+    }
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);

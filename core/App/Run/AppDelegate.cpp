@@ -12,9 +12,11 @@
 #include "platform/files/Defaults.h"
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/runloop/WorkerPool.h"
 #include "platform/stage/Scene.h"
 
 #include <utility>
+#include <variant>
 
 namespace dioravel {
 
@@ -56,6 +58,15 @@ AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& def
           std::move(lake), std::move(kestrowMap))
     , m_self(std::make_shared<AppDelegate*>(this))
 {
+    if (!m_services.prepareScene) {
+        m_scenePool = std::make_unique<WorkerPool>(m_queue, 1, "scene");
+        m_services.prepareScene = [pool = m_scenePool.get()](std::function<void()> prepare, std::function<void()> ready) {
+            pool->submit([prepare = std::move(prepare)] {
+                prepare();
+                return std::monostate {};
+            }, [ready = std::move(ready)](std::monostate) { ready(); });
+        };
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -132,7 +143,7 @@ void AppDelegate::buildWindows()
     std::vector<std::unique_ptr<WallpaperWindow>> windows;
     for (const Screen& screen : m_display.screens()) {
         auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule,
-            m_services.writeAllSnapshots, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
+            m_services.writeAllSnapshots, m_services.prepareScene, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
         window->window().onOcclusionChanged([this, shown = window.get()] { occlusionChanged(*shown); });
         windows.push_back(std::move(window));
     }
@@ -148,10 +159,19 @@ void AppDelegate::reloadScenes(bool dropFolderWorld)
     if (dropFolderWorld)
         m_world = WorldSource::placeholders();
     m_sceneRule.followChosenWorld();
-    for (auto& window : m_windows)
-        window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode);
-    if (m_services.rewireHelpers)
+    // The helpers are rewired once, when the last window shows its new scene.
+    if (m_windows.empty() && m_services.rewireHelpers)
         m_services.rewireHelpers(*this);
+    auto waiting = std::make_shared<std::size_t>(m_windows.size());
+    for (auto& window : m_windows) {
+        window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode, [self = std::weak_ptr<AppDelegate*>(m_self), waiting] {
+            auto delegate = self.lock();
+            if (!delegate || --*waiting > 0)
+                return;
+            if ((*delegate)->m_services.rewireHelpers)
+                (*delegate)->m_services.rewireHelpers(**delegate);
+        });
+    }
 }
 
 std::vector<std::shared_ptr<Scene>> AppDelegate::scenes() const

@@ -20,6 +20,7 @@ class Defaults;
 class Display;
 class MainQueue;
 class Scene;
+class WorkerPool;
 
 // Runs the wallpaper: loads the side-view world and avatar once, keeps one wallpaper window per
 // screen (rebuilt when the screens change), pauses hidden views, wires the later parts in, and
@@ -57,7 +58,9 @@ public:
     void snapshot(std::filesystem::path path);
 
     // After a change of world: every window shows its scene anew (the side-view placeholder
-    // world in place of a folder world when `dropFolderWorld`), and the helpers get the scenes.
+    // world in place of a folder world when `dropFolderWorld`), and the helpers get the scenes
+    // once every window shows its new one. A top-down world is prepared off the main thread while
+    // the old scenes keep drawing.
     void reloadScenes(bool dropFolderWorld);
 
     const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
@@ -84,6 +87,8 @@ private:
     const Defaults& m_defaults;
     LaunchOptions m_options;
     DelegateServices m_services;
+    // Prepares the scenes of a change of world when the services bring no way of their own.
+    std::unique_ptr<WorkerPool> m_scenePool;
     SceneRule m_sceneRule;
     std::vector<std::unique_ptr<WallpaperWindow>> m_windows;
     std::optional<WorldPlanes> m_world;

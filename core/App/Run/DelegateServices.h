@@ -41,6 +41,10 @@ struct DelegateServices {
     // icons go on the new windows.
     std::function<void(AppDelegate&)> showDesktop;
 
+    // Prepares the top-down scene of a change of world off the main thread, then calls `ready` on
+    // the main queue; empty uses a worker thread of the delegate's own.
+    std::function<void(std::function<void()> prepare, std::function<void()> ready)> prepareScene;
+
     // The voice mood: told the delegate at launch, so that its verdicts reach the scenes of the
     // delegate's windows; and a sentence scored as if it had been spoken, `judged` called once
     // its verdict or failure has been told.

@@ -10,15 +10,16 @@
 namespace dioravel {
 
 WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
-    const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+    Background background, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
     : m_queue(queue)
     , m_rule(rule)
     , m_snapshotPass(std::move(snapshotPass))
+    , m_background(std::move(background))
     , m_window(display.makeWindow(screen))
     , m_debug(debug)
 {
     skView().setPreferredFramesPerSecond(View::maxFramesPerSecond);
-    present(world, avatarSet);
+    present(m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug));
     m_window->orderFront();
     AppLog::debug("wallpaper window " + std::to_string(m_window->number()) + " on " + screen.name);
 }
@@ -30,17 +31,34 @@ WallpaperWindow::~WallpaperWindow()
     m_snapshotPassTimer.cancel();
 }
 
-void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug, std::function<void()> swapped)
 {
     m_debug = debug;
-    present(world, avatarSet);
-    if (m_snapshotPass)
-        m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
+    const std::uint64_t reload = ++m_reloads;
+    WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
+    auto swapIn = [this, made, swapped = std::move(swapped)] {
+        present(made);
+        if (m_snapshotPass)
+            m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
+        if (swapped)
+            swapped();
+    };
+    auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(made.scene);
+    if (!halfWorld || halfWorld->prepared() || !m_background) {
+        swapIn();
+        return;
+    }
+    // The old scene keeps drawing while the new one paints its ground and places its props.
+    m_background([halfWorld] { halfWorld->prepare(); },
+        [self = std::weak_ptr<WallpaperWindow*>(m_self), reload, swapIn = std::move(swapIn)] {
+            auto window = self.lock();
+            if (window && (*window)->m_reloads == reload)
+                swapIn();
+        });
 }
 
-void WallpaperWindow::present(const WorldPlanes& world, const AvatarSet& avatarSet)
+void WallpaperWindow::present(WallpaperScene made)
 {
-    WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
     releaseScene();
     m_scene = made.scene;
     if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
@@ -79,6 +97,7 @@ void WallpaperWindow::updatePause()
 
 void WallpaperWindow::close()
 {
+    ++m_reloads; // a scene still being prepared is not shown in a closed window
     m_window->onOcclusionChanged({});
     m_pauseCheck.cancel();
     m_snapshotPassTimer.cancel();

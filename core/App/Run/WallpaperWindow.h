@@ -4,6 +4,7 @@
 #include "platform/display/Window.h"
 #include "platform/runloop/SourceHandle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -25,14 +26,16 @@ public:
 
     // The wallpaper sync's pass over every screen, given its reason; empty without a sync.
     using SnapshotPass = std::function<void(std::string_view reason)>;
+    // Runs `prepare` off the main thread and then `ready` on the main queue.
+    using Background = std::function<void(std::function<void()> prepare, std::function<void()> ready)>;
 
     // The Pause state of every window.
     static inline bool userPaused = false;
 
     // Makes the window, its view and its first scene by `rule`, and shows it. `rule` and `queue`
-    // must outlive the window.
+    // must outlive the window; `background` prepares the scenes of later reloads.
     WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
-        const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+        Background background, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
     ~WallpaperWindow();
     WallpaperWindow(const WallpaperWindow&) = delete;
     WallpaperWindow& operator=(const WallpaperWindow&) = delete;
@@ -44,25 +47,32 @@ public:
     Window& window() { return *m_window; }
 
     // Replaces the scene by the rule's new choice, for the same screen and view, and has the
-    // sync write the new scene a moment later.
-    void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+    // sync write the new scene a moment later. A top-down world is prepared in the background
+    // while the old scene keeps drawing, and swapped in once ready: `swapped` is told then (at once
+    // for other scenes). A later reload replaces one still being prepared, whose `swapped` never comes.
+    void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug, std::function<void()> swapped = {});
     // paused = not (visible or debug) or userPaused.
     void updatePause();
     // Stops the view, lets go of the scene and hides the window, before it is dropped.
     void close();
 
 private:
-    void present(const WorldPlanes& world, const AvatarSet& avatarSet);
+    void present(WallpaperScene made);
     void releaseScene();
 
     MainQueue& m_queue;
     SceneRule& m_rule;
     SnapshotPass m_snapshotPass;
+    Background m_background;
     std::unique_ptr<Window> m_window;
     std::shared_ptr<Scene> m_scene;
     bool m_debug;
     SourceHandle m_pauseCheck;
     SourceHandle m_snapshotPassTimer;
+    // Counts reloads: a prepared scene is shown only when no later reload came meanwhile.
+    std::uint64_t m_reloads = 0;
+    // Held weakly by the background's answers, which find no window once it is gone.
+    std::shared_ptr<WallpaperWindow*> m_self = std::make_shared<WallpaperWindow*>(this);
 };
 
 }

@@ -70,7 +70,13 @@ public:
     HalfWorldScene(Size size, Theme theme, std::shared_ptr<const WorldMap> map, HalfWorldSettings settings = {});
     ~HalfWorldScene() override;
 
-    // Builds the node tree; the first presentation only (a scene is presented once).
+    // Paints the ground, places the props and lights and makes the weather's pictures: the costly
+    // part of the node tree. Runs on any one thread before the scene is presented (a worker, so
+    // that the scene shown meanwhile keeps its frames); presenting a scene not prepared yet
+    // prepares it first. Once only.
+    void prepare();
+    bool prepared() const { return m_prepared; }
+    // Builds the rest of the node tree; the first presentation only (a scene is presented once).
     void didMove() override;
     void update(double time) override;
     void keyDown(const KeyEvent& event) override;
@@ -120,7 +126,7 @@ public:
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
     std::shared_ptr<Sky> sky;
-    // The mood's weather, made when the scene is first presented.
+    // The mood's weather, made when the scene is prepared and shown once it is presented.
     std::shared_ptr<WeatherLayer> weather;
     // A fixed mood shown instead of the mood file's and the pushed ones.
     std::optional<MoodReading> weatherOverride;
@@ -164,7 +170,9 @@ private:
     void addForeground();
     void addAvatar();
     void addCameraAndSky();
-    // The weather layer on the camera, with its first mood shown at once.
+    // The weather layer, made with the costly part of the tree; then, on presentation, put on the
+    // camera with its first mood shown at once.
+    void makeWeather();
     void addWeather();
     // Asks the mood file every 1.5 s, steps the weather and fades the world's own snow with it.
     void updateWeather(double dt);
@@ -188,7 +196,11 @@ private:
     std::set<std::string, std::less<>> m_saidMissing;
     // The installed plug-ins that serve this world, taken when the scene is first presented.
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
+    // Better art of custom props that arrived between preparing and presenting the scene, shown
+    // once it is presented (main thread only, like the store's updates).
+    std::vector<std::function<void()>> m_heldArt;
     bool m_errandActive = false;
+    bool m_prepared = false;
     bool m_presented = false;
     SceneCamera m_camera;
     AvatarControl m_avatar;

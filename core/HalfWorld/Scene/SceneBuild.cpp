@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace dioravel {
 
@@ -36,6 +37,10 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The scene this thread is preparing: the store answers a request for art it has at once, on the
+// asking thread, and that answer is shown at once like the rest of the preparation.
+thread_local const HalfWorldScene* preparingScene = nullptr;
 
 }
 
@@ -78,7 +83,11 @@ void HalfWorldScene::watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, 
         if (!self || !shown)
             return;
         HalfWorldScene& s = **self;
-        s.m_props.redraw(shown, art, final, index, lit ? &s.m_lighting : nullptr);
+        auto show = [&s, shown, art, final, index, lit] { s.m_props.redraw(shown, art, final, index, lit ? &s.m_lighting : nullptr); };
+        if (s.m_presented || preparingScene == &s)
+            show();
+        else
+            s.m_heldArt.push_back(std::move(show));
     });
 }
 
@@ -89,27 +98,41 @@ void HalfWorldScene::sayMissing(std::string_view what)
     m_settings.debugLog("top-down scene: not there yet: " + std::string(what));
 }
 
-void HalfWorldScene::didMove()
+void HalfWorldScene::prepare()
 {
-    // A scene is presented once; a second presentation would add a second avatar, camera and sky.
-    if (m_presented)
+    if (m_prepared)
         return;
-    m_presented = true;
+    m_prepared = true;
     m_plugins = ScenePlugins::serving(theme.spec);
     ThemeSwitch drawing(theme);
     backgroundColor = SceneNodes::opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
 
+    preparingScene = this;
     auto t0 = std::chrono::steady_clock::now();
     addGround();
     auto t1 = std::chrono::steady_clock::now();
     double groundMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     placeProps();
+    preparingScene = nullptr;
     if (m_settings.timing) {
         char line[96];
         std::snprintf(line, sizeof line, "build: ground %.0f ms, props+light %.0f ms", groundMs, millisecondsSince(t1));
         Log::line(line);
     }
+    makeWeather();
+}
+
+void HalfWorldScene::didMove()
+{
+    // A scene is presented once; a second presentation would add a second avatar, camera and sky.
+    if (m_presented)
+        return;
+    prepare();
+    m_presented = true;
+    for (auto& show : std::exchange(m_heldArt, {}))
+        show();
+    ThemeSwitch drawing(theme);
 
     m_avatar.chooseCharacters(m_settings.avatarFolder, m_settings.debugLog);
     m_grid.buildWalkable();

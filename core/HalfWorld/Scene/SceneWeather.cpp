@@ -10,11 +10,17 @@ constexpr double moodPollSeconds = 1.5;
 
 }
 
-void HalfWorldScene::addWeather()
+void HalfWorldScene::makeWeather()
 {
-    WeatherLayer::Services services { m_settings.soundtrack, nullptr, m_settings.skyEnabled };
+    // Heard through the soundtrack only once presented: the soundtrack lives on the main thread.
+    WeatherLayer::Services services { nullptr, nullptr, m_settings.skyEnabled };
     weather = std::make_shared<WeatherLayer>(size, theme.spec.snow, services);
     weather->allowsAurora = theme.spec.layout != WorldSpec::Layout::baked;
+}
+
+void HalfWorldScene::addWeather()
+{
+    weather->hearThrough(m_settings.soundtrack);
     m_camera.node->addChild(SceneNodes::tagLayer(weather->node(), "effects"));
     if (m_settings.moodFile)
         moodFeed.emplace(*m_settings.moodFile);

@@ -68,6 +68,14 @@ WeatherLayer::~WeatherLayer()
         m_services.soundtrack->removeListener();
 }
 
+void WeatherLayer::hearThrough(MoodSoundtrack* soundtrack)
+{
+    if (m_services.soundtrack || !soundtrack)
+        return;
+    m_services.soundtrack = soundtrack;
+    soundtrack->addListener();
+}
+
 double WeatherLayer::draw(double low, double high) { return m_random.uniform(low, high); }
 
 void WeatherLayer::build()

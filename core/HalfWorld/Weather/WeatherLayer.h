@@ -81,6 +81,9 @@ public:
     WeatherLayer(const WeatherLayer&) = delete;
     WeatherLayer& operator=(const WeatherLayer&) = delete;
 
+    // From now on the weather is heard through `soundtrack` (a layer made without one, off the
+    // main thread); the layer counts as its listener while it lives. Main thread; once.
+    void hearThrough(MoodSoundtrack* soundtrack);
     // Fades from the look on screen toward the mood's (at once when instant) and tells the
     // soundtrack.
     void set(ChatMood mood, double intensity, bool instant);
@@ -136,7 +139,7 @@ private:
     const std::shared_ptr<Node> m_node = std::make_shared<Node>();
     const Size m_size;
     const bool m_snowyWorld;
-    const Services m_services;
+    Services m_services;
     std::unique_ptr<RandomSource> m_ownRandom;
     RandomSource& m_random;
     ChatMood m_mood = ChatMood::neutral;

@@ -6,7 +6,9 @@
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace dioravel::testing {
 namespace {
@@ -291,6 +293,109 @@ TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
     EXPECT_FALSE(window.skView().isPaused());
     scene->endErrand();
     EXPECT_TRUE(window.skView().isPaused());
+}
+
+// A change of top-down world: the new scenes are prepared by a stand-in for the worker thread that
+// holds each job until the test runs it, so what the main thread does meanwhile can be seen.
+class AppDelegateWorldChange : public WallpaperTest {
+protected:
+    struct Held {
+        std::function<void()> prepare;
+        std::function<void()> ready;
+    };
+
+    AppDelegate& launchTopDown()
+    {
+        defaults.setString("wallpaperWorld", "arctic");
+        services.prepareScene = [this](std::function<void()> prepare, std::function<void()> ready) {
+            held.push_back({ std::move(prepare), std::move(ready) });
+        };
+        services.rewireHelpers = [this](AppDelegate&) { ++rewired; };
+        delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
+            HalfWorldScenes::maker(defaults));
+        delegate->applicationDidFinishLaunching();
+        rewired = 0;
+        return *delegate;
+    }
+
+    // Runs the held jobs in order, each one's preparation and then its answer.
+    void runHeld()
+    {
+        for (Held& job : std::exchange(held, {})) {
+            job.prepare();
+            job.ready();
+        }
+    }
+
+    static std::string shownId(const WallpaperWindow& window)
+    {
+        auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
+        return scene ? scene->theme.id() : "";
+    }
+
+    std::vector<Held> held;
+    int rewired = 0;
+};
+
+TEST_F(AppDelegateWorldChange, TheOldScenesDrawUntilTheNewOnesArePrepared)
+{
+    AppDelegate& app = launchTopDown();
+    ASSERT_EQ(shownId(*app.windows()[0]), Theme::arctic().id());
+    auto oldScene = app.windows()[0]->scene();
+    auto frames = app.windows()[0]->skView().frameCount();
+
+    defaults.setString("wallpaperWorld", "village");
+    app.reloadScenes(false);
+    // The switch returns with nothing painted: every window still shows and draws its old scene.
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(app.windows()[0]->scene(), oldScene);
+    EXPECT_EQ(rewired, 0);
+    queue.advance(0.5);
+    EXPECT_GE(app.windows()[0]->skView().frameCount(), frames + 14);
+
+    held[0].prepare();
+    held[0].ready();
+    EXPECT_EQ(shownId(*app.windows()[0]), Theme::village().id());
+    EXPECT_EQ(shownId(*app.windows()[1]), Theme::arctic().id());
+    EXPECT_EQ(rewired, 0) << "the helpers wait for the last window";
+    held[1].prepare();
+    held[1].ready();
+    EXPECT_EQ(shownId(*app.windows()[1]), Theme::village().id());
+    EXPECT_EQ(rewired, 1);
+}
+
+TEST_F(AppDelegateWorldChange, OnlyTheLatestChoiceIsShown)
+{
+    AppDelegate& app = launchTopDown();
+    defaults.setString("wallpaperWorld", "village");
+    app.reloadScenes(false);
+    defaults.setString("wallpaperWorld", "arctic");
+    app.reloadScenes(false);
+    ASSERT_EQ(held.size(), 4u);
+    // The village, prepared after the arctic was chosen again, is never shown.
+    held[1].prepare();
+    held[1].ready();
+    EXPECT_EQ(shownId(*app.windows()[1]), Theme::arctic().id());
+    runHeld();
+    for (const auto& window : app.windows()) {
+        EXPECT_EQ(shownId(*window), Theme::arctic().id());
+        EXPECT_TRUE(std::dynamic_pointer_cast<HalfWorldScene>(window->scene())->prepared());
+    }
+    EXPECT_EQ(rewired, 1);
+}
+
+TEST_F(AppDelegateWorldChange, AWindowGoneMeanwhileShowsNothing)
+{
+    AppDelegate& app = launchTopDown();
+    defaults.setString("wallpaperWorld", "village");
+    app.reloadScenes(false);
+    display.setScreens(headlessScreens("32x20@1"));
+    // The new window was made for the village already; the old windows' preparations find no window.
+    ASSERT_EQ(app.windows().size(), 1u);
+    auto shown = app.windows()[0]->scene();
+    runHeld();
+    EXPECT_EQ(app.windows()[0]->scene(), shown);
+    EXPECT_EQ(shownId(*app.windows()[0]), Theme::village().id());
 }
 
 }

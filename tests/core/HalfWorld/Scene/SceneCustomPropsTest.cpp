@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace dioravel {
 namespace {
@@ -115,6 +116,36 @@ TEST_F(SceneCustomProps, BetterArtReplacesThePlaceholder)
     EXPECT_EQ(sprite->size, (Size { 22, 30 }));
     EXPECT_EQ(sprite->alpha, 0); // fading in
     EXPECT_DOUBLE_EQ(sprite->anchorPoint.x, 11.0 / 22);
+}
+
+// Art that arrives while a scene is prepared on a worker and not yet presented waits for the
+// presentation: until then only the worker touches the scene.
+TEST_F(SceneCustomProps, ArtArrivingBeforeThePresentationShowsWithIt)
+{
+    LayoutPlan::CustomProp prop { "Tide Chime", "", 0, 0, "medium", {} };
+    Theme theme = test::plainTheme();
+    PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", theme.spec.palette, false);
+    ScenePlugins::install({ std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) });
+    auto map = std::make_shared<WorldMap>(theme, 16, 20, 16);
+    map->spawn = { 40, 40 };
+    HalfWorldScene scene(Size { 160, 120 }, theme, map);
+    scene.avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    std::thread worker([&scene] { scene.prepare(); });
+    worker.join();
+    MainQueue::shared().drain(); // the drawing job starts
+    ASSERT_EQ(partials.size(), 1u);
+    ASSERT_EQ(scene.props().sprites().size(), 1u);
+    const std::shared_ptr<SpriteNode> sprite = scene.props().sprites()[0];
+
+    partials[0](painted(14, 20));
+    MainQueue::shared().drain();
+    EXPECT_EQ(sprite->size, (Size { double(interim.canvas->width()), double(interim.canvas->height()) }));
+
+    scene.didMove();
+    EXPECT_EQ(sprite->size, (Size { 14, 20 }));
+    finishes[0](painted(22, 30));
+    MainQueue::shared().drain();
+    EXPECT_EQ(sprite->size, (Size { 22, 30 }));
 }
 
 TEST_F(SceneCustomProps, AGoneSceneHearsNothing)
