@@ -164,13 +164,13 @@ void MoodSoundtrack::refresh()
     m_controls.setValue(SoundControls::gate, on ? 1 : 0);
     if (on) {
         m_silentSince.reset();
+        m_idleTimer.cancel();
         startOutput();
     } else if (m_device && m_device->running() && !m_silentSince) {
         m_silentSince = m_services.queue.now();
-    }
-    if (!m_idleTimerMade) {
-        m_idleTimerMade = true;
-        m_idleTimer = m_services.queue.every(idleCheckInterval, [this] { checkIdle(); });
+        // Looked at once the music has faded, so that nothing wakes for it while sound plays or
+        // after the output is paused.
+        m_idleTimer = m_services.queue.after(pauseAfterSilence + idleCheckInterval, [this] { checkIdle(); });
     }
 }
 

@@ -102,7 +102,6 @@ private:
     int m_listeners = 0;
     std::optional<double> m_silentSince;
     SourceHandle m_idleTimer;
-    bool m_idleTimerMade = false;
     double m_lastThunder;
     std::string m_lastFailure;
     std::map<int, Observer> m_observers;

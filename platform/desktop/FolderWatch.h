@@ -10,8 +10,9 @@ namespace dioravel {
 class MainQueue;
 
 // Tells when entries of a folder are added, removed, renamed or rewritten, a short moment after a
-// burst of changes settles. A folder that does not exist yet is looked for again every few
-// seconds. Main thread only.
+// burst of changes settles. A folder that does not exist yet is waited for on the nearest folder
+// above it that does, so that nothing wakes until an entry comes there; only where that cannot be
+// watched either is it looked for again every few seconds. Main thread only.
 class FolderWatch {
 public:
     static constexpr double settleDelay = 0.15;
@@ -26,6 +27,8 @@ public:
 
 private:
     void watch();
+    void watchAbove();
+    void forgetAbove();
     void readEvents();
     void settleThenReport();
 
@@ -34,6 +37,8 @@ private:
     std::function<void()> m_changed;
     int m_inotify = -1;
     int m_watch = -1;
+    int m_aboveWatch = -1;
+    std::filesystem::path m_above;
     SourceHandle m_readable;
     SourceHandle m_settle;
     SourceHandle m_retry;

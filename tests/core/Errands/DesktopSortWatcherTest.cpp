@@ -94,3 +94,26 @@ TEST_F(WatcherFixture, NothingRunsWhileAutoSortIsOffOrTheRunnersAreGone)
     queue.advance(8);
     EXPECT_EQ(steps.size(), 1u);
 }
+
+// With auto sort off the program must not wake for it: the timer stops and comes back with the switch.
+TEST_F(WatcherFixture, TheTimerRunsOnlyWhileAutoSortIsOn)
+{
+    settings.setAutoSort(false);
+    watcher.start(DesktopSortWatcher::interval);
+    EXPECT_FALSE(watcher.ticking());
+
+    settings.setAutoSort(true);
+    queue.advance(0);
+    EXPECT_TRUE(watcher.ticking());
+    queue.advance(4);
+    EXPECT_EQ(steps.size(), 1u);
+
+    // Off for this run, unheard by observers: the next tick finds it and stops.
+    settings.turnAutoSortOffThisRun();
+    queue.advance(4);
+    EXPECT_FALSE(watcher.ticking());
+    settings.setAutoSort(false);
+    queue.advance(0);
+    EXPECT_FALSE(watcher.ticking());
+    EXPECT_EQ(steps.size(), 1u);
+}

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace dioravel;
 using dioravel::test::TempFolder;
@@ -234,12 +235,57 @@ TEST(FolderWatch, ReportsChangesOnceTheySettle)
     queue.advance(FolderWatch::settleDelay);
     EXPECT_EQ(reports, 1);
 
-    // A folder made later is found by the retry.
-    int laterReports = 0;
-    FolderWatch later(queue, folder / "later", [&] { ++laterReports; });
-    EXPECT_FALSE(later.watching());
-    std::filesystem::create_directory(folder / "later");
-    queue.advance(FolderWatch::retryInterval);
-    EXPECT_TRUE(later.watching());
-    EXPECT_EQ(laterReports, 1);
+}
+
+// A folder that is not there yet is found by the events of the folders above it, with no virtual
+// time passing: no timer looks for it, so a program waiting for its Desktop wakes for nothing.
+TEST(FolderWatch, FindsAFolderThatComesLaterWithoutLookingAgain)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* folder;
+        std::function<void(const fs::path& root)> before; // what is there when the watch starts
+        std::vector<std::function<void(const fs::path& root)>> steps; // each then settles in turn
+    };
+    const auto make = [](const char* name) { return [name](const fs::path& root) { fs::create_directory(root / name); }; };
+    const Case cases[] = {
+        { "made", "later", nullptr, { make("later") } },
+        { "made with the folders above it at once", "a/b/c", nullptr,
+            { [](const fs::path& root) { fs::create_directories(root / "a" / "b" / "c"); } } },
+        { "made a level at a time", "a/b/c", nullptr, { make("a"), make("a/b"), make("a/b/c") } },
+        { "moved into place", "later", nullptr,
+            { make("elsewhere"), [](const fs::path& root) { fs::rename(root / "elsewhere", root / "later"); } } },
+        { "removed and made again", "later", make("later"),
+            { [](const fs::path& root) { fs::remove(root / "later"); }, make("later") } },
+        { "the folder above it removed first", "a/later", make("a"),
+            { [](const fs::path& root) { fs::remove(root / "a"); }, make("a"), make("a/later") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualClock clock;
+        MainQueue queue { clock };
+        TempFolder root;
+        if (c.before)
+            c.before(root.path());
+        int reports = 0;
+        FolderWatch watch(queue, root.path() / c.folder, [&] { ++reports; });
+        EXPECT_EQ(watch.watching(), fs::is_directory(root.path() / c.folder));
+        for (const auto& step : c.steps) {
+            step(root.path());
+            // Events take a moment to arrive; time stands still meanwhile.
+            while (queue.runOnce(0.05) > 0) {
+            }
+        }
+        EXPECT_TRUE(watch.watching());
+        EXPECT_EQ(queue.now(), 0);
+        queue.advance(FolderWatch::settleDelay);
+        EXPECT_EQ(reports, 1);
+
+        // Once found it tells of its entries.
+        writeFile(root.path() / c.folder / "a.txt", "a");
+        queue.runOnce(1);
+        queue.advance(FolderWatch::settleDelay);
+        EXPECT_EQ(reports, 2);
+    }
 }

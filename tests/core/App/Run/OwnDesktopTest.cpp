@@ -65,10 +65,10 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
         queue.advance(FolderWatch::settleDelay);
     };
 
-    // The positions file's folder is made by the first place kept: the watch finds it then.
+    // The positions file's folder is made by the first place kept: the watch finds it by its event.
     ASSERT_FALSE(fs::exists(file.parent_path()));
     keptElsewhere({ 400, 250 });
-    queue.advance(FolderWatch::retryInterval);
+    settle();
     EXPECT_EQ(shown.position("CS 201"), (Point { 400, 250 }));
     EXPECT_EQ(shown.position("notes.txt"), notes);
 
