@@ -31,11 +31,11 @@ done
 
 work=$(mktemp -d /tmp/dioravel-sway.XXXXXX)
 chmod 755 "$work"
-mkdir -p "$work/run" "$work/home/Desktop/Photos" "$work/home/Desktop/Music" "$work/home/.havrelle"
+mkdir -p "$work/run" "$work/home/Desktop/Photos" "$work/home/Desktop/Music" "$work/home/.local/share/dioravel"
 chmod 700 "$work/run"
 # Photos stands at (200, 500) points, y up from the bottom-left of the 1280x720 primary output:
 # (200, 220) in the compositor's coordinates, clear of the terminal.
-cat >"$work/home/.havrelle/desktop-positions.json" <<'EOF'
+cat >"$work/home/.local/share/dioravel/desktop-positions.json" <<'EOF'
 {
   "Photos": [200, 500]
 }
@@ -219,7 +219,7 @@ done
 echo release >&7
 sleep 1
 shoot HEADLESS-1 icon-dragged
-read -r x y <<<"$(grep -A2 '"Photos"' "$work/home/.havrelle/desktop-positions.json" | tail -n 2 | tr -dc '0-9-\n' | tr '\n' ' ')"
+read -r x y <<<"$(grep -A2 '"Photos"' "$work/home/.local/share/dioravel/desktop-positions.json" | tail -n 2 | tr -dc '0-9-\n' | tr '\n' ' ')"
 [ "${x:-0}" -ge 494 ] && [ "${x:-0}" -le 506 ] && [ "${y:-0}" -ge 374 ] && [ "${y:-0}" -le 386 ] \
   || fail "Photos was dragged by (300, -120) points from (200, 500) but is stored at (${x:-?}, ${y:-?})"
 echo "sway-session: ok: a click and a drag moved the Photos icon, its place stored as ($x, $y)"
