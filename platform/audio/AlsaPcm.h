@@ -8,11 +8,12 @@ namespace dioravel {
 
 // ALSA's "default" device (which reaches PipeWire or PulseAudio on a desktop) as 32-bit float
 // stereo. Music needs no low latency: a long buffer written a long period at a time lets the
-// sound server and the player sleep most of the time. ALSA's own diagnostics are kept off
-// standard error; failures come back as errors instead.
+// sound server and the player sleep most of the time. The buffer holds three periods, the fewest
+// a sound server's ALSA plugin grants: with two it would halve the period instead. ALSA's own
+// diagnostics are kept off standard error; failures come back as errors instead.
 class AlsaPcm final : public PcmOutput {
 public:
-    static constexpr unsigned bufferMicroseconds = 500000;
+    static constexpr unsigned bufferMicroseconds = 750000;
     static constexpr unsigned periodMicroseconds = 250000;
 
     explicit AlsaPcm(int sampleRate) : m_sampleRate(sampleRate) { }

@@ -28,7 +28,6 @@ PacedPlayer::PacedPlayer(std::unique_ptr<PcmOutput> output, int sampleRate)
     , m_sampleRate(sampleRate)
     , m_pace(sampleRate, 0)
     , m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-    , m_buffer(std::size_t(2 * AudioMixer::maxBlock), 0.0f)
 {
 }
 
@@ -47,6 +46,7 @@ Result<void> PacedPlayer::start(AudioMixer& mixer)
         m_opened = true;
         // The output's buffer is as far ahead of real time as the player may write.
         m_pace = PlaybackPace(m_sampleRate, m_output->bufferFrames());
+        m_buffer.assign(std::size_t(2 * m_output->bufferFrames()), 0.0f);
     }
     stopThread();
     m_mixer = &mixer;
@@ -143,25 +143,24 @@ void PacedPlayer::play()
 
 bool PacedPlayer::writeFrames(long frames)
 {
-    while (frames > 0) {
-        const long block = std::min<long>(frames, AudioMixer::maxBlock);
-        m_mixer->mix(m_buffer.data(), int(block));
-        const float* at = m_buffer.data();
-        for (long left = block; left > 0;) {
-            if (m_stop.load(std::memory_order_relaxed))
-                return true;
-            long written = m_output->write(at, left);
-            if (written < 0) {
-                if (!m_output->recover(written))
-                    return false;
-                m_pace.restart(Clock::now());
-                continue;
-            }
-            at += 2 * written;
-            left -= written;
-            m_pace.wrote(written);
+    // One write for all that fits: a sound server wakes and answers per write, so writing a
+    // mixer block at a time costs it and the client library tens of wakeups a second.
+    frames = std::min<long>(frames, long(m_buffer.size() / 2));
+    m_mixer->mix(m_buffer.data(), int(frames));
+    const float* at = m_buffer.data();
+    for (long left = frames; left > 0;) {
+        if (m_stop.load(std::memory_order_relaxed))
+            return true;
+        long written = m_output->write(at, left);
+        if (written < 0) {
+            if (!m_output->recover(written))
+                return false;
+            m_pace.restart(Clock::now());
+            continue;
         }
-        frames -= block;
+        at += 2 * written;
+        left -= written;
+        m_pace.wrote(written);
     }
     Clock::time_point now = Clock::now();
     m_heardBy.store(steadySeconds(now) + m_pace.ahead(now), std::memory_order_relaxed);

@@ -44,7 +44,7 @@ private:
     std::atomic<bool> m_running { false };
     // When the last frame written will be heard, in seconds of the steady clock.
     std::atomic<double> m_heardBy { 0 };
-    std::vector<float> m_buffer;
+    std::vector<float> m_buffer; // room for the output's whole buffer, mixed and written at once
 };
 
 }

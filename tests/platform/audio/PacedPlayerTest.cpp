@@ -46,6 +46,7 @@ public:
     long write(const float*, long frames) override
     {
         taken.fetch_add(frames);
+        writes.fetch_add(1);
         return frames;
     }
     bool recover(long) override { return true; }
@@ -53,6 +54,7 @@ public:
     Result<void> prepare() override { return {}; }
 
     std::atomic<long> taken { 0 };
+    std::atomic<long> writes { 0 };
 
 private:
     long m_buffer, m_period;
@@ -152,6 +154,25 @@ TEST(PacedPlayer, KeepsToRealTimeOnAnOutputThatNeverWaits)
     EXPECT_LT(cpu, 0.25 * elapsed) << cpu << " s of CPU in " << elapsed << " s";
 }
 
+// A sound server wakes for every write it gets: the player writes what fits in one go, a period
+// or more, not a mixer block at a time.
+TEST(PacedPlayer, WritesAPeriodOrMoreAtOnce)
+{
+    const long period = 4 * AudioMixer::maxBlock + 100;
+    auto made = std::make_unique<TakesEverything>(2 * period, period);
+    TakesEverything& output = *made;
+    CountedSilence music, weather;
+    AudioMixer mixer(music, weather, rate);
+    PacedPlayer player(std::move(made), rate);
+    ASSERT_TRUE(player.start(mixer));
+    secondsUntil([&] { return output.taken.load(); }, 4 * period);
+    player.pause();
+
+    ASSERT_GE(output.taken.load(), 4 * period) << "the player stalled";
+    EXPECT_LE(output.writes.load() * period, output.taken.load());
+    EXPECT_EQ(music.mixed.load(), output.taken.load());
+}
+
 TEST(PacedPlayer, PausesAtOnceWhileWaitingForRoom)
 {
     auto made = std::make_unique<TakesEverything>(4 * rate, 2 * rate); // a 2 s wait between writes
@@ -191,15 +212,17 @@ TEST(AlsaAudioDevice, KeepsToRealTimeOnTheNullDevice)
     Result<void> started = device.start(mixer);
     if (!started)
         GTEST_SKIP() << "no ALSA null device here: " << started.error().message;
-    const double took = secondsUntil([&] { return music.mixed.load(); }, long(1.25 * rate));
+    const double sound = 1.5;
+    const double buffered = AlsaPcm::bufferMicroseconds / 1e6;
+    const double took = secondsUntil([&] { return music.mixed.load(); }, long(sound * rate));
     const long mixed = music.mixed.load();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = processSeconds() - cpuBefore;
     device.pause();
 
-    ASSERT_GE(mixed, long(1.25 * rate)) << "the player stalled";
-    EXPECT_GE(took, 0.7); // 1.25 s of sound less the half second the buffer holds
-    EXPECT_LE(double(mixed), elapsed * rate + rate / 2 + AudioMixer::maxBlock);
+    ASSERT_GE(mixed, long(sound * rate)) << "the player stalled";
+    EXPECT_GE(took, sound - buffered - 0.05); // less what the buffer holds
+    EXPECT_LE(double(mixed), (elapsed + buffered + 0.05) * rate);
     EXPECT_LT(cpu, 0.25 * elapsed) << cpu << " s of CPU in " << elapsed << " s";
 }
 
