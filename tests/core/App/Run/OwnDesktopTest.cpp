@@ -90,15 +90,23 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
 
 namespace {
 
-// Every regular file under the folder with its bytes, by its path inside the folder.
+// Every regular file under the folder with its bytes, by its path inside the folder. Files move on
+// a thread of their own meanwhile, so a walk that loses a file to a move is taken again.
 std::map<std::string, std::string> filesUnder(const fs::path& folder)
 {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = dioravel::testing::readFile(entry.path());
+    for (int attempt = 0;; ++attempt) {
+        try {
+            std::map<std::string, std::string> files;
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                if (entry.is_regular_file())
+                    files[fs::relative(entry.path(), folder).string()] = dioravel::testing::readFile(entry.path());
+            }
+            return files;
+        } catch (const std::exception&) {
+            if (attempt == 100)
+                throw;
+        }
     }
-    return files;
 }
 
 }
@@ -158,8 +166,14 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
             queue.runOnce(0);
         }
     };
-    // While the first file is carried, a file sent into a folder is refused: the folder shakes.
-    run(12);
+    // While the first file is carried, a file sent into a folder is refused: the folder shakes. The
+    // file moves when the avatar picks it up, on the mover's thread.
+    auto looseLeft = [&] {
+        return std::count_if(loose.begin(), loose.end(), [&](const auto& file) { return fs::exists(desktopFolder / file.first); });
+    };
+    for (int frame = 0; frame < 600 && looseLeft() == 3; ++frame)
+        run(0.05);
+    ASSERT_EQ(looseLeft(), 2);
     const DesktopIcon* docs = own.desktop().icon("Docs");
     ASSERT_TRUE(docs);
     const Point docsPlace = docs->centre;
@@ -168,10 +182,15 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
     run(1);
     display.click({ docsPlace, Click::Button::Left, 1 });
     display.click({ docsPlace, Click::Button::Left, 2 });
+    // The refusal may wait for the Desktop's listing from its thread: watch until it is told, then
+    // for the whole shake.
     std::set<double> shownAt;
-    for (int frame = 0; frame < 20; ++frame) {
+    int framesAfterRefusal = 0;
+    for (int frame = 0; frame < 400 && framesAfterRefusal < 20; ++frame) {
         run(0.05);
         shownAt.insert(own.desktop().icon("Docs")->centre.x - docsPlace.x);
+        if (told("[havrelle] errand: busy, ignoring") > 0)
+            ++framesAfterRefusal;
     }
     EXPECT_GT(shownAt.size(), 3u);
     EXPECT_EQ(own.desktop().icon("Docs")->centre, docsPlace);
