@@ -137,7 +137,7 @@ private:
     void captionArrived(std::optional<std::string> caption, std::vector<std::string> things);
     void captionLimit();
     void fallback();
-    // The skeleton world of the spec the fallback composed.
+    // The skeleton world the fallback composed, as its world description.
     void finalizeSkeleton();
 
     // Custom props and the finish.
