@@ -136,11 +136,11 @@ int main(int argc, char** argv)
         const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
         auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, {});
         const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
-        WorkerPool::shared().submit([scene] {
+        WorkerPool::shared().submit([scene, shape = window->view().frameShape(zoom)] {
             scene->prepare();
-            return scene;
-        }, [&, zoom](std::shared_ptr<HalfWorldScene> prepared) {
-            window->view().presentScene(prepared, zoom);
+            return View::drawAhead(*scene, shape);
+        }, [&, scene, zoom](std::unique_ptr<Renderer> drawn) {
+            window->view().presentScene(scene, zoom, std::move(drawn));
             preparedAfter = queue.now() - switchStart;
             // The new world's first second counts with the switch.
             queue.after(1.0, [&] { queue.quit(); });
