@@ -128,7 +128,7 @@ public:
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
     std::shared_ptr<Sky> sky;
-    // The mood's weather, made when the scene is prepared and shown once it is presented.
+    // The mood's weather, made and given its first mood when the scene is prepared.
     std::shared_ptr<WeatherLayer> weather;
     // A fixed mood shown instead of the mood file's and the pushed ones; set before prepare().
     std::optional<MoodReading> weatherOverride;
@@ -172,8 +172,8 @@ private:
     void addForeground();
     void addAvatar();
     void addCameraAndSky();
-    // The weather layer, made with the costly part of the tree; then, on presentation, put on the
-    // camera with its first mood shown at once.
+    // The weather layer, made with the costly part of the tree; then put on the camera with its
+    // first mood shown at once.
     void makeWeather();
     void addWeather();
     // The weather heard through the soundtrack from the presentation on.
