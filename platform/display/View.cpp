@@ -18,6 +18,7 @@ View::View(Size size, double backingScaleFactor, MainQueue& queue)
     , m_pixelWidth(int(std::lround(size.width * backingScaleFactor)))
     , m_pixelHeight(int(std::lround(size.height * backingScaleFactor)))
     , m_queue(queue)
+    , m_renderer(std::make_unique<Renderer>())
 {
     assert(backingScaleFactor > 0 && size.width >= 0 && size.height >= 0);
 }
@@ -27,10 +28,30 @@ View::~View()
     m_timer.cancel();
 }
 
+View::FrameShape View::frameShape(int zoom) const
+{
+    return { m_pixelWidth, m_pixelHeight, zoom > 0 ? zoom : std::max(1, int(std::lround(m_backingScaleFactor))) };
+}
+
+std::unique_ptr<Renderer> View::drawAhead(const Scene& scene, FrameShape shape)
+{
+    auto renderer = std::make_unique<Renderer>();
+    if (!renderer->render(scene, shape.width, shape.height, shape.zoom))
+        return nullptr;
+    return renderer;
+}
+
+void View::presentScene(std::shared_ptr<Scene> scene, int zoom, std::unique_ptr<Renderer> drawn)
+{
+    if (drawn)
+        m_renderer = std::move(drawn);
+    presentScene(std::move(scene), zoom);
+}
+
 void View::presentScene(std::shared_ptr<Scene> scene, int zoom)
 {
     m_scene = std::move(scene);
-    m_zoom = zoom > 0 ? zoom : std::max(1, int(std::lround(m_backingScaleFactor)));
+    m_zoom = frameShape(zoom).zoom;
     m_sceneDrawn = false;
     m_failureReported = false;
     if (m_scene)
@@ -73,19 +94,19 @@ Result<Image> View::render(const std::optional<RenderFilter>& filter)
 {
     if (!m_scene)
         return Error { "the view shows no scene" };
-    Result<Image> image = m_renderer.render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
+    Result<Image> image = m_renderer->render(*m_scene, m_pixelWidth, m_pixelHeight, m_zoom, filter);
     m_sceneDrawn = image.ok() && !filter;
     return image;
 }
 
 bool View::copyLastFrame(ShownArt& into) const
 {
-    return m_sceneDrawn && m_renderer.copyLastFrame(*m_scene, into);
+    return m_sceneDrawn && m_renderer->copyLastFrame(*m_scene, into);
 }
 
 std::size_t View::lastFrameBytes() const
 {
-    return m_sceneDrawn ? m_renderer.art().pixels.size() : 0;
+    return m_sceneDrawn ? m_renderer->art().pixels.size() : 0;
 }
 
 std::optional<Image> View::lastScenePixels(const PixelBox& box) const
@@ -98,7 +119,7 @@ std::optional<Image> View::lastScenePixels(const PixelBox& box) const
     Image upToBox = Image::blank(clipped.right, clipped.bottom);
     DeviceBuffer target { upToBox.pixels.data(), clipped.right, clipped.bottom, std::size_t(clipped.right) * 4,
         PixelOrder::rgba, false };
-    m_renderer.restore(target, std::span(&clipped, 1));
+    m_renderer->restore(target, std::span(&clipped, 1));
     Image pixels = Image::blank(clipped.width(), clipped.height());
     for (int y = 0; y < clipped.height(); ++y) {
         const std::uint8_t* from = &upToBox.pixels[(std::size_t(clipped.top + y) * clipped.right + clipped.left) * 4];
@@ -134,7 +155,7 @@ void View::removeLayer(ViewLayer* layer)
 
 std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
 {
-    std::span<const PixelBox> scene = m_renderer.lastDamage();
+    std::span<const PixelBox> scene = m_renderer->lastDamage();
     m_layersChanged = false;
     if (m_layers.empty())
         return scene;
@@ -168,7 +189,7 @@ std::span<const PixelBox> View::drawLayers(const DeviceBuffer& target)
     for (const PixelBox& box : m_layerDamage)
         m_drawDamage.add(box);
     std::span<const PixelBox> drawn = m_drawDamage.boxes();
-    m_renderer.restore(target, drawn);
+    m_renderer->restore(target, drawn);
     for (ViewLayer* layer : m_layers)
         layer->draw(target, drawn);
     m_frameDamage.reset(target.width, target.height);
@@ -185,7 +206,7 @@ void View::frame()
     if (!target)
         return;
     m_scene->step(m_queue.now());
-    Result<void> rendered = m_renderer.render(*m_scene, *target, m_zoom);
+    Result<void> rendered = m_renderer->render(*m_scene, *target, m_zoom);
     m_sceneDrawn = rendered.ok();
     if (!rendered) {
         if (!m_failureReported)

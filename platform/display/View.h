@@ -41,6 +41,20 @@ public:
     // Replaces the scene (nothing when null). `zoom` is device pixels per scene unit; 0 takes the
     // backing scale, so that a scene sized in points fills the view.
     void presentScene(std::shared_ptr<Scene> scene, int zoom = 0);
+    // What the frames of a scene presented at `zoom` (0 as above) are drawn at.
+    struct FrameShape {
+        int width = 0;
+        int height = 0;
+        int zoom = 1;
+    };
+    FrameShape frameShape(int zoom = 0) const;
+    // A renderer that has drawn `scene` in frames of that shape, for presentScene to go on from;
+    // null when it cannot be drawn. Any thread that alone holds the scene may call it, such as a
+    // worker while the view still shows another scene.
+    static std::unique_ptr<Renderer> drawAhead(const Scene& scene, FrameShape shape);
+    // Replaces the scene by one that `drawn` drew ahead, and draws on from that renderer: the
+    // scene's first frame draws only what changed since and copies the rest from its art.
+    void presentScene(std::shared_ptr<Scene> scene, int zoom, std::unique_ptr<Renderer> drawn);
     const std::shared_ptr<Scene>& scene() const { return m_scene; }
     int zoom() const { return m_zoom; }
 
@@ -103,7 +117,7 @@ private:
     // A layer changed in the last frame.
     bool m_layersChanged = false;
     Surface* m_surface = nullptr;
-    Renderer m_renderer;
+    std::unique_ptr<Renderer> m_renderer;
     SourceHandle m_timer;
     // The renderer's art shows the current scene, unfiltered.
     bool m_sceneDrawn = false;

@@ -276,22 +276,31 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
         return Error { "the view's place in the scene is not a finite number" };
 
+    // The art goes on from the last frame of the same view wherever that frame went (a renderer
+    // that drew a scene ahead, on another thread, hands its art to the view that shows it); the
+    // device pixels only in a buffer that still holds that frame.
     const DeviceBuffer& last = m_lastTarget;
-    bool sameTarget = target.holdsLastFrame && target.pixels == last.pixels && target.width == last.width
-        && target.height == last.height && target.stride == last.stride && target.order == last.order && zoom == m_lastZoom;
-    auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height, sameTarget);
+    bool sameView = target.width == last.width && target.height == last.height && zoom == m_lastZoom;
+    bool sameTarget = sameView && target.holdsLastFrame && target.pixels == last.pixels && target.stride == last.stride
+        && target.order == last.order;
+    auto shift = compose(scene, { origin.x, origin.y + extentY, zoom, &scene, false }, filter, target.width, target.height, sameView);
     if (!shift)
         return shift.error();
 
     m_deviceDamage.clear();
     PixelBox device { 0, 0, target.width, target.height };
-    for (const PixelBox& box : m_damage.boxes()) {
-        PixelBox scaled = PixelBox { box.left * zoom - shift->x, box.top * zoom - shift->y, box.right * zoom - shift->x,
-            box.bottom * zoom - shift->y }.intersected(device);
-        if (scaled.isEmpty())
-            continue;
-        upscale(*m_shown, zoom, shift->x, shift->y, target, scaled);
-        m_deviceDamage.push_back(scaled);
+    if (!sameTarget) {
+        upscale(*m_shown, zoom, shift->x, shift->y, target, device);
+        m_deviceDamage.push_back(device);
+    } else {
+        for (const PixelBox& box : m_damage.boxes()) {
+            PixelBox scaled = PixelBox { box.left * zoom - shift->x, box.top * zoom - shift->y, box.right * zoom - shift->x,
+                box.bottom * zoom - shift->y }.intersected(device);
+            if (scaled.isEmpty())
+                continue;
+            upscale(*m_shown, zoom, shift->x, shift->y, target, scaled);
+            m_deviceDamage.push_back(scaled);
+        }
     }
     m_lastTarget = target;
     m_lastZoom = zoom;

@@ -56,10 +56,11 @@ struct DeviceBuffer {
 // snapped like everything else, so while the camera rests between art pixels they may stand up
 // to half an art pixel off their exact place on screen.
 // Nodes are drawn in the order of (global depth, place in a depth-first walk of the tree).
-// The renderer keeps its buffers between frames; one renderer serves one view. Frames of one
-// scene into a buffer that holds the last one draw only what changed since: nodes that moved or
+// The renderer keeps its buffers between frames; one renderer serves one view at a time. Frames of
+// one scene at one size and zoom draw only what changed since: nodes that moved or
 // changed how they look, came or went (where they were and where they are), rows that effects
-// report changed. That is byte for byte what drawing everything again would give.
+// report changed. That is byte for byte what drawing everything again would give. Only those
+// device pixels are written into a buffer that holds the last frame, all of them into any other.
 class Renderer {
 public:
     // The scene as a view of target's size shows it at zoom device pixels per scene unit:

@@ -5,10 +5,12 @@
 // build's main-thread work made late enough to miss, and the most CPU the main thread spent
 // between two ticks (the gaps also hold what a loaded machine adds). With --wallpaper the village
 // is shown on the first screen (an X display when DISPLAY is set) for 3 s, then the build starts
-// beside it, and the frames the wallpaper showed in each span are counted; once the build is done
-// the wallpaper switches to the new world as the program does (its scene prepared on the worker
-// pool, then swapped in), and the ticks of the switch are counted apart.
-//   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper]
+// beside it, and the frames the wallpaper showed in each span are counted, with the longest gap
+// between two of them and the main thread's CPU in that gap; once the build is done the wallpaper
+// switches to the new world as the program does (its scene prepared and its first frame drawn on
+// the worker pool, then swapped in), and the ticks and frames of the switch are counted apart.
+// --first-frame-here leaves the new world's first frame to the main thread, to compare with.
+//   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]
 
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
@@ -26,8 +28,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,37 @@ std::string seconds(double value)
     return text;
 }
 
+std::string loadAverage()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// The wallpaper's frames in one span: the longest gap between two it showed, and the CPU the main
+// thread spent in that gap.
+struct FrameGaps {
+    double lastAt = -1;
+    double lastCpu = 0;
+    double longest = 0;
+    double cpuInLongest = 0;
+
+    void shown(double at, double cpu)
+    {
+        if (lastAt >= 0 && at - lastAt > longest) {
+            longest = at - lastAt;
+            cpuInLongest = cpu - lastCpu;
+        }
+        lastAt = at;
+        lastCpu = cpu;
+    }
+    // A new span starts at the last frame.
+    void restart() { longest = cpuInLongest = 0; }
+};
+
 }
 
 int main(int argc, char** argv)
@@ -61,10 +96,13 @@ int main(int argc, char** argv)
     std::vector<ReferenceImage> photos;
     std::filesystem::path frames;
     bool wallpaper = false;
+    bool firstFrameHere = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--wallpaper") {
             wallpaper = true;
+        } else if (argument == "--first-frame-here") {
+            firstFrameHere = true;
         } else if (argument == "--frames" && i + 1 < argc) {
             frames = argv[++i];
         } else if (sentence.empty() && i == 1) {
@@ -77,7 +115,7 @@ int main(int argc, char** argv)
         }
     }
     if (argc < 2) {
-        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR] [--wallpaper]");
+        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]");
         return 1;
     }
     HalfWorlds::install();
@@ -121,26 +159,37 @@ int main(int argc, char** argv)
     std::uint64_t framesBuild = 0;
     double switchStart = 0;
     double preparedAfter = 0;
+    FrameGaps frameGaps;
+    SourceHandle frameWatch;
+    std::function<void()> watchFrames = [&] {
+        frameGaps.shown(queue.now(), threadSeconds());
+        frameWatch = queue.onNextFrame(watchFrames);
+    };
     auto tickLine = [&](const std::string& span, double mainCpu) {
-        return span + " ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap " + milliseconds(worstGap)
-            + "; main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks";
+        std::string line = span + " ticks: " + std::to_string(ticks) + ", missed " + std::to_string(missed) + ", longest gap "
+            + milliseconds(worstGap) + "; main-thread CPU " + seconds(mainCpu) + ", at most " + milliseconds(worstBusy) + " between two ticks";
+        if (window)
+            line += "; wallpaper frames: longest gap " + milliseconds(frameGaps.longest) + ", main-thread CPU in it "
+                + milliseconds(frameGaps.cpuInLongest);
+        return line;
     };
     auto switchWorld = [&](const Theme& theme) {
         buildTicks = tickLine("build", threadSeconds() - cpuBefore);
         framesBuild = window->view().frameCount() - framesAlone;
         ticks = missed = 0;
         worstGap = worstBusy = 0;
+        frameGaps.restart();
         cpuBefore = threadSeconds();
         switchStart = queue.now();
         const Screen screen = window->screen();
         const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
         auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, {});
         const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
-        WorkerPool::shared().submit([scene] {
+        WorkerPool::shared().submit([scene, shape = window->view().frameShape(zoom), firstFrameHere] {
             scene->prepare();
-            return scene;
-        }, [&, zoom](std::shared_ptr<HalfWorldScene> prepared) {
-            window->view().presentScene(prepared, zoom);
+            return firstFrameHere ? nullptr : View::drawAhead(*scene, shape);
+        }, [&, scene, zoom](std::unique_ptr<Renderer> drawn) {
+            window->view().presentScene(scene, zoom, std::move(drawn));
             preparedAfter = queue.now() - switchStart;
             // The new world's first second counts with the switch.
             queue.after(1.0, [&] { queue.quit(); });
@@ -174,8 +223,10 @@ int main(int argc, char** argv)
             missed += gap > 1.5 * tickTime ? int(gap / tickTime + 0.5) - 1 : 0;
             ++ticks;
         });
-        if (window)
+        if (window) {
             framesAlone = window->view().frameCount();
+            watchFrames();
+        }
         cpuBefore = threadSeconds();
         build->start();
     };
@@ -186,6 +237,7 @@ int main(int argc, char** argv)
         begin();
     queue.run();
     tick.cancel();
+    frameWatch.cancel();
     const double mainCpu = threadSeconds() - cpuBefore;
     for (std::size_t i = 0; i < shownFrames.size(); ++i) {
         char name[64];
@@ -210,6 +262,7 @@ int main(int argc, char** argv)
         Log::line(buildTicks);
         Log::line("switch: the new world shown after " + milliseconds(preparedAfter) + "; " + tickLine("switch", mainCpu));
     }
+    Log::line("load average: " + loadAverage());
     Log::line("source: " + finished->source + "; grounds painted: " + std::to_string(build->groundsPainted()));
     if (finished->saveError) {
         Log::line(finished->spec.name + " " + *finished->saveError);

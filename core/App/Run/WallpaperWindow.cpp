@@ -36,8 +36,8 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
     m_debug = debug;
     const std::uint64_t reload = ++m_reloads;
     WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
-    auto swapIn = [this, made, swapped = std::move(swapped)] {
-        present(made);
+    auto swapIn = [this, made, swapped = std::move(swapped)](std::unique_ptr<Renderer> drawn) {
+        present(made, std::move(drawn));
         if (m_snapshotPass)
             m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
         if (swapped)
@@ -45,19 +45,24 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
     };
     auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(made.scene);
     if (!halfWorld || halfWorld->prepared() || !m_background) {
-        swapIn();
+        swapIn(nullptr);
         return;
     }
-    // The old scene keeps drawing while the new one paints its ground and places its props.
-    m_background([halfWorld] { halfWorld->prepare(); },
-        [self = std::weak_ptr<WallpaperWindow*>(m_self), reload, swapIn = std::move(swapIn)] {
+    // The old scene keeps drawing while the new one is built and its first frame drawn, all of
+    // which takes longer than a frame; the view draws on from that frame.
+    auto drawn = std::make_shared<std::unique_ptr<Renderer>>();
+    m_background([halfWorld, drawn, shape = skView().frameShape(made.zoom)] {
+        halfWorld->prepare();
+        *drawn = View::drawAhead(*halfWorld, shape);
+    },
+        [self = std::weak_ptr<WallpaperWindow*>(m_self), reload, swapIn = std::move(swapIn), drawn] {
             auto window = self.lock();
             if (window && (*window)->m_reloads == reload)
-                swapIn();
+                swapIn(std::move(*drawn));
         });
 }
 
-void WallpaperWindow::present(WallpaperScene made)
+void WallpaperWindow::present(WallpaperScene made, std::unique_ptr<Renderer> drawn)
 {
     releaseScene();
     m_scene = made.scene;
@@ -68,7 +73,7 @@ void WallpaperWindow::present(WallpaperScene made)
             return std::optional(ScreenGeometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor });
         };
     }
-    skView().presentScene(std::move(made.scene), made.zoom);
+    skView().presentScene(std::move(made.scene), made.zoom, std::move(drawn));
     skView().setPaused(userPaused);
     m_pauseCheck.cancel();
     m_pauseCheck = m_queue.after(pauseCheckDelay, [this] { updatePause(); });

@@ -47,9 +47,10 @@ public:
     Window& window() { return *m_window; }
 
     // Replaces the scene by the rule's new choice, for the same screen and view, and has the
-    // sync write the new scene a moment later. A top-down world is prepared in the background
-    // while the old scene keeps drawing, and swapped in once ready: `swapped` is told then (at once
-    // for other scenes). A later reload replaces one still being prepared, whose `swapped` never comes.
+    // sync write the new scene a moment later. A top-down world is prepared and its first frame
+    // drawn in the background while the old scene keeps drawing, and swapped in once ready:
+    // `swapped` is told then (at once for other scenes). A later reload replaces one still being
+    // prepared, whose `swapped` never comes.
     void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug, std::function<void()> swapped = {});
     // paused = not (visible or debug) or userPaused.
     void updatePause();
@@ -57,7 +58,8 @@ public:
     void close();
 
 private:
-    void present(WallpaperScene made);
+    // `drawn`, when given, drew the scene's first frame ahead (View::drawAhead).
+    void present(WallpaperScene made, std::unique_ptr<Renderer> drawn = nullptr);
     void releaseScene();
 
     MainQueue& m_queue;

@@ -35,20 +35,20 @@ public:
         services.month = AmbienceDial::monthNow;
         services.asset = LibraryFrames::frames;
         services.random = &scene.random();
-        auto life = std::make_shared<KestrowAmbience>(mapHeight(scene), true, std::move(services));
-        scene.addChild(life);
-        life->start(m_loader ? *m_loader : KestrowAmbienceLoader::shared(), std::move(baked));
+        scene.addChild(std::make_shared<KestrowAmbience>(mapHeight(scene), true, std::move(services)));
+    }
+
+    // The loader is the main thread's, and its answer changes the scene.
+    void presented(HalfWorldScene& scene) const override
+    {
+        if (KestrowAmbience* life = lifeIn(scene))
+            life->start(m_loader ? *m_loader : KestrowAmbienceLoader::shared(),
+                std::dynamic_pointer_cast<const LoadedBakedWorld>(scene.map->baked));
     }
 
     void update(HalfWorldScene& scene, double) const override
     {
-        KestrowAmbience* life = nullptr;
-        for (const auto& child : scene.children()) {
-            if (child->name == KestrowAmbience::nodeName) {
-                life = dynamic_cast<KestrowAmbience*>(child.get());
-                break;
-            }
-        }
+        KestrowAmbience* life = lifeIn(scene);
         if (!life)
             return;
         std::shared_ptr<CameraNode> camera = scene.camera.lock();
@@ -61,6 +61,15 @@ public:
 
 private:
     static double mapHeight(const HalfWorldScene& scene) { return double(scene.map->tile) * scene.map->rows; }
+
+    static KestrowAmbience* lifeIn(const HalfWorldScene& scene)
+    {
+        for (const auto& child : scene.children()) {
+            if (child->name == KestrowAmbience::nodeName)
+                return dynamic_cast<KestrowAmbience*>(child.get());
+        }
+        return nullptr;
+    }
 
     KestrowAmbienceLoader* m_loader;
 };

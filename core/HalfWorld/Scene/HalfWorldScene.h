@@ -70,13 +70,15 @@ public:
     HalfWorldScene(Size size, Theme theme, std::shared_ptr<const WorldMap> map, HalfWorldSettings settings = {});
     ~HalfWorldScene() override;
 
-    // Paints the ground, places the props and lights and makes the weather's pictures: the costly
-    // part of the node tree. Runs on any one thread before the scene is presented (a worker, so
-    // that the scene shown meanwhile keeps its frames); presenting a scene not prepared yet
-    // prepares it first. Once only.
+    // Builds the whole node tree: paints the ground, places the props, lights, avatar, plug-ins'
+    // decorations, weather (with its first mood), camera and sky. Runs on any one thread before the
+    // scene is presented (a worker, so that the scene shown meanwhile keeps its frames, and can draw
+    // the scene's first frame there too); presenting a scene not prepared yet prepares it first.
+    // Once only.
     void prepare();
     bool prepared() const { return m_prepared; }
-    // Builds the rest of the node tree; the first presentation only (a scene is presented once).
+    // What only the main thread may do, on the first presentation (a scene is presented once): the
+    // custom props' art that came meanwhile, the soundtrack, the plug-ins' main-thread work.
     void didMove() override;
     void update(double time) override;
     void keyDown(const KeyEvent& event) override;
@@ -126,9 +128,9 @@ public:
     // Re-applies the window's pause rule (set by the window that presents the scene).
     std::function<void()> updatePause;
     std::shared_ptr<Sky> sky;
-    // The mood's weather, made when the scene is prepared and shown once it is presented.
+    // The mood's weather, made and given its first mood when the scene is prepared.
     std::shared_ptr<WeatherLayer> weather;
-    // A fixed mood shown instead of the mood file's and the pushed ones.
+    // A fixed mood shown instead of the mood file's and the pushed ones; set before prepare().
     std::optional<MoodReading> weatherOverride;
     std::optional<ChatMoodFeed> moodFeed;
     // Seconds until the mood file is asked again.
@@ -170,10 +172,12 @@ private:
     void addForeground();
     void addAvatar();
     void addCameraAndSky();
-    // The weather layer, made with the costly part of the tree; then, on presentation, put on the
-    // camera with its first mood shown at once.
+    // The weather layer, made with the costly part of the tree; then put on the camera with its
+    // first mood shown at once.
     void makeWeather();
     void addWeather();
+    // The weather heard through the soundtrack from the presentation on.
+    void hearWeather();
     // Asks the mood file every 1.5 s, steps the weather and fades the world's own snow with it.
     void updateWeather(double dt);
     // The depths below which views keep what they drew: the sky's overlay, and the weather's grade
@@ -199,6 +203,8 @@ private:
     // Better art of custom props that arrived between preparing and presenting the scene, shown
     // once it is presented (main thread only, like the store's updates).
     std::vector<std::function<void()>> m_heldArt;
+    // The mood the weather showed first, which the soundtrack hears on presentation.
+    std::optional<MoodReading> m_firstMood;
     bool m_errandActive = false;
     bool m_prepared = false;
     bool m_presented = false;

@@ -121,18 +121,6 @@ void HalfWorldScene::prepare()
         Log::line(line);
     }
     makeWeather();
-}
-
-void HalfWorldScene::didMove()
-{
-    // A scene is presented once; a second presentation would add a second avatar, camera and sky.
-    if (m_presented)
-        return;
-    prepare();
-    m_presented = true;
-    for (auto& show : std::exchange(m_heldArt, {}))
-        show();
-    ThemeSwitch drawing(theme);
 
     m_avatar.chooseCharacters(m_settings.avatarFolder, m_settings.debugLog);
     m_grid.buildWalkable();
@@ -160,6 +148,20 @@ void HalfWorldScene::didMove()
     if (PostFX::applies(theme.spec)) {
         postEffect = PostFX::effect(judgement.look, { float(size.width), float(size.height) });
     }
+}
+
+void HalfWorldScene::didMove()
+{
+    // A scene is presented once; a second presentation would hear the weather twice.
+    if (m_presented)
+        return;
+    prepare();
+    m_presented = true;
+    for (auto& show : std::exchange(m_heldArt, {}))
+        show();
+    hearWeather();
+    for (const auto& plugin : m_plugins)
+        plugin->presented(*this);
 }
 
 void HalfWorldScene::addGround()

@@ -17,6 +17,7 @@ ScenePlugins::List& installedPlugins()
 std::vector<PlacedItem> ScenePlugin::items(const WorldMap&) const { return {}; }
 bool ScenePlugin::placeProps(HalfWorldScene&) const { return false; }
 void ScenePlugin::decorate(HalfWorldScene&) const { }
+void ScenePlugin::presented(HalfWorldScene&) const { }
 void ScenePlugin::update(HalfWorldScene&, double) const { }
 
 void ScenePlugins::install(List plugins)

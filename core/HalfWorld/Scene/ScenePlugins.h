@@ -25,8 +25,12 @@ public:
     // Puts its props in the scene (sprites, occluders, blockers, tree crowns); whether it did, in
     // which case the scene places none of its own.
     virtual bool placeProps(HalfWorldScene& scene) const;
-    // Once per scene, when the avatar stands and before the camera is attached.
+    // Once per scene, when the avatar stands and before the camera is attached; on the thread that
+    // prepares the scene, which may not be the main one.
     virtual void decorate(HalfWorldScene& scene) const;
+    // Once per scene, on the main thread when it is first presented: what must be started there,
+    // such as work that answers on the main queue and changes the scene.
+    virtual void presented(HalfWorldScene& scene) const;
     // Every frame; dt is the frame's time step in seconds.
     virtual void update(HalfWorldScene& scene, double dt) const;
 };

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/Scene/SceneNodes.h"
+#include "core/Sound/MoodSoundtrack.h"
 
 namespace dioravel {
 
@@ -12,7 +13,8 @@ constexpr double moodPollSeconds = 1.5;
 
 void HalfWorldScene::makeWeather()
 {
-    // Heard through the soundtrack only once presented: the soundtrack lives on the main thread.
+    // Heard through the soundtrack only once presented (hearWeather): the soundtrack lives on the
+    // main thread.
     WeatherLayer::Services services { nullptr, nullptr, m_settings.skyEnabled };
     weather = std::make_shared<WeatherLayer>(size, theme.spec.snow, services);
     weather->allowsAurora = theme.spec.layout != WorldSpec::Layout::baked;
@@ -20,15 +22,25 @@ void HalfWorldScene::makeWeather()
 
 void HalfWorldScene::addWeather()
 {
-    weather->hearThrough(m_settings.soundtrack);
     m_camera.node->addChild(SceneNodes::tagLayer(weather->node(), "effects"));
     if (m_settings.moodFile)
         moodFeed.emplace(*m_settings.moodFile);
-    std::optional<MoodReading> first = weatherOverride;
-    if (!first && moodFeed)
-        first = moodFeed->poll();
-    if (first)
-        weather->set(first->mood, first->intensity, true);
+    m_firstMood = weatherOverride;
+    if (!m_firstMood && moodFeed)
+        m_firstMood = moodFeed->poll();
+    if (m_firstMood)
+        weather->set(m_firstMood->mood, m_firstMood->intensity, true);
+}
+
+void HalfWorldScene::hearWeather()
+{
+    MoodSoundtrack* soundtrack = m_settings.soundtrack;
+    if (!soundtrack)
+        return;
+    weather->hearThrough(soundtrack);
+    // The first mood was shown before anything heard it.
+    if (m_firstMood)
+        soundtrack->setMood(m_firstMood->mood, m_firstMood->intensity);
 }
 
 void HalfWorldScene::updateWeather(double dt)

@@ -8,10 +8,13 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/stage/CameraNode.h"
+#include "platform/stage/PostEffect.h"
 #include "platform/stage/RenderFilter.h"
 #include "platform/stage/ShownArt.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace dioravel;
 using dioravel::test::CountingScene;
@@ -140,6 +143,42 @@ TEST_F(HeadlessView, NewSceneReplacesTheOld)
     queue.advance(1);
     EXPECT_EQ(second->updates, 3);
     EXPECT_FALSE(view.render().ok());
+}
+
+// A scene drawn ahead on another thread, as a world switch does, is swapped in with the renderer
+// that drew it: the first frame composes only what moved since (the post effect runs over no
+// more), and it and the frames after it are what whole renders give.
+TEST_F(HeadlessView, ASceneDrawnAheadGoesOnFromThatFrame)
+{
+    View& view = window->view();
+    window->orderFront();
+    view.presentScene(scene);
+    queue.advance(frameInterval);
+    auto next = std::make_shared<CountingScene>(Size { 40, 30 });
+    long long postPixels = 0;
+    auto post = std::make_shared<PostEffect>();
+    post->dependsOnTimeOrCamera = false;
+    post->function = [&postPixels](const PostEffectContext& context, const Image& source, Image& target) {
+        for (const PixelBox& box : context.regions) {
+            postPixels += box.area();
+            for (int y = box.top; y < box.bottom; ++y)
+                std::copy_n(source.pixel(box.left, y), std::size_t(box.width()) * 4, target.pixel(box.left, y));
+        }
+    };
+    next->postEffect = post;
+    std::unique_ptr<Renderer> drawn;
+    std::thread([&] { drawn = View::drawAhead(*next, view.frameShape()); }).join();
+    ASSERT_TRUE(drawn);
+
+    view.presentScene(next, 0, std::move(drawn));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        postPixels = 0;
+        queue.advance(frameInterval);
+        EXPECT_LT(postPixels, 40 * 30 / 4);
+        EXPECT_EQ(headless().lastFrame(), *Renderer().render(*next, 80, 60, 2));
+    }
+    EXPECT_EQ(next->updates, 3);
 }
 
 TEST_F(HeadlessView, ViewOutsideAWindowOnlyRendersOnDemand)

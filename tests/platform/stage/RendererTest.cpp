@@ -3,6 +3,7 @@
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
+#include "platform/stage/PostEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,4 +378,55 @@ TEST(Renderer, KeptDepthsThatComeAndGoReuseTheirLayerImages)
         ASSERT_EQ(device, renderAt(*scene, width, height)) << "frame " << f;
     }
     EXPECT_EQ(renderer.layerImagesMade(), 2u);
+}
+
+// A renderer that drew a scene ahead into a buffer of its own (on a worker, before a view shows the
+// scene) goes on into the view's buffer of the same size: it composes and runs the post effect
+// only where the scene changed since, writes every device pixel of the buffer that held none of
+// its frames and then only those that changed, and each frame is what a whole render gives.
+TEST(Renderer, GoesOnFromItsArtIntoAnotherBuffer)
+{
+    constexpr int width = 96, height = 64, zoom = 2;
+    auto scene = blackScene(width, height);
+    auto ground = std::make_shared<SpriteNode>(patterned(6, 4, false), Size { double(width), double(height) });
+    ground->anchorPoint = { 0, 0 };
+    scene->addChild(ground);
+    auto moving = plainSprite({ 0.9, 0.7, 0.2, 1 }, { 3, 2 }, { 1, 1 });
+    scene->addChild(moving);
+    long long postPixels = 0;
+    auto post = std::make_shared<PostEffect>();
+    post->dependsOnTimeOrCamera = false;
+    post->function = [&postPixels](const PostEffectContext& context, const Image& source, Image& target) {
+        for (const PixelBox& box : context.regions) {
+            postPixels += box.area();
+            for (int y = box.top; y < box.bottom; ++y) {
+                for (int x = box.left; x < box.right; ++x) {
+                    const std::uint8_t* from = source.pixel(x, y);
+                    std::uint8_t* to = target.pixel(x, y);
+                    to[0] = from[2], to[1] = from[1], to[2] = from[0], to[3] = from[3];
+                }
+            }
+        }
+    };
+    scene->postEffect = post;
+
+    Renderer renderer;
+    ASSERT_TRUE(renderer.render(*scene, width * zoom, height * zoom, zoom).ok());
+    Image device = Image::blank(width * zoom, height * zoom);
+    std::fill(device.pixels.begin(), device.pixels.end(), std::uint8_t(0x5a));
+    DeviceBuffer view { device.pixels.data(), width * zoom, height * zoom, std::size_t(width * zoom) * 4, PixelOrder::rgba, false };
+    for (int f = 1; f <= 3; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        moving->position = { 1.0 + 4 * f, 1.0 + f };
+        scene->step(f * 0.1);
+        postPixels = 0;
+        ASSERT_TRUE(renderer.render(*scene, view, zoom).ok());
+        EXPECT_LE(postPixels, width * height / 4) << "the art goes on from the frame drawn ahead";
+        EXPECT_EQ(device, renderAt(*scene, width * zoom, height * zoom, zoom));
+        long long shown = 0;
+        for (const PixelBox& box : renderer.lastDamage())
+            shown += box.area();
+        EXPECT_EQ(shown == width * height * zoom * zoom, f == 1);
+        view.holdsLastFrame = true;
+    }
 }

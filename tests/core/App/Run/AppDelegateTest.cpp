@@ -364,6 +364,29 @@ TEST_F(AppDelegateWorldChange, TheOldScenesDrawUntilTheNewOnesArePrepared)
     EXPECT_EQ(rewired, 1);
 }
 
+// The new world's first frame is drawn with its preparation, and the view draws on from it: each
+// frame shown from the swap on, the first too, is what a whole render of the scene gives.
+TEST_F(AppDelegateWorldChange, TheFramesFromTheSwapOnAreWholeRenders)
+{
+    AppDelegate& app = launchTopDown();
+    defaults.setString("wallpaperWorld", "village");
+    app.reloadScenes(false);
+    runHeld();
+    for (std::size_t i = 0; i < app.windows().size(); ++i) {
+        SCOPED_TRACE("window " + std::to_string(i));
+        const View& view = app.windows()[i]->skView();
+        ASSERT_EQ(shownId(*app.windows()[i]), Theme::village().id());
+        for (int frame = 0; frame < 4; ++frame) {
+            const std::uint64_t count = view.frameCount();
+            while (view.frameCount() == count)
+                queue.advance(1.0 / 60);
+            Result<Image> whole = Renderer().render(*view.scene(), view.pixelWidth(), view.pixelHeight(), view.zoom());
+            ASSERT_TRUE(whole);
+            EXPECT_TRUE(headless(i).lastFrame() == *whole) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(AppDelegateWorldChange, OnlyTheLatestChoiceIsShown)
 {
     AppDelegate& app = launchTopDown();

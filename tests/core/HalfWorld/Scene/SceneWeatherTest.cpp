@@ -1,4 +1,10 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/Sound/MoodSoundtrack.h"
+#include "platform/audio/NullAudioDevice.h"
+#include "platform/files/Defaults.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/RandomSource.h"
+#include "platform/runloop/VirtualClock.h"
 #include "tests/core/HalfWorld/Scene/PlainTheme.h"
 #include "tests/support/TempFolder.h"
 
@@ -6,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace dioravel;
 
@@ -13,7 +20,7 @@ namespace {
 
 // A small snowy world whose weather follows a mood file in a folder of its own.
 struct WeatherScene {
-    explicit WeatherScene(std::optional<MoodReading> fixed = {})
+    explicit WeatherScene(std::optional<MoodReading> fixed = {}, MoodSoundtrack* soundtrack = nullptr)
     {
         Theme theme = test::plainTheme();
         theme.spec.snow = true;
@@ -21,6 +28,7 @@ struct WeatherScene {
         map->spawn = { 320, 240 };
         HalfWorldSettings settings;
         settings.moodFile = folder / "mood.json";
+        settings.soundtrack = soundtrack;
         scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, theme, map, settings);
         scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         scene->weatherOverride = fixed;
@@ -93,6 +101,26 @@ TEST(SceneWeather, SadRainHidesTheWorldsOwnSnow)
     rig.runUntil(10.2);
     for (const auto& flake : rig.scene->particles().flakes)
         EXPECT_TRUE(flake.node->isHidden);
+}
+
+// The soundtrack is the main thread's: a scene prepared on another thread shows its first mood
+// there, and the soundtrack hears the scene, and that mood, once it is presented.
+TEST(SceneWeather, TheSoundtrackHearsTheFirstMoodOnPresentation)
+{
+    test::TempFolder home;
+    Defaults defaults { home / "defaults.json" };
+    VirtualClock clock;
+    MainQueue queue { clock };
+    MoodSoundtrack soundtrack { { defaults, queue, RandomSource::shared(), [] { return std::make_unique<NullAudioDevice>(); }, false } };
+    WeatherScene rig({}, &soundtrack);
+    rig.writeMood(R"({"mood": "sad", "score": 1})", 1);
+    std::thread([&rig] { rig.scene->prepare(); }).join();
+    EXPECT_EQ(rig.scene->weather->mood(), ChatMood::sad);
+    EXPECT_EQ(soundtrack.listeners(), 0);
+    EXPECT_FALSE(soundtrack.mood());
+    rig.scene->didMove();
+    EXPECT_EQ(soundtrack.listeners(), 1);
+    EXPECT_EQ(soundtrack.mood(), ChatMood::sad);
 }
 
 }
