@@ -43,6 +43,9 @@ struct VoiceLanes {
     Lanes<N> cosPh, sinPh, cosStep, sinStep;
     // A kick's or tom's lanes whose pitch has fallen to its floor at the start of the pass (their
     // pitch then stays, so the phasor serves them), and whether any lane's still falls.
+    // The saw bass's tanh(1.8 s) of its summed saws s is (b - 1) / (b + 1) with b = e^(3.6 s), and b
+    // steps along with the saws: one product a frame, and e^-7.2 more for each saw that wraps.
+    Lanes<N> bend, bendStep;
     LaneMask<N> onFloor;
     bool falling;
     std::array<const double*, N> noise;

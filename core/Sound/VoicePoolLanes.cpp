@@ -39,6 +39,23 @@ template<int N>
     wrap<N>(v.ph2);
 }
 
+// The saw bass's saws advanced one frame and their sum bent through tanh(1.8 s), by the bend that
+// steps along with them rather than a tanh of its own each frame.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> bentSaws(VoiceLanes<N>& v)
+{
+    constexpr double wrapBend = 0x1.876d0d0b8aa83p-11; // e^-7.2: a saw's wrap takes 2 from s
+    v.ph += v.inc;
+    v.ph2 += v.inc2;
+    const LaneMask<N> wrapped = v.ph >= 1.0, wrapped2 = v.ph2 >= 1.0;
+    v.ph = select(wrapped, v.ph - 1.0, v.ph);
+    v.ph2 = select(wrapped2, v.ph2 - 1.0, v.ph2);
+    v.bend *= v.bendStep;
+    v.bend = select(wrapped, v.bend * wrapBend, v.bend);
+    v.bend = select(wrapped2, v.bend * wrapBend, v.bend);
+    return (v.bend - 1) / (v.bend + 1);
+}
+
 template<int N>
 [[gnu::always_inline]] inline Lanes<N> triangle(const VoiceLanes<N>& v)
 {
@@ -164,13 +181,15 @@ template<Inst I, int N>
         turn<N>(v);
         x = (v.sinPh + 0.22 * triangle<N>(v)) * v.env;
     } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
-        advanceBoth<N>(v);
         constexpr bool saw = I == Inst::bassSaw;
-        if constexpr (saw)
+        V s;
+        if constexpr (saw) {
+            s = bentSaws<N>(v);
             turn<N>(v);
-        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        if constexpr (saw)
-            s = tanhOf(1.8 * s);
+        } else {
+            advanceBoth<N>(v);
+            s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        }
         V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
         V k = f * m_radiansPerSample;
         k = k - 0.5 * k * k;
@@ -417,7 +436,7 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
     // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
     // cleared at once, which took a tenth of the pool's time.
     VoiceLanes<N> v;
-    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = v.bend = v.bendStep = Lanes<N> {};
     v.falling = false;
     // Spare lanes repeat the first voice; what they make is never summed.
     auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
@@ -454,6 +473,10 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         if (const auto phasor = phasorOf(inst, voice, m_sr)) {
             v.sinPh[k] = phasor->phase;
             v.sinStep[k] = phasor->step;
+        }
+        if (inst == Inst::bassSaw) {
+            v.bend[k] = expOf(3.6 * ((2 * voice.ph - 1) + (2 * voice.ph2 - 1)));
+            v.bendStep[k] = expOf(7.2 * (voice.inc + voice.inc2));
         }
         const bool onFloor = voice.inc == voice.incFloor;
         v.onFloor[k] = onFloor ? -1 : 0;
