@@ -103,6 +103,14 @@ template<int N>
         std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
 }
 
+// A steady group's gates after a pass of `frames`: a holding voice's counts down by them.
+template<int N>
+[[gnu::always_inline]] inline void countDownGates(VoiceLanes<N>& v, int frames)
+{
+    const Lanes<N> never = Lanes<N> {} + Voice::neverReleased;
+    v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+}
+
 // Each lane's own noise draw for frame i of the pass.
 template<int N>
 [[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
@@ -266,6 +274,23 @@ template<Inst I, int N>
     }
 }
 
+template<Inst I, int N>
+[[gnu::always_inline]] inline std::array<Lanes<N>, 4> VoicePool::fourFrames(VoiceLanes<N>& v, int i)
+{
+    if constexpr (I == Inst::bell || I == Inst::epiano) {
+        const std::array<Lanes<N>, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
+        return { a[0], a[1], b[0], b[1] };
+    } else {
+        std::array<Lanes<N>, 4> x;
+#pragma GCC unroll 4
+        for (int f = 0; f < 4; ++f) {
+            v.env *= v.holdMul; // the envelope's step in its hold or decay
+            x[std::size_t(f)] = sample<I, N>(v, i + f);
+        }
+        return x;
+    }
+}
+
 template<Inst I, int N, bool steady>
 [[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
     float* right)
@@ -280,17 +305,7 @@ template<Inst I, int N, bool steady>
     if constexpr (steady && N == 4) {
         // Four frames at a time, their four lanes turned into four frames of each lane's row.
         for (; i + 4 <= frames; i += 4) {
-            std::array<V, 4> x;
-            if constexpr (I == Inst::bell || I == Inst::epiano) {
-                const std::array<V, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
-                x = { a[0], a[1], b[0], b[1] };
-            } else {
-#pragma GCC unroll 4
-                for (int f = 0; f < 4; ++f) {
-                    v.env *= v.holdMul;
-                    x[std::size_t(f)] = sample<I, N>(v, i + f);
-                }
-            }
+            const std::array<V, 4> x = fourFrames<I, N>(v, i);
             storeFour(x, v.leftGain, left + i, frames);
             storeFour(x, v.rightGain, right + i, frames);
         }
@@ -313,8 +328,7 @@ template<Inst I, int N, bool steady>
         store<N>(sample<I, N>(v, i), v, i, frames, left, right);
     }
     if constexpr (steady) {
-        const V never = zero + Voice::neverReleased;
-        v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+        countDownGates<N>(v, frames);
         for (int k = 0; k < N; ++k)
             heard[k] = frames;
     } else {
@@ -322,6 +336,32 @@ template<Inst I, int N, bool steady>
             heard[k] = int(heardFrames[k]);
     }
     lanes = v;
+}
+
+template<Inst I>
+[[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames,
+    float* left, float* right)
+{
+    VoiceLanes<4> a = first, b = second;
+    const int rows = 4 * frames; // where the second group's rows begin
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const std::array<Lanes<4>, 4> x = fourFrames<I, 4>(a, i), y = fourFrames<I, 4>(b, i);
+        storeFour(x, a.leftGain, left + i, frames);
+        storeFour(x, a.rightGain, right + i, frames);
+        storeFour(y, b.leftGain, left + rows + i, frames);
+        storeFour(y, b.rightGain, right + rows + i, frames);
+    }
+    for (; i < frames; ++i) {
+        a.env *= a.holdMul;
+        store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
+        b.env *= b.holdMul;
+        store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
+    }
+    countDownGates<4>(a, frames);
+    countDownGates<4>(b, frames);
+    first = a;
+    second = b;
 }
 
 template<int N>
@@ -352,6 +392,23 @@ template<int N>
     int* heard, float* left, float* right)
 {
     renderGroup<4>(inst, steady, v, frames, heard, left, right);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFourTwice(Inst inst, VoiceLanes<4>& first,
+    VoiceLanes<4>& second, int frames, float* left, float* right)
+{
+    switch (inst) {
+#define DIORAVEL_VOICE(name) \
+    case Inst::name: \
+        renderSteadyPair<Inst::name>(first, second, frames, left, right); \
+        break;
+        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
+        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
+        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
+        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
+        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+#undef DIORAVEL_VOICE
+    }
 }
 
 namespace {
@@ -430,19 +487,24 @@ double VoicePool::sineLevel(const Voice& voice)
     return plainSineLevel(voice.inst);
 }
 
+bool VoicePool::steadyGroup(const int* which, int count) const
+{
+    for (int k = 0; k < count; ++k) {
+        if (!m_steady[std::size_t(which[k])])
+            return false;
+    }
+    return true;
+}
+
 template<int N>
-void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const
 {
     // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
     // cleared at once, which took a tenth of the pool's time.
-    VoiceLanes<N> v;
-    v.cosPh = v.sinPh = v.cosStep = v.sinStep = v.bend = v.bendStep = Lanes<N> {};
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
     v.falling = false;
     // Spare lanes repeat the first voice; what they make is never summed.
     auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
-    bool steady = true;
-    for (int k = 0; k < count; ++k)
-        steady = steady && m_steady[std::size_t(which[k])];
     for (int k = 0; k < N; ++k) {
         const std::size_t j = slotOf(k);
         const Voice& voice = m_voices[j];
@@ -465,6 +527,8 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.lp1[k] = voice.lp1;
         v.lp2[k] = voice.lp2;
         v.cut[k] = voice.cut;
+        v.bend[k] = voice.bend;
+        v.bendStep[k] = voice.bendStep;
         // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
         const double level = inst == Inst::tick ? m_sineLevel[j] / plainSineLevel(Inst::tick) : 1;
         v.leftGain[k] = voice.amp * voice.gl * m_gain[j] * level;
@@ -473,10 +537,6 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         if (const auto phasor = phasorOf(inst, voice, m_sr)) {
             v.sinPh[k] = phasor->phase;
             v.sinStep[k] = phasor->step;
-        }
-        if (inst == Inst::bassSaw) {
-            v.bend[k] = expOf(3.6 * ((2 * voice.ph - 1) + (2 * voice.ph2 - 1)));
-            v.bendStep[k] = expOf(7.2 * (voice.inc + voice.inc2));
         }
         const bool onFloor = voice.inc == voice.incFloor;
         v.onFloor[k] = onFloor ? -1 : 0;
@@ -490,13 +550,11 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         v.cosStep = cs[2];
         v.sinStep = cs[3];
     }
-    std::array<int, std::size_t(N)> heard {};
-    float* left = m_left.data() + m_used;
-    float* right = m_right.data() + m_used;
-    if constexpr (N == 4)
-        renderFour(inst, steady, v, frames, heard.data(), left, right);
-    else
-        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
+}
+
+template<int N>
+void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames)
+{
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
         Voice& voice = m_voices[j];
@@ -510,11 +568,39 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         voice.aux = v.aux[k];
         voice.lp1 = v.lp1[k];
         voice.lp2 = v.lp2[k];
-        voice.active = heard[std::size_t(k)] == frames; // a voice that fell silent ends
-        m_heard[j] = heard[std::size_t(k)];
+        voice.bend = v.bend[k];
+        voice.active = heard[k] == frames; // a voice that fell silent ends
+        m_heard[j] = heard[k];
         m_at[j] = m_used + k * frames;
     }
     m_used += N * frames;
+}
+
+template<int N>
+void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+{
+    const bool steady = steadyGroup(which, count);
+    VoiceLanes<N> v;
+    loadLanes<N>(inst, which, count, steady, v);
+    std::array<int, std::size_t(N)> heard {};
+    float* left = m_left.data() + m_used;
+    float* right = m_right.data() + m_used;
+    if constexpr (N == 4)
+        renderFour(inst, steady, v, frames, heard.data(), left, right);
+    else
+        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
+    keepLanes<N>(v, which, count, heard.data(), frames);
+}
+
+void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount, int frames)
+{
+    VoiceLanes<4> first, second;
+    loadLanes<4>(inst, which, 4, true, first);
+    loadLanes<4>(inst, which + 4, secondCount, true, second);
+    renderFourTwice(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
+    const std::array<int, 4> heard { frames, frames, frames, frames };
+    keepLanes<4>(first, which, 4, heard.data(), frames);
+    keepLanes<4>(second, which + 4, secondCount, heard.data(), frames);
 }
 
 // The pool's passes render groups of one, two and four voices.
