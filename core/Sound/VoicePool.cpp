@@ -118,8 +118,6 @@ template<class F>
     }
 }
 
-typedef float EightFloats __attribute__((vector_size(32)));
-
 [[gnu::target("avx2")]] void addRowsEight(float* sum, const float* base, const int* at, int rows, int frames)
 {
     addRowsOf<EightFloats>(sum, base, at, rows, frames);
