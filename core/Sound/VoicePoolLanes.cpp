@@ -292,12 +292,11 @@ template<Inst I, int N>
 }
 
 template<Inst I, int N, bool steady>
-[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left,
     float* right)
 {
     using V = Lanes<N>;
     using M = LaneMask<N>;
-    VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
     const V zero {};
     M sounding = zero == zero;
     M heardFrames {};
@@ -335,14 +334,14 @@ template<Inst I, int N, bool steady>
         for (int k = 0; k < N; ++k)
             heard[k] = int(heardFrames[k]);
     }
-    lanes = v;
 }
 
 template<Inst I>
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames,
     float* left, float* right)
 {
-    VoiceLanes<4> a = first, b = second;
+    VoiceLanes<4>& a = first;
+    VoiceLanes<4>& b = second;
     const int rows = 4 * frames; // where the second group's rows begin
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
@@ -360,8 +359,6 @@ template<Inst I>
     }
     countDownGates<4>(a, frames);
     countDownGates<4>(b, frames);
-    first = a;
-    second = b;
 }
 
 template<int N>
