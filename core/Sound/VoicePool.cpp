@@ -86,8 +86,7 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
             continue;
         }
         m_noiseAt[j] = drawn;
-        for (int t = 0; t < draws; ++t)
-            m_noise[std::size_t(drawn + t)] = m_rng.noise();
+        m_rng.noises(m_noise.data() + drawn, draws);
         drawn += draws;
     }
 }
