@@ -116,8 +116,10 @@ private:
     template<int N>
     void keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
-    // silence and (holding) short of its release, so that its envelope is one product a frame (by
-    // holdMul, which a released voice's lane takes from its release).
+    // silence and (holding) short of its release, or rises through it short of the top and of its
+    // release, so that its envelope is one product and one sum a frame (by holdMul, which a
+    // released voice's lane takes from its release and a rising one sets to 1, and attackInc,
+    // which only a rising lane keeps).
     template<int N>
     void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
     void renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);

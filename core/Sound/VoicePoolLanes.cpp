@@ -103,7 +103,15 @@ template<int N>
         std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
 }
 
-// A steady group's gates after a pass of `frames`: a holding voice's counts down by them.
+// A steady lane's envelope one frame on: times its factor (holding, decaying or releasing) plus its
+// rise (attacking), the one of the two that does nothing being 1 or 0.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> steadyStep(Lanes<N> env, const VoiceLanes<N>& v)
+{
+    return env * v.holdMul + v.attackInc;
+}
+
+// A steady group's gates after a pass of `frames`: a holding or rising voice's counts down by them.
 template<int N>
 [[gnu::always_inline]] inline void countDownGates(VoiceLanes<N>& v, int frames)
 {
@@ -252,7 +260,7 @@ template<Inst I, int N>
 [[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
 {
     using V = Lanes<N>;
-    const V envA = v.env * v.holdMul, envB = envA * v.holdMul;
+    const V envA = steadyStep<N>(v.env, v), envB = steadyStep<N>(envA, v);
     const V auxA = v.aux, auxB = auxA * v.auxMul;
     advanceBoth<N>(v);
     turn<N>(v);
@@ -284,7 +292,7 @@ template<Inst I, int N>
         std::array<Lanes<N>, 4> x;
 #pragma GCC unroll 4
         for (int f = 0; f < 4; ++f) {
-            v.env *= v.holdMul; // the envelope's step in its hold or decay
+            v.env = steadyStep<N>(v.env, v);
             x[std::size_t(f)] = sample<I, N>(v, i + f);
         }
         return x;
@@ -317,7 +325,7 @@ template<Inst I, int N, bool steady>
     }
     for (; i < frames; ++i) {
         if constexpr (steady) {
-            v.env *= v.holdMul; // the envelope's step in its hold or decay
+            v.env = steadyStep<N>(v.env, v);
         } else {
             sounding &= envelopeStep(v);
             if (!anyLane<N>(sounding))
@@ -352,9 +360,9 @@ template<Inst I>
         storeFour(y, b.rightGain, right + rows + i, frames);
     }
     for (; i < frames; ++i) {
-        a.env *= a.holdMul;
+        a.env = steadyStep<4>(a.env, a);
         store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
-        b.env *= b.holdMul;
+        b.env = steadyStep<4>(b.env, b);
         store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
     }
     countDownGates<4>(a, frames);
@@ -514,8 +522,9 @@ void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady, V
         v.incFloor[k] = voice.incFloor;
         v.env[k] = voice.env;
         v.stage[k] = voice.stage;
-        v.attackInc[k] = voice.attackInc;
-        // A steady group's lanes step their envelopes by holdMul, a released lane's by its release.
+        // A steady group's lanes step their envelopes by holdMul and attackInc: a holding lane by its
+        // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
+        v.attackInc[k] = steady && voice.stage != 0 ? 0 : voice.attackInc;
         v.holdMul[k] = steady ? stepOf(voice) : voice.holdMul;
         v.releaseMul[k] = voice.releaseMul;
         v.gate[k] = voice.gate;
