@@ -104,15 +104,18 @@ private:
     // the tick's recipe renders every voice that is a lone sine, at its own level.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
+    void renderFour(Inst inst, const int* which, int count, int frames);
     // Two groups of four lanes, both steady (the first full, the second of `secondCount` voices,
     // which[4] on), through one loop: the chains of dependent steps of the two (phases, filters)
     // run at once rather than one after the other. Each voice's samples are as in a group alone.
     void renderSteadyTwo(Inst inst, const int* which, int secondCount, int frames);
     bool steadyGroup(const int* which, int count) const;
-    // A group's lanes from its voices (spare lanes repeat the first), and its voices from the
-    // lanes after the pass, with the rows they filled (taken in turn from the pass's room).
+    // A group's lanes from its voices (spare lanes repeat the first), its pass, and its voices
+    // from the lanes after the pass, with the rows they filled (taken in turn from the pass's room).
     template<int N>
     void loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const;
+    template<int N>
+    void renderGroupOf(Inst inst, const int* which, int count, int frames);
     template<int N>
     void keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
@@ -122,9 +125,9 @@ private:
     // which only a rising lane keeps).
     template<int N>
     void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
-    void renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);
     // The second group's rows follow the first's.
-    void renderFourTwice(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left, float* right);
+    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left,
+        float* right);
     template<Inst I, int N, bool steady>
     void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
     template<Inst I>

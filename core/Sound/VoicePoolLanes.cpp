@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace dioravel {
 
@@ -117,6 +118,19 @@ template<int N>
 {
     const Lanes<N> never = Lanes<N> {} + Voice::neverReleased;
     v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+}
+
+// N values as lanes, value(k) in lane k.
+template<int N, class Value, std::size_t... K>
+[[gnu::always_inline]] inline Lanes<N> lanesOf(Value value, std::index_sequence<K...>)
+{
+    return Lanes<N> { value(K)... };
+}
+
+template<int N, class Value>
+[[gnu::always_inline]] inline Lanes<N> lanesOf(Value value)
+{
+    return lanesOf<N>(value, std::make_index_sequence<std::size_t(N)>());
 }
 
 // Each lane's own noise draw for frame i of the pass.
@@ -390,16 +404,7 @@ template<int N>
     }
 }
 
-// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
-// they call is built into them (flatten), at every optimisation level, since a helper built
-// without AVX2 would take its lanes in other registers.
-[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames,
-    int* heard, float* left, float* right)
-{
-    renderGroup<4>(inst, steady, v, frames, heard, left, right);
-}
-
-[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFourTwice(Inst inst, VoiceLanes<4>& first,
+[[gnu::always_inline]] inline void VoicePool::renderSteadyPairOf(Inst inst, VoiceLanes<4>& first,
     VoiceLanes<4>& second, int frames, float* left, float* right)
 {
     switch (inst) {
@@ -502,55 +507,69 @@ bool VoicePool::steadyGroup(const int* which, int count) const
 }
 
 template<int N>
-void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const
+[[gnu::always_inline]] inline void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady,
+    VoiceLanes<N>& v) const
 {
-    // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
-    // cleared at once, which took a tenth of the pool's time.
-    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
-    v.falling = false;
     // Spare lanes repeat the first voice; what they make is never summed.
-    auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
+    std::array<const Voice*, std::size_t(N)> voices;
+    std::array<std::size_t, std::size_t(N)> slots;
     for (int k = 0; k < N; ++k) {
-        const std::size_t j = slotOf(k);
-        const Voice& voice = m_voices[j];
-        v.ph[k] = voice.ph;
-        v.ph2[k] = voice.ph2;
-        v.ph3[k] = voice.ph3;
-        v.inc[k] = voice.inc;
-        v.inc2[k] = voice.inc2;
-        v.pitchMul[k] = voice.pitchMul;
-        v.incFloor[k] = voice.incFloor;
-        v.env[k] = voice.env;
-        v.stage[k] = voice.stage;
-        // A steady group's lanes step their envelopes by holdMul and attackInc: a holding lane by its
-        // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
-        v.attackInc[k] = steady && voice.stage != 0 ? 0 : voice.attackInc;
-        v.holdMul[k] = steady ? stepOf(voice) : voice.holdMul;
-        v.releaseMul[k] = voice.releaseMul;
-        v.gate[k] = voice.gate;
-        v.aux[k] = voice.aux;
-        v.auxMul[k] = voice.auxMul;
-        v.lp1[k] = voice.lp1;
-        v.lp2[k] = voice.lp2;
-        v.cut[k] = voice.cut;
-        v.bend[k] = voice.bend;
-        v.bendStep[k] = voice.bendStep;
-        // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
-        const double level = inst == Inst::tick ? m_sineLevel[j] / plainSineLevel(Inst::tick) : 1;
-        v.leftGain[k] = voice.amp * voice.gl * m_gain[j] * level;
-        v.rightGain[k] = voice.amp * voice.gr * m_gain[j] * level;
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
-        if (const auto phasor = phasorOf(inst, voice, m_sr)) {
-            v.sinPh[k] = phasor->phase;
-            v.sinStep[k] = phasor->step;
-        }
+        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
+        voices[std::size_t(k)] = &m_voices[slots[std::size_t(k)]];
+    }
+    // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
+    // read whole would wait on their stores.
+#define DIORAVEL_LANES(expression) \
+    lanesOf<N>([&](std::size_t k) { \
+        const Voice& voice = *voices[k]; \
+        return double(expression); \
+    })
+    v.ph = DIORAVEL_LANES(voice.ph);
+    v.ph2 = DIORAVEL_LANES(voice.ph2);
+    v.ph3 = DIORAVEL_LANES(voice.ph3);
+    v.inc = DIORAVEL_LANES(voice.inc);
+    v.inc2 = DIORAVEL_LANES(voice.inc2);
+    v.pitchMul = DIORAVEL_LANES(voice.pitchMul);
+    v.incFloor = DIORAVEL_LANES(voice.incFloor);
+    v.env = DIORAVEL_LANES(voice.env);
+    v.stage = DIORAVEL_LANES(voice.stage);
+    // A steady group's lanes step their envelopes by holdMul and attackInc: a holding lane by its
+    // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
+    v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
+    v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
+    v.releaseMul = DIORAVEL_LANES(voice.releaseMul);
+    v.gate = DIORAVEL_LANES(voice.gate);
+    v.aux = DIORAVEL_LANES(voice.aux);
+    v.auxMul = DIORAVEL_LANES(voice.auxMul);
+    v.lp1 = DIORAVEL_LANES(voice.lp1);
+    v.lp2 = DIORAVEL_LANES(voice.lp2);
+    v.cut = DIORAVEL_LANES(voice.cut);
+    v.bend = DIORAVEL_LANES(voice.bend);
+    v.bendStep = DIORAVEL_LANES(voice.bendStep);
+#undef DIORAVEL_LANES
+    // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
+    v.leftGain = lanesOf<N>([&](std::size_t k) {
+        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
+        return voices[k]->amp * voices[k]->gl * m_gain[slots[k]] * level;
+    });
+    v.rightGain = lanesOf<N>([&](std::size_t k) {
+        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
+        return voices[k]->amp * voices[k]->gr * m_gain[slots[k]] * level;
+    });
+    v.falling = false;
+    for (int k = 0; k < N; ++k) {
+        const Voice& voice = *voices[std::size_t(k)];
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[std::size_t(k)]];
         const bool onFloor = voice.inc == voice.incFloor;
         v.onFloor[k] = onFloor ? -1 : 0;
         v.falling = v.falling || !onFloor;
     }
-    if (phasorOf(inst, m_voices[slotOf(0)], m_sr)) {
-        // The lanes' phases and steps become their cosines and sines.
-        const auto cs = sinTurnsEach<Lanes<N>, 4>({ v.sinPh + 0.25, v.sinPh, v.sinStep + 0.25, v.sinStep });
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
+    if (phasorOf(inst, *voices[0], m_sr)) {
+        // The lanes' phases and steps, as their cosines and sines.
+        const Lanes<N> phase = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->phase; });
+        const Lanes<N> step = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->step; });
+        const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
         v.cosPh = cs[0];
         v.sinPh = cs[1];
         v.cosStep = cs[2];
@@ -559,7 +578,7 @@ void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady, V
 }
 
 template<int N>
-void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames)
+[[gnu::always_inline]] inline void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames)
 {
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
@@ -583,30 +602,43 @@ void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count, c
 }
 
 template<int N>
-void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+[[gnu::always_inline]] inline void VoicePool::renderGroupOf(Inst inst, const int* which, int count, int frames)
 {
     const bool steady = steadyGroup(which, count);
     VoiceLanes<N> v;
     loadLanes<N>(inst, which, count, steady, v);
     std::array<int, std::size_t(N)> heard {};
-    float* left = m_left.data() + m_used;
-    float* right = m_right.data() + m_used;
-    if constexpr (N == 4)
-        renderFour(inst, steady, v, frames, heard.data(), left, right);
-    else
-        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
+    renderGroup<N>(inst, steady, v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
     keepLanes<N>(v, which, count, heard.data(), frames);
 }
 
-void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount, int frames)
+// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
+// they call is built into them (flatten), at every optimisation level, since a helper built
+// without AVX2 would take its lanes in other registers.
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, const int* which, int count, int frames)
+{
+    renderGroupOf<4>(inst, which, count, frames);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount,
+    int frames)
 {
     VoiceLanes<4> first, second;
     loadLanes<4>(inst, which, 4, true, first);
     loadLanes<4>(inst, which + 4, secondCount, true, second);
-    renderFourTwice(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
+    renderSteadyPairOf(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
     const std::array<int, 4> heard { frames, frames, frames, frames };
     keepLanes<4>(first, which, 4, heard.data(), frames);
     keepLanes<4>(second, which + 4, secondCount, heard.data(), frames);
+}
+
+template<int N>
+void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+{
+    if constexpr (N == 4)
+        renderFour(inst, which, count, frames);
+    else
+        renderGroupOf<N>(inst, which, count, frames);
 }
 
 // The pool's passes render groups of one, two and four voices.
