@@ -359,11 +359,9 @@ template<Inst I, int N, bool steady>
 }
 
 template<Inst I>
-[[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames,
+[[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& a, VoiceLanes<4>& b, int frames,
     float* left, float* right)
 {
-    VoiceLanes<4>& a = first;
-    VoiceLanes<4>& b = second;
     const int rows = 4 * frames; // where the second group's rows begin
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
@@ -578,7 +576,8 @@ template<int N>
 }
 
 template<int N>
-[[gnu::always_inline]] inline void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames)
+[[gnu::always_inline]] inline void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count,
+    const int* heard, int frames)
 {
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
