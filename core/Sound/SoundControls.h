@@ -75,12 +75,20 @@ struct SoundRNG {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
-        constexpr std::uint64_t twoTo52 = 0x4330000000000000;
-        return (std::bit_cast<double>(twoTo52 | (s >> 8)) - 0x1p52) / 16777216.0;
+        return drawOf(s);
     }
     double noise() { return 2 * next() - 1; }
     // Moves the state on by `draws` draws at once, as that many next() calls would.
     void skip(int draws);
+    // Fills `out` with the next `count` noise() draws, several at a time: eight chains, each
+    // jumping eight steps ahead, rather than one chain of steps that each wait on the last.
+    void noises(double* out, int count);
+
+    static double drawOf(std::uint32_t state)
+    {
+        constexpr std::uint64_t twoTo52 = 0x4330000000000000;
+        return (std::bit_cast<double>(twoTo52 | (state >> 8)) - 0x1p52) / 16777216.0;
+    }
 };
 
 struct PanGains {

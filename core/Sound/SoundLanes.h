@@ -47,6 +47,9 @@ using LaneMask = typename LaneTypes<N>::Mask;
 template<int N>
 using FloatLanes = typename LaneTypes<N>::Floats;
 
+// Eight float samples, one AVX2 register.
+typedef float EightFloats __attribute__((vector_size(32)));
+
 template<int N>
 [[gnu::always_inline]] inline bool anyLane(LaneMask<N> m)
 {
@@ -59,7 +62,7 @@ template<int N>
 // Lanes of doubles (voices) or of floats (samples).
 template<class V>
 concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>>
-    || std::is_same_v<V, FloatLanes<4>>;
+    || std::is_same_v<V, FloatLanes<4>> || std::is_same_v<V, EightFloats>;
 
 // A lane's number type: double or float.
 template<class T>

@@ -212,35 +212,9 @@ inline double powOf(double x, double y)
     return expOf(y * logOf(x));
 }
 
-// tanh x within 10^-10 of it, relative. Takes one double or lanes of them.
-template<class T>
-[[gnu::always_inline]] inline T tanhOf(T x)
-{
-    return soundMath::withSignOf(soundMath::tanhOfMagnitude<9>(magnitude(x)), x);
-}
-
-// Bends each sample through tanh in place, within 2.5 × 10^-7 of it, relative: four floats at a
-// time, a short end padded with zeros, so that a sample comes out the same wherever it stands.
-inline void saturate(float* samples, int count)
-{
-    using V = FloatLanes<4>;
-    constexpr int width = 4;
-    auto bend = [](V in) { return soundMath::withSignOf(soundMath::tanhOfMagnitude<7>(magnitude(in)), in); };
-    int i = 0;
-    for (; i + width <= count; i += width) {
-        V in;
-        __builtin_memcpy(&in, samples + i, sizeof in);
-        const V out = bend(in);
-        __builtin_memcpy(samples + i, &out, sizeof out);
-    }
-    if (i < count) {
-        V in {};
-        for (int k = 0; i + k < count; ++k)
-            in[k] = samples[i + k];
-        const V out = bend(in);
-        for (int k = 0; i + k < count; ++k)
-            samples[i + k] = out[k];
-    }
-}
+// Bends each sample through tanh in place, within 2.5 × 10^-7 of it, relative: eight floats at a
+// time where the processor has AVX2, else four, a short end padded with zeros, so that a sample
+// comes out the same wherever it stands.
+void saturate(float* samples, int count);
 
 }

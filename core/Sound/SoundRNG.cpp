@@ -1,5 +1,5 @@
-// The generator's jump ahead: the sequencer's draws stay the same when drums whose noise is no
-// longer heard skip theirs.
+// The generator's jumps ahead: the sequencer's draws stay the same when drums whose noise is no
+// longer heard skip theirs, and the drums' noise is drawn in chains side by side.
 #include "core/Sound/SoundControls.h"
 
 #include <array>
@@ -54,6 +54,25 @@ std::uint32_t jump(int level, std::uint32_t s)
     return t[0][s & 0xff] ^ t[1][s >> 8 & 0xff] ^ t[2][s >> 16 & 0xff] ^ t[3][s >> 24];
 }
 
+}
+
+void SoundRNG::noises(double* out, int count)
+{
+    constexpr int chainLevel = 3, chains = 1 << chainLevel;
+    std::array<std::uint32_t, chains> chain;
+    int t = 0;
+    for (; t < count && t < chains; ++t) {
+        out[t] = noise();
+        chain[std::size_t(t)] = s;
+    }
+    if (t == count)
+        return;
+    for (; t < count; ++t) {
+        std::uint32_t& state = chain[std::size_t(t % chains)];
+        state = jump(chainLevel, state);
+        out[t] = 2 * drawOf(state) - 1;
+    }
+    s = chain[std::size_t((count - 1) % chains)];
 }
 
 void SoundRNG::skip(int draws)

@@ -5,9 +5,12 @@ namespace dioravel {
 
 bool steadyThrough(const Voice& voice, int frames)
 {
+    if (voice.stage < 2 && voice.gate != Voice::neverReleased && voice.gate <= frames)
+        return false;
+    if (voice.stage == 0) // a frame past the pass's last leaves room for every sum's rounding
+        return voice.env + (frames + 1) * voice.attackInc < 1;
     const double mul = stepOf(voice);
-    if (voice.stage == 0 || mul > 1
-        || (voice.stage == 1 && voice.gate != Voice::neverReleased && voice.gate <= frames))
+    if (mul > 1)
         return false;
     double power = 1, factor = mul;
     for (int n = frames; n > 0; n >>= 1) {

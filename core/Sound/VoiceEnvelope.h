@@ -25,12 +25,17 @@ template<int N>
     return ~((v.stage != zero) & (v.env < VoicePool::silence));
 }
 
-// The envelope's factor a frame in its hold or decay, or in its release.
-inline double stepOf(const Voice& voice) { return voice.stage == 2 ? voice.releaseMul : voice.holdMul; }
+// The envelope's factor a frame in its hold or decay, or in its release; 1 in its attack, where a
+// frame adds to it instead.
+inline double stepOf(const Voice& voice)
+{
+    return voice.stage == 0 ? 1 : voice.stage == 2 ? voice.releaseMul : voice.holdMul;
+}
 
 // Whether the voice holds, decays or releases through the next `frames` frames, far enough above
 // silence and (holding) short of its release that each frame's envelope step is env × its factor
-// and nothing more.
+// and nothing more; or rises through them short of the top and of its release, each frame's step
+// env + attackInc.
 // Each frame's product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with
 // room to spare for those and for the power's own roundings, is a floor under every frame's level.
 bool steadyThrough(const Voice& voice, int frames);

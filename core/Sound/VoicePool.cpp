@@ -86,8 +86,7 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
             continue;
         }
         m_noiseAt[j] = drawn;
-        for (int t = 0; t < draws; ++t)
-            m_noise[std::size_t(drawn + t)] = m_rng.noise();
+        m_rng.noises(m_noise.data() + drawn, draws);
         drawn += draws;
     }
 }
@@ -117,8 +116,6 @@ template<class F>
             sum[i] += base[at[h] + i];
     }
 }
-
-typedef float EightFloats __attribute__((vector_size(32)));
 
 [[gnu::target("avx2")]] void addRowsEight(float* sum, const float* base, const int* at, int rows, int frames)
 {
@@ -165,15 +162,26 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     }
     drawNoise(drums.data(), drumCount, frames);
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
-        for (int first = 0; first < counts[i]; first += m_lanes) {
+        // Steady voices first, so that as many groups as can take the steady loops (a voice's
+        // samples do not depend on its group).
+        std::partition(byInst[i].begin(), byInst[i].begin() + counts[i],
+            [this](int j) { return m_steady[std::size_t(j)]; });
+        for (int first = 0; first < counts[i];) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;
+            const int secondCount = std::min(4, counts[i] - first - count);
+            if (m_lanes == 4 && secondCount > 0 && steadyGroup(which, 4 + secondCount)) {
+                renderSteadyTwo(Inst(i), which, secondCount, frames);
+                first += 4 + secondCount;
+                continue;
+            }
             if (count == 1 && m_lanes != 4)
                 renderTogether<1>(Inst(i), which, 1, frames);
             else if (m_lanes == 4)
                 renderTogether<4>(Inst(i), which, count, frames);
             else
                 renderTogether<2>(Inst(i), which, count, frames);
+            first += count;
         }
     }
     // Every frame sums its voices in voice order, whatever order they were made in. A voice that

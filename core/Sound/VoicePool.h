@@ -29,6 +29,7 @@ struct Voice {
     double lp1 = 0, lp2 = 0, cut = 0.5;
     double amp = 0;
     double gl = 0, gr = 0;
+    double bend = 0, bendStep = 1; // the saw bass's e^(3.6 s) of its summed saws s, and its step a frame
 };
 
 // The numbers of N voices of one instrument side by side while they render; stage and gate are
@@ -43,6 +44,9 @@ struct VoiceLanes {
     Lanes<N> cosPh, sinPh, cosStep, sinStep;
     // A kick's or tom's lanes whose pitch has fallen to its floor at the start of the pass (their
     // pitch then stays, so the phasor serves them), and whether any lane's still falls.
+    // The saw bass's tanh(1.8 s) of its summed saws s is (b - 1) / (b + 1) with b = e^(3.6 s), and b
+    // steps along with the saws: one product a frame, and e^-7.2 more for each saw that wraps.
+    Lanes<N> bend, bendStep;
     LaneMask<N> onFloor;
     bool falling;
     std::array<const double*, N> noise;
@@ -100,14 +104,37 @@ private:
     // the tick's recipe renders every voice that is a lone sine, at its own level.
     template<int N>
     void renderTogether(Inst inst, const int* which, int count, int frames);
+    void renderFour(Inst inst, const int* which, int count, int frames);
+    // Two groups of four lanes, both steady (the first full, the second of `secondCount` voices,
+    // which[4] on), through one loop: the chains of dependent steps of the two (phases, filters)
+    // run at once rather than one after the other. Each voice's samples are as in a group alone.
+    void renderSteadyTwo(Inst inst, const int* which, int secondCount, int frames);
+    bool steadyGroup(const int* which, int count) const;
+    // A group's lanes from its voices (spare lanes repeat the first), its pass, and its voices
+    // from the lanes after the pass, with the rows they filled (taken in turn from the pass's room).
+    template<int N>
+    void loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const;
+    template<int N>
+    void renderGroupOf(Inst inst, const int* which, int count, int frames);
+    template<int N>
+    void keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
-    // silence and (holding) short of its release, so that its envelope is one product a frame (by
-    // holdMul, which a released voice's lane takes from its release).
+    // silence and (holding) short of its release, or rises through it short of the top and of its
+    // release, so that its envelope is one product and one sum a frame (by holdMul, which a
+    // released voice's lane takes from its release and a rising one sets to 1, and attackInc,
+    // which only a rising lane keeps).
     template<int N>
     void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
-    void renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames, int* heard, float* left, float* right);
+    // The second group's rows follow the first's.
+    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left,
+        float* right);
     template<Inst I, int N, bool steady>
     void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    template<Inst I>
+    void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left, float* right);
+    // Four frames of a steady group, from frame i of the pass.
+    template<Inst I, int N>
+    std::array<Lanes<N>, 4> fourFrames(VoiceLanes<N>& v, int i);
     template<Inst I, int N>
     Lanes<N> sample(VoiceLanes<N>& v, int i); // frame i of the pass
     // Two frames of a steady frequency-modulated voice (bell, electric piano) at once, their

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace dioravel {
 
@@ -37,6 +38,23 @@ template<int N>
     advance<N>(v);
     v.ph2 += v.inc2;
     wrap<N>(v.ph2);
+}
+
+// The saw bass's saws advanced one frame and their sum bent through tanh(1.8 s), by the bend that
+// steps along with them rather than a tanh of its own each frame.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> bentSaws(VoiceLanes<N>& v)
+{
+    constexpr double wrapBend = 0x1.876d0d0b8aa83p-11; // e^-7.2: a saw's wrap takes 2 from s
+    v.ph += v.inc;
+    v.ph2 += v.inc2;
+    const LaneMask<N> wrapped = v.ph >= 1.0, wrapped2 = v.ph2 >= 1.0;
+    v.ph = select(wrapped, v.ph - 1.0, v.ph);
+    v.ph2 = select(wrapped2, v.ph2 - 1.0, v.ph2);
+    v.bend *= v.bendStep;
+    v.bend = select(wrapped, v.bend * wrapBend, v.bend);
+    v.bend = select(wrapped2, v.bend * wrapBend, v.bend);
+    return (v.bend - 1) / (v.bend + 1);
 }
 
 template<int N>
@@ -84,6 +102,35 @@ template<int N>
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < 4; ++k)
         std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
+}
+
+// A steady lane's envelope one frame on: times its factor (holding, decaying or releasing) plus its
+// rise (attacking), the one of the two that does nothing being 1 or 0.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> steadyStep(Lanes<N> env, const VoiceLanes<N>& v)
+{
+    return env * v.holdMul + v.attackInc;
+}
+
+// A steady group's gates after a pass of `frames`: a holding or rising voice's counts down by them.
+template<int N>
+[[gnu::always_inline]] inline void countDownGates(VoiceLanes<N>& v, int frames)
+{
+    const Lanes<N> never = Lanes<N> {} + Voice::neverReleased;
+    v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+}
+
+// N values as lanes, value(k) in lane k.
+template<int N, class Value, std::size_t... K>
+[[gnu::always_inline]] inline Lanes<N> lanesOf(Value value, std::index_sequence<K...>)
+{
+    return Lanes<N> { value(K)... };
+}
+
+template<int N, class Value>
+[[gnu::always_inline]] inline Lanes<N> lanesOf(Value value)
+{
+    return lanesOf<N>(value, std::make_index_sequence<std::size_t(N)>());
 }
 
 // Each lane's own noise draw for frame i of the pass.
@@ -164,13 +211,15 @@ template<Inst I, int N>
         turn<N>(v);
         x = (v.sinPh + 0.22 * triangle<N>(v)) * v.env;
     } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
-        advanceBoth<N>(v);
         constexpr bool saw = I == Inst::bassSaw;
-        if constexpr (saw)
+        V s;
+        if constexpr (saw) {
+            s = bentSaws<N>(v);
             turn<N>(v);
-        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        if constexpr (saw)
-            s = tanhOf(1.8 * s);
+        } else {
+            advanceBoth<N>(v);
+            s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
+        }
         V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
         V k = f * m_radiansPerSample;
         k = k - 0.5 * k * k;
@@ -225,7 +274,7 @@ template<Inst I, int N>
 [[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
 {
     using V = Lanes<N>;
-    const V envA = v.env * v.holdMul, envB = envA * v.holdMul;
+    const V envA = steadyStep<N>(v.env, v), envB = steadyStep<N>(envA, v);
     const V auxA = v.aux, auxB = auxA * v.auxMul;
     advanceBoth<N>(v);
     turn<N>(v);
@@ -247,13 +296,29 @@ template<Inst I, int N>
     }
 }
 
+template<Inst I, int N>
+[[gnu::always_inline]] inline std::array<Lanes<N>, 4> VoicePool::fourFrames(VoiceLanes<N>& v, int i)
+{
+    if constexpr (I == Inst::bell || I == Inst::epiano) {
+        const std::array<Lanes<N>, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
+        return { a[0], a[1], b[0], b[1] };
+    } else {
+        std::array<Lanes<N>, 4> x;
+#pragma GCC unroll 4
+        for (int f = 0; f < 4; ++f) {
+            v.env = steadyStep<N>(v.env, v);
+            x[std::size_t(f)] = sample<I, N>(v, i + f);
+        }
+        return x;
+    }
+}
+
 template<Inst I, int N, bool steady>
-[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& lanes, int frames, int* heard, float* left,
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left,
     float* right)
 {
     using V = Lanes<N>;
     using M = LaneMask<N>;
-    VoiceLanes<N> v = lanes; // a local copy stays in registers through the loop
     const V zero {};
     M sounding = zero == zero;
     M heardFrames {};
@@ -261,17 +326,7 @@ template<Inst I, int N, bool steady>
     if constexpr (steady && N == 4) {
         // Four frames at a time, their four lanes turned into four frames of each lane's row.
         for (; i + 4 <= frames; i += 4) {
-            std::array<V, 4> x;
-            if constexpr (I == Inst::bell || I == Inst::epiano) {
-                const std::array<V, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
-                x = { a[0], a[1], b[0], b[1] };
-            } else {
-#pragma GCC unroll 4
-                for (int f = 0; f < 4; ++f) {
-                    v.env *= v.holdMul;
-                    x[std::size_t(f)] = sample<I, N>(v, i + f);
-                }
-            }
+            const std::array<V, 4> x = fourFrames<I, N>(v, i);
             storeFour(x, v.leftGain, left + i, frames);
             storeFour(x, v.rightGain, right + i, frames);
         }
@@ -284,7 +339,7 @@ template<Inst I, int N, bool steady>
     }
     for (; i < frames; ++i) {
         if constexpr (steady) {
-            v.env *= v.holdMul; // the envelope's step in its hold or decay
+            v.env = steadyStep<N>(v.env, v);
         } else {
             sounding &= envelopeStep(v);
             if (!anyLane<N>(sounding))
@@ -294,15 +349,36 @@ template<Inst I, int N, bool steady>
         store<N>(sample<I, N>(v, i), v, i, frames, left, right);
     }
     if constexpr (steady) {
-        const V never = zero + Voice::neverReleased;
-        v.gate = select((v.gate != never) & (v.stage < 2), v.gate - double(frames), v.gate);
+        countDownGates<N>(v, frames);
         for (int k = 0; k < N; ++k)
             heard[k] = frames;
     } else {
         for (int k = 0; k < N; ++k)
             heard[k] = int(heardFrames[k]);
     }
-    lanes = v;
+}
+
+template<Inst I>
+[[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& a, VoiceLanes<4>& b, int frames,
+    float* left, float* right)
+{
+    const int rows = 4 * frames; // where the second group's rows begin
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const std::array<Lanes<4>, 4> x = fourFrames<I, 4>(a, i), y = fourFrames<I, 4>(b, i);
+        storeFour(x, a.leftGain, left + i, frames);
+        storeFour(x, a.rightGain, right + i, frames);
+        storeFour(y, b.leftGain, left + rows + i, frames);
+        storeFour(y, b.rightGain, right + rows + i, frames);
+    }
+    for (; i < frames; ++i) {
+        a.env = steadyStep<4>(a.env, a);
+        store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
+        b.env = steadyStep<4>(b.env, b);
+        store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
+    }
+    countDownGates<4>(a, frames);
+    countDownGates<4>(b, frames);
 }
 
 template<int N>
@@ -326,13 +402,21 @@ template<int N>
     }
 }
 
-// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
-// they call is built into them (flatten), at every optimisation level, since a helper built
-// without AVX2 would take its lanes in other registers.
-[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, bool steady, VoiceLanes<4>& v, int frames,
-    int* heard, float* left, float* right)
+[[gnu::always_inline]] inline void VoicePool::renderSteadyPairOf(Inst inst, VoiceLanes<4>& first,
+    VoiceLanes<4>& second, int frames, float* left, float* right)
 {
-    renderGroup<4>(inst, steady, v, frames, heard, left, right);
+    switch (inst) {
+#define DIORAVEL_VOICE(name) \
+    case Inst::name: \
+        renderSteadyPair<Inst::name>(first, second, frames, left, right); \
+        break;
+        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
+        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
+        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
+        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
+        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+#undef DIORAVEL_VOICE
+    }
 }
 
 namespace {
@@ -411,69 +495,90 @@ double VoicePool::sineLevel(const Voice& voice)
     return plainSineLevel(voice.inst);
 }
 
-template<int N>
-void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+bool VoicePool::steadyGroup(const int* which, int count) const
 {
-    // Every lane is set below; the phasor's only where the recipe has one. Not the whole struct
-    // cleared at once, which took a tenth of the pool's time.
-    VoiceLanes<N> v;
-    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
-    v.falling = false;
+    for (int k = 0; k < count; ++k) {
+        if (!m_steady[std::size_t(which[k])])
+            return false;
+    }
+    return true;
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady,
+    VoiceLanes<N>& v) const
+{
     // Spare lanes repeat the first voice; what they make is never summed.
-    auto slotOf = [which, count](int k) { return std::size_t(which[k < count ? k : 0]); };
-    bool steady = true;
-    for (int k = 0; k < count; ++k)
-        steady = steady && m_steady[std::size_t(which[k])];
+    std::array<const Voice*, std::size_t(N)> voices;
+    std::array<std::size_t, std::size_t(N)> slots;
     for (int k = 0; k < N; ++k) {
-        const std::size_t j = slotOf(k);
-        const Voice& voice = m_voices[j];
-        v.ph[k] = voice.ph;
-        v.ph2[k] = voice.ph2;
-        v.ph3[k] = voice.ph3;
-        v.inc[k] = voice.inc;
-        v.inc2[k] = voice.inc2;
-        v.pitchMul[k] = voice.pitchMul;
-        v.incFloor[k] = voice.incFloor;
-        v.env[k] = voice.env;
-        v.stage[k] = voice.stage;
-        v.attackInc[k] = voice.attackInc;
-        // A steady group's lanes step their envelopes by holdMul, a released lane's by its release.
-        v.holdMul[k] = steady ? stepOf(voice) : voice.holdMul;
-        v.releaseMul[k] = voice.releaseMul;
-        v.gate[k] = voice.gate;
-        v.aux[k] = voice.aux;
-        v.auxMul[k] = voice.auxMul;
-        v.lp1[k] = voice.lp1;
-        v.lp2[k] = voice.lp2;
-        v.cut[k] = voice.cut;
-        // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
-        const double level = inst == Inst::tick ? m_sineLevel[j] / plainSineLevel(Inst::tick) : 1;
-        v.leftGain[k] = voice.amp * voice.gl * m_gain[j] * level;
-        v.rightGain[k] = voice.amp * voice.gr * m_gain[j] * level;
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[j];
-        if (const auto phasor = phasorOf(inst, voice, m_sr)) {
-            v.sinPh[k] = phasor->phase;
-            v.sinStep[k] = phasor->step;
-        }
+        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
+        voices[std::size_t(k)] = &m_voices[slots[std::size_t(k)]];
+    }
+    // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
+    // read whole would wait on their stores.
+#define DIORAVEL_LANES(expression) \
+    lanesOf<N>([&](std::size_t k) { \
+        const Voice& voice = *voices[k]; \
+        return double(expression); \
+    })
+    v.ph = DIORAVEL_LANES(voice.ph);
+    v.ph2 = DIORAVEL_LANES(voice.ph2);
+    v.ph3 = DIORAVEL_LANES(voice.ph3);
+    v.inc = DIORAVEL_LANES(voice.inc);
+    v.inc2 = DIORAVEL_LANES(voice.inc2);
+    v.pitchMul = DIORAVEL_LANES(voice.pitchMul);
+    v.incFloor = DIORAVEL_LANES(voice.incFloor);
+    v.env = DIORAVEL_LANES(voice.env);
+    v.stage = DIORAVEL_LANES(voice.stage);
+    // A steady group's lanes step their envelopes by holdMul and attackInc: a holding lane by its
+    // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
+    v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
+    v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
+    v.releaseMul = DIORAVEL_LANES(voice.releaseMul);
+    v.gate = DIORAVEL_LANES(voice.gate);
+    v.aux = DIORAVEL_LANES(voice.aux);
+    v.auxMul = DIORAVEL_LANES(voice.auxMul);
+    v.lp1 = DIORAVEL_LANES(voice.lp1);
+    v.lp2 = DIORAVEL_LANES(voice.lp2);
+    v.cut = DIORAVEL_LANES(voice.cut);
+    v.bend = DIORAVEL_LANES(voice.bend);
+    v.bendStep = DIORAVEL_LANES(voice.bendStep);
+#undef DIORAVEL_LANES
+    // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
+    v.leftGain = lanesOf<N>([&](std::size_t k) {
+        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
+        return voices[k]->amp * voices[k]->gl * m_gain[slots[k]] * level;
+    });
+    v.rightGain = lanesOf<N>([&](std::size_t k) {
+        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
+        return voices[k]->amp * voices[k]->gr * m_gain[slots[k]] * level;
+    });
+    v.falling = false;
+    for (int k = 0; k < N; ++k) {
+        const Voice& voice = *voices[std::size_t(k)];
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[std::size_t(k)]];
         const bool onFloor = voice.inc == voice.incFloor;
         v.onFloor[k] = onFloor ? -1 : 0;
         v.falling = v.falling || !onFloor;
     }
-    if (phasorOf(inst, m_voices[slotOf(0)], m_sr)) {
-        // The lanes' phases and steps become their cosines and sines.
-        const auto cs = sinTurnsEach<Lanes<N>, 4>({ v.sinPh + 0.25, v.sinPh, v.sinStep + 0.25, v.sinStep });
+    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
+    if (phasorOf(inst, *voices[0], m_sr)) {
+        // The lanes' phases and steps, as their cosines and sines.
+        const Lanes<N> phase = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->phase; });
+        const Lanes<N> step = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->step; });
+        const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
         v.cosPh = cs[0];
         v.sinPh = cs[1];
         v.cosStep = cs[2];
         v.sinStep = cs[3];
     }
-    std::array<int, std::size_t(N)> heard {};
-    float* left = m_left.data() + m_used;
-    float* right = m_right.data() + m_used;
-    if constexpr (N == 4)
-        renderFour(inst, steady, v, frames, heard.data(), left, right);
-    else
-        renderGroup<N>(inst, steady, v, frames, heard.data(), left, right);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::keepLanes(const VoiceLanes<N>& v, const int* which, int count,
+    const int* heard, int frames)
+{
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
         Voice& voice = m_voices[j];
@@ -487,11 +592,52 @@ void VoicePool::renderTogether(Inst inst, const int* which, int count, int frame
         voice.aux = v.aux[k];
         voice.lp1 = v.lp1[k];
         voice.lp2 = v.lp2[k];
-        voice.active = heard[std::size_t(k)] == frames; // a voice that fell silent ends
-        m_heard[j] = heard[std::size_t(k)];
+        voice.bend = v.bend[k];
+        voice.active = heard[k] == frames; // a voice that fell silent ends
+        m_heard[j] = heard[k];
         m_at[j] = m_used + k * frames;
     }
     m_used += N * frames;
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::renderGroupOf(Inst inst, const int* which, int count, int frames)
+{
+    const bool steady = steadyGroup(which, count);
+    VoiceLanes<N> v;
+    loadLanes<N>(inst, which, count, steady, v);
+    std::array<int, std::size_t(N)> heard {};
+    renderGroup<N>(inst, steady, v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
+    keepLanes<N>(v, which, count, heard.data(), frames);
+}
+
+// Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
+// they call is built into them (flatten), at every optimisation level, since a helper built
+// without AVX2 would take its lanes in other registers.
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderFour(Inst inst, const int* which, int count, int frames)
+{
+    renderGroupOf<4>(inst, which, count, frames);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount,
+    int frames)
+{
+    VoiceLanes<4> first, second;
+    loadLanes<4>(inst, which, 4, true, first);
+    loadLanes<4>(inst, which + 4, secondCount, true, second);
+    renderSteadyPairOf(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
+    const std::array<int, 4> heard { frames, frames, frames, frames };
+    keepLanes<4>(first, which, 4, heard.data(), frames);
+    keepLanes<4>(second, which + 4, secondCount, heard.data(), frames);
+}
+
+template<int N>
+void VoicePool::renderTogether(Inst inst, const int* which, int count, int frames)
+{
+    if constexpr (N == 4)
+        renderFour(inst, which, count, frames);
+    else
+        renderGroupOf<N>(inst, which, count, frames);
 }
 
 // The pool's passes render groups of one, two and four voices.

@@ -110,6 +110,8 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
         gated(0.07);
         v.inc2 = 1.008 * inc;
         brightness(0.12);
+        v.bend = expOf(3.6 * ((2 * v.ph - 1) + (2 * v.ph2 - 1)));
+        v.bendStep = expOf(7.2 * (v.inc + v.inc2));
         break;
     case Inst::brass:
         v.attackInc = attack(0.035);

@@ -110,7 +110,9 @@ TEST(OfflineRender, AStormStaysBelowFullScale)
 // rendering must not change them. Between them they sound every part of the weather: rain,
 // drops, rumble, wind, near thunder with its crack past the limit, bird trills. Angry and love
 // were pinned again when faded bells, electric pianos, kicks and toms became lone sines (their
-// music moved by at most -138 dBFS at its peak, 160 dB under its level).
+// music moved by at most -138 dBFS at its peak, 160 dB under its level), and angry again when the
+// saw bass took its tanh from a bend stepped along with its saws (the storm moved by at most
+// -165 dBFS, 165 dB under its peak).
 TEST(OfflineRender, FixedRendersKeepTheirSamples)
 {
     struct Case {
@@ -119,7 +121,7 @@ TEST(OfflineRender, FixedRendersKeepTheirSamples)
         std::uint64_t digest;
     };
     const Case cases[] = {
-        { ChatMood::angry, 2, 16760833364499384058u },
+        { ChatMood::angry, 2, 8943002216490587731u },
         { ChatMood::sad, 0, 2516631111850085253u },
         { ChatMood::love, 0, 10065913876438642668u },
     };

@@ -105,35 +105,6 @@ TEST(SoundMath, PowerMatchesTheLibraryForTheBasesTheSoundUses)
     EXPECT_TRUE(std::isnan(powOf(nan, 0.5)));
 }
 
-TEST(SoundMath, TanhMatchesTheLibraryAndEveryLaneAgrees)
-{
-    for (double x = -25; x <= 25; x += 0.000317) {
-        const double own = tanhOf(x);
-        ASSERT_TRUE(closeTo(own, std::tanh(x), 1e-10)) << x;
-        const Lanes<4> four = tanhOf(Lanes<4> { x, -x, 0.001 * x, 1e-9 * x });
-        const Lanes<2> two = tanhOf(Lanes<2> { 0.001 * x, x });
-        ASSERT_EQ(four[0], own) << x;
-        ASSERT_EQ(four[1], tanhOf(-x)) << x;
-        ASSERT_EQ(four[2], tanhOf(0.001 * x)) << x;
-        ASSERT_EQ(four[3], tanhOf(1e-9 * x)) << x;
-        ASSERT_EQ(two[0], four[2]) << x;
-        ASSERT_EQ(two[1], own) << x;
-    }
-    // Odd, exact at 0 and for the tiniest inputs, 1 far out.
-    for (double x : { 0.0, 1e-300, std::numeric_limits<double>::denorm_min(), 1e-20 }) {
-        EXPECT_EQ(tanhOf(x), x) << x;
-        EXPECT_EQ(tanhOf(-x), -x) << x;
-    }
-    EXPECT_TRUE(std::signbit(tanhOf(-0.0)));
-    EXPECT_FALSE(std::signbit(tanhOf(0.0)));
-    for (double x : { 20.0, 50.0, 1e300, inf }) {
-        EXPECT_EQ(tanhOf(x), 1) << x;
-        EXPECT_EQ(tanhOf(-x), -1) << x;
-    }
-    // A NaN reaching the output comes out bounded rather than poisoning what follows.
-    EXPECT_EQ(std::abs(tanhOf(nan)), 1);
-}
-
 TEST(SoundMath, SaturateMatchesTheLibraryAndEverySampleComesOutAsAlone)
 {
     std::vector<float> samples;
@@ -153,8 +124,8 @@ TEST(SoundMath, SaturateMatchesTheLibraryAndEverySampleComesOutAsAlone)
         ASSERT_TRUE(closeTo(bent[i], std::tanh(double(samples[i])), 2.5e-7)) << samples[i];
         ASSERT_EQ(std::signbit(bent[i]), std::signbit(samples[i])) << samples[i];
     }
-    // Runs that leave every remainder after the groups of four: each sample as it comes alone.
-    for (int count : { 1, 2, 3, 5, 6, 7 }) {
+    // Runs that leave every remainder after the groups of eight (or four): each sample as it comes alone.
+    for (int count : { 1, 2, 3, 4, 5, 6, 7, 9, 12, 15 }) {
         std::vector<float> run(samples.begin() + 1000, samples.begin() + 1000 + count);
         saturate(run.data(), count);
         for (int i = 0; i < count; ++i) {
@@ -164,6 +135,10 @@ TEST(SoundMath, SaturateMatchesTheLibraryAndEverySampleComesOutAsAlone)
             EXPECT_EQ(run[std::size_t(i)], bent[std::size_t(1000 + i)]) << count << " samples, #" << i;
         }
     }
+    // A NaN reaching the output comes out bounded rather than poisoning what follows.
+    float lost = std::numeric_limits<float>::quiet_NaN();
+    saturate(&lost, 1);
+    EXPECT_EQ(std::abs(lost), 1);
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -130,7 +131,7 @@ std::pair<std::vector<float>, std::vector<float>> playScore(int lanes)
 }
 
 // Every width must give the very samples of one voice at a time, frame sums in voice order
-// included.
+// included; with four lanes, two steady groups of one recipe render in one loop.
 TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
 {
     const auto one = playScore(1);
@@ -145,11 +146,47 @@ TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
     }
 }
 
+// The saw bass bends its two saws through tanh(1.8 s) by a factor it steps along with them rather
+// than a tanh each frame: held at full level, it must follow the recipe worked with the library's
+// tanh and sine, across passes of every length.
+TEST(VoicePool, SawBassFollowsTheTanhOfItsSaws)
+{
+    Pool p;
+    p.pool.noteOn(60, Inst::bassSaw, 45, 1, 16, 0, 0);
+    const Voice start = p.voice(0);
+    std::vector<float> out;
+    for (int frames : { 64, 37, 1, 200, 4410, 64, 64, 4096 }) {
+        const std::vector<float> part = p.render(frames);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(p.voice(0).stage, 1); // still holding at full level
+    double ph = 0, ph2 = 0, aux = 1, lp1 = 0, lp2 = 0, loudest = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ph = std::fmod(ph + start.inc, 1.0);
+        ph2 = std::fmod(ph2 + start.inc2, 1.0);
+        const double s = std::tanh(1.8 * ((2 * ph - 1) + (2 * ph2 - 1)));
+        double k = (1500 * aux + 320) * 2 * std::numbers::pi / poolRate;
+        k -= 0.5 * k * k;
+        lp1 += (s - lp1) * k;
+        lp2 += (lp1 - lp2) * k;
+        aux *= start.auxMul;
+        const double expected = (0.5 * std::sin(2 * std::numbers::pi * ph) + lp2) * start.gl;
+        loudest = std::max(loudest, std::abs(expected));
+        if (i >= 1000) { // past the attack, the envelope is 1
+            ASSERT_NEAR(out[i], expected, 1e-6) << "frame " << i;
+        }
+    }
+    EXPECT_GT(loudest, 0.3);
+}
+
 // The score's samples, pinned bit for bit: a faster way of rendering must not change them. The
 // drums draw the one noise stream voice after voice, as many draws as frames they sound, so a
 // slip in that order (or in any recipe or the envelope) shows here. Pinned again when faded bells,
 // electric pianos, kicks and toms became lone sines: every mood's music then moved by at most
-// -138 dBFS at its peak, 160 dB under the music's level.
+// -138 dBFS at its peak, 160 dB under the music's level. Pinned again when the saw bass took its
+// tanh from a bend stepped along with its saws: the score moved by at most -156 dBFS at its peak
+// (165 dB under it), and of a minute of each mood only angry's and anxious's music moved, by at
+// most -150 dBFS at the peak (146 dB under the music's peak, -209 dBFS RMS).
 TEST(VoicePool, AFixedScoreKeepsItsSamples)
 {
     const auto [left, right] = playScore(1);
@@ -162,7 +199,7 @@ TEST(VoicePool, AFixedScoreKeepsItsSamples)
                 digest = (digest ^ b) * 1099511628211u;
         }
     }
-    EXPECT_EQ(digest, 4390758865777879216u);
+    EXPECT_EQ(digest, 1837302050276741870u);
 }
 
 TEST(VoicePool, DrumsHaveTheirOwnPitch)
