@@ -122,7 +122,9 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     items.clear();
     Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position, root.xScale, root.yScale, root.zRotation) : rootToTarget;
     Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
-    std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
+    // Only a filter drops items: without one the list is not gone over again for them.
+    if (filter)
+        std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
     // Put in order by (depth, place in the walk) as small keys, then moved into that order once:
     // the items themselves are large. The keys go through a stable radix sort, a byte of the
     // depth at a time from the lowest, which keeps the walk's order among equal depths and costs
