@@ -381,6 +381,11 @@ template<Inst I>
     countDownGates<4>(b, frames);
 }
 
+// Every instrument once, for the switches below that pick an instrument's loop.
+#define DIORAVEL_EACH_INST(X) \
+    X(pad) X(strings) X(tremolo) X(pluck) X(bell) X(epiano) X(piano) X(musicBox) X(bassSoft) X(bassSaw) X(brass) \
+    X(kick) X(snare) X(clap) X(hat) X(openHat) X(shaker) X(tick) X(tom)
+
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
     int* heard, float* left, float* right)
@@ -393,11 +398,7 @@ template<int N>
         else \
             renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
         break;
-        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
-        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
-        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
-        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
-        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+        DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
     }
 }
@@ -410,14 +411,11 @@ template<int N>
     case Inst::name: \
         renderSteadyPair<Inst::name>(first, second, frames, left, right); \
         break;
-        DIORAVEL_VOICE(pad) DIORAVEL_VOICE(strings) DIORAVEL_VOICE(tremolo) DIORAVEL_VOICE(pluck)
-        DIORAVEL_VOICE(bell) DIORAVEL_VOICE(epiano) DIORAVEL_VOICE(piano) DIORAVEL_VOICE(musicBox)
-        DIORAVEL_VOICE(bassSoft) DIORAVEL_VOICE(bassSaw) DIORAVEL_VOICE(brass) DIORAVEL_VOICE(tick)
-        DIORAVEL_VOICE(kick) DIORAVEL_VOICE(snare) DIORAVEL_VOICE(clap) DIORAVEL_VOICE(hat) DIORAVEL_VOICE(openHat)
-        DIORAVEL_VOICE(shaker) DIORAVEL_VOICE(tom)
+        DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
     }
 }
+#undef DIORAVEL_EACH_INST
 
 namespace {
 
