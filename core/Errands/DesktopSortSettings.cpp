@@ -22,6 +22,8 @@ DesktopSortSettings::DesktopSortSettings(Defaults& defaults) : m_defaults(defaul
     m_defaults.registerDefaults({ { std::string(autoSortKey), true }, { std::string(manualErrandsKey), true } });
 }
 
+const std::filesystem::path& DesktopSortSettings::file() const { return m_defaults.file(); }
+
 bool DesktopSortSettings::errandsAllowed() const
 {
     return m_defaults.boolean(allowedKey);

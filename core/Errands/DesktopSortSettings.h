@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -33,6 +34,9 @@ public:
     void setAutoSort(bool on);
     bool manualErrands() const;
     void setManualErrands(bool on);
+
+    // The file the switches are kept in.
+    const std::filesystem::path& file() const;
 
     bool autoSortOffThisRun() const { return m_autoSortOffThisRun; }
     void turnAutoSortOffThisRun() { m_autoSortOffThisRun = true; }

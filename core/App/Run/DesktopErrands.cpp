@@ -83,18 +83,23 @@ void DesktopErrands::waitForConsent(AppDelegate& delegate)
                   "move files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility. "
                   "They start by themselves once allowed.");
     }
-    m_consentCheck = m_queue.after(consentCheckInterval, [this, &delegate] { setUp(delegate); });
+    if (m_consentWatch)
+        return;
+    // The watch is not ended from its own report: the look comes from the queue.
+    m_consentWatch = std::make_unique<FolderWatch>(m_queue, m_settings.file().parent_path(), [this, &delegate] {
+        m_consentCheck = m_queue.after(0, [this, &delegate] { setUp(delegate); });
+    });
 }
 
 void DesktopErrands::setUp(AppDelegate& delegate)
 {
     if (m_runner)
         return;
-    m_consentCheck.cancel();
     if (!m_settings.errandsAllowed()) {
         waitForConsent(delegate);
         return;
     }
+    m_consentWatch.reset();
     m_waitingForConsent = false;
     ErrandServices services;
     services.screens = [this] { return m_display.screens(); };

@@ -5,6 +5,7 @@
 #include "core/Errands/ErrandRunner.h"
 #include "core/App/Run/IconShake.h"
 #include "core/Lake/FishingRunner.h"
+#include "platform/desktop/FolderWatch.h"
 #include "platform/runloop/SourceHandle.h"
 
 #include <memory>
@@ -39,12 +40,10 @@ public:
     DesktopErrands(const DesktopErrands&) = delete;
     DesktopErrands& operator=(const DesktopErrands&) = delete;
 
-    static constexpr double consentCheckInterval = 2.0;
-
     bool isSetUp() const { return m_runner != nullptr; }
     // Makes the runner and starts the watcher, once, when the user has allowed errands; then
     // wires the delegate's windows. Until allowed it says how to allow them and looks again
-    // every consentCheckInterval.
+    // whenever the settings' folder changes: a timer would wake a covered wallpaper.
     void setUp(AppDelegate& delegate);
     // New errand and fishing layers for the delegate's current windows; while an errand runs, once
     // it ends, so that its layers stay on screen.
@@ -78,6 +77,7 @@ private:
     std::shared_ptr<FishingRunner> m_fisher;
     SourceHandle m_fishing;
     SourceHandle m_consentCheck;
+    std::unique_ptr<FolderWatch> m_consentWatch;
     IconShake m_shake;
     bool m_waitingForConsent = false;
     std::unique_ptr<DesktopSortWatcher> m_watcher;

@@ -154,9 +154,13 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
     EXPECT_EQ(filesUnder(desktopFolder), untouched);
     EXPECT_FALSE(fs::exists(desktopFolder / "Docs"));
 
-    // Allowed from another process, as --ask-accessibility does: seen within one look.
+    // Allowed from another process, as --ask-accessibility does: seen when the settings' folder
+    // reports the change, within the watch's settling time.
     Defaults(home / "defaults.json").setBoolean(DesktopSortSettings::allowedKey, true);
-    queue.advance(DesktopErrands::consentCheckInterval + 0.1);
+    for (int look = 0; look < 200 && told("Folder errands on") == 0; ++look) {
+        queue.runOnce(0);
+        queue.advance(FolderWatch::settleDelay / 2);
+    }
     EXPECT_EQ(told("Folder errands on"), 1);
 
     // The files move on a thread of their own, whose answers the queue takes between frames.
