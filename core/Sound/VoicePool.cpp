@@ -197,4 +197,13 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     addRows(right, m_right.data(), rowAt.data(), heardCount, frames);
 }
 
+bool VoicePool::steadyGroup(const int* which, int count) const
+{
+    for (int k = 0; k < count; ++k) {
+        if (!m_steady[std::size_t(which[k])])
+            return false;
+    }
+    return true;
+}
+
 }

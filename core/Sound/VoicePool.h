@@ -100,6 +100,8 @@ private:
     // piano whose modulation, and a kick or tom at its floor pitch whose noise, has faded below
     // what the voice's float sample can show (2^-24 of it), so that leaving it out is inaudible.
     static double sineLevel(const Voice& voice);
+    // The level of each recipe's sine once the rest has faded.
+    static double plainSineLevel(Inst inst);
     // Renders `count` voices (indices `which`) of instrument `inst` side by side into their rows;
     // the tick's recipe renders every voice that is a lone sine, at its own level.
     template<int N>

@@ -448,58 +448,6 @@ std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sam
     }
 }
 
-// How far a voice's faded part reaches, times its aux: the bell's and the electric piano's
-// modulation (radians, plus the piano's second partial), the kick's and the tom's noise.
-double fadedReach(Inst inst)
-{
-    switch (inst) {
-    case Inst::bell:
-        return 2.4;
-    case Inst::epiano:
-        return 1.6 + 0.2;
-    case Inst::kick:
-        return 0.4;
-    case Inst::tom:
-        return 0.3;
-    default:
-        return 0;
-    }
-}
-
-// The level of each recipe's sine once the rest has faded.
-double plainSineLevel(Inst inst)
-{
-    switch (inst) {
-    case Inst::kick:
-        return 1.3;
-    case Inst::epiano:
-    case Inst::tick:
-        return 0.8;
-    default:
-        return 1;
-    }
-}
-
-}
-
-double VoicePool::sineLevel(const Voice& voice)
-{
-    if (voice.inst == Inst::tick)
-        return plainSineLevel(voice.inst);
-    const double reach = fadedReach(voice.inst);
-    const bool falling = voice.inc != voice.incFloor && (voice.inst == Inst::kick || voice.inst == Inst::tom);
-    if (reach == 0 || falling || !(magnitude(voice.aux) * reach < 0x1p-24))
-        return 0;
-    return plainSineLevel(voice.inst);
-}
-
-bool VoicePool::steadyGroup(const int* which, int count) const
-{
-    for (int k = 0; k < count; ++k) {
-        if (!m_steady[std::size_t(which[k])])
-            return false;
-    }
-    return true;
 }
 
 template<int N>
@@ -544,14 +492,12 @@ template<int N>
     v.bendStep = DIORAVEL_LANES(voice.bendStep);
 #undef DIORAVEL_LANES
     // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
-    v.leftGain = lanesOf<N>([&](std::size_t k) {
+    auto gain = [&](std::size_t k, double side) {
         const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
-        return voices[k]->amp * voices[k]->gl * m_gain[slots[k]] * level;
-    });
-    v.rightGain = lanesOf<N>([&](std::size_t k) {
-        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
-        return voices[k]->amp * voices[k]->gr * m_gain[slots[k]] * level;
-    });
+        return voices[k]->amp * side * m_gain[slots[k]] * level;
+    };
+    v.leftGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gl); });
+    v.rightGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gr); });
     v.falling = false;
     for (int k = 0; k < N; ++k) {
         const Voice& voice = *voices[std::size_t(k)];
