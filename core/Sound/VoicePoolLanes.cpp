@@ -450,6 +450,11 @@ std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sam
 
 }
 
+// The fields a pass carries on from its voices and hands back to them, and those it only reads: one
+// list for both ways, so that no carried field is read and then lost.
+#define DIORAVEL_CARRIED_FIELDS(X) X(ph) X(ph2) X(ph3) X(inc) X(env) X(stage) X(gate) X(aux) X(lp1) X(lp2) X(bend)
+#define DIORAVEL_READ_FIELDS(X) X(inc2) X(pitchMul) X(incFloor) X(releaseMul) X(auxMul) X(cut) X(bendStep)
+
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady,
     VoiceLanes<N>& v) const
@@ -468,28 +473,14 @@ template<int N>
         const Voice& voice = *voices[k]; \
         return double(expression); \
     })
-    v.ph = DIORAVEL_LANES(voice.ph);
-    v.ph2 = DIORAVEL_LANES(voice.ph2);
-    v.ph3 = DIORAVEL_LANES(voice.ph3);
-    v.inc = DIORAVEL_LANES(voice.inc);
-    v.inc2 = DIORAVEL_LANES(voice.inc2);
-    v.pitchMul = DIORAVEL_LANES(voice.pitchMul);
-    v.incFloor = DIORAVEL_LANES(voice.incFloor);
-    v.env = DIORAVEL_LANES(voice.env);
-    v.stage = DIORAVEL_LANES(voice.stage);
+#define DIORAVEL_LOAD(field) v.field = DIORAVEL_LANES(voice.field);
+    DIORAVEL_CARRIED_FIELDS(DIORAVEL_LOAD)
+    DIORAVEL_READ_FIELDS(DIORAVEL_LOAD)
+#undef DIORAVEL_LOAD
     // A steady group's lanes step their envelopes by holdMul and attackInc: a holding lane by its
     // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
     v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
     v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
-    v.releaseMul = DIORAVEL_LANES(voice.releaseMul);
-    v.gate = DIORAVEL_LANES(voice.gate);
-    v.aux = DIORAVEL_LANES(voice.aux);
-    v.auxMul = DIORAVEL_LANES(voice.auxMul);
-    v.lp1 = DIORAVEL_LANES(voice.lp1);
-    v.lp2 = DIORAVEL_LANES(voice.lp2);
-    v.cut = DIORAVEL_LANES(voice.cut);
-    v.bend = DIORAVEL_LANES(voice.bend);
-    v.bendStep = DIORAVEL_LANES(voice.bendStep);
 #undef DIORAVEL_LANES
     // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
     auto gain = [&](std::size_t k, double side) {
@@ -526,23 +517,18 @@ template<int N>
     for (int k = 0; k < count; ++k) {
         const std::size_t j = std::size_t(which[k]);
         Voice& voice = m_voices[j];
-        voice.ph = v.ph[k];
-        voice.ph2 = v.ph2[k];
-        voice.ph3 = v.ph3[k];
-        voice.inc = v.inc[k];
-        voice.env = v.env[k];
-        voice.stage = int(v.stage[k]);
-        voice.gate = int(v.gate[k]);
-        voice.aux = v.aux[k];
-        voice.lp1 = v.lp1[k];
-        voice.lp2 = v.lp2[k];
-        voice.bend = v.bend[k];
+#define DIORAVEL_KEEP(field) voice.field = decltype(voice.field)(v.field[k]);
+        DIORAVEL_CARRIED_FIELDS(DIORAVEL_KEEP)
+#undef DIORAVEL_KEEP
         voice.active = heard[k] == frames; // a voice that fell silent ends
         m_heard[j] = heard[k];
         m_at[j] = m_used + k * frames;
     }
     m_used += N * frames;
 }
+
+#undef DIORAVEL_READ_FIELDS
+#undef DIORAVEL_CARRIED_FIELDS
 
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroupOf(Inst inst, const int* which, int count, int frames)
