@@ -192,13 +192,31 @@ function render(state) {
   for (const card of studioCards) card(state);
 }
 
+// The description as typed goes to the program one request at a time, the latest text last:
+// requests sent side by side may arrive in another order, and an older text would then stay.
+const promptSender = { sending: false, changed: false };
+
+async function sendPrompt(prompt) {
+  promptSender.changed = true;
+  if (promptSender.sending) return;
+  promptSender.sending = true;
+  try {
+    while (promptSender.changed) {
+      promptSender.changed = false;
+      await act("prompt", { text: prompt.value });
+    }
+  } finally {
+    promptSender.sending = false;
+  }
+}
+
 function start() {
   for (const tab of document.querySelectorAll(".switch button"))
     tab.addEventListener("click", () => showPage(tab.dataset.page));
   document.addEventListener("click", closeMenu);
   const prompt = document.getElementById("prompt");
   prompt.addEventListener("input", () => {
-    act("prompt", { text: prompt.value });
+    sendPrompt(prompt);
     if (view.state) renderNewWorld(view.state);
   });
   document.getElementById("prompt-form").addEventListener("submit", (event) => {

@@ -130,13 +130,16 @@ TEST_F(StudioPageInBrowser, SwitchesKeepTheirSizeAndTheMenuStaysInTheWindow)
     }, 1400, 1000);
 }
 
-// A description is bounded: the prompt takes no more, and the status line says so.
+// A description is bounded: the prompt takes no more, and the status line says so. Typed fast, the
+// program ends with the last text typed, not one whose request arrived late.
 TEST_F(StudioPageInBrowser, ADescriptionIsBoundedAndTheLineSaysSo)
 {
     inBrowser([&](test::WebDriver& browser) {
         browser.type(*browser.find("#prompt"), std::string(StudioModel::maxPromptCharacters + 80, 'a'));
         EXPECT_EQ(browser.script("return document.getElementById('prompt').value.length;"), StudioModel::maxPromptCharacters);
         EXPECT_TRUE(browser.waitFor("return document.getElementById('world-status').textContent.startsWith('A description holds at most 500 characters');"));
+        EXPECT_TRUE(browser.waitFor("return view.state.worldPrompt.length === arguments[0];", json::array({ StudioModel::maxPromptCharacters })))
+            << "the program's description is the last one typed";
     });
     EXPECT_EQ(host->model().worldPrompt().size(), StudioModel::maxPromptCharacters);
 }
