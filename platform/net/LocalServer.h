@@ -32,7 +32,9 @@ struct LocalResponse {
     static LocalResponse json(int status, std::string body) { return { status, "application/json", std::move(body), {} }; }
 };
 
-// A page server for this user alone, on 127.0.0.1 at a port the system picks. Every address
+// A page server for this user alone, on 127.0.0.1 at a port the system picks. A connection whose
+// other end another user owns (or no program holds any more) is closed as it is accepted, before a
+// byte of it is read. Every address
 // starts with a random 128-bit token, checked in constant time; a request is refused with 403
 // when its token is wrong, when its Host is not this server's own address (a rebound name) or
 // when it comes from another page's origin, and a POST whose body is not JSON with 415, before
@@ -67,7 +69,8 @@ public:
     };
 
     static constexpr std::size_t maxBodyBytes = 8u << 20;
-    // Connections held at once; beyond that the oldest one still sending its head is closed.
+    // Connections held at once; beyond that one already answered and closing, else the oldest one
+    // still sending its head, is closed.
     static constexpr std::size_t maxConnections = 256;
     static constexpr std::string_view eventsPath = "events";
 

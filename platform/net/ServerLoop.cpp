@@ -1,5 +1,7 @@
 #include "platform/net/ServerLoop.h"
 
+#include "platform/net/LoopbackPeer.h"
+
 #include "platform/net/ServerReply.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -21,6 +23,8 @@ namespace {
 // After its answer a closing connection's further bytes are read and dropped for this long, so
 // that a refusal reaches a client still sending instead of being lost to a reset.
 constexpr std::chrono::seconds drainWait { 2 };
+// Connections accepted before the loop turns to those already open.
+constexpr int acceptsPerTurn = 32;
 constexpr std::uint64_t listenerId = 0;
 constexpr std::uint64_t wakeId = ~std::uint64_t(0);
 
@@ -54,6 +58,7 @@ Result<std::unique_ptr<ServerLoop>> ServerLoop::open(MainQueue& queue, LocalServ
         || ::getsockname(loop->m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return Error { "the studio's server could not listen on the loopback address" };
     loop->m_port = ntohs(address.sin_port);
+    loop->m_address = address;
     loop->m_pollFd = ::epoll_create1(EPOLL_CLOEXEC);
     loop->m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (loop->m_pollFd < 0 || loop->m_wakeFd < 0)
@@ -178,14 +183,22 @@ void ServerLoop::streamEnded()
 
 void ServerLoop::accept()
 {
-    for (;;) {
-        int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    // A flood of connections takes turns with the ones already open.
+    for (int taken = 0; taken < acceptsPerTurn; ++taken) {
+        sockaddr_in peer {};
+        socklen_t length = sizeof peer;
+        int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (m_connections.size() >= LocalServer::maxConnections && !closeOldestReader()) {
+        // Another user's connection is closed before a byte of it is read.
+        if (loopbackPeerOwner(peer, m_address) != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        if (m_connections.size() >= LocalServer::maxConnections && !makeRoom()) {
             ::close(fd);
             continue;
         }
@@ -201,18 +214,26 @@ void ServerLoop::accept()
     }
 }
 
-// Makes room for a new connection at the cost of the one that has been longest on its head.
-bool ServerLoop::closeOldestReader()
+// Makes room for a new connection at the cost of one that was answered and is closing, else of the
+// one that has been longest on its head.
+bool ServerLoop::makeRoom()
 {
-    auto oldest = m_connections.end();
+    auto chosen = m_connections.end();
+    auto better = [&](const PeerConnection& c) {
+        if (c.phase == PeerPhase::draining)
+            return chosen == m_connections.end() || chosen->second.phase != PeerPhase::draining;
+        if (c.phase != PeerPhase::reading || c.headRead)
+            return false;
+        return chosen == m_connections.end()
+            || (chosen->second.phase != PeerPhase::draining && c.readySince < chosen->second.readySince);
+    };
     for (auto at = m_connections.begin(); at != m_connections.end(); ++at) {
-        if (at->second.phase == PeerPhase::reading && !at->second.headRead
-            && (oldest == m_connections.end() || at->second.readySince < oldest->second.readySince))
-            oldest = at;
+        if (better(at->second))
+            chosen = at;
     }
-    if (oldest == m_connections.end())
+    if (chosen == m_connections.end())
         return false;
-    close(oldest->first);
+    close(chosen->first);
     return true;
 }
 

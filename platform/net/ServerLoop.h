@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,7 +110,7 @@ private:
     void close(std::uint64_t id);
     void streamEnded();
     void accept();
-    bool closeOldestReader();
+    bool makeRoom();
     void onEvent(std::uint64_t id, std::uint32_t events);
     void receive(std::uint64_t id, PeerConnection& c);
     void take(std::uint64_t id, PeerConnection& c);
@@ -133,6 +134,7 @@ private:
     LocalServer::Timing m_timing;
     Hooks m_hooks;
     int m_port = 0;
+    sockaddr_in m_address {};
     int m_listenFd = -1;
     int m_pollFd = -1;
     int m_wakeFd = -1;

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -71,7 +72,7 @@ protected:
                 seen.push_back(request.method + " " + request.path + " " + request.body);
                 return LocalResponse::json(200, "{\"ok\":true}");
             };
-        });
+        }, timing);
         ASSERT_TRUE(started.ok());
         server = std::move(*started);
         host = "127.0.0.1:" + std::to_string(server->port());
@@ -86,6 +87,9 @@ protected:
         });
     }
 
+    // The sockets that hold the server are closed after a second instead of ten, so that a test
+    // sees several of them closed and come back.
+    LocalServer::Timing timing { .headWait = std::chrono::seconds(1) };
     VirtualClock clock;
     MainQueue queue { clock };
     std::thread::id mainThread = std::this_thread::get_id();
@@ -230,7 +234,7 @@ TEST_F(LocalServerTest, AHugeChunkedBodyIsRefusedWithoutBeingKept)
 // the event stream.
 TEST_F(LocalServerTest, SlowSocketsAndOpenStreamsDoNotHoldUpThePage)
 {
-    constexpr auto heldFor = std::chrono::seconds(60);
+    constexpr auto heldFor = std::chrono::seconds(5);
     constexpr int slowSockets = 50;
     constexpr int openStreams = 20;
     std::atomic<bool> done = false;
@@ -283,6 +287,107 @@ TEST_F(LocalServerTest, SlowSocketsAndOpenStreamsDoNotHoldUpThePage)
         slowest = std::max(slowest, seconds);
     }
     EXPECT_LT(slowest, 1.0) << answers.size() << " answers";
+}
+
+// Requests without the token, as fast as clients can send them, and connections from another
+// user with the right token: the page's own requests keep being answered, and the other user's
+// reach nothing.
+class LocalServerFlood : public LocalServerTest {
+protected:
+    // How many of `count` requests of the page's own were not answered within five seconds.
+    int failedOwnRequests(int count)
+    {
+        return test::whileRunning(queue, [&] {
+            int failed = 0;
+            for (int i = 0; i < count; ++i) {
+                if (test::rawRequest(server->port(), "GET", base, host, {}, {}, std::chrono::seconds(5)).status != 200)
+                    ++failed;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return failed;
+        });
+    }
+};
+
+TEST_F(LocalServerFlood, RefusedRequestsDoNotCrowdOutThePage)
+{
+    std::string wrongToken = base;
+    wrongToken[1] = wrongToken[1] == 'a' ? 'b' : 'a';
+    const std::string refused = "GET " + wrongToken + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    std::atomic<bool> done = false;
+    std::atomic<int> flooded = 0;
+    std::vector<std::thread> flooders;
+    for (int t = 0; t < 4; ++t) {
+        flooders.emplace_back([&] {
+            while (!done) {
+                int fd = connectTo(server->port());
+                if (fd < 0)
+                    continue;
+                ::send(fd, refused.data(), refused.size(), MSG_NOSIGNAL);
+                ::close(fd);
+                ++flooded;
+            }
+        });
+    }
+    int failed = failedOwnRequests(30);
+    done = true;
+    for (std::thread& flooder : flooders)
+        flooder.join();
+    EXPECT_GT(flooded, 1000);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(reads, 30);
+}
+
+TEST_F(LocalServerFlood, AnotherUsersConnectionsAreClosedUnread)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    // Made before the fork: the child only makes system calls.
+    const std::string rightToken = "GET " + base + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    const int port = server->port();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    constexpr int flooders = 4;
+    std::vector<pid_t> children;
+    for (int f = 0; f < flooders; ++f) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child != 0) {
+            children.push_back(child);
+            continue;
+        }
+        ::close(report[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        // How many connections were answered at all: none should be.
+        int answered = 0;
+        for (int i = 0; i < 2000; ++i) {
+            int fd = connectTo(port);
+            if (fd < 0)
+                continue;
+            ::send(fd, rightToken.data(), rightToken.size(), MSG_NOSIGNAL);
+            char byte;
+            if (i % 100 == 0 && ::recv(fd, &byte, 1, 0) > 0)
+                ++answered;
+            ::close(fd);
+        }
+        [[maybe_unused]] ssize_t n = ::write(report[1], &answered, sizeof answered);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    int failed = failedOwnRequests(30);
+    int answered = 0;
+    for (pid_t child : children) {
+        int one = -1;
+        ssize_t got = test::whileRunning(queue, [&] { return ::read(report[0], &one, sizeof one); });
+        EXPECT_EQ(got, ssize_t(sizeof one));
+        answered += one;
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(report[0]);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(reads, 30) << "the other user's requests, token and all, reached the handler";
 }
 
 TEST(LocalServerSecret, ComparesWholeTexts)
