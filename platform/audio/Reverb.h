@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace dioravel {
@@ -9,6 +10,11 @@ namespace dioravel {
 // series after a short pre-delay; `wet` of the output is the reverb, the rest the dry signal.
 // Its buffers are made once; process() allocates nothing, and states too small to hear are
 // flushed to zero so that a fading tail never turns into slow denormal arithmetic.
+// It works a block at a time, no longer than its shortest delay line: within such a block every
+// line's reads are of samples written before it, so each filter runs over the whole block in one
+// loop four samples at a time, and a comb's damping, a one-pole filter that must go sample by
+// sample, runs four combs side by side. The samples are those of the same filters run one sample at
+// a time.
 class Reverb {
 public:
     explicit Reverb(double sampleRate, double wet = 0.3);
@@ -26,17 +32,25 @@ private:
         std::vector<float> line;
         std::size_t at = 0;
     };
+    static constexpr std::size_t combsPerSide = 8;
     struct Side {
-        std::array<Comb, 8> combs;
+        std::array<Comb, combsPerSide> combs;
         std::array<AllPass, 4> allPasses;
     };
 
-    float tail(Side& side, float input);
+    void processBlock(float* left, float* right, std::size_t frames);
+    // Runs four combs' damping over `frames` samples of what they gave, in `samples`, and turns
+    // each into what its line takes back.
+    static void damp(Comb* combs, float* const* samples, const float* input, std::size_t frames);
+    // The hall's answer to `input` in `out`; both hold `frames` samples.
+    void tail(Side& side, const float* input, float* out, std::size_t frames);
 
     double m_wet;
     std::vector<float> m_preDelayLeft, m_preDelayRight;
     std::size_t m_preAt = 0;
     Side m_left, m_right;
+    std::size_t m_block;
+    std::vector<float> m_inLeft, m_inRight, m_feedLeft, m_feedRight, m_outLeft, m_outRight, m_combOut;
 };
 
 }

@@ -49,6 +49,96 @@ TEST(Reverb, ImpulseRingsAfterThePreDelayAndDiesToExactZero)
         ASSERT_TRUE(x == 0 || std::abs(x) > 1e-30f);
 }
 
+// The hall run one sample at a time through each filter in turn: what the reverb's blocks must
+// give sample for sample.
+class SampleBySampleHall {
+public:
+    explicit SampleBySampleHall(double rate)
+    {
+        auto scaled = [rate](int delay) { return std::size_t(std::max(1.0, std::round(delay * rate / 44100.0))); };
+        pre[0].assign(scaled(882), 0);
+        pre[1].assign(scaled(882), 0);
+        const int combs[] = { 1433, 1601, 1753, 1867, 2053, 2251, 2399, 2617 };
+        const int passes[] = { 605, 479, 373, 251 };
+        for (int side = 0; side < 2; ++side) {
+            for (int delay : combs)
+                lines[side].push_back({ std::vector<float>(scaled(delay + 23 * side), 0), 0, 0, true });
+            for (int delay : passes)
+                lines[side].push_back({ std::vector<float>(scaled(delay + 23 * side), 0), 0, 0, false });
+        }
+    }
+
+    void process(float* left, float* right, int frames)
+    {
+        auto flushed = [](float x) { return std::abs(x) < 1e-15f ? 0.0f : x; };
+        for (int i = 0; i < frames; ++i) {
+            float in[2] = { pre[0][at], pre[1][at] };
+            pre[0][at] = left[i];
+            pre[1][at] = right[i];
+            at = (at + 1) % pre[0].size();
+            float mono = (in[0] + in[1]) * 0.5f;
+            float* out[2] = { left + i, right + i };
+            for (int side = 0; side < 2; ++side) {
+                float input = (0.7f * in[side] + 0.3f * mono) * 0.02f;
+                float sum = 0;
+                for (Line& line : lines[side]) {
+                    float delayed = line.samples[line.at];
+                    if (line.comb) {
+                        line.store = flushed(delayed * (1 - 0.3f) + line.store * 0.3f);
+                        line.samples[line.at] = input + line.store * 0.86f;
+                        sum += delayed;
+                    } else {
+                        line.samples[line.at] = flushed(sum + delayed * 0.5f);
+                        sum = delayed - sum * 0.5f;
+                    }
+                    line.at = (line.at + 1) % line.samples.size();
+                }
+                *out[side] = 0.7f * *out[side] + 0.3f * sum;
+            }
+        }
+    }
+
+private:
+    struct Line {
+        std::vector<float> samples;
+        std::size_t at;
+        float store;
+        bool comb;
+    };
+    std::vector<float> pre[2];
+    std::size_t at = 0;
+    std::vector<Line> lines[2];
+};
+
+TEST(Reverb, BlocksGiveTheSamplesOfOneSampleAtATime)
+{
+    for (double rate : { 44100.0, 48000.0, 8000.0 }) {
+        // Music-like noise, then silence for the tail to die in.
+        std::vector<float> left(std::size_t(rate * 3), 0), right(left.size(), 0);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < left.size() / 2; ++i) {
+            state = state * 1664525u + 1013904223u;
+            left[i] = float(int(state >> 8) % 2001 - 1000) / 1000.0f;
+            right[i] = i % 3 == 0 ? 0.0f : left[i] * 0.5f;
+        }
+        std::vector<float> expectedLeft = left, expectedRight = right;
+        SampleBySampleHall reference(rate);
+        reference.process(expectedLeft.data(), expectedRight.data(), int(left.size()));
+        // Requests of every size: one sample, a few, more than a block, a whole mixer's block.
+        Reverb reverb(rate);
+        const int sizes[] = { 1, 7, 250, 251, 252, 1024, 4096, 3 };
+        for (std::size_t at = 0, turn = 0; at < left.size(); ++turn) {
+            int frames = int(std::min<std::size_t>(std::size_t(sizes[turn % std::size(sizes)]), left.size() - at));
+            reverb.process(left.data() + at, right.data() + at, frames);
+            at += std::size_t(frames);
+        }
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            ASSERT_EQ(left[i], expectedLeft[i]) << rate << " Hz, sample " << i;
+            ASSERT_EQ(right[i], expectedRight[i]) << rate << " Hz, sample " << i;
+        }
+    }
+}
+
 TEST(AudioMixer, ReverbOnTheMusicOnlyThenTheVolume)
 {
     Constant silent(0, 0), weather(0.25f, -0.5f);

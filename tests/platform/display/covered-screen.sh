@@ -32,8 +32,16 @@ cat >"$home/.config/openbox/rc.xml" <<'EOF'
 EOF
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Polls a condition every tenth of a second for at most the given seconds.
+wait_for() {
+  local seconds="$1"
+  shift
+  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
+  echo "covered-screen: gave up after $seconds s waiting for: $*" >&2
+  return 1
+}
 Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+wait_for 5 test -s "$work/display"
 export DISPLAY=":$(cat "$work/display")" HOME="$home"
 openbox --config-file "$home/.config/openbox/rc.xml" >/dev/null 2>&1 &
 picom --backend xrender >/dev/null 2>&1 &
@@ -43,19 +51,24 @@ if $sound; then
   printf '%s\n' 'pcm.!default { type pulse }' 'ctl.!default { type pulse }' >"$home/.asoundrc"
   XDG_RUNTIME_DIR="$home/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     -L module-null-sink -L module-native-protocol-unix >/dev/null 2>&1 &
-  for _ in $(seq 50); do [ -S "$home/run/pulse/native" ] && break; sleep 0.1; done
+  wait_for 5 test -S "$home/run/pulse/native"
   env+=(XDG_RUNTIME_DIR="$home/run")
 else
   env+=(HAVRELLE_SOUNDTRACK=0)
 fi
 env "${env[@]}" "$program" --clock 12:00 >"$work/log" 2>&1 &
 client=$!
-sleep 8
+wait_for 60 grep -q "Dioravel running" "$work/log"
+# The first frames draw the whole screen; the measure starts after them.
+sleep 1
 shown0=$(ticks $client)
 sleep 2
 shown=$(($(ticks $client) - shown0))
 xmessage "covering the wallpaper" >/dev/null 2>&1 &
-sleep 3
+covered() { xwininfo -root -tree | grep -q '"covering the wallpaper"\|("xmessage" "Xmessage")'; }
+wait_for 10 covered
+# The program hears of the window over it through its occlusion events.
+sleep 1
 covered0=$(ticks $client)
 sleep 20
 covered=$(($(ticks $client) - covered0))
