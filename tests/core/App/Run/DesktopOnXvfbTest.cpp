@@ -46,7 +46,6 @@ struct DesktopOnXvfb : ::testing::Test {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
     test::ScopedEnv dataVariable { "XDG_DATA_HOME", (home / "data").string() };
-    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     test::ScopedEnv pathVariable { "PATH", (home / "bin").string() + ":/usr/bin:/bin" };
     std::optional<test::XvfbServer> server;
     ::Display* observer = nullptr;
@@ -92,7 +91,7 @@ struct DesktopOnXvfb : ::testing::Test {
         auto opened = X11Display::open(queue, { server->name(), true });
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         display = std::move(*opened);
-        desktop = std::make_unique<OwnDesktop>(*display, queue, pool, settings);
+        desktop = std::make_unique<OwnDesktop>(*display, queue, pool, settings, DesktopFolder(home / "Desktop"));
         DelegateServices services;
         OwnDesktop::install(services, *desktop);
         LaunchOptions options;
