@@ -32,6 +32,7 @@
 #include "core/Sound/MoodSoundtrack.h"
 #include "platform/base/LargeBuffers.h"
 #include "platform/base/Log.h"
+#include "platform/desktop/DesktopFolder.h"
 #include "platform/display/Display.h"
 #include "platform/notify/NoteCentre.h"
 #include "platform/notify/NoteFolder.h"
@@ -93,8 +94,12 @@ int Program::run(int argc, char** argv)
         errandSwitches = &sortSettings;
         if (flags.autoSortOffThisRun)
             sortSettings.turnAutoSortOffThisRun();
-        desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings);
-        OwnDesktop::install(delegateServices, *desktop);
+        if (Result<DesktopFolder> folder = DesktopFolder::locate()) {
+            desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings, std::move(*folder));
+            OwnDesktop::install(delegateServices, *desktop);
+        } else {
+            Log::topic("desktop", folder.error().message);
+        }
         soundtrack = &MoodSoundtrack::shared();
     }
     // Made before the studio, which shows it and must go first.

@@ -30,21 +30,19 @@ void Desktop::reload()
     std::map<std::string, const DesktopIcon*> before;
     for (const DesktopIcon& icon : m_icons)
         before.emplace(icon.name, &icon);
-    // An icon stays where it is shown; a place kept on a screen that is gone, or at another scale,
-    // is brought onto the main screen.
-    auto stored = [&](std::size_t i) -> std::optional<Point> {
+    // An icon stays at its kept place, else where it is shown; one that lies on no screen now (its
+    // monitor gone, or the scale changed the screens' size in points) comes onto the main screen.
+    auto known = [&](std::size_t i) -> std::optional<Point> {
         const std::string& name = (*entries)[i].name;
-        std::optional<Point> place = m_positions->position(name);
-        if (!place) {
-            auto shown = before.find(name);
-            return shown == before.end() ? std::nullopt : std::optional<Point>(shown->second->centre);
-        }
-        bool onScreen = std::any_of(screens.begin(), screens.end(), [&](const Screen& screen) {
-            return IconLayout::contains(screen.frame, *place);
-        });
-        return screens.empty() || onScreen ? place : IconLayout::inside(area, *place);
+        if (std::optional<Point> kept = m_positions->position(name))
+            return kept;
+        auto shown = before.find(name);
+        return shown == before.end() ? std::nullopt : std::optional<Point>(shown->second->centre);
     };
-    std::vector<Point> centres = IconLayout::place(entries->size(), stored, area);
+    std::vector<Rect> frames;
+    for (const Screen& screen : screens)
+        frames.push_back(screen.frame);
+    std::vector<Point> centres = IconLayout::place(entries->size(), known, area, frames);
 
     // Whether an item came or went since the last listing of this run.
     bool changedItems = m_listedOnce && entries->size() != before.size();

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopFolder.h"
 
+#include "platform/desktop/QuotedPath.h"
 #include "platform/files/Files.h"
 
 #include <algorithm>
@@ -29,18 +30,66 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// A double-quoted shell word's text: a backslash stands for the character after it.
+std::string unescaped(std::string_view quoted)
+{
+    std::string text;
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size())
+            ++i;
+        text += quoted[i];
+    }
+    return text;
 }
 
-DesktopFolder DesktopFolder::locate()
+// A path without "." and ".." and without a separator at the end.
+std::filesystem::path tidied(const std::filesystem::path& path)
 {
+    std::filesystem::path normal = path.lexically_normal();
+    return normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path();
+}
+
+// The folder a path leads to: links followed as far as they exist.
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    return tidied(error ? std::filesystem::absolute(path, error) : full);
+}
+
+// The Desktop at `path`, unless it leads to the home folder or a folder that holds it: all of the
+// user's files would then be taken for loose Desktop items. The error tells who chose the path
+// (`before` and `after` the folder) and how to choose another.
+Result<DesktopFolder> checked(const std::filesystem::path& path, const std::filesystem::path& home, const std::string& before,
+    std::string_view after, std::string_view remedy)
+{
+    std::filesystem::path folder = resolved(path);
+    std::filesystem::path homeFolder = resolved(home);
+    auto [inFolder, inHome] = std::mismatch(folder.begin(), folder.end(), homeFolder.begin(), homeFolder.end());
+    if (inFolder != folder.end())
+        return DesktopFolder(path);
+    std::string what = inHome == homeFolder.end() ? "the home folder" : quotedPath(folder) + " (a folder that holds the home folder)";
+    if (folder != tidied(path))
+        what += " (reached through " + quotedPath(path) + ")";
+    return Error { "no Desktop: " + before + what + std::string(after) + ", so no icons are shown and no file is moved; "
+        + std::string(remedy) };
+}
+
+}
+
+Result<DesktopFolder> DesktopFolder::locate()
+{
+    const std::filesystem::path home = Files::home();
     if (const char* forced = std::getenv(desktopVariable.data()); forced && *forced)
-        return DesktopFolder(forced);
-    std::filesystem::path home = Files::home();
-    if (auto text = Files::readWhole(Files::configHome() / "user-dirs.dirs", userDirsMaxBytes)) {
+        return checked(forced, home, std::string(desktopVariable) + " names ", " as the Desktop",
+            "set it to a folder inside the home folder");
+    std::filesystem::path userDirs = Files::configHome() / "user-dirs.dirs";
+    if (auto text = Files::readWhole(userDirs, userDirsMaxBytes)) {
         if (auto path = parseUserDirs(*text, home))
-            return DesktopFolder(*path);
+            return checked(*path, home, quotedPath(userDirs) + " names ", " as the Desktop",
+                "to have one, make it and name it there: mkdir ~/Desktop && xdg-user-dirs-update --set DESKTOP ~/Desktop");
     }
-    return DesktopFolder(home / "Desktop");
+    return checked(home / "Desktop", home, "~/Desktop leads to ", "", "make ~/Desktop a folder of its own");
 }
 
 std::optional<std::filesystem::path> DesktopFolder::parseUserDirs(std::string_view text, const std::filesystem::path& home)
@@ -55,14 +104,14 @@ std::optional<std::filesystem::path> DesktopFolder::parseUserDirs(std::string_vi
         std::string_view value = line.substr(userDirsKey.size());
         if (value.size() < 2 || value.front() != '"' || value.back() != '"')
             continue;
-        value = value.substr(1, value.size() - 2);
+        std::string path = unescaped(value.substr(1, value.size() - 2));
         // The file holds "$HOME/<relative>" or an absolute path; the last line wins, as in the shell.
-        if (value == "$HOME")
+        if (path == "$HOME")
             found = home;
-        else if (value.starts_with("$HOME/"))
-            found = home / std::string(value.substr(6));
-        else if (value.starts_with("/"))
-            found = std::filesystem::path(std::string(value));
+        else if (path.starts_with("$HOME/"))
+            found = std::filesystem::path(home.string() + path.substr(5)); // "$HOME//x" is not "/x"
+        else if (path.starts_with("/"))
+            found = std::filesystem::path(path);
     }
     return found;
 }

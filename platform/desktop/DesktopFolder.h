@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -23,9 +25,12 @@ public:
     explicit DesktopFolder(std::filesystem::path path) : m_path(std::move(path)) { }
 
     // HAVRELLE_DESKTOP when set, else XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs with
-    // $HOME expanded, else ~/Desktop.
-    static DesktopFolder locate();
-    // The XDG_DESKTOP_DIR line of a user-dirs.dirs text: nothing when absent or not a path.
+    // $HOME expanded, else ~/Desktop. A folder that is the home folder or holds it is no Desktop
+    // (the user-dirs file names the home folder when the user has none): the error then says
+    // why, and how to name one.
+    static Result<DesktopFolder> locate();
+    // The XDG_DESKTOP_DIR line of a user-dirs.dirs text, its quoting undone: nothing when absent
+    // or not a path.
     static std::optional<std::filesystem::path> parseUserDirs(std::string_view text, const std::filesystem::path& home);
 
     const std::filesystem::path& path() const { return m_path; }

@@ -88,24 +88,44 @@ std::optional<Point> freeSlotNear(const Rect& area, std::span<const Point> taken
     return best;
 }
 
-std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area)
+std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& known, const Rect& area,
+    std::span<const Rect> screens)
 {
     std::size_t rows = rowsIn(area);
-    std::vector<std::optional<Point>> known(count);
-    std::unordered_set<std::uint64_t> taken;
+    std::vector<std::optional<Point>> places(count);
+    std::vector<std::size_t> lost;
+    std::vector<Point> shown;
     for (std::size_t i = 0; i < count; ++i) {
-        known[i] = stored(i);
-        if (known[i]) {
-            if (auto key = slotKey(area, rows, *known[i]))
-                taken.insert(*key);
-        }
+        places[i] = known(i);
+        if (!places[i])
+            continue;
+        bool onScreen = screens.empty()
+            || std::any_of(screens.begin(), screens.end(), [&](const Rect& screen) { return contains(screen, *places[i]); });
+        if (onScreen)
+            shown.push_back(*places[i]);
+        else
+            lost.push_back(i);
+    }
+    // Once the grid is full the rest stay where inside() brings them.
+    bool full = false;
+    for (std::size_t i : lost) {
+        Point target = inside(area, *places[i]);
+        std::optional<Point> free = full ? std::nullopt : freeSlotNear(area, shown, target);
+        full = !free;
+        places[i] = free ? *free : target;
+        shown.push_back(*places[i]);
+    }
+    std::unordered_set<std::uint64_t> taken;
+    for (Point centre : shown) {
+        if (auto key = slotKey(area, rows, centre))
+            taken.insert(*key);
     }
     std::vector<Point> centres;
     centres.reserve(count);
     std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (known[i]) {
-            centres.push_back(*known[i]);
+        if (places[i]) {
+            centres.push_back(*places[i]);
             continue;
         }
         while (taken.contains(next))

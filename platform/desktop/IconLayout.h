@@ -37,8 +37,12 @@ Point slot(const Rect& area, std::size_t index);
 // nothing when the grid is full.
 std::optional<Point> freeSlotNear(const Rect& area, std::span<const Point> taken, Point target);
 
-// The centres of `count` items in listing order: an item's stored position when it has one,
-// else the next grid slot that no stored position sits in.
-std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& stored, const Rect& area);
+// The centres of `count` items in listing order. An item's known place stays when it lies on one
+// of `screens` (or none are given); a known place on none of them (its monitor gone, or the scale
+// changed the screens' size in points) gives way to the free slot of `area` nearest to where
+// inside() brings it, so that such icons do not pile up (to that point itself with the grid full);
+// an item with no known place takes the next grid slot that no place sits in.
+std::vector<Point> place(std::size_t count, const std::function<std::optional<Point>(std::size_t)>& known, const Rect& area,
+    std::span<const Rect> screens = {});
 
 }

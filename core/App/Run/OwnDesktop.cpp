@@ -17,7 +17,7 @@
 
 namespace dioravel {
 
-OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings)
+OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings, DesktopFolder folder)
     : m_display(display)
     , m_queue(queue)
     , m_settings(settings)
@@ -36,7 +36,6 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
             ? m_thumbnails->get(m_desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(scale)) : nullptr;
         return IconPixels { IconArt::draw({ icon.name, icon.kind, thumbnail, selected }, scale), IconArt::rect(icon.centre) };
     };
-    DesktopFolder folder = DesktopFolder::locate();
     Log::topic("desktop", "showing " + folder.path().string());
     m_desktop = std::make_unique<Desktop>(folder, std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()),
         std::move(services));

@@ -27,8 +27,9 @@ class WorkerPool;
 // auto-sort once errands are wanted. Main thread only.
 class OwnDesktop {
 public:
-    // Everything given must outlive the object.
-    OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings);
+    // Everything given must outlive the object. A run without a Desktop folder (DesktopFolder::locate
+    // says why) makes none: it shows no icons and runs no errands.
+    OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings, DesktopFolder folder);
     ~OwnDesktop();
     OwnDesktop(const OwnDesktop&) = delete;
     OwnDesktop& operator=(const OwnDesktop&) = delete;

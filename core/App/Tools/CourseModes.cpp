@@ -43,7 +43,10 @@ Lines runOrganizer(Run run, std::vector<Course> courses)
     std::unique_ptr<Display> display = Display::open(queue);
     Desktop::Services services;
     services.screens = [&display] { return display ? display->screens() : std::vector<Screen> {}; };
-    Desktop own(DesktopFolder::locate(), std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()), services);
+    Result<DesktopFolder> folder = DesktopFolder::locate();
+    if (!folder)
+        return { folder.error().message };
+    Desktop own(std::move(*folder), std::make_unique<DesktopPositions>(DesktopPositions::defaultFile()), services);
     own.reload();
     CourseDesktop desktop(own, services.screens, [&own](const std::string& name, Point centre) { own.showAt(name, centre); });
     CourseOrganizer organizer(queue, desktop, KestrowMap::shared(), AppPaths::dataFolder());

@@ -4,6 +4,11 @@
 
 namespace dioravel {
 
+double pixelsPerPoint(int modeWidth, int modeHeight, int width, int height)
+{
+    return std::min(double(modeWidth) / width, double(modeHeight) / height);
+}
+
 OutputLayout::OutputLayout(std::vector<OutputPlace> outputs)
 {
     std::erase_if(outputs, [](const OutputPlace& output) { return output.width <= 0 || output.height <= 0; });

@@ -19,6 +19,13 @@ struct OutputPlace {
     double scale = 1;
 };
 
+// The buffer pixels per point of an output whose mode is `modeWidth` x `modeHeight` pixels and
+// whose logical size is `width` x `height` points, both above 0. The compositor cuts the logical
+// size to whole points (1280 pixels at scale 3 are 426 points, not 426.67), so each side's ratio is
+// the scale or a little more: the smaller one holds for both sides, and no side of the buffer made
+// at it is longer than the output's.
+double pixelsPerPoint(int modeWidth, int modeHeight, int width, int height);
+
 // Turns the compositor's outputs into screens in global points with y up: the origin is the
 // bottom-left corner of the primary output, the one at the logical origin, else the first.
 class OutputLayout {

@@ -51,8 +51,8 @@ OutputPlace WaylandOutput::place(bool fractional) const
     int width = m_hasLogical ? m_logicalWidth : modeWidth / m_scale;
     int height = m_hasLogical ? m_logicalHeight : modeHeight / m_scale;
     double scale = m_scale;
-    if (fractional && width > 0 && modeWidth > 0)
-        scale = double(modeWidth) / width;
+    if (fractional && width > 0 && height > 0 && modeWidth > 0 && modeHeight > 0)
+        scale = pixelsPerPoint(modeWidth, modeHeight, width, height);
     return { m_name, m_x, m_y, width, height, scale };
 }
 

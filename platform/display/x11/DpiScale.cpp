@@ -1,5 +1,6 @@
 #include "platform/display/x11/DpiScale.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -39,6 +40,17 @@ std::optional<double> physicalDpi(int pixels, int millimetres)
     return pixels * 25.4 / millimetres;
 }
 
+std::optional<double> serverDpi(int pixels, int millimetres)
+{
+    std::optional<double> dpi = physicalDpi(pixels, millimetres);
+    // The server's whole millimetres leave a made-up size within half a dot per inch of its own.
+    for (double madeUp : { 96.0, 100.0 }) {
+        if (dpi && std::abs(*dpi - madeUp) < 0.5)
+            return std::nullopt;
+    }
+    return dpi;
+}
+
 std::optional<double> monitorDpi(int pixels, int millimetres, bool hasEdid, std::optional<double> screenDpi)
 {
     std::optional<double> own = hasEdid ? physicalDpi(pixels, millimetres) : std::nullopt;
@@ -51,7 +63,7 @@ bool usable(double scale)
 }
 
 double choose(std::string_view override, std::optional<double> setting, std::string_view resources,
-    std::optional<double> physical)
+    std::optional<double> physical, Pixels monitor)
 {
     if (auto asked = number(override); asked && usable(*asked))
         return *asked;
@@ -60,7 +72,11 @@ double choose(std::string_view override, std::optional<double> setting, std::str
     std::optional<double> dpi = xftDpi(resources);
     if (!dpi)
         dpi = physical;
-    return dpi && *dpi >= highDensityDpi ? 2 : 1;
+    if (dpi)
+        return *dpi >= highDensityDpi ? 2 : 1;
+    int longSide = std::max(monitor.width, monitor.height);
+    int shortSide = std::min(monitor.width, monitor.height);
+    return longSide >= 2560 && shortSide >= 1600 ? 2 : 1;
 }
 
 }

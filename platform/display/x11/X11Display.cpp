@@ -73,12 +73,12 @@ std::vector<std::uint8_t> readEdid(::Display* display, RROutput output)
     return { data, data + count };
 }
 
-// The monitors, each with its scale from what `scaleFor` makes of its dots per inch.
+// The monitors, each with its scale from what `scaleFor` makes of its dots per inch and pixels.
 std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMonitors,
-    const std::function<double(std::optional<double>)>& scaleFor)
+    const std::function<double(std::optional<double>, DpiScale::Pixels)>& scaleFor)
 {
     int screen = DefaultScreen(display);
-    const std::optional<double> screenDpi = DpiScale::physicalDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
+    const std::optional<double> screenDpi = DpiScale::serverDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
     std::vector<Monitor> monitors;
     if (hasMonitors) {
         int count = 0;
@@ -88,7 +88,8 @@ std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMon
             char* name = XGetAtomName(display, info.name);
             bool hasEdid = info.noutput > 0 && !readEdid(display, info.outputs[0]).empty();
             monitors.push_back({ name ? name : "monitor-" + std::to_string(i), { info.x, info.y, info.width, info.height },
-                info.primary != 0, scaleFor(DpiScale::monitorDpi(info.width, info.mwidth, hasEdid, screenDpi)) });
+                info.primary != 0,
+                scaleFor(DpiScale::monitorDpi(info.width, info.mwidth, hasEdid, screenDpi), { info.width, info.height }) });
             XFree(name);
         }
         XRRFreeMonitors(infos);
@@ -98,7 +99,7 @@ std::vector<Monitor> readMonitors(::Display* display, ::Window root, bool hasMon
         int x, y;
         unsigned width, height, border, depth;
         XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth);
-        monitors.push_back({ "screen", { 0, 0, int(width), int(height) }, true, scaleFor(screenDpi) });
+        monitors.push_back({ "screen", { 0, 0, int(width), int(height) }, true, scaleFor(screenDpi, { int(width), int(height) }) });
     }
     return monitors;
 }
@@ -217,7 +218,9 @@ ScreenLayout X11Display::readLayout() const
         resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
     const char* asked = std::getenv("HAVRELLE_SCALE");
     const std::optional<double> setting = scaleSetting(m_settings);
-    auto scaleFor = [&](std::optional<double> dpi) { return DpiScale::choose(asked ? asked : "", setting, resources, dpi); };
+    auto scaleFor = [&](std::optional<double> dpi, DpiScale::Pixels monitor) {
+        return DpiScale::choose(asked ? asked : "", setting, resources, dpi, monitor);
+    };
     return ScreenLayout(readMonitors(m_display, root, m_hasMonitors, scaleFor), readWorkArea(m_display, root, m_atoms.workArea));
 }
 

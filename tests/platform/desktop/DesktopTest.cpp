@@ -198,8 +198,37 @@ TEST_F(DesktopFixture, KeptPlacesOffEveryScreenComeOnTheMainOneAndThoseOfGoneIte
     ASSERT_TRUE(DesktopPositions(home / "positions.json")
             .set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } }, { "gone.txt", { 100, 100 } } }));
     auto desktop = open();
-    EXPECT_EQ(desktop->position("far.txt"), (Point { 952, 468 }));
+    EXPECT_EQ(desktop->position("far.txt"), (Point { 936, 452 }));
     EXPECT_EQ(desktop->position("near.txt"), (Point { 500, 250 }));
     std::map<std::string, Point> kept = DesktopPositions(home / "positions.json").all();
-    EXPECT_EQ(kept, (std::map<std::string, Point> { { "far.txt", { 952, 468 } }, { "near.txt", { 500, 250 } } }));
+    EXPECT_EQ(kept, (std::map<std::string, Point> { { "far.txt", { 936, 452 } }, { "near.txt", { 500, 250 } } }));
+}
+
+// A scale going from 1 to 2 halves the screen in points: the icons the grid put on its right half,
+// whose places were never kept, come back onto it, each on a spot of its own.
+TEST_F(DesktopFixture, AScaleChangeBringsEveryIconBackOntoTheShrunkenScreen)
+{
+    for (const char* name : { "a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt" })
+        writeFile(desktopFolder / name, name);
+    Screen screen { { 0, 0, 2000, 1000 }, { 0, 0, 2000, 1000 }, 1, "test" };
+    Desktop desktop(DesktopFolder(desktopFolder.path()), std::make_unique<DesktopPositions>(home / "positions.json"),
+        Desktop::Services { [&screen] { return std::vector<Screen> { screen }; }, {}, {}, {} });
+    ASSERT_EQ(desktop.position("a.txt"), (Point { 1936, 952 }));
+
+    screen = { { 0, 0, 1000, 500 }, { 0, 0, 1000, 500 }, 2, "test" };
+    desktop.reload();
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+    const std::vector<DesktopIcon>& icons = desktop.icons();
+    ASSERT_EQ(icons.size(), 6u);
+    for (const DesktopIcon& icon : icons) {
+        EXPECT_TRUE(IconLayout::contains(screen.frame, icon.centre)) << icon.name;
+        for (const DesktopIcon& other : icons) {
+            if (other.name != icon.name) {
+                EXPECT_FALSE(overlap(IconLayout::hitFrame(icon.centre), IconLayout::hitFrame(other.centre)))
+                    << icon.name << " covers " << other.name;
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace dioravel;
 
@@ -69,4 +70,36 @@ TEST(IconLayout, PlacesOutsideTheAreaAreBroughtJustInside)
     };
     for (const Case& test : cases)
         EXPECT_EQ(IconLayout::inside(area, test.centre), test.inside) << test.centre.x << ", " << test.centre.y;
+}
+
+// After a monitor goes, or a scale change shrinks the screens in points, kept places lie on no
+// screen: each comes to the free slot nearest to where it is brought just inside the main screen,
+// so that none is lost off screen and none hides another.
+TEST(IconLayout, PlacesOnNoScreenComeOntoTheMainOneWithoutPilingUp)
+{
+    // The main screen and one to its right, taller.
+    const std::vector<Rect> screens { area, { 1000, 0, 800, 600 } };
+    const Rect small { 0, 0, 200, 200 };
+    struct Case {
+        const char* what;
+        std::vector<std::optional<Point>> known;
+        std::vector<Point> expected;
+        Rect main = area;
+    };
+    const Case cases[] = {
+        { "places on either screen stay", { Point { 500, 250 }, Point { 1500, 550 } }, { { 500, 250 }, { 1500, 550 } } },
+        { "far beyond the top right", { Point { 2800, 1700 } }, { { 936, 452 } } },
+        { "in the gap above the main screen, beside the taller one", { Point { 400, 560 } }, { { 360, 452 } } },
+        // The first column of a 2000 x 1000 screen, now 1000 x 500 at twice the scale.
+        { "a column kept at half today's scale", { Point { 1936, 952 }, Point { 1936, 848 }, Point { 1936, 744 } },
+            { { 936, 452 }, { 840, 452 }, { 936, 348 } } },
+        { "a slot an icon on screen holds is not taken", { Point { 936, 452 }, Point { 2800, 1700 } }, { { 936, 452 }, { 840, 452 } } },
+        { "an item without a place takes the next slot left", { std::nullopt, Point { 2800, 1700 } }, { { 936, 348 }, { 936, 452 } } },
+        // One slot: the second stays where it is brought inside.
+        { "with the grid full", { Point { 900, 900 }, Point { 900, 800 } }, { { 136, 152 }, { 152, 168 } }, small },
+    };
+    for (const Case& test : cases) {
+        auto centres = IconLayout::place(test.known.size(), [&](std::size_t i) { return test.known[i]; }, test.main, screens);
+        EXPECT_EQ(centres, test.expected) << test.what;
+    }
 }

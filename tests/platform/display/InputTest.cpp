@@ -73,8 +73,8 @@ TEST(DpiScale, AnOverrideThenXftDpiThenTheMonitorsPhysicalSize)
 // when an EDID vouches for it, else the screen's size.
 TEST(DpiScale, EachMonitorBySizeUnlessTheUserOrTheDesktopChose)
 {
-    // The screen's size as Xvfb reports it: 96 dpi.
-    const std::optional<double> screenDpi = 96;
+    // The screen's size as the server was told it (Xvfb -dpi 120).
+    const std::optional<double> screenDpi = 120;
     struct Case {
         const char* what;
         int pixels;
@@ -105,6 +105,46 @@ TEST(DpiScale, EachMonitorBySizeUnlessTheUserOrTheDesktopChose)
         EXPECT_EQ(DpiScale::choose(c.override, c.setting, c.resources, dpi), c.scale) << c.what;
     }
     EXPECT_EQ(DpiScale::monitorDpi(1024, 300, false, std::nullopt), std::nullopt);
+}
+
+// Without Xft.dpi, an EDID or a size the server was told, nothing tells a dense panel: the monitor's
+// pixels decide, as they decide the zoom at which a world covers it, so that the icons are drawn at
+// the world's scale (a 2880 x 1800 screen shows the village at 2 pixels an art pixel either way).
+TEST(DpiScale, WithNoSizeToldTheMonitorsPixelsDecide)
+{
+    struct Told {
+        int pixels;
+        int millimetres;
+        std::optional<double> dpi;
+    };
+    // Xvfb's 100 dpi and Xorg's 96 when told nothing; a size given, whatever it is, counts.
+    for (Told told : { Told { 2880, 732, std::nullopt }, Told { 1920, 508, std::nullopt }, Told { 1024, 0, std::nullopt },
+             Told { 2540, 254, 254.0 }, Told { 2540, 508, 127.0 } })
+        EXPECT_EQ(DpiScale::serverDpi(told.pixels, told.millimetres), told.dpi) << told.pixels << " " << told.millimetres;
+
+    struct Case {
+        DpiScale::Pixels monitor;
+        const char* resources;
+        std::optional<double> physical;
+        double scale;
+    };
+    const Case cases[] = {
+        { { 2880, 1800 }, "", std::nullopt, 2 },
+        { { 1800, 2880 }, "", std::nullopt, 2 },
+        { { 2560, 1600 }, "", std::nullopt, 2 },
+        { { 3840, 2160 }, "", std::nullopt, 2 },
+        { { 2560, 1440 }, "", std::nullopt, 1 },
+        { { 3440, 1440 }, "", std::nullopt, 1 },
+        { { 1920, 1080 }, "", std::nullopt, 1 },
+        { {}, "", std::nullopt, 1 },
+        // A size or a choice that is known wins.
+        { { 2880, 1800 }, "Xft.dpi:\t96\n", std::nullopt, 1 },
+        { { 3840, 2160 }, "", 93, 1 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DpiScale::choose("", std::nullopt, c.resources, c.physical, c.monitor), c.scale)
+            << c.monitor.width << "x" << c.monitor.height << " " << c.resources;
+    }
 }
 
 TEST(ClickCounter, SeriesOfSameButtonNearAndSoon)

@@ -470,6 +470,22 @@ TEST_F(X11Desktop, EachMonitorHasTheScaleOfItsOwnSizeUnlessTheUserSetsOne)
     EXPECT_TRUE(runQueueUntil([&] { return layout().back() == "PANEL 0,0 320x240 @2"; }));
     EXPECT_EQ(layout(), (std::vector<std::string> { "OFFICE 320,0 160x240 @2", "PANEL 0,0 320x240 @2" }));
 }
+
+// Xvfb told no size makes one up at 100 dpi and gives its monitor no EDID: a 2880 x 1800 screen is
+// then drawn at 2, as a world covers it, and not at 1 with the icons a quarter of their size.
+TEST_F(X11Desktop, AScreenOfUnknownSizeTakesItsScaleFromItsPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(start(2880, 1800));
+    test::TempFolder home;
+    Defaults settings(home / "defaults.json");
+    test::ScopedEnv noOverride("HAVRELLE_SCALE", std::nullopt);
+    auto opened = X11Display::open(queue, { server->name(), true, &settings });
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    display = std::move(*opened);
+    ASSERT_EQ(display->screens().size(), 1u);
+    EXPECT_EQ(display->screens()[0].frame, (Rect { 0, 0, 1440, 900 }));
+    EXPECT_EQ(display->screens()[0].backingScaleFactor, 2);
+}
 }
 
 namespace dioravel {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 // After the test framework, whose names Xlib's macros would change.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -46,7 +47,6 @@ struct DesktopOnXvfb : ::testing::Test {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
     test::ScopedEnv dataVariable { "XDG_DATA_HOME", (home / "data").string() };
-    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     test::ScopedEnv pathVariable { "PATH", (home / "bin").string() + ":/usr/bin:/bin" };
     std::optional<test::XvfbServer> server;
     ::Display* observer = nullptr;
@@ -92,7 +92,7 @@ struct DesktopOnXvfb : ::testing::Test {
         auto opened = X11Display::open(queue, { server->name(), true });
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         display = std::move(*opened);
-        desktop = std::make_unique<OwnDesktop>(*display, queue, pool, settings);
+        desktop = std::make_unique<OwnDesktop>(*display, queue, pool, settings, DesktopFolder(home / "Desktop"));
         DelegateServices services;
         OwnDesktop::install(services, *desktop);
         LaunchOptions options;
@@ -202,6 +202,30 @@ TEST_F(DesktopOnXvfb, IconsShowOverTheVillageAndTakeClicksDragsAndDoubleClicks)
         for (const char* name : { "1-icons.png", "2-selected.png", "3-dragged.png", "4-restarted.png" })
             fs::copy_file(home / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
     }
+}
+
+// The desktop's scaling goes to 200 %: the 640x400-pixel screen is 320x200 points, and the icons the
+// grid put at x = 576 points come back onto it, each on a slot of its own, drawn at twice the size.
+TEST_F(DesktopOnXvfb, AScaleChangeBringsTheIconsBackOntoTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(desktop->desktop().position("Docs"), (Point { docsX, screenHeight - docsY }));
+    const std::string resources = "Xft.dpi:\t192\n";
+    XChangeProperty(observer, DefaultRootWindow(observer), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    for (int frame = 0; frame < 100 && display->screens().front().backingScaleFactor != 2; ++frame)
+        run(1);
+    ASSERT_EQ(display->screens().front().frame, (Rect { 0, 0, 320, 200 }));
+    run(10);
+
+    // The slots of the top row, right to left: (256, 152) and (160, 152) points.
+    EXPECT_EQ(desktop->desktop().position("Docs"), (Point { 256, 152 }));
+    EXPECT_EQ(desktop->desktop().position("notes.txt"), (Point { 160, 152 }));
+    Image scaled = shot();
+    (void)ImageIO::writePng(home / "8-scale-2.png", scaled);
+    EXPECT_TRUE(folderAt(scaled, 512, 96));
+    if (const char* keep = std::getenv("DIORAVEL_KEEP_SHOTS"))
+        fs::copy_file(home / "8-scale-2.png", fs::path(keep) / "8-scale-2.png", fs::copy_options::overwrite_existing);
 }
 
 // Clicks sent through the server: the avatar carries notes.txt to an empty spot, then into Docs.

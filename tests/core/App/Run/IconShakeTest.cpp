@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 // A Desktop folder holding one file, shown on one screen, on a virtual clock.
 struct ShakenDesktop {
     test::TempFolder home;
-    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     VirtualClock clock;
     MainQueue queue { clock };
     std::unique_ptr<Desktop> desktop;
@@ -28,7 +27,7 @@ struct ShakenDesktop {
         fs::create_directories(home / "Desktop");
         dioravel::testing::writeFile(home / "Desktop" / "notes.txt", "notes");
         const Screen screen { { 0, 0, 1000, 500 }, { 0, 0, 1000, 500 }, 1, "test" };
-        desktop = std::make_unique<Desktop>(DesktopFolder::locate(), std::make_unique<DesktopPositions>(home / "positions.json"),
+        desktop = std::make_unique<Desktop>(DesktopFolder(home / "Desktop"), std::make_unique<DesktopPositions>(home / "positions.json"),
             Desktop::Services { [screen] { return std::vector<Screen> { screen }; }, {}, {}, {} });
         desktop->setPosition("notes.txt", { 500, 250 });
     }

@@ -40,7 +40,6 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
 {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
-    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     fs::create_directories(home / "Desktop" / "CS 201");
     dioravel::testing::writeFile(home / "Desktop" / "notes.txt", "notes");
     VirtualClock clock;
@@ -50,13 +49,13 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
     DesktopSortSettings settings { defaults };
     HeadlessDisplay display { queue, { screen } };
     test::CapturedLog log;
-    OwnDesktop own(display, queue, pool, settings);
+    OwnDesktop own(display, queue, pool, settings, DesktopFolder(home / "Desktop"));
     const Desktop& shown = own.desktop();
     const Point notes = *shown.position("notes.txt");
 
     // --organize in another process: a Desktop of its own over the same folder and positions file.
     const fs::path file = DesktopPositions::defaultFile();
-    Desktop other(DesktopFolder::locate(), std::make_unique<DesktopPositions>(file),
+    Desktop other(DesktopFolder(home / "Desktop"), std::make_unique<DesktopPositions>(file),
         Desktop::Services { [] { return std::vector<Screen> { screen }; }, {}, {}, {} });
     auto keptElsewhere = [&](Point place) { ASSERT_FALSE(other.setPosition("CS 201", place)); };
     // The watch sees the change and tells of it once it settles.
@@ -115,7 +114,6 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
 {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
-    test::ScopedEnv desktopVariable { "HAVRELLE_DESKTOP", (home / "Desktop").string() };
     const fs::path desktopFolder = home / "Desktop";
     fs::create_directories(desktopFolder);
     const std::map<std::string, std::string> loose { { "notes.txt", "notes\n" }, { "plan.md", "# plan" },
@@ -134,7 +132,7 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
     DesktopSortSettings settings { defaults };
     HeadlessDisplay display { queue, { screen } };
     test::CapturedLog log;
-    OwnDesktop own(display, queue, pool, settings);
+    OwnDesktop own(display, queue, pool, settings, DesktopFolder(home / "Desktop"));
     DelegateServices services;
     OwnDesktop::install(services, own);
     auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));

@@ -48,5 +48,31 @@ TEST(OutputLayout, PlacesOnAnOutputBecomeGlobalPoints)
     EXPECT_EQ(layout.point("gone", 10, 20), std::nullopt);
 }
 
+// A fractional scale read from the mode and the logical size, which the compositor cuts to whole
+// points: the buffer it gives is as large as the output where the scale divides it, and never
+// larger (1280x720 at scale 3 was once 1280x721 pixels at scale 3.00469).
+TEST(OutputLayout, AFractionalScaleMakesNoBufferLargerThanTheOutput)
+{
+    struct Case {
+        int modeWidth, modeHeight, width, height;
+        double scale;
+        int pixelWidth, pixelHeight;
+    };
+    const Case cases[] = {
+        { 1280, 720, 426, 240, 3, 1278, 720 },
+        { 1024, 768, 682, 512, 1.5, 1023, 768 },
+        { 1920, 1080, 960, 540, 2, 1920, 1080 },
+        { 2560, 1440, 2048, 1152, 1.25, 2560, 1440 },
+        { 1366, 768, 1092, 614, 768.0 / 614, 1366, 768 },
+    };
+    for (const Case& c : cases) {
+        double scale = pixelsPerPoint(c.modeWidth, c.modeHeight, c.width, c.height);
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.modeWidth << "x" << c.modeHeight;
+        Screen screen = OutputLayout({ { "DP-1", 0, 0, c.width, c.height, scale } }).screens().front();
+        EXPECT_EQ(screen.pixelWidth(), c.pixelWidth) << c.modeWidth << "x" << c.modeHeight;
+        EXPECT_EQ(screen.pixelHeight(), c.pixelHeight) << c.modeWidth << "x" << c.modeHeight;
+    }
+}
+
 }
 }

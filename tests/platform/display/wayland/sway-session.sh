@@ -4,7 +4,8 @@
 # the village behind a terminal window; a scale change, whole or fractional, draws an output again
 # at its pixel size; a click and a drag on a Desktop icon select it and store its new place;
 # fullscreen windows stop the frames, so the program's CPU drops to near zero, until they leave
-# fullscreen; and an output taken away ends its surface while a new one gets one. That last one
+# fullscreen; a scale change that leaves the icons' places off the output brings them back onto
+# it; and an output taken away ends its surface while a new one gets one. That last one
 # runs in a sway nested in the headless one: headless sway 1.7 can neither unplug nor disable an
 # output, while a nested sway's outputs are windows of the outer one, gone when those close.
 # Usage: tests/platform/display/wayland/sway-session.sh [build folder, default build/default]
@@ -146,6 +147,10 @@ expect_terminal() {
   read -r _ _ _ green _ brightness <<<"$found"
   [ "$green" -le 1 ] && [ "$brightness" -le 48 ] || fail "$1 ($*) does not show the terminal: $found"
 }
+# The place the program keeps for a Desktop item, as "x y" in points.
+kept_place() {
+  grep -A2 "\"$1\"" "$work/home/.local/share/dioravel/desktop-positions.json" | tail -n 2 | tr -dc '0-9-\n' | tr '\n' ' '
+}
 # The program's CPU in hundredths of a core over three seconds.
 cpu() {
   local ticks=$(getconf CLK_TCK) before after
@@ -182,9 +187,10 @@ wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2"
 sleep 2
 shoot HEADLESS-2 scale-2
 expect_village scale-2 0 0 1024 768
-# A fractional scale: 682x512 points drawn at 1024/682 pixels each, shown through a viewport.
+# A fractional scale: 682x512 points (sway cuts 682.67 to whole points) drawn at 1.5 pixels each,
+# shown through a viewport; no side of the buffer is longer than the output's.
 sway_command output HEADLESS-2 scale 1.5
-wait_for_line "pixels at scale 1.5"
+wait_for_line "display: showing on HEADLESS-2: 1023x768 pixels at scale 1.5"
 sleep 2
 shoot HEADLESS-2 scale-1.5
 expect_village scale-1.5 0 0 1024 768
@@ -219,7 +225,7 @@ done
 echo release >&7
 sleep 1
 shoot HEADLESS-1 icon-dragged
-read -r x y <<<"$(grep -A2 '"Photos"' "$work/home/.local/share/dioravel/desktop-positions.json" | tail -n 2 | tr -dc '0-9-\n' | tr '\n' ' ')"
+read -r x y <<<"$(kept_place Photos)"
 [ "${x:-0}" -ge 494 ] && [ "${x:-0}" -le 506 ] && [ "${y:-0}" -ge 374 ] && [ "${y:-0}" -le 386 ] \
   || fail "Photos was dragged by (300, -120) points from (200, 500) but is stored at (${x:-?}, ${y:-?})"
 echo "sway-session: ok: a click and a drag moved the Photos icon, its place stored as ($x, $y)"
@@ -244,6 +250,31 @@ echo "sway-session: the program's CPU on a 1280x720 output and a 1024x768 one at
 [ "$covered" -le 300 ] || fail "fullscreen windows left the program at $(percent "$covered") of a core"
 [ "$uncovered" -gt $((covered * 2)) ] || fail "the frames did not come back once the fullscreen windows left"
 echo "sway-session: ok: fullscreen windows stop the frames"
+
+# At scale 2 the first output is 640x360 points: both icons' places (Photos dragged to about
+# (500, 380), Music in the grid's first slot at (1216, 672)) lie on no screen, and each comes to a
+# free slot of its own just inside the main screen, drawn there.
+sway_command '[app_id="foot"]' kill
+sway_command output HEADLESS-1 scale 2
+wait_for_line "display: showing on HEADLESS-1: 1280x720 pixels at scale 2"
+sleep 2
+shoot HEADLESS-1 icons-scale-2
+kept=()
+for name in Photos Music; do
+  read -r x y <<<"$(kept_place "$name")"
+  [ "${x:-0}" -ge 48 ] && [ "${x:-0}" -le 592 ] && [ "${y:-0}" -ge 64 ] && [ "${y:-0}" -le 328 ] \
+    || fail "$name is kept at (${x:-?}, ${y:-?}), not inside the 640x360-point output"
+  kept+=("$x,$y")
+  # The folder's blue body, where the village would be green.
+  found=$("$colours" "$work/icons-scale-2.ppm" $((x * 2 - 24)) $(((360 - y) * 2 - 16)) 48 32)
+  read -r _ _ _ green _ <<<"$found"
+  [ "$green" -le 5 ] || fail "no icon is drawn at $name's place ($x, $y): $found"
+done
+[ "${kept[0]}" != "${kept[1]}" ] || fail "Photos and Music were brought to one place, ${kept[0]}"
+echo "sway-session: ok: after a scale change from 1 to 2 the icons show inside the output, at ${kept[*]}"
+# At scale 3 sway makes 1280x720 pixels 426x240 points: the buffer is 1278x720 at exactly 3.
+sway_command output HEADLESS-1 scale 3
+wait_for_line "display: showing on HEADLESS-1: 1278x720 pixels at scale 3"
 stop "$core_runner"
 
 as_user WLR_BACKENDS=wayland WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/nested.conf" >"$work/nested.log" 2>&1 &
