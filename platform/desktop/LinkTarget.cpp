@@ -1,6 +1,7 @@
 #include "platform/desktop/LinkTarget.h"
 
 #include <system_error>
+#include <vector>
 
 namespace dioravel::LinkTarget {
 
@@ -27,7 +28,21 @@ std::filesystem::path moved(const std::filesystem::path& target, const std::file
         return from / target;
     if (back == ".")
         return target;
-    return back / target;
+    // Each ".." the target starts with undoes a step down the way back: those steps are folders of
+    // a resolved path, never links, so the shorter way names the same thing, and keeps naming it
+    // once the old folder is gone.
+    std::vector<std::filesystem::path> way(back.begin(), back.end());
+    auto rest = target.begin();
+    while (rest != target.end() && *rest == ".." && !way.empty() && way.back() != "..") {
+        way.pop_back();
+        ++rest;
+    }
+    std::filesystem::path result;
+    for (const std::filesystem::path& step : way)
+        result /= step;
+    for (; rest != target.end(); ++rest)
+        result /= *rest;
+    return result.empty() ? std::filesystem::path(".") : result;
 }
 
 }

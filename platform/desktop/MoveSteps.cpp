@@ -250,7 +250,12 @@ int MoveSteps::copy(const MoveSource& from, const std::filesystem::path& to)
     std::string target;
     if (int failure = readLink(from.descriptor(), "", target))
         return failure;
-    return copyLink(to, LinkTarget::moved(target, folderOf(from.path()), folderOf(to)));
+    return makeLink(to, LinkTarget::moved(target, folderOf(from.path()), folderOf(to)));
+}
+
+int MoveSteps::makeLink(const std::filesystem::path& at, const std::filesystem::path& target)
+{
+    return copyLink(at, target);
 }
 
 int MoveSteps::sync(const std::filesystem::path& path)

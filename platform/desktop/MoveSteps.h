@@ -22,6 +22,8 @@ public:
     // to name what it named (its target moved as LinkTarget says; links inside a folder are copied
     // as they are). A failed copy may leave a part behind.
     virtual int copy(const MoveSource& from, const std::filesystem::path& to);
+    // Makes a symbolic link at `at`, which must not exist yet (EEXIST), holding `target`.
+    virtual int makeLink(const std::filesystem::path& at, const std::filesystem::path& target);
     // Puts what is at `path` on the disk, and the folder that holds it.
     virtual int sync(const std::filesystem::path& path);
     // Removes a copy the move made at `path`, with all it holds.

@@ -60,7 +60,7 @@ std::optional<pid_t> owner(std::string_view name)
     return pid_t(*pid);
 }
 
-int removeStale(const std::filesystem::path& folder)
+int removeStale(const std::filesystem::path& folder, std::string_view topic)
 {
     FileDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!opened.valid())
@@ -86,11 +86,11 @@ int removeStale(const std::filesystem::path& folder)
             continue;
         const std::filesystem::path path = folder / entry;
         if (int failure = TreeRemoval::remove(opened.get(), entry)) {
-            Log::topic("desktop", "couldn't remove " + quotedPath(path) + ", left by a move that was stopped: "
+            Log::topic(topic, "couldn't remove " + quotedPath(path) + ", left by a move that was stopped: "
                 + std::strerror(failure));
             continue;
         }
-        Log::topic("desktop", "removed " + quotedPath(path) + ", left by a move that was stopped (process "
+        Log::topic(topic, "removed " + quotedPath(path) + ", left by a move that was stopped (process "
             + std::to_string(pid) + " is gone)");
         ++removed;
     }

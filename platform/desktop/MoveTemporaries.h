@@ -19,7 +19,7 @@ std::optional<pid_t> owner(std::string_view name);
 
 // Removes from `folder` the temporaries of processes that are gone: regular files and folders
 // only, never through a symbolic link, and never one whose process still runs. Each removal is
-// logged; gives how many there were.
-int removeStale(const std::filesystem::path& folder);
+// logged under `topic`; gives how many there were.
+int removeStale(const std::filesystem::path& folder, std::string_view topic = "desktop");
 
 }

@@ -1,4 +1,7 @@
 #include "core/App/Settings/FolderMove.h"
+#include "tests/platform/desktop/ScriptedMoveSteps.h"
+#include "tests/platform/desktop/SecondFileSystem.h"
+#include "platform/base/Log.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Fnv1a.h"
 #include "tests/support/ScopedEnv.h"
@@ -7,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <set>
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dioravel;
@@ -136,7 +144,9 @@ TEST(FolderMove, EveryOldFileIsFoundInTheNewFoldersAndNoneIsReplaced)
         ASSERT_TRUE(fs::is_regular_file(expected.file));
         EXPECT_EQ(readFile(expected.file), expected.text);
     }
-    EXPECT_EQ(outcome.kept, (std::vector<fs::path> { user.dataHome / "Havrelle/selection.json", user.dataHome / "Dioravel/worlds2d/lava.json" }));
+    EXPECT_EQ(outcome.kept, (std::vector<FolderMove::Kept> { { user.dataHome / "Havrelle/selection.json", "the name is taken there" },
+                                { user.dataHome / "Dioravel/worlds2d/lava.json", "the name is taken there" } }));
+    EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.movedFiles, 14);
 
     // Links moved as links, the installed copy never entered: its files are where they were.
@@ -187,6 +197,7 @@ TEST(FolderMove, RunsOnceAndSaysSoInOneLine)
     test::ScopedEnv home("HOME", user.home.string());
     test::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
     test::ScopedEnv configHome("XDG_CONFIG_HOME", nullptr);
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
 
     {
         test::CapturedLog log;
@@ -194,7 +205,7 @@ TEST(FolderMove, RunsOnceAndSaysSoInOneLine)
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0],
             "folders: moved 14 files from the old folders into " + user.data.string() + " and " + user.config.string()
-                + "; left in place (the name is taken there, or it could not move): "
+                + "; left in place, the name is taken there: "
                 + (user.dataHome / "Havrelle/selection.json").string() + " " + (user.dataHome / "Dioravel/worlds2d/lava.json").string());
     }
     EXPECT_EQ(readFile(user.data / "schedule.json"), "[]");
@@ -246,4 +257,321 @@ TEST(FolderMove, MovesAcrossFileSystemsKeepingLinksAsLinks)
     EXPECT_EQ(fs::read_symlink(data / "library"), installed / "library");
     EXPECT_EQ(readFile(installed / "library/index.json"), "{}");
     EXPECT_FALSE(fs::exists(old));
+}
+
+namespace {
+
+using Step = test::ScriptedMoveSteps::Step;
+
+// A user of an earlier version with `count` files in ~/.local/share/Havrelle (some in folders),
+// the environment pointing at that home, and the data folder either beside it or, when `across`,
+// a link to a folder on another file system.
+struct ManyFilesHome {
+    test::TempFolder root;
+    fs::path home = root / "home";
+    fs::path old = home / ".local/share/Havrelle";
+    fs::path data = home / ".local/share/dioravel";
+    fs::path config = home / ".config/dioravel";
+    test::ScopedEnv homeVariable { "HOME", home.string() };
+    test::ScopedEnv dataHome { "XDG_DATA_HOME", nullptr };
+    test::ScopedEnv configHome { "XDG_CONFIG_HOME", nullptr };
+    test::ScopedEnv runtime { "XDG_RUNTIME_DIR", nullptr };
+    std::map<std::string, std::uint64_t> before;
+
+    ManyFilesHome(int count, const std::optional<fs::path>& elsewhere)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = i % 3 == 0 ? "worlds2d/world" + std::to_string(i) + ".json"
+                                                : "file" + std::to_string(i) + ".txt";
+            writeFile(old / name, "contents of " + name + std::string(std::size_t(i) * 37, char('a' + i % 26)));
+        }
+        if (elsewhere) {
+            fs::create_directories(data.parent_path());
+            fs::create_directory_symlink(*elsewhere, data);
+        }
+        if (fs::exists(old))
+            before = checksums(old);
+    }
+
+    bool marked() const { return fs::exists(data / ".old-folders-moved"); }
+};
+
+std::vector<std::string> linesOf(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Runs `job` in a child process that logs into `logFile`; gives the child's id.
+template<typename Job>
+pid_t inChild(const fs::path& logFile, Job job)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    Log::setSink([logFile](std::string_view line) { std::ofstream(logFile, std::ios::app) << line << '\n'; });
+    job();
+    ::_exit(0);
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+}
+
+// Two copies of the program started together: one moves while the other waits, then finds the
+// work done and says nothing. No file is lost or found twice, and the one line is true.
+TEST(FolderMove, TwoCopiesStartedTogetherMoveEachFileOnce)
+{
+    test::TempFolder mounts;
+    test::SecondFileSystem second(mounts / "second");
+    for (bool across : { false, true }) {
+        SCOPED_TRACE(across ? "across file systems" : "on one file system");
+        if (across && !second.folder()) {
+            std::cout << "across file systems skipped: " << second.reason() << "\n";
+            continue;
+        }
+        ManyFilesHome user(300, across ? std::optional(*second.folder() / "data") : std::nullopt);
+        if (across)
+            fs::create_directories(*second.folder() / "data");
+
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t copies[2];
+        for (int n = 0; n < 2; ++n) {
+            copies[n] = inChild(user.root / ("log" + std::to_string(n)), [&] {
+                ::close(start[1]);
+                char go;
+                while (::read(start[0], &go, 1) < 0 && errno == EINTR) { }
+                FolderMove::once();
+            });
+        }
+        ::close(start[0]);
+        ::close(start[1]); // both start now
+        for (pid_t copy : copies)
+            EXPECT_EQ(waitFor(copy), 0);
+
+        std::vector<std::string> lines = linesOf(user.root / "log0");
+        for (const std::string& line : linesOf(user.root / "log1"))
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "folders: moved 300 files from the old folders into " + user.data.string() + " and "
+                + user.config.string());
+        auto after = checksums(user.data);
+        after.erase(".old-folders-moved");
+        EXPECT_EQ(after, user.before);
+        EXPECT_FALSE(fs::exists(user.old));
+        EXPECT_TRUE(user.marked());
+        if (across)
+            fs::remove_all(*second.folder() / "data");
+    }
+}
+
+// A move that fails for one entry moves the others, keeps that one where it was with the reason,
+// writes no marker, and is tried again at the next start, which finishes it.
+TEST(FolderMove, AMoveThatCannotFinishIsTriedAgainAtTheNextStart)
+{
+    struct Case {
+        const char* label;
+        Step step;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "the data folder full", Step::copy, ENOSPC, "no space on the data folder's file system" },
+        { "a file that cannot be read", Step::copy, EACCES, "copying failed: Permission denied" },
+        { "the disk failing", Step::sync, EIO, "writing the copy to disk failed: Input/output error" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ManyFilesHome user(6, std::nullopt);
+        const fs::path failing = user.old / "worlds2d";
+        test::ScriptedMoveSteps steps;
+        steps.acrossDevices = true;
+        // A copy names its source, a sync the copy: the one folder among the entries.
+        steps.before = [&](Step step, const fs::path& from, const fs::path&) {
+            return step == c.step && (from == failing || (step == Step::sync && fs::is_directory(from))) ? c.error : 0;
+        };
+        {
+            test::CapturedLog log;
+            FolderMove::once(steps);
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_NE(log.lines[0].find(std::string("; left in place, ") + c.reason + ": "), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(failing.string()), std::string::npos) << log.lines[0];
+            EXPECT_TRUE(log.lines[0].ends_with("; the next start tries again")) << log.lines[0];
+        }
+        EXPECT_FALSE(user.marked());
+        // What is named as left in place is there, whole; nothing is found twice, nothing lost.
+        auto kept = checksums(failing);
+        for (const auto& [name, sum] : kept)
+            EXPECT_EQ(sum, user.before.at("worlds2d/" + name));
+        auto moved = checksums(user.data);
+        for (const auto& [name, sum] : moved)
+            EXPECT_EQ(sum, user.before.at(name));
+        EXPECT_EQ(kept.size() + moved.size(), user.before.size());
+        EXPECT_TRUE(test::tree(user.data).count("worlds2d") == 0) << "no part of the failed copy stays";
+
+        {
+            test::CapturedLog log;
+            FolderMove::once();
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_TRUE(log.lines[0].starts_with("folders: moved " + std::to_string(kept.size()) + " file")) << log.lines[0];
+        }
+        auto after = checksums(user.data);
+        after.erase(".old-folders-moved");
+        EXPECT_EQ(after, user.before);
+        EXPECT_TRUE(user.marked());
+    }
+}
+
+// A data folder on a full file system: what fits moves, what does not stays whole in the old
+// folder, no marker is written, and the move finishes once there is room.
+TEST(FolderMove, AFullDataFolderLeavesTheRestWhereItWas)
+{
+    test::TempFolder mounts;
+    test::SecondFileSystem second(mounts / "second");
+    if (!second.folder())
+        GTEST_SKIP() << second.reason();
+    const fs::path elsewhere = *second.folder() / "data";
+    fs::create_directories(elsewhere);
+    ManyFilesHome user(4, elsewhere);
+    // Fills the other file system but for a little room.
+    const fs::path filler = elsewhere / "filler";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::string block(1 << 16, 'x');
+        while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) { }
+    }
+    fs::resize_file(filler, fs::file_size(filler) - (256 << 10));
+    writeFile(user.old / "big.bin", std::string(std::size_t(1) << 20, 'b'));
+    user.before = checksums(user.old);
+
+    {
+        test::CapturedLog log;
+        FolderMove::once();
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("; left in place, no space on the data folder's file system: " + (user.old / "big.bin").string()),
+            std::string::npos) << log.lines[0];
+    }
+    EXPECT_FALSE(user.marked());
+    EXPECT_EQ(readFile(user.old / "big.bin"), std::string(std::size_t(1) << 20, 'b'));
+    EXPECT_FALSE(fs::exists(elsewhere / "big.bin"));
+
+    fs::remove(filler);
+    {
+        test::CapturedLog log;
+        FolderMove::once();
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.lines[0].starts_with("folders: moved 1 file ")) << log.lines[0];
+    }
+    auto after = checksums(user.data);
+    after.erase(".old-folders-moved");
+    EXPECT_EQ(after, user.before);
+    EXPECT_TRUE(user.marked());
+    fs::remove_all(elsewhere);
+}
+
+// A copy killed in the middle of a file: the new folder never holds a part of it under its name;
+// the next start drops the part and moves the file whole.
+TEST(FolderMove, AMoveKilledMidCopyLeavesNoPartUnderTheFileName)
+{
+    ManyFilesHome user(1, std::nullopt);
+    const std::string big(std::size_t(1) << 20, 'z');
+    writeFile(user.old / "big.bin", big);
+    user.before = checksums(user.old);
+
+    const pid_t mover = inChild(user.root / "log", [&] {
+        test::ScriptedMoveSteps steps;
+        steps.acrossDevices = true;
+        steps.before = [&](Step step, const fs::path& from, const fs::path& to) {
+            if (step == Step::copy && from.filename() == "big.bin") {
+                // Half the file is written when the kill comes.
+                std::ofstream(to, std::ios::binary) << big.substr(0, big.size() / 2) << std::flush;
+                ::raise(SIGKILL);
+            }
+            return 0;
+        };
+        FolderMove::once(steps);
+    });
+    const int status = waitFor(mover);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(fs::exists(user.data / "big.bin"));
+    EXPECT_EQ(readFile(user.old / "big.bin"), big);
+    EXPECT_FALSE(user.marked());
+
+    {
+        test::CapturedLog log;
+        FolderMove::once();
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_TRUE(log.lines[0].starts_with("folders: removed \"" + (user.data / ".dioravel-move-").string()))
+            << log.lines[0];
+        EXPECT_TRUE(log.lines[0].ends_with("left by a move that was stopped (process " + std::to_string(mover) + " is gone)"))
+            << log.lines[0];
+    }
+    auto after = checksums(user.data);
+    after.erase(".old-folders-moved");
+    EXPECT_EQ(after, user.before);
+    EXPECT_TRUE(user.marked());
+}
+
+// Relative links still name what they named from their new folders, on one file system and
+// across two: one that leaves the moved folders is rewritten, one inside them is kept as it is,
+// also inside a folder that moves as a whole.
+TEST(FolderMove, RelativeLinksStillNameWhatTheyNamed)
+{
+    test::TempFolder mounts;
+    test::SecondFileSystem second(mounts / "second");
+    struct Case {
+        fs::path link;
+        fs::path target;
+        const char* reads;
+    };
+    for (bool across : { false, true }) {
+        SCOPED_TRACE(across ? "across file systems" : "on one file system");
+        if (across && !second.folder())
+            continue;
+        if (across)
+            fs::create_directories(*second.folder() / "data");
+        ManyFilesHome user(0, across ? std::optional(*second.folder() / "data") : std::nullopt);
+        writeFile(user.home / "Pictures/sky.png", "sky");
+        writeFile(user.old / "snapshots/a.png", "snapshot a");
+        writeFile(user.home / ".havrelle/worlds2d/lava.json", "lava");
+        const Case cases[] = {
+            { "Havrelle/pictures", "../../../Pictures", "" },
+            { "Havrelle/current.png", "snapshots/a.png", "snapshot a" },
+            { "Havrelle/snapshots/sky.png", "../../../../Pictures/sky.png", "sky" },
+            { "Havrelle/snapshots/again.png", "a.png", "snapshot a" },
+            { ".havrelle/worlds2d/sky.png", "../../Pictures/sky.png", "sky" },
+            { ".havrelle/worlds2d/same.json", "./lava.json", "lava" },
+        };
+        for (const Case& c : cases) {
+            const fs::path at = c.link.begin()->string() == "Havrelle" ? user.home / ".local/share" / c.link : user.home / c.link;
+            fs::create_symlink(c.target, at);
+        }
+
+        FolderMove::Outcome outcome = FolderMove::move(
+            FolderMove::routes(user.home, user.home / ".local/share", user.config, user.data));
+
+        EXPECT_TRUE(outcome.kept.empty());
+        EXPECT_FALSE(fs::exists(user.old));
+        for (const Case& c : cases) {
+            const fs::path moved = user.data / c.link.lexically_relative(*c.link.begin());
+            SCOPED_TRACE(moved);
+            ASSERT_TRUE(fs::is_symlink(moved));
+            EXPECT_TRUE(fs::read_symlink(moved).is_relative());
+            if (*c.reads)
+                EXPECT_EQ(readFile(moved), c.reads);
+            else
+                EXPECT_TRUE(fs::equivalent(moved, user.home / "Pictures"));
+        }
+        if (across)
+            fs::remove_all(*second.folder() / "data");
+    }
 }
