@@ -11,8 +11,10 @@
 #include "platform/files/UserFolders.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -127,14 +129,36 @@ void keep(Outcome& outcome, const fs::path& path, std::string reason, bool finis
     outcome.finished = outcome.finished && finished;
 }
 
+// Whether two plain files hold the same bytes: an old file whose whole copy already has its name in
+// the new folder is what a move killed before removing the original left behind.
+bool sameBytes(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(a, error)) || !fs::is_regular_file(fs::symlink_status(b, error))
+        || fs::file_size(a, error) != fs::file_size(b, error) || error)
+        return false;
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    std::array<char, 1 << 16> one, other;
+    while (first && second) {
+        first.read(one.data(), one.size());
+        second.read(other.data(), other.size());
+        if (first.gcount() != second.gcount() || !std::equal(one.begin(), one.begin() + first.gcount(), other.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
 void merge(const Level& level, Outcome& outcome, MoveSteps& steps);
 
 void moveEntry(const Level& level, const fs::path& entry, Outcome& outcome, MoveSteps& steps)
 {
     const fs::path target = level.to / entry.filename();
     if (present(target)) {
+        std::error_code error;
         if (isRealFolder(entry) && isRealFolder(target))
             merge({ level.route, entry, target }, outcome, steps);
+        else if (sameBytes(entry, target) && fs::remove(entry, error))
+            ++outcome.movedFiles;
         else
             keep(outcome, entry, nameTaken, true);
         return;

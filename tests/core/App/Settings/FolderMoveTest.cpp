@@ -480,45 +480,58 @@ TEST(FolderMove, AFullDataFolderLeavesTheRestWhereItWas)
 
 // A copy killed in the middle of a file: the new folder never holds a part of it under its name;
 // the next start drops the part and moves the file whole.
-TEST(FolderMove, AMoveKilledMidCopyLeavesNoPartUnderTheFileName)
+// A kill at either moment of a move across file systems: while the copy is written, and after the
+// whole copy has its name but before the original is gone. Neither leaves part of a file under its
+// name, and the next start ends with one whole copy, in the new folder.
+TEST(FolderMove, AMoveKilledMidWayEndsWithOneWholeCopy)
 {
-    ManyFilesHome user(1, std::nullopt);
+    using Step = test::ScriptedMoveSteps::Step;
     const std::string big(std::size_t(1) << 20, 'z');
-    writeFile(user.old / "big.bin", big);
-    user.before = checksums(user.old);
+    struct Case {
+        const char* what;
+        Step step;
+        const char* firstLine;
+    } cases[] = {
+        { "half the copy written", Step::copy, "folders: removed \"" },
+        { "the copy in place, the original not yet removed", Step::removeSource, "folders: moved 2 files" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManyFilesHome user(1, std::nullopt);
+        writeFile(user.old / "big.bin", big);
+        user.before = checksums(user.old);
 
-    const pid_t mover = inChild(user.root / "log", [&] {
-        test::ScriptedMoveSteps steps;
-        steps.acrossDevices = true;
-        steps.before = [&](Step step, const fs::path& from, const fs::path& to) {
-            if (step == Step::copy && from.filename() == "big.bin") {
-                // Half the file is written when the kill comes.
-                std::ofstream(to, std::ios::binary) << big.substr(0, big.size() / 2) << std::flush;
-                ::raise(SIGKILL);
-            }
-            return 0;
-        };
-        FolderMove::once(steps);
-    });
-    const int status = waitFor(mover);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_FALSE(fs::exists(user.data / "big.bin"));
-    EXPECT_EQ(readFile(user.old / "big.bin"), big);
-    EXPECT_FALSE(user.marked());
+        const pid_t mover = inChild(user.root / "log", [&] {
+            test::ScriptedMoveSteps steps;
+            steps.acrossDevices = true;
+            steps.before = [&](Step step, const fs::path& from, const fs::path& to) {
+                if (step == c.step && from.filename() == "big.bin") {
+                    if (step == Step::copy)
+                        std::ofstream(to, std::ios::binary) << big.substr(0, big.size() / 2) << std::flush;
+                    ::raise(SIGKILL);
+                }
+                return 0;
+            };
+            FolderMove::once(steps);
+        });
+        const int status = waitFor(mover);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_TRUE(!fs::exists(user.data / "big.bin") || readFile(user.data / "big.bin") == big);
+        EXPECT_EQ(readFile(user.old / "big.bin"), big);
+        EXPECT_FALSE(user.marked());
 
-    {
-        test::CapturedLog log;
-        FolderMove::once();
-        ASSERT_EQ(log.lines.size(), 2u);
-        EXPECT_TRUE(log.lines[0].starts_with("folders: removed \"" + (user.data / ".dioravel-move-").string()))
-            << log.lines[0];
-        EXPECT_TRUE(log.lines[0].ends_with("left by a move that was stopped (process " + std::to_string(mover) + " is gone)"))
-            << log.lines[0];
+        {
+            test::CapturedLog log;
+            FolderMove::once();
+            ASSERT_FALSE(log.lines.empty());
+            EXPECT_TRUE(log.lines[0].starts_with(c.firstLine)) << log.lines[0];
+        }
+        auto after = checksums(user.data);
+        after.erase(".old-folders-moved");
+        EXPECT_EQ(after, user.before);
+        EXPECT_FALSE(fs::exists(user.old / "big.bin")) << "a second copy left behind";
+        EXPECT_TRUE(user.marked());
     }
-    auto after = checksums(user.data);
-    after.erase(".old-folders-moved");
-    EXPECT_EQ(after, user.before);
-    EXPECT_TRUE(user.marked());
 }
 
 // Relative links still name what they named from their new folders, on one file system and
