@@ -1,5 +1,6 @@
 #include "core/Errands/DesktopMover.h"
 
+#include "core/Errands/DesktopSortSettings.h"
 #include "platform/desktop/SafeMove.h"
 #include "platform/runloop/AwaitCallback.h"
 #include "platform/runloop/MainQueue.h"
@@ -7,9 +8,19 @@
 
 namespace dioravel {
 
-DesktopMover::DesktopMover(MainQueue& queue, std::filesystem::path desktop, ErrandLog log, Services services)
+namespace {
+
+constexpr std::string_view notAllowed = "the avatar may not move files on your Desktop: switch on \"Let the avatar move "
+                                        "files on my Desktop\" in the studio's Errands card";
+
+}
+
+DesktopMover::DesktopMover(MainQueue& queue, std::filesystem::path desktop, ErrandLog log,
+    const DesktopSortSettings& consent, std::unique_ptr<DesktopMoverLock> lock, Services services)
     : m_queue(queue)
     , m_log(log)
+    , m_consent(consent)
+    , m_lock(std::move(lock))
     , m_services(std::move(services))
     , m_sort(std::move(desktop), std::move(log), m_services.host)
 {
@@ -19,20 +30,25 @@ DesktopMover::~DesktopMover() = default;
 
 Result<void> DesktopMover::mayMove()
 {
-    DesktopMoverLock* lock = m_services.lock.get();
-    if (!lock || lock->held())
-        return {};
-    Result<void> taken = lock->take();
-    if (taken) {
-        if (std::exchange(m_refused, std::nullopt))
-            m_log("sort: moving files again: this copy holds the Desktop's lock now");
+    Result<void> allowed;
+    if (!m_consent.errandsAllowed())
+        allowed = Error { std::string(notAllowed) };
+    else if (!m_lock)
+        allowed = Error { "this copy has no lock for the Desktop" };
+    else
+        allowed = m_lock->take();
+    if (allowed) {
+        if (std::optional<std::string> was = std::exchange(m_refused, std::nullopt))
+            m_log(std::string("sort: moving files again: ")
+                + (*was == notAllowed ? "the avatar may move files on your Desktop"
+                                      : "this copy holds the Desktop's lock now"));
         return {};
     }
-    if (m_refused != taken.error().message) {
-        m_refused = taken.error().message;
+    if (m_refused != allowed.error().message) {
+        m_refused = allowed.error().message;
         m_log("sort: not moving any file: " + *m_refused);
     }
-    return taken;
+    return allowed;
 }
 
 std::vector<SortJob> DesktopMover::jobs()
@@ -43,10 +59,10 @@ std::vector<SortJob> DesktopMover::jobs()
     return found;
 }
 
-Task<MoveOutcome> DesktopMover::move(std::filesystem::path file, std::filesystem::path folder)
+Task<Result<std::filesystem::path>> DesktopMover::move(std::filesystem::path file, std::filesystem::path folder)
 {
     if (Result<void> allowed = mayMove(); !allowed)
-        co_return MoveOutcome { allowed.error() };
+        co_return allowed.error();
     MoveSteps& steps = m_services.steps ? *m_services.steps : MoveSteps::system();
     WorkerPool* pool = m_services.pool;
     auto start = [file, folder, &steps, pool](std::function<void(Result<std::filesystem::path>)> done) {
@@ -57,12 +73,11 @@ Task<MoveOutcome> DesktopMover::move(std::filesystem::path file, std::filesystem
             done(job());
     };
     Result<std::filesystem::path> placed = co_await awaitCallback<Result<std::filesystem::path>>(start);
-    if (placed) {
+    if (placed)
         m_setAside.forget(file);
-        co_return MoveOutcome { std::move(placed) };
-    }
-    const bool news = m_setAside.failed(file, placed.error().message, m_queue.now());
-    co_return MoveOutcome { std::move(placed), !news };
+    else
+        m_setAside.failed(file, m_queue.now());
+    co_return placed;
 }
 
 }

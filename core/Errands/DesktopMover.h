@@ -15,16 +15,10 @@
 
 namespace dioravel {
 
+class DesktopSortSettings;
 class MainQueue;
 class MoveSteps;
 class WorkerPool;
-
-// What a move gave: where the file went, or why it stayed.
-struct MoveOutcome {
-    Result<std::filesystem::path> placed;
-    // The failure was reported already for the file as it is: the sort need not say it again.
-    bool repeated = false;
-};
 
 // Where and how a DesktopMover moves files.
 struct DesktopMoveServices {
@@ -32,40 +26,44 @@ struct DesktopMoveServices {
     WorkerPool* pool = nullptr;
     // The file-system calls of a move; the real ones when null.
     MoveSteps* steps = nullptr;
-    // The Desktop's lock; without one, moves are always allowed.
-    std::unique_ptr<DesktopMoverLock> lock;
     // Where the folders the sort makes are placed near their files; none: where the Desktop lists them.
     DesktopHost* host = nullptr;
 };
 
 // The Desktop's file moves, shared by the avatar's errands and the lake's fisher: the sort's jobs
 // less the files set aside after a failed move, and each move run on a worker thread while the
-// errand waits and the wallpaper draws. Files move only while this running copy holds the
-// Desktop's mover lock. Main thread only.
+// errand waits and the wallpaper draws. Every move asks first: files move only while the user
+// allows errands on the Desktop, read anew each time so that a withdrawal stops the next move, and
+// while this running copy holds the Desktop's mover lock. Main thread only.
 class DesktopMover {
 public:
     using Services = DesktopMoveServices;
 
-    // `queue` and what `services` points to must outlive the mover.
-    DesktopMover(MainQueue& queue, std::filesystem::path desktop, ErrandLog log, Services services = {});
+    // `queue`, `consent` and what `services` points to must outlive the mover. Without a lock
+    // no file moves.
+    DesktopMover(MainQueue& queue, std::filesystem::path desktop, ErrandLog log, const DesktopSortSettings& consent,
+        std::unique_ptr<DesktopMoverLock> lock, Services services = {});
     ~DesktopMover();
     DesktopMover(const DesktopMover&) = delete;
     DesktopMover& operator=(const DesktopMover&) = delete;
 
-    // Whether this copy may move files now, else why not; takes the Desktop's lock when it is
-    // free. A refusal is logged once with its reason, and so is taking over after one.
+    // Whether this copy may move files now, else why not: the user's consent, then the Desktop's
+    // lock, taken when it is free. A refusal is logged once with its reason, and so is moving
+    // again after one.
     Result<void> mayMove();
     // The sort's jobs (see DesktopSort::jobs) whose files are not set aside.
     std::vector<SortJob> jobs();
-    // Moves the file into the folder under a free name (see SafeMove::move). A failure sets the
-    // file aside; a move frees it.
-    Task<MoveOutcome> move(std::filesystem::path file, std::filesystem::path folder);
+    // Moves the file into the folder under a free name (see SafeMove::move, which logs the move
+    // or its failure), when it may move now. A failure sets the file aside; a move frees it.
+    Task<Result<std::filesystem::path>> move(std::filesystem::path file, std::filesystem::path folder);
 
     DesktopSort& sort() { return m_sort; }
 
 private:
     MainQueue& m_queue;
     ErrandLog m_log;
+    const DesktopSortSettings& m_consent;
+    std::unique_ptr<DesktopMoverLock> m_lock;
     Services m_services;
     DesktopSort m_sort;
     SetAsideFiles m_setAside;

@@ -61,6 +61,31 @@ DesktopSort::DesktopSort(std::filesystem::path desktop, ErrandLog log, DesktopHo
         MoveTemporaries::removeStale(m_desktop / rule.folder);
 }
 
+namespace {
+
+// The folder a Desktop entry is sorted into: only plain files with a rule have one.
+std::optional<std::string_view> sortedInto(const std::filesystem::path& desktop, const DesktopEntry& entry)
+{
+    auto folderName = DesktopSort::folderFor(entry.name);
+    if (!folderName || entry.isFolder)
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(desktop / entry.name, error)))
+        return std::nullopt;
+    return folderName;
+}
+
+}
+
+std::size_t DesktopSort::looseFiles(const std::filesystem::path& desktop)
+{
+    auto entries = DesktopFolder(desktop).list();
+    if (!entries)
+        return 0;
+    return std::size_t(std::count_if(entries->begin(), entries->end(),
+        [&](const DesktopEntry& entry) { return sortedInto(desktop, entry).has_value(); }));
+}
+
 std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
 {
     auto entries = DesktopFolder(m_desktop).list();
@@ -68,17 +93,15 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
         return {};
     std::set<std::string> madeNow;
     // Each folder's loose files, settled or not: a folder made now goes near them.
-    std::map<std::string, std::vector<std::string>> looseFiles;
+    std::map<std::string, std::vector<std::string>> looseByFolder;
     std::vector<SortJob> found;
     for (const DesktopEntry& entry : *entries) {
-        auto folderName = folderFor(entry.name);
-        if (!folderName || entry.isFolder)
+        auto folderName = sortedInto(m_desktop, entry);
+        if (!folderName)
             continue;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(m_desktop / entry.name, error)))
-            continue;
         std::string name(*folderName);
-        looseFiles[name].push_back(entry.name);
+        looseByFolder[name].push_back(entry.name);
         if (entry.modified && *entry.modified > now - settleTime)
             continue;
         if (madeNow.contains(name))
@@ -99,7 +122,7 @@ std::vector<SortJob> DesktopSort::jobs(std::filesystem::file_time_type now)
             m_log("sort: made " + name + " on the Desktop");
     }
     for (const std::string& name : madeNow)
-        place(name, looseFiles[name]);
+        place(name, looseByFolder[name]);
     std::sort(found.begin(), found.end(),
         [](const SortJob& a, const SortJob& b) { return a.file.filename().string() < b.file.filename().string(); });
     return found;

@@ -45,6 +45,9 @@ public:
 
     const std::filesystem::path& desktop() const { return m_desktop; }
 
+    // The number of loose files that have a rule, settled or not, whose folders exist or not; nothing
+    // is made.
+    static std::size_t looseFiles(const std::filesystem::path& desktop);
     // The loose files that have a rule and whose folder exists, ordered by name. A missing folder
     // is made, placed, and its files wait for the next call. Only plain files are loose: folders,
     // symbolic links, pipes and devices stay where they are, and so do hidden files, files

@@ -18,8 +18,6 @@ struct ErrandGoal {
     // The spot, or the folder icon's centre.
     Point target;
     std::optional<DesktopItem> folder;
-    // Chosen by the auto-sort, not by the user: a failure reported before is not reported again.
-    bool bySort = false;
 };
 
 }

@@ -223,19 +223,14 @@ Task<bool> ErrandRunner::deliver(Trip trip)
     const DesktopItem& item = trip.item;
     const Point target = trip.goal.target;
     const std::string fileName = item.url.filename().string();
+    // A file's move, its failure and a refusal are told where they happen: not again here.
     if (trip.goal.folder) {
-        Task<MoveOutcome> moving = m_mover->move(item.url, trip.goal.folder->url);
-        std::optional<MoveOutcome> moved = co_await moving;
-        if (!moved)
-            co_return false;
-        if (!moved->placed) {
-            if (!(trip.goal.bySort && moved->repeated))
-                m_log(std::string(trip.goal.bySort ? "sort" : "errand") + ": couldn't move " + fileName + ": "
-                    + moved->placed.error().message);
-            co_return false;
-        }
-        co_return true;
+        Task<Result<std::filesystem::path>> moving = m_mover->move(item.url, trip.goal.folder->url);
+        std::optional<Result<std::filesystem::path>> moved = co_await moving;
+        co_return moved && *moved;
     }
+    if (!m_mover->mayMove())
+        co_return false;
     if (auto failure = m_host.setPosition(fileName, target)) {
         m_log("errand: the Desktop could not move " + item.name + ": " + *failure + "; falling back to a drag");
         if (m_services.drag) {

@@ -4,6 +4,7 @@
 #include "core/World/ErrandScene.h"
 #include "platform/desktop/DesktopHost.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace dioravel {
@@ -16,13 +17,15 @@ bool finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && 
 
 }
 
-ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, Services services)
+ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover,
+    Services services)
     : m_queue(queue)
     , m_host(host)
-    , m_log(log)
+    , m_log(std::move(log))
     , m_services(std::move(services))
-    , m_mover(m_services.mover ? m_services.mover : std::make_shared<DesktopMover>(queue, host.folder(), std::move(log)))
+    , m_mover(std::move(mover))
 {
+    assert(m_mover);
 }
 
 ErrandRunner::~ErrandRunner() = default;
@@ -46,7 +49,14 @@ std::shared_ptr<ErrandScene> ErrandRunner::scene(const DesktopItem& item, Point 
     return list.front();
 }
 
-void ErrandRunner::start(const DesktopItem& item, Point target) { launch(item, ErrandGoal::spot(target), target); }
+void ErrandRunner::start(const DesktopItem& item, Point target)
+{
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("errand: not carrying " + item.name + ": " + allowed.error().message);
+        return;
+    }
+    launch(item, ErrandGoal::spot(target), target);
+}
 
 void ErrandRunner::carryInto(const DesktopItem& item, const DesktopItem& folder)
 {
@@ -126,7 +136,6 @@ void ErrandRunner::sortDesktop(bool quiet)
             continue;
         }
         ErrandGoal goal = ErrandGoal::into(*folder);
-        goal.bySort = true;
         launch(*item, goal, goal.target);
         return;
     }

@@ -39,9 +39,6 @@ struct ErrandServices {
     std::function<Image(const std::filesystem::path& file)> fileIcon;
     std::function<std::vector<Screen>()> screens;
     Drag drag;
-    // The Desktop's file moves, shared with the lake's fisher; when null, the runner's own, which
-    // moves on the main thread without a lock.
-    std::shared_ptr<DesktopMover> mover;
 };
 
 // The avatar's Desktop errands, one at a time: a request chooses the wallpaper scene that hosts
@@ -65,15 +62,17 @@ public:
     // An icon this close to where it was sent counts as moved there.
     static constexpr double dragTolerance = 10;
 
-    // `queue` and `host` must outlive the runner.
-    ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, Services services = Services());
+    // `queue` and `host` must outlive the runner. Every file and icon moves only when `mover`,
+    // shared with the lake's fisher, may move one then.
+    ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover,
+        Services services = Services());
     ~ErrandRunner() override;
 
     // Requests.
     bool busy() const override { return m_busy; }
     bool hasScenes() const override { return !currentScenes().empty(); }
     void sortDesktop(bool quiet) override;
-    // Carries the item to the point.
+    // Carries the item to the point. Each request is refused, and logged, when no file may move.
     void start(const DesktopItem& item, Point target);
     void carryInto(const DesktopItem& item, const DesktopItem& folder);
 

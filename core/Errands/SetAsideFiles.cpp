@@ -19,18 +19,15 @@ bool SetAsideFiles::Version::operator==(const Version& other) const
         && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
 }
 
-bool SetAsideFiles::failed(const std::filesystem::path& file, const std::string& reason, double now)
+void SetAsideFiles::failed(const std::filesystem::path& file, double now)
 {
     std::optional<Version> version = Version::of(file);
     auto [at, fresh] = m_files.try_emplace(file);
     Entry& entry = at->second;
     const bool sameFile = !fresh && entry.version == version;
-    const bool news = !sameFile || entry.reason != reason;
     entry.wait = sameFile ? std::min(entry.wait * 2, longestWait) : firstWait;
     entry.until = now + entry.wait;
     entry.version = version;
-    entry.reason = reason;
-    return news;
 }
 
 void SetAsideFiles::forget(const std::filesystem::path& file) { m_files.erase(file); }

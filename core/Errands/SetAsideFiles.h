@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <string>
 #include <sys/types.h>
 
 namespace dioravel {
@@ -18,9 +17,8 @@ public:
     static constexpr double firstWait = 60;
     static constexpr double longestWait = 3600;
 
-    // Sets the file aside after a failed move at `now`. True when that is news: the file as it
-    // is now had not failed for the same reason before.
-    bool failed(const std::filesystem::path& file, const std::string& reason, double now);
+    // Sets the file aside after a failed move at `now`.
+    void failed(const std::filesystem::path& file, double now);
     // Forgets the file: it moved.
     void forget(const std::filesystem::path& file);
     // Whether the file still waits at `now`; a file that changed or went is forgotten.
@@ -39,7 +37,6 @@ private:
     };
     struct Entry {
         std::optional<Version> version;
-        std::string reason;
         double wait = 0;
         double until = 0;
     };

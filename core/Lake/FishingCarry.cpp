@@ -36,6 +36,10 @@ void FishingRunner::moveErrand(const DesktopItem& item, Point target)
         m_log("fishing: the lake is not on the wallpaper");
         return;
     }
+    if (Result<void> allowed = m_mover->mayMove(); !allowed) {
+        m_log("fishing: not moving " + item.name + ": " + allowed.error().message);
+        return;
+    }
     std::shared_ptr<FishingOverlays> layers = overlays;
     launch([item, target, scene, layers](std::shared_ptr<FishingRunner> self) { return self->carryTask(item, target, scene, layers); });
 }
@@ -96,8 +100,12 @@ Task<> FishingRunner::carry(DesktopItem item, Point target, std::shared_ptr<Lake
     Task<> settle = simulate(0.08);
     co_await settle;
 
-    if (auto failure = m_host.setPosition(item.url.filename().string(), target)) {
-        m_log("fishing: the Desktop could not move " + item.name + ": " + *failure);
+    // The icon moves only while the mover may move files: a refusal is told by the mover.
+    Result<void> allowed = m_mover->mayMove();
+    std::optional<std::string> failure = allowed ? m_host.setPosition(item.url.filename().string(), target) : std::nullopt;
+    if (!allowed || failure) {
+        if (failure)
+            m_log("fishing: the Desktop could not move " + item.name + ": " + *failure);
         m_onHook.reset();
         layers->clear();
         Task<> reeling = reelInEmpty();

@@ -131,16 +131,15 @@ Task<> FishingRunner::fish(Job job, std::shared_ptr<LakeScene> scene, std::share
     Task<> castingOut = castOut(bite);
     co_await castingOut;
 
-    Task<MoveOutcome> moving = m_mover->move(job.job.file, job.job.folder);
-    std::optional<MoveOutcome> moved = co_await moving;
-    if (!moved || !moved->placed) {
-        if (moved && !(job.bySort && moved->repeated))
-            m_log("fishing: couldn't move " + name + ": " + moved->placed.error().message);
+    // A move's failure and a refusal are told where they happen: not again here.
+    Task<Result<std::filesystem::path>> moving = m_mover->move(job.job.file, job.job.folder);
+    std::optional<Result<std::filesystem::path>> moved = co_await moving;
+    if (!moved || !*moved) {
         Task<> reeling = reelInEmpty();
         co_await reeling;
         co_return;
     }
-    layers->setGhost(moved->placed.value(), name, { job.file.width, job.file.height });
+    layers->setGhost(moved->value(), name, { job.file.width, job.file.height });
     m_onHook = Pendulum::hanging(0.35 * job.file.height);
     Task<> hooking = strikeAndLift(bite);
     co_await hooking;

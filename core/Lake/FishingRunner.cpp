@@ -5,6 +5,7 @@
 #include "platform/runloop/MainQueue.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace dioravel {
 
@@ -12,8 +13,9 @@ FishingRunner::FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log,
     : m_queue(queue)
     , m_host(host)
     , m_log(std::move(log))
-    , m_mover(mover ? std::move(mover) : std::make_shared<DesktopMover>(queue, host.folder(), m_log))
+    , m_mover(std::move(mover))
 {
+    assert(m_mover);
 }
 
 FishingRunner::~FishingRunner() = default;
@@ -71,7 +73,7 @@ void FishingRunner::fishDesktop(bool quiet)
             m_log("fishing: nothing to sort on the Desktop");
         return;
     }
-    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs, true); });
+    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs); });
 }
 
 void FishingRunner::fishInto(const DesktopItem& item, const DesktopItem& folder)
@@ -89,7 +91,7 @@ void FishingRunner::fishInto(const DesktopItem& item, const DesktopItem& folder)
         return;
     }
     std::vector<SortJob> jobs { SortJob { item.url, folder.url } };
-    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs, false); });
+    launch([jobs](std::shared_ptr<FishingRunner> self) { return self->run(jobs); });
 }
 
 std::shared_ptr<LakeScene> FishingRunner::chooseScene(Point first, std::optional<Point> second) const
@@ -113,7 +115,7 @@ void FishingRunner::setGrid(FishingOverlays& layers, const LakeScene& scene) con
         scene.hostScreenFrame.y + scene.size.height / 2 - 540 * fit };
 }
 
-Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
+Task<> FishingRunner::run(std::vector<SortJob> jobs)
 {
     std::shared_ptr<FishingOverlays> layers = overlays;
     if (!layers)
@@ -122,6 +124,9 @@ Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
     layers->show();
     std::vector<std::shared_ptr<LakeScene>> takenOver;
     for (const SortJob& job : jobs) {
+        // Consent taken back, or the lock lost, ends the run after the file in hand.
+        if (!m_mover->mayMove())
+            break;
         std::vector<IconFrame> frames = m_host.iconFrames();
         auto file = frame(job.file, frames, m_host.folder());
         auto folder = frame(job.folder, frames, m_host.folder());
@@ -141,7 +146,7 @@ Task<> FishingRunner::run(std::vector<SortJob> jobs, bool bySort)
             co_await waiting;
         }
         setGrid(*layers, *scene);
-        Task<> casting = fish({ job, *file, *folder, bySort }, scene, layers);
+        Task<> casting = fish({ job, *file, *folder }, scene, layers);
         co_await casting;
     }
     layers->clear();

@@ -85,9 +85,9 @@ public:
     };
     static Pulls reelPulls(double line);
 
-    // `queue` and `host` must outlive the runner. The mover is shared with the avatar's errands;
-    // without one the runner has its own, which moves on the main thread without a lock.
-    FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover = nullptr);
+    // `queue` and `host` must outlive the runner. Every file and icon moves only when `mover`,
+    // shared with the avatar's errands, may move one then; a run ends at the first refusal.
+    FishingRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover);
     ~FishingRunner() override;
 
     // The lake scenes of the wallpaper windows, in window order; empty when the lake is not shown.
@@ -144,13 +144,11 @@ private:
         SortJob job;
         Rect file;
         Rect folder;
-        // Chosen by the auto-sort: a failure reported before is not reported again.
-        bool bySort = false;
     };
 
     void launch(std::function<Task<>(std::shared_ptr<FishingRunner>)> body);
     static Task<> errand(std::shared_ptr<FishingRunner> self, std::function<Task<>(std::shared_ptr<FishingRunner>)> body);
-    Task<> run(std::vector<SortJob> jobs, bool bySort);
+    Task<> run(std::vector<SortJob> jobs);
     Task<> fish(Job job, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);
     Task<> carryTask(DesktopItem item, Point target, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);
     Task<> carry(DesktopItem item, Point target, std::shared_ptr<LakeScene> scene, std::shared_ptr<FishingOverlays> layers);

@@ -113,14 +113,21 @@ void AppDelegate::interrupt()
     finish(0);
 }
 
-void AppDelegate::goFishing()
+Result<void> AppDelegate::goFishing()
 {
-    if (m_services.showWorld)
-        m_services.showWorld(WallpaperWorld::lake());
+    Result<void> fishing;
     if (m_services.goFishing)
-        m_services.goFishing(*this);
+        fishing = m_services.goFishing(*this);
     else
         sayNotAvailable("Fishing", "fishing");
+    if (!fishing) {
+        Log::line(fishing.error().message);
+        return fishing;
+    }
+    // The fishing waits half a second, by which the lake shows.
+    if (m_services.showWorld)
+        m_services.showWorld(WallpaperWorld::lake());
+    return fishing;
 }
 
 // The process ends as soon as the queue returns: no frame is drawn after this, so the screens

@@ -44,9 +44,10 @@ public:
     void applicationWillTerminate();
     // Ctrl+C: the orderly end of the run with status 0.
     void interrupt();
-    // Shows the lake (through the world switch, when there is one), sets fishing up and fishes
-    // the Desktop's loose files shortly after.
-    void goFishing();
+    // Sets fishing up, shows the lake (through the world switch, when there is one) and fishes the
+    // Desktop's loose files shortly after. Refused while the user does not allow errands: the
+    // world stays as it was and the reason is logged and given back.
+    Result<void> goFishing();
 
     // Replaces every window by a new one for each current screen, in the display's order.
     void buildWindows();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,8 +30,9 @@ struct DelegateServices {
     // runners get the new scenes and overlay windows.
     std::function<void(AppDelegate&)> setUpErrands;
     std::function<void(AppDelegate&)> rewireHelpers;
-    // --fish: sets fishing up and, shortly after, fishes the Desktop's loose files out of the lake.
-    std::function<void(AppDelegate&)> goFishing;
+    // --fish and the tray: sets fishing up and, shortly after, fishes the Desktop's loose files out
+    // of the lake; refused, with the reason, while the user does not allow errands.
+    std::function<Result<void>(AppDelegate&)> goFishing;
     // The one switch of the wallpaper's world (the studio host's), which also sends the course
     // folders back when the campus map is left; going fishing shows the lake through it.
     std::function<void(const WallpaperWorld&)> showWorld;

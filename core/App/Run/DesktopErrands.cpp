@@ -116,16 +116,16 @@ void DesktopErrands::setUp(AppDelegate& delegate)
             return ErrandDrag::quickDrag(runner, *pointer, name, from, to);
         };
     }
-    // Both runners move files through one mover, which only this copy of the program may use
-    // on this Desktop while it holds the lock.
+    // Both runners move files through one mover, which moves them only while the user allows it
+    // and this copy of the program holds the Desktop's lock: a withdrawal stops the next move.
     m_movePool = std::make_unique<WorkerPool>(m_queue, 1, "desktop-mover");
     DesktopMover::Services moves;
     moves.pool = m_movePool.get();
-    moves.lock = std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder()));
     moves.host = &m_desktop;
-    services.mover = std::make_shared<DesktopMover>(m_queue, m_desktop.folder(), errandLog, std::move(moves));
-    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, services.mover);
-    m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(services));
+    auto mover = std::make_shared<DesktopMover>(m_queue, m_desktop.folder(), errandLog, m_settings,
+        std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder())), std::move(moves));
+    m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, mover);
+    m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(mover), std::move(services));
     m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, errandLog);
     // While the lake is shown the fisher takes the manual requests.
     m_input->onErrand = [this](const DesktopItem& item, Point spot) {
@@ -175,7 +175,8 @@ void DesktopErrands::shakeWhenBusy(const SortRunner& runner, const std::string& 
         m_shake.shake(clicked);
 }
 
-bool DesktopErrands::press(const Click& click) { return m_input && m_input->press(click); }
+// Without the user's consent a click is the Desktop's own: it opens what it opens.
+bool DesktopErrands::press(const Click& click) { return m_input && m_settings.errandsAllowed() && m_input->press(click); }
 
 void DesktopErrands::rewire(AppDelegate& delegate)
 {
@@ -187,15 +188,16 @@ void DesktopErrands::rewire(AppDelegate& delegate)
     m_runner->whenFree([this, &delegate] { m_fisher->whenFree([this, &delegate] { wire(delegate); }); });
 }
 
-void DesktopErrands::goFishing()
+Result<void> DesktopErrands::goFishing(AppDelegate& delegate)
 {
-    if (!m_fisher) {
-        Log::line("Fishing is off: the avatar may not move files on your Desktop yet. Switch on \"Let the avatar move "
-                  "files on my Desktop\" in the studio's Errands card, or run dioravel-core --ask-accessibility, then "
-                  "try again.");
-        return;
+    if (!m_settings.errandsAllowed()) {
+        return Error { "Fishing is off: the avatar may not move files on your Desktop yet. Switch on \"Let the avatar "
+                       "move files on my Desktop\" in the studio's Errands card, or run dioravel-core "
+                       "--ask-accessibility, then try again." };
     }
+    setUp(delegate);
     m_fishing = m_queue.after(0.5, [this] { m_fisher->fishDesktop(false); });
+    return {};
 }
 
 void DesktopErrands::unwire()

@@ -5,6 +5,7 @@
 #include "core/Errands/ErrandRunner.h"
 #include "core/App/Run/IconShake.h"
 #include "core/Lake/FishingRunner.h"
+#include "platform/base/Result.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/runloop/SourceHandle.h"
 
@@ -48,11 +49,12 @@ public:
     // New errand and fishing layers for the delegate's current windows; while an errand runs, once
     // it ends, so that its layers stay on screen.
     void rewire(AppDelegate& delegate);
-    // Fishes the Desktop's loose files out of the lake half a second from now.
-    void goFishing();
+    // Sets the errands up and fishes the Desktop's loose files out of the lake half a second from
+    // now; refused, with the reason to tell the user, while errands are not allowed.
+    Result<void> goFishing(AppDelegate& delegate);
 
-    // A press on the Desktop, for the click watcher; true when an errand takes it, so that the
-    // folder under it is not opened.
+    // A press on the Desktop, for the click watcher while errands are allowed; true when an errand
+    // takes it, so that the folder under it is not opened.
     bool press(const Click& click);
 
     const std::shared_ptr<ErrandRunner>& runner() const { return m_runner; }

@@ -105,10 +105,7 @@ void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
         });
     });
     services.rewireHelpers = [&desktop](AppDelegate& delegate) { desktop.m_errands->rewire(delegate); };
-    services.goFishing = [&desktop](AppDelegate& delegate) {
-        desktop.setUpErrands(delegate);
-        desktop.m_errands->goFishing();
-    };
+    services.goFishing = [&desktop](AppDelegate& delegate) { return desktop.m_errands->goFishing(delegate); };
 }
 
 }

@@ -43,6 +43,7 @@ public:
     static void install(DelegateServices& services, OwnDesktop& desktop);
 
     Desktop& desktop() { return *m_desktop; }
+    DesktopErrands& errands() { return *m_errands; }
     // The course organizer over these icons, made on first use (it reads the campus map then).
     CourseOrganizer& organizer();
 

@@ -2,6 +2,7 @@
 
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Studio/StudioHost.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "core/App/Run/WallpaperWindow.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "platform/display/Display.h"
@@ -37,7 +38,18 @@ std::vector<MenuItem> StudioTray::menu() const
 {
     std::vector<MenuItem> items;
     items.push_back(entry("Open Studio", [this] { m_host.openStudio(); }));
-    items.push_back(entry("Go Fishing", [this] { goFishing(); }));
+    // Fishing moves files: without the user's consent the entry is off and a note says why.
+    const DesktopSortSettings* sorting = m_host.sorting();
+    const bool fishingRefused = sorting && !sorting->errandsAllowed();
+    MenuItem fishing = entry("Go Fishing", [this] { goFishing(); });
+    fishing.enabled = !fishingRefused;
+    items.push_back(std::move(fishing));
+    if (fishingRefused) {
+        MenuItem note;
+        note.title = std::string(fishingNote);
+        note.enabled = false;
+        items.push_back(std::move(note));
+    }
     items.push_back(entry(WallpaperWindow::userPaused ? "Resume" : "Pause", [this] { m_host.togglePause(); }));
     // The check tells whether sound plays: a switch that is on over an output that did not start
     // plays nothing, and says why instead.
@@ -82,8 +94,9 @@ std::vector<MenuItem> StudioTray::worldMenu() const
     return items;
 }
 
-// The delegate shows the lake first, then the fishing starts on its scenes.
-void StudioTray::goFishing() const { m_app.goFishing(); }
+// The delegate shows the lake, then the fishing starts on its scenes; a menu opened before
+// consent was taken back is refused there, the world left as it was.
+void StudioTray::goFishing() const { static_cast<void>(m_app.goFishing()); }
 
 // Counted again when asked: a copy may have ended since the menu opened.
 void StudioTray::quitOtherWallpapers() const

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -19,6 +20,9 @@ class TrayIcon;
 // copies; each entry does what the studio page does, through the host. Main thread only.
 class StudioTray {
 public:
+    // Below a "Go Fishing" that is off while the user does not allow errands on the Desktop.
+    static constexpr std::string_view fishingNote = "Fishing waits for errands to be allowed in the studio";
+
     struct Services {
         // The other running copies of the program on this display, and how one is asked to quit;
         // how many run on other displays, left alone.

@@ -1,5 +1,6 @@
 #include "core/App/Tools/ToolModes.h"
 
+#include "core/Errands/DesktopSort.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 
@@ -51,6 +52,22 @@ bool saysYes(std::string_view answer)
     return word == "y" || word == "yes";
 }
 
+// What a yes starts, said in the question: the auto sort of the Desktop's loose files, now when a
+// wallpaper runs, else when it starts. Nothing when there is nothing to sort.
+std::string whatFollows(const ToolServices& services)
+{
+    const std::size_t files = services.filesToSort ? services.filesToSort() : 0;
+    if (files == 0)
+        return "";
+    std::string folders;
+    const std::span<const DesktopSort::Rule> rules = DesktopSort::rules();
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        folders.append(i == 0 ? "" : i + 1 == rules.size() ? " and " : ", ").append(rules[i].folder);
+    const std::string sorted = std::to_string(files) + (files == 1 ? " loose file" : " loose files") + " into " + folders;
+    const bool running = services.otherWallpapers && !services.otherWallpapers().empty();
+    return running ? " It will now sort " + sorted + "." : " The wallpaper will sort " + sorted + " when it starts.";
+}
+
 // The consent to errands on the Desktop: given at once in a terminal, else where to give it.
 int askAccessibility(const ToolServices& services)
 {
@@ -60,19 +77,26 @@ int askAccessibility(const ToolServices& services)
     }
     if (!services.errandsAllowed || !services.allowErrands)
         return notAvailable("--ask-accessibility", "desktop errands");
-    bool allowed = services.errandsAllowed();
-    if (!allowed && services.askInTerminal) {
-        std::optional<std::string> answer = services.askInTerminal("Let dioravel move files on your Desktop? [y/N] ");
-        if (answer && saysYes(*answer)) {
-            services.allowErrands();
-            allowed = true;
-        }
-    }
-    if (allowed)
+    if (services.errandsAllowed()) {
         Log::line("Desktop errands are on for dioravel.");
-    else
+        return success;
+    }
+    std::optional<std::string> answer = services.askInTerminal
+        ? services.askInTerminal("Let dioravel move files on your Desktop?" + whatFollows(services) + " [y/N] ")
+        : std::nullopt;
+    if (!answer) {
+        Log::line("Desktop errands are off for dioravel. To allow them, switch on \"Let the avatar move files on my "
+                  "Desktop\" in the studio's Errands card (dioravel-core --studio), or run dioravel-core "
+                  "--ask-accessibility in a terminal and answer y.");
+        return success;
+    }
+    if (saysYes(*answer)) {
+        services.allowErrands();
+        Log::line("Desktop errands are on for dioravel.");
+    } else {
         Log::line("Asked. Switch on \"Let the avatar move files on my Desktop\" in the studio's Errands card "
                   "(dioravel-core --studio), or answer y to dioravel-core --ask-accessibility in a terminal.");
+    }
     return success;
 }
 

@@ -5,12 +5,14 @@
 #include "core/App/Tools/Export.h"
 #include "core/App/Tools/OtherWallpapers.h"
 #include "core/App/Run/PrivacyGuard.h"
+#include "core/Errands/DesktopSort.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Sound/OfflineRender.h"
 #include "platform/base/Log.h"
+#include "platform/desktop/DesktopFolder.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RandomSource.h"
@@ -32,6 +34,13 @@ ToolServices ToolServices::system(const Arguments& arguments)
     };
     services.errandsAllowed = [] { return DesktopSortSettings::shared().errandsAllowed(); };
     services.allowErrands = [] { DesktopSortSettings::shared().setErrandsAllowed(true); };
+    services.filesToSort = []() -> std::size_t {
+        if (!DesktopSortSettings::shared().autoSort())
+            return 0;
+        // Without a Desktop there is nothing to sort.
+        auto desktop = DesktopFolder::locate();
+        return desktop ? DesktopSort::looseFiles(desktop->path()) : 0;
+    };
     services.askInTerminal = [](std::string_view question) -> std::optional<std::string> {
         if (!::isatty(STDIN_FILENO))
             return std::nullopt;

@@ -31,6 +31,8 @@ struct ToolServices {
     // The user's consent to errands on the Desktop: whether it is given, and giving it.
     std::function<bool()> errandsAllowed;
     std::function<void()> allowErrands;
+    // The loose Desktop files the auto sort carries once errands are allowed: none while it is off.
+    std::function<std::size_t()> filesToSort;
     // Asks the user in the terminal and gives the answer line; absent when no terminal is attached.
     std::function<std::optional<std::string>(std::string_view question)> askInTerminal;
 

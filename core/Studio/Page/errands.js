@@ -9,13 +9,23 @@ const errandRows = [
   ["manualErrands", "Manual errands", "Click an item, then double-click a spot or a folder to put it in."],
 ];
 
+// How a switch shows: the ones under the consent are off and cannot be changed while it is off,
+// whatever they hold for when it is given.
+function errandLook(errands, name) {
+  const held = name !== "allowed" && !errands.allowed;
+  return { on: errands[name] && !held, held };
+}
+
 function errandRow(errands, [name, title, explanation]) {
+  const look = errandLook(errands, name);
   const row = element("label", "row errand");
   row.dataset.errand = name;
+  row.classList.toggle("held", look.held);
   const toggle = element("input", "toggle");
   toggle.type = "checkbox";
   toggle.setAttribute("role", "switch");
-  toggle.checked = errands[name];
+  toggle.checked = look.on;
+  toggle.disabled = look.held;
   toggle.addEventListener("change", () => act("errand", { name, on: toggle.checked }));
   row.append(toggle, element("span", "title", title), element("span", "detail", explanation), element("span", "space"));
   return row;
@@ -27,9 +37,9 @@ function renderErrands(state) {
     card.replaceChildren(element("p", "detail", "This run moves no Desktop files."));
     return;
   }
-  const shown = [...card.querySelectorAll(".errand input")].map((toggle) => toggle.checked);
-  const wanted = errandRows.map(([name]) => state.errands[name]);
-  if (shown.length === wanted.length && shown.every((on, i) => on === wanted[i])) return;
+  const shown = [...card.querySelectorAll(".errand input")].map((toggle) => `${toggle.checked} ${toggle.disabled}`);
+  const wanted = errandRows.map(([name]) => errandLook(state.errands, name)).map((look) => `${look.on} ${look.held}`);
+  if (shown.length === wanted.length && shown.every((look, i) => look === wanted[i])) return;
   card.replaceChildren(...errandRows.map((row) => errandRow(state.errands, row)));
 }
 

@@ -1,5 +1,7 @@
 #include "tests/core/Errands/ErrandFixture.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "platform/desktop/MoveSource.h"
+#include "platform/files/Defaults.h"
 #include "platform/desktop/MoveSteps.h"
 #include "platform/runloop/WorkerPool.h"
 #include "platform/desktop/QuotedPath.h"
@@ -103,9 +105,11 @@ TEST(DesktopMover, AFileThatCannotMoveWaitsLongerEachTimeWhileTheOthersAreSorted
     EXPECT_LT(a[1] - a[0], 75);
     EXPECT_GE(a[2] - a[1], 120);
     EXPECT_LT(a[2] - a[1], 135);
-    EXPECT_EQ(std::count_if(f.lines.begin(), f.lines.end(),
-                  [](const std::string& line) { return line.starts_with("sort: couldn't move a.txt: "); }),
-        1);
+    // Each failure is told once, by the move.
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                  [](const std::string& line) { return line.starts_with("desktop: couldn't move "); }),
+        3);
+    EXPECT_EQ(f.lines, std::vector<std::string> {});
     EXPECT_EQ(textOf(f.desktop / "a.txt"), "a.txt");
 
     // Saved again, the file is tried at the next tick, and now it moves.
@@ -127,7 +131,8 @@ TEST(DesktopMover, OnlyTheCopyHoldingTheDesktopsLockMovesFilesAndItTakesOverWhen
     test::TempFolder runtime;
     auto otherCopy = std::make_unique<DesktopMoverLock>(runtime / "desktop.lock");
     ASSERT_TRUE(otherCopy->take());
-    f.moveWith({ nullptr, nullptr, std::make_unique<DesktopMoverLock>(runtime / "desktop.lock") });
+    f.moveThrough(std::make_shared<DesktopMover>(f.queue, f.desktop.path(), f.log, f.consent.settings,
+        std::make_unique<DesktopMoverLock>(runtime / "desktop.lock")));
     f.file("a.txt", { 300, 400 });
     f.file("b.txt", { 300, 300 });
 
@@ -146,6 +151,112 @@ TEST(DesktopMover, OnlyTheCopyHoldingTheDesktopsLockMovesFilesAndItTakesOverWhen
     EXPECT_TRUE(f.sorted("b.txt"));
     EXPECT_EQ(f.lines.front(), "sort: moving files again: this copy holds the Desktop's lock now");
     EXPECT_EQ(f.count("sort: moving files again: this copy holds the Desktop's lock now"), 1);
+}
+
+// The studio, or --ask-accessibility in another process, writes the consent into the settings file.
+void writeConsent(const ErrandFixture& f, bool allowed)
+{
+    Defaults(f.consent.defaults.file()).setBoolean(DesktopSortSettings::allowedKey, allowed);
+}
+
+const std::string notAllowed = "the avatar may not move files on your Desktop: switch on \"Let the avatar move files on "
+                               "my Desktop\" in the studio's Errands card";
+
+// The mover itself refuses every move without the user's consent or without the Desktop's lock,
+// whoever asks: a move called directly, an errand into a folder, an errand to a spot, a sort step.
+TEST(DesktopMover, RefusesEveryMoveWithoutConsentOrWithoutTheLock)
+{
+    test::TempFolder runtime;
+    DesktopMoverLock otherCopy(runtime / "held.lock");
+    ASSERT_TRUE(otherCopy.take());
+    const std::string heldElsewhere = "another running copy moves the files on this Desktop";
+    struct Case {
+        const char* what;
+        bool allowed;
+        std::function<std::unique_ptr<DesktopMoverLock>()> lock;
+        std::string reason;
+    };
+    const Case cases[] {
+        { "consent not given", false, [&] { return std::make_unique<DesktopMoverLock>(runtime / "free.lock"); }, notAllowed },
+        { "the lock held by another copy", true, [&] { return std::make_unique<DesktopMoverLock>(runtime / "held.lock"); },
+            heldElsewhere },
+        { "no lock given", true, [] { return nullptr; }, "this copy has no lock for the Desktop" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortingDesktop f;
+        writeConsent(f, c.allowed);
+        auto mover = std::make_shared<DesktopMover>(f.queue, f.desktop.path(), f.log, f.consent.settings, c.lock());
+        f.moveThrough(mover);
+        f.file("a.txt", { 300, 400 });
+
+        std::optional<Result<std::filesystem::path>> moved;
+        mover->move(f.desktop / "a.txt", f.desktop / "Docs").detach(f.queue, [&](auto result) { moved = *result; });
+        f.queue.drain();
+        ASSERT_TRUE(moved);
+        ASSERT_FALSE(*moved);
+        EXPECT_EQ(moved->error().message, c.reason);
+        f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
+        f.runner->start(f.item("a.txt"), { 100, 100 });
+        f.tick(20);
+        EXPECT_FALSE(f.runner->busy());
+        EXPECT_EQ(f.host.position("a.txt"), (Point { 300, 400 }));
+        EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: not moving any file: " + c.reason,
+                               "errand: not carrying a.txt into Docs: " + c.reason, "errand: not carrying a.txt: " + c.reason }));
+        EXPECT_EQ(textOf(f.desktop / "a.txt"), "a.txt");
+        EXPECT_TRUE(std::filesystem::is_empty(f.desktop / "Docs"));
+    }
+}
+
+// Consent taken back in the settings file while the avatar is on its way stops the move it went
+// for; taken back while it carries a moved file lets it put that one down. Either way the errand
+// ends with the avatar home and idle, and no file moves after, until consent is given again.
+TEST(DesktopMover, ConsentWithdrawnMidErrandEndsItAfterTheFileInHandAndMovesNoMore)
+{
+    struct Case {
+        const char* what;
+        bool afterTheMove;
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] {
+        { "on the way to the file", false, {} },
+        { "carrying the moved file", true, { "a.txt" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortingDesktop f;
+        f.file("a.txt", { 300, 400 });
+        f.file("b.txt", { 300, 300 });
+        f.file("c.txt", { 300, 200 });
+        f.runner->sortDesktop(true);
+        ASSERT_TRUE(f.runner->busy());
+        f.queue.advance(0.2);
+        for (int frame = 0; c.afterTheMove && !f.sorted("a.txt") && frame < 2000; ++frame)
+            f.queue.advance(0.016);
+        ASSERT_EQ(f.sorted("a.txt"), c.afterTheMove);
+        ASSERT_TRUE(f.runner->busy());
+        writeConsent(f, false);
+
+        f.tick(120);
+        EXPECT_FALSE(f.runner->busy());
+        EXPECT_EQ(f.scene->calls, (std::vector<std::string> { "begin", "end" }));
+        EXPECT_FALSE(f.runner->overlays->overlays()[0]->isShown());
+        std::vector<std::string> sorted;
+        for (const char* name : { "a.txt", "b.txt", "c.txt" }) {
+            if (f.sorted(name))
+                sorted.push_back(name);
+            else
+                EXPECT_EQ(textOf(f.desktop / name), name);
+        }
+        EXPECT_EQ(sorted, c.sorted);
+        EXPECT_EQ(f.count("sort: not moving any file: " + notAllowed), 1);
+
+        writeConsent(f, true);
+        f.tick(120);
+        EXPECT_TRUE(f.sorted("b.txt"));
+        EXPECT_TRUE(f.sorted("c.txt"));
+        EXPECT_EQ(f.count("sort: moving files again: the avatar may move files on your Desktop"), 1);
+    }
 }
 
 // A move across file systems whose copy holds until the test lets it go; it notes the thread it

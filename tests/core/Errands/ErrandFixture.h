@@ -10,6 +10,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/stage/SpriteNode.h"
+#include "tests/core/Errands/TestConsent.h"
 #include "tests/support/ScriptedDesktopHost.h"
 #include "tests/support/TempFolder.h"
 
@@ -135,8 +136,9 @@ struct ErrandFixture {
     ScriptedDesktopHost host { desktop.path() };
     std::vector<std::string> lines;
     AvatarSet avatar = testAvatar();
-    std::shared_ptr<ErrandRunner> runner = std::make_shared<ErrandRunner>(
-        queue, host, [this](std::string_view line) { lines.emplace_back(line); }, ErrandRunner::Services {});
+    ErrandLog log = [this](std::string_view line) { lines.emplace_back(line); };
+    TestConsent consent;
+    std::shared_ptr<ErrandRunner> runner = std::make_shared<ErrandRunner>(queue, host, log, consent.mover(queue, desktop.path(), log));
 
     ErrandFixture()
     {
@@ -144,18 +146,16 @@ struct ErrandFixture {
         host.pixels = IconPixels { picture, { 0, 0, 8, 8 } };
     }
 
-    // A new runner whose files move through a mover with these services; it keeps the layers and
-    // scenes of the one before.
-    void moveWith(DesktopMover::Services services)
+    // A new runner whose files move through this mover, or one with these services; it keeps the
+    // layers and scenes of the one before.
+    void moveThrough(std::shared_ptr<DesktopMover> mover, ErrandRunner::Services services = {})
     {
-        ErrandLog log = [this](std::string_view line) { lines.emplace_back(line); };
-        ErrandRunner::Services uses;
-        uses.mover = std::make_shared<DesktopMover>(queue, desktop.path(), log, std::move(services));
-        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(uses));
+        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(mover), std::move(services));
         next->overlays = runner->overlays;
         next->scenes = runner->scenes;
         runner = std::move(next);
     }
+    void moveWith(DesktopMover::Services services) { moveThrough(consent.mover(queue, desktop.path(), log, std::move(services))); }
 
     // Layers over the given screens, all at one art scale.
     void layers(const std::vector<Screen>& screens, double scale = 2)

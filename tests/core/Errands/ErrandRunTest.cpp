@@ -1,5 +1,6 @@
 #include "tests/core/Errands/ErrandFixture.h"
 #include "platform/desktop/QuotedPath.h"
+#include "tests/support/CapturedLog.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -149,6 +150,7 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        test::CapturedLog log;
         ErrandScenario f;
         FailingSteps steps;
         steps.renameError = c.renameError;
@@ -161,8 +163,10 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
         c.breakIt(f);
         f.queue.advance(60);
         EXPECT_FALSE(f.runner->busy());
-        ASSERT_EQ(f.lines.size(), 1u);
-        EXPECT_EQ(f.lines[0].rfind("errand: couldn't move a.txt: ", 0), 0u) << f.lines[0];
+        // Told once, by the move, which names both paths.
+        EXPECT_EQ(f.lines, std::vector<std::string> {});
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].rfind("desktop: couldn't move " + quotedPath(f.desktop / "a.txt") + " into ", 0), 0u) << log.lines[0];
         if (c.fileStays) {
             EXPECT_EQ(contents(f.desktop / "a.txt"), "the item");
         }
@@ -184,10 +188,7 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
         drags.push_back(name);
         co_return;
     };
-    f.runner = std::make_shared<ErrandRunner>(f.queue, f.host, [&](std::string_view line) { f.lines.emplace_back(line); },
-        std::move(services));
-    f.layers({ screenAt(0) });
-    f.runner->scenes = { f.scene };
+    f.moveThrough(f.consent.mover(f.queue, f.desktop.path(), f.log), std::move(services));
     f.runner->start(f.item("a.txt"), { 300, 200 });
     f.queue.advance(60);
     EXPECT_EQ(drags, (std::vector<std::string> { "a.txt" }));

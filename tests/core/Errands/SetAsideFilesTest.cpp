@@ -40,7 +40,7 @@ TEST(SetAsideFiles, EachFailureDoublesTheWaitUpToAnHour)
     double now = 0;
     std::vector<double> waits;
     for (int failure = 0; failure < 8; ++failure) {
-        f.files.failed(f.file, "No space left on device", now);
+        f.files.failed(f.file, now);
         const double free = f.freeAt(now);
         waits.push_back(free - now);
         now = free;
@@ -48,15 +48,16 @@ TEST(SetAsideFiles, EachFailureDoublesTheWaitUpToAnHour)
     EXPECT_EQ(waits, (std::vector<double> { 60, 120, 240, 480, 960, 1920, 3600, 3600 }));
 }
 
-TEST(SetAsideFiles, OnlyAFailureOfANewVersionOrForANewReasonIsNews)
+TEST(SetAsideFiles, AFileForgottenAfterItMovedStartsFromAMinuteAgain)
 {
     SetAsideFixture f;
-    EXPECT_TRUE(f.files.failed(f.file, "File name too long", 0));
-    EXPECT_FALSE(f.files.failed(f.file, "File name too long", 60));
-    EXPECT_TRUE(f.files.failed(f.file, "Read-only file system", 180));
+    f.files.failed(f.file, 0);
+    f.files.failed(f.file, 60);
+    EXPECT_TRUE(f.files.waiting(f.file, 179));
     f.files.forget(f.file);
-    EXPECT_FALSE(f.files.waiting(f.file, 181));
-    EXPECT_TRUE(f.files.failed(f.file, "Read-only file system", 181));
+    EXPECT_FALSE(f.files.waiting(f.file, 179));
+    f.files.failed(f.file, 179);
+    EXPECT_EQ(f.freeAt(179), 239);
 }
 
 TEST(SetAsideFiles, AFileThatChangesIsTriedAtOnceAndStartsFromAMinute)
@@ -85,13 +86,13 @@ TEST(SetAsideFiles, AFileThatChangesIsTriedAtOnceAndStartsFromAMinute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetAsideFixture f;
-        f.files.failed(f.file, "Read-only file system", 0);
-        f.files.failed(f.file, "Read-only file system", 60);
+        f.files.failed(f.file, 0);
+        f.files.failed(f.file, 60);
         EXPECT_TRUE(f.files.waiting(f.file, 61));
         c.change(f.file);
         EXPECT_FALSE(f.files.waiting(f.file, 61));
         if (std::filesystem::exists(f.file)) {
-            EXPECT_TRUE(f.files.failed(f.file, "Read-only file system", 61));
+            f.files.failed(f.file, 61);
             EXPECT_EQ(f.freeAt(61), 121);
         }
     }

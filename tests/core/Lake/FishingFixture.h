@@ -9,10 +9,12 @@
 #include "core/Lake/LakeScene.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "tests/core/Errands/TestConsent.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DebugLogging.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -91,15 +93,18 @@ struct FishingFixture {
     std::optional<DebugLogging> debug { std::in_place };
     LakeArt art { {} };
     std::vector<std::string> lines;
+    TestConsent consent;
     std::shared_ptr<FishingRunner> runner;
     std::vector<std::shared_ptr<LakeScene>> lakes;
 
-    // The files move through a mover with these services: steps that fail, a pool, a lock.
-    explicit FishingFixture(int screens = 1, DesktopMover::Services moves = {})
+    // The files move through a mover with these services (steps that fail, a pool) and, when
+    // given, this lock.
+    explicit FishingFixture(int screens = 1, DesktopMover::Services moves = {}, std::unique_ptr<DesktopMoverLock> lock = nullptr)
     {
         ErrandLog log = [this](std::string_view line) { lines.emplace_back(line); };
         runner = std::make_shared<FishingRunner>(queue, host, log,
-            std::make_shared<DesktopMover>(queue, desktop.path(), log, std::move(moves)));
+            std::make_shared<DesktopMover>(queue, desktop.path(), log, consent.settings, lock ? std::move(lock) : consent.freeLock(),
+                std::move(moves)));
         std::vector<Screen> list;
         for (int i = 0; i < screens; ++i) {
             list.push_back(fishingScreen(960.0 * i));
@@ -117,6 +122,14 @@ struct FishingFixture {
                 nullptr });
         for (const char* folder : { "Docs", "Images", "Music" })
             std::filesystem::create_directory(desktop / folder);
+    }
+
+    // The lines of failed moves of the file, told by the move itself.
+    long failuresTold(const std::string& name) const
+    {
+        return std::count_if(printed.lines.begin(), printed.lines.end(), [&](const std::string& line) {
+            return line.starts_with("desktop: couldn't move ") && line.find("/" + name + "\" into ") != std::string::npos;
+        });
     }
 
     // A loose file, old enough to be sorted, with its icon at `centre`.

@@ -190,7 +190,8 @@ TEST(FishingRunTest, AClashingNameGetsANumberAndTheLinesKeepTheDesktopName)
     EXPECT_EQ(text, "older");
 }
 
-// Every rename fails: the file stays, the line is reeled in empty and the run goes on.
+// Every rename fails: the file stays, the line is reeled in empty and the run goes on. The move
+// tells each failure once, and the fisher does not tell it again.
 struct FailingRename final : MoveSteps {
     int renameNoReplace(const std::filesystem::path&, const std::filesystem::path&) override { return EACCES; }
 };
@@ -205,11 +206,9 @@ TEST(FishingRunTest, AFailedMoveLeavesTheFileAndGoesOn)
     f.host.icon("Music", { 900, 400 });
     f.runner->fishDesktop(false);
     f.finish();
-    ASSERT_EQ(f.lines.size(), 4u);
-    EXPECT_EQ(f.lines[0], "fishing: 2 file(s) to sort");
-    EXPECT_EQ(f.lines[1].rfind("fishing: couldn't move notes.txt: ", 0), 0u) << f.lines[1];
-    EXPECT_EQ(f.lines[2].rfind("fishing: couldn't move song.mp3: ", 0), 0u) << f.lines[2];
-    EXPECT_EQ(f.lines[3], "fishing: done");
+    EXPECT_EQ(f.lines, (Lines { "fishing: 2 file(s) to sort", "fishing: done" }));
+    EXPECT_EQ(f.failuresTold("notes.txt"), 1);
+    EXPECT_EQ(f.failuresTold("song.mp3"), 1);
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "song.mp3"));
     EXPECT_FALSE(f.runner->onHook());
@@ -223,7 +222,7 @@ struct RefusingOne final : MoveSteps {
     }
 };
 
-TEST(FishingRunTest, AFileThatCannotMoveIsNotCastAtAgainForAWhileAndSaidOnce)
+TEST(FishingRunTest, AFileThatCannotMoveIsNotCastAtAgainForAWhile)
 {
     RefusingOne refusing;
     FishingFixture f(1, { nullptr, &refusing, nullptr });
@@ -232,9 +231,7 @@ TEST(FishingRunTest, AFileThatCannotMoveIsNotCastAtAgainForAWhileAndSaidOnce)
     f.host.icon("Docs", { 900, 480 });
     f.runner->fishDesktop(true);
     f.finish();
-    ASSERT_EQ(f.lines.size(), 4u);
-    EXPECT_EQ(f.lines[1].rfind("fishing: couldn't move long.txt: ", 0), 0u) << f.lines[1];
-    f.lines.erase(f.lines.begin() + 1);
+    EXPECT_EQ(f.failuresTold("long.txt"), 1);
     EXPECT_EQ(f.lines, (Lines { "fishing: 2 file(s) to sort", "fishing: flung notes.txt into Docs", "fishing: done" }));
     // The watcher's next runs fish the new file alone, and nothing while long.txt waits.
     f.lines.clear();
@@ -245,12 +242,14 @@ TEST(FishingRunTest, AFileThatCannotMoveIsNotCastAtAgainForAWhileAndSaidOnce)
         f.queue.advance(4);
     }
     EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: flung song.txt into Docs", "fishing: done" }));
-    // A minute on it is tried again without a second word of why it stays.
+    EXPECT_EQ(f.failuresTold("long.txt"), 1);
+    // A minute on it is tried again.
     f.lines.clear();
     f.queue.advance(60);
     f.runner->fishDesktop(true);
     f.finish();
     EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: done" }));
+    EXPECT_EQ(f.failuresTold("long.txt"), 2);
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "long.txt"));
 }
 
@@ -259,7 +258,7 @@ TEST(FishingRunTest, ACopyWithoutTheDesktopsLockFishesNothing)
     test::TempFolder runtime;
     DesktopMoverLock otherCopy(runtime / "desktop.lock");
     ASSERT_TRUE(otherCopy.take());
-    FishingFixture f(1, { nullptr, nullptr, std::make_unique<DesktopMoverLock>(runtime / "desktop.lock") });
+    FishingFixture f(1, {}, std::make_unique<DesktopMoverLock>(runtime / "desktop.lock"));
     f.file("notes.txt", { 700, 300 });
     f.host.icon("Docs", { 900, 480 });
     f.runner->fishDesktop(true);
@@ -269,6 +268,41 @@ TEST(FishingRunTest, ACopyWithoutTheDesktopsLockFishesNothing)
     EXPECT_EQ(f.lines, (Lines { "sort: not moving any file: another running copy moves the files on this Desktop",
                            "fishing: not fishing notes.txt into Docs: another running copy moves the files on this Desktop" }));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
+}
+
+// Consent taken back in the settings file during a run: the file on the hook lands in its folder,
+// then the run ends with the line reeled in, and nothing else is fished or moved.
+TEST(FishingRunTest, ConsentWithdrawnMidRunEndsItAfterTheFileInHand)
+{
+    FishingFixture f;
+    f.file("notes.txt", { 700, 300 });
+    f.file("plan.txt", { 600, 300 });
+    f.file("song.mp3", { 500, 300 });
+    f.host.icon("Docs", { 900, 480 });
+    f.host.icon("Music", { 900, 400 });
+    f.runner->fishDesktop(false);
+    while (f.runner->busy() && !std::filesystem::exists(f.desktop / "Docs" / "notes.txt"))
+        f.queue.advance(0.016);
+    ASSERT_TRUE(f.runner->busy());
+    Defaults(f.consent.defaults.file()).setBoolean(DesktopSortSettings::allowedKey, false);
+    // The throw, the reel home and the rest after it (under 4 s); not a cast at each file left.
+    EXPECT_LT(f.finish(), 5);
+    EXPECT_FALSE(f.runner->busy());
+    EXPECT_FALSE(f.runner->onHook());
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "plan.txt"));
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "song.mp3"));
+
+    const std::string refusal = "the avatar may not move files on your Desktop: switch on \"Let the avatar move files on my "
+                                "Desktop\" in the studio's Errands card";
+    f.runner->fishDesktop(false);
+    f.runner->fishInto(f.item("plan.txt"), f.item("Docs"));
+    f.runner->moveErrand(f.item("song.mp3"), { 100, 100 });
+    f.finish();
+    EXPECT_EQ(f.lines, (Lines { "fishing: 3 file(s) to sort", "fishing: flung notes.txt into Docs", "sort: not moving any file: " + refusal,
+                           "fishing: done", "fishing: not fishing plan.txt into Docs: " + refusal,
+                           "fishing: not moving song.mp3: " + refusal }));
+    EXPECT_EQ(f.item("song.mp3").frame.midX(), 500);
+    EXPECT_TRUE(std::filesystem::exists(f.desktop / "plan.txt"));
 }
 
 TEST(FishingRunTest, AFolderThatMovesIsAimedAtAfreshBeyondFourPoints)

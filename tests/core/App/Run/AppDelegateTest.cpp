@@ -137,16 +137,25 @@ TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
     EXPECT_TRUE(windowList().empty());
 }
 
-// --fish shows the lake through the studio host's world switch, so it must come after the host.
-TEST_F(AppDelegateLaunch, FishModeShowsTheLakeThroughTheWorldSwitch)
+// --fish shows the lake through the studio host's world switch, so it must come after the host;
+// fishing refused (errands not allowed) leaves the world as it was and says why.
+TEST_F(AppDelegateLaunch, FishModeShowsTheLakeThroughTheWorldSwitchUnlessFishingIsRefused)
 {
-    std::vector<std::string> calls;
-    services.makeStudioHost = [&](AppDelegate&, bool) { calls.push_back("studio"); };
-    services.showWorld = [&](const WallpaperWorld& world) { calls.push_back("show " + world.id()); };
-    services.goFishing = [&](AppDelegate&) { calls.push_back("fish"); };
-    options.flags.fishMode = true;
-    launch();
-    EXPECT_EQ(calls, (Lines { "studio", "show lake", "fish" }));
+    for (bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "refused" : "allowed");
+        std::vector<std::string> calls;
+        services.makeStudioHost = [&](AppDelegate&, bool) { calls.push_back("studio"); };
+        services.showWorld = [&](const WallpaperWorld& world) { calls.push_back("show " + world.id()); };
+        services.goFishing = [&](AppDelegate&) -> Result<void> {
+            calls.push_back("fish");
+            return refused ? Result<void>(Error { "Fishing is off: not allowed." }) : Result<void>();
+        };
+        options.flags.fishMode = true;
+        log.lines.clear();
+        launch();
+        EXPECT_EQ(calls, (refused ? Lines { "studio", "fish" } : Lines { "studio", "fish", "show lake" }));
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Fishing is off: not allowed."), refused ? 1 : 0);
+    }
 }
 
 TEST_F(AppDelegateLaunch, ErrandsStartWhenEitherSwitchIsOn)

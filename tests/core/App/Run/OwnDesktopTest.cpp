@@ -110,38 +110,88 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder)
 
 }
 
-TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreenWhileBusy)
-{
+// The wallpaper of a first run (no settings at all, so auto sort and manual errands are on but
+// not allowed) over a Desktop of three loose files, on a virtual clock; the files move on a thread
+// of their own, whose answers the queue takes between frames.
+struct FirstRun {
     test::TempFolder home;
     test::ScopedEnv homeVariable { "HOME", home.path().string() };
     const fs::path desktopFolder = home / "Desktop";
-    fs::create_directories(desktopFolder);
     const std::map<std::string, std::string> loose { { "notes.txt", "notes\n" }, { "plan.md", "# plan" },
         { "song.mp3", std::string(3000, '\x7f') } };
-    for (const auto& [name, bytes] : loose) {
-        dioravel::testing::writeFile(desktopFolder / name, bytes);
-        // Old enough for auto sort, which leaves files changed in the last seconds alone.
-        fs::last_write_time(desktopFolder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-    }
-    HalfWorlds::install();
     VirtualClock clock;
     MainQueue queue { clock };
     WorkerPool pool { queue, 0 };
-    // A first run: no settings at all, so auto sort and manual errands are on but not allowed.
     Defaults defaults { home / "defaults.json" };
     DesktopSortSettings settings { defaults };
     HeadlessDisplay display { queue, { screen } };
     test::CapturedLog log;
-    OwnDesktop own(display, queue, pool, settings, DesktopFolder(home / "Desktop"));
-    DelegateServices services;
-    OwnDesktop::install(services, own);
-    auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));
-    AppDelegate app(display, queue, defaults, LaunchOptions {}, std::move(services), sideView,
-        HalfWorldScenes::maker(defaults, 12.0));
-    app.applicationDidFinishLaunching();
-    auto told = [&](std::string_view start) {
+    std::unique_ptr<OwnDesktop> own;
+    std::unique_ptr<AppDelegate> app;
+
+    FirstRun()
+    {
+        fs::create_directories(desktopFolder);
+        for (const auto& [name, bytes] : loose) {
+            dioravel::testing::writeFile(desktopFolder / name, bytes);
+            // Old enough for auto sort, which leaves files changed in the last seconds alone.
+            fs::last_write_time(desktopFolder / name, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        }
+        HalfWorlds::install();
+        own = std::make_unique<OwnDesktop>(display, queue, pool, settings, DesktopFolder(desktopFolder));
+        DelegateServices services;
+        OwnDesktop::install(services, *own);
+        auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));
+        app = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, std::move(services), sideView,
+            HalfWorldScenes::maker(defaults, 12.0));
+        app->applicationDidFinishLaunching();
+    }
+    ~FirstRun()
+    {
+        app.reset();
+        own.reset();
+    }
+
+    long told(std::string_view start) const
+    {
         return std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) { return line.starts_with(start); });
-    };
+    }
+    // Given or taken back from another process (--ask-accessibility), or by the studio: the
+    // settings file changes.
+    void allow(bool allowed) { Defaults(home / "defaults.json").setBoolean(DesktopSortSettings::allowedKey, allowed); }
+    // Seen when the settings' folder reports the change, within the watch's settling time.
+    void allowAndWaitForErrands()
+    {
+        allow(true);
+        for (int look = 0; look < 200 && told("Folder errands on") == 0; ++look) {
+            queue.runOnce(0);
+            queue.advance(FolderWatch::settleDelay / 2);
+        }
+    }
+    void run(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.05) {
+            queue.advance(0.05);
+            queue.runOnce(0);
+        }
+    }
+    long looseLeft() const
+    {
+        return std::count_if(loose.begin(), loose.end(), [&](const auto& file) { return fs::exists(desktopFolder / file.first); });
+    }
+};
+
+TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreenWhileBusy)
+{
+    FirstRun f;
+    MainQueue& queue = f.queue;
+    OwnDesktop& own = *f.own;
+    HeadlessDisplay& display = f.display;
+    const fs::path& desktopFolder = f.desktopFolder;
+    const std::map<std::string, std::string>& loose = f.loose;
+    auto told = [&](std::string_view start) { return f.told(start); };
+    auto run = [&](double seconds) { f.run(seconds); };
+    auto looseLeft = [&] { return f.looseLeft(); };
 
     queue.advance(60);
     EXPECT_EQ(told("Folder errands are waiting for your consent"), 1);
@@ -152,27 +202,12 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
     EXPECT_EQ(filesUnder(desktopFolder), untouched);
     EXPECT_FALSE(fs::exists(desktopFolder / "Docs"));
 
-    // Allowed from another process, as --ask-accessibility does: seen when the settings' folder
-    // reports the change, within the watch's settling time.
-    Defaults(home / "defaults.json").setBoolean(DesktopSortSettings::allowedKey, true);
-    for (int look = 0; look < 200 && told("Folder errands on") == 0; ++look) {
-        queue.runOnce(0);
-        queue.advance(FolderWatch::settleDelay / 2);
-    }
+    // Allowed from another process, as --ask-accessibility does.
+    f.allowAndWaitForErrands();
     EXPECT_EQ(told("Folder errands on"), 1);
 
-    // The files move on a thread of their own, whose answers the queue takes between frames.
-    auto run = [&](double seconds) {
-        for (double t = 0; t < seconds; t += 0.05) {
-            queue.advance(0.05);
-            queue.runOnce(0);
-        }
-    };
     // While the first file is carried, a file sent into a folder is refused: the folder shakes. The
     // file moves when the avatar picks it up, on the mover's thread.
-    auto looseLeft = [&] {
-        return std::count_if(loose.begin(), loose.end(), [&](const auto& file) { return fs::exists(desktopFolder / file.first); });
-    };
     for (int frame = 0; frame < 600 && looseLeft() == 3; ++frame)
         run(0.05);
     ASSERT_EQ(looseLeft(), 2);
@@ -202,6 +237,36 @@ TEST(OwnDesktop, AFirstRunMovesNothingUntilAllowedThenSortsAllAndRefusesOnScreen
         { "Music/song.mp3", std::string(3000, '\x7f') } };
     for (int turn = 0; turn < 300 && filesUnder(desktopFolder) != sorted; ++turn)
         run(1);
-    EXPECT_EQ(filesUnder(desktopFolder), sorted) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ(filesUnder(desktopFolder), sorted) << ::testing::PrintToString(f.log.lines);
     EXPECT_EQ(told("Folder errands are waiting for your consent"), 1);
+}
+
+// Consent taken back in the settings file, as the studio writes it, while the avatar carries the
+// first file: that file stays in its folder, no other file moves however long the wallpaper
+// runs, a click on an item is the Desktop's own again, and going fishing is refused.
+TEST(OwnDesktop, ConsentTakenBackMidSortStopsEveryMove)
+{
+    FirstRun f;
+    f.allowAndWaitForErrands();
+    ASSERT_EQ(f.told("Folder errands on"), 1);
+    for (int frame = 0; frame < 600 && f.looseLeft() == 3; ++frame)
+        f.run(0.05);
+    ASSERT_EQ(f.looseLeft(), 2);
+    ASSERT_TRUE(f.own->errands().runner()->busy());
+    f.allow(false);
+
+    f.run(300);
+    EXPECT_EQ(f.looseLeft(), 2);
+    EXPECT_FALSE(f.own->errands().runner()->busy());
+    EXPECT_EQ(f.told("[havrelle] sort: not moving any file: the avatar may not move files on your Desktop"), 1);
+    const DesktopIcon* plan = f.own->desktop().icon("plan.md");
+    const DesktopIcon* notes = f.own->desktop().icon("notes.txt");
+    const DesktopIcon* left = plan ? plan : notes;
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(f.own->errands().press({ left->centre, Click::Button::Left, 1 }));
+
+    EXPECT_FALSE(f.app->goFishing());
+    f.run(5);
+    EXPECT_EQ(f.told("Fishing is off: the avatar may not move files on your Desktop yet."), 1);
+    EXPECT_EQ(f.looseLeft(), 2);
 }

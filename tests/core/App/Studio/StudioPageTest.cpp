@@ -312,6 +312,37 @@ TEST_F(StudioPageInBrowser, OrganizeWaitsForTheRunItStarted)
     EXPECT_EQ(classes->runs, 1);
 }
 
+// Under the consent switch, while it is off, the errand switches show off and cannot be changed;
+// they keep what they hold and show it once consent is given.
+TEST_F(StudioPageInBrowser, ErrandSwitchesUnderTheConsentShowOffAndHeldWhileItIsOff)
+{
+    const std::string looks = "return [...document.querySelectorAll('#errands .toggle')].map(t => [t.checked, t.disabled]);";
+    auto shows = [&](const std::string& wanted) {
+        return "const looks = [...document.querySelectorAll('#errands .toggle')].map(t => [t.checked, t.disabled]);"
+               "return JSON.stringify(looks) === '"
+            + wanted + "';";
+    };
+    json held;
+    json allowed;
+    inBrowser([&](test::WebDriver& browser) {
+        ASSERT_TRUE(browser.waitFor(shows("[[false,false],[false,true],[false,true]]")));
+        held = browser.script(looks);
+        browser.script("document.getElementById('errands').scrollIntoView();");
+        EXPECT_TRUE(shot(browser, "errands-consent-off"));
+        browser.click(*browser.find("[data-errand='allowed'] input"));
+        ASSERT_TRUE(browser.waitFor(shows("[[true,false],[true,false],[true,false]]")));
+        allowed = browser.script(looks);
+        EXPECT_TRUE(shot(browser, "errands-consent-on"));
+        browser.click(*browser.find("[data-errand='allowed'] input"));
+        EXPECT_TRUE(browser.waitFor(shows("[[false,false],[false,true],[false,true]]")));
+    });
+    EXPECT_EQ(held, (json { { false, false }, { false, true }, { false, true } }));
+    EXPECT_EQ(allowed, (json { { true, false }, { true, false }, { true, false } }));
+    EXPECT_FALSE(sorting.errandsAllowed());
+    EXPECT_TRUE(sorting.autoSort());
+    EXPECT_TRUE(sorting.manualErrands());
+}
+
 TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)
 {
     constexpr const char* value = "sk-page-test-value-42";

@@ -15,6 +15,18 @@ namespace {
 
 class StudioTrayTest : public dioravel::testing::StudioFixture {
 protected:
+    // Fishing as the program's errands answer it: refused while errands are not allowed.
+    void SetUp() override
+    {
+        services.goFishing = [this](AppDelegate&) -> Result<void> {
+            if (!sorting.errandsAllowed())
+                return Error { "Fishing is off: the avatar may not move files on your Desktop yet." };
+            ++fished;
+            return {};
+        };
+        StudioFixture::SetUp();
+    }
+
     StudioTray makeTray()
     {
         StudioTray::Services services;
@@ -33,6 +45,7 @@ protected:
 
     std::vector<pid_t> others;
     std::size_t elsewhere = 0;
+    int fished = 0;
     std::vector<pid_t> terminated;
 };
 
@@ -41,6 +54,7 @@ protected:
 // each time the menu opens and asked to quit.
 TEST_F(StudioTrayTest, TheMenuShowsTheRunsStateEachTimeItOpens)
 {
+    sorting.setErrandsAllowed(true);
     StudioTray tray = makeTray();
     EXPECT_EQ(tray.icon(), nullptr) << "off-screen screens have no tray";
     std::vector<MenuItem> items = tray.menu();
@@ -148,15 +162,35 @@ TEST_F(StudioTrayTest, TheWorldMenuListsEveryWorldAndChoosesOne)
     EXPECT_EQ(scenesMade, before + 2);
 }
 
-// Going fishing shows the lake first; in a run without the Desktop's errands it says fishing
-// is not there.
-TEST_F(StudioTrayTest, GoFishingShowsTheLake)
+// Going fishing shows the lake and fishes. Without the user's consent to errands the entry is off
+// with a note saying why, and chosen from a menu opened before consent was taken back it is
+// refused: the world stays as it was.
+TEST_F(StudioTrayTest, GoFishingShowsTheLakeOnlyWithConsent)
 {
     StudioTray tray = makeTray();
+    const WallpaperWorld before = WallpaperWorld::current(defaults);
     std::vector<MenuItem> items = tray.menu();
-    titled(items, "Go Fishing").action();
+    EXPECT_FALSE(titled(items, "Go Fishing").enabled);
+    auto note = std::ranges::find(items, std::string(StudioTray::fishingNote), &MenuItem::title);
+    ASSERT_NE(note, items.end());
+    EXPECT_FALSE(note->enabled);
+    EXPECT_EQ(std::prev(note)->title, "Go Fishing");
+
+    sorting.setErrandsAllowed(true);
+    std::vector<MenuItem> opened = tray.menu();
+    EXPECT_TRUE(titled(opened, "Go Fishing").enabled);
+    EXPECT_EQ(std::ranges::find(opened, std::string(StudioTray::fishingNote), &MenuItem::title), opened.end());
+    sorting.setErrandsAllowed(false);
+    titled(opened, "Go Fishing").action();
+    settle();
+    EXPECT_EQ(WallpaperWorld::current(defaults), before);
+    EXPECT_EQ(fished, 0);
+    EXPECT_NE(std::ranges::find(log.lines, "Fishing is off: the avatar may not move files on your Desktop yet."), log.lines.end());
+
+    sorting.setErrandsAllowed(true);
+    titled(tray.menu(), "Go Fishing").action();
     EXPECT_EQ(WallpaperWorld::current(defaults), WallpaperWorld::lake());
-    EXPECT_NE(std::ranges::find(log.lines, "Fishing is not available yet: this build has no fishing."), log.lines.end());
+    EXPECT_EQ(fished, 1);
 }
 
 }

@@ -81,6 +81,9 @@ TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
     const std::string on = "Desktop errands are on for dioravel.";
     const std::string asked = "Asked. Switch on \"Let the avatar move files on my Desktop\" in the studio's Errands card "
                               "(dioravel-core --studio), or answer y to dioravel-core --ask-accessibility in a terminal.";
+    const std::string howToAllow = "Desktop errands are off for dioravel. To allow them, switch on \"Let the avatar move files "
+                                   "on my Desktop\" in the studio's Errands card (dioravel-core --studio), or run "
+                                   "dioravel-core --ask-accessibility in a terminal and answer y.";
     struct Case {
         const char* what;
         bool allowedBefore;
@@ -88,15 +91,26 @@ TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
         std::string answer;
         bool allowedAfter;
         std::string line;
+        // The files the auto sort would carry (none while it is off) and whether a wallpaper runs.
+        std::size_t filesToSort = 0;
+        bool wallpaperRuns = false;
+        std::string asks = "Let dioravel move files on your Desktop? [y/N] ";
     };
     const Case cases[] {
-        { "given before: nothing asked", true, true, "", true, on },
+        { "given before: nothing asked", true, true, "", true, on, 3, true, "" },
         { "yes in the terminal", false, true, "y\n", true, on },
         { "YES with spaces", false, true, "  YES \r", true, on },
         { "no in the terminal", false, true, "n", false, asked },
         { "an empty answer is no", false, true, "", false, asked },
         { "yesterday is no yes", false, true, "yesterday", false, asked },
-        { "no terminal", false, false, "", false, asked },
+        { "no terminal: how to allow, nothing asked", false, false, "", false, howToAllow },
+        { "a wallpaper runs: it sorts at once", false, true, "y", true, on, 12, true,
+            "Let dioravel move files on your Desktop? It will now sort 12 loose files into Docs, Images and Music. [y/N] " },
+        { "one file", false, true, "n", false, asked, 1, true,
+            "Let dioravel move files on your Desktop? It will now sort 1 loose file into Docs, Images and Music. [y/N] " },
+        { "no wallpaper: it sorts when one starts", false, true, "y", true, on, 2, false,
+            "Let dioravel move files on your Desktop? The wallpaper will sort 2 loose files into Docs, Images and Music "
+            "when it starts. [y/N] " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +118,8 @@ TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
         bool allowed = c.allowedBefore;
         ToolServices services;
         services.becomeResponsible = [&] { calls.push_back("consent"); return std::optional<int>(); };
-        services.otherWallpapers = [&] { calls.push_back("quit"); return std::vector<pid_t>(); };
+        services.otherWallpapers = [&] { return c.wallpaperRuns ? std::vector<pid_t> { 42 } : std::vector<pid_t>(); };
+        services.filesToSort = [&] { return c.filesToSort; };
         services.errandsAllowed = [&] { return allowed; };
         services.allowErrands = [&] { allowed = true; };
         services.askInTerminal = [&](std::string_view question) -> std::optional<std::string> {
@@ -117,7 +132,7 @@ TEST(ToolModes, AccessibilityTakesTheConsentStepFirstAndWinsOverQuitAll)
         EXPECT_EQ(allowed, c.allowedAfter);
         Strings expected { "consent" };
         if (!c.allowedBefore)
-            expected.push_back("Let dioravel move files on your Desktop? [y/N] ");
+            expected.push_back(c.asks);
         EXPECT_EQ(calls, expected);
     }
 
