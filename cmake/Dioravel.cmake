@@ -247,6 +247,20 @@ function(dioravel_bench name)
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} benchmark::benchmark_main)
 endfunction()
 
+# The test that the program `target` answers --help, --version and an unknown option as every
+# program of the project does; `name` is what it calls itself (the target's name unless given).
+function(dioravel_flags_test target)
+  if(NOT DIORAVEL_TESTS)
+    return()
+  endif()
+  set(name ${target})
+  if(ARGC GREATER 1)
+    set(name ${ARGV1})
+  endif()
+  add_test(NAME ${target}_flags COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${name}
+    -P ${PROJECT_SOURCE_DIR}/cmake/CheckFlags.cmake)
+endfunction()
+
 # A development tool under tools/<name>/: not installed, not a product feature.
 function(dioravel_tool name)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
@@ -256,6 +270,7 @@ function(dioravel_tool name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS})
+  dioravel_flags_test(${name})
 endfunction()
 
 function(dioravel_aggregate name pattern)

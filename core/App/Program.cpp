@@ -19,6 +19,7 @@
 #include "core/App/Run/LaunchOptions.h"
 #include "core/App/Run/RunFlags.h"
 #include "core/App/Scenes/SideViewScenes.h"
+#include "core/App/Tools/OneWallpaper.h"
 #include "core/App/Tools/ToolModes.h"
 #include "core/App/Tools/ToolServices.h"
 #include "core/App/Run/VoiceWiring.h"
@@ -30,6 +31,7 @@
 #include "platform/backdrop/DesktopPictureStores.h"
 #include "platform/runloop/SerialQueue.h"
 #include "core/Sound/MoodSoundtrack.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/LargeBuffers.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/DesktopFolder.h"
@@ -41,11 +43,29 @@
 
 namespace dioravel {
 
+namespace {
+
+const CommandLine commandLine("dioravel-core",
+    "[--world <folder>] [--avatar <folder>] [--mood calm|happy|sad|icy] [--clock HH:MM] [--studio] [--autostart]"
+    " [--debug] [--errands] [--fish] [--no-sort] [--sync-wallpaper] [--voice-test <sentence>] [--snapshot <out.png>]\n"
+    "--export <folder>|<out.png> [--world <folder>] [--avatar <folder>]\n"
+    "--soundtrack-render <mood> <seconds> <out.wav>\n"
+    "--quit-all | --ask-accessibility | --render-previews | --return-folders | --organize [schedule image] | --errand-probe [theme]",
+    { { "--world", 1 }, { "--avatar", 1 }, { "--mood", 1 }, { "--clock", 1 }, { "--studio" }, { "--autostart" },
+        { "--debug" }, { "--errands" }, { "--fish" }, { "--no-sort" }, { "--sync-wallpaper" }, { "--voice-test", 1 },
+        { "--snapshot", 1 }, { "--export", 1 }, { "--soundtrack-render", 3 }, { "--quit-all" }, { "--ask-accessibility" },
+        { "--render-previews" }, { "--return-folders" }, { "--organize", 1, true }, { "--errand-probe", 1, true } });
+
+}
+
 int Program::run(int argc, char** argv)
 {
     LargeBuffers::mapApart();
     Log::setLineBuffered();
     const Arguments arguments(argc, argv);
+    // Answered before anything is read or moved: asking for help changes nothing.
+    if (auto status = commandLine.answer(arguments.list()))
+        return *status;
     AppPaths::bootstrap();
     HalfWorlds::install();
 
@@ -65,14 +85,29 @@ int Program::run(int argc, char** argv)
         Log::line(*missing);
         return 1;
     }
+    LaunchOptions options = LaunchOptions::read(arguments, flags);
     MainQueue& queue = MainQueue::shared();
+    // One wallpaper per display: a later start hands over to the running one. A snapshot is no
+    // wallpaper start, and it hears no notes.
+    std::optional<CopyLock> onlyWallpaper;
+    std::unique_ptr<NoteCentre> notes;
+    if (!options.snapshot) {
+        OneWallpaper::Start start = OneWallpaper::claim(NoteFolder::standard(), OtherWallpapers::currentSeat(), !flags.autostart);
+        if (start.exitStatus)
+            return *start.exitStatus;
+        onlyWallpaper = std::move(start.lock);
+        // Listening before anything slow, so that a start that hands over is heard soon.
+        if (auto listening = NoteCentre::listen(queue, NoteFolder::standard()))
+            notes = std::move(*listening);
+        else
+            Log::topic("notes", "not listening: " + listening.error().message);
+    }
     std::unique_ptr<Display> display = Display::open(queue);
     if (!display)
         return 1;
     const Defaults& defaults = Defaults::shared();
     auto sideView = SideViewScenes::maker(
         SideViewScenes::settings(flags.mood, flags.clockHour, defaults, display.get()));
-    LaunchOptions options = LaunchOptions::read(arguments, flags);
     DelegateServices delegateServices;
     // The stores are asked only in a run that syncs: any other run leaves them alone.
     SerialQueue syncQueue(queue, "wallpaper sync");
@@ -106,15 +141,17 @@ int Program::run(int argc, char** argv)
     VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
         ChatMoodFeed::defaultPath());
     VoiceWiring::install(delegateServices, voice);
-    // Notes from the other copies (--organize asks for the campus map); a snapshot hears none.
-    std::unique_ptr<NoteCentre> notes;
-    if (!options.snapshot) {
-        if (auto listening = NoteCentre::listen(queue, NoteFolder::standard()))
-            notes = std::move(*listening);
-        else
-            Log::topic("notes", "not listening: " + listening.error().message);
-    }
     std::unique_ptr<StudioHost> studio;
+    // A later start on this display asks for the studio, perhaps before the studio host is made.
+    bool studioAsked = false;
+    if (notes) {
+        notes->observe(std::string(OneWallpaper::openStudioNote), [&studio, &studioAsked](const Note&) {
+            if (studio)
+                studio->openStudio();
+            else
+                studioAsked = true;
+        });
+    }
     // Goes before the host, which it calls; a snapshot run puts no icon in the tray.
     std::unique_ptr<StudioTray> tray;
     bool wantsTray = !options.snapshot;
@@ -144,7 +181,7 @@ int Program::run(int argc, char** argv)
             normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
         if (wantsTray)
             tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate, services.wallpapersElsewhere });
-        if (show)
+        if (show || studioAsked)
             studio->openStudio();
     };
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),

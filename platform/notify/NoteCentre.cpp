@@ -148,8 +148,9 @@ void NoteCentre::readNotes()
     }
 }
 
-Result<int> NoteCentre::post(const std::filesystem::path& folder, const Note& note)
+Result<int> NoteCentre::post(const std::filesystem::path& folder, const Note& note, std::optional<pid_t> onlyTo)
 {
+    const std::string ofProcess = onlyTo ? std::to_string(*onlyTo) + "-" : std::string();
     const std::string bytes = note.encode();
     if (bytes.size() > Note::maxBytes)
         return Error { "the note is larger than " + std::to_string(Note::maxBytes) + " bytes" };
@@ -164,7 +165,8 @@ Result<int> NoteCentre::post(const std::filesystem::path& folder, const Note& no
     std::vector<std::filesystem::path> listeners;
     std::error_code unreadable;
     for (std::filesystem::directory_iterator entry(folder, unreadable), end; !unreadable && entry != end; entry.increment(unreadable)) {
-        if (isSocketName(entry->path().filename().string()))
+        const std::string name = entry->path().filename().string();
+        if (isSocketName(name) && name.starts_with(ofProcess))
             listeners.push_back(entry->path());
     }
     int reached = 0;

@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace dioravel {
 
@@ -38,9 +40,10 @@ public:
 
     const std::filesystem::path& socketPath() const { return m_path; }
 
-    // Sends the note to every copy listening in `folder` and removes the sockets nobody listens
-    // at any more: how many copies it reached. Nothing reached when the folder is not there.
-    static Result<int> post(const std::filesystem::path& folder, const Note& note);
+    // Sends the note to every copy listening in `folder`, or only to the process `onlyTo`, and
+    // removes the sockets nobody listens at any more: how many sockets it reached. Nothing reached
+    // when the folder is not there.
+    static Result<int> post(const std::filesystem::path& folder, const Note& note, std::optional<pid_t> onlyTo = std::nullopt);
 
 private:
     struct Observation {

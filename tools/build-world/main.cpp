@@ -24,6 +24,7 @@
 #include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/WorkerPool.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +90,12 @@ struct FrameGaps {
 
 }
 
+static const dioravel::CommandLine commandLine("build-world", "\"<sentence>\" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]", { { "--frames", 1 }, { "--wallpaper" }, { "--first-frame-here" } });
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     Log::setLineBuffered();
     std::string sentence;
     std::vector<ReferenceImage> photos;
@@ -115,7 +120,7 @@ int main(int argc, char** argv)
         }
     }
     if (argc < 2) {
-        Log::line("usage: build-world \"<sentence>\" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]");
+        commandLine.printUsage();
         return 1;
     }
     HalfWorlds::install();

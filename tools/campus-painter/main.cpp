@@ -12,6 +12,7 @@
 #include "core/Primitives/SeededRNG.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,10 +441,14 @@ bool writePicture(const std::filesystem::path& file, const Image& image)
 
 }
 
+static const dioravel::CommandLine commandLine("campus-painter", "<output folder>");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: campus-painter <output folder>\n");
+        commandLine.printUsage();
         return 2;
     }
     const std::filesystem::path folder = argv[1];

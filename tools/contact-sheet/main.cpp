@@ -3,6 +3,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <filesystem>
 #include <string>
@@ -38,8 +39,12 @@ int worldSheet(int argc, char** argv)
 
 // contact-sheet [out.png] [zoom]: renders every flat prop, plain and snowy, for review by eye.
 // contact-sheet --worlds out.png picture.png ...: a sheet of world pictures instead.
+static const dioravel::CommandLine commandLine("contact-sheet", "[out.png] [zoom]\n--worlds <out.png> <picture.png> ...", { { "--worlds" } });
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     Log::setLineBuffered();
     if (argc > 2 && std::string(argv[1]) == "--worlds")
         return worldSheet(argc, argv);

@@ -18,6 +18,7 @@
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <string>
@@ -178,8 +179,12 @@ std::vector<Row> rows()
 
 }
 
+static const dioravel::CommandLine commandLine("feature-sheet", "[out.png]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     const std::string out = argc > 1 ? argv[1] : "feature-sheet.png";
     const std::vector<Row> all = rows();
     int width = 0;

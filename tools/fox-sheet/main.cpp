@@ -9,6 +9,7 @@
 #include "core/SideView/AvatarManifest.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -250,10 +251,14 @@ struct Row {
 
 }
 
+static const dioravel::CommandLine commandLine("fox-sheet", "<folder>");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fox-sheet <folder>\n");
+        commandLine.printUsage();
         return 2;
     }
     const std::filesystem::path folder = argv[1];

@@ -13,6 +13,7 @@
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <charconv>
 #include <filesystem>
@@ -131,13 +132,17 @@ std::optional<Options> parse(const std::vector<std::string>& args)
 
 }
 
+static const dioravel::CommandLine commandLine("ground-sheet",
+    "<arctic|procedural|plan-ruins|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--dry] [--liquid KIND] [--prompt TEXT] [--out file.png]\n"
+    "all <folder> [options]",
+    { { "--seed", 1 }, { "--snow" }, { "--cliff" }, { "--frozen" }, { "--dry" }, { "--liquid", 1 }, { "--prompt", 1 }, { "--out", 1 } });
+
 int main(int argc, char** argv)
 {
-    const std::string usage = "usage: ground-sheet <arctic|procedural|plan-ruins|KIND> [--seed N] [--snow] [--cliff] [--frozen] [--dry]"
-                              " [--liquid KIND] [--prompt TEXT] [--out file.png]"
-                              " | ground-sheet all <folder> [options]";
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc < 2) {
-        Log::line(usage);
+        commandLine.printUsage();
         return 2;
     }
     std::string name = argv[1];
@@ -145,7 +150,7 @@ int main(int argc, char** argv)
     int firstOption = all ? 3 : 2;
     auto options = argc >= firstOption ? parse({ argv + firstOption, argv + argc }) : std::nullopt;
     if (!options) {
-        Log::line(usage);
+        commandLine.printUsage();
         return 2;
     }
     if (all) {

@@ -10,6 +10,7 @@
 #include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <array>
@@ -94,8 +95,12 @@ void markGlow(Canvas& sheet, const PropArt& art, int left, int top)
 
 }
 
+static const dioravel::CommandLine commandLine("house-sheet", "[out.png]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     std::string out = argc > 1 ? argv[1] : "house-sheet.png";
     struct Cell {
         PropArt art;

@@ -7,6 +7,7 @@
 // icon pixels, so every size shows the drawing exactly.
 
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,10 +92,14 @@ Image grown(const Image& small, int factor)
 
 }
 
+static const dioravel::CommandLine commandLine("icon-painter", "<avatar sheet.png> <folder>");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: icon-painter <avatar sheet.png> <folder>\n");
+        commandLine.printUsage();
         return 2;
     }
     Result<Image> sheet = ImageIO::read(argv[1]);

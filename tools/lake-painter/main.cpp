@@ -8,6 +8,7 @@
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,10 +359,14 @@ Image upscale(const Canvas& small, int width, int height)
 
 }
 
+static const dioravel::CommandLine commandLine("lake-painter", "<output folder>");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: lake-painter <output folder>\n");
+        commandLine.printUsage();
         return 1;
     }
     std::filesystem::path folder = argv[1];

@@ -11,6 +11,7 @@
 #include "core/SideView/AvatarSource.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Renderer.h"
+#include "platform/base/CommandLine.h"
 
 #include <charconv>
 #include <cstdio>
@@ -42,10 +43,14 @@ const ScreenGeometry screen { { 0, 0, 1440, 900 }, { 0, 0, 1440, 900 }, 1 };
 
 }
 
+static const dioravel::CommandLine commandLine("light-sheet", "<folder> [--seed N] [--save]", { { "--seed", 1 }, { "--save" } });
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: light-sheet <folder> [--seed N] [--save]\n");
+        commandLine.printUsage();
         return 2;
     }
     std::filesystem::path folder = argv[1];

@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/text/Text.h"
+#include "platform/base/CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -293,11 +294,14 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
 
 }
 
+static const dioravel::CommandLine commandLine("map-sheet", "<village|arctic|procedural|KIND|PLAN> [seed] [out.png]\nplan <file> [seed] [out.png]\nall <folder> [seed]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     if (argc < 2) {
-        Log::line("usage: map-sheet <village|arctic|procedural|KIND|PLAN> [seed] [out.png] | map-sheet plan <file> [seed] [out.png] | "
-                  "map-sheet all <folder> [seed]");
+        commandLine.printUsage();
         return 2;
     }
     std::string name = argv[1];

@@ -9,6 +9,7 @@
 #include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <array>
@@ -44,8 +45,12 @@ void drawBlock(Canvas& sheet, PropLibrary::Kind kind, int left, int top, const P
 
 }
 
+static const dioravel::CommandLine commandLine("prop-sheet", "[out.png]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     std::string out = argc > 1 ? argv[1] : "prop-sheet.png";
     const Palette palette = Pal::p;
     const auto& kinds = PropLibrary::allCases();

@@ -11,6 +11,7 @@
 #include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <string>
 #include <vector>
@@ -78,8 +79,12 @@ Palette snowy()
 
 }
 
+static const dioravel::CommandLine commandLine("sketch-sheet", "[out.png]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     const std::string out = argc > 1 ? argv[1] : "sketch-sheet.png";
     constexpr int cell = 48, zoom = 4;
     const std::vector<Palette> palettes { Palette {}, snowy() };

@@ -12,6 +12,7 @@
 #include "core/HalfWorld/Village/VillageProps.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
+#include "platform/base/CommandLine.h"
 
 #include <cmath>
 #include <string>
@@ -85,8 +86,12 @@ Canvas villageSheet()
 
 }
 
+static const dioravel::CommandLine commandLine("village-sheet", "[out.png]\nprops [out.png]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     bool props = argc > 1 && std::string(argv[1]) == "props";
     int outIndex = props ? 2 : 1;
     std::string out = argc > outIndex ? argv[outIndex] : "village-sheet.png";

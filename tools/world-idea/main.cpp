@@ -9,16 +9,21 @@
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
+#include "platform/base/CommandLine.h"
 
 #include <nlohmann/json.hpp>
 
 using namespace dioravel;
 
+static const dioravel::CommandLine commandLine("world-idea", "\"<sentence>\" [plan-file]");
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     Log::setLineBuffered();
     if (argc < 2 || argc > 3) {
-        Log::line("usage: world-idea \"<sentence>\" [plan-file]");
+        commandLine.printUsage();
         return 1;
     }
     std::string sentence = argv[1];

@@ -276,7 +276,8 @@ void AppDelegate::snapshot(std::filesystem::path path)
 void AppDelegate::takeSnapshot(const std::filesystem::path& path)
 {
     if (auto written = writeSnapshot(path); !written) {
-        Log::line("snapshot failed: " + written.error().message);
+        Log::line("snapshot failed");
+        Log::line(written.error().message);
         finish(1);
         return;
     }

@@ -53,6 +53,7 @@ RunFlags RunFlags::read(const Arguments& arguments, const RunFlagSources& source
         Log::line("--avatar needs a folder, like --avatar avatars/fox-01. Using the placeholder avatar.");
     // A shipped program opened with no arguments at all was started from the desktop, not a shell.
     flags.studioMode = arguments.has("--studio") || (sources.isShippedApp && arguments.size() == 1);
+    flags.autostart = arguments.has("--autostart");
     if (!arguments.has("--world") && !arguments.has("--avatar"))
         flags.savedSelection = sources.loadSelection();
 

@@ -34,6 +34,9 @@ struct RunFlags {
     std::optional<std::string> worldFolder;
     std::optional<std::string> avatarFolder;
     bool studioMode = false;
+    // --autostart: a start at login. It never opens the studio, and when a wallpaper already runs
+    // on the display it ends without a word to that copy.
+    bool autostart = false;
     std::optional<SavedSelection> savedSelection;
     std::optional<std::string> startWorldFolder;
     std::optional<std::string> startAvatarFolder;

@@ -24,6 +24,22 @@ void linkEntries(const fs::path& from, const fs::path& into)
     }
 }
 
+// <prefix>/share/dioravel, the folder an installed copy reads its content from.
+bool isInstalledContent(const fs::path& folder)
+{
+    return folder.filename() == "dioravel" && folder.parent_path().filename() == "share";
+}
+
+void dropIfDangling(const fs::path& at, bool (*ours)(const fs::path& target))
+{
+    std::error_code error;
+    fs::path target = fs::read_symlink(at, error);
+    if (error || !target.is_absolute() || !ours(target.lexically_normal()))
+        return;
+    if (!fs::exists(fs::status(at, error)))
+        fs::remove(at, error);
+}
+
 void setIfUnset(const char* name, const fs::path& value)
 {
     if (!std::getenv(name))
@@ -56,6 +72,22 @@ void link(const fs::path& at, const fs::path& to)
         return;
     }
     fs::create_symlink(to, at, error);
+}
+
+void dropDanglingLinks(const fs::path& support)
+{
+    dropIfDangling(support / "library", [](const fs::path& target) {
+        return target.filename() == "library" && isInstalledContent(target.parent_path());
+    });
+    for (const char* folder : { "worlds", "avatars" }) {
+        std::error_code error;
+        for (fs::directory_iterator entry(support / folder, error), end; !error && entry != end; entry.increment(error)) {
+            dropIfDangling(entry->path(), [](const fs::path& target) {
+                const fs::path kind = target.parent_path();
+                return (kind.filename() == "worlds" || kind.filename() == "avatars") && isInstalledContent(kind.parent_path());
+            });
+        }
+    }
 }
 
 fs::path prepare(const fs::path& resources, const fs::path& support)
@@ -103,6 +135,7 @@ bool isShippedApp() { return bundledResources().has_value(); }
 void bootstrap()
 {
     FolderMove::once();
+    dropDanglingLinks(dataFolder());
     if (shippedRoot())
         enter(*shippedRoot(), *bundledResources());
 }

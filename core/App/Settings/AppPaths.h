@@ -11,7 +11,8 @@
 // of the made worlds, the drawn-prop cache and the asset library point into it.
 namespace dioravel::AppPaths {
 
-// Moves old folders once and prepares an installed run. Called first of all by main.
+// Moves old folders once, drops the links of a removed installed copy and prepares an installed
+// run. Called first of all by main.
 void bootstrap();
 
 bool isShippedApp();
@@ -31,6 +32,10 @@ std::filesystem::path configFolder();
 std::optional<std::filesystem::path> resourcesFor(const std::filesystem::path& executable);
 // Makes the writable folders in `support` and links the content of `resources` into it.
 std::filesystem::path prepare(const std::filesystem::path& resources, const std::filesystem::path& support);
+// Drops the links an installed copy made in `support` ("library", "worlds/<name>",
+// "avatars/<name>") whose target, in an installed content folder (<prefix>/share/dioravel), is
+// gone: the program was removed or moved. Files, folders and any other link stay.
+void dropDanglingLinks(const std::filesystem::path& support);
 // Makes `at` a symbolic link to `to`, leaving any real file or folder at `at` alone.
 void link(const std::filesystem::path& at, const std::filesystem::path& to);
 // Enters `root` as the current directory and sets the folder variables that are not set yet.

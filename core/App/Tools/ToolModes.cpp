@@ -137,26 +137,28 @@ std::string moodList()
     return list;
 }
 
-// Every argument is checked before any work: a slip gets its own sentence and status 1, as a
-// failed write does.
+// The usage line, then what is wrong with the call on a line of its own when there is more to say.
+int soundtrackUsage(std::optional<std::string> why = std::nullopt)
+{
+    Log::line("--soundtrack-render needs <" + moodList() + "> <seconds> <out.wav>");
+    if (why)
+        Log::line(*why);
+    return failure;
+}
+
+// Every argument is checked before any work: a slip gets the usage line and status 1, as a failed
+// write does.
 int soundtrackRender(const Arguments& arguments, std::size_t index, const ToolServices& services)
 {
-    if (index + 3 >= arguments.size()) {
-        Log::line("--soundtrack-render needs <" + moodList() + "> <seconds> <out.wav>");
-        return failure;
-    }
+    if (index + 3 >= arguments.size())
+        return soundtrackUsage();
     std::string wanted = Text::lowercased(arguments[index + 1]);
     auto mood = std::find(soundtrackMoods.begin(), soundtrackMoods.end(), wanted);
-    if (mood == soundtrackMoods.end()) {
-        Log::line("--soundtrack-render: \"" + arguments[index + 1] + "\" is no mood; the moods are " + moodList() + ".");
-        return failure;
-    }
+    if (mood == soundtrackMoods.end())
+        return soundtrackUsage("\"" + arguments[index + 1] + "\" is no mood.");
     std::optional<double> seconds = parseSeconds(arguments[index + 2]);
-    if (!seconds) {
-        Log::line("--soundtrack-render: \"" + arguments[index + 2]
-            + "\" is no length; give the seconds as a number above 0 and at most 3600.");
-        return failure;
-    }
+    if (!seconds)
+        return soundtrackUsage("\"" + arguments[index + 2] + "\" is no length: give the seconds as a number above 0 and at most 3600.");
     if (!services.renderSoundtrack)
         return notAvailable("--soundtrack-render", "soundtrack synthesizer");
 

@@ -153,6 +153,34 @@ TEST_F(NoteCentreTest, HostileNotesAreRefusedAndTheNextOneIsHeard)
     EXPECT_EQ(log.lines[3], "notes: refused a note from process " + pid + ": no \"name\" text");
 }
 
+// A note for one process reaches its sockets alone: "12-1.sock" is a process 12's, not a 1's.
+TEST_F(NoteCentreTest, ANoteForOneProcessReachesThatProcessAlone)
+{
+    auto ours = listen();
+    ASSERT_TRUE(ours);
+    std::vector<fs::path> others;
+    std::vector<int> sockets;
+    for (const char* name : { "1-1.sock", "12-1.sock" }) {
+        int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, (folder / name).c_str());
+        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        sockets.push_back(socket);
+    }
+    auto waiting = [](int socket) {
+        char byte;
+        return ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) > 0;
+    };
+    EXPECT_EQ(NoteCentre::post(folder, { "show", "lake" }, ::getpid()).value(), 1);
+    EXPECT_EQ(NoteCentre::post(folder, { "show", "lake" }, 1).value(), 1);
+    EXPECT_TRUE(waiting(sockets[0]));
+    EXPECT_FALSE(waiting(sockets[1]));
+    EXPECT_EQ(NoteCentre::post(folder, { "show", "lake" }, 999999).value(), 0);
+    for (int socket : sockets)
+        ::close(socket);
+}
+
 TEST_F(NoteCentreTest, StaleSocketsGoAndOtherEntriesStay)
 {
     auto centre = listen();

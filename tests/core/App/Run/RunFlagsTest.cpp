@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
+
 using namespace dioravel;
 using dioravel::test::CapturedLog;
 using dioravel::test::TempFolder;
@@ -182,4 +185,27 @@ TEST(RunFlags, DefaultAvatarFolderIsFoundUpToFiveParentsUp)
     TempFolder empty;
     writeFile(empty / "avatars/fox-01/sheet.png", "");
     EXPECT_EQ(findDefaultAvatarFolder({ empty.path() }), std::nullopt);
+}
+
+// The installed program started as each shipped entry starts it: the menu's opens the studio, the
+// login entry's never does (and says it is a login start, which a second start keeps quiet).
+TEST(RunFlags, TheMenuEntryOpensTheStudioAndTheLoginEntryNever)
+{
+    auto startedBy = [](const std::string& entry) {
+        std::string text = dioravel::testing::readFile(std::filesystem::path(DIORAVEL_SOURCE_DIR) / "packaging" / entry);
+        std::size_t exec = text.find("\nExec=");
+        EXPECT_NE(exec, std::string::npos) << entry;
+        std::istringstream line(text.substr(exec + 6, text.find('\n', exec + 1) - exec - 6));
+        Strings words { std::istream_iterator<std::string>(line), std::istream_iterator<std::string>() };
+        EXPECT_EQ(words.at(0), "dioravel") << entry;
+        // The front door hands its arguments on, after the main program's own path.
+        words[0] = "/usr/bin/dioravel-core";
+        return RunFlags::read(Arguments(words), fakeSources(std::nullopt, std::nullopt, true));
+    };
+    RunFlags menu = startedBy("dioravel.desktop");
+    EXPECT_TRUE(menu.studioMode);
+    EXPECT_FALSE(menu.autostart);
+    RunFlags login = startedBy("autostart/dioravel.desktop");
+    EXPECT_FALSE(login.studioMode);
+    EXPECT_TRUE(login.autostart);
 }

@@ -142,11 +142,11 @@ TEST_F(Snapshot, AFailedWriteOrNoWindowEndsWithStatusOne)
         const char* name;
         std::filesystem::path output;
         std::vector<Screen> screens;
-        std::string reason; // how the message goes on
+        std::string reason; // the line after "snapshot failed"
     } cases[] = {
-        { "a file for a folder", folder / "defaults.json" / "shot.png", headlessScreens("32x20@1"), ": cannot make folder " + (folder / "defaults.json").string() },
-        { "folder in the way", folder.path(), headlessScreens("32x20@1"), ": cannot write " + folder.path().string() },
-        { "no screen", folder / "shot.png", {}, ": no window" },
+        { "a file for a folder", folder / "defaults.json" / "shot.png", headlessScreens("32x20@1"), "cannot make folder " + (folder / "defaults.json").string() },
+        { "folder in the way", folder.path(), headlessScreens("32x20@1"), "cannot write " + folder.path().string() },
+        { "no screen", folder / "shot.png", {}, "no window" },
     };
     defaults.setBoolean("written", true);
     for (const Case& c : cases) {
@@ -156,7 +156,9 @@ TEST_F(Snapshot, AFailedWriteOrNoWindowEndsWithStatusOne)
         AppDelegate& app = launch();
         queue.advance(AppDelegate::snapshotDelay);
         EXPECT_EQ(app.exitStatus(), 1);
-        EXPECT_TRUE(log.lines.back().starts_with("snapshot failed" + c.reason)) << log.lines.back();
+        ASSERT_GE(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines[log.lines.size() - 2], "snapshot failed");
+        EXPECT_TRUE(log.lines.back().starts_with(c.reason)) << log.lines.back();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "shot.png"));
 }

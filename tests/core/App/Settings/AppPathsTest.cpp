@@ -115,3 +115,34 @@ TEST(AppPaths, DevelopmentRunIsNotShipped)
     EXPECT_FALSE(AppPaths::isShippedApp());
     EXPECT_FALSE(AppPaths::shippedRoot().has_value());
 }
+
+// After the installed copy is removed, the next start drops the links it made into its content
+// folder and nothing else: a user's own files, folders and links stay, dangling or not.
+TEST(AppPaths, LinksIntoARemovedInstallGo)
+{
+    TempFolder folder;
+    const fs::path resources = installAt(folder / "usr");
+    fs::create_directories(resources / "worlds/forest-01");
+    fs::create_directories(resources / "avatars/fox-01");
+    const fs::path support = AppPaths::prepare(resources, folder / "data");
+    fs::create_directories(resources / "worlds/lake-02");
+    fs::create_symlink(resources / "worlds/lake-02", support / "worlds/still-there");
+    fs::create_symlink(folder / "gone/share/dioravel/worlds/mine", support / "worlds/my-link");
+    fs::create_symlink(folder / "usr/share/dioravel/worlds", support / "worlds/the-folder");
+    fs::create_directories(support / "avatars/my-cat");
+    writeFile(support / "worlds/notes.txt", "mine");
+    fs::create_symlink(folder / "usr/share/other/worlds/old", support / "worlds/elsewhere");
+    fs::create_symlink("../usr/share/dioravel/worlds/old", support / "worlds/relative");
+    fs::remove_all(folder / "usr/share/dioravel/worlds/forest-01");
+    fs::remove_all(folder / "usr/share/dioravel/avatars");
+    fs::remove_all(folder / "usr/share/dioravel/library");
+
+    AppPaths::dropDanglingLinks(support);
+
+    for (const char* gone : { "library", "worlds/forest-01", "avatars/fox-01", "worlds/my-link" })
+        EXPECT_FALSE(fs::is_symlink(support / gone)) << gone;
+    for (const char* kept : { "worlds/still-there", "worlds/the-folder", "worlds/elsewhere", "worlds/relative" })
+        EXPECT_TRUE(fs::is_symlink(support / kept)) << kept;
+    EXPECT_TRUE(fs::is_directory(support / "avatars/my-cat"));
+    EXPECT_TRUE(fs::exists(support / "worlds/notes.txt"));
+}

@@ -176,19 +176,19 @@ TEST(ToolModes, SoundtrackRenderArguments)
         requests.push_back(request);
         return 1.5;
     };
-    const std::string noMood = "--soundtrack-render: \"stormy\" is no mood; the moods are "
-                               "happy|excited|love|calm|neutral|sad|anxious|angry.";
+    // A refusal is the usage line, then the reason on a line of its own.
+    const Strings noMood { usage, "\"stormy\" is no mood." };
     auto noLength = [](const std::string& text) {
-        return "--soundtrack-render: \"" + text + "\" is no length; give the seconds as a number above 0 and at most 3600.";
+        return Strings { usage, "\"" + text + "\" is no length: give the seconds as a number above 0 and at most 3600." };
     };
     struct Case {
         Strings arguments;
-        std::string refusal; // empty: it renders
+        Strings refusal; // empty: it renders
     } cases[] = {
-        { { "core", "--soundtrack-render", "Angry", "30", "out.wav" }, "" },
-        { { "core", "--soundtrack-render", "calm", "0.5", "out.wav" }, "" },
-        { { "core", "--soundtrack-render", "calm", "3600", "out.wav" }, "" },
-        { { "core", "--soundtrack-render", "calm", "30" }, usage },
+        { { "core", "--soundtrack-render", "Angry", "30", "out.wav" }, {} },
+        { { "core", "--soundtrack-render", "calm", "0.5", "out.wav" }, {} },
+        { { "core", "--soundtrack-render", "calm", "3600", "out.wav" }, {} },
+        { { "core", "--soundtrack-render", "calm", "30" }, { usage } },
         { { "core", "--soundtrack-render", "stormy", "30", "out.wav" }, noMood },
         { { "core", "--soundtrack-render", "stormy", "nan", "out.wav" }, noMood },
         { { "core", "--soundtrack-render", "calm", "nan", "x.wav" }, noLength("nan") },
@@ -208,7 +208,7 @@ TEST(ToolModes, SoundtrackRenderArguments)
         EXPECT_EQ(run.status, renders ? 0 : 1) << c.arguments[2] << " " << c.arguments.size();
         EXPECT_EQ(requests.size(), renders ? 1u : 0u);
         if (!renders) {
-            EXPECT_EQ(run.lines, Strings { c.refusal });
+            EXPECT_EQ(run.lines, c.refusal);
         }
     }
     // Refused before the missing synthesizer is even mentioned.
