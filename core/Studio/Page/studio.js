@@ -135,10 +135,11 @@ function keyRow(key) {
     setTimeout(() => field.focus(), 0);
     return row;
   }
-  row.append(element("span", "detail", key.use + (key.origin === "environment" ? " \u00b7 set in the environment" : "")),
-    element("span", "space"));
+  const where = key.origin === "missing" ? "" : key.origin === "elsewhere"
+    ? " \u00b7 found in " + key.place + "; a key added here comes first" : " \u00b7 in " + key.place;
+  row.append(element("span", "detail", key.use + where), element("span", "space"));
   if (key.origin !== "environment") {
-    const edit = element("button", "", key.origin === "file" ? "Replace" : "Add key");
+    const edit = element("button", "", key.origin === "missing" ? "Add key" : "Replace");
     edit.addEventListener("click", () => { view.editing = key.name; view.failure = null; renderKeys(); });
     row.append(edit);
   }
@@ -174,7 +175,7 @@ function renderKeys() {
   const card = document.getElementById("keys");
   const parts = state.keys.map(keyRow);
   if (view.failure) parts.push(element("div", "failure", view.failure));
-  parts.push(element("div", "fine", "Saved on this machine in " + state.keyFolder +
+  parts.push(element("div", "fine", "Keys added here are saved in " + state.keyFile +
     ". Without a key, those features use on-device fallbacks or stay off."));
   card.replaceChildren(...parts);
 }

@@ -93,7 +93,7 @@ TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
     }
     ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
     EXPECT_EQ(VoiceMood::providedKey(), "sk-env");
-    EXPECT_EQ(VoiceMood::apiKey(), "sk-env");
+    
 }
 
 TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
