@@ -84,12 +84,12 @@ std::optional<std::string> problem(std::string_view value)
 {
     if (value.size() > maxKeyCharacters)
         return "the key is longer than " + std::to_string(maxKeyCharacters) + " characters";
-    for (char c : value) {
+    for (unsigned char c : value) {
         if (c == '\n' || c == '\r')
             return "the key holds a line break";
-        if ((c >= 0 && c < 0x20) || c == 0x7F)
+        if (c < 0x20 || c == 0x7F)
             return "the key holds a control character";
-        if (c <= 0 || c == ' ')
+        if (c > 0x7E || c == ' ')
             return "a key is printable ASCII without spaces";
     }
     return std::nullopt;

@@ -269,6 +269,16 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
 
 }
 
+std::string_view StudioApi::about(const WallpaperWorld& world)
+{
+    if (world.kind() == WallpaperWorld::Kind::kestrowMap)
+        return "The campus map, seen from above: Organize puts course folders on its buildings";
+    const Theme* theme = world.theme();
+    if (theme && theme->spec.layout == WorldSpec::Layout::baked)
+        return "The campus up close, for the avatar to walk its paths";
+    return {};
+}
+
 json StudioApi::state(const StudioHost& host)
 {
     const StudioModel& model = host.model();
@@ -281,6 +291,7 @@ json StudioApi::state(const StudioHost& host)
             { "kind", kindName(world.kind()) },
             { "made", theme && theme->spec.layout == WorldSpec::Layout::generated },
             { "showing", world == model.world() },
+            { "about", about(world) },
         });
     }
     json keys = json::array();

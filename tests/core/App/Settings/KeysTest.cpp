@@ -117,3 +117,19 @@ TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
         EXPECT_EQ(Keys::origin(c.name, file), c.origin) << c.name << " " << c.environment.value_or("unset");
     }
 }
+
+TEST(Keys, PathsInTheHomeFolderAreShownFromTilde)
+{
+    ScopedEnv home("HOME", "/home/ada/");
+    struct Case {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        { "/home/ada/.config/dioravel/.env", "~/.config/dioravel/.env" },
+        { "/home/ada", "~" },
+        { "/home/adam/.env", "/home/adam/.env" },
+        { "/srv/home/ada/.env", "/srv/home/ada/.env" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Keys::shownPath(c.path), c.shown) << c.path;
+}

@@ -101,6 +101,17 @@ TEST_F(StudioHostTest, EveryWorldIsOnOfferWhicheverShows)
     WorldLibrary::remove("glass-bay");
 }
 
+TEST(StudioApi, TheCampusWorldsSayWhatTheyAre)
+{
+    const std::string_view map = StudioApi::about(WallpaperWorld::kestrowMap());
+    const std::string_view campus = StudioApi::about(WallpaperWorld::half(Theme { WorldSpec::kestrow() }));
+    EXPECT_FALSE(map.empty());
+    EXPECT_FALSE(campus.empty());
+    EXPECT_NE(map, campus) << "the two campus worlds are told apart";
+    for (const WallpaperWorld& plain : { WallpaperWorld::half(Theme::village()), WallpaperWorld::lake() })
+        EXPECT_EQ(StudioApi::about(plain), "") << plain.id();
+}
+
 TEST_F(StudioHostTest, TheLakePillShowsTheLakePlate)
 {
     test::RawReply reply = test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/lake.png", hostLine); });
