@@ -165,7 +165,9 @@ function keyRow(key) {
   }
   const where = key.origin === "missing" ? "" : key.origin === "elsewhere"
     ? " \u00b7 found in " + key.place + "; a key added here comes first" : " \u00b7 in " + key.place;
-  row.append(element("span", "detail", key.use + where), element("span", "space"));
+  const detail = element("span", "detail", key.use + where);
+  detail.title = key.use + where;
+  row.append(detail, element("span", "space"));
   if (key.origin !== "environment") {
     const edit = element("button", "", key.origin === "missing" ? "Add key" : "Replace");
     edit.addEventListener("click", () => { view.editing = key.name; view.failure = null; renderKeys(); });

@@ -327,6 +327,12 @@ TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)
         EXPECT_TRUE(browser.waitFor("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY']\").textContent.includes('Replace');"));
         EXPECT_EQ(browser.script("return document.documentElement.outerHTML.includes(arguments[0]);", { value }), false)
             << "the page never holds the saved key";
+        EXPECT_EQ(browser.script("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY'] .detail\").textContent;"),
+            "World layouts, drawn props, class schedules \u00b7 in " + keys.file().string())
+            << "the row says where its key was found";
+        EXPECT_EQ(browser.script("return document.querySelector('#keys .fine').textContent.startsWith(arguments[0]);",
+                      { "Keys added here are saved in " + keys.file().string() + "." }),
+            true);
         EXPECT_TRUE(shot(browser, "key-saved"));
         browser.click(*browser.find("[data-key='ANTHROPIC_API_KEY'] button:last-of-type"));
         EXPECT_TRUE(browser.waitFor("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY']\").textContent.includes('Add key');"));
