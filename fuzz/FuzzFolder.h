@@ -1,8 +1,10 @@
 #pragma once
 
+#include "fuzz/FileReach.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +27,10 @@ struct ScratchFolder {
 
 // A folder of files made from one input: the parts between lines of "----" become the files
 // named in order by `names` (parts past the last name are ignored). The folder is this process's
-// own and is emptied for every input; the logger is silenced.
-inline std::filesystem::path folderOf(const std::uint8_t* data, std::size_t size, const std::vector<std::string>& names)
+// own and is emptied for every input; the logger is silenced. Every file is meant to reach the
+// target's reader, but those named in `passedOver`, which the reader is meant to skip.
+inline std::filesystem::path folderOf(const std::uint8_t* data, std::size_t size, const std::vector<std::string>& names,
+    const std::vector<std::string>& passedOver = {})
 {
     static const ScratchFolder scratch { [] {
         Log::setSink([](std::string_view) { });
@@ -46,13 +50,18 @@ inline std::filesystem::path folderOf(const std::uint8_t* data, std::size_t size
 
     constexpr std::string_view separator = "\n----\n";
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::filesystem::path> written;
     for (const std::string& name : names) {
         std::size_t end = text.find(separator);
-        (void)Files::writeAtomically(folder / name, text.substr(0, end));
+        bool read = std::find(passedOver.begin(), passedOver.end(), name) == passedOver.end();
+        if (Files::writeAtomically(folder / name, text.substr(0, end)) && read)
+            written.push_back(folder / name);
         if (end == std::string_view::npos)
             break;
         text.remove_prefix(end + separator.size());
     }
+    if (filesWritten)
+        filesWritten(written);
     return folder;
 }
 

@@ -174,7 +174,7 @@ int Program::run(int argc, char** argv)
         // The course organizer moves our own icons: a run without them keeps the stand-in.
         if (desktop) {
             studioServices.classes = std::make_shared<CampusSchedule>(queue,
-                CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::hostedKey }, &KestrowMap::shared,
+                CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::programKey }, &KestrowMap::shared,
                     [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::dataFolder() });
         }
         studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),

@@ -40,9 +40,12 @@ HttpRequest postTo(const Endpoint& endpoint, std::string body)
     return request;
 }
 
-std::string unreachable(const Endpoint& endpoint, std::string_view why)
+// A server that was reached but kept silent past the time-out is running: starting it again helps nothing.
+std::string unreachable(const Endpoint& endpoint, const HttpBody::Reply& reply)
 {
-    return "Ollama is not reachable at " + endpoint.url + " (" + std::string(why) + "). Start it with `ollama serve`.";
+    if (reply.failure == HttpStream::Failure::timedOut)
+        return "Ollama at " + endpoint.url + " was reached but did not answer in time (" + reply.message + ").";
+    return "Ollama is not reachable at " + endpoint.url + " (" + reply.message + "). Start it with `ollama serve`.";
 }
 
 // Spaces and tabs only: a line break inside the word is no match.
@@ -152,7 +155,7 @@ Result<Verdict> readReply(const Endpoint& endpoint, const HttpBody::Reply& reply
     if (reply.failure == Failure::tooLarge)
         return Error { "The model's reply could not be read." };
     if (reply.failure != Failure::none)
-        return Error { unreachable(endpoint, reply.message) };
+        return Error { unreachable(endpoint, reply) };
 
     Json object = Json::parse(reply.body, nullptr, false);
     if (!object.is_object())

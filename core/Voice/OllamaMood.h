@@ -46,7 +46,7 @@ struct Verdict {
 std::string prompt(std::string_view text);
 // The generate request's JSON body for a sentence.
 std::string requestBody(const Endpoint& endpoint, std::string_view text);
-// A finished exchange read as a verdict, or the failure's text: not reachable, a status other
+// A finished exchange read as a verdict, or the failure's text: not reachable, too slow, a status other
 // than 200 with a "response" string, or a model answer that is no JSON object.
 Result<Verdict> readReply(const Endpoint& endpoint, const HttpBody::Reply& reply);
 

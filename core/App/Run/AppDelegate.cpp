@@ -30,15 +30,6 @@ void sayNotAvailable(std::string_view flag, std::string_view part)
     Log::line(std::string(flag) + " is not available yet: this build has no " + std::string(part) + ".");
 }
 
-// The key every hosted-model client uses: the program's own key sources, else the default look-up;
-// none at all while HAVRELLE_OFFLINE is set.
-std::optional<std::string> serviceKey()
-{
-    if (std::optional<std::string> key = VoiceMood::providedKey())
-        return key;
-    return CustomProps::defaultKey();
-}
-
 std::optional<std::filesystem::path> asPath(const std::optional<std::string>& folder)
 {
     return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;
@@ -79,8 +70,8 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     const RunFlags& flags = m_options.flags;
-    CustomProps::setApiKey(serviceKey);
-    LayoutPlanner::setApiKey(serviceKey);
+    CustomProps::setApiKey([] { return VoiceMood::providedKey(); });
+    LayoutPlanner::setApiKey([] { return VoiceMood::providedKey(); });
     CustomPropHook::installDefault();
     m_world = WorldSource::load(asPath(flags.startWorldFolder));
     m_avatarSet = AvatarSource::load(asPath(flags.startAvatarFolder));
@@ -89,8 +80,9 @@ void AppDelegate::applicationDidFinishLaunching()
     setUpErrandsWhenWanted();
     makeStudioHost();
     // After the studio host, whose world switch shows the lake.
+    // A refusal is logged by goFishing itself, and the wallpaper runs on.
     if (flags.fishMode)
-        goFishing();
+        static_cast<void>(goFishing());
     if (m_services.connectVoice)
         m_services.connectVoice(*this);
     if (m_options.voiceTest)

@@ -1,8 +1,10 @@
 #include "core/App/Settings/Keys.h"
 
 #include "core/App/Settings/AppPaths.h"
+#include "platform/files/Files.h"
 #include "platform/process/ExecutablePath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -56,17 +58,57 @@ const fs::path& root()
     return folder;
 }
 
+std::optional<std::string> fromEnvironment(std::string_view name)
+{
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value)
+        return std::nullopt;
+    std::string_view cleaned = EnvFile::cleanValue(value);
+    return cleaned.empty() ? std::nullopt : std::optional<std::string>(cleaned);
+}
+
+std::optional<std::string> fromFile(std::string_view name, EnvFile& file)
+{
+    auto value = file.value(name);
+    return value && !value->empty() ? value : std::nullopt;
+}
+
 std::optional<std::string> lookup(std::string_view name, EnvFile& file)
 {
-    if (const char* fromEnvironment = std::getenv(std::string(name).c_str())) {
-        std::string_view cleaned = EnvFile::cleanValue(fromEnvironment);
-        if (!cleaned.empty())
-            return std::string(cleaned);
+    if (auto value = fromEnvironment(name))
+        return value;
+    return fromFile(name, file);
+}
+
+std::optional<std::string> problem(std::string_view value)
+{
+    if (value.size() > maxKeyCharacters)
+        return "the key is longer than " + std::to_string(maxKeyCharacters) + " characters";
+    for (unsigned char c : value) {
+        if (c == '\n' || c == '\r')
+            return "the key holds a line break";
+        if (c < 0x20 || c == 0x7F)
+            return "the key holds a control character";
+        if (c > 0x7E || c == ' ')
+            return "a key is printable ASCII without spaces";
     }
-    auto fromFile = file.value(name);
-    if (!fromFile || fromFile->empty())
-        return std::nullopt;
-    return fromFile;
+    return std::nullopt;
+}
+
+std::string shownPath(const fs::path& path)
+{
+    fs::path home = Files::home();
+    if (!home.has_filename())
+        home = home.parent_path();
+    if (home.empty() || path.empty())
+        return path.string();
+    auto [inHome, inPath] = std::mismatch(home.begin(), home.end(), path.begin(), path.end());
+    if (inHome != home.end())
+        return path.string();
+    fs::path shown = "~";
+    for (; inPath != path.end(); ++inPath)
+        shown /= *inPath;
+    return shown.string();
 }
 
 std::optional<std::string> value(std::string_view name) { return lookup(name, rootFile()); }

@@ -24,8 +24,14 @@ EnvFile& rootFile();
 // The key's value, or absent when it is unset or empty everywhere.
 std::optional<std::string> value(std::string_view name);
 
-// The lookup behind value() with a given ".env" file.
+// The lookup behind value() with a given ".env" file, and its two steps: the environment's value
+// without spaces, tabs and quotes at its ends, then the file's; each absent when empty.
 std::optional<std::string> lookup(std::string_view name, EnvFile& file);
+std::optional<std::string> fromEnvironment(std::string_view name);
+std::optional<std::string> fromFile(std::string_view name, EnvFile& file);
+
+// A path as the user knows it: the home folder written "~".
+std::string shownPath(const std::filesystem::path& path);
 
 // The keys the studio shows and keeps, in its order.
 struct StudioKey {
@@ -38,6 +44,12 @@ inline constexpr std::array<StudioKey, 3> studioKeys { {
     { "PIXELLAB_API_KEY", "PixelLab", "New avatars" },
     { "GEMINI_API_KEY", "Gemini", "Painted worlds" },
 } };
+
+// The longest key value kept: service keys are some dozens of characters.
+inline constexpr std::size_t maxKeyCharacters = 512;
+// What is wrong with a key value as typed (ends already trimmed): a line break, another control
+// character, a character that is not printable ASCII or a space, or more than maxKeyCharacters.
+std::optional<std::string> problem(std::string_view value);
 
 // Where a key is set: the environment when it holds more than spaces and tabs there, else the
 // ".env" file when lookup() finds it, else nowhere.

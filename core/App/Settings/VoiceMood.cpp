@@ -2,6 +2,7 @@
 
 #include "core/App/Settings/AppPaths.h"
 #include "core/App/Settings/Keys.h"
+#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/EnvFile.h"
 #include "platform/text/Text.h"
@@ -15,6 +16,34 @@ namespace {
 constexpr const char* keyName = "ANTHROPIC_API_KEY";
 constexpr std::string_view keyPrefix = "ANTHROPIC_API_KEY=";
 
+std::optional<std::string> fromSettings(const Defaults& settings)
+{
+    std::optional<std::string> stored = settings.string(keyName);
+    if (!stored)
+        return std::nullopt;
+    std::string_view key = Text::trimmingWhitespaceAndNewlines(*stored);
+    return key.empty() ? std::nullopt : std::optional<std::string>(key);
+}
+
+}
+
+KeyPlaces KeyPlaces::program() { return { &Keys::rootFile(), &Defaults::shared(), AppPaths::configFolder() }; }
+
+std::string KeyPlaces::describe(KeyPlace place) const
+{
+    switch (place) {
+    case KeyPlace::environment:
+        return std::string("the environment (") + keyName + ")";
+    case KeyPlace::rootFile:
+        return Keys::shownPath(rootFile ? rootFile->file() : std::filesystem::path());
+    case KeyPlace::settings:
+        return Keys::shownPath(settings ? settings->file() : std::filesystem::path());
+    case KeyPlace::settingsEnv:
+        return Keys::shownPath(settingsFolder / ".env");
+    case KeyPlace::keyFile:
+        return Keys::shownPath(settingsFolder / "anthropic_key");
+    }
+    return {};
 }
 
 std::optional<std::string> keyFromSupportFile(const std::filesystem::path& file)
@@ -33,23 +62,36 @@ std::optional<std::string> keyFromSupportFile(const std::filesystem::path& file)
     return std::nullopt;
 }
 
-std::optional<std::string> apiKey()
+std::optional<FoundKey> findKey(const KeyPlaces& places)
 {
-    if (auto key = Keys::value(keyName))
+    auto found = [](std::optional<std::string> key, KeyPlace place) {
+        return key ? std::optional<FoundKey>({ std::move(*key), place }) : std::nullopt;
+    };
+    if (auto key = found(Keys::fromEnvironment(keyName), KeyPlace::environment))
         return key;
-    if (auto stored = Defaults::shared().string(keyName)) {
-        std::string_view key = Text::trimmingWhitespaceAndNewlines(*stored);
-        if (!key.empty())
-            return std::string(key);
+    if (places.rootFile) {
+        if (auto key = found(Keys::fromFile(keyName, *places.rootFile), KeyPlace::rootFile))
+            return key;
     }
-    return keyFromSupportFile(AppPaths::configFolder() / ".env");
+    if (places.settings) {
+        if (auto key = found(fromSettings(*places.settings), KeyPlace::settings))
+            return key;
+    }
+    if (places.settingsFolder.empty())
+        return std::nullopt;
+    if (auto key = found(keyFromSupportFile(places.settingsFolder / ".env"), KeyPlace::settingsEnv))
+        return key;
+    return found(ServiceKey::fromKeyFile(places.settingsFolder / "anthropic_key"), KeyPlace::keyFile);
 }
 
-std::optional<std::string> providedKey()
+std::optional<std::string> providedKey(const KeyPlaces& places)
 {
     if (std::getenv("HAVRELLE_OFFLINE"))
         return std::nullopt;
-    return apiKey();
+    std::optional<FoundKey> found = findKey(places);
+    return found ? std::optional<std::string>(std::move(found->key)) : std::nullopt;
 }
+
+std::optional<std::string> providedKey() { return providedKey(KeyPlaces::program()); }
 
 }

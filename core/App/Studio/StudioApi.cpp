@@ -43,35 +43,24 @@ const char* kindName(WallpaperWorld::Kind kind)
     return "";
 }
 
-const char* originName(Keys::Origin origin)
+// How a key row stands: "missing", "environment", "file" (in the file the card saves into) or
+// "elsewhere" (another place the hosted model's key is looked for), with that place.
+json keyState(const StudioHost& host, const Keys::StudioKey& key)
 {
-    switch (origin) {
-    case Keys::Origin::missing:
-        return "missing";
-    case Keys::Origin::file:
-        return "file";
-    case Keys::Origin::environment:
-        return "environment";
+    json row { { "name", key.name }, { "title", key.title }, { "use", key.use }, { "origin", "missing" }, { "place", nullptr } };
+    const VoiceMood::KeyPlaces places = host.keyPlaces();
+    std::optional<VoiceMood::KeyPlace> place;
+    if (key.name == "ANTHROPIC_API_KEY") {
+        if (std::optional<VoiceMood::FoundKey> found = VoiceMood::findKey(places))
+            place = found->place;
+    } else if (Keys::Origin origin = Keys::origin(key.name, host.keyFile()); origin != Keys::Origin::missing) {
+        place = origin == Keys::Origin::environment ? VoiceMood::KeyPlace::environment : VoiceMood::KeyPlace::rootFile;
     }
-    return "";
-}
-
-// The folder of ".env" as the user knows it: the home folder written "~".
-std::string keyFolder(const EnvFile& keys)
-{
-    std::string folder = keys.file().parent_path().string();
-    std::string home = Files::home().string();
-    if (home.empty())
-        return folder;
-    std::string shown;
-    std::size_t from = 0;
-    for (std::size_t at = folder.find(home); at != std::string::npos; at = folder.find(home, from)) {
-        shown.append(folder, from, at - from);
-        shown += '~';
-        from = at + home.size();
-    }
-    shown.append(folder, from, std::string::npos);
-    return shown;
+    if (!place)
+        return row;
+    row["origin"] = *place == VoiceMood::KeyPlace::environment ? "environment" : *place == VoiceMood::KeyPlace::rootFile ? "file" : "elsewhere";
+    row["place"] = *place == VoiceMood::KeyPlace::environment ? "the environment (" + std::string(key.name) + ")" : places.describe(*place);
+    return row;
 }
 
 LocalResponse failure(int status, std::string message) { return LocalResponse::json(status, json { { "error", std::move(message) } }.dump()); }
@@ -280,6 +269,16 @@ LocalResponse act(StudioHost& host, std::string_view action, const json& body)
 
 }
 
+std::string_view StudioApi::about(const WallpaperWorld& world)
+{
+    if (world.kind() == WallpaperWorld::Kind::kestrowMap)
+        return "The campus map, seen from above: Organize puts course folders on its buildings";
+    const Theme* theme = world.theme();
+    if (theme && theme->spec.layout == WorldSpec::Layout::baked)
+        return "The campus up close, for the avatar to walk its paths";
+    return {};
+}
+
 json StudioApi::state(const StudioHost& host)
 {
     const StudioModel& model = host.model();
@@ -292,11 +291,12 @@ json StudioApi::state(const StudioHost& host)
             { "kind", kindName(world.kind()) },
             { "made", theme && theme->spec.layout == WorldSpec::Layout::generated },
             { "showing", world == model.world() },
+            { "about", about(world) },
         });
     }
     json keys = json::array();
     for (const Keys::StudioKey& key : Keys::studioKeys)
-        keys.push_back({ { "name", key.name }, { "title", key.title }, { "use", key.use }, { "origin", originName(Keys::origin(key.name, host.keyFile())) } });
+        keys.push_back(keyState(host, key));
     json setup = json::array();
     for (const SetupChecks::Check& check : host.setup().results())
         setup.push_back({ { "id", check.id }, { "title", check.title }, { "ok", check.ok }, { "detail", check.detail } });
@@ -325,7 +325,7 @@ json StudioApi::state(const StudioHost& host)
                              : json(nullptr) },
         { "modelStatus", WorldPrompt::modelStatus() },
         { "keys", std::move(keys) },
-        { "keyFolder", keyFolder(host.keyFile()) },
+        { "keyFile", Keys::shownPath(host.keyFile().file()) },
         { "setup", std::move(setup) },
         { "paused", WallpaperWindow::userPaused },
         { "soundtrack", soundtrack ? json(soundtrack->enabled()) : json(nullptr) },

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/App/Settings/WallpaperWorld.h"
 #include "platform/net/LocalServer.h"
 
 #include <nlohmann/json_fwd.hpp>
+
+#include <string_view>
 
 namespace dioravel {
 
@@ -13,6 +16,8 @@ class StudioHost;
 namespace StudioApi {
 
 nlohmann::json state(const StudioHost& host);
+// One line on what a world is, for the worlds whose name alone does not say it: empty otherwise.
+std::string_view about(const WallpaperWorld& world);
 // Reads the request on one of the server's workers (the JSON body, a photo's picture) without
 // touching `host`, and returns what answers it on the main queue.
 LocalServer::MainPart answer(StudioHost& host, LocalRequest request);

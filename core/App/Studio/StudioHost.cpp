@@ -4,6 +4,7 @@
 #include "core/App/Settings/AppPaths.h"
 #include "core/App/Settings/Keys.h"
 #include "core/App/Settings/StudioSelection.h"
+#include "core/App/Settings/VoiceMood.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
@@ -21,6 +22,7 @@
 #include "platform/net/LocalServer.h"
 #include "platform/notify/NoteCentre.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/text/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,25 +34,18 @@ namespace dioravel {
 
 namespace {
 
-constexpr std::string_view hostedKeyName = "ANTHROPIC_API_KEY";
 constexpr std::string_view photoPrefix = "photo-";
 constexpr std::string_view schedulePrefix = "schedule-";
 
-SetupChecks::Check keyCheck(EnvFile& keys)
+SetupChecks::Check keyCheck(const VoiceMood::KeyPlaces& places)
 {
     SetupChecks::Check check { "key", "Claude key", false, {} };
     if (std::getenv("HAVRELLE_OFFLINE")) {
         check.detail = "Offline (HAVRELLE_OFFLINE): no requests, on-device fallbacks";
         return check;
     }
-    switch (Keys::origin(hostedKeyName, keys)) {
-    case Keys::Origin::environment:
-        return { check.id, check.title, true, "Set in the environment" };
-    case Keys::Origin::file:
-        return { check.id, check.title, true, "Saved in the key file" };
-    case Keys::Origin::missing:
-        break;
-    }
+    if (std::optional<VoiceMood::FoundKey> found = VoiceMood::findKey(places))
+        return { check.id, check.title, true, "Found in " + places.describe(found->place) };
     check.detail = "No key: world layouts and drawn props use on-device fallbacks";
     return check;
 }
@@ -76,6 +71,8 @@ StudioHost::Services withDefaults(StudioHost::Services services)
 {
     if (!services.keyFile)
         services.keyFile = &Keys::rootFile();
+    if (services.settingsFolder.empty())
+        services.settingsFolder = AppPaths::configFolder();
     if (services.selectionFile.empty())
         services.selectionFile = StudioSelection::file();
     if (services.moodFile.empty())
@@ -112,12 +109,17 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
               return WorldBuild::Job::make(prompt, std::move(images), m_queue.now(), m_services.buildServices());
           },
           std::move(worldFolder), std::move(avatarFolder))
-    , m_setup(queue, m_probes, SetupChecks::system([&keys = keyFile()] { return keyCheck(keys); }))
+    , m_setup(queue, m_probes, SetupChecks::system([places = keyPlaces()] { return keyCheck(places); }))
     , m_mood(queue, m_services.moodFile)
     , m_tracking(queue, m_services.watcherFolder, m_services.wallNow)
     , m_self(std::make_shared<StudioHost*>(this))
 {
     m_model.onWorld = [this](const WallpaperWorld& world) { applyWorld(world); };
+    // The planner may still ask for the key after the host has gone.
+    m_model.hostedKey = [self = std::weak_ptr<StudioHost*>(m_self)] {
+        auto host = self.lock();
+        return host ? VoiceMood::providedKey((*host)->keyPlaces()) : StudioModel::programKey();
+    };
     m_model.onChange([this] {
         prunePhotos();
         stateChanged();
@@ -279,7 +281,10 @@ bool StudioHost::setListening(bool on)
 
 std::optional<std::string> StudioHost::storeKey(std::string_view name, std::string_view value)
 {
-    Result<void> saved = keyFile().save(name, value);
+    std::string_view typed = Text::trimmingWhitespaceAndNewlines(value);
+    if (std::optional<std::string> wrong = Keys::problem(typed))
+        return "Couldn't save " + std::string(name) + ": " + *wrong;
+    Result<void> saved = keyFile().save(name, typed);
     m_setup.check();
     stateChanged();
     if (!saved)

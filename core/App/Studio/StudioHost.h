@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/App/Settings/VoiceMood.h"
 #include "core/App/Settings/WallpaperWorld.h"
 #include "core/Studio/CurrentMood.h"
 #include "core/Studio/IMessageTracking.h"
@@ -43,6 +44,9 @@ public:
         MoodSoundtrack* soundtrack = nullptr;
         // The ".env" that keeps the keys: the root's own unless given.
         EnvFile* keyFile = nullptr;
+        // The settings folder, whose ".env" and "anthropic_key" may hold the hosted model's key:
+        // the program's own unless given.
+        std::filesystem::path settingsFolder;
         // Where the side-view selection is kept for the next start: the data folder's unless given.
         std::filesystem::path selectionFile;
         // The voice mood's listener (none in a run without one); it must outlive the host.
@@ -115,6 +119,8 @@ public:
     const IMessageTracking& tracking() const { return m_tracking; }
     const DesktopSortSettings* sorting() const { return m_services.sorting; }
     EnvFile& keyFile() const { return *m_services.keyFile; }
+    // Where the hosted model's key is looked for: the key file, the settings, the settings folder.
+    VoiceMood::KeyPlaces keyPlaces() const { return { m_services.keyFile, &m_defaults, m_services.settingsFolder }; }
     // The page's address once the server runs.
     std::optional<std::string> address() const;
     std::uint64_t version() const { return m_version; }

@@ -2,15 +2,17 @@
 
 #include "core/App/Settings/VoiceMood.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
-#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "core/Studio/ClassSchedule.h"
 #include "core/Studio/Library.h"
+#include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/text/Text.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace dioravel {
@@ -134,6 +136,7 @@ void StudioModel::makeWorld()
     m_worldStatus = prompt.empty() ? "Looking at the photos..." : "Imagining \"" + prompt + "\"...";
     changed();
     LayoutPlanner::setApiKey(hostedKey);
+    CustomProps::setApiKey(hostedKey);
     if (!CustomPropHook::draw())
         CustomPropHook::installDefault();
     m_build = m_makeBuild(prompt, std::move(images));
@@ -175,6 +178,13 @@ void StudioModel::buildDone(const WorldBuild::Finished& finished)
         m_worldStatus = finished.spec.name + " " + *finished.saveError + ".";
     else
         m_worldStatus = finished.spec.name + " is on the desktop (" + finished.source + ", " + tenths(seconds) + "s).";
+    // A service that failed is named, so that a world made on the machine is not taken for its work.
+    if (finished.serviceFailure) {
+        std::string failure = *finished.serviceFailure + "; made on the machine instead";
+        Log::topic("studio", finished.spec.name + ": " + failure);
+        failure[0] = char(std::toupper(static_cast<unsigned char>(failure[0])));
+        *m_worldStatus += " " + failure + ".";
+    }
     changed();
     if (!finished.saveError)
         selectWorld(WallpaperWorld::half(Theme { finished.spec }));
@@ -235,11 +245,6 @@ void StudioModel::organize()
     });
 }
 
-std::optional<std::string> StudioModel::hostedKey()
-{
-    if (auto key = VoiceMood::providedKey())
-        return key;
-    return ServiceKey::defaultKey();
-}
+std::optional<std::string> StudioModel::programKey() { return VoiceMood::providedKey(); }
 
 }

@@ -101,9 +101,11 @@ public:
     // without courses, while a schedule is read, or while a run is under way.
     void organize();
 
-    // The key the studio's builds hand the planner: none at all while HAVRELLE_OFFLINE is set
-    // (offline means no request), else the key the program looks up, else the planner's own.
-    static std::optional<std::string> hostedKey();
+    // The key the studio's builds hand the planner (VoiceMood::providedKey unless the host gives
+    // its own places).
+    std::function<std::optional<std::string>()> hostedKey = [] { return programKey(); };
+    // The key the program looks up: none at all while HAVRELLE_OFFLINE is set.
+    static std::optional<std::string> programKey();
 
 private:
     void changed();

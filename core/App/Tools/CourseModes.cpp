@@ -11,7 +11,6 @@
 #include "core/Campus/ScheduleFile.h"
 #include "core/Campus/ScheduleReader.h"
 #include "core/Campus/ScheduleRequest.h"
-#include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/display/Display.h"
@@ -71,10 +70,7 @@ std::optional<std::vector<Course>> readPicture(const fs::path& image)
 {
     Log::line("Reading " + image.string() + " with " + ScheduleRequest::model() + "...");
     MainQueue& queue = MainQueue::shared();
-    ScheduleReader::Service service { ScheduleReader::Service::configuredURL(), [] {
-                                         std::optional<std::string> key = VoiceMood::providedKey();
-                                         return key ? key : ServiceKey::defaultKey();
-                                     } };
+    ScheduleReader::Service service { ScheduleReader::Service::configuredURL(), [] { return VoiceMood::providedKey(); } };
     std::optional<Result<std::vector<Course>, ScheduleFailure>> outcome;
     auto exchange = ScheduleReader::read(queue, service, image, KestrowMap::shared(), [&outcome, &queue](auto result) {
         outcome = std::move(result);

@@ -145,7 +145,7 @@ void Job::pump()
         }
         if (output.kind == Output::Kind::done) {
             if (onDone)
-                onDone(Finished { m_spec, m_state.source, m_saveError });
+                onDone(Finished { m_spec, m_state.source, m_saveError, m_serviceFailure });
             continue;
         }
         m_rendering = true;

@@ -49,6 +49,8 @@ struct Finished {
     WorldSpec spec;
     std::string source;
     std::optional<std::string> saveError; // "could not be saved: ..." when writing failed
+    // Why the world service's layout was not used, when it was asked and failed or was too slow.
+    std::optional<std::string> serviceFailure;
 };
 
 // One build of a new world from a description and photos: an instant draft, two racing layout
@@ -89,6 +91,7 @@ public:
     bool planFailed() const { return m_planFailed; }
     std::optional<int> layoutLane() const { return m_layoutLane; }
     const std::optional<std::string>& saveError() const { return m_saveError; }
+    const std::optional<std::string>& serviceFailure() const { return m_serviceFailure; }
     // Grounds painted for this build's previews (the rest were reused).
     int groundsPainted() const;
 
@@ -198,6 +201,7 @@ private:
     bool m_partialRedrawPending = false;
     bool m_captionGuard = false;
     std::optional<std::string> m_saveError;
+    std::optional<std::string> m_serviceFailure;
 
     std::shared_ptr<PreviewRenderer> m_renderer = std::make_shared<PreviewRenderer>();
     std::deque<Output> m_outputs;

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Build/Composition.h"
 #include "core/HalfWorld/Build/PlanMerge.h"
+#include "core/HalfWorld/Build/ServiceFailure.h"
 #include "core/HalfWorld/Build/WorldBuildJob.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -183,6 +184,7 @@ void Job::planEnded(std::optional<LayoutPlanner::Failure> failure)
         return;
     }
     m_planFailed = true;
+    m_serviceFailure = failure ? WorldBuild::serviceFailure(*failure) : "the world service's answer held no map";
     fallback();
 }
 
@@ -261,6 +263,8 @@ void Job::planWaitCheck()
     if (!m_state.draft.grid.empty() || m_finalized)
         return;
     note("planner: no rows after " + seconds(planWait) + "s, using the keyword layout");
+    if (!m_planFailed)
+        m_serviceFailure = "the world service sent no layout within " + seconds(planWait) + " s";
     m_planFailed = true;
     fallback();
 }
@@ -275,6 +279,8 @@ void Job::deadlineCheck()
         return;
     }
     note("planner: no map at " + seconds(planDeadline) + "s, using the draft layout");
+    if (!m_planFailed)
+        m_serviceFailure = "the world service sent no whole map within " + seconds(planDeadline) + " s";
     m_planFailed = true;
     fallback();
 }

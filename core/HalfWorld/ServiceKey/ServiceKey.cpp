@@ -23,7 +23,12 @@ std::optional<std::string> defaultKey()
         return std::nullopt;
     if (const char* key = std::getenv("ANTHROPIC_API_KEY"); key && *key)
         return std::string(key);
-    Result<std::string> text = Files::readWhole(UserFolders::config() / "anthropic_key", maxKeyFileBytes);
+    return fromKeyFile(UserFolders::config() / "anthropic_key");
+}
+
+std::optional<std::string> fromKeyFile(const std::filesystem::path& file)
+{
+    Result<std::string> text = Files::readWhole(file, maxKeyFileBytes);
     if (!text)
         return std::nullopt;
     std::string_view trimmed = Text::trimmingWhitespaceAndNewlines(*text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@ using Provider = std::function<std::optional<std::string>()>;
 // None with HAVRELLE_OFFLINE (even empty), else ANTHROPIC_API_KEY when not empty, else the trimmed
 // text of $XDG_CONFIG_HOME/dioravel/anthropic_key when not empty.
 std::optional<std::string> defaultKey();
+// The trimmed text of a key file ("anthropic_key"), when it is there, small and not empty.
+std::optional<std::string> fromKeyFile(const std::filesystem::path& file);
 
 // The key with its ends trimmed; a key holding any other control character (a pasted line break,
 // a NUL) counts as none, so it can never split a request header.

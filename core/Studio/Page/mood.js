@@ -127,19 +127,20 @@ const Mood = (() => {
 
   function renderWatcher(watcher, mood) {
     const card = node("imessage");
+    // The mood comes only from a watcher outside Dioravel: without one the switch waits, off.
+    const detail = element("span", "detail",
+      !watcher.running ? "Off until an outside message watcher writes" : watcher.tracking ? "On" : "Off");
+    if (!watcher.running) {
+      detail.id = "watcher-note";
+      detail.title = "The message watcher is a program of its own, not part of Dioravel: Dioravel does not ship or start it.";
+    }
     const parts = [
-      toggle("tracking", watcher.tracking, true, (on) => act("tracking", { on })),
-      element("span", "detail", watcher.tracking ? "On" : "Off"),
+      toggle("tracking", watcher.tracking && watcher.running, watcher.running, (on) => act("tracking", { on })),
+      detail,
       element("span", "space"),
       element("span", "watcher-dot" + (watcher.running ? " running" : "")),
-      element("span", "fine", watcher.running ? "Watcher running" : "Watcher not running"),
+      element("span", "fine", watcher.running ? "Watcher running" : "Not running"),
     ];
-    if (!watcher.running) {
-      const note = element("span", "fine", "Not part of Dioravel");
-      note.id = "watcher-note";
-      note.title = "The message watcher is a program of its own; Dioravel does not ship or start it.";
-      parts.push(note);
-    }
     card.replaceChildren(...parts);
 
     const latest = node("latest");

@@ -74,6 +74,10 @@ function renderWorlds(state) {
     const label = element("div", "label", world.name);
     if (world.showing) label.append(element("span", "badge", "Showing"));
     pill.append(picture, label);
+    if (world.about !== "") {
+      pill.append(element("div", "about", world.about));
+      pill.title = world.about;
+    }
     pill.addEventListener("click", () => act("select-world", { id: world.id }));
     pill.addEventListener("contextmenu", (event) =>
       openMenu(event, world.made ? [["Delete " + world.name, () => act("delete-world", { id: world.id })]] : []));
@@ -83,6 +87,30 @@ function renderWorlds(state) {
   const same = row.children.length === pills.length &&
     pills.every((pill, i) => row.children[i].dataset.id === pill.dataset.id && row.children[i].className === pill.className);
   if (!same) row.replaceChildren(...pills);
+  showOverflow();
+}
+
+// The world row scrolls sideways: a vertical wheel moves it too, and an edge that hides more
+// worlds fades out.
+function showOverflow() {
+  const row = document.querySelector(".worlds");
+  row.classList.toggle("more-left", row.scrollLeft > 1);
+  row.classList.toggle("more-right", row.scrollLeft + row.clientWidth < row.scrollWidth - 1);
+}
+
+function scrollWorldsByWheel(event) {
+  const row = event.currentTarget;
+  if (event.deltaY === 0 || Math.abs(event.deltaX) > Math.abs(event.deltaY) || row.scrollWidth <= row.clientWidth) return;
+  const before = row.scrollLeft;
+  row.scrollLeft += event.deltaY;
+  if (row.scrollLeft !== before) event.preventDefault();
+}
+
+// The program behind the page has quit (its event stream closed): nothing here works any more.
+function programGone(gone) {
+  document.body.classList.toggle("program-gone", gone);
+  document.getElementById("gone").hidden = !gone;
+  document.getElementById("scroller").inert = gone;
 }
 
 function renderNewWorld(state) {
@@ -135,10 +163,13 @@ function keyRow(key) {
     setTimeout(() => field.focus(), 0);
     return row;
   }
-  row.append(element("span", "detail", key.use + (key.origin === "environment" ? " \u00b7 set in the environment" : "")),
-    element("span", "space"));
+  const where = key.origin === "missing" ? "" : key.origin === "elsewhere"
+    ? " \u00b7 found in " + key.place + "; a key added here comes first" : " \u00b7 in " + key.place;
+  const detail = element("span", "detail", key.use + where);
+  detail.title = key.use + where;
+  row.append(detail, element("span", "space"));
   if (key.origin !== "environment") {
-    const edit = element("button", "", key.origin === "file" ? "Replace" : "Add key");
+    const edit = element("button", "", key.origin === "missing" ? "Add key" : "Replace");
     edit.addEventListener("click", () => { view.editing = key.name; view.failure = null; renderKeys(); });
     row.append(edit);
   }
@@ -174,7 +205,7 @@ function renderKeys() {
   const card = document.getElementById("keys");
   const parts = state.keys.map(keyRow);
   if (view.failure) parts.push(element("div", "failure", view.failure));
-  parts.push(element("div", "fine", "Saved on this machine in " + state.keyFolder +
+  parts.push(element("div", "fine", "Keys added here are saved in " + state.keyFile +
     ". Without a key, those features use on-device fallbacks or stay off."));
   card.replaceChildren(...parts);
 }
@@ -224,8 +255,16 @@ function start() {
     act("make-world", { text: prompt.value });
   });
   Mood.start();
+  const worlds = document.querySelector(".worlds");
+  worlds.addEventListener("wheel", scrollWorldsByWheel, { passive: false });
+  worlds.addEventListener("scroll", showOverflow);
+  window.addEventListener("resize", showOverflow);
   const events = new EventSource("events");
-  events.addEventListener("state", (event) => render(JSON.parse(event.data)));
+  events.addEventListener("state", (event) => {
+    programGone(false);
+    render(JSON.parse(event.data));
+  });
+  events.addEventListener("error", () => programGone(true));
 }
 
 start();

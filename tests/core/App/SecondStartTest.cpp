@@ -71,7 +71,7 @@ protected:
     Run start(std::vector<std::string> arguments)
     {
         static int runs = 0;
-        Run run { 0, home / ("output-" + std::to_string(++runs) + ".txt") };
+        Run run { 0, home / ("output-" + std::to_string(++runs) + ".txt"), std::nullopt };
         const std::string display = ":" + std::to_string(50000 + ::getpid() % 10000);
         std::vector<std::string> environment { "PATH=" + (home / "bin").string() + ":/usr/bin:/bin", "HOME=" + home.path().string(),
             "XDG_RUNTIME_DIR=" + (home / "run").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),

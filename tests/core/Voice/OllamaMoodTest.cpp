@@ -150,7 +150,7 @@ TEST(OllamaMoodReply, RepliesThatAreNoVerdictGiveTheirFailureText)
         { { Failure::tooLarge, "the reply is longer than 1048576 bytes", 200, "" }, "The model's reply could not be read." },
         { { Failure::network, "Connection refused", 0, "" },
             "Ollama is not reachable at " + endpoint + " (Connection refused). Start it with `ollama serve`." },
-        { { Failure::timedOut, "timed out", 0, "" }, "Ollama is not reachable at " + endpoint + " (timed out). Start it with `ollama serve`." },
+        { { Failure::timedOut, "timed out", 0, "" }, "Ollama at " + endpoint + " was reached but did not answer in time (timed out)." },
     };
     for (const Case& c : cases) {
         Result<OllamaMood::Verdict> verdict = OllamaMood::readReply({ "m", endpoint }, c.reply);
@@ -255,7 +255,7 @@ TEST_F(JudgeOnServer, ASilentServerIsGivenUpAfterSixtySeconds)
     queue.advance(1);
     ASSERT_TRUE(test::runUntil(queue, [this] { return outcome.has_value(); }));
     ASSERT_FALSE(outcome->ok());
-    EXPECT_EQ(outcome->error().message, "Ollama is not reachable at " + server.url() + " (no data for 60 s). Start it with `ollama serve`.");
+    EXPECT_EQ(outcome->error().message, "Ollama at " + server.url() + " was reached but did not answer in time (no data for 60 s).");
 }
 
 TEST_F(JudgeOnServer, ATricklingServerIsGivenUpAfterSixtySeconds)
@@ -268,5 +268,5 @@ TEST_F(JudgeOnServer, ATricklingServerIsGivenUpAfterSixtySeconds)
     ASSERT_TRUE(took);
     EXPECT_NEAR(*took, 60, 0.6);
     ASSERT_FALSE(outcome->ok());
-    EXPECT_EQ(outcome->error().message, "Ollama is not reachable at " + url + " (not finished within 60 s). Start it with `ollama serve`.");
+    EXPECT_EQ(outcome->error().message, "Ollama at " + url + " was reached but did not answer in time (not finished within 60 s).");
 }

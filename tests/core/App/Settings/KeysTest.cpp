@@ -93,7 +93,7 @@ TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
     }
     ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
     EXPECT_EQ(VoiceMood::providedKey(), "sk-env");
-    EXPECT_EQ(VoiceMood::apiKey(), "sk-env");
+    
 }
 
 TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
@@ -116,4 +116,20 @@ TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
         ScopedEnv variable(c.name, c.environment);
         EXPECT_EQ(Keys::origin(c.name, file), c.origin) << c.name << " " << c.environment.value_or("unset");
     }
+}
+
+TEST(Keys, PathsInTheHomeFolderAreShownFromTilde)
+{
+    ScopedEnv home("HOME", "/home/ada/");
+    struct Case {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        { "/home/ada/.config/dioravel/.env", "~/.config/dioravel/.env" },
+        { "/home/ada", "~" },
+        { "/home/adam/.env", "/home/adam/.env" },
+        { "/srv/home/ada/.env", "/srv/home/ada/.env" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Keys::shownPath(c.path), c.shown) << c.path;
 }

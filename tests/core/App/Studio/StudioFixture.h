@@ -107,6 +107,7 @@ protected:
             StudioHost::Services studioServices;
             studioServices.open = [this](const std::string& address) { opened = address; };
             studioServices.keyFile = &keys;
+            studioServices.settingsFolder = settingsFolder();
             studioServices.selectionFile = folder / "selection.json";
             studioServices.soundtrack = soundtrack;
             studioServices.voice = voice;
@@ -167,6 +168,8 @@ protected:
     }
 
     std::filesystem::path moodFile() const { return folder / "mood.json"; }
+    // The settings folder, whose ".env" and "anthropic_key" may hold the hosted model's key.
+    std::filesystem::path settingsFolder() const { return folder / "config"; }
     // Where the other running copies' notes reach this one.
     std::filesystem::path notesFolder() const { return folder / "notes"; }
     std::filesystem::path watcherFolder() const { return folder / "havrelle"; }

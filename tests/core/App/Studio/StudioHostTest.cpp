@@ -1,4 +1,9 @@
 #include "core/App/Scenes/LakeScenes.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/LoopbackServer.h"
+#include "platform/net/HttpStream.h"
+#include "core/HalfWorld/CustomProps/Render.h"
+#include "core/App/Settings/Keys.h"
 #include "core/App/Studio/StudioApi.h"
 #include "core/Lake/LakeArt.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
@@ -34,6 +39,7 @@
 using namespace dioravel;
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::LoopbackServer;
 
 namespace {
 
@@ -93,6 +99,17 @@ TEST_F(StudioHostTest, EveryWorldIsOnOfferWhicheverShows)
         ids.push_back(world["id"]);
     EXPECT_EQ(ids, (std::vector<std::string> { "village", "arctic", "glass-bay", "kestrow-map", "lake" }));
     WorldLibrary::remove("glass-bay");
+}
+
+TEST(StudioApi, TheCampusWorldsSayWhatTheyAre)
+{
+    const std::string_view map = StudioApi::about(WallpaperWorld::kestrowMap());
+    const std::string_view campus = StudioApi::about(WallpaperWorld::half(Theme { WorldSpec::kestrow() }));
+    EXPECT_FALSE(map.empty());
+    EXPECT_FALSE(campus.empty());
+    EXPECT_NE(map, campus) << "the two campus worlds are told apart";
+    for (const WallpaperWorld& plain : { WallpaperWorld::half(Theme::village()), WallpaperWorld::lake() })
+        EXPECT_EQ(StudioApi::about(plain), "") << plain.id();
 }
 
 TEST_F(StudioHostTest, TheLakePillShowsTheLakePlate)
@@ -231,6 +248,195 @@ TEST_F(StudioHostTest, KeysAreSavedOwnerOnlyAndTheirValuesNeverLeave)
         EXPECT_EQ(text.find(studioSecret), std::string::npos);
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find(studioSecret), std::string::npos) << line;
+}
+
+// Builds whose planner asks the service at `url`, on the test's queue; the program's service
+// afterwards, once every exchange has ended.
+class ServiceBuilds {
+public:
+    ServiceBuilds(MainQueue& queue, WorkerPool& workers, const std::string& url)
+        : m_queue(queue)
+    {
+        LayoutPlanner::setService(url, &queue);
+        CustomProps::setService(url, &queue, &workers);
+    }
+    ~ServiceBuilds()
+    {
+        EXPECT_TRUE(test::runAdvancing(m_queue, 0.5, [] { return HttpStream::activeTransfers() == 0; }));
+        m_queue.drain();
+        LayoutPlanner::setService({}, nullptr);
+        CustomProps::setService({}, nullptr, nullptr);
+    }
+    ServiceBuilds(const ServiceBuilds&) = delete;
+    ServiceBuilds& operator=(const ServiceBuilds&) = delete;
+
+private:
+    MainQueue& m_queue;
+};
+
+// The value of a request's header, its name in any case.
+std::string headerOf(const std::string& request, std::string name)
+{
+    std::string lower = request;
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::size_t at = lower.find("\r\n" + name + ":");
+    if (at == std::string::npos)
+        return {};
+    at += name.size() + 3;
+    std::size_t end = request.find("\r\n", at);
+    std::string value = request.substr(at, end - at);
+    return value.substr(value.find_first_not_of(' '));
+}
+
+// Runs a build to its end: the state after it ended. The virtual clock moves on by a twentieth
+// of a second once the exchanges under way have ended, so that a reply on its way never meets a
+// deadline; a service that stays silent for 200 ms lets it move on by half a second.
+json finishBuild(MainQueue& queue, WorkerPool& workers, StudioHost& host)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (StudioApi::state(host)["makingWorld"].get<bool>() && std::chrono::steady_clock::now() < deadline) {
+        auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (HttpStream::activeTransfers() > 0 && std::chrono::steady_clock::now() < quiet)
+            queue.runOnce(0.01);
+        do
+            workers.waitIdle();
+        while (queue.drain() > 0);
+        queue.advance(HttpStream::activeTransfers() > 0 ? 0.5 : 0.05);
+    }
+    return StudioApi::state(host);
+}
+
+TEST_F(StudioHostTest, AKeyThatIsNotAPrintableLineIsRefused)
+{
+    ASSERT_EQ(post("save-key", { { "name", "GEMINI_API_KEY" }, { "value", "gm-kept" } }).status, 200);
+    struct Case {
+        std::string value;
+        const char* failure;
+    } cases[] = {
+        { "a\nEVIL=1", "the key holds a line break" },
+        { std::string("sk-\0tail", 8), "the key holds a control character" },
+        { std::string(9000, 'k'), "the key is longer than 512 characters" },
+        { "sk caf\xc3\xa9", "a key is printable ASCII without spaces" },
+    };
+    for (const Case& c : cases) {
+        test::RawReply reply = post("save-key", { { "name", "GEMINI_API_KEY" }, { "value", c.value } });
+        EXPECT_EQ(json::parse(reply.body)["failure"], std::string("Couldn't save GEMINI_API_KEY: ") + c.failure) << c.value.size();
+        EXPECT_EQ(keys.value("GEMINI_API_KEY"), "gm-kept") << "the file is left as it was";
+    }
+    EXPECT_EQ(post("save-key", { { "name", "GEMINI_API_KEY" }, { "value", " " + std::string(512, 'k') + "\n" } }).status, 200);
+    EXPECT_EQ(keys.value("GEMINI_API_KEY"), std::string(512, 'k')) << "the longest key, its ends trimmed";
+}
+
+// The hosted model's key is looked for in five places, in order: the one the setup check names
+// and the card shows is the one each request carries.
+TEST_F(StudioHostTest, TheKeyFoundIsTheOneCheckedShownAndSent)
+{
+    test::ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
+    test::ScopedEnv environment("ANTHROPIC_API_KEY", std::nullopt);
+    LoopbackServer service([](const std::string&) {
+        return LoopbackServer::Script { LoopbackServer::Step::send(LoopbackServer::head(529, "application/json")
+            + R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})") };
+    });
+    ServiceBuilds builds(queue, workers, service.url());
+    const fs::path settingsEnv = settingsFolder() / ".env";
+    const fs::path keyFile = settingsFolder() / "anthropic_key";
+    struct Place {
+        std::string key;
+        std::string shown;
+        const char* origin;
+        std::function<void(bool)> set; // puts the key there, or takes it away
+    };
+    std::vector<Place> places {
+        { "sk-environment", "the environment (ANTHROPIC_API_KEY)", "environment",
+            [&](bool on) { on ? (void)::setenv("ANTHROPIC_API_KEY", "sk-environment", 1) : (void)::unsetenv("ANTHROPIC_API_KEY"); } },
+        { "sk-root", Keys::shownPath(keys.file()), "file", [&](bool on) { ASSERT_TRUE(keys.save("ANTHROPIC_API_KEY", on ? "sk-root" : "").ok()); } },
+        { "sk-settings", Keys::shownPath(defaults.file()), "elsewhere",
+            [&](bool on) { on ? defaults.setString("ANTHROPIC_API_KEY", "sk-settings") : defaults.remove("ANTHROPIC_API_KEY"); } },
+        { "sk-settings-env", Keys::shownPath(settingsEnv), "elsewhere",
+            [&](bool on) { on ? dioravel::testing::writeFile(settingsEnv, "OTHER=1\nexport ANTHROPIC_API_KEY='sk-settings-env'\n") : (void)fs::remove(settingsEnv); } },
+        { "sk-key-file", Keys::shownPath(keyFile), "elsewhere",
+            [&](bool on) { on ? dioravel::testing::writeFile(keyFile, "  sk-key-file\n") : (void)fs::remove(keyFile); } },
+    };
+    fs::create_directories(settingsFolder());
+    for (const Place& place : places)
+        place.set(true);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.shown);
+        // A save starts a check of the setup.
+        ASSERT_EQ(post("remove-key", { { "name", "PIXELLAB_API_KEY" } }).status, 200);
+        EXPECT_TRUE(test::runUntil(queue, [&] {
+            for (const SetupChecks::Check& check : host->setup().results())
+                if (check.id == "key")
+                    return check.ok && check.detail == "Found in " + place.shown;
+            return false;
+        }));
+        json card = state()["keys"][0];
+        EXPECT_EQ(card["origin"], place.origin);
+        EXPECT_EQ(card["place"], place.shown);
+
+        const std::size_t before = service.requests().size();
+        ASSERT_EQ(post("make-world", { { "text", "a quiet fishing village" } }).status, 200);
+        json done = finishBuild(queue, workers, *host);
+        ASSERT_EQ(done["makingWorld"], false);
+        std::vector<std::string> requests = service.requests();
+        ASSERT_GT(requests.size(), before);
+        for (std::size_t n = before; n < requests.size(); ++n)
+            EXPECT_EQ(headerOf(requests[n], "x-api-key"), place.key);
+        WorldLibrary::remove(done["world"].get<std::string>());
+        // Drawn props may still be asked for after the build; they end before the next place.
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(test::runAdvancing(queue, 0.5, [] { return HttpStream::activeTransfers() == 0; }));
+            queue.advance(30);
+            queue.drain();
+        }
+        // The next place is looked at once this one is empty.
+        place.set(false);
+    }
+    json card = state()["keys"][0];
+    EXPECT_EQ(card["origin"], "missing");
+}
+
+// A service that fails or keeps silent is named in the build's line and the log: the world was
+// made on the machine instead of by the service.
+TEST_F(StudioHostTest, AFailedServiceIsNamedInTheBuildLine)
+{
+    test::ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
+    test::ScopedEnv key("ANTHROPIC_API_KEY", studioSecret);
+    using Step = LoopbackServer::Step;
+    LoopbackServer overloaded([](const std::string&) {
+        return LoopbackServer::Script { Step::send(LoopbackServer::head(529, "application/json") + R"({"type":"error"})") };
+    });
+    LoopbackServer silent([](const std::string&) { return LoopbackServer::Script { Step::stall() }; });
+    std::string closed = [] {
+        LoopbackServer gone(std::vector<LoopbackServer::Script> {});
+        return gone.url();
+    }();
+    struct Case {
+        std::string url;
+        std::string named;
+    } cases[] = {
+        { overloaded.url(), "The world service answered 529 Overloaded; made on the machine instead." },
+        { closed, "The world service could not be reached (" },
+        { silent.url(), "The world service sent no layout within 4.5 s; made on the machine instead." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        ServiceBuilds builds(queue, workers, c.url);
+        ASSERT_EQ(post("make-world", { { "text", "a quiet fishing village" } }).status, 200);
+        json done = finishBuild(queue, workers, *host);
+        ASSERT_EQ(done["makingWorld"], false);
+        const std::string line = done["worldStatus"];
+        EXPECT_NE(line.find(" is on the desktop ("), std::string::npos) << line;
+        EXPECT_NE(line.find(c.named), std::string::npos) << line;
+        std::string logged = c.named.substr(0, c.named.find(';'));
+        logged[0] = 't';
+        EXPECT_TRUE(std::ranges::any_of(log.lines, [&](const std::string& text) {
+            return text.starts_with("studio: ") && text.find(logged) != std::string::npos;
+        })) << logged;
+        WorldLibrary::remove(done["world"].get<std::string>());
+        log.lines.clear();
+    }
+    silent.release();
 }
 
 TEST_F(StudioHostTest, AKeyFileThatIsNotTextIsLeftAlone)
@@ -649,11 +855,11 @@ TEST_F(StudioHostTest, GoingFishingFromTheCampusMapSendsTheCourseFoldersBack)
     classes->returnLines = { "Moved CS 201 back to the side" };
     host->applyWorld(WallpaperWorld::kestrowMap());
     classes->returns = 0;
-    delegate->goFishing();
+    EXPECT_TRUE(delegate->goFishing());
     EXPECT_EQ(defaults.string(WallpaperWorld::worldKey), "lake");
     EXPECT_EQ(classes->returns, 1);
     EXPECT_NE(std::ranges::find(log.lines, "organize: Moved CS 201 back to the side"), log.lines.end());
-    delegate->goFishing();
+    EXPECT_TRUE(delegate->goFishing());
     EXPECT_EQ(classes->returns, 1) << "fishing again at the lake sends nothing";
 }
 
@@ -717,11 +923,10 @@ TEST(StudioModel, OfflineMeansNoKeyEvenWhenOneIsSet)
     test::ScopedEnv key("ANTHROPIC_API_KEY", studioSecret);
     {
         test::ScopedEnv offline("HAVRELLE_OFFLINE", "1");
-        EXPECT_EQ(StudioModel::hostedKey(), std::nullopt);
+        EXPECT_EQ(StudioModel::programKey(), std::nullopt);
     }
     test::ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
-    EXPECT_EQ(StudioModel::hostedKey(), studioSecret);
+    EXPECT_EQ(StudioModel::programKey(), studioSecret);
 }
 
 }
-

@@ -94,7 +94,9 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
         EXPECT_EQ(browser.script("return document.getElementById('orb').getAttribute('aria-label');"), "Mood orb: Relaxation");
         EXPECT_EQ(browser.script("return document.querySelector('#soundtrack-card .style-line').textContent;"), "soft pads and a music box");
         EXPECT_EQ(browser.script("return document.getElementById('imessage').innerText.replace(/\\s+/g, ' ').trim();"),
-            "On Watcher not running Not part of Dioravel");
+            "Off until an outside message watcher writes Not running");
+        EXPECT_EQ(browser.script("const box = document.getElementById('tracking'); return [box.checked, box.disabled];"), (json { false, true }))
+            << "no watcher: the switch is off and waits";
         std::this_thread::sleep_for(std::chrono::milliseconds(1700));
         json calm = orbColour(browser);
         EXPECT_TRUE(shot(browser, "mood-calm"));

@@ -358,6 +358,12 @@ TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)
         EXPECT_TRUE(browser.waitFor("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY']\").textContent.includes('Replace');"));
         EXPECT_EQ(browser.script("return document.documentElement.outerHTML.includes(arguments[0]);", { value }), false)
             << "the page never holds the saved key";
+        EXPECT_EQ(browser.script("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY'] .detail\").textContent;"),
+            "World layouts, drawn props, class schedules \u00b7 in " + keys.file().string())
+            << "the row says where its key was found";
+        EXPECT_EQ(browser.script("return document.querySelector('#keys .fine').textContent.startsWith(arguments[0]);",
+                      { "Keys added here are saved in " + keys.file().string() + "." }),
+            true);
         EXPECT_TRUE(shot(browser, "key-saved"));
         browser.click(*browser.find("[data-key='ANTHROPIC_API_KEY'] button:last-of-type"));
         EXPECT_TRUE(browser.waitFor("return document.querySelector(\"[data-key='ANTHROPIC_API_KEY']\").textContent.includes('Add key');"));
@@ -365,6 +371,60 @@ TEST_F(StudioPageInBrowser, AKeyIsEnteredAndRemovedAndTheSetupChecksShow)
     EXPECT_EQ(setup, (json { "display", "sound", "microphone", "model-server", "key" }));
     EXPECT_EQ(keys.value("ANTHROPIC_API_KEY"), std::nullopt);
     EXPECT_TRUE(fs::exists(keys.file()));
+}
+
+}
+
+namespace {
+
+// At 800 x 600 the worlds do not fit in a row: the row shows that it goes on, and a mouse wheel
+// turned over it brings the last world, the lake, into view.
+TEST_F(StudioPageInBrowser, TheWorldRowScrollsAndShowsThatItDoes)
+{
+    std::vector<std::string> extra { "glass-bay", "salt-marsh" };
+    for (const std::string& id : extra) {
+        WorldSpec made = WorldSpec::village();
+        made.id = id;
+        made.name = id;
+        made.layout = WorldSpec::Layout::generated;
+        ASSERT_TRUE(WorldLibrary::save(made).ok());
+    }
+    inBrowser([&](test::WebDriver& browser) {
+        ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('.world').length === 6;"));
+        EXPECT_TRUE(browser.waitFor("return [...document.querySelectorAll('.world img')].every(i => i.complete && i.naturalWidth > 0);"));
+        constexpr const char* lakeShown = "const row = document.querySelector('.worlds').getBoundingClientRect();"
+                                          "const lake = document.querySelector(\".world[data-id='lake']\").getBoundingClientRect();"
+                                          "return lake.left >= row.left && lake.right <= row.right;";
+        EXPECT_EQ(browser.script(lakeShown), false) << "six worlds are wider than the window";
+        EXPECT_EQ(browser.script("return document.querySelector('.worlds').className;"), "worlds more-right");
+        EXPECT_TRUE(shot(browser, "worlds-800"));
+        browser.script("const row = document.querySelector('.worlds');"
+                       "for (let turn = 0; turn < 8; turn++)"
+                       "  row.dispatchEvent(new WheelEvent('wheel', { deltaY: 120, bubbles: true, cancelable: true }));");
+        EXPECT_TRUE(browser.waitFor(lakeShown)) << "the wheel brought the lake into view";
+        EXPECT_TRUE(browser.waitFor("return document.querySelector('.worlds').className === 'worlds more-left';"));
+        EXPECT_TRUE(shot(browser, "worlds-800-scrolled"));
+    }, 800, 600);
+    for (const std::string& id : extra)
+        WorldLibrary::remove(id);
+}
+
+// When the program quits, its event stream closes: the page says so, its dot is no longer green
+// and nothing on it can be used.
+TEST_F(StudioPageInBrowser, ThePageSaysWhenTheProgramHasGone)
+{
+    inBrowser([&](test::WebDriver& browser) {
+        const char* dotColour = "return getComputedStyle(document.querySelector('header .dot')).backgroundColor;";
+        EXPECT_EQ(browser.script(dotColour), "rgb(52, 199, 89)");
+        EXPECT_EQ(browser.script("return document.getElementById('gone').hidden;"), true);
+        queue.post([this] { host.reset(); });
+        ASSERT_TRUE(browser.waitFor("return !document.getElementById('gone').hidden;"));
+        EXPECT_EQ(browser.script("return document.getElementById('gone').textContent;"),
+            "Dioravel has quit: this page changes nothing now. Start Dioravel again to open a new studio.");
+        EXPECT_EQ(browser.script(dotColour), "rgb(142, 142, 147)");
+        EXPECT_EQ(browser.script("return document.getElementById('scroller').inert;"), true);
+        EXPECT_TRUE(shot(browser, "program-gone"));
+    });
 }
 
 }
