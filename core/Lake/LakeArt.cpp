@@ -17,6 +17,15 @@ using Key = AmbienceDial::PixelKey;
 using LakeSprites::drawn;
 using LakeSprites::rgb;
 
+// Two art pixels of 4.5 units are 9 units: the plate's dither repeats every 9 units across.
+constexpr int ditherPeriod = 9;
+
+bool isGlitter(const std::uint8_t* pixel)
+{
+    return std::ranges::any_of(LakeArt::glitterColors,
+        [pixel](RGBA c) { return pixel[0] == c.r && pixel[1] == c.g && pixel[2] == c.b && pixel[3] == c.a; });
+}
+
 }
 
 LakeArt::LakeArt(std::vector<std::filesystem::path> folders)
@@ -96,18 +105,45 @@ TexturePtr LakeArt::sunCover()
     const int left = int(sunPatch.x), top = int(sunPatch.y), width = int(sunPatch.width), height = int(sunPatch.height);
     if (!plate.image || plate.image->width < left + width || plate.image->height < top + height)
         return m_cover;
-    // Two art pixels of 4.5 units are 9 units: the plate's dither repeats every 9 units across.
-    constexpr int period = 9;
     Image cover = Image::blank(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            int from = left + x % period - period;
+            int from = left + x % ditherPeriod - ditherPeriod;
             const std::uint8_t* source = plate.image->pixel(from, top + y);
             std::copy(source, source + 4, cover.pixel(x, y));
         }
     }
     m_cover = Texture::make(std::move(cover), Filtering::nearest);
     return m_cover;
+}
+
+TexturePtr LakeArt::glitterCover()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_glitterTried)
+        return m_glitter;
+    m_glitterTried = true;
+    const Loaded& plate = load(m_plate, plateName);
+    const int left = int(glitterPatch.x), top = int(glitterPatch.y);
+    const int width = int(glitterPatch.width), height = int(glitterPatch.height);
+    if (!plate.image || plate.image->width < left + width || plate.image->height < top + height)
+        return m_glitter;
+    Image cover = Image::blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!isGlitter(plate.image->pixel(left + x, top + y)))
+                continue;
+            for (int from = left + x - ditherPeriod; from >= 0; from -= ditherPeriod) {
+                const std::uint8_t* water = plate.image->pixel(from, top + y);
+                if (!isGlitter(water)) {
+                    std::copy(water, water + 4, cover.pixel(x, y));
+                    break;
+                }
+            }
+        }
+    }
+    m_glitter = Texture::make(std::move(cover), Filtering::nearest);
+    return m_glitter;
 }
 
 const Image& LakeArt::preview()

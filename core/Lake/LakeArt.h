@@ -44,12 +44,19 @@ public:
 
     // Where the plate's sun is painted, in design units with y down.
     static constexpr Rect sunPatch { 621, 274, 144, 141 };
+    // Where the sun's glitter path is painted on the water, and its two colours.
+    static constexpr Rect glitterPatch { 477, 600, 405, 480 };
+    static constexpr std::array<RGBA, 2> glitterColors { RGBA { 240, 150, 110, 255 }, RGBA { 255, 214, 150, 255 } };
 
     // Null when missing.
     TexturePtr painting();
     // The plate's sky over the sun patch with the sun left out: the rows of sky just left of it
     // carried across, so that at night the sky's moon is the only body. Null without a plate.
     TexturePtr sunCover();
+    // The glitter patch with each glitter pixel in the water of its row (the nearest pixel to its
+    // left in the same place of the dither that is no glitter) and every other pixel clear: at
+    // night the sun's path leaves the water. Null without a plate.
+    TexturePtr glitterCover();
     TexturePtr fisher();
     TexturePtr swayMask();
     // The plate at previewWidth x previewHeight, made on first use and kept; blank without a plate.
@@ -78,6 +85,8 @@ private:
     TexturePtr m_mask;
     bool m_coverTried = false;
     TexturePtr m_cover;
+    bool m_glitterTried = false;
+    TexturePtr m_glitter;
     std::optional<Image> m_preview;
 };
 

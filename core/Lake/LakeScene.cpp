@@ -20,6 +20,7 @@ constexpr Color rodButtColour { 0.79, 0.55, 0.43, 1 };
 constexpr Color rodTipColour { 0.86, 0.68, 0.55, 1 };
 constexpr Color idleLineColour { 0.95, 0.9, 0.8, 0.6 };
 constexpr Color glintColour { 1, 0.88, 0.66, 1 };
+constexpr Color moonGlintColour { 0.82, 0.88, 1, 1 };
 constexpr Color rippleColour { 1, 0.9, 0.75, 0.6 };
 
 constexpr std::uint32_t lakeSkyParts = Sky::moon | Sky::stars | Sky::twinkles | Sky::shootingStars | Sky::clouds | Sky::tint;
@@ -72,6 +73,11 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     m_sunCover->isHidden = true;
     m_sunCover->alpha = 0;
     addChild(m_sunCover);
+    m_glitterCover->texture = art ? art->glitterCover() : nullptr;
+    m_glitterCover->zPosition = 0.02;
+    m_glitterCover->isHidden = true;
+    m_glitterCover->alpha = 0;
+    addChild(m_glitterCover);
     m_rodButt.node()->zPosition = 0.5;
     m_rodTipSection.node()->zPosition = 0.5;
     addChild(m_rodButt.node());
@@ -151,6 +157,9 @@ void LakeScene::layout()
     const Rect patch = LakeArt::sunPatch;
     m_sunCover->size = { patch.width * m_fit, patch.height * m_fit };
     m_sunCover->position = design({ patch.midX(), patch.midY() });
+    const Rect glitter = LakeArt::glitterPatch;
+    m_glitterCover->size = { glitter.width * m_fit, glitter.height * m_fit };
+    m_glitterCover->position = design({ glitter.midX(), glitter.midY() });
     m_bobber->size = { 2 * pixel(), 3 * pixel() };
     m_fisher->size = { 64 * m_fit, 70 * m_fit };
     m_fisher->position = design(fisherAnchor);
@@ -213,9 +222,11 @@ void LakeScene::followNight()
     // In steps of 1/32, so that the large patch is drawn again only a few times over a dusk.
     constexpr double steps = 32;
     const double night = m_sky && m_sunCover->texture ? std::round(m_sky->night() * steps) / steps : 0;
-    if (m_sunCover->alpha != night) {
-        m_sunCover->alpha = night;
-        m_sunCover->isHidden = night == 0;
+    for (SpriteNode* cover : { m_sunCover.get(), m_glitterCover.get() }) {
+        if (cover->texture && cover->alpha != night) {
+            cover->alpha = night;
+            cover->isHidden = night == 0;
+        }
     }
     if (m_daylight->alpha != 1 - night)
         m_daylight->alpha = 1 - night;
@@ -319,13 +330,33 @@ void LakeScene::swim(const std::shared_ptr<SpriteNode>& fish)
         }) }));
 }
 
+std::optional<double> LakeScene::moonOverWater() const
+{
+    if (!m_sky || m_sky->night() <= 0.5 || m_sky->moonSprite().isHidden)
+        return std::nullopt;
+    return m_sky->moonSprite().position.x;
+}
+
 void LakeScene::glint()
 {
+    // By day the glints lie over the whole water, round the painted sun's path; by night they
+    // gather in a path under the moon, widening toward the shore, and with no moon up there are none.
+    const bool dark = m_sky && m_sky->night() > 0.5;
+    const std::optional<double> moonX = moonOverWater();
+    if (dark && !moonX)
+        return;
     Rect band = rect(glintBand);
     double w = double(m_random.uniformInt(2, 4));
-    auto node = std::make_shared<SpriteNode>(glintColour, Size { w * pixel(), 0.6 * pixel() });
+    auto node = std::make_shared<SpriteNode>(moonX ? moonGlintColour : glintColour, Size { w * pixel(), 0.6 * pixel() });
     node->blendMode = BlendMode::add;
-    node->position = randomPoint(band);
+    Point at = randomPoint(band);
+    if (moonX) {
+        const double nearness = (band.maxY() - at.y) / band.height;
+        const double half = m_fit * (30 + 90 * nearness);
+        const double centre = std::clamp(*moonX, band.minX() + half, band.maxX() - half);
+        at.x = centre + (at.x - band.midX()) / (band.width / 2) * half;
+    }
+    node->position = at;
     node->alpha = 0;
     node->run(Action::sequence({ Action::fadeAlphaTo(m_random.uniform(0.35, 0.8), 0.4), Action::wait(m_random.uniform(0.2, 1.0)),
         Action::fadeOut(0.6), Action::removeFromParent() }));

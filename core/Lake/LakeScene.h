@@ -89,6 +89,7 @@ public:
     double nextRipple() const { return m_nextRipple; }
     const SpriteNode& painting() const { return *m_painting; }
     const SpriteNode& sunCover() const { return *m_sunCover; }
+    const SpriteNode& glitterCover() const { return *m_glitterCover; }
     const SpriteNode& sunGlow() const { return *m_sunGlow; }
     // The sky, when it is switched on.
     const std::shared_ptr<Sky>& sky() const { return m_sky; }
@@ -116,9 +117,11 @@ private:
     void birds();
     void ripple(Point at);
     Point randomPoint(const Rect& sceneRect);
-    // By night the painted sun gives way to the plate's sky and its glow fades: the sky's moon is
-    // the night's only body.
+    // By night the painted sun gives way to the plate's sky, its glitter path to the water and its
+    // glow fades: the sky's moon is the night's only body.
     void followNight();
+    // The x of the moon while it lights the water (the night more than half fallen, the moon up).
+    std::optional<double> moonOverWater() const;
 
     LakeSceneSettings m_settings;
     RandomSource& m_random;
@@ -130,6 +133,7 @@ private:
     std::shared_ptr<SpriteNode> m_sunGlow = std::make_shared<SpriteNode>();
     std::shared_ptr<Node> m_daylight = std::make_shared<Node>();
     std::shared_ptr<SpriteNode> m_sunCover = std::make_shared<SpriteNode>();
+    std::shared_ptr<SpriteNode> m_glitterCover = std::make_shared<SpriteNode>();
     std::shared_ptr<Sky> m_sky;
     std::shared_ptr<Node> m_ambient = std::make_shared<Node>();
     LineSprite m_idleLine;

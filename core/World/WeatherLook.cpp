@@ -1,5 +1,7 @@
 #include "core/World/WeatherLook.h"
 
+#include "core/World/Mix.h"
+
 namespace dioravel {
 
 namespace {
@@ -16,7 +18,6 @@ Colour towardWhite(Colour c, double k)
     return { 1 + (c[0] - 1) * k, 1 + (c[1] - 1) * k, 1 + (c[2] - 1) * k };
 }
 
-double mix(double a, double b, double t) { return a + (b - a) * t; }
 
 }
 

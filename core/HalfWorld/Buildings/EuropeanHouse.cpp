@@ -226,7 +226,7 @@ PropArt european(std::int64_t seed, bool townhouse)
             const int left = rng.realUpTo(0, 1) < 0.5 ? margin + bw / 5 : x1 - bw / 5 - 6;
             const int roofRow = int(gable.apex + std::abs(left + 3 - gable.cx) * rise / (bw * 0.5));
             const Ramp& material = rng.realUpTo(0, 1) < 0.5 ? brick : stone;
-            chimney(c, left, roofRow - 18, roofRow - 9, material);
+            chimney(c, left, roofRow - 18, roofRow - 8, material);
             smoke = { { left + 3, roofRow - 22 } };
         }
         signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber);

@@ -51,12 +51,20 @@ Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize)
     uniforms.set("u_highTint", vec3(look.highTint));
     uniforms.set("u_lift", vec3(look.lift));
     uniforms.set("u_haze", vec4(look.haze));
-    uniforms.set("u_shafts", vec4(look.shafts));
+    uniforms.set(shaftsUniform, vec4(look.shafts));
     uniforms.set("u_fx", Vec4 { look.bloom, look.bloomThreshold, look.dapple, look.blur });
     uniforms.set("u_focus", Vec4 { look.focusY, look.focusBand, look.gamma, look.blackPoint });
     uniforms.set("u_extra", Vec4 { look.saturationCap, look.fog, look.sunFalloff, float(look.shadowSide) });
     uniforms.set("u_fogColour", vec3(look.fogColour));
     return uniforms;
+}
+
+Vec4 shaftsIn(const Light::Look& look, double sunlight)
+{
+    constexpr double steps = 32;
+    Vec4 shafts = vec4(look.shafts);
+    shafts[3] *= float(std::round(std::clamp(sunlight, 0.0, 1.0) * steps) / steps);
+    return shafts;
 }
 
 ShaderInputs shaderInputs(const Uniforms& uniforms)
@@ -68,7 +76,7 @@ ShaderInputs shaderInputs(const Uniforms& uniforms)
     inputs.highTint = uniforms.get<Vec3>("u_highTint");
     inputs.lift = uniforms.get<Vec3>("u_lift");
     inputs.haze = uniforms.get<Vec4>("u_haze");
-    inputs.shafts = uniforms.get<Vec4>("u_shafts");
+    inputs.shafts = uniforms.get<Vec4>(shaftsUniform);
     inputs.fx = uniforms.get<Vec4>("u_fx");
     inputs.focus = uniforms.get<Vec4>("u_focus");
     inputs.extra = uniforms.get<Vec4>("u_extra");

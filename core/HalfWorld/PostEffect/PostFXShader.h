@@ -41,6 +41,11 @@ struct ShaderInputs {
 };
 
 inline constexpr std::string_view camUniform = "u_cam";
+inline constexpr std::string_view shaftsUniform = "u_shafts";
+
+// The look's light shafts under this much sunlight (0 ... 1), in steps of 1/32 so that a slow
+// sunset redraws the view only now and then.
+Vec4 shaftsIn(const Light::Look& look, double sunlight);
 
 // The twelve uniforms of a look, u_cam at (0, 0).
 Uniforms shaderUniforms(const Light::Look& look, Vec2 artSize);

@@ -162,6 +162,9 @@ public:
     // to the world's time of day.
     std::shared_ptr<const SkyClock> skyClock() const;
     bool skyEnabled() const { return m_settings.skyEnabled; }
+    // How much sunlight the sky lets fall now (light shafts and glints fade with it); full daylight
+    // without a sky.
+    double sunlight() const { return sky ? sky->sunlight() : 1; }
 
 private:
     void addGround();

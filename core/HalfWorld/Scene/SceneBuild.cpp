@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
+#include "core/HalfWorld/Scene/AvatarLight.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "core/HalfWorld/Scene/WorldProps.h"
@@ -221,6 +222,7 @@ void HalfWorldScene::addAvatar()
     m_avatar.playerShadow->zPosition = SceneNodes::shadowZ;
     addChild(tagLayer(m_avatar.playerShadow, "avatar"));
     m_avatar.applyCharacter();
+    avatarLight(judgement.mood).apply(*m_avatar.player);
 }
 
 std::shared_ptr<const SkyClock> HalfWorldScene::skyClock() const

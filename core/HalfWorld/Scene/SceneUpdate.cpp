@@ -108,9 +108,12 @@ void HalfWorldScene::update(double time)
         foregroundLayer->update(camera, size, sceneHeight());
     // 14: ambient life stepped with the plug-ins above. 15: the weather.
     updateWeather(dt);
-    // 16: the post effect's view corner, so that its light patterns stay on the ground.
-    if (postEffect)
+    // 16: the post effect's view corner, so that its light patterns stay on the ground, and its
+    // light shafts as strong as the sun now lets them be.
+    if (postEffect) {
         postEffect->uniforms.set(PostFX::camUniform, Vec2 { float(camera.x - size.width / 2), float(camera.y - size.height / 2) });
+        postEffect->uniforms.set(PostFX::shaftsUniform, PostFX::shaftsIn(judgement.look, sunlight()));
+    }
 }
 
 void HalfWorldScene::syncNodes(bool snapCamera)

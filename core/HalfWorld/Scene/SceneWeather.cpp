@@ -55,6 +55,7 @@ void HalfWorldScene::updateWeather(double dt)
                 weather->set(news->mood, news->intensity, false);
         }
     }
+    weather->sunlight = sunlight();
     weather->update(dt, m_camera.node->position);
     keepDepths();
     double snow = weather->look().baseSnow;

@@ -159,7 +159,7 @@ struct Shaft {
 
 }
 
-void addAtmosphere(HalfWorldScene& scene)
+std::shared_ptr<Node> addAtmosphere(HalfWorldScene& scene)
 {
     int w = int(scene.size.width);
     int h = int(scene.size.height);
@@ -213,6 +213,7 @@ void addAtmosphere(HalfWorldScene& scene)
     }
 
     addDust(scene, w, h);
+    return drifting;
 }
 
 }

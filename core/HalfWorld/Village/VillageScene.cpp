@@ -61,6 +61,8 @@ constexpr double glintFall = 0.8;
 
 struct Glint {
     std::shared_ptr<Node> node;
+    // Its brightest, under the sunlight it was born in.
+    double peak = glintPeak;
     // Of the fade it is in.
     ActionClock clock { 0, glintRise };
     bool dimming = false;
@@ -74,7 +76,7 @@ struct Glint {
         first.take(dt);
         if (!dimming) {
             if (!clock.advance(dt)) {
-                node->alpha = glintPeak * (clock.elapsed / glintRise);
+                node->alpha = peak * (clock.elapsed / glintRise);
                 return false;
             }
             dimming = true;
@@ -84,7 +86,7 @@ struct Glint {
             node->alpha = 0;
             return true;
         }
-        node->alpha = glintPeak - glintPeak * (clock.elapsed / glintFall);
+        node->alpha = peak - peak * (clock.elapsed / glintFall);
         return false;
     }
 };
@@ -99,6 +101,8 @@ public:
     // The glints shown now, shared with the one action on the scene that fades them all.
     std::shared_ptr<std::vector<Glint>> glints = std::make_shared<std::vector<Glint>>();
     double glintTimer = 0;
+    // The drifting light shafts, shown as strong as the sunlight.
+    std::shared_ptr<Node> lightShafts;
     double clock = 0;
 };
 
@@ -188,9 +192,9 @@ void addButterflies(HalfWorldScene& scene, VillageLife& village)
     }
 }
 
-void spawnGlint(HalfWorldScene& scene, VillageLife& village)
+void spawnGlint(HalfWorldScene& scene, VillageLife& village, double sunlight)
 {
-    if (village.waterSpots.empty())
+    if (village.waterSpots.empty() || sunlight <= 0)
         return;
     RandomSource& random = RandomSource::shared();
     Point spot = village.waterSpots[random.index(village.waterSpots.size())];
@@ -202,7 +206,7 @@ void spawnGlint(HalfWorldScene& scene, VillageLife& village)
     glint->position = { std::round(spot.x + ox), mapHeight(scene) - std::round(spot.y + oy) };
     glint->zPosition = glintZ;
     glint->alpha = 0;
-    village.glints->push_back({ glint });
+    village.glints->push_back({ glint, glintPeak * sunlight });
     scene.addChild(tagged(glint, "effects"));
 }
 
@@ -219,16 +223,22 @@ void addDecorations(HalfWorldScene& scene)
     auto village = life(scene);
     addWaterfall(scene, *village);
     scene.run(Action::everyFrame([glints = village->glints](Node& owner, double dt) { stepParticles(*glints, owner, dt); }));
-    addAtmosphere(scene);
+    village->lightShafts = addAtmosphere(scene);
     addButterflies(scene, *village);
 }
 
 void update(HalfWorldScene& scene, double dt)
 {
     auto village = life(scene);
+    // The shafts' light changes in steps of 1/32, so that a slow sunset redraws them only now and then.
+    const double sunlight = std::round(scene.sunlight() * 32) / 32;
+    if (village->lightShafts) {
+        village->lightShafts->alpha = sunlight;
+        village->lightShafts->isHidden = sunlight <= 0;
+    }
     village->glintTimer -= dt;
     if (village->glintTimer <= 0) {
-        spawnGlint(scene, *village);
+        spawnGlint(scene, *village, sunlight);
         village->glintTimer = RandomSource::shared().uniform(0.04, 0.14);
     }
     village->clock += dt;

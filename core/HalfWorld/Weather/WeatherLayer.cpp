@@ -200,11 +200,12 @@ void WeatherLayer::moveLight(Point camera)
 {
     const WeatherLook& look = m_look;
     SpriteNode& shafts = *m_sprites.shafts;
-    shafts.isHidden = look.shafts < 0.01;
+    const double shaftStrength = look.shafts * sunlight;
+    shafts.isHidden = shaftStrength < 0.01;
     if (!shafts.isHidden) {
         double m = wrapped(4 * m_time + camera.x + 0.5 * camera.y, shaftPeriod);
         shafts.position = { std::round(shaftPeriod / 2 - m), 0 };
-        shafts.alpha = 0.55 * look.shafts * (0.85 + 0.15 * std::sin(0.7 * m_time));
+        shafts.alpha = 0.55 * shaftStrength * (0.85 + 0.15 * std::sin(0.7 * m_time));
     }
 
     const double hy = halfHeight();

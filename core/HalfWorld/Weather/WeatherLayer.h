@@ -100,6 +100,9 @@ public:
     double strikeAge() const { return m_strikeAge; }
     // The world permits auroras (not a pre-rendered one); the scene sets it once.
     bool allowsAurora = true;
+    // The sunlight falling now, 0 ... 1: the light shafts and glints fade with it, so that a
+    // happy mood shows no sunbeams at night. The scene sets it every frame.
+    double sunlight = 1;
 
     const Sprites& sprites() const { return m_sprites; }
     // Whether the view is graded and the grade holds still: the fade is over, a grade, the veil or

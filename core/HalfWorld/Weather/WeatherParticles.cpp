@@ -259,7 +259,7 @@ void WeatherLayer::stepGlints(double dt, Point camera)
 {
     const double hx = halfWidth();
     const double hy = halfHeight();
-    const std::size_t n = shown(m_look.sparkle, m_pools.glints.size());
+    const std::size_t n = shown(m_look.sparkle * sunlight, m_pools.glints.size());
     if (!showPool(*m_pools.glintGroup, m_pools.glints, n > 0))
         return;
     for (std::size_t k = 0; k < m_pools.glints.size(); ++k) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SideView/Scene/Tint.h"
+#include "core/World/Tint.h"
 #include "platform/stage/SpriteNode.h"
 
 #include <memory>

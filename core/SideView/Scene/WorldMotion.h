@@ -5,7 +5,7 @@
 #include "core/SideView/Scene/BakedTint.h"
 #include "core/SideView/Scene/MoodLayer.h"
 #include "core/World/SkyClock.h"
-#include "core/SideView/Scene/Tint.h"
+#include "core/World/Tint.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/stage/SpriteNode.h"

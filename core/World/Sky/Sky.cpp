@@ -327,6 +327,7 @@ void Sky::tick(bool force)
     SkyLight light = SkyClock::light(m_hour, m_sunTimes);
     m_night = light.night;
     m_warm = light.warm;
+    m_sunlight = SkyLook::sunlight(m_hour, m_sunTimes);
 
     placeBodies();
     tintClouds();

@@ -115,6 +115,8 @@ public:
     // The hour of the last tick, and its darkness.
     double hour() const { return m_hour; }
     double night() const { return m_night; }
+    // The sunlight of the last tick: 1 by day, 0 with the sun down.
+    double sunlight() const { return m_sunlight; }
     const SpriteNode& sunSprite() const { return *m_sun; }
     const SpriteNode& moonSprite() const { return *m_moon; }
     const SpriteNode& starField() const { return *m_starField; }
@@ -182,6 +184,7 @@ private:
     double m_tickTimer = 0;
     double m_night = 0;
     double m_warm = 0;
+    double m_sunlight = 1;
     double m_hour = 13;
     SunTimes m_sunTimes;
     long long m_dayStamp = -1;

@@ -78,6 +78,16 @@ double moonArc(double hour, SunTimes sun)
 
 bool onArc(double t) { return t >= -arcMargin && t <= 1 + arcMargin; }
 
+double sunlight(double hour, SunTimes sun)
+{
+    constexpr double fullFrom = 0.5; // of the sun's noon height
+    const double t = sunArc(hour, sun);
+    if (!(t > 0 && t < 1))
+        return 0;
+    const double h = std::min(std::sin(std::numbers::pi * t) / fullFrom, 1.0);
+    return h * h * (3 - 2 * h);
+}
+
 Point arcPoint(double t, Rect band, double pixel)
 {
     double height = t < 0 ? 0.12 : 0.12 + 0.72 * std::sin(std::numbers::pi * std::min(t, 1.0));

@@ -33,6 +33,10 @@ namespace SkyLook {
 double sunArc(double hour, SunTimes sun);
 double moonArc(double hour, SunTimes sun);
 bool onArc(double t);
+// How much sunlight falls, 0 ... 1: none while the sun is down, rising with its height to full
+// once it stands at half its noon height, so that light shafts and glints fade out toward sunset
+// and stay away all night.
+double sunlight(double hour, SunTimes sun);
 // The point of an arc fraction in the band, snapped to whole art pixels: low at the ends, highest
 // (0.84 of the band) at the middle.
 Point arcPoint(double t, Rect band, double pixel);

@@ -55,8 +55,8 @@ TEST(LakeFrames, PinnedAndEqualToWholeFrames)
                 0x17044ec0f6ad3ff4, 0x35ffbaaa8397795c, 0xf8b77851a7d0e087, 0xced97cdbfeae1a8e } },
         { "dusk", 18.5, 0.6,
             {
-                0x34565de97afa9aa9, 0xffc369e12560980b, 0xb4e14a43779237fa, 0xa525f389e1de5b2f,
-                0x10aee8377e22c959, 0x31735605bd3e9187, 0xcf0c9ef0e0e4d452, 0xac3db6b893700f34 } },
+                0xd7a22aba4899fb4f, 0x19bd600160899c41, 0xa6e79cf3f58645a5, 0xc1a3f63534f81d90,
+                0x68bdc1766042689f, 0x6b2c6e8a3613abe6, 0x2aa4d491a9ae23be, 0x6a7b08612c6e51f5 } },
     };
     LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
     ASSERT_NE(art.painting(), nullptr);

@@ -184,6 +184,86 @@ TEST(LakeSceneTest, ByNightTheMoonIsTheOnlyBodyAndTheCloudsAreTheLakesOwn)
     }
 }
 
+// The water glitters under whichever light is up: at noon the glints are the sun's, warm, over the
+// water round the painted path; at 23:00 the painted path is covered and the glints are pale and
+// gathered under the moon.
+TEST(LakeSceneTest, TheGlitterFollowsTheLightThatIsUp)
+{
+    LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
+    ASSERT_NE(art.painting(), nullptr);
+    constexpr double fullMoon = 1706205240; // 2024-01-25 17:54 UTC
+    for (double hour : { 12.0, 23.0 }) {
+        SCOPED_TRACE(hour);
+        const bool night = hour == 23;
+        LakeSceneSettings settings = quietSettings(art);
+        settings.skyEnabled = true;
+        settings.clock = std::make_shared<FixedSkyClock>(hour, SunTimes {}, fullMoon);
+        auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, std::move(settings));
+        scene->step(1);
+        EXPECT_EQ(!scene->glitterCover().isHidden, night);
+        EXPECT_EQ(scene->glitterCover().alpha, night ? 1 : 0);
+        ASSERT_EQ(scene->sky()->moonSprite().isHidden, !night);
+        const double moonX = scene->sky()->moonSprite().position.x;
+        const Rect band = scene->rect(LakeScene::glintBand);
+        int glints = 0, nearTheMoon = 0;
+        double warm = 0;
+        for (int frame = 1; frame <= 90; ++frame) {
+            scene->step(1 + frame / 30.0);
+            for (const auto& child : scene->ambient().children()) {
+                auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
+                if (!sprite || sprite->texture || sprite->blendMode != BlendMode::add)
+                    continue;
+                ++glints;
+                warm += sprite->color.red - sprite->color.blue;
+                // Half the path's width near the shore, and a glint's own length.
+                nearTheMoon += std::abs(sprite->position.x - moonX) <= 120 + sprite->size.width;
+                EXPECT_TRUE(sprite->position.x >= band.minX() && sprite->position.x <= band.maxX() && sprite->position.y >= band.minY()
+                    && sprite->position.y <= band.maxY());
+            }
+        }
+        ASSERT_GT(glints, 0);
+        if (night) {
+            EXPECT_EQ(nearTheMoon, glints) << "the moon stands at x " << moonX;
+            EXPECT_LT(warm, 0) << "pale";
+        } else {
+            EXPECT_LT(nearTheMoon, glints) << "over the whole water";
+            EXPECT_GT(warm, 0);
+        }
+    }
+}
+
+// Over the plate, the glitter cover leaves none of the painted path's glitter and touches nothing else.
+TEST(LakeArtTest, TheGlitterCoverTakesThePathOffTheWater)
+{
+    LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });
+    TexturePtr cover = art.glitterCover();
+    TexturePtr plate = art.painting();
+    ASSERT_NE(cover, nullptr);
+    const Image over = cover->image();
+    const Image under = plate->image();
+    const auto glitter = [](const std::uint8_t* p) {
+        return std::ranges::any_of(LakeArt::glitterColors, [p](RGBA c) { return p[0] == c.r && p[1] == c.g && p[2] == c.b; });
+    };
+    const int left = int(LakeArt::glitterPatch.x), top = int(LakeArt::glitterPatch.y);
+    int painted = 0;
+    for (int y = 0; y < under.height; ++y) {
+        for (int x = 0; x < under.width; ++x) {
+            const bool inPatch = x >= left && y >= top && x < left + over.width && y < top + over.height;
+            const std::uint8_t* shown = inPatch && over.pixel(x - left, y - top)[3] ? over.pixel(x - left, y - top) : under.pixel(x, y);
+            if (y >= int(LakeArt::sunPatch.maxY())) {
+                EXPECT_FALSE(glitter(shown)) << x << ", " << y;
+            }
+            painted += glitter(under.pixel(x, y));
+            if (inPatch && !glitter(under.pixel(x, y))) {
+                EXPECT_EQ(over.pixel(x - left, y - top)[3], 0) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(painted, 0);
+    test::TempFolder empty;
+    EXPECT_EQ(LakeArt({ empty.path() }).glitterCover(), nullptr) << "no plate, no cover";
+}
+
 // The cover over the sun is the plate's sky alone: none of the sun's bright pixels are left in it.
 TEST(LakeArtTest, TheSunCoverLeavesTheSunOut)
 {

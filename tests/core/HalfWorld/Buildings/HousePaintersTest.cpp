@@ -189,6 +189,42 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
     EXPECT_EQ(pagodaHeights, (std::set<int> { 98, 120, 142 }));
 }
 
+// A European house's chimney, for each kind of roof, down to its last row: its bricks and mortar
+// read as indices into its own ramp, taken from its cap (4 above the top row, 1 on it) and from
+// the row below the top (3 left, 2 right).
+TEST(HousePainters, EuropeanChimneyKeepsItsLastRows)
+{
+    struct Case {
+        const char* roof;
+        std::int64_t seed;
+        bool townhouse;
+        int rows; // from the top row T down
+        const char* lastTwo[2];
+    };
+    const Case cases[] = {
+        { "front-gabled townhouse", 1, true, 10, { "111111", "413321" } },
+        { "front-gabled cottage", 2, false, 10, { "111111", "413321" } },
+        { "side-roofed cottage", 14, false, 14, { "433122", "433122" } },
+        { "hipped cottage", 0, false, 14, { "433122", "433122" } },
+    };
+    ThemeSwitch world(test::worldIn(Mood::day));
+    for (const Case& house : cases) {
+        SCOPED_TRACE(testing::Message() << house.roof << ", seed " << house.seed);
+        const PropArt art = Houses::european(house.seed, house.townhouse);
+        ASSERT_EQ(art.smoke.size(), 1u);
+        const Canvas& canvas = *art.canvas;
+        const int left = art.smoke[0].x - 3;
+        const int top = art.smoke[0].y + 4;
+        const RGBA ramp[] = { {}, canvas.get(left, top), canvas.get(left + 4, top + 1), canvas.get(left + 1, top + 1),
+            canvas.get(left, top - 1) };
+        for (int k = 0; k < 2; ++k) {
+            const int y = top + house.rows - 2 + k;
+            for (int j = 0; j < 6; ++j)
+                EXPECT_EQ(canvas.get(left + j, y), ramp[house.lastTwo[k][j] - '0']) << "row T + " << y - top << ", column c + " << j;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(Mood::day, Mood::night),
     [](const ::testing::TestParamInfo<Mood>& info) { return info.param == Mood::day ? "day" : "night"; });
 

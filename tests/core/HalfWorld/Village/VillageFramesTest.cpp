@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,16 +23,15 @@ namespace {
 // The village on an 800x500 screen in early afternoon (the cloud shadows show and the tint is
 // white), drawn each frame into a buffer that keeps the last one and into one drawn whole.
 struct VillageView {
-    static constexpr int width = 800;
-    static constexpr int height = 500;
-
-    VillageView()
+    explicit VillageView(int w = 800, int h = 500, double hour = 13, AvatarSet avatar = {})
+        : width(w)
+        , height(h)
     {
         Village::installGround();
         ScenePlugins::install({ Village::plugin() });
         HalfWorldSettings settings;
-        settings.clock = std::make_shared<FixedSkyClock>(13);
-        scene = HalfWorldWallpaper::make(screen, { width, height }, AvatarSet {}, Theme::village(), std::move(settings));
+        settings.clock = std::make_shared<FixedSkyClock>(hour);
+        scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, avatar, Theme::village(), std::move(settings));
         scene->didMove();
         zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     }
@@ -44,13 +44,15 @@ struct VillageView {
         ASSERT_TRUE(fresh.render(*scene, wholeTarget, zoom).ok());
     }
 
-    ScreenGeometry screen { { 0, 0, width, height }, { 0, 0, width, height }, 1 };
+    const int width;
+    const int height;
+    ScreenGeometry screen { { 0, 0, double(width), double(height) }, { 0, 0, double(width), double(height) }, 1 };
     std::shared_ptr<HalfWorldScene> scene;
     int zoom = 1;
     std::vector<std::uint8_t> kept = std::vector<std::uint8_t>(std::size_t(width) * height * 4);
     std::vector<std::uint8_t> whole = std::vector<std::uint8_t>(kept.size());
-    DeviceBuffer keptTarget { kept.data(), width, height, width * 4, PixelOrder::bgra, true };
-    DeviceBuffer wholeTarget { whole.data(), width, height, width * 4, PixelOrder::bgra, false };
+    DeviceBuffer keptTarget { kept.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, true };
+    DeviceBuffer wholeTarget { whole.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, false };
     Renderer incremental;
     Renderer fresh;
 };
@@ -80,6 +82,121 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
     RandomSource::setShared(nullptr);
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], pinned[i]) << "frame " << (i + 1) * checkEvery << ": 0x" << std::hex << seen[i];
+}
+
+std::vector<std::uint8_t> drawnWhole(HalfWorldScene& scene, int width, int height, int zoom)
+{
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    DeviceBuffer target { pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, false };
+    Renderer renderer;
+    EXPECT_TRUE(renderer.render(scene, target, zoom).ok());
+    return pixels;
+}
+
+// The avatar walking behind a house of the village is hidden wherever the house is drawn:
+// roofs, chimneys and walls alike stand in front of it, also in frames drawn over the last one as
+// it walks from the house's front to behind its roof. Drawn four ways at one moment (with and
+// without the avatar, with and without the house), the avatar's pixels that the house covers
+// show the house.
+TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
+{
+    // An avatar of one opaque frame, 20 x 40, its feet at the bottom middle.
+    AvatarSet block;
+    block.id = "block";
+    block.cellSize = { 20, 40 };
+    block.feet = { 10, 39 };
+    block.bodyHeight = 24;
+    block.bodyWidth = 20;
+    Image picture = Image::blank(20, 40);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4)
+        std::copy_n(std::array<std::uint8_t, 4> { 255, 0, 255, 255 }.begin(), 4, picture.pixels.begin() + std::ptrdiff_t(i));
+    block.anims[std::size_t(AvatarAnim::idle)] = { Texture::make(std::move(picture), Filtering::nearest) };
+    VillageView view(2112, 1344, 13, block); // the whole map
+    HalfWorldScene& scene = *view.scene;
+    scene.autopilot().on = false;
+    const double tile = scene.map->tile;
+    const double mapHeight = tile * scene.map->rows;
+    const std::shared_ptr<SpriteNode>& avatar = scene.avatar().player;
+    // The village's houses by their feet, in tiles: the cottage at the bottom and the mill.
+    const Point houses[] = { { 40.4, 32 }, { 58.4, 28.6 } };
+    double time = 1;
+    for (Point house : houses) {
+        std::shared_ptr<SpriteNode> sprite;
+        for (const auto& child : scene.children()) {
+            auto candidate = std::dynamic_pointer_cast<SpriteNode>(child);
+            if (candidate && candidate->contentLayer() == "props" && std::abs(candidate->zPosition - house.y * tile) < 1e-6
+                && candidate->position == Point { std::round(house.x * tile), mapHeight - std::round(house.y * tile) })
+                sprite = candidate;
+        }
+        ASSERT_NE(sprite, nullptr) << house.x << ", " << house.y;
+        // Walked from in front of the house to behind it, frame after frame into the kept buffer.
+        for (double behind = -20; behind <= 160; behind += 6) {
+            scene.avatar().pos = { house.x * tile, house.y * tile - behind };
+            time += 1 / 30.0;
+            ASSERT_NO_FATAL_FAILURE(view.draw(time));
+            ASSERT_EQ(view.kept, view.whole) << "house at " << house.x << ", " << house.y << "; feet " << behind << " up";
+        }
+        for (double behind : { 62.0, 100.0, 140.0 }) {
+            for (double across : { -40.0, 30.0 }) {
+                SCOPED_TRACE(testing::Message() << "house at " << house.x << ", " << house.y << "; feet " << behind << " up, " << across << " across");
+                scene.avatar().pos = { house.x * tile + across, house.y * tile - behind };
+                time += 1 / 30.0;
+                scene.step(time);
+                std::vector<std::uint8_t> pictures[2][2]; // [avatar shown][house shown]
+                for (bool withAvatar : { false, true }) {
+                    for (bool withHouse : { false, true }) {
+                        avatar->isHidden = !withAvatar;
+                        sprite->isHidden = !withHouse;
+                        pictures[withAvatar][withHouse] = drawnWhole(scene, view.width, view.height, view.zoom);
+                    }
+                }
+                int covered = 0, shownOver = 0;
+                const auto same = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t i) {
+                    return std::equal(&a[i], &a[i] + 4, &b[i]);
+                };
+                for (std::size_t i = 0; i < pictures[0][0].size(); i += 4) {
+                    const bool avatarHere = !same(pictures[1][0], pictures[0][0], i);
+                    const bool houseHere = !same(pictures[0][1], pictures[0][0], i);
+                    covered += avatarHere && houseHere;
+                    shownOver += avatarHere && houseHere && !same(pictures[1][1], pictures[0][1], i);
+                }
+                EXPECT_GT(covered, 0) << "the avatar stands behind the house";
+                EXPECT_EQ(shownOver, 0) << "of " << covered << " avatar pixels behind the house";
+            }
+        }
+    }
+    avatar->isHidden = false;
+}
+
+// Light shafts and glints are sunlight: a happy mood shows them at noon, and at 23:00 neither the
+// mood's shafts and glints nor the village's own drifting shafts and water glints show.
+TEST(VillageFrames, ShaftsAndGlintsFollowTheSun)
+{
+    for (double hour : { 12.0, 23.0 }) {
+        SCOPED_TRACE(hour);
+        const bool day = hour == 12;
+        VillageView view(800, 500, hour);
+        HalfWorldScene& scene = *view.scene;
+        scene.weather->set(ChatMood::happy, 0.9, true);
+        int glintsShown = 0, waterGlints = 0;
+        for (int frame = 1; frame <= 60; ++frame) {
+            scene.step(1 + frame / 30.0);
+            const WeatherLayer::Pools& pools = scene.weather->pools();
+            if (!pools.glintGroup->isHidden)
+                glintsShown += int(std::ranges::count_if(pools.glints, [](const auto& g) { return !g.node->isHidden && g.node->alpha > 0; }));
+            for (const auto& child : scene.children())
+                waterGlints += child->zPosition == -8000 && child->alpha > 0;
+        }
+        EXPECT_EQ(!scene.weather->sprites().shafts->isHidden, day);
+        EXPECT_EQ(glintsShown > 0, day);
+        EXPECT_EQ(waterGlints > 0, day);
+        const auto& overlays = scene.sceneCamera().node->children();
+        auto drifting = std::ranges::find_if(overlays, [](const auto& node) {
+            return std::ranges::any_of(node->children(), [](const auto& shaft) { return shaft->zPosition == 28000; });
+        });
+        ASSERT_NE(drifting, overlays.end());
+        EXPECT_EQ(!(*drifting)->isHidden && (*drifting)->alpha > 0, day) << "the village's own shafts";
+    }
 }
 
 // The village under weather, with the grade kept apart once it holds still: rain, a storm whose

@@ -2,7 +2,7 @@
 
 #include "../GroundImages.h"
 #include "tests/support/EvenRandom.h"
-#include "core/SideView/Scene/Tint.h"
+#include "core/World/Tint.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"
 

@@ -39,6 +39,19 @@ TEST(SkyLook, BodiesRunTheirArcs)
     EXPECT_EQ(SkyLook::arcPoint(-0.05, band, 1).y, 100 + 22);
 }
 
+// Sunlight is full from half the sun's noon height on, fades toward sunset and is gone all night.
+TEST(SkyLook, SunlightFollowsTheSunsHeight)
+{
+    const std::pair<double, double> hours[] = { { 12, 1 }, { 9, 1 }, { 18.5, 0 }, { 23, 0 }, { 3, 0 }, { 6.5, 0 } };
+    for (auto [hour, light] : hours)
+        EXPECT_DOUBLE_EQ(SkyLook::sunlight(hour, equinox), light) << hour;
+    const double late = SkyLook::sunlight(17.5, equinox);
+    const double later = SkyLook::sunlight(18, equinox);
+    EXPECT_GT(late, later);
+    EXPECT_GT(later, 0);
+    EXPECT_LT(late, 1);
+}
+
 TEST(SkyLook, WeatherDimsTheBodiesAndStars)
 {
     struct Case {

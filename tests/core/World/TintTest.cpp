@@ -1,4 +1,4 @@
-#include "core/SideView/Scene/Tint.h"
+#include "core/World/Tint.h"
 
 #include <gtest/gtest.h>
 

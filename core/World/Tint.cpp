@@ -1,5 +1,6 @@
-#include "core/SideView/Scene/Tint.h"
+#include "core/World/Tint.h"
 
+#include "core/World/Mix.h"
 #include "platform/stage/SpriteNode.h"
 
 namespace dioravel {
@@ -7,11 +8,6 @@ namespace dioravel {
 namespace {
 
 constexpr double blendEpsilon = 0.0001;
-
-double mix(double a, double b, double t)
-{
-    return a + (b - a) * t;
-}
 
 }
 
