@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace dioravel::test {
@@ -68,6 +70,21 @@ public:
 
 private:
     TempFolder m_empty;
+};
+
+// For test programs whose pictures and draw counts are those of the built-in art: registered as a
+// global environment, it makes the shared library an empty one before any test, whatever the
+// repository's library/ ships.
+class EmptySharedLibrary : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_empty.emplace();
+        AssetLibrary::replaceShared(std::make_shared<AssetLibrary>(m_empty->path()));
+    }
+
+private:
+    std::optional<TempFolder> m_empty;
 };
 
 }
