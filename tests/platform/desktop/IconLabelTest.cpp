@@ -56,7 +56,7 @@ TEST(IconLabel, NamesTakeAtMostTwoLinesKeepingTheExtensionAndWholeCharacters)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        std::vector<std::string> lines = IconLabel::lines(test.name, labelSize, labelWidth);
+        std::vector<std::string> lines = IconLabel::layOut(test.name, labelSize, labelWidth).lines;
         ASSERT_EQ(lines.size(), test.lines);
         for (const std::string& line : lines) {
             EXPECT_LE(Font::width(line, labelSize, Font::Style::sans), labelWidth) << line;
@@ -94,7 +94,7 @@ TEST(IconLabel, TheFirstLineBreaksAfterAWordWhereOneIsNear)
         { "quarterly-summary.xlsx", "quarterly-" },
     };
     for (const Case& test : cases) {
-        std::vector<std::string> lines = IconLabel::lines(test.name, labelSize, labelWidth);
+        std::vector<std::string> lines = IconLabel::layOut(test.name, labelSize, labelWidth).lines;
         ASSERT_EQ(lines.size(), 2u) << test.name;
         EXPECT_EQ(lines[0], test.first);
         EXPECT_EQ(lines[0] + lines[1], test.name);
