@@ -101,31 +101,34 @@ std::size_t firstLineEnd(std::string_view text, const Characters& characters, st
     return fit > extension ? extension : fit;
 }
 
-// What the label shows of a name, and its characters: a name that draws nothing a reader could
-// see shows its scalars escaped, one character an escape; any other shows its hidden characters'
-// stand-ins.
+// What the label shows of a name: a name that draws nothing a reader could see shows its scalars
+// escaped; any other shows its hidden characters' stand-ins.
 struct Shown {
     std::string text;
-    Characters characters;
+    bool escaped = false;
 };
 
 Shown shownText(std::string_view name, int pixelSize)
 {
     auto drawn = Font::draw(name, pixelSize, Font::Style::sans);
-    Shown shown;
-    if (name.empty() || !drawn || drawn->inkedGlyphs > 0) {
-        shown.text = Text::withVisibleControls(name);
-        shown.characters = Text::graphemes(shown.text);
-        return shown;
-    }
-    shown.text = Text::escaped(name);
+    if (name.empty() || !drawn || drawn->inkedGlyphs > 0)
+        return { Text::withVisibleControls(name), false };
+    return { Text::escaped(name), true };
+}
+
+// The characters lines break between: grapheme clusters, or whole escapes.
+Characters charactersOf(const Shown& shown)
+{
+    if (!shown.escaped)
+        return Text::graphemes(shown.text);
+    Characters escapes;
     std::string_view text = shown.text;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t next = std::min(text.find('\\', start + 1), text.size());
-        shown.characters.push_back(text.substr(start, next - start));
+        escapes.push_back(text.substr(start, next - start));
         start = next;
     }
-    return shown;
+    return escapes;
 }
 
 }
@@ -136,7 +139,7 @@ Label layOut(std::string_view name, int pixelSize, int maxWidth)
     Measure widthOf { pixelSize, Text::paragraphDirection(shown.text) };
     if (shown.text.empty() || widthOf(shown.text) <= maxWidth)
         return { { shown.text }, widthOf.direction };
-    const Characters& characters = shown.characters;
+    Characters characters = charactersOf(shown);
     std::size_t extension = extensionStart(characters);
     // Always at least one character a line, even one wider than the line.
     std::size_t fit = std::max<std::size_t>(1, fitting(characters, 0, characters.size(), {}, widthOf, maxWidth));
