@@ -1,7 +1,6 @@
 #include "platform/desktop/IconLabel.h"
 
 #include "platform/stage/Font.h"
-#include "platform/text/LineBreak.h"
 #include "platform/text/Text.h"
 #include "platform/text/VisibleText.h"
 
@@ -110,8 +109,12 @@ struct Shown {
 
 Shown shownText(std::string_view name, int pixelSize)
 {
+    // A visible ASCII character draws in the label's face: most names need no trial drawing.
+    bool drawsAscii = std::any_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+    if (name.empty() || drawsAscii)
+        return { Text::withVisibleControls(name), false };
     auto drawn = Font::draw(name, pixelSize, Font::Style::sans);
-    if (name.empty() || !drawn || drawn->inkedGlyphs > 0)
+    if (!drawn || drawn->inkedGlyphs > 0)
         return { Text::withVisibleControls(name), false };
     return { Text::escaped(name), true };
 }

@@ -51,9 +51,19 @@ bool isHidden(char32_t scalar)
         return !has(scalar, UCHAR_PREPENDED_CONCATENATION_MARK);
     if (has(scalar, UCHAR_BIDI_CONTROL))
         return true;
-    // The fillers are letters that draw as blanks; ignorable marks (variation selectors) only
-    // choose a form of the character they follow.
+    // The fillers are letters that draw as blanks; ignorable marks (variation selectors) choose a
+    // form of the character they follow, when it has one.
     return has(scalar, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && category != U_NON_SPACING_MARK && category != U_ENCLOSING_MARK;
+}
+
+// A variation selector or grapheme joiner after a plain ASCII letter or sign, which has no form to
+// choose: "report\uFE0F.txt" would look like "report.txt". Digits, "#" and "*" are emoji bases.
+bool isIgnorableMarkOnPlainText(const std::vector<Scalar>& scalars, std::size_t i)
+{
+    char32_t base = scalars[scalars[i].clusterStart].value;
+    auto category = u_charType(UChar32(scalars[i].value));
+    return i != scalars[i].clusterStart && base < 0x80 && !has(base, UCHAR_EMOJI)
+        && has(scalars[i].value, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK);
 }
 
 // A hidden scalar that is part of how the text around it is meant to look.
@@ -125,7 +135,7 @@ std::string withVisibleControls(std::string_view text)
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < scalars.size(); ++i) {
-        if (isHidden(scalars[i].value) && !belongsToItsNeighbours(scalars, i))
+        if ((isHidden(scalars[i].value) && !belongsToItsNeighbours(scalars, i)) || isIgnorableMarkOnPlainText(scalars, i))
             appendStandIn(out, scalars[i].value);
         else
             appendUtf8(out, scalars[i].value);

@@ -11,7 +11,8 @@ inline constexpr std::string_view hiddenMarker = "\u2B1A";
 // The text with every character that a reader could not see replaced by a visible stand-in, so
 // that no name can pose as another: format and bidi controls (general category Cf, the
 // Bidi_Control property), other invisible default-ignorable letters such as the Hangul fillers,
-// line and paragraph separators become `hiddenMarker`, C0 controls their control picture ("␊").
+// line and paragraph separators, and variation selectors after plain ASCII letters become
+// `hiddenMarker`, C0 controls their control picture ("␊").
 // Left as they are: the joiners and tags inside an emoji sequence, a zero width (non-)joiner that
 // shapes the letters of the script on both sides of it (after a virama, or between Arabic letters
 // that would join), and the prepended concatenation marks, which draw.

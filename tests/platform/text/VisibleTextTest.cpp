@@ -36,13 +36,16 @@ TEST(VisibleText, HiddenCharactersShowAStandInAndThoseThatShapeTheirNeighboursSt
         { "a\u200Db", "a" + mark + "b" },
         { "\U0001F600\u200D", "\U0001F600" + mark },
         { "\u200D\u0915", mark + "\u0915" },
+        // A variation selector or grapheme joiner on a plain letter changes nothing a reader sees.
+        { "report\uFE0F.txt", "report" + mark + ".txt" },
+        { "a\u034F\U000E0100", "a" + mark + mark },
         // An alef never joins the letter after it: a non-joiner there changes nothing.
         { "\u0627\u200C\u0628", "\u0627" + mark + "\u0628" },
         // Kept: emoji sequences, Indic half forms and explicit viramas, Persian non-joiners,
         // variation selectors, combining marks and the Arabic number signs, which draw.
         { family, family },
         { england, england },
-        { "\u263A\uFE0F e\u0301", "\u263A\uFE0F e\u0301" },
+        { "\u263A\uFE0F e\u0301 1\uFE0F\u20E3 \u8FBB\U000E0100", "\u263A\uFE0F e\u0301 1\uFE0F\u20E3 \u8FBB\U000E0100" },
         { "\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937", "\u0915\u094D\u200D\u0937 \u0915\u094D\u200C\u0937" },
         { "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645" },
         { "\u0628\u0650\u200C\u0647", "\u0628\u0650\u200C\u0647" },
