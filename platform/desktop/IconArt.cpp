@@ -207,8 +207,9 @@ void label(Painter& painter, std::string_view name, bool selected, double scale,
     int maxWidth = width - 2 * int(std::lround(labelSidePoints * scale)) - 2 * padX;
     std::vector<TextRaster> rasters;
     int widest = 0;
-    for (const std::string& line : IconLabel::lines(name, pixelSize, maxWidth)) {
-        auto raster = Font::draw(line, pixelSize, Font::Style::sans);
+    IconLabel::Label shown = IconLabel::layOut(name, pixelSize, maxWidth);
+    for (const std::string& line : shown.lines) {
+        auto raster = Font::draw(line, pixelSize, Font::Style::sans, shown.direction);
         if (!raster || raster->width == 0)
             continue;
         widest = std::max(widest, raster->width);

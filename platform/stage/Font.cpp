@@ -125,7 +125,7 @@ void shape(Line& out, std::string_view line, const Segment& segment, bool rightT
     hb_buffer_destroy(buffer);
 }
 
-Result<Line> layOut(std::string_view text, int pixelSize, Style style)
+Result<Line> layOut(std::string_view text, int pixelSize, Style style, Text::Direction direction)
 {
     if (pixelSize < 1 || pixelSize > maxPixelSize)
         return Error { "label size " + std::to_string(pixelSize) + " is outside 1..." + std::to_string(maxPixelSize) };
@@ -140,7 +140,7 @@ Result<Line> layOut(std::string_view text, int pixelSize, Style style)
     Line line;
     line.ascent = primary->ascent();
     line.descent = primary->descent();
-    for (const Text::BidiRun& run : Text::bidiRuns(text)) {
+    for (const Text::BidiRun& run : Text::bidiRuns(text, direction)) {
         for (const Segment& segment : segmentsOf(fonts, fallback, text, run)) {
             if (segment.face && segment.face->setPixelSize(pixelSize))
                 shape(line, text, segment, run.rightToLeft);
@@ -173,6 +173,8 @@ TextRaster raster(const Line& line)
         if ((placed.x >> 6) > raster.width)
             break;
         GlyphBitmap glyph = placed.face->glyph(placed.glyph);
+        bool inked = placed.glyph != 0 && std::any_of(glyph.pixels.begin(), glyph.pixels.end(), [](std::uint8_t v) { return v > 0; });
+        raster.inkedGlyphs += inked ? 1 : 0;
         if (glyph.colour && raster.colour.empty())
             raster.colour.assign(cells * 4, 0);
         int left = int(placed.x >> 6) + glyph.left;
@@ -200,19 +202,19 @@ TextRaster raster(const Line& line)
 
 }
 
-Result<TextRaster> draw(std::string_view text, int pixelSize, Style style)
+Result<TextRaster> draw(std::string_view text, int pixelSize, Style style, Text::Direction direction)
 {
     std::lock_guard guard(shared().lock);
-    auto line = layOut(text, pixelSize, style);
+    auto line = layOut(text, pixelSize, style, direction);
     if (!line)
         return line.error();
     return raster(*line);
 }
 
-int width(std::string_view text, int pixelSize, Style style)
+int width(std::string_view text, int pixelSize, Style style, Text::Direction direction)
 {
     std::lock_guard guard(shared().lock);
-    auto line = layOut(text, pixelSize, style);
+    auto line = layOut(text, pixelSize, style, direction);
     return line ? std::min(ceilPixels(line->advance), maxWidth) : 0;
 }
 

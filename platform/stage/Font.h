@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/text/BidiRun.h"
 
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,9 @@ struct TextRaster {
     std::vector<std::uint8_t> colour;
     // Glyphs drawn as the font's "missing" box: characters no installed font has.
     int missingGlyphs = 0;
+    // Glyphs that put ink on the line, the missing boxes left out: none when the text draws as
+    // nothing a reader could see.
+    int inkedGlyphs = 0;
 };
 
 // Labels, in the fonts the system chooses (fontconfig) with its fallback for every character,
@@ -40,9 +44,11 @@ inline constexpr int maxPixelSize = 512;
 inline constexpr int maxWidth = 16384;
 
 // The text (UTF-8) at pixelSize pixels per em, smoothed; its width is the advance of the line.
-Result<TextRaster> draw(std::string_view text, int pixelSize, Style style = Style::monoBold);
+// One line of a broken paragraph takes the paragraph's direction.
+Result<TextRaster> draw(std::string_view text, int pixelSize, Style style = Style::monoBold,
+    Text::Direction direction = Text::Direction::fromText);
 // The advance of the line in pixels (rounded up), as draw() would give its width; 0 on failure.
-int width(std::string_view text, int pixelSize, Style style = Style::monoBold);
+int width(std::string_view text, int pixelSize, Style style = Style::monoBold, Text::Direction direction = Text::Direction::fromText);
 
 }
 

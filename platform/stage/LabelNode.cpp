@@ -4,6 +4,7 @@
 #include "platform/stage/Font.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/SameBits.h"
+#include "platform/text/VisibleText.h"
 
 #include <cmath>
 
@@ -16,7 +17,8 @@ std::optional<Quad> LabelNode::quad() const
     if (m_drawn.text != text || !sameBits(m_drawn.fontSize, fontSize) || !sameBits(m_drawn.fontColor, fontColor)) {
         m_drawn = { text, fontSize, fontColor, nullptr, {} };
         // Whole pixels per em, rounded half away from zero; the font refuses sizes out of range.
-        auto raster = Font::draw(text, clampToInt(std::round(fontSize), 0, Font::maxPixelSize + 1));
+        // File names reach labels: what would hide or reorder text shows instead.
+        auto raster = Font::draw(Text::withVisibleControls(text), clampToInt(std::round(fontSize), 0, Font::maxPixelSize + 1));
         if (!raster) {
             Log::topic("stage", "label not drawn: " + raster.error().message);
             return std::nullopt;

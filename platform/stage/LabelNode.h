@@ -11,6 +11,7 @@ namespace dioravel {
 
 // One line of text in the labels' face, the monospace DejaVu Sans Mono Bold (other characters
 // from the system's fallback fonts), fontSize units per em, its baseline at the node's y.
+// Characters that would draw nothing or reorder the line show a visible stand-in.
 class LabelNode : public Node {
 public:
     enum class HorizontalAlignment {

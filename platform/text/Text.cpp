@@ -19,16 +19,19 @@ constexpr char32_t replacementCharacter = 0xFFFD;
 
 bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-// One character iterator per thread: making one costs far more than using it.
-icu::BreakIterator* characterIterator()
+// One iterator of a kind per thread: making one costs far more than using it.
+template<icu::BreakIterator* (*make)(const icu::Locale&, UErrorCode&)>
+icu::BreakIterator* sharedIterator()
 {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> made(make(icu::Locale::getRoot(), status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
     return iterator.get();
 }
+
+icu::BreakIterator* characterIterator() { return sharedIterator<&icu::BreakIterator::createCharacterInstance>(); }
 
 // Calls visit(start, length) for every character, in order, up to `limit` characters.
 template<typename Visit>
@@ -224,6 +227,28 @@ std::vector<std::string_view> graphemes(std::string_view text, std::size_t limit
 void visitGraphemes(std::string_view text, const std::function<void(std::string_view)>& visit)
 {
     forEachGrapheme(text, [&](std::size_t start, std::size_t length) { visit(text.substr(start, length)); });
+}
+
+std::vector<std::size_t> lineBreaks(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    icu::BreakIterator* iterator = sharedIterator<&icu::BreakIterator::createLineInstance>();
+    UErrorCode status = U_ZERO_ERROR;
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUTF8(&utext, text.data(), std::int64_t(text.size()), &status);
+    if (iterator)
+        iterator->setText(&utext, status);
+    std::vector<std::size_t> breaks;
+    if (iterator && U_SUCCESS(status)) {
+        iterator->first();
+        for (std::int32_t end = iterator->next(); end != icu::BreakIterator::DONE; end = iterator->next())
+            breaks.push_back(std::size_t(end));
+    } else {
+        breaks.push_back(text.size());
+    }
+    utext_close(&utext);
+    return breaks;
 }
 
 std::size_t graphemeCount(std::string_view text)

@@ -34,6 +34,11 @@ std::size_t graphemeCount(std::string_view text);
 // Calls visit(character) for every character, in order, keeping none of them.
 void visitGraphemes(std::string_view text, const std::function<void(std::string_view)>& visit);
 
+// Where a line of the text may end, as byte offsets in increasing order, the text's end last: the
+// Unicode line-breaking rules (after a space or a hyphen, between ideographs, never inside a word
+// such as "report.pdf"). Empty text has none.
+std::vector<std::size_t> lineBreaks(std::string_view text);
+
 // Scalar properties.
 bool isAlphabetic(char32_t scalar);
 // Any numeric type: decimal digits, other digits, numeric letters and fractions.

@@ -51,11 +51,14 @@ TEST(Font, EmojiAreDrawnInColourAndTextIsNot)
         const char* text;
         bool colour;
     };
-    for (Case test : { Case { "😀", true }, Case { "\u263A\uFE0F", true }, Case { "plain", false }, Case { "日本", false } }) {
+    // A joined sequence is one glyph of the colour font, not its people drawn one by one.
+    for (Case test : { Case { "😀", true }, Case { "\u263A\uFE0F", true }, Case { "plain", false }, Case { "日本", false },
+             Case { "\U0001F468\u200D\U0001F469\u200D\U0001F467", true } }) {
         auto raster = Font::draw(test.text, 16, Font::Style::sans);
         ASSERT_TRUE(raster);
         EXPECT_EQ(!raster->colour.empty(), test.colour) << test.text;
         if (test.colour) {
+            EXPECT_EQ(raster->inkedGlyphs, 1) << test.text;
             // Scaled to the line: the emoji fits its height, not the font's large bitmap.
             EXPECT_LE(raster->width, 2 * 16) << test.text;
             EXPECT_TRUE(hasInk(*raster));
@@ -79,6 +82,33 @@ TEST(Font, RightToLeftTextStartsAtTheRight)
         apart += Font::width(letter, 13, Font::Style::sans);
     EXPECT_LT(joined, apart);
     EXPECT_LT(firstInkColumn(*hebrewAlone), hebrewAlone->width);
+}
+
+TEST(Font, ALineOfAParagraphTakesTheParagraphsDirection)
+{
+    // In a left-to-right paragraph the Hebrew letter stands first from the left; in a right-to-left
+    // one the Latin written first stands at the right.
+    auto leftToRight = Font::draw("\u05D0 WWW", 13, Font::Style::sans, Text::Direction::leftToRight);
+    auto rightToLeft = Font::draw("WWW \u05D0", 13, Font::Style::sans, Text::Direction::rightToLeft);
+    auto ownDirection = Font::draw("\u05D0 WWW", 13, Font::Style::sans);
+    ASSERT_TRUE(leftToRight && rightToLeft && ownDirection);
+    EXPECT_EQ(leftToRight->coverage, rightToLeft->coverage);
+    EXPECT_NE(leftToRight->coverage, ownDirection->coverage);
+}
+
+TEST(Font, InkedGlyphsLeaveOutBlanksAndMissingBoxes)
+{
+    struct Case {
+        const char* text;
+        int inked;
+    };
+    // A zero width space, spaces, a Braille blank and a character no font has draw nothing.
+    for (Case test : { Case { "a b", 2 }, Case { "\u200B", 0 }, Case { "   ", 0 }, Case { "\u2800", 0 }, Case { "\U000F0000", 0 },
+             Case { "x\U000F0000", 1 } }) {
+        auto raster = Font::draw(test.text, 13, Font::Style::sans);
+        ASSERT_TRUE(raster);
+        EXPECT_EQ(raster->inkedGlyphs, test.inked) << test.text;
+    }
 }
 
 TEST(Font, SizesOutOfRangeAreRefused)

@@ -85,6 +85,23 @@ TEST(StageLabel, InkSitsOnTheBaselineInTheFontColour)
 
 // A line along pixel edges covers the pixels a sprite of the line's width centred on it covers:
 // those on its left and above.
+TEST(StageLabel, FileNamesCannotHideOrReorderTheirCharacters)
+{
+    auto drawn = [](const std::string& text) {
+        auto scene = blackScene(160, 20);
+        auto label = std::make_shared<LabelNode>(text);
+        label->fontSize = 10;
+        label->horizontalAlignmentMode = LabelNode::HorizontalAlignment::left;
+        label->position = { 2, 6 };
+        scene->addChild(label);
+        return renderAt(*scene, 160, 20);
+    };
+    // The override shows as a stand-in where it stands, and the letters after it keep their order.
+    Image overridden = drawn("photo\u202Egnp.exe");
+    EXPECT_EQ(overridden, drawn("photo\u2B1Agnp.exe"));
+    EXPECT_NE(drawn("report\u200B.txt"), drawn("report.txt"));
+}
+
 TEST(StageShape, StrokesCoverPixelsOnOneSideOfAnEdge)
 {
     auto scene = blackScene(4, 4);

@@ -95,6 +95,28 @@ TEST(Text, ScalarProperties)
     EXPECT_FALSE(Text::isLetter(""));
 }
 
+TEST(Text, LinesMayEndWhereTheUnicodeRulesAllow)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> breaks;
+    };
+    const Case cases[] = {
+        { "", {} },
+        // Never inside a word, its extension included.
+        { "report.pdf", { 10 } },
+        { "Quarterly report.pdf", { 10, 20 } },
+        // After a hyphen, not before it; "é" is two bytes.
+        { "r\u00E9sum\u00E9-\u00C5ngstr\u00F6m.pdf", { 9, 23 } },
+        // Between ideographs.
+        { "\u6DF7\u5408", { 3, 6 } },
+        // Not between a letter and its combining mark.
+        { "e\u0301 x", { 4, 5 } },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Text::lineBreaks(test.text), test.breaks) << test.text;
+}
+
 TEST(Text, Trimming)
 {
     EXPECT_EQ(Text::trimmingWhitespace(" \t\u00A0abc d\u3000 "), "abc d");
@@ -143,20 +165,47 @@ TEST(Text, Utf8RoundTrip)
 
 TEST(Text, BidiRunsAreInTheOrderShownFromLeftToRight)
 {
+    using enum Text::Direction;
     struct Case {
         std::string line;
+        Text::Direction direction;
         std::vector<Text::BidiRun> runs;
     };
     const Case cases[] = {
-        { "", {} },
-        { "notes.txt", { { 0, 9, false } } },
+        { "", fromText, {} },
+        { "notes.txt", fromText, { { 0, 9, false } } },
         // A right-to-left name puts its Latin extension on the left.
-        { "\u0645\u0631\u062D\u0628\u0627.md", { { 11, 13, false }, { 0, 11, true } } },
-        { "abc \u05D0\u05D1 def", { { 0, 4, false }, { 4, 8, true }, { 8, 12, false } } },
-        { "\u05D0\u05D1 12", { { 5, 7, false }, { 0, 5, true } } },
+        { "\u0645\u0631\u062D\u0628\u0627.md", fromText, { { 11, 13, false }, { 0, 11, true } } },
+        { "abc \u05D0\u05D1 def", fromText, { { 0, 4, false }, { 4, 8, true }, { 8, 12, false } } },
+        { "\u05D0\u05D1 12", fromText, { { 5, 7, false }, { 0, 5, true } } },
+        // A line of a paragraph in the paragraph's direction, whatever its own first letter.
+        { "\u05D0\u05D1 12.txt", leftToRight, { { 5, 7, false }, { 0, 5, true }, { 7, 11, false } } },
+        { "\u05D0\u05D1 12.txt", fromText, { { 8, 11, false }, { 7, 8, true }, { 5, 7, false }, { 0, 5, true } } },
+        { "notes.txt", rightToLeft, { { 0, 9, false } } },
+        { ".pdf", rightToLeft, { { 1, 4, false }, { 0, 1, true } } },
     };
     for (const Case& test : cases)
-        EXPECT_EQ(Text::bidiRuns(test.line), test.runs) << test.line;
+        EXPECT_EQ(Text::bidiRuns(test.line, test.direction), test.runs) << test.line;
+}
+
+TEST(Text, AParagraphsDirectionComesFromItsFirstStrongCharacter)
+{
+    using enum Text::Direction;
+    struct Case {
+        std::string paragraph;
+        Text::Direction direction;
+    };
+    const Case cases[] = {
+        { "", leftToRight },
+        { "123 .txt", leftToRight },
+        { "\u6DF7\u5408 mixed \u05E2\u05D1\u05E8\u05D9\u05EA 123.txt", leftToRight },
+        { "123 \u05E2\u05D1\u05E8\u05D9\u05EA notes", rightToLeft },
+        { "\u062A\u0642\u0631\u064A\u0631_\u0627\u0644\u0645\u0628\u064A\u0639\u0627\u062A.pdf", rightToLeft },
+        // What an isolate holds does not count.
+        { "\u2067\u05D0\u2069 notes", leftToRight },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Text::paragraphDirection(test.paragraph), test.direction) << test.paragraph;
 }
 
 TEST(Text, EmojiCharactersAreThoseShownAsEmoji)
