@@ -138,56 +138,28 @@ void FrameBuffer::put(::Window window, GC gc)
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
     const PixelBox whole { 0, 0, width(), height() };
-    // Within the buffer, whose sides Renderer::maxSide bounds: they fit the protocol's shorts.
-    auto area = [](const PixelBox& box) {
-        return XRectangle { short(box.left), short(box.top), static_cast<unsigned short>(box.width()),
-            static_cast<unsigned short>(box.height()) };
-    };
-    // Through the socket every box goes on its own.
-    if (!sharesMemory()) {
-        unclip(gc);
-        for (const PixelBox& box : boxes) {
-            XRectangle part = area(box.intersected(whole));
-            if (part.width > 0 && part.height > 0)
-                XPutImage(m_display, window, gc, m_image, part.x, part.y, part.x, part.y, part.width, part.height);
-        }
-        return;
-    }
-    // Shared pixels cost the server a request each: one put of the boxes' bounds, clipped to the
-    // boxes, costs it one.
+    // A put of each box, never one of their bounds under a clip: the server reports a clipped
+    // put's damage as its whole rectangle, and a compositor would redraw all of it.
     ClipBands::band(boxes, whole, m_bands);
     if (m_bands.empty())
         return;
+    if (!sharesMemory()) {
+        for (const PixelBox& band : m_bands)
+            XPutImage(m_display, window, gc, m_image, band.left, band.top, band.left, band.top, unsigned(band.width()),
+                unsigned(band.height()));
+        return;
+    }
     bool asks = ++m_putsWithoutCompletion >= putsPerCompletion;
     if (asks) {
         m_inFlight = true;
         m_putsWithoutCompletion = 0;
     }
-    PixelBox bounds;
-    if (m_bands.size() == 1) {
-        unclip(gc);
-        bounds = m_bands.front();
-    } else {
-        m_clip.clear();
-        for (const PixelBox& band : m_bands) {
-            m_clip.push_back(area(band));
-            bounds = bounds.united(band);
-        }
-        // The clip stays for the next frame, whose own replaces it: a request fewer a frame.
-        XSetClipRectangles(m_display, gc, 0, 0, m_clip.data(), int(m_clip.size()), YXBanded);
-        m_clipped = true;
+    // The server handles them in order: the last one's completion tells that all are done.
+    for (const PixelBox& band : m_bands) {
+        bool last = &band == &m_bands.back();
+        XShmPutImage(m_display, window, gc, m_image, band.left, band.top, band.left, band.top, unsigned(band.width()),
+            unsigned(band.height()), asks && last ? True : False);
     }
-    XRectangle shown = area(bounds);
-    XShmPutImage(m_display, window, gc, m_image, shown.x, shown.y, shown.x, shown.y, shown.width, shown.height,
-        asks ? True : False);
-}
-
-void FrameBuffer::unclip(GC gc)
-{
-    if (!m_clipped)
-        return;
-    XSetClipMask(m_display, gc, None);
-    m_clipped = false;
 }
 
 }
