@@ -218,9 +218,9 @@ struct PixelSamples {
     }
 };
 
-// Samples as indices into a palette of words, looked up lane by lane straight into a register
-// rather than through words in memory; the lanes past a part's end (a mask of the first lanes)
-// as zeros.
+// Samples as indices into a palette of words: eight indices widened to words and gathered from
+// the palette in one instruction; the lanes past a part's end (a mask of the first lanes) looked
+// up one by one, as zeros past it, so that no index past the run is read.
 template<typename Index>
 struct IndexedSamples {
     const Index* indices;
@@ -228,9 +228,12 @@ struct IndexedSamples {
 
     [[gnu::target("avx2")]] __m256i load(int at) const
     {
-        const Index* i = indices + at;
-        return _mm256_setr_epi32(int(palette[i[0]]), int(palette[i[1]]), int(palette[i[2]]), int(palette[i[3]]), int(palette[i[4]]),
-            int(palette[i[5]]), int(palette[i[6]]), int(palette[i[7]]));
+        __m256i words;
+        if constexpr (sizeof(Index) == 1)
+            words = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + at)));
+        else
+            words = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + at)));
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), words, 4);
     }
     [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
     {
