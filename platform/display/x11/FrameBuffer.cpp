@@ -1,6 +1,5 @@
 #include "platform/display/x11/FrameBuffer.h"
 
-#include "platform/display/x11/ClipBands.h"
 #include "platform/display/x11/ErrorTrap.h"
 
 #include <sys/ipc.h>
@@ -137,16 +136,20 @@ void FrameBuffer::put(::Window window, GC gc)
 
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
-    const PixelBox whole { 0, 0, width(), height() };
     // A put of each box, never one of their bounds under a clip: the server reports a clipped
     // put's damage as its whole rectangle, and a compositor would redraw all of it.
-    ClipBands::band(boxes, whole, m_bands);
-    if (m_bands.empty())
+    const PixelBox whole { 0, 0, width(), height() };
+    m_shown.clear();
+    for (const PixelBox& box : boxes) {
+        PixelBox part = box.intersected(whole);
+        if (!part.isEmpty())
+            m_shown.push_back(part);
+    }
+    if (m_shown.empty())
         return;
     if (!sharesMemory()) {
-        for (const PixelBox& band : m_bands)
-            XPutImage(m_display, window, gc, m_image, band.left, band.top, band.left, band.top, unsigned(band.width()),
-                unsigned(band.height()));
+        for (const PixelBox& box : m_shown)
+            XPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()), unsigned(box.height()));
         return;
     }
     bool asks = ++m_putsWithoutCompletion >= putsPerCompletion;
@@ -155,10 +158,10 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
         m_putsWithoutCompletion = 0;
     }
     // The server handles them in order: the last one's completion tells that all are done.
-    for (const PixelBox& band : m_bands) {
-        bool last = &band == &m_bands.back();
-        XShmPutImage(m_display, window, gc, m_image, band.left, band.top, band.left, band.top, unsigned(band.width()),
-            unsigned(band.height()), asks && last ? True : False);
+    for (const PixelBox& box : m_shown) {
+        bool last = &box == &m_shown.back();
+        XShmPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()),
+            unsigned(box.height()), asks && last ? True : False);
     }
 }
 

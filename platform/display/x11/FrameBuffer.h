@@ -59,7 +59,7 @@ private:
     bool m_inFlight = false;
     int m_putsWithoutCompletion = 0;
     // Kept between frames so that a put allocates nothing.
-    std::vector<PixelBox> m_bands;
+    std::vector<PixelBox> m_shown;
     // Whether the renderer was handed the pixels before: nothing else writes them.
     bool m_handedOut = false;
 };
