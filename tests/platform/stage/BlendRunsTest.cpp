@@ -63,7 +63,8 @@ void blendEachPixel(const std::uint8_t* samples, int count, std::uint8_t* target
 using IndexedRun = void (*)(const std::uint8_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
 using WideIndexedRun = void (*)(const std::uint16_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
 
-// The samples as indices into a palette of their words, after `before` words no sample takes.
+// The samples as indices into a palette of their words, after `before` words no sample takes,
+// and the padding past the last that blends may read.
 template<typename Index>
 std::pair<std::vector<Index>, std::vector<std::uint32_t>> indexed(const std::uint8_t* samples, int count, std::size_t before)
 {
@@ -77,6 +78,8 @@ std::pair<std::vector<Index>, std::vector<std::uint32_t>> indexed(const std::uin
         if (found == palette.end())
             palette.push_back(word);
     }
+    // Read, never looked up: far past the palette's end.
+    indices.insert(indices.end(), BlendRuns::indexPadding, Index(-1));
     return { indices, palette };
 }
 
