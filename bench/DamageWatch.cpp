@@ -1,7 +1,10 @@
 // What a compositor is told changes on the screen: the DAMAGE extension's raw rectangles on the
 // root window (which takes in every window drawn on it), summed over a time. A frame is the
 // reports that follow one another within a few milliseconds of the server's clock; a program
-// showing 30 frames a second puts its frames 33 ms apart.
+// showing 30 frames a second puts its frames 33 ms apart. The warm-up lasts WARMUP seconds and
+// until the program has shown warmupFrames frames (a program under callgrind may take minutes
+// to start drawing); then a line "measuring" is printed and flushed, and MEASURE seconds later
+// the figures.
 //
 //   DamageWatch WARMUP MEASURE   (seconds; prints frames, pixels, pixels a frame, reports a frame)
 #include <X11/Xlib.h>
@@ -24,6 +27,7 @@ double now()
 
 // Reports further apart than this start another frame.
 constexpr Time frameGap = 8;
+constexpr unsigned long long warmupFrames = 60;
 
 }
 
@@ -47,19 +51,27 @@ int main(int argc, char** argv)
     }
     XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
     XFlush(display);
-    double start = now() + warmup;
-    double end = start + measure;
+    double warmed = now() + warmup;
+    double end = 0;
+    bool measuring = false;
     unsigned long long pixels = 0, reports = 0, frames = 0;
     Time last = 0;
     pollfd connection { ConnectionNumber(display), POLLIN, 0 };
-    for (double at = now(); at < end; at = now()) {
+    for (double at = now(); !measuring || at < end; at = now()) {
+        if (!measuring && at >= warmed && frames >= warmupFrames) {
+            measuring = true;
+            end = at + measure;
+            pixels = reports = frames = 0;
+            std::printf("measuring\n");
+            std::fflush(stdout);
+        }
         if (!XPending(display)) {
-            poll(&connection, 1, int((end - at) * 1000) + 1);
+            poll(&connection, 1, measuring ? int((end - at) * 1000) + 1 : 100);
             continue;
         }
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != eventBase + XDamageNotify || at < start)
+        if (event.type != eventBase + XDamageNotify)
             continue;
         const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
         pixels += (unsigned long long)damage.area.width * damage.area.height;
