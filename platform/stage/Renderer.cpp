@@ -142,18 +142,7 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     else
         m_lastArt = shown;
 
-    // A frame that goes on from the last is shown only where its art really changed: a record
-    // redrawn over its whole extent (a lamp that dims, a shadow that drifts) changes few of its
-    // pixels. A post effect compares its own output.
-    bool compared = continues && !post;
-    if (compared)
-        keepBefore(m_art, m_damage.boxes());
     paint(m_damage.boxes(), items, background, time);
-    if (compared) {
-        std::span<const PixelBox> painted = m_damage.boxes();
-        m_painted.assign(painted.begin(), painted.end());
-        damageChangedTiles(m_art, m_painted);
-    }
     m_shown = &m_art;
     if (post) {
         std::span<const PixelBox> painted = m_damage.boxes();
@@ -199,41 +188,31 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
     }
     // An effect of time rewrites every pixel at each of its steps, most of them with what they
     // held: only the tiles whose output changed are shown again.
-    keepBefore(m_post, m_postRegions);
-    post.function(context, m_art, m_post);
-    damageChangedTiles(m_post, m_postRegions);
-}
-
-void Renderer::keepBefore(const Image& image, std::span<const PixelBox> regions)
-{
     std::size_t bytes = 0;
-    for (const PixelBox& box : regions)
+    for (const PixelBox& box : m_postRegions)
         bytes += std::size_t(box.area()) * 4;
-    if (m_before.size() < bytes)
-        m_before.resize(bytes);
-    std::uint8_t* saved = m_before.data();
-    for (const PixelBox& box : regions) {
+    if (m_postBefore.size() < bytes)
+        m_postBefore.resize(bytes);
+    std::uint8_t* saved = m_postBefore.data();
+    for (const PixelBox& box : m_postRegions) {
         auto rowBytes = std::size_t(box.width()) * 4;
         for (int row = box.top; row < box.bottom; ++row, saved += rowBytes)
-            std::memcpy(saved, image.pixel(box.left, row), rowBytes);
+            std::memcpy(saved, m_post.pixel(box.left, row), rowBytes);
     }
-}
+    post.function(context, m_art, m_post);
 
-void Renderer::damageChangedTiles(const Image& image, std::span<const PixelBox> regions)
-{
     constexpr int side = Damage::tileSide;
     static_assert(side * 4 == 2 * sizeof(std::uint64_t), "a tile of a row is read as two words");
-    const int columns = (image.width + side - 1) / side;
-    // All clear between calls: only the regions' tiles are marked, and cleared as they are read.
-    m_changedTiles.resize(std::size_t(columns) * std::size_t((image.height + side - 1) / side));
-    const std::uint8_t* saved = m_before.data();
-    for (const PixelBox& box : regions) {
+    const int columns = (m_post.width + side - 1) / side;
+    m_postChanged.assign(std::size_t(columns) * std::size_t((m_post.height + side - 1) / side), 0);
+    saved = m_postBefore.data();
+    for (const PixelBox& box : m_postRegions) {
         auto rowBytes = std::size_t(box.width()) * 4;
         for (int row = box.top; row < box.bottom; ++row, saved += rowBytes) {
-            const std::uint8_t* now = image.pixel(box.left, row);
+            const std::uint8_t* now = m_post.pixel(box.left, row);
             if (std::memcmp(now, saved, rowBytes) == 0)
                 continue;
-            unsigned char* changed = m_changedTiles.data() + std::size_t(row / side) * std::size_t(columns);
+            unsigned char* changed = m_postChanged.data() + std::size_t(row / side) * std::size_t(columns);
             // Whole tiles in one loop; the part tiles at the box's ends, if any, apart.
             int first = (box.left + side - 1) / side;
             int end = box.right / side;
@@ -254,31 +233,22 @@ void Renderer::damageChangedTiles(const Image& image, std::span<const PixelBox> 
             part(std::max(box.left, end * side), box.right);
         }
     }
-    // Runs of changed tiles along each row of each region's tiles; a tile two regions share is
-    // added twice, which the damage takes as once.
-    m_damage.reset(image.width, image.height);
-    for (const PixelBox& box : regions) {
-        int left = box.left / side;
-        int right = (box.right + side - 1) / side;
-        for (int tileRow = box.top / side; tileRow < (box.bottom + side - 1) / side; ++tileRow) {
-            unsigned char* changed = m_changedTiles.data() + std::size_t(tileRow) * std::size_t(columns);
-            for (int column = left; column < right;) {
-                if (!changed[column]) {
-                    ++column;
-                    continue;
-                }
-                int end = column + 1;
-                while (end < right && changed[end])
-                    ++end;
-                m_damage.add({ column * side, tileRow * side, end * side, tileRow * side + side });
-                column = end;
+    // Runs of changed tiles along each row of tiles.
+    m_damage.reset(m_post.width, m_post.height);
+    for (std::size_t at = 0, tileRow = 0; at < m_postChanged.size(); at += std::size_t(columns), ++tileRow) {
+        const unsigned char* changed = m_postChanged.data() + at;
+        for (int column = 0; column < columns;) {
+            if (!changed[column]) {
+                ++column;
+                continue;
             }
+            int end = column + 1;
+            while (end < columns && changed[end])
+                ++end;
+            int top = int(tileRow) * side;
+            m_damage.add({ column * side, top, end * side, top + side });
+            column = end;
         }
-    }
-    for (const PixelBox& box : regions) {
-        for (int tileRow = box.top / side; tileRow < (box.bottom + side - 1) / side; ++tileRow)
-            std::fill(m_changedTiles.begin() + std::ptrdiff_t(tileRow) * columns + box.left / side,
-                m_changedTiles.begin() + std::ptrdiff_t(tileRow) * columns + (box.right + side - 1) / side, 0);
     }
 }
 

@@ -211,11 +211,6 @@ private:
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
     // the damage becomes the pixels whose output changed.
     void runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept);
-    // The image's pixels in the regions, into m_before, to be compared once they are drawn again.
-    void keepBefore(const Image& image, std::span<const PixelBox> regions);
-    // The damage set to the tiles of the regions where the image differs from what keepBefore
-    // kept of it: what a drawing of the regions really changed.
-    void damageChangedTiles(const Image& image, std::span<const PixelBox> regions);
     void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
     // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
     void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
@@ -315,13 +310,12 @@ private:
     // The scene's depths, rising, each once.
     std::vector<double> m_depths;
     std::vector<PixelBox> m_widened;
-    // The post effect's regions; the art painted for it.
+    // The post effect's regions, and what they held before it ran; the art painted for it.
     std::vector<PixelBox> m_postRegions;
     std::vector<PixelBox> m_painted;
-    // What regions about to be drawn again held, and per tile of the damage grid whether their
-    // pixels changed (all clear between frames).
-    std::vector<std::uint8_t> m_before;
-    std::vector<unsigned char> m_changedTiles;
+    std::vector<std::uint8_t> m_postBefore;
+    // Per tile of the damage grid, whether the post effect's output changed.
+    std::vector<unsigned char> m_postChanged;
     std::vector<PixelBox> m_deviceDamage;
     // Where the last frame went, to know whether the next target still shows it.
     DeviceBuffer m_lastTarget;

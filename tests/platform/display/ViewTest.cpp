@@ -259,13 +259,10 @@ TEST_F(HeadlessView, StillSceneShowsNothingAfterItsFirstFrame)
     ASSERT_EQ(surface.shown.size(), 1u);
     EXPECT_EQ(surface.shown[0], (std::vector<PixelBox> { { 0, 0, 80, 60 } }));
 
-    // The moving sprite of a counting scene (a third of a pixel a frame) is shown in the frames
-    // that take it to another pixel, and only around it.
+    // The moving sprite of a counting scene is shown every frame, and only around it.
     view.presentScene(scene);
-    queue.advance(9 * frameInterval);
-    EXPECT_EQ(surface.shown[1], (std::vector<PixelBox> { { 0, 0, 80, 60 } }));
-    ASSERT_GE(surface.shown.size(), 2u + 2u);
-    ASSERT_LE(surface.shown.size(), 2u + 4u);
+    queue.advance(3 * frameInterval);
+    ASSERT_EQ(surface.shown.size(), 4u);
     for (std::size_t i = 2; i < surface.shown.size(); ++i) {
         long long area = 0;
         for (const PixelBox& box : surface.shown[i])
