@@ -218,27 +218,28 @@ struct PixelSamples {
     }
 };
 
-// Samples as indices into a palette of words, looked up lane by lane straight into a register
-// rather than through words in memory; the lanes past a part's end (a mask of the first lanes)
-// as zeros.
+// Samples as indices into a palette of words: eight indices widened to words and gathered from
+// the palette in one instruction; for the lanes past a part's end (a mask of the first lanes)
+// the indices read are not looked up, and the lanes are zeros.
 template<typename Index>
 struct IndexedSamples {
     const Index* indices;
     const std::uint32_t* palette;
 
+    [[gnu::target("avx2")]] __m256i places(int at) const
+    {
+        if constexpr (sizeof(Index) == 1)
+            return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + at)));
+        else
+            return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + at)));
+    }
     [[gnu::target("avx2")]] __m256i load(int at) const
     {
-        const Index* i = indices + at;
-        return _mm256_setr_epi32(int(palette[i[0]]), int(palette[i[1]]), int(palette[i[2]]), int(palette[i[3]]), int(palette[i[4]]),
-            int(palette[i[5]]), int(palette[i[6]]), int(palette[i[7]]));
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), places(at), 4);
     }
     [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
     {
-        alignas(32) std::uint32_t words[8] = {};
-        int count = std::popcount(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(inside))));
-        for (int i = 0; i < count; ++i)
-            words[i] = palette[indices[at + i]];
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(palette), places(at), inside, 4);
     }
 };
 

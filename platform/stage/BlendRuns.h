@@ -18,7 +18,9 @@ void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned 
 void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
 void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha);
 // The same with the samples given as indices into a palette of pixels, each read as a word of
-// its four bytes: out = the blend of palette[indices[i]].
+// its four bytes: out = the blend of palette[indices[i]]. Indices are read eight at a time, so
+// the indexPadding past a run's last must be readable too (they are not looked up).
+constexpr int indexPadding = 7;
 void over(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
 void over(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
 void add(const std::uint8_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);

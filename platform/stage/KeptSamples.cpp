@@ -1,5 +1,7 @@
 #include "platform/stage/KeptSamples.h"
 
+#include "platform/stage/BlendRuns.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -87,7 +89,8 @@ void KeptSamples::pack()
         return;
     std::vector<std::uint32_t> words(slots, 0);
     std::vector<std::uint16_t> places(slots, 0);
-    m_indices.resize(count);
+    // Runs of indices are blended eight at a time, reading past the last run's end.
+    m_indices.resize(count + BlendRuns::indexPadding);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t word;
         std::memcpy(&word, &m_bytes[i * 4], 4);
@@ -108,7 +111,7 @@ void KeptSamples::pack()
         m_indices[i] = places[slot];
     }
     if (m_palette.size() <= bytePalette) {
-        m_byteIndices.resize(count);
+        m_byteIndices.resize(count + BlendRuns::indexPadding);
         for (std::size_t i = 0; i < count; ++i)
             m_byteIndices[i] = std::uint8_t(m_indices[i]);
         m_indices = {};

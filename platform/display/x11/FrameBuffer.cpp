@@ -1,6 +1,5 @@
 #include "platform/display/x11/FrameBuffer.h"
 
-#include "platform/display/x11/ClipBands.h"
 #include "platform/display/x11/ErrorTrap.h"
 
 #include <sys/ipc.h>
@@ -137,57 +136,33 @@ void FrameBuffer::put(::Window window, GC gc)
 
 void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
 {
+    // A put of each box, never one of their bounds under a clip: the server reports a clipped
+    // put's damage as its whole rectangle, and a compositor would redraw all of it.
     const PixelBox whole { 0, 0, width(), height() };
-    // Within the buffer, whose sides Renderer::maxSide bounds: they fit the protocol's shorts.
-    auto area = [](const PixelBox& box) {
-        return XRectangle { short(box.left), short(box.top), static_cast<unsigned short>(box.width()),
-            static_cast<unsigned short>(box.height()) };
-    };
-    // Through the socket every box goes on its own.
+    m_shown.clear();
+    for (const PixelBox& box : boxes) {
+        PixelBox part = box.intersected(whole);
+        if (!part.isEmpty())
+            m_shown.push_back(part);
+    }
+    if (m_shown.empty())
+        return;
     if (!sharesMemory()) {
-        unclip(gc);
-        for (const PixelBox& box : boxes) {
-            XRectangle part = area(box.intersected(whole));
-            if (part.width > 0 && part.height > 0)
-                XPutImage(m_display, window, gc, m_image, part.x, part.y, part.x, part.y, part.width, part.height);
-        }
+        for (const PixelBox& box : m_shown)
+            XPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()), unsigned(box.height()));
         return;
     }
-    // Shared pixels cost the server a request each: one put of the boxes' bounds, clipped to the
-    // boxes, costs it one.
-    ClipBands::band(boxes, whole, m_bands);
-    if (m_bands.empty())
-        return;
     bool asks = ++m_putsWithoutCompletion >= putsPerCompletion;
     if (asks) {
         m_inFlight = true;
         m_putsWithoutCompletion = 0;
     }
-    PixelBox bounds;
-    if (m_bands.size() == 1) {
-        unclip(gc);
-        bounds = m_bands.front();
-    } else {
-        m_clip.clear();
-        for (const PixelBox& band : m_bands) {
-            m_clip.push_back(area(band));
-            bounds = bounds.united(band);
-        }
-        // The clip stays for the next frame, whose own replaces it: a request fewer a frame.
-        XSetClipRectangles(m_display, gc, 0, 0, m_clip.data(), int(m_clip.size()), YXBanded);
-        m_clipped = true;
+    // The server handles them in order: the last one's completion tells that all are done.
+    for (const PixelBox& box : m_shown) {
+        bool last = &box == &m_shown.back();
+        XShmPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()),
+            unsigned(box.height()), asks && last ? True : False);
     }
-    XRectangle shown = area(bounds);
-    XShmPutImage(m_display, window, gc, m_image, shown.x, shown.y, shown.x, shown.y, shown.width, shown.height,
-        asks ? True : False);
-}
-
-void FrameBuffer::unclip(GC gc)
-{
-    if (!m_clipped)
-        return;
-    XSetClipMask(m_display, gc, None);
-    m_clipped = false;
 }
 
 }

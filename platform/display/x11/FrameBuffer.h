@@ -45,14 +45,12 @@ public:
 
     // The pixels, for the renderer to draw into; they hold the last frame once one was drawn.
     DeviceBuffer pixels();
-    // Shows the boxes of the buffer in `window`, at the same place, or the whole buffer. Every
-    // put goes through the same `gc`, which keeps the clip of the last one.
+    // Shows the boxes of the buffer in `window`, at the same place, or the whole buffer.
     void put(::Window window, GC gc, std::span<const PixelBox> boxes);
     void put(::Window window, GC gc);
 
 private:
     FrameBuffer(::Display* display, PixelOrder order);
-    void unclip(GC gc);
 
     ::Display* m_display;
     PixelOrder m_order;
@@ -60,11 +58,8 @@ private:
     XShmSegmentInfo m_segment {};
     bool m_inFlight = false;
     int m_putsWithoutCompletion = 0;
-    // The gc clips to the boxes of the last put.
-    bool m_clipped = false;
     // Kept between frames so that a put allocates nothing.
-    std::vector<PixelBox> m_bands;
-    std::vector<XRectangle> m_clip;
+    std::vector<PixelBox> m_shown;
     // Whether the renderer was handed the pixels before: nothing else writes them.
     bool m_handedOut = false;
 };

@@ -4,6 +4,8 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
+#include <X11/extensions/Xdamage.h>
+
 #include <algorithm>
 
 // Inside the namespace, Window and Screen are ours; Xlib's are ::Window and ::Screen.
@@ -174,14 +176,33 @@ TEST_P(X11Presentation, ScreenShowsWhatTheHeadlessRenderShows)
 }
 
 // Changes far apart make frames of several boxes, then the far change stops and frames change
-// one box again, through a put that must not keep the last frame's clip; the screen shows all of
-// them, and a window cleared afterwards gets its whole picture back.
+// one box again; the screen shows all of them, and a window cleared afterwards gets its whole
+// picture back. What the DAMAGE extension tells a compositor of each frame is the boxes, not the
+// window between them.
 TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
 {
     bool useShm = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(160, 120));
     ASSERT_NO_FATAL_FAILURE(open(useShm));
     ASSERT_NO_FATAL_FAILURE(showWindows());
+    int damageEvent = 0, damageError = 0;
+    ASSERT_TRUE(XDamageQueryExtension(observer, &damageEvent, &damageError));
+    XDamageCreate(observer, window(0).id(), XDamageReportRawRectangles);
+    XSync(observer, False);
+    // The pixels reported since the last call.
+    auto damagedPixels = [&] {
+        XSync(observer, False);
+        long pixels = 0;
+        while (XPending(observer)) {
+            XEvent event;
+            XNextEvent(observer, &event);
+            if (event.type == damageEvent + XDamageNotify) {
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                pixels += long(damage.area.width) * damage.area.height;
+            }
+        }
+        return pixels;
+    };
     constexpr int scattered = 5;
     auto makeScene = [] {
         auto scene = changingScene({ 160, 120 });
@@ -196,6 +217,12 @@ TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
     for (int frame = 0; frame < frames; ++frame) {
         queue.advance(frameInterval);
         settle();
+        // After the first frame, a few small boxes a frame: one put of their bounds, which
+        // reaches across most of the window, would be reported whole.
+        long pixels = damagedPixels();
+        if (frame > 0) {
+            EXPECT_LE(pixels, 400) << "frame " << frame;
+        }
     }
     ASSERT_EQ(windows[0]->view().frameCount(), std::uint64_t(frames));
 

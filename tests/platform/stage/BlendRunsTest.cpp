@@ -1,5 +1,6 @@
 #include "platform/stage/BlendRuns.h"
 #include "platform/stage/PixelMath.h"
+#include "platform/stage/RowBlend.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ void blendEachPixel(const std::uint8_t* samples, int count, std::uint8_t* target
 using IndexedRun = void (*)(const std::uint8_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
 using WideIndexedRun = void (*)(const std::uint16_t*, const std::uint32_t*, int, std::uint8_t*, unsigned);
 
-// The samples as indices into a palette of their words, after `before` words no sample takes.
+// The samples as indices into a palette of their words, after `before` words no sample takes,
+// and the padding past the last that blends may read.
 template<typename Index>
 std::pair<std::vector<Index>, std::vector<std::uint32_t>> indexed(const std::uint8_t* samples, int count, std::size_t before)
 {
@@ -76,6 +78,8 @@ std::pair<std::vector<Index>, std::vector<std::uint32_t>> indexed(const std::uin
         if (found == palette.end())
             palette.push_back(word);
     }
+    // Read, never looked up: far past the palette's end.
+    indices.insert(indices.end(), BlendRuns::indexPadding, Index(-1));
     return { indices, palette };
 }
 
@@ -100,8 +104,8 @@ void viaShorts(const std::uint8_t* samples, int count, std::uint8_t* target, uns
 // Laid over and added, every way a run is blended (from pixels or from indices into a palette of
 // one or two bytes) gives the bytes of the plain per-pixel path, and writes no byte past the run:
 // at counts around the eight pixels blended at a time and the chunks looked up at once, over
-// targets starting off any alignment, at full, half and faint alphas and at alphas that clear
-// samples.
+// targets starting off any alignment, at full, half and faint alphas, at alphas that clear
+// samples, and at an alpha of 0 that leaves the target as it is.
 TEST(BlendRuns, RunsGiveThePlainPathsBytes)
 {
     struct Way {
@@ -124,7 +128,7 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
         { "addPortable shorts", viaShorts<BlendRuns::addPortable>, blendEachPixel<BlendMode::add> },
     };
     const int counts[] = { 0, 1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130 };
-    const unsigned alphas[] = { 255, 254, 128, 13, 1 };
+    const unsigned alphas[] = { 255, 254, 128, 13, 1, 0 };
     constexpr int guard = 9;
     for (const Way& way : ways) {
         for (int count : counts) {
@@ -166,5 +170,36 @@ TEST(BlendRuns, OverRoundsEveryProductAsThePlainPath)
         blendEachPixel<BlendMode::alpha>(source.data(), 256 * 256, expected.data(), shade);
         BlendRuns::over(source.data(), 256 * 256, actual.data(), shade);
         ASSERT_EQ(actual, expected);
+    }
+}
+
+// One pixel onto a run in each blend mode gives the bytes of the plain per-pixel path and writes
+// no byte past the run: opaque, translucent, faint and colour bytes above the alpha (where a
+// multiply's factors pass 255), at counts around the blocks blended at a time and targets off any
+// alignment.
+TEST(BlendRuns, FillsGiveThePlainPathsBytes)
+{
+    const BlendMode modes[] = { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 };
+    const std::uint8_t pixels[][4] = { { 10, 200, 30, 255 }, { 60, 20, 90, 128 }, { 1, 0, 1, 1 }, { 250, 40, 255, 100 },
+        { 128, 128, 128, 255 } };
+    const int counts[] = { 0, 1, 7, 8, 9, 31, 33, 130 };
+    constexpr int guard = 9;
+    for (BlendMode mode : modes) {
+        for (const auto& pixel : pixels) {
+            for (int count : counts) {
+                for (int offset : { 0, 1, 3 }) {
+                    SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " pixel " << int(pixel[0]) << "," << int(pixel[1]) << ","
+                                                      << int(pixel[2]) << "," << int(pixel[3]) << " count " << count << " offset " << offset);
+                    std::vector<std::uint8_t> expected = seededSamples(count + offset + guard, unsigned(count * 5 + offset));
+                    std::vector<std::uint8_t> actual = expected;
+                    for (int i = 0; i < count; ++i) {
+                        std::uint8_t* target = expected.data() + (offset + i) * 4;
+                        RowBlend::withMode(mode, [&]<BlendMode kind>() { PixelMath::blend<kind>(pixel, target); });
+                    }
+                    BlendRuns::fill(mode, pixel, count, actual.data() + offset * 4);
+                    ASSERT_EQ(actual, expected);
+                }
+            }
+        }
     }
 }
