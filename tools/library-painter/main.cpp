@@ -7,6 +7,7 @@
 //   library-painter --contact <out.png>         (every strip four times enlarged on grass, to look at)
 // The repository's library/ is its output; run it again after changing the drawing.
 
+#include "platform/base/CommandLine.h"
 #include "tools/library-painter/Flora.h"
 #include "platform/image/Image.h"
 
@@ -193,11 +194,16 @@ int check(const fs::path& root, const std::vector<Asset>& all)
 
 }
 
+static const dioravel::CommandLine commandLine("library-painter",
+    "[--check] <library folder>\n--contact <out.png>", { { "--check" }, { "--contact" } });
+
 int main(int argc, char** argv)
 {
+    if (auto status = commandLine.answer(argc, argv))
+        return *status;
     const std::string mode = argc == 3 ? argv[1] : "";
     if (argc != 2 && mode != "--check" && mode != "--contact") {
-        std::fprintf(stderr, "usage: library-painter [--check] <library folder> | library-painter --contact <out.png>\n");
+        commandLine.printUsage();
         return 2;
     }
     const std::vector<Asset> all = everything();
