@@ -7,6 +7,7 @@
 # modules use in turn, with the test headers of those modules (a fixture of a lower room serves the
 # rooms above it), and tests/support. Some arrows are forbidden whatever a CMakeLists.txt
 # declares (forbidden_arrows below). Last, the modules' includes must not form a cycle.
+# Last, DEVELOPING.md must name every module of platform/ and core/ in its map.
 # Every fault is printed; the script fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -312,6 +313,17 @@ if(left)
   endforeach()
   math(EXPR faults "${faults} + 1")
 endif()
+
+# The developer map names every module of platform/ and core/, so that it cannot fall behind.
+file(READ ${SOURCE_DIR}/DEVELOPING.md map)
+foreach(dir IN LISTS module_dirs)
+  if(dir MATCHES "^(platform|core)/")
+    string(FIND "${map}" "`${dir}`" at)
+    if(at EQUAL -1)
+      report("DEVELOPING.md: the module ${dir} is not in the map's table of floors")
+    endif()
+  endif()
+endforeach()
 
 if(faults GREATER 0)
   message(FATAL_ERROR "CheckIncludes: ${faults} include fault(s)")
