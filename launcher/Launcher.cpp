@@ -1,5 +1,6 @@
 #include "launcher/Launcher.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
@@ -38,7 +39,7 @@ Target chooseCore(const std::vector<std::string>& arguments, const std::string& 
 int run(const std::vector<std::string>& arguments, const std::string& me, const Responsibility& responsibility,
     std::FILE* errors)
 {
-    if (!std::getenv(relaunchMarker) && responsibility.shouldRespawn(getpid())) {
+    if (!RunConfig::current().responsible && responsibility.shouldRespawn(getpid())) {
         std::vector<std::string> copyArguments { me };
         if (arguments.size() >= 2)
             copyArguments.insert(copyArguments.end(), arguments.begin() + 1, arguments.end());

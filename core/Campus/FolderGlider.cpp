@@ -2,6 +2,7 @@
 
 #include "core/Campus/CourseDesktop.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void FolderGlider::together(std::vector<Glide> glides, Done done)
     auto run = std::make_shared<Run>();
     run->glides = std::move(glides);
     run->done = std::move(done);
-    run->logged = std::getenv("HAVRELLE_GLIDE_LOG") != nullptr;
+    run->logged = RunConfig::current().glideLog;
     run->start = m_queue.now();
     step(run);
 }

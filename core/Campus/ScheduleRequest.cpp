@@ -1,5 +1,6 @@
 #include "core/Campus/ScheduleRequest.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/net/Base64.h"
 
 #include <nlohmann/json.hpp>
@@ -51,10 +52,7 @@ json courseSchema()
 
 const std::string& model()
 {
-    static const std::string name = [] {
-        const char* chosen = std::getenv("HAVRELLE_SCHEDULE_MODEL");
-        return std::string(chosen ? chosen : defaultScheduleModel);
-    }();
+    static const std::string name = RunConfig::current().scheduleModel.value_or(std::string(defaultScheduleModel));
     return name;
 }
 

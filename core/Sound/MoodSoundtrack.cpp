@@ -3,6 +3,7 @@
 #include "core/Sound/MoodLoudness.h"
 #include "platform/audio/AlsaAudioDevice.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RandomSource.h"
@@ -42,10 +43,7 @@ MoodSoundtrack& MoodSoundtrack::shared()
         MainQueue::shared(),
         RandomSource::shared(),
         [] { return std::make_unique<AlsaAudioDevice>(int(sampleRate)); },
-        [] {
-            const char* value = std::getenv("HAVRELLE_SOUNDTRACK");
-            return value && std::string_view(value) == "0";
-        }(),
+        RunConfig::current().soundtrackOff,
     });
     return soundtrack;
 }

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/audio/SoftLimit.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -45,10 +46,10 @@ Result<double> OfflineRender::run(RandomSource& random) const
         return file.error();
 
     float musicGain = 1, weatherGain = 1;
-    if (const char* only = std::getenv("HAVRELLE_SOUND_ONLY")) {
-        if (std::string_view(only) == "weather")
+    if (const auto& only = RunConfig::current().soundOnly) {
+        if (*only == "weather")
             musicGain = 0;
-        else if (std::string_view(only) == "music")
+        else if (*only == "music")
             weatherGain = 0;
     }
 
@@ -83,7 +84,7 @@ Result<double> OfflineRender::run(RandomSource& random) const
         done += k;
     }
 
-    if (std::getenv("HAVRELLE_SOUND_TIMING")) {
+    if (RunConfig::current().soundTiming) {
         char line[96];
         std::snprintf(line, sizeof line, "music %.2f s, weather %.2f s", musicTime, allTime - musicTime);
         Log::line(line);

@@ -1,5 +1,6 @@
 // The output's tanh over a block, in the widest float lanes the processor has.
 #include "core/Sound/SoundMath.h"
+#include "platform/base/CpuFeatures.h"
 
 namespace dioravel {
 
@@ -43,8 +44,7 @@ template<class V>
 
 void saturate(float* samples, int count)
 {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (CpuFeatures::hasAvx2())
         saturateEight(samples, count);
     else
         saturateIn<FloatLanes<4>>(samples, count);

@@ -3,6 +3,7 @@
 #include "core/Sound/VoicePool.h"
 
 #include "core/Sound/VoiceEnvelope.h"
+#include "platform/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ int VoicePool::activeCount() const
 
 int VoicePool::widestLanes()
 {
-    static const int widest = __builtin_cpu_supports("avx2") ? 4 : 2;
+    static const int widest = CpuFeatures::hasAvx2() ? 4 : 2;
     return widest;
 }
 

@@ -1,5 +1,6 @@
 #include "core/Studio/SetupChecks.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/files/Files.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/WorkerPool.h"
@@ -145,8 +146,8 @@ std::vector<SetupChecks::Probe> SetupChecks::system(Probe keyState)
             return Check { "microphone", "Microphone", found, found ? "A microphone hears the voice mood" : "No microphone: the voice mood cannot listen" };
         },
         [] {
-            const char* configured = std::getenv("OLLAMA_URL");
-            std::string url = configured && *configured ? configured : defaultModelServer;
+            const auto& configured = RunConfig::current().ollamaUrl;
+            std::string url = configured && !configured->empty() ? *configured : std::string(defaultModelServer);
             bool up = listening(url);
             return Check { "model-server", "Local model server", up,
                 up ? "Running at " + url : "Not running at " + url + ": the voice mood uses keywords" };

@@ -1,5 +1,6 @@
 #include "core/Voice/OllamaMood.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/net/HttpStream.h"
 
 #include <nlohmann/json.hpp>
@@ -105,9 +106,8 @@ double scoreOf(const Json& answer)
 
 Endpoint Endpoint::fromEnvironment()
 {
-    const char* model = std::getenv("HAVRELLE_VOICE_MODEL");
-    const char* url = std::getenv("OLLAMA_URL");
-    return { model ? model : std::string(defaultModel), url ? url : std::string(defaultURL) };
+    const RunConfig& config = RunConfig::current();
+    return { config.voiceModel.value_or(std::string(defaultModel)), config.ollamaUrl.value_or(std::string(defaultURL)) };
 }
 
 const Endpoint& endpoint()

@@ -1,6 +1,7 @@
 #include "core/World/ChatMoodFeed.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Files.h"
 #include "platform/files/JsonFile.h"
 
@@ -24,8 +25,8 @@ void say(const std::string& line) { Log::tagged("havrelle", line); }
 const std::filesystem::path& ChatMoodFeed::defaultPath()
 {
     static const std::filesystem::path path = [] {
-        if (const char* value = std::getenv("HAVRELLE_MOOD_FILE"); value && value[0] != '\0')
-            return std::filesystem::absolute(value);
+        if (const auto& value = RunConfig::current().moodFile; value && !value->empty())
+            return std::filesystem::absolute(*value);
         return Files::home() / ".havrelle" / "imessage_mood.json";
     }();
     return path;

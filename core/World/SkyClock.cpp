@@ -2,6 +2,7 @@
 
 #include "core/Primitives/WholeNumber.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -32,11 +33,11 @@ double smoothstep(double t)
 // The longest piece of an unreadable value that a warning repeats.
 constexpr std::size_t shownValueBytes = 64;
 
-// The hour in the environment variable `name`. A value that is set but no hour says so once a run
-// for each value: every screen and every world makes its own clock.
-std::optional<double> environmentHour(const char* name)
+// The hour in the environment variable `name`, whose value is `setting`. A value that is set but no
+// hour says so once a run for each value: every screen and every world makes its own clock.
+std::optional<double> environmentHour(const char* name, const std::optional<std::string>& setting)
 {
-    const char* text = std::getenv(name);
+    const char* text = setting ? setting->c_str() : nullptr;
     std::optional<double> hour = SkyClock::hourFromText(text);
     if (hour || !text || !*text)
         return hour;
@@ -118,14 +119,14 @@ std::optional<double> SkyClock::pinnedHour(std::string_view word, SunTimes sun)
 
 LocalSkyClock::LocalSkyClock(std::optional<double> clockFlagHour, std::function<bool()> followsClock)
     : m_debugHour(debugHour(clockFlagHour))
-    , m_clockOverride(environmentHour("HAVRELLE_CLOCK_HOUR"))
+    , m_clockOverride(environmentHour("HAVRELLE_CLOCK_HOUR", RunConfig::current().clockHour))
     , m_followsClock(std::move(followsClock))
 {
 }
 
 std::optional<double> LocalSkyClock::debugHour(std::optional<double> clockFlagHour)
 {
-    if (auto hour = environmentHour("HAVRELLE_SKY_HOUR"))
+    if (auto hour = environmentHour("HAVRELLE_SKY_HOUR", RunConfig::current().skyHour))
         return hour;
     if (clockFlagHour && std::isfinite(*clockFlagHour))
         return clockFlagHour;

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopFolder.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/desktop/QuotedPath.h"
 #include "platform/files/Files.h"
 
@@ -80,8 +81,8 @@ Result<DesktopFolder> checked(const std::filesystem::path& path, const std::file
 Result<DesktopFolder> DesktopFolder::locate()
 {
     const std::filesystem::path home = Files::home();
-    if (const char* forced = std::getenv(desktopVariable.data()); forced && *forced)
-        return checked(forced, home, std::string(desktopVariable) + " names ", " as the Desktop",
+    if (const auto& forced = RunConfig::current().desktop; forced && !forced->empty())
+        return checked(*forced, home, std::string(desktopVariable) + " names ", " as the Desktop",
             "set it to a folder inside the home folder");
     std::filesystem::path userDirs = Files::configHome() / "user-dirs.dirs";
     if (auto text = Files::readWhole(userDirs, userDirsMaxBytes)) {

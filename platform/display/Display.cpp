@@ -1,6 +1,7 @@
 #include "platform/display/Display.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/display/TrayIcon.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/HeadlessScreens.h"
@@ -24,7 +25,7 @@ std::string environment(const char* name)
 
 std::unique_ptr<Display> Display::open(MainQueue& queue)
 {
-    std::string forced = environment("HAVRELLE_DISPLAY_BACKEND");
+    std::string forced = RunConfig::current().displayBackend.value_or("");
     if (!forced.empty() && forced != "x11" && forced != "wayland") {
         Log::topic("display", "HAVRELLE_DISPLAY_BACKEND=" + forced + " is neither x11 nor wayland; choosing by the session");
         forced.clear();

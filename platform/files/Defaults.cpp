@@ -1,6 +1,7 @@
 #include "platform/files/Defaults.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 #include "platform/files/JsonFile.h"
@@ -157,9 +158,8 @@ struct Defaults::State {
 Defaults& Defaults::shared()
 {
     static Defaults instance([] {
-        const char* override = std::getenv("HAVRELLE_DEFAULTS_FILE");
-        if (override && override[0] != '\0')
-            return std::filesystem::path(override);
+        if (const auto& chosen = RunConfig::current().defaultsFile; chosen && !chosen->empty())
+            return std::filesystem::path(*chosen);
         return Files::configHome() / "dioravel" / "defaults.json";
     }());
     return instance;

@@ -1,6 +1,6 @@
 #include "platform/stage/BlendRuns.h"
 
-#include "platform/stage/CpuFeatures.h"
+#include "platform/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,7 @@
 #include "tests/support/ScopedEnv.h"
 
+#include "platform/base/RunConfig.h"
+
 #include <cstdlib>
 
 namespace dioravel::test {
@@ -28,6 +30,7 @@ void ScopedEnv::set(const std::optional<std::string>& value)
         ::setenv(m_name.c_str(), value->c_str(), 1);
     else
         ::unsetenv(m_name.c_str());
+    RunConfig::reload();
 }
 
 }

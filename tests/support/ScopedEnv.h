@@ -6,7 +6,7 @@
 namespace dioravel::test {
 
 // Sets the environment variable `name` to `value`, or removes it when `value` is absent, and puts
-// the old value back at the end of the scope.
+// the old value back at the end of the scope; the run configuration is read again each time.
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, std::optional<std::string> value);

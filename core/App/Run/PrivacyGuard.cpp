@@ -1,5 +1,6 @@
 #include "core/App/Run/PrivacyGuard.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/process/ExecutablePath.h"
 #include "platform/base/Log.h"
 
@@ -44,7 +45,7 @@ bool isExecutableFile(const std::filesystem::path& path)
 std::optional<Respawn> plan(const Responsibility& responsibility, pid_t self, const std::string& ownExecutable,
     const Arguments& arguments)
 {
-    if (std::getenv("HAVRELLE_LAUNCHED") || std::getenv("HAVRELLE_RESPONSIBLE"))
+    if (RunConfig::current().launched || RunConfig::current().responsible)
         return std::nullopt;
     if (!responsibility.shouldRespawn(self) || ownExecutable.empty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "core/App/Run/SnapshotFilter.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/LabelNode.h"
 #include "platform/stage/Scene.h"
@@ -129,10 +130,11 @@ private:
 SnapshotFilter SnapshotFilter::fromEnvironment()
 {
     SnapshotFilter filter;
-    if (const char* band = std::getenv(zBandVariable))
-        filter.zBand = parseZBand(band);
-    if (const char* layer = std::getenv(layerVariable))
-        filter.layer = layer;
+    const RunConfig& config = RunConfig::current();
+    if (config.snapshotZBand)
+        filter.zBand = parseZBand(*config.snapshotZBand);
+    if (config.snapshotLayer)
+        filter.layer = *config.snapshotLayer;
     return filter;
 }
 

@@ -1,6 +1,7 @@
 #include "core/App/Run/WallpaperStart.h"
 
 #include "core/App/Run/AppDelegate.h"
+#include "platform/base/RunConfig.h"
 #include "platform/display/headless/HeadlessScreens.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -18,7 +19,8 @@ std::optional<std::string> missingScreens()
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (isSet("WAYLAND_DISPLAY") || isSet("DISPLAY") || isSet(HeadlessScreens::variable))
+    const auto& screens = RunConfig::current().screens;
+    if (isSet("WAYLAND_DISPLAY") || isSet("DISPLAY") || (screens && !screens->empty()))
         return std::nullopt;
     return std::string("No display was found: neither WAYLAND_DISPLAY nor DISPLAY is set. To draw off screen, name the screens in ")
         + HeadlessScreens::variable + ", for example " + HeadlessScreens::variable + "=1440x900@2.";

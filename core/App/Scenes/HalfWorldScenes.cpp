@@ -5,6 +5,7 @@
 #include "core/World/ChatMoodFeed.h"
 #include "core/World/SkyClock.h"
 #include "core/World/SkyDefaults.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@ SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> 
     settings.moodFile = ChatMoodFeed::defaultPath();
     settings.soundtrack = soundtrack;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);
-    settings.timing = std::getenv("HAVRELLE_TIMING") != nullptr;
+    settings.timing = RunConfig::current().timing;
     return [settings, clockHour, defaults = &defaults](const Screen& screen, Size viewSize, const AvatarSet& avatarSet,
                const Theme& theme, bool debug) {
         HalfWorldSettings forScene = settings;

@@ -1,6 +1,7 @@
 #include "core/App/Settings/AppPaths.h"
 
 #include "core/App/Settings/FolderMove.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/UserFolders.h"
 #include "platform/process/ExecutablePath.h"
 
@@ -40,9 +41,10 @@ void dropIfDangling(const fs::path& at, bool (*ours)(const fs::path& target))
         fs::remove(at, error);
 }
 
-void setIfUnset(const char* name, const fs::path& value)
+// Into the environment too, so the programs this one starts find the same folders.
+void setIfUnset(const char* name, const std::optional<std::string>& current, const fs::path& value)
 {
-    if (!std::getenv(name))
+    if (!current)
         setenv(name, value.c_str(), 1);
 }
 
@@ -105,9 +107,11 @@ void enter(const fs::path& root, const fs::path& resources)
 {
     std::error_code error;
     fs::current_path(root, error);
-    setIfUnset("HAVRELLE_WORLDS2D", root / "worlds2d");
-    setIfUnset("HAVRELLE_PROPS_CACHE", root / "props-cache");
-    setIfUnset("HAVRELLE_LIBRARY", resources / "library");
+    const RunConfig& config = RunConfig::current();
+    setIfUnset("HAVRELLE_WORLDS2D", config.worlds2d, root / "worlds2d");
+    setIfUnset("HAVRELLE_PROPS_CACHE", config.propsCache, root / "props-cache");
+    setIfUnset("HAVRELLE_LIBRARY", config.library, resources / "library");
+    RunConfig::reload();
 }
 
 const std::optional<fs::path>& bundledResources()

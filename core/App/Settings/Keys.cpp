@@ -1,6 +1,7 @@
 #include "core/App/Settings/Keys.h"
 
 #include "core/App/Settings/AppPaths.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Files.h"
 #include "platform/process/ExecutablePath.h"
 
@@ -60,10 +61,10 @@ const fs::path& root()
 
 std::optional<std::string> fromEnvironment(std::string_view name)
 {
-    const char* value = std::getenv(std::string(name).c_str());
+    const std::optional<std::string>& value = RunConfig::current().apiKey(name);
     if (!value)
         return std::nullopt;
-    std::string_view cleaned = EnvFile::cleanValue(value);
+    std::string_view cleaned = EnvFile::cleanValue(*value);
     return cleaned.empty() ? std::nullopt : std::optional<std::string>(cleaned);
 }
 
@@ -115,8 +116,8 @@ std::optional<std::string> value(std::string_view name) { return lookup(name, ro
 
 Origin origin(std::string_view name, EnvFile& file)
 {
-    if (const char* fromEnvironment = std::getenv(std::string(name).c_str())) {
-        if (std::string_view(fromEnvironment).find_first_not_of(" \t") != std::string_view::npos)
+    if (const std::optional<std::string>& fromEnvironment = RunConfig::current().apiKey(name)) {
+        if (fromEnvironment->find_first_not_of(" \t") != std::string::npos)
             return Origin::environment;
     }
     return lookup(name, file) ? Origin::file : Origin::missing;

@@ -3,6 +3,7 @@
 #include "core/App/Settings/AppPaths.h"
 #include "core/App/Settings/Keys.h"
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/EnvFile.h"
 #include "platform/text/Text.h"
@@ -86,7 +87,7 @@ std::optional<FoundKey> findKey(const KeyPlaces& places)
 
 std::optional<std::string> providedKey(const KeyPlaces& places)
 {
-    if (std::getenv("HAVRELLE_OFFLINE"))
+    if (RunConfig::current().offline)
         return std::nullopt;
     std::optional<FoundKey> found = findKey(places);
     return found ? std::optional<std::string>(std::move(found->key)) : std::nullopt;

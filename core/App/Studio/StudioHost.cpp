@@ -17,6 +17,7 @@
 #include "core/World/ChatMoodFeed.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
 #include "platform/files/Files.h"
 #include "platform/net/LocalServer.h"
@@ -40,7 +41,7 @@ constexpr std::string_view schedulePrefix = "schedule-";
 SetupChecks::Check keyCheck(const VoiceMood::KeyPlaces& places)
 {
     SetupChecks::Check check { "key", "Claude key", false, {} };
-    if (std::getenv("HAVRELLE_OFFLINE")) {
+    if (RunConfig::current().offline) {
         check.detail = "Offline (HAVRELLE_OFFLINE): no requests, on-device fallbacks";
         return check;
     }

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 
 #include "core/Primitives/WholeNumber.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/RealClock.h"
 
@@ -28,7 +29,7 @@ double density(const char* environment, const Defaults& defaults)
 
 double density()
 {
-    return density(std::getenv(densityVariable), Defaults::shared());
+    return density(RunConfig::current().ambienceDensity ? RunConfig::current().ambienceDensity->c_str() : nullptr, Defaults::shared());
 }
 
 std::function<double()> paced(std::function<double()> read, std::shared_ptr<const Clock> clock)

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Judgement/LightMood.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/text/Text.h"
 
@@ -37,7 +38,7 @@ std::shared_ptr<HalfAmbience> HalfAmbience::make(std::shared_ptr<AmbientHost> ho
     AmbientArt& art, DensitySource density)
 {
     auto life = std::make_shared<HalfAmbience>(std::move(host), std::move(items), std::move(recipes), art, std::move(density));
-    if (std::getenv("HAVRELLE_TIMING"))
+    if (RunConfig::current().timing)
         Log::line(timingLine(life->m_recipes, life->m_density));
     life->build();
     return life;

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/process/ExecutablePath.h"
 
 #include <cstdlib>
@@ -45,8 +46,8 @@ std::vector<fs::path> BakedWorlds::programStarts()
 
 std::optional<fs::path> BakedWorlds::locate() const
 {
-    if (const char* named = std::getenv(environmentKey)) {
-        fs::path folder(named);
+    if (const auto& named = RunConfig::current().kestrowWorld) {
+        fs::path folder(*named);
         return holdsManifest(folder) ? std::optional(folder) : std::nullopt;
     }
     for (const fs::path& start : m_starts) {

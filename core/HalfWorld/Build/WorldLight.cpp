@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
+#include "platform/base/RunConfig.h"
 
 #include <algorithm>
 #include <array>
@@ -95,7 +96,7 @@ Palette graded(const Palette& palette, std::optional<std::string_view> light)
     }
     if (!chosen)
         return palette;
-    const bool strong = std::getenv("HAVRELLE_NO_POSTFX") != nullptr;
+    const bool strong = RunConfig::current().noPostFX;
     const double brightness = strong ? chosen->strongBrightness : chosen->brightness;
     const double strength = strong ? chosen->strongStrength : chosen->strength;
 

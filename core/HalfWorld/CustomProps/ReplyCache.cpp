@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/Files.h"
 #include "platform/files/UserFolders.h"
 #include "platform/text/Text.h"
@@ -72,8 +73,8 @@ std::string CustomProps::cacheKey(std::string_view description, const Palette& p
 const std::filesystem::path& CustomProps::cacheFolder()
 {
     static const std::filesystem::path folder = [] {
-        if (const char* chosen = std::getenv("HAVRELLE_PROPS_CACHE"))
-            return std::filesystem::path(chosen);
+        if (const auto& chosen = RunConfig::current().propsCache)
+            return std::filesystem::path(*chosen);
         return UserFolders::data() / "props-cache";
     }();
     return folder;

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/files/UserFolders.h"
 
 #include <cstdlib>
@@ -11,12 +12,12 @@ namespace {
 WorldFolder& shared()
 {
     static WorldFolder library = [] {
-        const char* chosen = std::getenv("HAVRELLE_WORLDS2D");
-        if (!chosen || !*chosen)
+        const std::optional<std::string>& chosen = RunConfig::current().worlds2d;
+        if (!chosen || chosen->empty())
             return WorldFolder(UserFolders::data() / "worlds2d");
         std::error_code error;
-        std::filesystem::path path = std::filesystem::absolute(chosen, error);
-        return WorldFolder(error ? std::filesystem::path(chosen) : path);
+        std::filesystem::path path = std::filesystem::absolute(*chosen, error);
+        return WorldFolder(error ? std::filesystem::path(*chosen) : path);
     }();
     return library;
 }

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/runloop/WorkerPool.h"
 
 #include <chrono>
@@ -59,7 +60,7 @@ void KestrowAmbienceLoader::load(std::shared_ptr<const LoadedBakedWorld> baked, 
     auto job = [baked, folder]() -> Data {
         const auto started = std::chrono::steady_clock::now();
         Data result = baked ? analysed(*baked, folder) : folder ? readFolder(*folder) : nullptr;
-        if (std::getenv("HAVRELLE_TIMING")) {
+        if (RunConfig::current().timing) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             char text[64];
             std::snprintf(text, sizeof text, "kestrow ambience data: %.0f ms", ms);

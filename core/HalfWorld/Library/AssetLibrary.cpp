@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/files/JsonFile.h"
 #include "platform/process/ExecutablePath.h"
 #include "platform/text/Text.h"
@@ -148,8 +149,8 @@ void AssetLibrary::replaceShared(std::shared_ptr<const AssetLibrary> library)
 
 std::optional<fs::path> AssetLibrary::locate()
 {
-    if (const char* env = std::getenv("HAVRELLE_LIBRARY"); env && *env && present(env))
-        return fs::path(env);
+    if (const auto& named = RunConfig::current().library; named && !named->empty() && present(*named))
+        return fs::path(*named);
     std::vector<fs::path> starts = startFolders();
     for (int pass = 1; pass <= 2; ++pass) {
         for (const fs::path& start : starts) {

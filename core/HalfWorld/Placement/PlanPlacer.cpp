@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "platform/base/RunConfig.h"
 #include "platform/text/Text.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -191,10 +192,10 @@ std::vector<PlacedItem> PlanPlacer::place(const WorldMap& map)
         return {};
     PlanRun run(map);
     run.placeAll();
-    std::string line = run.planCheckLine(std::getenv("HAVRELLE_TIMING") != nullptr);
+    std::string line = run.planCheckLine(RunConfig::current().timing);
     if (!line.empty())
         Log::line(line);
-    if (!run.missing.empty() && std::getenv("HAVRELLE_STRICT") != nullptr) {
+    if (!run.missing.empty() && RunConfig::current().strict) {
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);

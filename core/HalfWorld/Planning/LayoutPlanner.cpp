@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Planning/MessageStream.h"
 #include "core/HalfWorld/Planning/ServiceAttempt.h"
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
+#include "platform/base/RunConfig.h"
 #include "platform/net/HttpStream.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/text/Text.h"
@@ -34,12 +35,6 @@ Settings& settings()
 {
     static Settings instance;
     return instance;
-}
-
-std::string environmentOr(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
 }
 
 ServiceKey::Setting& keySetting()
@@ -240,13 +235,13 @@ bool startsWithKey(std::string_view line, std::string_view key)
 
 const std::string& layoutModel()
 {
-    static const std::string model = environmentOr("HAVRELLE_LAYOUT_MODEL", "claude-haiku-5-5");
+    static const std::string model = RunConfig::current().layoutModel.value_or("claude-haiku-5-5");
     return model;
 }
 
 const std::string& dressingModel()
 {
-    static const std::string model = environmentOr("HAVRELLE_PLANNER_MODEL", "claude-sonnet-5-5");
+    static const std::string model = RunConfig::current().plannerModel.value_or("claude-sonnet-5-5");
     return model;
 }
 

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/PostEffect/PostFX.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "platform/base/RunConfig.h"
 
 #include <cstdlib>
 
@@ -8,7 +9,7 @@ namespace dioravel::PostFX {
 
 bool applies(const WorldSpec& spec)
 {
-    return spec.layout == WorldSpec::Layout::generated && std::getenv("HAVRELLE_NO_POSTFX") == nullptr;
+    return spec.layout == WorldSpec::Layout::generated && !RunConfig::current().noPostFX;
 }
 
 }

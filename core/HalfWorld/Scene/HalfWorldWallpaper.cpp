@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/World/AvatarSet.h"
+#include "platform/base/RunConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,7 @@ constexpr double bakedMinimum = 2;
 
 bool followCameraDefault()
 {
-    static const bool follow = [] {
-        const char* value = std::getenv("HAVRELLE_FOLLOW_CAMERA");
-        return value && std::strcmp(value, "1") == 0;
-    }();
+    static const bool follow = RunConfig::current().followCamera;
     return follow;
 }
 

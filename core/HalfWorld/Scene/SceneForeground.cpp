@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/PostEffect/PostFX.h"
+#include "platform/base/RunConfig.h"
 
 #include <cstdlib>
 
@@ -8,14 +9,13 @@ namespace dioravel {
 
 namespace {
 
-constexpr const char* foregroundKey = "HAVRELLE_FOREGROUND";
 
 }
 
 void HalfWorldScene::addForeground()
 {
     // The strip belongs to the post-effect look: generated worlds, unless the effect is switched off.
-    if (!PostFX::applies(theme.spec) || !std::getenv(foregroundKey))
+    if (!PostFX::applies(theme.spec) || !RunConfig::current().foreground)
         return;
     foregroundLayer.emplace(theme.spec, judgement, size, *m_camera.node);
     foregroundLayer->update(m_camera.node->position, size, sceneHeight());

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
 
+#include "platform/base/RunConfig.h"
 #include "platform/files/Files.h"
 #include "platform/files/UserFolders.h"
 #include "platform/text/Text.h"
@@ -19,10 +20,11 @@ bool isControl(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && sca
 
 std::optional<std::string> defaultKey()
 {
-    if (std::getenv("HAVRELLE_OFFLINE"))
+    const RunConfig& config = RunConfig::current();
+    if (config.offline)
         return std::nullopt;
-    if (const char* key = std::getenv("ANTHROPIC_API_KEY"); key && *key)
-        return std::string(key);
+    if (config.anthropicApiKey && !config.anthropicApiKey->empty())
+        return config.anthropicApiKey;
     return fromKeyFile(UserFolders::config() / "anthropic_key");
 }
 
@@ -39,8 +41,8 @@ std::optional<std::string> fromKeyFile(const std::filesystem::path& file)
 
 std::string serviceURL()
 {
-    if (const char* url = std::getenv("ANTHROPIC_BASE_URL"); url && *url)
-        return url;
+    if (const auto& url = RunConfig::current().anthropicBaseUrl; url && !url->empty())
+        return *url;
     return std::string(hostedURL);
 }
 

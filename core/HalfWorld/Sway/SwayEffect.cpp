@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Sway/Sway.h"
 
-#include "platform/stage/CpuFeatures.h"
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>

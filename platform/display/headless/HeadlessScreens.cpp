@@ -1,6 +1,7 @@
 #include "platform/display/headless/HeadlessScreens.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/stage/Renderer.h"
 
 #include <charconv>
@@ -83,9 +84,8 @@ Result<std::vector<Screen>> parse(std::string_view text)
 
 std::vector<Screen> fromEnvironment()
 {
-    const char* value = std::getenv(variable);
-    if (value) {
-        auto screens = parse(value);
+    if (const auto& value = RunConfig::current().screens) {
+        auto screens = parse(*value);
         if (screens)
             return std::move(*screens);
         Log::topic("display", std::string(variable) + ": " + screens.error().message + "; using "

@@ -1,6 +1,7 @@
 #include "platform/display/x11/X11Display.h"
 
 #include "platform/base/Log.h"
+#include "platform/base/RunConfig.h"
 #include "platform/display/x11/DpiScale.h"
 #include "platform/display/x11/ErrorTrap.h"
 #include "platform/display/x11/FrameBuffer.h"
@@ -216,10 +217,10 @@ ScreenLayout X11Display::readLayout() const
     std::string_view resources;
     if (property.format == 8)
         resources = { reinterpret_cast<const char*>(property.data.get()), property.count };
-    const char* asked = std::getenv("HAVRELLE_SCALE");
+    const std::string asked = RunConfig::current().scale.value_or("");
     const std::optional<double> setting = scaleSetting(m_settings);
     auto scaleFor = [&](std::optional<double> dpi, DpiScale::Pixels monitor) {
-        return DpiScale::choose(asked ? asked : "", setting, resources, dpi, monitor);
+        return DpiScale::choose(asked, setting, resources, dpi, monitor);
     };
     return ScreenLayout(readMonitors(m_display, root, m_hasMonitors, scaleFor), readWorkArea(m_display, root, m_atoms.workArea));
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 TEST(Keys, EnvironmentBeforeFile)
 {
     TempFolder folder;
-    writeFile(folder / ".env", "DIORAVEL_TEST_KEY=from-file\nDIORAVEL_TEST_EMPTY=\n");
+    writeFile(folder / ".env", "PIXELLAB_API_KEY=from-file\nDIORAVEL_TEST_EMPTY=\n");
     EnvFile file(folder / ".env");
     struct Case {
         std::optional<std::string> environment;
@@ -30,8 +30,8 @@ TEST(Keys, EnvironmentBeforeFile)
         { "\"'\"", "from-file" },
     };
     for (const Case& c : cases) {
-        ScopedEnv variable("DIORAVEL_TEST_KEY", c.environment);
-        EXPECT_EQ(Keys::lookup("DIORAVEL_TEST_KEY", file), c.found) << c.environment.value_or("unset");
+        ScopedEnv variable("PIXELLAB_API_KEY", c.environment);
+        EXPECT_EQ(Keys::lookup("PIXELLAB_API_KEY", file), c.found) << c.environment.value_or("unset");
     }
     ScopedEnv unset("DIORAVEL_TEST_EMPTY", std::nullopt);
     EXPECT_EQ(Keys::lookup("DIORAVEL_TEST_EMPTY", file), std::nullopt);
@@ -99,16 +99,16 @@ TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
 TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)
 {
     TempFolder folder;
-    writeFile(folder / ".env", "DIORAVEL_TEST_KEY=from-file\nDIORAVEL_TEST_QUOTES=''\n");
+    writeFile(folder / ".env", "PIXELLAB_API_KEY=from-file\nDIORAVEL_TEST_QUOTES=''\n");
     EnvFile file(folder / ".env");
     struct Case {
         const char* name;
         std::optional<std::string> environment;
         Keys::Origin origin;
     } cases[] = {
-        { "DIORAVEL_TEST_KEY", "set", Keys::Origin::environment },
-        { "DIORAVEL_TEST_KEY", " \t", Keys::Origin::file },
-        { "DIORAVEL_TEST_KEY", std::nullopt, Keys::Origin::file },
+        { "PIXELLAB_API_KEY", "set", Keys::Origin::environment },
+        { "PIXELLAB_API_KEY", " \t", Keys::Origin::file },
+        { "PIXELLAB_API_KEY", std::nullopt, Keys::Origin::file },
         { "DIORAVEL_TEST_QUOTES", std::nullopt, Keys::Origin::missing },
         { "DIORAVEL_TEST_ABSENT", std::nullopt, Keys::Origin::missing },
     };

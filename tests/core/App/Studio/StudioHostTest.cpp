@@ -348,7 +348,7 @@ TEST_F(StudioHostTest, TheKeyFoundIsTheOneCheckedShownAndSent)
     };
     std::vector<Place> places {
         { "sk-environment", "the environment (ANTHROPIC_API_KEY)", "environment",
-            [&](bool on) { on ? (void)::setenv("ANTHROPIC_API_KEY", "sk-environment", 1) : (void)::unsetenv("ANTHROPIC_API_KEY"); } },
+            [&](bool on) { environment.set(on ? std::optional<std::string>("sk-environment") : std::nullopt); } },
         { "sk-root", Keys::shownPath(keys.file()), "file", [&](bool on) { ASSERT_TRUE(keys.save("ANTHROPIC_API_KEY", on ? "sk-root" : "").ok()); } },
         { "sk-settings", Keys::shownPath(defaults.file()), "elsewhere",
             [&](bool on) { on ? defaults.setString("ANTHROPIC_API_KEY", "sk-settings") : defaults.remove("ANTHROPIC_API_KEY"); } },

@@ -318,7 +318,7 @@ TEST(PlanPlacerDeathTest, StrictStopsAfterThePlanCheck)
     EXPECT_EXIT(
         {
             ThemeSwitch drawing(map.theme);
-            setenv("HAVRELLE_STRICT", "", 1);
+            dioravel::test::ScopedEnv strict("HAVRELLE_STRICT", "");
             Log::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
             PlanPlacer::place(map);
         },
