@@ -24,7 +24,9 @@ struct InstrumentRecipe {
     double floorOfNote = 0;     // ... or that floor as a multiple of the note's pitch
     bool sawBend = false;       // the saw bass's soft clip follows its saws (see Voice::bend)
     bool drawsNoise = false;    // a drum that takes draws of the shared noise
-    double fadedReach = 0;      // how far the part that fades reaches, times the second envelope
+    // How far the part that fades reaches, times the second envelope: the bell's and electric
+    // piano's modulation (radians, the piano's plus its second partial), the kick's and tom's noise.
+    double fadedReach = 0;
     double plainSineLevel = 1;  // the level of the lone sine once the rest has faded
 };
 

@@ -53,9 +53,10 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
         v.inc2 = r.detune * inc;
     if (r.freeSecondPhase)
         v.ph2 = m_rng.next();
-    v.aux = r.brightness > 0 ? 1 : 0;
     if (r.brightness > 0)
-        v.auxMul = decay(r.brightness);
+        v.auxMul = decay(r.brightness); // the second envelope falls from its start at 1
+    else
+        v.aux = 0;
     if (r.cutoff > 0)
         v.cut = onePole(r.cutoff);
     if (r.fixedHz > 0)

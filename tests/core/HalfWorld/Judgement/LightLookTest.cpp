@@ -153,12 +153,11 @@ TEST(LightLook, OverridesKeepWhatTheyDoNotSet)
         WorldSpec world = generatedWorld("a quiet town");
         const Look plain = Light::look(world, mood, false);
         const Look lava = Light::look(world, mood, true);
-        EXPECT_EQ(lava.dapple, plain.dapple);
+        for (auto field : { &Look::dapple, &Look::vignette, &Look::blackPoint })
+            EXPECT_EQ(lava.*field, plain.*field);
+        for (auto field : { &Look::shadowLength, &Look::shadowSide })
+            EXPECT_EQ(lava.*field, plain.*field);
         EXPECT_EQ(lava.lift, plain.lift);
-        EXPECT_EQ(lava.vignette, plain.vignette);
-        EXPECT_EQ(lava.blackPoint, plain.blackPoint);
-        EXPECT_EQ(lava.shadowLength, plain.shadowLength);
-        EXPECT_EQ(lava.shadowSide, plain.shadowSide);
         for (auto field : { &Look::exposure, &Look::gamma, &Look::contrast, &Look::bloom, &Look::glow, &Look::fog })
             EXPECT_EQ(lava.*field, lavaDay.*field);
         EXPECT_EQ(lava.haze, lavaDay.haze);
