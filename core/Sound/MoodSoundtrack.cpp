@@ -9,6 +9,7 @@
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -70,17 +71,11 @@ MoodSoundtrack::~MoodSoundtrack()
 
 int MoodSoundtrack::styleSlot(ChatMood mood)
 {
-    switch (mood) {
-    case ChatMood::neutral: return SoundControls::firstStyle + 0;
-    case ChatMood::calm: return SoundControls::firstStyle + 1;
-    case ChatMood::happy: return SoundControls::firstStyle + 2;
-    case ChatMood::excited: return SoundControls::firstStyle + 3;
-    case ChatMood::love: return SoundControls::firstStyle + 4;
-    case ChatMood::sad: return SoundControls::firstStyle + 5;
-    case ChatMood::anxious: return SoundControls::firstStyle + 6;
-    case ChatMood::angry: return SoundControls::firstStyle + 7;
-    }
-    return SoundControls::firstStyle;
+    // The mood of each music track, in the order of MusicStyle::all.
+    static constexpr std::array<ChatMood, 8> trackMoods { ChatMood::neutral, ChatMood::calm, ChatMood::happy,
+        ChatMood::excited, ChatMood::love, ChatMood::sad, ChatMood::anxious, ChatMood::angry };
+    const auto track = std::find(trackMoods.begin(), trackMoods.end(), mood);
+    return SoundControls::firstStyle + int(track == trackMoods.end() ? 0 : track - trackMoods.begin());
 }
 
 bool MoodSoundtrack::soundOn() const

@@ -2,6 +2,7 @@
 // every voice summed in voice order.
 #include "core/Sound/VoicePool.h"
 
+#include "core/Sound/InstrumentRecipe.h"
 #include "core/Sound/VoiceEnvelope.h"
 #include "platform/base/CpuFeatures.h"
 
@@ -9,26 +10,6 @@
 #include <cstring>
 
 namespace dioravel {
-
-namespace {
-
-bool drawsNoise(Inst inst)
-{
-    switch (inst) {
-    case Inst::kick:
-    case Inst::snare:
-    case Inst::clap:
-    case Inst::hat:
-    case Inst::openHat:
-    case Inst::shaker:
-    case Inst::tom:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}
 
 int VoicePool::activeCount() const
 {
@@ -156,7 +137,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         m_sineLevel[std::size_t(j)] = sineLevel(v);
         m_steady[std::size_t(j)] = steadyThrough(v, frames);
         heardVoices[std::size_t(heardCount++)] = j;
-        if (drawsNoise(v.inst))
+        if (recipeOf(v.inst).drawsNoise)
             drums[std::size_t(drumCount++)] = j;
         const std::size_t i = std::size_t(m_sineLevel[std::size_t(j)] > 0 ? Inst::tick : v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;

@@ -1,97 +1,74 @@
-#include "core/HalfWorld/Foundation/JsonWriter.h"
+#include "core/HalfWorld/Foundation/JsonFields.h"
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
-#include "core/Primitives/JsonReader.h"
 
 namespace dioravel {
 
 namespace {
 
-using JsonWriter::putIfPresent;
+using JsonFields::field;
+using PlannedProp = LayoutPlan::PlannedProp;
+using CustomProp = LayoutPlan::CustomProp;
 
-void putOptionalList(nlohmann::json& object, const char* key, const std::optional<std::vector<LayoutPlan::CustomProp>>& list)
-{
-    if (!list)
-        return;
-    nlohmann::json array = nlohmann::json::array();
-    for (const LayoutPlan::CustomProp& item : *list)
-        array.push_back(item.toJson());
-    object[key] = std::move(array);
-}
+// Each list in reading order: a file with several faults is told about the first of them.
+const auto plannedPropFields = std::tuple {
+    field("kind", &PlannedProp::kind, JsonValue::string),
+    field("c", &PlannedProp::c, JsonValue::integer),
+    field("r", &PlannedProp::r, JsonValue::integer),
+};
+
+const auto customPropFields = std::tuple {
+    field("name", &CustomProp::name, JsonValue::string),
+    field("description", &CustomProp::description, JsonValue::string),
+    field("c", &CustomProp::c, JsonValue::integer),
+    field("r", &CustomProp::r, JsonValue::integer),
+    field("size", &CustomProp::size, JsonValue::string),
+    field("count", &CustomProp::count, JsonValue::integer),
+};
+
+const auto planFields = std::tuple {
+    field("grid", &LayoutPlan::grid, JsonValue::string),
+    field("props", &LayoutPlan::props, PlannedProp::fromJson),
+    field("customs", &LayoutPlan::customs, CustomProp::fromJson),
+    field("biome", &LayoutPlan::biome, JsonValue::string),
+    field("light", &LayoutPlan::light, JsonValue::string),
+    field("decor", &LayoutPlan::decor, CustomProp::fromJson),
+    field("style", &LayoutPlan::style, JsonValue::string),
+    field("styleNote", &LayoutPlan::styleNote, JsonValue::string),
+    field("buildings", &LayoutPlan::buildings, CustomProp::fromJson),
+    field("liquid", &LayoutPlan::liquid, JsonValue::string),
+    field("forest", &LayoutPlan::forest, JsonValue::boolean),
+};
 
 }
 
 nlohmann::json LayoutPlan::PlannedProp::toJson() const
 {
-    return { { "kind", kind }, { "c", c }, { "r", r } };
+    return JsonFields::write(*this, plannedPropFields);
 }
 
 Result<LayoutPlan::PlannedProp> LayoutPlan::PlannedProp::fromJson(const nlohmann::json& json)
 {
-    JsonReader reader(json);
-    PlannedProp prop;
-    prop.kind = reader.read("kind", JsonValue::string);
-    prop.c = reader.read("c", JsonValue::integer);
-    prop.r = reader.read("r", JsonValue::integer);
-    return reader.finish(prop);
+    return JsonFields::read<PlannedProp>(json, plannedPropFields);
 }
 
 nlohmann::json LayoutPlan::CustomProp::toJson() const
 {
-    nlohmann::json object = { { "name", name }, { "description", description }, { "c", c }, { "r", r }, { "size", size } };
-    putIfPresent(object, "count", count);
-    return object;
+    return JsonFields::write(*this, customPropFields);
 }
 
 Result<LayoutPlan::CustomProp> LayoutPlan::CustomProp::fromJson(const nlohmann::json& json)
 {
-    JsonReader reader(json);
-    CustomProp prop;
-    prop.name = reader.read("name", JsonValue::string);
-    prop.description = reader.read("description", JsonValue::string);
-    prop.c = reader.read("c", JsonValue::integer);
-    prop.r = reader.read("r", JsonValue::integer);
-    prop.size = reader.read("size", JsonValue::string);
-    prop.count = reader.readOptional("count", JsonValue::integer);
-    return reader.finish(prop);
+    return JsonFields::read<CustomProp>(json, customPropFields);
 }
 
 nlohmann::json LayoutPlan::toJson() const
 {
-    nlohmann::json object = nlohmann::json::object();
-    object["grid"] = grid;
-    object["props"] = nlohmann::json::array();
-    for (const PlannedProp& prop : props)
-        object["props"].push_back(prop.toJson());
-    object["customs"] = nlohmann::json::array();
-    for (const CustomProp& custom : customs)
-        object["customs"].push_back(custom.toJson());
-    putIfPresent(object, "biome", biome);
-    putIfPresent(object, "light", light);
-    putOptionalList(object, "decor", decor);
-    putIfPresent(object, "style", style);
-    putIfPresent(object, "styleNote", styleNote);
-    putOptionalList(object, "buildings", buildings);
-    putIfPresent(object, "liquid", liquid);
-    putIfPresent(object, "forest", forest);
-    return object;
+    return JsonFields::write(*this, planFields);
 }
 
 Result<LayoutPlan> LayoutPlan::fromJson(const nlohmann::json& json)
 {
-    JsonReader reader(json);
-    LayoutPlan plan;
-    plan.grid = reader.readArray("grid", JsonValue::string);
-    plan.props = reader.readArray("props", PlannedProp::fromJson);
-    plan.customs = reader.readArray("customs", CustomProp::fromJson);
-    plan.biome = reader.readOptional("biome", JsonValue::string);
-    plan.light = reader.readOptional("light", JsonValue::string);
-    plan.decor = reader.readOptionalArray("decor", CustomProp::fromJson);
-    plan.style = reader.readOptional("style", JsonValue::string);
-    plan.styleNote = reader.readOptional("styleNote", JsonValue::string);
-    plan.buildings = reader.readOptionalArray("buildings", CustomProp::fromJson);
-    plan.liquid = reader.readOptional("liquid", JsonValue::string);
-    plan.forest = reader.readOptional("forest", JsonValue::boolean);
-    return reader.finish(plan);
+    return JsonFields::read<LayoutPlan>(json, planFields);
 }
 
 }

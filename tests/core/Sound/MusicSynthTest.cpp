@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -42,48 +43,81 @@ struct Music {
     }
 };
 
-TEST(MusicStyle, PresetScalars)
+// The presets' scalar fields as the product's table gives them: one row per field, one column per
+// style in track order (neutral, calm, happy, excited, love, sad, anxious, angry).
+TEST(MusicStyle, PresetsMatchTheStyleTable)
 {
-    struct Case {
-        const MusicStyle* style;
-        double bpm;
-        int root;
-        double gain, swing;
-        std::optional<Inst> pad, arp, comp, bass, melody;
-        double bassLength, melodyChance, drumLevel;
+    using Column = std::array<double, 8>;
+    const std::pair<double MusicStyle::*, Column> reals[] = {
+        { &MusicStyle::bpm, { 68, 64, 112, 126, 72, 60, 96, 140 } },
+        { &MusicStyle::gain, { 0.55, 0.6, 0.62, 0.58, 0.62, 0.7, 0.6, 0.42 } },
+        { &MusicStyle::swing, { 0, 0, 0.08, 0, 0.12, 0, 0, 0 } },
+        { &MusicStyle::padLevel, { 0.3, 0.28, 0.12, 0.1, 0.1, 0.16, 0.09, 0.1 } },
+        { &MusicStyle::arpLevel, { 0, 0.12, 0.17, 0.1, 0, 0.2, 0, 0 } },
+        { &MusicStyle::arpLength, { 1, 2, 1, 1, 1, 3, 1, 1 } },
+        { &MusicStyle::compLevel, { 0, 0, 0, 0.1, 0.15, 0, 0, 0.17 } },
+        { &MusicStyle::compLength, { 2, 2, 2, 1, 2, 2, 2, 2 } },
+        { &MusicStyle::bassLevel, { 0.18, 0.2, 0.34, 0.36, 0.32, 0.26, 0.22, 0.3 } },
+        { &MusicStyle::bassLength, { 14, 7, 1.6, 1.5, 7, 15, 0.9, 0.8 } },
+        { &MusicStyle::melodyChance, { 0.22, 0.25, 0.32, 0.3, 0.28, 0.38, 0.2, 0 } },
+        { &MusicStyle::melodyLevel, { 0.16, 0.13, 0.12, 0.12, 0.13, 0.15, 0.08, 0 } },
+        { &MusicStyle::melodyLength, { 2, 2, 2, 2, 3, 4, 2, 2 } },
+        { &MusicStyle::drumLevel, { 1, 1, 0.8, 0.8, 0.7, 1, 0.8, 0.9 } },
     };
-    const Case cases[] = {
-        { &MusicStyle::neutral, 68, 48, 0.55, 0, Inst::pad, {}, {}, Inst::bassSoft, Inst::musicBox, 14, 0.22, 1 },
-        { &MusicStyle::calm, 64, 53, 0.6, 0, Inst::pad, Inst::pluck, {}, Inst::bassSoft, Inst::bell, 7, 0.25, 1 },
-        { &MusicStyle::happy, 112, 50, 0.62, 0.08, Inst::pad, Inst::pluck, {}, Inst::bassSoft, Inst::bell, 1.6, 0.32, 0.8 },
-        { &MusicStyle::excited, 126, 52, 0.58, 0, Inst::strings, Inst::bell, Inst::pluck, Inst::bassSoft, Inst::pluck, 1.5, 0.3, 0.8 },
-        { &MusicStyle::love, 72, 53, 0.62, 0.12, Inst::pad, {}, Inst::epiano, Inst::bassSoft, Inst::epiano, 7, 0.28, 0.7 },
-        { &MusicStyle::sad, 60, 45, 0.7, 0, Inst::strings, Inst::piano, {}, Inst::bassSoft, Inst::piano, 15, 0.38, 1 },
-        { &MusicStyle::anxious, 96, 49, 0.6, 0, Inst::tremolo, {}, {}, Inst::bassSaw, Inst::bell, 0.9, 0.2, 0.8 },
-        { &MusicStyle::angry, 140, 38, 0.42, 0, Inst::strings, {}, Inst::brass, Inst::bassSaw, {}, 0.8, 0, 0.9 },
+    const std::pair<int MusicStyle::*, std::array<int, 8>> integers[] = {
+        { &MusicStyle::root, { 48, 53, 50, 52, 53, 45, 49, 38 } },
+        { &MusicStyle::padOctave, { 1, 1, 1, 1, 1, 1, 2, 2 } },
+        { &MusicStyle::arpOctave, { 1, 1, 1, 1, 1, 1, 1, 1 } },
+        { &MusicStyle::compOctave, { 1, 1, 1, 1, 0, 1, 1, 1 } },
+        { &MusicStyle::bassOctave, { -1, -1, -1, -1, -1, -1, -1, -1 } },
+        { &MusicStyle::melodyEvery, { 4, 4, 2, 2, 2, 4, 4, 4 } },
+        { &MusicStyle::melodyOctave, { 2, 2, 2, 2, 1, 2, 2, 2 } },
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        const MusicStyle& s = *c.style;
+    const std::optional<Inst> none;
+    const std::pair<std::optional<Inst> MusicStyle::*, std::array<std::optional<Inst>, 8>> instruments[] = {
+        { &MusicStyle::pad, { Inst::pad, Inst::pad, Inst::pad, Inst::strings, Inst::pad, Inst::strings, Inst::tremolo,
+            Inst::strings } },
+        { &MusicStyle::arp, { none, Inst::pluck, Inst::pluck, Inst::bell, none, Inst::piano, none, none } },
+        { &MusicStyle::comp, { none, none, none, Inst::pluck, Inst::epiano, none, none, Inst::brass } },
+        { &MusicStyle::bass, { Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft,
+            Inst::bassSoft, Inst::bassSaw, Inst::bassSaw } },
+        { &MusicStyle::melody, { Inst::musicBox, Inst::bell, Inst::bell, Inst::pluck, Inst::epiano, Inst::piano,
+            Inst::bell, none } },
+    };
+    const auto& styles = MusicStyle::all();
+    for (std::size_t i = 0; i < styles.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(MusicStyle::all()[i], c.style);
-        EXPECT_EQ(s.bpm, c.bpm);
-        EXPECT_EQ(s.root, c.root);
-        EXPECT_EQ(s.gain, c.gain);
-        EXPECT_EQ(s.swing, c.swing);
-        EXPECT_EQ(s.pad, c.pad);
-        EXPECT_EQ(s.arp, c.arp);
-        EXPECT_EQ(s.comp, c.comp);
-        EXPECT_EQ(s.bass, c.bass);
-        EXPECT_EQ(s.melody, c.melody);
-        EXPECT_EQ(s.bassLength, c.bassLength);
-        EXPECT_EQ(s.melodyChance, c.melodyChance);
-        EXPECT_EQ(s.drumLevel, c.drumLevel);
+        const MusicStyle& s = *styles[i];
+        for (const auto& [field, column] : reals)
+            EXPECT_EQ(s.*field, column[i]);
+        for (const auto& [field, column] : integers)
+            EXPECT_EQ(s.*field, column[i]);
+        for (const auto& [field, column] : instruments)
+            EXPECT_EQ(s.*field, column[i]);
+    }
+}
+
+// What every preset must hold for the sequencer to play it: four chords, a scale, 16-step lists
+// (a part's list empty exactly when it has no instrument), and pattern values it knows.
+TEST(MusicStyle, EveryPresetIsPlayable)
+{
+    for (const MusicStyle* style : MusicStyle::all()) {
+        const MusicStyle& s = *style;
+        SCOPED_TRACE(s.bpm);
         EXPECT_EQ(s.chords.size(), 4u);
-        for (const auto* list : { &s.kick, &s.snare, &s.clap, &s.hat, &s.openHat, &s.shaker, &s.tick, &s.toms, &s.compPattern })
+        for (const auto& chord : s.chords)
+            EXPECT_GE(chord.size(), 3u);
+        EXPECT_FALSE(s.scale.empty());
+        EXPECT_EQ(s.arpPattern.size(), s.arp ? 16u : 0u);
+        EXPECT_EQ(s.compPattern.size(), s.comp ? 16u : 0u);
+        ASSERT_EQ(s.bassPattern.size(), 16u);
+        EXPECT_TRUE(std::all_of(s.bassPattern.begin(), s.bassPattern.end(), [](int b) { return b >= -1 && b <= 2; }));
+        EXPECT_TRUE(std::all_of(s.arpPattern.begin(), s.arpPattern.end(), [](int a) { return a >= -1; }));
+        for (const auto* list : { &s.kick, &s.snare, &s.clap, &s.hat, &s.openHat, &s.shaker, &s.tick, &s.toms,
+                 &s.compPattern }) {
             EXPECT_TRUE(list->empty() || list->size() == 16);
-        EXPECT_TRUE(s.arpPattern.empty() || s.arpPattern.size() == 16);
-        EXPECT_EQ(s.bassPattern.size(), 16u);
+            EXPECT_TRUE(std::all_of(list->begin(), list->end(), [](double v) { return v >= 0 && v <= 1; }));
+        }
     }
 }
 

@@ -4,49 +4,81 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 using namespace dioravel;
 using Light::Look;
 using Light::Mood;
 
 namespace {
 
-// Each mood's grade written out whole, field by field in declaration order.
-struct MoodLookCase {
-    Mood mood;
-    Look expected;
-};
+constexpr Mood moods[] = { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk,
+    Mood::dawn };
 
-const MoodLookCase moodLookCases[] = {
-    { Mood::day, { 1, 1.1f, 1.12f, 1.1f, { 0.8f, 0.86f, 0.96f }, { 1.08f, 1, 0.84f }, { 0.03f, 0.02f, 0.03f },
-        { 0.98f, 0.9f, 0.7f, 0.18f }, { 1, 0.86f, 0.55f, 0.05f }, 0.1f, 0.9f, 0.72f, 0.4f, 1.3f, 0.5f, 0.4f, 0,
-        { 1, 0.78f, 0.42f }, 14, { 1, 0.92f, 0.6f }, 0.62, 0.03f, 0.85f, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::night, { 0.42f, 1.1f, 1.12f, 0.86f, { 0.62f, 0.74f, 1.18f }, { 0.96f, 0.98f, 1.1f }, { 0.015f, 0.025f, 0.07f },
-        { 0.2f, 0.26f, 0.5f, 0.3f }, { 0.6f, 0.7f, 1, 0 }, 0.04f, 2.2f, 0.84f, 0.6f, 1.3f, 0.5f, 0.4f, 1,
-        { 1, 0.78f, 0.42f }, 20, { 0.8f, 1, 0.6f }, 0.3, 0.045f, 1, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::gloom, { 0.82f, 1.1f, 1.06f, 0.78f, { 0.74f, 0.86f, 0.86f }, { 0.98f, 1.04f, 0.94f }, { 0.05f, 0.07f, 0.07f },
-        { 0.62f, 0.72f, 0.7f, 0.42f }, { 0.75f, 0.9f, 0.85f, 0.05f }, 0.06f, 1.1f, 0.6f, 0.55f, 1.3f, 0.5f, 0.4f, 0.8f,
-        { 0.7f, 1, 0.55f }, 26, { 0.75f, 1, 0.5f }, 0.35, 0.045f, 1, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::snow, { 0.84f, 1.35f, 1.18f, 0.95f, { 0.8f, 0.88f, 1.06f }, { 1.04f, 1, 0.94f }, { 0.02f, 0.03f, 0.05f },
-        { 0.9f, 0.94f, 1, 0.13f }, { 1, 0.94f, 0.82f, 0.06f }, 0.05f, 0.6f, 0.86f, 0.55f, 1.3f, 0.5f, 0.4f, 0.2f,
-        { 1, 0.78f, 0.42f }, 0, { 1, 0.92f, 0.6f }, 0.62, 0.045f, 1, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::arid, { 0.86f, 1.3f, 1.2f, 0.9f, { 0.78f, 0.84f, 1.02f }, { 1.05f, 1, 0.92f }, { 0.03f, 0.02f, 0.03f },
-        { 1, 0.9f, 0.72f, 0.22f }, { 1, 0.9f, 0.62f, 0.06f }, 0.05f, 0.9f, 0.72f, 0.55f, 1.3f, 0.5f, 0.4f, 0,
-        { 1, 0.78f, 0.42f }, 10, { 1, 0.95f, 0.8f }, 0.62, 0.045f, 0.62f, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::tropical, { 0.95f, 1.15f, 1.12f, 1.2f, { 0.8f, 0.92f, 1.02f }, { 1.06f, 1.02f, 0.9f }, { 0.03f, 0.02f, 0.03f },
-        { 0.85f, 0.95f, 1, 0.16f }, { 1, 0.95f, 0.75f, 0.07f }, 0.08f, 0.9f, 0.72f, 0.55f, 1.3f, 0.5f, 0.4f, 0,
-        { 1, 0.78f, 0.42f }, 8, { 1, 0.92f, 0.6f }, 0.62, 0.045f, 1, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1, 1 } },
-    { Mood::dusk, { 0.78f, 1.3f, 1.22f, 1.15f, { 0.6f, 0.55f, 0.95f }, { 1.32f, 0.86f, 0.6f }, { 0.03f, 0.02f, 0.03f },
-        { 0.95f, 0.42f, 0.42f, 0.36f }, { 1, 0.6f, 0.35f, 0.16f }, 0.1f, 0.9f, 0.72f, 0.55f, 1.3f, 0.5f, 0.4f, 0.7f,
-        { 1, 0.78f, 0.42f }, 18, { 1, 0.92f, 0.6f }, 0.66, 0.045f, 0.75f, 0, { 0.7f, 0.74f, 0.72f }, 0.2f, 1.9, 1 } },
-    { Mood::dawn, { 0.88f, 1.12f, 1.04f, 0.92f, { 0.84f, 0.86f, 1.08f }, { 1.12f, 0.98f, 0.98f }, { 0.05f, 0.04f, 0.07f },
-        { 1, 0.82f, 0.84f, 0.3f }, { 1, 0.82f, 0.78f, 0.12f }, 0.1f, 0.9f, 0.72f, 0.55f, 1.3f, 0.5f, 0.4f, 0.45f,
-        { 1, 0.85f, 0.6f }, 10, { 1, 0.9f, 0.85f }, 0.5, 0.02f, 0.6f, 0.22f, { 0.92f, 0.86f, 0.9f }, 0.2f, 1.8, -1 } },
-};
-
-TEST(LightLook, EachMoodHasItsWholeGrade)
+// The grade of each mood as the product's table gives it: one row per field, one column per mood
+// in the order of `moods`.
+TEST(LightLook, EachMoodMatchesTheGradeTable)
 {
-    for (const MoodLookCase& c : moodLookCases)
-        EXPECT_EQ(Light::moodLook(c.mood), c.expected) << "mood " << int(c.mood);
+    using Light::Colour3;
+    using Light::Colour4;
+    const std::pair<float Look::*, std::array<float, 8>> scalars[] = {
+        { &Look::exposure, { 1, 0.42f, 0.82f, 0.84f, 0.86f, 0.95f, 0.78f, 0.88f } },
+        { &Look::gamma, { 1.1f, 1.1f, 1.1f, 1.35f, 1.3f, 1.15f, 1.3f, 1.12f } },
+        { &Look::contrast, { 1.12f, 1.12f, 1.06f, 1.18f, 1.2f, 1.12f, 1.22f, 1.04f } },
+        { &Look::saturation, { 1.1f, 0.86f, 0.78f, 0.95f, 0.9f, 1.2f, 1.15f, 0.92f } },
+        { &Look::dapple, { 0.1f, 0.04f, 0.06f, 0.05f, 0.05f, 0.08f, 0.1f, 0.1f } },
+        { &Look::bloom, { 0.9f, 2.2f, 1.1f, 0.6f, 0.9f, 0.9f, 0.9f, 0.9f } },
+        { &Look::bloomThreshold, { 0.72f, 0.84f, 0.6f, 0.86f, 0.72f, 0.72f, 0.72f, 0.72f } },
+        { &Look::vignette, { 0.4f, 0.6f, 0.55f, 0.55f, 0.55f, 0.55f, 0.55f, 0.55f } },
+        { &Look::glow, { 0, 1, 0.8f, 0.2f, 0, 0, 0.7f, 0.45f } },
+        { &Look::blackPoint, { 0.03f, 0.045f, 0.045f, 0.045f, 0.045f, 0.045f, 0.045f, 0.02f } },
+        { &Look::saturationCap, { 0.85f, 1, 1, 1, 0.62f, 1, 0.75f, 0.6f } },
+        { &Look::fog, { 0, 0, 0, 0, 0, 0, 0, 0.22f } },
+    };
+    const std::pair<double Look::*, std::array<double, 8>> shadows[] = {
+        { &Look::shadowStrength, { 0.62, 0.3, 0.35, 0.62, 0.62, 0.62, 0.66, 0.5 } },
+        { &Look::shadowLength, { 1, 1, 1, 1, 1, 1, 1.9, 1.8 } },
+        { &Look::shadowSide, { 1, 1, 1, 1, 1, 1, 1, -1 } },
+    };
+    const Colour3 lamp { 1, 0.78f, 0.42f }, pollen { 1, 0.92f, 0.6f }, mist { 0.7f, 0.74f, 0.72f };
+    const std::pair<Colour3 Look::*, std::array<Colour3, 8>> colours[] = {
+        { &Look::shadowTint, { { { 0.8f, 0.86f, 0.96f }, { 0.62f, 0.74f, 1.18f }, { 0.74f, 0.86f, 0.86f },
+            { 0.8f, 0.88f, 1.06f }, { 0.78f, 0.84f, 1.02f }, { 0.8f, 0.92f, 1.02f }, { 0.6f, 0.55f, 0.95f },
+            { 0.84f, 0.86f, 1.08f } } } },
+        { &Look::highTint, { { { 1.08f, 1, 0.84f }, { 0.96f, 0.98f, 1.1f }, { 0.98f, 1.04f, 0.94f }, { 1.04f, 1, 0.94f },
+            { 1.05f, 1, 0.92f }, { 1.06f, 1.02f, 0.9f }, { 1.32f, 0.86f, 0.6f }, { 1.12f, 0.98f, 0.98f } } } },
+        { &Look::lift, { { { 0.03f, 0.02f, 0.03f }, { 0.015f, 0.025f, 0.07f }, { 0.05f, 0.07f, 0.07f },
+            { 0.02f, 0.03f, 0.05f }, { 0.03f, 0.02f, 0.03f }, { 0.03f, 0.02f, 0.03f }, { 0.03f, 0.02f, 0.03f },
+            { 0.05f, 0.04f, 0.07f } } } },
+        { &Look::glowColour, { { lamp, lamp, { 0.7f, 1, 0.55f }, lamp, lamp, lamp, lamp, { 1, 0.85f, 0.6f } } } },
+        { &Look::moteColour, { { pollen, { 0.8f, 1, 0.6f }, { 0.75f, 1, 0.5f }, pollen, { 1, 0.95f, 0.8f }, pollen, pollen,
+            { 1, 0.9f, 0.85f } } } },
+        { &Look::fogColour, { { mist, mist, mist, mist, mist, mist, mist, { 0.92f, 0.86f, 0.9f } } } },
+    };
+    const std::pair<Colour4 Look::*, std::array<Colour4, 8>> washes[] = {
+        { &Look::haze, { { { 0.98f, 0.9f, 0.7f, 0.18f }, { 0.2f, 0.26f, 0.5f, 0.3f }, { 0.62f, 0.72f, 0.7f, 0.42f },
+            { 0.9f, 0.94f, 1, 0.13f }, { 1, 0.9f, 0.72f, 0.22f }, { 0.85f, 0.95f, 1, 0.16f }, { 0.95f, 0.42f, 0.42f, 0.36f },
+            { 1, 0.82f, 0.84f, 0.3f } } } },
+        { &Look::shafts, { { { 1, 0.86f, 0.55f, 0.05f }, { 0.6f, 0.7f, 1, 0 }, { 0.75f, 0.9f, 0.85f, 0.05f },
+            { 1, 0.94f, 0.82f, 0.06f }, { 1, 0.9f, 0.62f, 0.06f }, { 1, 0.95f, 0.75f, 0.07f }, { 1, 0.6f, 0.35f, 0.16f },
+            { 1, 0.82f, 0.78f, 0.12f } } } },
+    };
+    const std::array<int, 8> motes { 14, 20, 26, 0, 10, 8, 18, 10 };
+    for (std::size_t i = 0; i < std::size(moods); ++i) {
+        SCOPED_TRACE(int(moods[i]));
+        const Look look = Light::moodLook(moods[i]);
+        for (const auto& [field, row] : scalars)
+            EXPECT_EQ(look.*field, row[i]);
+        for (const auto& [field, row] : shadows)
+            EXPECT_EQ(look.*field, row[i]);
+        for (const auto& [field, row] : colours)
+            EXPECT_EQ(look.*field, row[i]);
+        for (const auto& [field, row] : washes)
+            EXPECT_EQ(look.*field, row[i]);
+        EXPECT_EQ(look.motes, motes[i]);
+    }
 }
 
 WorldSpec generatedWorld(const char* prompt, const char* name = "World")
@@ -108,6 +140,42 @@ TEST(LightLook, WorldAdjustments)
         EXPECT_EQ(look.shadowLength, c.shadowLength);
     }
     EXPECT_EQ(Light::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), Mood::dusk, false).vignette, 0.55f);
+}
+
+// What holds for every mood: the lava override sets its own grade but keeps the mood's light
+// patches, lift, vignette, black point and shadow geometry; the snow cap comes last; the focus
+// band, blur and sun falloff never change.
+TEST(LightLook, OverridesKeepWhatTheyDoNotSet)
+{
+    const Look lavaDay = Light::look(generatedWorld("a quiet town"), Mood::day, true);
+    for (Mood mood : moods) {
+        SCOPED_TRACE(int(mood));
+        WorldSpec world = generatedWorld("a quiet town");
+        const Look plain = Light::look(world, mood, false);
+        const Look lava = Light::look(world, mood, true);
+        for (auto field : { &Look::dapple, &Look::vignette, &Look::blackPoint })
+            EXPECT_EQ(lava.*field, plain.*field);
+        for (auto field : { &Look::shadowLength, &Look::shadowSide })
+            EXPECT_EQ(lava.*field, plain.*field);
+        EXPECT_EQ(lava.lift, plain.lift);
+        for (auto field : { &Look::exposure, &Look::gamma, &Look::contrast, &Look::bloom, &Look::glow, &Look::fog })
+            EXPECT_EQ(lava.*field, lavaDay.*field);
+        EXPECT_EQ(lava.haze, lavaDay.haze);
+        EXPECT_EQ(lava.motes, lavaDay.motes);
+
+        world.snow = true;
+        for (bool lavaLiquid : { false, true }) {
+            const Look snowy = Light::look(world, mood, lavaLiquid);
+            EXPECT_EQ(snowy.bloomThreshold, 0.9f);
+            EXPECT_EQ(snowy.bloom, std::min((lavaLiquid ? lava : plain).bloom, 0.8f));
+            for (const Look& look : { plain, lava, snowy }) {
+                EXPECT_EQ(look.blur, 1.3f);
+                EXPECT_EQ(look.focusY, 0.5f);
+                EXPECT_EQ(look.focusBand, 0.4f);
+                EXPECT_EQ(look.sunFalloff, 0.2f);
+            }
+        }
+    }
 }
 
 }
