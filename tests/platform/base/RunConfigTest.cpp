@@ -31,8 +31,9 @@ TEST(RunConfigTest, TheReadmeNamesEveryVariableOfTheListAndNoOther)
     for (const RunVariable& variable : runVariables) {
         EXPECT_TRUE(listed.insert(std::string(variable.name)).second) << variable.name << " is listed twice";
         EXPECT_FALSE(variable.meaning.empty()) << variable.name;
-        if (!variable.name.starts_with("HAVRELLE_"))
+        if (!variable.name.starts_with("HAVRELLE_")) {
             EXPECT_NE(readme.str().find("`" + std::string(variable.name) + "`"), std::string::npos) << variable.name;
+        }
     }
     std::set<std::string> ownListed = programNames(readme.str());
     std::set<std::string> ownInList;
