@@ -234,7 +234,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
     ErrandRunner::Scenes scenes;
     std::vector<std::shared_ptr<LakeScene>> lakes;
     for (const auto& window : delegate.windows()) {
-        auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene());
+        auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands);
         screens.push_back({ window->targetScreen(), scene ? scene->artScale() : 1 });
         fishingScreens.push_back(window->targetScreen());
         if (scene) {
@@ -242,7 +242,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
             m_framed.push_back(scene);
             scenes.push_back(scene);
         }
-        if (auto lake = std::dynamic_pointer_cast<LakeScene>(window->scene())) {
+        if (auto lake = capabilityOf(window->wallpaper(), &WallpaperScene::fishes)) {
             lake->lastFrame = framesOf(window->skView(), window->targetScreen());
             m_framedLakes.push_back(lake);
             lakes.push_back(lake);
@@ -265,7 +265,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
     m_runner->sceneSource = [&delegate] {
         ErrandRunner::Scenes current;
         for (const auto& window : delegate.windows()) {
-            if (auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene()))
+            if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
                 current.push_back(scene);
         }
         return current;

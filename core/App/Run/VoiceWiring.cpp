@@ -15,7 +15,7 @@ void install(DelegateServices& services, VoiceMoodController& voice)
     services.connectVoice = [&voice](AppDelegate& delegate) {
         voice.setPush([handle = delegate.handle()](ChatMood mood, double score) {
             auto alive = handle.lock();
-            MoodWeather::apply(mood, score, alive ? (*alive)->scenes() : std::vector<std::shared_ptr<Scene>>());
+            MoodWeather::apply(mood, score, alive ? (*alive)->wallpapers() : std::vector<std::shared_ptr<WallpaperScene>>());
         });
     };
     services.analyzeVoice = [&voice](const std::string& text, std::function<void()> judged) { voice.analyze(text, std::move(judged)); };
