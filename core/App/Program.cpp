@@ -137,10 +137,12 @@ int Program::run(int argc, char** argv)
         }
         soundtrack = &MoodSoundtrack::shared();
     }
+    // Outlives the listener that tells it.
+    VoiceWeather voiceWeather;
     // Made before the studio, which shows it and must go first.
     VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
         ChatMoodFeed::defaultPath());
-    VoiceWiring::install(delegateServices, voice);
+    VoiceWiring::install(delegateServices, voice, voiceWeather);
     std::unique_ptr<StudioHost> studio;
     // A later start on this display asks for the studio, perhaps before the studio host is made.
     bool studioAsked = false;

@@ -2,6 +2,7 @@
 
 #include "core/Campus/KestrowMapMotion.h"
 #include "core/World/SkyClock.h"
+#include "core/World/WallpaperScene.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -35,7 +36,7 @@ struct KestrowMapSceneSettings {
 // The campus map wallpaper: the campus picture fills the scene keeping its aspect, cut evenly on
 // the overhanging axis, its tree crowns swaying; the sky tints it and casts cloud shadows over it,
 // and the campus life lives on it, drifting with it. Scene units are points, y up. Main thread only.
-class KestrowMapScene final : public Scene {
+class KestrowMapScene final : public Scene, public WallpaperScene {
 public:
     static constexpr Color background { 0.24, 0.29, 0.18, 1 };
     static constexpr double swayAmplitude = 1.5;

@@ -1,5 +1,6 @@
 #include "core/Errands/ErrandInput.h"
 
+#include "core/Errands/ErrandTaker.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -14,9 +15,10 @@ std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
 }
 
-ErrandInput::ErrandInput(MainQueue& queue, const DesktopHost& host, ErrandLog log)
+ErrandInput::ErrandInput(MainQueue& queue, const DesktopHost& host, ErrandTaker& taker, ErrandLog log)
     : m_queue(queue)
     , m_host(host)
+    , m_taker(taker)
     , m_log(std::move(log))
 {
 }
@@ -121,12 +123,10 @@ void ErrandInput::handle(const Press& press)
         logStep(m_log, "errand: selected " + inQuotes(press.hit->name));
     } else if (outcome.move) {
         logStep(m_log, "errand: move " + inQuotes(outcome.move->name) + " to " + at);
-        if (onErrand)
-            onErrand(*outcome.move, press.point);
+        m_taker.moveTo(*outcome.move, press.point);
     } else if (outcome.into) {
         logStep(m_log, "errand: carry " + inQuotes(outcome.into->name) + " into " + inQuotes(press.hit->name));
-        if (onErrandInto)
-            onErrandInto(*outcome.into, *press.hit);
+        m_taker.moveInto(*outcome.into, *press.hit);
     }
 }
 

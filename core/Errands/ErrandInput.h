@@ -13,6 +13,7 @@
 namespace dioravel {
 
 class DesktopHost;
+class ErrandTaker;
 class MainQueue;
 
 // Turns clicks on the Desktop into errands: click an item, then within 10 s double-click an empty
@@ -33,14 +34,12 @@ public:
         bool hitIsFolder = false;
     };
 
-    // `queue` and `host` must outlive the watcher.
-    ErrandInput(MainQueue& queue, const DesktopHost& host, ErrandLog log);
+    // `queue`, `host` and `taker` must outlive the watcher; the errands the clicks ask for go to `taker`.
+    ErrandInput(MainQueue& queue, const DesktopHost& host, ErrandTaker& taker, ErrandLog log);
     ~ErrandInput();
     ErrandInput(const ErrandInput&) = delete;
     ErrandInput& operator=(const ErrandInput&) = delete;
 
-    std::function<void(const DesktopItem& item, Point spot)> onErrand;
-    std::function<void(const DesktopItem& item, const DesktopItem& folder)> onErrandInto;
     // While it answers true, clicks are ignored.
     std::function<bool()> isPaused;
 
@@ -67,6 +66,7 @@ private:
 
     MainQueue& m_queue;
     const DesktopHost& m_host;
+    ErrandTaker& m_taker;
     ErrandLog m_log;
     Selection m_selection;
     // Presses seen and not judged yet, oldest first, with the time they will be judged.

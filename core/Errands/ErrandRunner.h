@@ -2,6 +2,7 @@
 
 #include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandGoal.h"
+#include "core/Errands/ErrandTaker.h"
 #include "core/Errands/SortRunner.h"
 #include "core/World/AvatarSet.h"
 #include "platform/display/Screen.h"
@@ -45,7 +46,7 @@ struct ErrandServices {
 // it, and the errand walks the avatar to the item over the errand layers (or inside a top-down
 // world), moves the real file, carries the item's ghost to its goal and walks home. Held in a
 // shared pointer: a running errand keeps it alive. Main thread only.
-class ErrandRunner final : public SortRunner, public std::enable_shared_from_this<ErrandRunner> {
+class ErrandRunner final : public SortRunner, public ErrandTaker, public std::enable_shared_from_this<ErrandRunner> {
 public:
     using Scenes = std::vector<std::shared_ptr<ErrandScene>>;
     using Services = ErrandServices;
@@ -75,6 +76,8 @@ public:
     // Carries the item to the point. Each request is refused, and logged, when no file may move.
     void start(const DesktopItem& item, Point target);
     void carryInto(const DesktopItem& item, const DesktopItem& folder);
+    void moveTo(const DesktopItem& item, Point spot) override { start(item, spot); }
+    void moveInto(const DesktopItem& item, const DesktopItem& folder) override { carryInto(item, folder); }
 
     // The scene under the item's centre, else under the target, else the first; nothing without scenes.
     std::shared_ptr<ErrandScene> scene(const DesktopItem& item, Point target) const;

@@ -2,6 +2,7 @@
 
 #include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandLog.h"
+#include "core/Errands/ErrandTaker.h"
 #include "core/Errands/SortRunner.h"
 #include "core/Lake/FisherPose.h"
 #include "core/Lake/Pendulum.h"
@@ -32,7 +33,7 @@ class MainQueue;
 // lands it on a spot, while the real file or icon moves. One errand at a time; the line, the hook
 // and the hooked icon move by a fixed-step simulation. All points are global, y up. Held in a
 // shared pointer: a running errand keeps it alive. Main thread only.
-class FishingRunner final : public SortRunner, public std::enable_shared_from_this<FishingRunner> {
+class FishingRunner final : public SortRunner, public ErrandTaker, public std::enable_shared_from_this<FishingRunner> {
 public:
     static constexpr double gravity = 1800;
     static constexpr double frameSleep = 0.016;
@@ -107,6 +108,8 @@ public:
     void fishInto(const DesktopItem& item, const DesktopItem& folder);
     // Hooks the item's icon and lands it on the spot.
     void moveErrand(const DesktopItem& item, Point target);
+    void moveTo(const DesktopItem& item, Point spot) override { moveErrand(item, spot); }
+    void moveInto(const DesktopItem& item, const DesktopItem& folder) override { fishInto(item, folder); }
     // Called once when the errand under way ends; at once when none runs.
     void whenFree(std::function<void()> action);
 

@@ -5,6 +5,7 @@
 #include "core/Lake/LineSprite.h"
 #include "core/Lake/Rope.h"
 #include "core/World/SkyClock.h"
+#include "core/World/WallpaperScene.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -38,8 +39,9 @@ struct LakeSceneSettings {
 // out on a 1920 x 1080 design canvas (y down) scaled by fit to cover the scene and centred; one art
 // pixel is 4.5 design units. Scene units are points, y up. The fishing runner drives the pose
 // while lineOut is set. Main thread only.
-class LakeScene final : public Scene {
+class LakeScene final : public Scene, public WallpaperScene {
 public:
+    LakeScene* fishes() override { return this; }
     static constexpr Color background { 0.16, 0.15, 0.16, 1 };
     static constexpr Color plainSunset { 0.85, 0.5, 0.35, 1 };
     static constexpr double artUnit = 4.5;

@@ -384,8 +384,8 @@ void VoiceMoodController::judged(int number, double began, const std::string& te
     m_reason = verdict.reason;
     changed();
     MoodFile::write(verdict.mood, verdict.score, verdict.reason, text, m_moodFile);
-    if (m_push)
-        m_push(verdict.mood, verdict.score);
+    if (m_listener)
+        m_listener->moodJudged(verdict.mood, verdict.score);
 }
 
 // Without a window of its own to show it, the program also prints each failure.

@@ -4,6 +4,7 @@
 #include "core/Voice/RecognitionBackoff.h"
 #include "core/Voice/VoiceDevices.h"
 #include "core/World/ChatMood.h"
+#include "core/World/MoodListener.h"
 #include "platform/runloop/SourceHandle.h"
 
 #include <filesystem>
@@ -30,8 +31,6 @@ public:
     static constexpr double pauseSeconds = 0.8;
     static constexpr double longestUtterance = 45;
 
-    using Push = std::function<void(ChatMood, double score)>;
-
     VoiceMoodController(MainQueue& queue, WorkerPool& workers, VoiceDevices devices, OllamaMood::Endpoint endpoint,
         std::filesystem::path moodFile);
     ~VoiceMoodController();
@@ -45,8 +44,9 @@ public:
     // Judges one sentence as if it had been spoken; `judged` runs once the outcome is told (not
     // when the controller is gone first).
     void analyze(const std::string& text, std::function<void()> judged = {});
-    // Where accepted verdicts go after the mood file is written: the scenes on screen.
-    void setPush(Push push) { m_push = std::move(push); }
+    // Where accepted verdicts go after the mood file is written: the scenes on screen. `listener`
+    // must outlive the controller.
+    void setListener(MoodListener* listener) { m_listener = listener; }
 
     // Published state; observers are told after every change.
     bool listening() const { return m_listening; }
@@ -97,7 +97,7 @@ private:
     VoiceDevices m_devices;
     OllamaMood::Endpoint m_endpoint;
     std::filesystem::path m_moodFile;
-    Push m_push;
+    MoodListener* m_listener = nullptr;
     std::vector<std::function<void()>> m_observers;
 
     bool m_listening = false;

@@ -173,14 +173,14 @@ void AppDelegate::reloadScenes(bool dropFolderWorld)
     }
 }
 
-std::vector<std::shared_ptr<Scene>> AppDelegate::scenes() const
+std::vector<std::shared_ptr<WallpaperScene>> AppDelegate::wallpapers() const
 {
-    std::vector<std::shared_ptr<Scene>> scenes;
+    std::vector<std::shared_ptr<WallpaperScene>> wallpapers;
     for (const auto& window : m_windows) {
-        if (window->scene())
-            scenes.push_back(window->scene());
+        if (window->wallpaper())
+            wallpapers.push_back(window->wallpaper());
     }
-    return scenes;
+    return wallpapers;
 }
 
 void AppDelegate::screensChanged()

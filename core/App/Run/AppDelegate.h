@@ -67,8 +67,8 @@ public:
     const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
     const std::optional<WorldPlanes>& world() const { return m_world; }
     const std::optional<AvatarSet>& avatarSet() const { return m_avatarSet; }
-    // The scenes of the windows, in the windows' order.
-    std::vector<std::shared_ptr<Scene>> scenes() const;
+    // What the windows' scenes offer, in the windows' order; a scene that offers nothing is left out.
+    std::vector<std::shared_ptr<WallpaperScene>> wallpapers() const;
     // Refers to the delegate while it lives.
     std::weak_ptr<AppDelegate*> handle() const { return m_self; }
     // Set once the run is over: the status the process ends with.

@@ -126,32 +126,8 @@ void DesktopErrands::setUp(AppDelegate& delegate)
         std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder())), std::move(moves));
     m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, mover);
     m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(mover), std::move(services));
-    m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, errandLog);
-    // While the lake is shown the fisher takes the manual requests.
-    m_input->onErrand = [this](const DesktopItem& item, Point spot) {
-        if (!m_settings.manualErrands()) {
-            errandLog("errand: manual errands are off");
-            return;
-        }
-        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
-        shakeWhenBusy(taker, item.name);
-        if (m_fisher->hasScenes())
-            m_fisher->moveErrand(item, spot);
-        else
-            m_runner->start(item, spot);
-    };
-    m_input->onErrandInto = [this](const DesktopItem& item, const DesktopItem& folder) {
-        if (!m_settings.manualErrands()) {
-            errandLog("errand: manual errands are off");
-            return;
-        }
-        const SortRunner& taker = m_fisher->hasScenes() ? static_cast<SortRunner&>(*m_fisher) : *m_runner;
-        shakeWhenBusy(taker, folder.name);
-        if (m_fisher->hasScenes())
-            m_fisher->fishInto(item, folder);
-        else
-            m_runner->carryInto(item, folder);
-    };
+    m_taker = std::make_unique<ManualErrands>(m_settings, *m_runner, *m_fisher, m_shake, errandLog);
+    m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, *m_taker, errandLog);
     m_input->isPaused = [this] { return m_runner->holdingMouse; };
     rewire(delegate);
     Log::line("Folder errands on (2.5D worlds): click an item on the Desktop, then double-click an empty spot to "
@@ -166,13 +142,6 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     m_watcher->start(DesktopSortWatcher::interval);
     Log::line(m_settings.autoSort() ? "Auto sort on: the avatar carries loose Desktop files into their folders, one errand at a time."
                                     : "Auto sort off.");
-}
-
-// The runner still tells the refusal in the log.
-void DesktopErrands::shakeWhenBusy(const SortRunner& runner, const std::string& clicked)
-{
-    if (runner.busy())
-        m_shake.shake(clicked);
 }
 
 // Without the user's consent a click is the Desktop's own: it opens what it opens.
@@ -234,7 +203,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
     ErrandRunner::Scenes scenes;
     std::vector<std::shared_ptr<LakeScene>> lakes;
     for (const auto& window : delegate.windows()) {
-        auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene());
+        auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands);
         screens.push_back({ window->targetScreen(), scene ? scene->artScale() : 1 });
         fishingScreens.push_back(window->targetScreen());
         if (scene) {
@@ -242,7 +211,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
             m_framed.push_back(scene);
             scenes.push_back(scene);
         }
-        if (auto lake = std::dynamic_pointer_cast<LakeScene>(window->scene())) {
+        if (auto lake = capabilityOf(window->wallpaper(), &WallpaperScene::fishes)) {
             lake->lastFrame = framesOf(window->skView(), window->targetScreen());
             m_framedLakes.push_back(lake);
             lakes.push_back(lake);
@@ -265,7 +234,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
     m_runner->sceneSource = [&delegate] {
         ErrandRunner::Scenes current;
         for (const auto& window : delegate.windows()) {
-            if (auto scene = std::dynamic_pointer_cast<ErrandScene>(window->scene()))
+            if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
                 current.push_back(scene);
         }
         return current;

@@ -4,6 +4,7 @@
 #include "core/Errands/ErrandInput.h"
 #include "core/Errands/ErrandRunner.h"
 #include "core/App/Run/IconShake.h"
+#include "core/App/Run/ManualErrands.h"
 #include "core/Lake/FishingRunner.h"
 #include "platform/base/Result.h"
 #include "platform/desktop/FolderWatch.h"
@@ -62,8 +63,6 @@ public:
 
 private:
     void waitForConsent(AppDelegate& delegate);
-    // A request is refused while the runner that would take it is busy: the clicked icon shakes.
-    void shakeWhenBusy(const SortRunner& runner, const std::string& clicked);
     void wire(AppDelegate& delegate);
     // Tells the scenes wired last that their windows' frames are no longer theirs to read.
     void unwire();
@@ -83,6 +82,7 @@ private:
     IconShake m_shake;
     bool m_waitingForConsent = false;
     std::unique_ptr<DesktopSortWatcher> m_watcher;
+    std::unique_ptr<ManualErrands> m_taker;
     std::unique_ptr<ErrandInput> m_input;
     // Where the current layers are drawn, and the scenes told where their frames are.
     std::vector<std::pair<View*, ViewLayer*>> m_attached;

@@ -9,7 +9,6 @@
 #include "platform/base/Log.h"
 #include "platform/desktop/IconArt.h"
 #include "platform/desktop/IconLayout.h"
-#include "platform/desktop/ItemOpener.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -44,17 +43,10 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
     // --organize and --return-folders keep the icons' places from other processes.
     m_positionsWatch = std::make_unique<FolderWatch>(m_queue, m_desktop->positions().file().parent_path(),
         [this] { m_desktop->reloadPositions(); });
-    // A double-click that carries an item into a folder does not open the folder.
-    m_input = std::make_unique<DesktopInput>(*m_desktop, [this](const std::filesystem::path& item) {
-        if (!m_takenByErrand)
-            ItemOpener::open(item);
-    });
-    m_display.onClick([this](const Click& click) {
-        m_takenByErrand = m_errands->press(click);
-        m_input->press(click);
-    });
-    m_display.onDrag([this](const PointerDrag& drag) { m_input->drag(drag); });
     m_errands = std::make_unique<DesktopErrands>(m_queue, m_display, *m_desktop, *m_thumbnails, m_settings);
+    m_clicks = std::make_unique<DesktopClicks>(*m_desktop, *m_errands);
+    m_display.onClick([this](const Click& click) { m_clicks->press(click); });
+    m_display.onDrag([this](const PointerDrag& drag) { m_clicks->drag(drag); });
 }
 
 OwnDesktop::~OwnDesktop()

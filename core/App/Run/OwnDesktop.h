@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/App/Run/DesktopClicks.h"
 #include "core/App/Run/DesktopErrands.h"
 #include "core/Campus/CourseDesktop.h"
 #include "core/Campus/CourseOrganizer.h"
 #include "platform/desktop/Desktop.h"
-#include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/desktop/Thumbnails.h"
@@ -55,15 +55,13 @@ private:
     std::unique_ptr<Thumbnails> m_thumbnails;
     std::unique_ptr<FolderWatch> m_watch;
     std::unique_ptr<FolderWatch> m_positionsWatch;
-    std::unique_ptr<DesktopInput> m_input;
     std::vector<std::unique_ptr<DesktopLayer>> m_layers;
     std::unique_ptr<DesktopErrands> m_errands;
+    std::unique_ptr<DesktopClicks> m_clicks;
     std::unique_ptr<CourseDesktop> m_courseDesktop;
     std::unique_ptr<CourseOrganizer> m_organizer;
     // The delegate whose windows show the Desktop, once it has shown them.
     AppDelegate* m_delegate = nullptr;
-    // The last press went to an errand.
-    bool m_takenByErrand = false;
     std::uint64_t m_settingsObserver = 0;
 };
 

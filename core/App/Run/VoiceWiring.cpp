@@ -8,16 +8,20 @@
 
 #include <unistd.h>
 
-namespace dioravel::VoiceWiring {
+namespace dioravel {
 
-void install(DelegateServices& services, VoiceMoodController& voice)
+void VoiceWeather::moodJudged(ChatMood mood, double score)
 {
-    services.connectVoice = [&voice](AppDelegate& delegate) {
-        voice.setPush([handle = delegate.handle()](ChatMood mood, double score) {
-            auto alive = handle.lock();
-            MoodWeather::apply(mood, score, alive ? (*alive)->scenes() : std::vector<std::shared_ptr<Scene>>());
-        });
-    };
+    auto alive = m_delegate.lock();
+    MoodWeather::apply(mood, score, alive ? (*alive)->wallpapers() : std::vector<std::shared_ptr<WallpaperScene>>());
+}
+
+namespace VoiceWiring {
+
+void install(DelegateServices& services, VoiceMoodController& voice, VoiceWeather& weather)
+{
+    voice.setListener(&weather);
+    services.connectVoice = [&weather](AppDelegate& delegate) { weather.follow(delegate.handle()); };
     services.analyzeVoice = [&voice](const std::string& text, std::function<void()> judged) { voice.analyze(text, std::move(judged)); };
 }
 
@@ -26,6 +30,8 @@ bool canRequest()
     // The usage texts are built into the program itself, which is its own bundle here.
     return PrivacyGuard::canRequest({ "NSMicrophoneUsageDescription", "NSSpeechRecognitionUsageDescription" }, Responsibility::lookUp(),
         getpid(), true);
+}
+
 }
 
 }

@@ -1,7 +1,7 @@
 #include "core/App/Run/WallpaperWindow.h"
 
 #include "core/App/Settings/AppLog.h"
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/World/ErrandWalker.h"
 #include "platform/display/Display.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -35,7 +35,7 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
 {
     m_debug = debug;
     const std::uint64_t reload = ++m_reloads;
-    WallpaperScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
+    ReadyScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
     auto swapIn = [this, made, swapped = std::move(swapped)](std::unique_ptr<Renderer> drawn) {
         present(made, std::move(drawn));
         if (m_snapshotPass)
@@ -43,17 +43,17 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
         if (swapped)
             swapped();
     };
-    auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(made.scene);
-    if (!halfWorld || halfWorld->prepared() || !m_background) {
+    auto ahead = capabilityOf(made.wallpaper, &WallpaperScene::preparesAhead);
+    if (!ahead || ahead->prepared() || !m_background) {
         swapIn(nullptr);
         return;
     }
     // The old scene keeps drawing while the new one is built and its first frame drawn, all of
     // which takes longer than a frame; the view draws on from that frame.
     auto drawn = std::make_shared<std::unique_ptr<Renderer>>();
-    m_background([halfWorld, drawn, shape = skView().frameShape(made.zoom)] {
-        halfWorld->prepare();
-        *drawn = View::drawAhead(*halfWorld, shape);
+    m_background([ahead, scene = made.scene, drawn, shape = skView().frameShape(made.zoom)] {
+        ahead->prepare();
+        *drawn = View::drawAhead(*scene, shape);
     },
         [self = std::weak_ptr<WallpaperWindow*>(m_self), reload, swapIn = std::move(swapIn), drawn] {
             auto window = self.lock();
@@ -62,17 +62,13 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
         });
 }
 
-void WallpaperWindow::present(WallpaperScene made, std::unique_ptr<Renderer> drawn)
+void WallpaperWindow::present(ReadyScene made, std::unique_ptr<Renderer> drawn)
 {
     releaseScene();
     m_scene = made.scene;
-    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
-        halfWorld->updatePause = [this] { updatePause(); };
-        halfWorld->currentScreen = [this] {
-            const Screen& screen = targetScreen();
-            return std::optional(ScreenGeometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor });
-        };
-    }
+    m_wallpaper = made.wallpaper;
+    if (m_wallpaper)
+        m_wallpaper->showIn(this);
     skView().presentScene(std::move(made.scene), made.zoom, std::move(drawn));
     skView().setPaused(userPaused);
     m_pauseCheck.cancel();
@@ -82,22 +78,27 @@ void WallpaperWindow::present(WallpaperScene made, std::unique_ptr<Renderer> dra
 // A scene may outlive its window (an errand runner may hold it): it no longer reaches back.
 void WallpaperWindow::releaseScene()
 {
-    if (auto halfWorld = std::dynamic_pointer_cast<HalfWorldScene>(m_scene)) {
-        halfWorld->updatePause = nullptr;
-        halfWorld->currentScreen = nullptr;
-    }
+    if (m_wallpaper)
+        m_wallpaper->showIn(nullptr);
+    m_wallpaper.reset();
     m_scene.reset();
 }
 
 void WallpaperWindow::updatePause()
 {
     // A top-down scene that runs an errand walks its avatar in the view: it never pauses.
-    if (auto walker = std::dynamic_pointer_cast<ErrandWalker>(m_scene); walker && walker->errandActive()) {
+    if (ErrandWalker* walker = m_wallpaper ? m_wallpaper->walksErrands() : nullptr; walker && walker->errandActive()) {
         skView().setPaused(false);
         return;
     }
     bool paused = !(m_window->isVisible() || m_debug) || userPaused;
     skView().setPaused(paused);
+}
+
+std::optional<ScreenGeometry> WallpaperWindow::currentScreen() const
+{
+    const Screen& screen = targetScreen();
+    return ScreenGeometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
 }
 
 void WallpaperWindow::close()

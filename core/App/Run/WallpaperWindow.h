@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/Scenes/SceneRule.h"
+#include "core/World/WallpaperScene.h"
 #include "platform/display/Window.h"
 #include "platform/runloop/SourceHandle.h"
 
@@ -17,7 +18,7 @@ class MainQueue;
 // The wallpaper of one screen: a desktop-level window with one view drawing one scene at 30
 // frames a second, paused while the window cannot be seen (unless in debug mode) or while the
 // user paused the wallpaper.
-class WallpaperWindow {
+class WallpaperWindow final : public SceneWindow {
 public:
     // After creation and after a reload the pause follows userPaused alone until this much later.
     static constexpr double pauseCheckDelay = 0.3;
@@ -36,13 +37,15 @@ public:
     // must outlive the window; `background` prepares the scenes of later reloads.
     WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
         Background background, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
-    ~WallpaperWindow();
+    ~WallpaperWindow() override;
     WallpaperWindow(const WallpaperWindow&) = delete;
     WallpaperWindow& operator=(const WallpaperWindow&) = delete;
 
     View& skView() { return m_window->view(); }
     const View& skView() const { return m_window->view(); }
     const std::shared_ptr<Scene>& scene() const { return m_scene; }
+    // What the scene shown offers beyond drawing; null for a scene that offers nothing.
+    const std::shared_ptr<WallpaperScene>& wallpaper() const { return m_wallpaper; }
     const Screen& targetScreen() const { return m_window->screen(); }
     Window& window() { return *m_window; }
 
@@ -53,13 +56,14 @@ public:
     // prepared, whose `swapped` never comes.
     void reload(const WorldPlanes& world, const AvatarSet& avatarSet, bool debug, std::function<void()> swapped = {});
     // paused = not (visible or debug) or userPaused.
-    void updatePause();
+    void updatePause() override;
+    std::optional<ScreenGeometry> currentScreen() const override;
     // Stops the view, lets go of the scene and hides the window, before it is dropped.
     void close();
 
 private:
     // `drawn`, when given, drew the scene's first frame ahead (View::drawAhead).
-    void present(WallpaperScene made, std::unique_ptr<Renderer> drawn = nullptr);
+    void present(ReadyScene made, std::unique_ptr<Renderer> drawn = nullptr);
     void releaseScene();
 
     MainQueue& m_queue;
@@ -68,6 +72,7 @@ private:
     Background m_background;
     std::unique_ptr<Window> m_window;
     std::shared_ptr<Scene> m_scene;
+    std::shared_ptr<WallpaperScene> m_wallpaper;
     bool m_debug;
     SourceHandle m_pauseCheck;
     SourceHandle m_snapshotPassTimer;

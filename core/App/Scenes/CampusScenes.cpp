@@ -34,7 +34,7 @@ SceneRule::PaintedMaker maker(const Defaults& defaults, std::optional<double> cl
         settings.motion.foldersPlaced = [] { return ScheduleFile::foldersPlaced(AppPaths::dataFolder()); };
         auto scene = std::make_shared<KestrowMapScene>(viewSize, std::move(settings));
         int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));
-        return WallpaperScene { std::move(scene), zoom, "campus map" };
+        return ReadyScene { scene, zoom, "campus map", scene };
     };
 }
 

@@ -36,7 +36,7 @@ SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> 
         // Device pixels per art pixel; a magnification that is not whole (tiles of another size than
         // 16 or 32) is shown at the nearest whole zoom.
         int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
-        return WallpaperScene { std::move(scene), zoom, "top-down world " + theme.spec.name };
+        return ReadyScene { scene, zoom, "top-down world " + theme.spec.name, scene };
     };
 }
 

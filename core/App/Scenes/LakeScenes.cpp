@@ -38,7 +38,7 @@ SceneRule::LakeMaker maker(const Defaults& defaults, std::optional<double> clock
         auto scene = std::make_shared<LakeScene>(viewSize, std::move(settings));
         scene->hostScreenFrame = screen.frame;
         int zoom = std::max(1, int(std::lround(screen.backingScaleFactor)));
-        return WallpaperScene { std::move(scene), zoom, "lake" };
+        return ReadyScene { scene, zoom, "lake", scene };
     };
 }
 

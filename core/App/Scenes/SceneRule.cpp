@@ -17,7 +17,7 @@ SceneRule::SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorld
 {
 }
 
-WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldPlanes& world,
+ReadyScene SceneRule::make(const Screen& screen, Size viewSize, const WorldPlanes& world,
     const AvatarSet& avatarSet, bool debug)
 {
     bool standIn = !world.generated;
@@ -36,7 +36,7 @@ WallpaperScene SceneRule::make(const Screen& screen, Size viewSize, const WorldP
             + " world is not available yet; showing the side-view placeholder world.");
         m_saidStandIn = true;
     }
-    WallpaperScene made = m_sideView(screen, viewSize, world, avatarSet, debug);
+    ReadyScene made = m_sideView(screen, viewSize, world, avatarSet, debug);
     made.label = standIn ? "side-view placeholder world" : "side-view world";
     return made;
 }

@@ -23,15 +23,15 @@ class Defaults;
 class SceneRule {
 public:
     // Makes the side-view scene of one screen for a view of `viewSize` points.
-    using SideViewMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const WorldPlanes&,
+    using SideViewMaker = std::function<ReadyScene(const Screen&, Size viewSize, const WorldPlanes&,
         const AvatarSet&, bool debug)>;
 
     // Makes the top-down scene of one theme on one screen.
-    using HalfWorldMaker = std::function<WallpaperScene(const Screen&, Size viewSize, const AvatarSet&,
+    using HalfWorldMaker = std::function<ReadyScene(const Screen&, Size viewSize, const AvatarSet&,
         const Theme&, bool debug)>;
 
     // Makes the scene of one painted world (the lake, the campus map) on one screen.
-    using PaintedMaker = std::function<WallpaperScene(const Screen&, Size viewSize, bool debug)>;
+    using PaintedMaker = std::function<ReadyScene(const Screen&, Size viewSize, bool debug)>;
     using LakeMaker = PaintedMaker;
 
     SceneRule(const Defaults& defaults, SideViewMaker sideView, HalfWorldMaker halfWorld = {}, bool worldFolderGiven = false,
@@ -44,7 +44,7 @@ public:
         m_saidStandIn = false;
     }
 
-    WallpaperScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
+    ReadyScene make(const Screen& screen, Size viewSize, const WorldPlanes& world, const AvatarSet& avatarSet,
         bool debug);
 
 private:

@@ -35,7 +35,7 @@ SceneRule::SideViewMaker maker(WorldSceneSettings settings)
         ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
         auto scene = WorldScene::make(geometry, viewSize, world, avatarSet, std::move(forScene));
         int zoom = scene->zoom();
-        return WallpaperScene { std::move(scene), zoom, {} };
+        return ReadyScene { scene, zoom, {}, scene };
     };
 }
 

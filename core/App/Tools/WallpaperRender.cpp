@@ -29,7 +29,7 @@ int run(const std::vector<Screen>& screens, MainQueue& queue, SceneRule& rule, c
     WorldPlanes world = WorldSource::load(worldFolder);
     AvatarSet avatarSet = AvatarSource::load(avatarFolder);
     View view({ screen.frame.width, screen.frame.height }, screen.backingScaleFactor, queue);
-    WallpaperScene made = rule.make(screen, view.size(), world, avatarSet, false);
+    ReadyScene made = rule.make(screen, view.size(), world, avatarSet, false);
     view.presentScene(made.scene, made.zoom);
 
     Result<Image> image = view.render();

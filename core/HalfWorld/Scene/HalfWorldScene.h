@@ -19,6 +19,7 @@
 #include "core/World/ScreenGeometry.h"
 #include "core/World/Sky/Sky.h"
 #include "core/World/SkyClock.h"
+#include "core/World/WallpaperScene.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Scene.h"
 
@@ -62,7 +63,12 @@ struct HalfWorldSettings {
 // scene builds the parts, steps them in order each frame and wires them to each other. World
 // pixels have y down from the map's top-left; the scene shows world point (x, y) at scene point
 // (x, H - y). Main thread only.
-class HalfWorldScene final : public Scene, public ErrandScene, public ErrandWalker {
+class HalfWorldScene final : public Scene,
+                             public WallpaperScene,
+                             public PreparesAhead,
+                             public FollowsMoods,
+                             public ErrandScene,
+                             public ErrandWalker {
 public:
     // The theme's map is built at once; `size` is the part of the world one screen shows.
     HalfWorldScene(Size size, Theme theme, HalfWorldSettings settings = {});
@@ -75,8 +81,8 @@ public:
     // scene is presented (a worker, so that the scene shown meanwhile keeps its frames, and can draw
     // the scene's first frame there too); presenting a scene not prepared yet prepares it first.
     // Once only.
-    void prepare();
-    bool prepared() const { return m_prepared; }
+    void prepare() override;
+    bool prepared() const override { return m_prepared; }
     // What only the main thread may do, on the first presentation (a scene is presented once): the
     // custom props' art that came meanwhile, the soundtrack, the plug-ins' main-thread work.
     void didMove() override;
@@ -96,6 +102,16 @@ public:
     void setErrand(bool on);
     Point screenToMap(Point screen);
     Point mapToScreen(Point map);
+
+    // WallpaperScene
+    PreparesAhead* preparesAhead() override { return this; }
+    FollowsMoods* followsMoods() override { return this; }
+    ErrandScene* hostsErrands() override { return this; }
+    ErrandWalker* walksErrands() override { return this; }
+    void showIn(SceneWindow* window) override;
+
+    // FollowsMoods: a fixed mood or a scene not prepared yet keeps its weather.
+    bool followMood(ChatMood mood, double intensity) override;
 
     // ErrandScene
     Rect screenRect() const override { return m_camera.screenFrame; }

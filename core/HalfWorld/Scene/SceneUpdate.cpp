@@ -158,4 +158,16 @@ void HalfWorldScene::focusLost()
     m_avatar.keys.clear();
 }
 
+void HalfWorldScene::showIn(SceneWindow* window)
+{
+    if (!window) {
+        updatePause = nullptr;
+        currentScreen = nullptr;
+        return;
+    }
+    updatePause = [window] { window->updatePause(); };
+    currentScreen = [window] { return window->currentScreen(); };
+}
+
+
 }

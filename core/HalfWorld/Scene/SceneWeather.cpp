@@ -65,4 +65,13 @@ void HalfWorldScene::updateWeather(double dt)
     }
 }
 
+bool HalfWorldScene::followMood(ChatMood mood, double intensity)
+{
+    if (weatherOverride || !weather)
+        return false;
+    weather->set(mood, intensity, false);
+    return true;
+}
+
+
 }

@@ -123,9 +123,14 @@ void WeatherLayer::build()
 
 void WeatherLayer::set(ChatMood mood, double intensity, bool instant)
 {
+    WeatherLook target = WeatherLook::of(mood, intensity, m_snowyWorld);
+    // The mood file is read again and again: the same mood must not start its fade anew.
+    if (!instant && m_aimed && mood == m_mood && target == m_target)
+        return;
+    m_aimed = true;
     m_mood = mood;
     m_from = m_look;
-    m_target = WeatherLook::of(mood, intensity, m_snowyWorld);
+    m_target = target;
     if (instant) {
         m_fade = 1;
         m_look = m_target;

@@ -85,7 +85,7 @@ public:
     // main thread); the layer counts as its listener while it lives. Main thread; once.
     void hearThrough(MoodSoundtrack* soundtrack);
     // Fades from the look on screen toward the mood's (at once when instant) and tells the
-    // soundtrack.
+    // soundtrack; ignores, unless instant, the mood and intensity it already shows or fades to.
     void set(ChatMood mood, double intensity, bool instant);
     // One frame: dt in seconds, the camera's position in scene points.
     void update(double dt, Point camera);
@@ -148,6 +148,8 @@ private:
     ChatMood m_mood = ChatMood::neutral;
     WeatherLook m_from;
     WeatherLook m_target;
+    // A mood was set: m_target is its look.
+    bool m_aimed = false;
     WeatherLook m_look;
     double m_fade = 1;
     double m_strikeAge = 99;

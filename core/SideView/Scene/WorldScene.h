@@ -9,6 +9,7 @@
 #include "core/World/ErrandScene.h"
 #include "core/World/ScreenGeometry.h"
 #include "core/World/SkyClock.h"
+#include "core/World/WallpaperScene.h"
 #include "core/SideView/WorldPlanes.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Scene.h"
@@ -52,8 +53,9 @@ struct WorldSceneSettings {
 // motion, mood weather, foliage sway, ambience and the avatar. One scene unit is one art pixel;
 // the view shows it at zoom() device pixels per unit, the art centred horizontally and standing
 // on the view's bottom edge.
-class WorldScene final : public Scene, public ErrandScene {
+class WorldScene final : public Scene, public WallpaperScene, public ErrandScene {
 public:
+    ErrandScene* hostsErrands() override { return this; }
     static constexpr double artWidth = 896;
     static constexpr double artHeight = 512;
     static constexpr double maxFrameTime = 0.25;

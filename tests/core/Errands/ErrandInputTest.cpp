@@ -1,4 +1,5 @@
 #include "core/Errands/ErrandInput.h"
+#include "core/Errands/ErrandTaker.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "tests/support/DebugLogging.h"
@@ -11,6 +12,20 @@
 namespace dioravel {
 namespace {
 
+// Writes down the errands it is given.
+struct RecordingTaker final : ErrandTaker {
+    std::vector<std::string> errands;
+    bool busy() const override { return false; }
+    void moveTo(const DesktopItem& item, Point spot) override
+    {
+        errands.push_back("move " + item.name + " to " + std::to_string(int(spot.x)) + "," + std::to_string(int(spot.y)));
+    }
+    void moveInto(const DesktopItem& item, const DesktopItem& folder) override
+    {
+        errands.push_back("carry " + item.name + " into " + folder.name);
+    }
+};
+
 // A Desktop with the files A and B and the folder F.
 struct Clicks {
     VirtualClock clock;
@@ -18,8 +33,9 @@ struct Clicks {
     test::TempFolder desktop;
     test::ScriptedDesktopHost host { desktop.path() };
     std::vector<std::string> lines;
-    std::vector<std::string> errands;
-    ErrandInput input { queue, host, [this](std::string_view line) { lines.emplace_back(line); } };
+    RecordingTaker taker;
+    std::vector<std::string>& errands = taker.errands;
+    ErrandInput input { queue, host, taker, [this](std::string_view line) { lines.emplace_back(line); } };
 
     Clicks()
     {
@@ -29,12 +45,6 @@ struct Clicks {
         host.place("A", { 100, 500 });
         host.place("B", { 100, 400 });
         host.place("F", { 100, 300 });
-        input.onErrand = [this](const DesktopItem& item, Point spot) {
-            errands.push_back("move " + item.name + " to " + std::to_string(int(spot.x)) + "," + std::to_string(int(spot.y)));
-        };
-        input.onErrandInto = [this](const DesktopItem& item, const DesktopItem& folder) {
-            errands.push_back("carry " + item.name + " into " + folder.name);
-        };
     }
 };
 

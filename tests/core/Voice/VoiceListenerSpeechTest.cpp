@@ -45,12 +45,16 @@ TEST(VoiceListenerSpeech, SpokenSentencesAreHeardJudgedAndWritten)
     FakeModelServer server;
     server.reply(FakeModelServer::answer(R"({"mood": "angry", "score": -0.9, "reason": "furious"})"));
     test::CapturedLog log;
-    int pushes = 0;
+    struct Pushes final : MoodListener {
+        int count = 0;
+        void moodJudged(ChatMood, double) override { ++count; }
+    } listener;
+    const int& pushes = listener.count;
     {
         // Gaps of 4 s: the pause of 0.8 s and the recogniser's lag on a busy machine fit in.
         VoiceDevices devices = VoiceDevices::playing(files, 4);
         VoiceMoodController voice(queue, workers, std::move(devices), { "m", server.url() }, folder / "mood.json");
-        voice.setPush([&pushes](ChatMood, double) { ++pushes; });
+        voice.setListener(&listener);
         std::vector<std::string> heard;
         voice.observe([&] {
             if (heard.empty() ? !voice.lastHeard().empty() : heard.back() != voice.lastHeard())

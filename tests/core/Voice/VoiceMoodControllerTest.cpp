@@ -87,7 +87,11 @@ struct Listener : ::testing::Test {
     // When set, the microphone rushes its sound in from a thread of its own.
     std::shared_ptr<Rush> rush;
     std::optional<std::string> startFailure;
-    std::vector<std::pair<ChatMood, double>> pushed;
+    struct Pushed final : MoodListener {
+        std::vector<std::pair<ChatMood, double>> moods;
+        void moodJudged(ChatMood mood, double score) override { moods.emplace_back(mood, score); }
+    } listener;
+    std::vector<std::pair<ChatMood, double>>& pushed = listener.moods;
     std::unique_ptr<VoiceMoodController> voice;
 
     void SetUp() override { makeVoice(workers); }
@@ -115,7 +119,7 @@ struct Listener : ::testing::Test {
         };
         voice = std::make_unique<VoiceMoodController>(queue, loader, std::move(devices), OllamaMood::Endpoint { "m", server.url() },
             folder / "mood.json");
-        voice->setPush([this](ChatMood mood, double score) { pushed.emplace_back(mood, score); });
+        voice->setListener(&listener);
     }
 
     void TearDown() override

@@ -45,7 +45,7 @@ TEST(MoodWeather, FadesOnlyTheScenesThatFollowMoods)
     auto second = topDown(true);
     auto fixed = topDown(true, MoodReading { ChatMood::calm, 0.6 });
     auto notShown = topDown(false);
-    auto other = std::make_shared<Scene>(Size { 10, 10 });
+    auto other = std::make_shared<WallpaperScene>();
     test::CapturedLog log;
     EXPECT_EQ(MoodWeather::apply(ChatMood::angry, -0.8, { first, other, fixed, notShown, second }), 2);
     EXPECT_EQ(log.lines, (std::vector<std::string> { "[voice] weather angry intensity 0.80 in 2 scene(s)" }));

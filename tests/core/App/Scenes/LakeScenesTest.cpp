@@ -19,10 +19,10 @@ TEST(LakeScenes, TheChosenLakeFillsEachScreen)
     Defaults defaults(folder / "defaults.json");
     defaults.setString("wallpaperWorld", "lake");
     test::CapturedLog log;
-    SceneRule rule(defaults, [](const Screen&, Size, const WorldPlanes&, const AvatarSet&, bool) { return WallpaperScene {}; }, {},
+    SceneRule rule(defaults, [](const Screen&, Size, const WorldPlanes&, const AvatarSet&, bool) { return ReadyScene {}; }, {},
         false, LakeScenes::maker(defaults));
     const Screen screen { { 1440, 0, 1280, 800 }, { 1440, 0, 1280, 800 }, 2, "right" };
-    WallpaperScene made = rule.make(screen, { 1280, 800 }, WorldPlanes {}, AvatarSet {}, false);
+    ReadyScene made = rule.make(screen, { 1280, 800 }, WorldPlanes {}, AvatarSet {}, false);
     auto* lake = dynamic_cast<LakeScene*>(made.scene.get());
     ASSERT_NE(lake, nullptr);
     EXPECT_EQ(lake->hostScreenFrame, screen.frame);

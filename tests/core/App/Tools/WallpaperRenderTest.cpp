@@ -138,7 +138,7 @@ TEST(SideViewScenes, MakesAWorldScenePresentedAtItsPixelScale)
     WorldPlanes world = WorldSource::placeholders();
     AvatarSet avatar = AvatarSource::placeholder();
     auto screens = headlessScreens("1440x900@2");
-    WallpaperScene made = make(screens[0], { 1440, 900 }, world, avatar, false);
+    ReadyScene made = make(screens[0], { 1440, 900 }, world, avatar, false);
     auto* scene = dynamic_cast<WorldScene*>(made.scene.get());
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(made.zoom, 4);

@@ -175,6 +175,24 @@ TEST(WeatherLayer, FadesOverTwoSecondsFromWhatIsOnScreen)
     EXPECT_DOUBLE_EQ(rig.soundtrack.controls().value(SoundControls::wind), 110);
 }
 
+TEST(WeatherLayer, TheMoodItFadesToAgainLeavesTheFadeGoingOn)
+{
+    Rig rig;
+    auto layer = rig.layer();
+    layer->set(ChatMood::calm, 0.6, true);
+    layer->set(ChatMood::sad, 1, false);
+    run(*layer, 1);
+    const double halfway = layer->fade();
+    layer->set(ChatMood::sad, 1, false);
+    EXPECT_EQ(layer->fade(), halfway);
+    run(*layer, 1);
+    EXPECT_EQ(layer->fade(), 1);
+    layer->set(ChatMood::sad, 1, false); // shown already
+    EXPECT_EQ(layer->fade(), 1);
+    layer->set(ChatMood::sad, 0.5, false); // another intensity is another look
+    EXPECT_EQ(layer->fade(), 0);
+}
+
 TEST(WeatherLayer, LightningStrikesOnItsCountdownWithFlashBoltAndThunder)
 {
     Rig rig;
