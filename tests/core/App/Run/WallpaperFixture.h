@@ -51,7 +51,7 @@ inline SceneRule::SideViewMaker plainScenes(SceneContent content, int* made = nu
             content(*scene);
         if (made)
             ++*made;
-        return ReadyScene { scene, 0, {} };
+        return ReadyScene { scene, 0, {}, nullptr };
     };
 }
 

@@ -95,13 +95,13 @@ protected:
     {
         SceneRule::SideViewMaker sideView = [this](const Screen&, Size size, const WorldPlanes&, const AvatarSet&, bool) {
             ++scenesMade;
-            return ReadyScene { std::make_shared<Scene>(size), 0, {} };
+            return ReadyScene { std::make_shared<Scene>(size), 0, {}, nullptr };
         };
         SceneRule::HalfWorldMaker halfWorld = [this](const Screen&, Size size, const AvatarSet&, const Theme& theme, bool) {
             ++scenesMade;
             auto scene = std::make_shared<Scene>(size);
             scene->backgroundColor = worldColour(theme.id());
-            return ReadyScene { scene, 0, {} };
+            return ReadyScene { scene, 0, {}, nullptr };
         };
         services.makeStudioHost = [this](AppDelegate& app, bool) {
             StudioHost::Services studioServices;

@@ -57,13 +57,13 @@ protected:
         display = std::move(*opened);
 
         SceneRule::SideViewMaker sideView = [](const Screen&, Size size, const WorldPlanes&, const AvatarSet&, bool) {
-            return ReadyScene { std::make_shared<Scene>(size), 0, {} };
+            return ReadyScene { std::make_shared<Scene>(size), 0, {}, nullptr };
         };
         SceneRule::HalfWorldMaker halfWorld = [this](const Screen&, Size size, const AvatarSet&, const Theme& theme, bool) {
             shownThemes.push_back(theme.id());
             auto scene = std::make_shared<Scene>(size);
             scene->backgroundColor = theme.id() == "village" ? Color { 0.2, 0.6, 0.2, 1 } : Color { 0.7, 0.85, 0.95, 1 };
-            return ReadyScene { scene, 0, {} };
+            return ReadyScene { scene, 0, {}, nullptr };
         };
         DelegateServices services;
         services.makeStudioHost = [this](AppDelegate& app, bool) {
