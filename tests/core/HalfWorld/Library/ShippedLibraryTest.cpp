@@ -12,19 +12,19 @@ const std::filesystem::path shipped = std::filesystem::path(DIORAVEL_SOURCE_DIR)
 
 using Role = LibraryPicker::Role;
 
-LibraryPicker::Context context(std::vector<std::string> biomes, std::set<std::string, std::less<>> words, bool snow = false)
+LibraryPicker::Context worldContext(std::vector<std::string> biomes, std::set<std::string, std::less<>> words, bool snow = false)
 {
     return { std::move(biomes), std::move(words), {}, snow, "" };
 }
 
 // Every world kind the picker knows, with the words its descriptions bring.
 const std::vector<std::pair<std::string, LibraryPicker::Context>> worlds {
-    { "forest", context({ "forest" }, { "forest" }) },
-    { "farming village", context({ "village", "forest" }, { "farming", "village", "wheat", "farm" }) },
-    { "lake", context({ "lake", "forest" }, { "lake" }) },
-    { "desert", context({ "desert" }, { "desert" }) },
-    { "arctic", context({ "arctic" }, { "snowy" }, true) },
-    { "beach", context({ "lake", "forest" }, { "beach", "island" }) },
+    { "forest", worldContext({ "forest" }, { "forest" }) },
+    { "farming village", worldContext({ "village", "forest" }, { "farming", "village", "wheat", "farm" }) },
+    { "lake", worldContext({ "lake", "forest" }, { "lake" }) },
+    { "desert", worldContext({ "desert" }, { "desert" }) },
+    { "arctic", worldContext({ "arctic" }, { "snowy" }, true) },
+    { "beach", worldContext({ "lake", "forest" }, { "beach", "island" }) },
 };
 
 const LibraryPicker::Context& world(std::string_view name)
