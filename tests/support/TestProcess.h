@@ -1,13 +1,18 @@
 #pragma once
 
 // Small helpers shared by the process tests of the launcher, the process module and the main program: a text
-// file written and read whole, an executable shell script written into a folder, and a shell command's output.
+// file written and read whole, an executable shell script written into a folder, a shell command's output, and
+// a program started with its output in a file.
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace dioravel::testing {
 
@@ -49,6 +54,29 @@ inline ShellRun runShell(const std::string& command)
         run.output.append(buffer, n);
     run.status = ::pclose(pipe);
     return run;
+}
+
+// Starts `arguments[0]` with exactly `environment`, its standard output and error written to
+// `output`; the child's process id, or 0 when it could not start.
+inline pid_t spawnWithOutput(std::vector<std::string> arguments, std::vector<std::string> environment,
+    const std::filesystem::path& output)
+{
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }

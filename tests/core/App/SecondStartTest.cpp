@@ -6,8 +6,6 @@
 #include <chrono>
 #include <sstream>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -78,19 +76,8 @@ protected:
             "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CACHE_HOME=" + (home / "cache").string(), "DISPLAY=" + display,
             "HAVRELLE_SCREENS=64x40@1", "HAVRELLE_LAUNCHED=1", "HAVRELLE_SOUNDTRACK=0", "HAVRELLE_OFFLINE=1" };
         arguments.insert(arguments.begin(), program.string());
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        EXPECT_EQ(posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        run.pid = spawnWithOutput(std::move(arguments), std::move(environment), run.output);
+        EXPECT_NE(run.pid, 0);
         started.push_back(run.pid);
         return run;
     }

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -73,21 +71,9 @@ TEST(WallpaperSyncStores, EveryWorkspaceShowsTheSnapshotsUntilTheRunEnds)
             "HAVRELLE_SCREENS=64x40@1", "HAVRELLE_LAUNCHED=1", "GSETTINGS_BACKEND=keyfile",
             "DBUS_SESSION_BUS_ADDRESS=" + bus.address() };
         std::vector<std::string> arguments { program.string(), "--sync-wallpaper", "--debug" };
-        std::vector<char*> argv, envp;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
         fs::path output = home / "output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = spawnWithOutput(std::move(arguments), std::move(environment), output);
+        ASSERT_NE(pid, 0);
 
         bool synced = within(30, [&] {
             auto entries = xfconf.read();
