@@ -30,7 +30,7 @@ output="$(DIORAVEL_TEST_SECOND_FS="$mountPoint" "$tests" --gtest_filter='SafeMov
   exit 1
 }
 echo "$output" | tail -n 3
-if echo "$output" | grep -q 'SKIPPED'; then
+if grep -q 'SKIPPED' <<<"$output"; then
   echo "$output" | grep 'SKIPPED'
   echo "moves-across-tmpfs: a case was skipped although a tmpfs was mounted" >&2
   exit 1

@@ -65,7 +65,7 @@ shown0=$(ticks $client)
 sleep 2
 shown=$(($(ticks $client) - shown0))
 xmessage "covering the wallpaper" >/dev/null 2>&1 &
-covered() { xwininfo -root -tree | grep -q '"covering the wallpaper"\|("xmessage" "Xmessage")'; }
+covered() { xwininfo -root -tree | grep '"covering the wallpaper"\|("xmessage" "Xmessage")' >/dev/null; }
 wait_for 10 covered
 # The program hears of the window over it through its occlusion events.
 sleep 1

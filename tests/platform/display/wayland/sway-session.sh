@@ -169,7 +169,7 @@ wait_for_line "display: showing on HEADLESS-2"
 program=$(leaf "$core_runner")
 sway_command exec "foot sleep 600"
 for _ in $(seq 100); do
-  as_user swaymsg -t get_tree | grep -q '"app_id": "foot"' && break
+  as_user swaymsg -t get_tree | grep '"app_id": "foot"' >/dev/null && break
   sleep 0.1
 done
 # The first frames of both outputs, and the terminal's.
