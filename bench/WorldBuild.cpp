@@ -1,10 +1,10 @@
 // The stages of a world build as the running program takes them: composing the world settings from a
 // planner reply, merging the two replies, the first preview (ground painted), a redraw over the
 // kept ground, the draft grid read back from a map, and a whole offline build from start to done.
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/PreviewRenderer.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"

@@ -12,7 +12,7 @@
 // --first-frame-here leaves the new world's first frame to the main thread, to compare with.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]
 
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"

@@ -7,7 +7,7 @@
 #include "core/App/Settings/VoiceMood.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/Sound/MoodSoundtrack.h"

@@ -3,7 +3,7 @@
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Studio/StudioHost.h"
 #include "core/Errands/DesktopSortSettings.h"
-#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"

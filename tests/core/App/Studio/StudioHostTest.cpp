@@ -11,7 +11,7 @@
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "platform/net/Base64.h"
 #include "platform/image/Image.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/PhotoUpload.h"
 #include "platform/runloop/WorkerPool.h"

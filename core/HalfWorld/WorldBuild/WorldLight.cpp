@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/WorldLight.h"
+#include "core/HalfWorld/WorldBuild/WorldLight.h"
 
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"

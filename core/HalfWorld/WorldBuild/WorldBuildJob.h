@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/HalfWorld/Build/BuildServices.h"
-#include "core/HalfWorld/Build/BuildState.h"
-#include "core/HalfWorld/Build/PreviewRenderer.h"
+#include "core/HalfWorld/WorldBuild/BuildServices.h"
+#include "core/HalfWorld/WorldBuild/BuildState.h"
+#include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "platform/image/Image.h"

@@ -1,4 +1,4 @@
-#include "tests/core/HalfWorld/Build/BuildHarness.h"
+#include "tests/core/HalfWorld/WorldBuild/BuildHarness.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/WorldLight.h"
+#include "core/HalfWorld/WorldBuild/WorldLight.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>

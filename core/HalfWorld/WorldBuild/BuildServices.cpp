@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/BuildServices.h"
+#include "core/HalfWorld/WorldBuild/BuildServices.h"
 
-#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"

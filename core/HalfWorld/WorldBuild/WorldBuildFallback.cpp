@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/BuildWords.h"
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <algorithm>

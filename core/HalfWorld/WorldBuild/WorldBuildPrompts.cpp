@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 
 namespace dioravel::WorldBuild {
 

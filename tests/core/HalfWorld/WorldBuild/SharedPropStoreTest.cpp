@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
-#include "tests/core/HalfWorld/Build/BuildHarness.h"
+#include "tests/core/HalfWorld/WorldBuild/BuildHarness.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

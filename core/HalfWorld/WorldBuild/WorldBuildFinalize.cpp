@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Placement/StyleBuilding.h"
 #include "platform/base/Log.h"
 

@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
 
-#include "core/HalfWorld/Build/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
 #include "core/HalfWorld/Foundation/PromptWords.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "platform/text/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Build/BuildServices.h"
+#include "core/HalfWorld/WorldBuild/BuildServices.h"
 
 #include <memory>
 #include <set>

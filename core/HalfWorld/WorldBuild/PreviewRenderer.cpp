@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/PreviewRenderer.h"
+#include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 
 #include "core/HalfWorld/Foundation/Hasher.h"
 #include "core/HalfWorld/Foundation/Props.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Build/BuildState.h"
+#include "core/HalfWorld/WorldBuild/BuildState.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/Composition.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"

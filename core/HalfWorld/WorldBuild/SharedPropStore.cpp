@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 
 #include "core/HalfWorld/Library/CustomPropStore.h"
 

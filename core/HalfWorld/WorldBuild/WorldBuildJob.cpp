@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 
-#include "core/HalfWorld/Build/Composition.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldIdea.h"

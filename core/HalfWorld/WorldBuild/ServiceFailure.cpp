@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/ServiceFailure.h"
+#include "core/HalfWorld/WorldBuild/ServiceFailure.h"
 
 #include "platform/net/HttpStream.h"
 

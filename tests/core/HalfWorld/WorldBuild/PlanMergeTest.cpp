@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Build/BuildWords.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

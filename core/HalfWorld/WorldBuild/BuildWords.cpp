@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Build/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
 
 #include "core/HalfWorld/Foundation/PromptWords.h"
 

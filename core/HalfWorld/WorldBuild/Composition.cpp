@@ -1,8 +1,8 @@
-#include "core/HalfWorld/Build/Composition.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
 
-#include "core/HalfWorld/Build/BuildWords.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/WorldLight.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/WorldLight.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/Keywords.h"

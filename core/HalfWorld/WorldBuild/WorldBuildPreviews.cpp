@@ -1,8 +1,8 @@
-#include "core/HalfWorld/Build/BuildWords.h"
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
-#include "core/HalfWorld/Build/WorldLight.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldLight.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Build/BuildWords.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/PromptWords.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "platform/base/Log.h"

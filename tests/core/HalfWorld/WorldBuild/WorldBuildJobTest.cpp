@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
-#include "tests/core/HalfWorld/Build/BuildHarness.h"
+#include "tests/core/HalfWorld/WorldBuild/BuildHarness.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

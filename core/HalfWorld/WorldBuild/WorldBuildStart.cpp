@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/ServiceFailure.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/ServiceFailure.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "platform/runloop/MainQueue.h"
 
 #include <algorithm>
