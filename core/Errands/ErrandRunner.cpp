@@ -30,7 +30,7 @@ ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, s
 
 ErrandRunner::~ErrandRunner() = default;
 
-ErrandRunner::Scenes ErrandRunner::currentScenes() const { return sceneSource ? sceneSource() : scenes; }
+ErrandRunner::Scenes ErrandRunner::currentScenes() const { return sceneSource ? sceneSource->errandScenes() : scenes; }
 
 std::shared_ptr<ErrandScene> ErrandRunner::scene(const DesktopItem& item, Point target) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandGoal.h"
+#include "core/Errands/ErrandSceneSource.h"
 #include "core/Errands/ErrandTaker.h"
 #include "core/Errands/SortRunner.h"
 #include "core/World/AvatarSet.h"
@@ -48,7 +49,7 @@ struct ErrandServices {
 // shared pointer: a running errand keeps it alive. Main thread only.
 class ErrandRunner final : public SortRunner, public ErrandTaker, public std::enable_shared_from_this<ErrandRunner> {
 public:
-    using Scenes = std::vector<std::shared_ptr<ErrandScene>>;
+    using Scenes = ErrandSceneSource::Scenes;
     using Services = ErrandServices;
 
     // The walks give up after this long and put the avatar where it was going.
@@ -71,6 +72,7 @@ public:
 
     // Requests.
     bool busy() const override { return m_busy; }
+    bool holdsPointer() const override { return holdingMouse; }
     bool hasScenes() const override { return !currentScenes().empty(); }
     void sortDesktop(bool quiet) override;
     // Carries the item to the point. Each request is refused, and logged, when no file may move.
@@ -87,8 +89,8 @@ public:
     Size body { 26, 42 };
     std::shared_ptr<ErrandOverlays> overlays;
     Scenes scenes;
-    // When set, asked for the scenes each time instead of `scenes`.
-    std::function<Scenes()> sceneSource;
+    // When set, asked for the scenes each time instead of `scenes`; it must outlive the runner.
+    const ErrandSceneSource* sceneSource = nullptr;
     // Files of the auto-sort already reported as not on screen.
     std::set<std::string> reportedMissing;
     // While a drag holds the pointer's button down.

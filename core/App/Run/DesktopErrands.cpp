@@ -74,6 +74,9 @@ DesktopErrands::~DesktopErrands()
 {
     m_consentCheck.cancel();
     m_fishing.cancel();
+    // A running errand may keep the runner a while longer.
+    if (m_runner)
+        m_runner->sceneSource = nullptr;
 }
 
 void DesktopErrands::waitForConsent(AppDelegate& delegate)
@@ -128,7 +131,6 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(mover), std::move(services));
     m_taker = std::make_unique<ManualErrands>(m_settings, *m_runner, *m_fisher, m_shake, errandLog);
     m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, *m_taker, errandLog);
-    m_input->isPaused = [this] { return m_runner->holdingMouse; };
     rewire(delegate);
     Log::line("Folder errands on (2.5D worlds): click an item on the Desktop, then double-click an empty spot to "
               "move it there, or a folder to put it inside.");
@@ -231,14 +233,20 @@ void DesktopErrands::wire(AppDelegate& delegate)
         }
     }
     m_runner->scenes = scenes;
-    m_runner->sceneSource = [&delegate] {
-        ErrandRunner::Scenes current;
-        for (const auto& window : delegate.windows()) {
-            if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
-                current.push_back(scene);
-        }
+    m_wired = &delegate;
+    m_runner->sceneSource = this;
+}
+
+ErrandSceneSource::Scenes DesktopErrands::errandScenes() const
+{
+    Scenes current;
+    if (!m_wired)
         return current;
-    };
+    for (const auto& window : m_wired->windows()) {
+        if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
+            current.push_back(scene);
+    }
+    return current;
 }
 
 }
