@@ -28,19 +28,20 @@ class MainQueue;
 
 class ErrandRunner;
 
-// What an errand asks of the rest of the program besides the Desktop.
-struct ErrandServices {
-    // Answers with an item's picture, at once or later on the main queue; nothing when none.
-    using Thumbnail = std::function<void(const std::filesystem::path& file, double scale,
-        std::function<void(std::optional<Image>)> answer)>;
-    // Drags an icon with the pointer from one point to another, when setting its place failed.
-    using Drag = std::function<Task<>(ErrandRunner& runner, const std::string& name, Point from, Point to)>;
+// What an errand asks of the rest of the program besides the Desktop (DesktopErrands). Main
+// thread only.
+class ErrandServices {
+public:
+    virtual ~ErrandServices() = default;
 
-    Thumbnail thumbnail;
+    virtual std::vector<Screen> screens() const = 0;
+    // Answers with an item's picture, at once or later on the main queue; nothing when none.
+    virtual void thumbnail(const std::filesystem::path& file, double scale, std::function<void(std::optional<Image>)> answer) = 0;
     // The file's drawn icon, when no thumbnail comes in time.
-    std::function<Image(const std::filesystem::path& file)> fileIcon;
-    std::function<std::vector<Screen>()> screens;
-    Drag drag;
+    virtual Image fileIcon(const std::filesystem::path& file) const = 0;
+    // Drags an icon with the pointer from one point to another, when setting its place failed;
+    // done at once where the pointer cannot be moved.
+    virtual Task<> drag(ErrandRunner& runner, const std::string& name, Point from, Point to) = 0;
 };
 
 // The avatar's Desktop errands, one at a time: a request chooses the wallpaper scene that hosts
@@ -50,7 +51,6 @@ struct ErrandServices {
 class ErrandRunner final : public SortRunner, public ErrandTaker, public std::enable_shared_from_this<ErrandRunner> {
 public:
     using Scenes = ErrandSceneSource::Scenes;
-    using Services = ErrandServices;
 
     // The walks give up after this long and put the avatar where it was going.
     static constexpr double straightWalkLimit = 60;
@@ -64,10 +64,11 @@ public:
     // An icon this close to where it was sent counts as moved there.
     static constexpr double dragTolerance = 10;
 
-    // `queue` and `host` must outlive the runner. Every file and icon moves only when `mover`,
-    // shared with the lake's fisher, may move one then.
+    // `queue`, `host` and `services` (none: no screens, thumbnails, icons or drags) must outlive
+    // the runner. Every file and icon moves only when `mover`, shared with the lake's fisher, may
+    // move one then.
     ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover,
-        Services services = Services());
+        ErrandServices* services = nullptr);
     ~ErrandRunner() override;
 
     // Requests.
@@ -176,7 +177,7 @@ private:
     MainQueue& m_queue;
     DesktopHost& m_host;
     ErrandLog m_log;
-    Services m_services;
+    ErrandServices* m_services;
     std::shared_ptr<DesktopMover> m_mover;
     bool m_busy = false;
     std::function<void()> m_whenFree;

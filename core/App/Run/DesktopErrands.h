@@ -32,9 +32,10 @@ class WorkerPool;
 
 // The Desktop errands in the running program: the avatar's errand runner, the lake's fishing runner
 // (which takes the errands while the lake is shown), the click watcher and the auto-sort watcher,
-// and the errand and fishing layers on every wallpaper window. The runner finds the scenes that host
-// errands here, on the windows wired last. Main thread only.
-class DesktopErrands final : public ErrandSceneSource {
+// and the errand and fishing layers on every wallpaper window. The runner finds here the scenes that
+// host errands (on the windows wired last) and what else an errand asks of the program. Main thread
+// only.
+class DesktopErrands final : public ErrandSceneSource, public ErrandServices {
 public:
     // Everything given must outlive the object.
     DesktopErrands(MainQueue& queue, Display& display, Desktop& desktop, Thumbnails& thumbnails,
@@ -63,6 +64,10 @@ public:
     const std::shared_ptr<FishingRunner>& fisher() const { return m_fisher; }
 
     Scenes errandScenes() const override;
+    std::vector<Screen> screens() const override;
+    void thumbnail(const std::filesystem::path& file, double scale, std::function<void(std::optional<Image>)> answer) override;
+    Image fileIcon(const std::filesystem::path& file) const override;
+    Task<> drag(ErrandRunner& runner, const std::string& name, Point from, Point to) override;
 
 private:
     void waitForConsent(AppDelegate& delegate);
