@@ -59,7 +59,7 @@ public:
     void snapshot(std::filesystem::path path);
 
     // After a change of world: every window shows its scene anew (the side-view placeholder
-    // world in place of a folder world when `dropFolderWorld`), and the helpers get the scenes
+    // world in place of a folder world when `dropFolderWorld`), and the errands get the scenes
     // once every window shows its new one. A top-down world is prepared, and its first frame
     // drawn, off the main thread while the old scenes keep drawing.
     void reloadScenes(bool dropFolderWorld);
