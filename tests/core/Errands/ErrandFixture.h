@@ -148,9 +148,9 @@ struct ErrandFixture {
 
     // A new runner whose files move through this mover, or one with these services; it keeps the
     // layers and scenes of the one before.
-    void moveThrough(std::shared_ptr<DesktopMover> mover, ErrandRunner::Services services = {})
+    void moveThrough(std::shared_ptr<DesktopMover> mover, ErrandServices* services = nullptr)
     {
-        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(mover), std::move(services));
+        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(mover), services);
         next->overlays = runner->overlays;
         next->scenes = runner->scenes;
         runner = std::move(next);
