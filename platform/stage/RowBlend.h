@@ -107,39 +107,32 @@ void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Sha
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
-// Kept samples as they are held, from index `at`: the pixel there, and runs of them added or
-// laid over.
+// Kept samples as they are held, from index `at`: the pixel there.
 inline const std::uint8_t* keptPixel(const KeptSamples::Pixels& kept, std::size_t at) { return kept.bytes + at * 4; }
 template<typename Index>
 const std::uint8_t* keptPixel(const KeptSamples::Indexed<Index>& kept, std::size_t at)
 {
     return reinterpret_cast<const std::uint8_t*>(kept.palette + kept.indices[at]);
 }
-template<BlendMode mode>
-void blendUntinted(const KeptSamples::Pixels& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
-{
-    blendUntinted<mode>(kept.bytes + at * 4, count, target, alpha);
-}
-template<BlendMode mode, typename Index>
-void blendUntinted(const KeptSamples::Indexed<Index>& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
-{
-    static_assert(untintedKind<mode>);
-    if constexpr (mode == BlendMode::add)
-        BlendRuns::add(kept.indices + at, kept.palette, count, target, alpha);
-    else
-        BlendRuns::over(kept.indices + at, kept.palette, count, target, alpha);
-}
 
 // Kept samples whose origin lies right and down of the target's, inside a clip box.
 template<BlendMode mode>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
 {
-    bool changes = shade.changesTexels();
-    bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
     if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
         return;
+    if constexpr (untintedKind<mode>) {
+        if (!shade.tinted) {
+            if constexpr (mode == BlendMode::add)
+                BlendRuns::addKept(kept, right, down, clip, target, shade.alpha);
+            else
+                BlendRuns::overKept(kept, right, down, clip, target, shade.alpha);
+            return;
+        }
+    }
+    bool changes = shade.changesTexels();
     kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
     kept.withSamples([&](const auto& held) {
         for (int row = top; row < bottom; ++row) {
@@ -148,13 +141,6 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
                 int from = std::max(clip.left, run.start + right);
                 int to = std::min(clip.right, run.end + right);
                 std::size_t at = run.offset + std::size_t(from - right - run.start);
-                if constexpr (untintedKind<mode>) {
-                    if (untinted) {
-                        if (to > from)
-                            blendUntinted<mode>(held, at, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
-                        continue;
-                    }
-                }
                 for (int column = from; column < to; ++column, ++at)
                     blendTexel<mode>(keptPixel(held, at), out + std::ptrdiff_t(column) * 4, shade, changes);
             }
