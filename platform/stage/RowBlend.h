@@ -12,6 +12,8 @@
 #include <cstring>
 #include <span>
 
+#include <emmintrin.h>
+
 // The row loops the compositor's draws share: texels, samples and colours blended onto runs of
 // target pixels in each blend mode, with the plain per-pixel arithmetic beside the faster runs.
 namespace dioravel::RowBlend {
@@ -48,6 +50,31 @@ void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target,
         BlendRuns::over(samples, count, target, alpha);
 }
 
+// `count` pixels copied in moves of 16 bytes inline, the last ending where the run does (over
+// bytes already copied, with the same bytes): runs of a few dozen pixels are most of what is
+// copied, and a call of memcpy for each cost more than the copy. Long runs are memcpy's.
+inline void copyPixels(const std::uint8_t* from, int count, std::uint8_t* to)
+{
+    constexpr std::size_t move = 16;
+    constexpr std::size_t inlineBytes = 512;
+    auto bytes = std::size_t(count) * 4;
+    if (bytes > inlineBytes) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    if (bytes < move) {
+        for (std::size_t done = 0; done < bytes; done += 4)
+            std::memcpy(to + done, from + done, 4);
+        return;
+    }
+    for (std::size_t done = 0; done + move < bytes; done += move) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), block);
+    }
+    __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + bytes - move));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - move), last);
+}
+
 // Texels picked by column, for scaled or mirrored quads.
 template<BlendMode mode>
 void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
@@ -77,7 +104,7 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
             continue;
         std::uint8_t* out = target + (start - first) * 4;
         if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
-            std::memcpy(out, source + start * 4, std::size_t(end - start) * 4);
+            copyPixels(source + start * 4, end - start, out);
             continue;
         }
         if constexpr (untintedKind<mode>) {
