@@ -220,7 +220,9 @@ shoot HEADLESS-1 icon-unselected
 unselected=$("$colours" "$work/icon-unselected.ppm" "${icon[@]}")
 sway_command seat - cursor press button1
 sway_command seat - cursor release button1
-icon_changed() { shoot HEADLESS-1 icon-selected && [ "$("$colours" "$work/icon-selected.ppm" "${icon[@]}")" != "$unselected" ]; }
+icon_changed() {
+  shoot HEADLESS-1 icon-selected && [ "$("$colours" "$work/icon-selected.ppm" "${icon[@]}")" != "$unselected" ]
+}
 wait_for 10 icon_changed || fail "the click on Photos changed nothing on the screen"
 # The drag's press is a click of its own only past the double-click interval (400 ms) after the click.
 sleep 0.5
