@@ -9,7 +9,7 @@ namespace dioravel {
 
 namespace {
 
-bool overlapping(const Rect& a, const Rect& b)
+bool framesOverlap(const Rect& a, const Rect& b)
 {
     return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> propsInFront(const Node& world, const Node& avatar, co
     Renderer renderer;
     for (const auto& child : world.children()) {
         if (child.get() == &avatar || child->isHidden || !(child->alpha > 0) || !(child->zPosition > avatar.zPosition)
-            || child->contentLayer() != "props" || !overlapping(child->calculateAccumulatedFrame(), area))
+            || child->contentLayer() != "props" || !framesOverlap(child->calculateAccumulatedFrame(), area))
             continue;
         auto drawn = renderer.image(*child, { .crop = area, .scale = 1, .filter = std::nullopt });
         if (!drawn || drawn->width != width || drawn->height != height)
