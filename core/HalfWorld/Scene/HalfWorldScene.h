@@ -125,6 +125,8 @@ public:
     // ErrandWalker
     void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) override;
     ErrandPose errandPose() const override;
+    // What of the world stands in front of the avatar, for the errand overlay; none when nothing does.
+    std::optional<ErrandCover> errandCover() const;
     void finishErrandWalk() override { m_autopilot.finishErrandWalk(); }
     void walkErrandHome(bool run, std::function<void()> done) override;
     void faceErrandSide(int side) override;

@@ -94,10 +94,11 @@ public:
     std::optional<Point> arrivesAt;
     Point feet { 100, 100 };
     TexturePtr texture = solidFrames(1).front();
+    std::optional<ErrandCover> cover;
     std::vector<std::string> walks;
 
     void errandWalk(Point to, bool, bool, std::function<void()> done) override { begin(to, std::move(done)); }
-    ErrandPose errandPose() const override { return { feet, texture, false, 1 }; }
+    ErrandPose errandPose() const override { return { feet, texture, false, 1, cover }; }
     void finishErrandWalk() override
     {
         walks.push_back("finish");

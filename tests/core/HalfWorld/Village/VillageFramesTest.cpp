@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,6 +163,22 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
                 }
                 EXPECT_GT(covered, 0) << "the avatar stands behind the house";
                 EXPECT_EQ(shownOver, 0) << "of " << covered << " avatar pixels behind the house";
+                // During an errand the avatar is drawn above the whole world: the cover the scene
+                // gives with its pose hides it wherever the house does.
+                const std::optional<ErrandCover> cover = scene.errandPose().cover;
+                ASSERT_TRUE(cover);
+                int uncovered = 0;
+                for (std::size_t i = 0; i < pictures[0][0].size(); i += 4) {
+                    if (same(pictures[1][0], pictures[0][0], i) || same(pictures[0][1], pictures[0][0], i))
+                        continue;
+                    const double x = double(i / 4 % std::size_t(view.width)) + 0.5;
+                    const double y = view.height - double(i / 4 / std::size_t(view.width)) - 0.5;
+                    const double u = std::floor((x - cover->frame.minX()) / cover->frame.width * cover->width);
+                    const double v = std::floor((cover->frame.maxY() - y) / cover->frame.height * cover->height);
+                    const bool inside = u >= 0 && u < cover->width && v >= 0 && v < cover->height;
+                    uncovered += !inside || cover->alpha[std::size_t(v) * std::size_t(cover->width) + std::size_t(u)] < 255;
+                }
+                EXPECT_EQ(uncovered, 0) << "of " << covered << " avatar pixels behind the house, during an errand";
             }
         }
     }
