@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", path.c_str(), written.error().message.c_str());
             return 1;
         }
-        std::printf("%s: mood %d\n", path.c_str(), int(scene->judgement.mood));
+        std::printf("%s: mood %d\n", path.c_str(), int(scene->judgement.light));
     }
     return 0;
 }

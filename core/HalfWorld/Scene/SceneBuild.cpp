@@ -222,7 +222,7 @@ void HalfWorldScene::addAvatar()
     m_avatar.playerShadow->zPosition = SceneNodes::shadowZ;
     addChild(tagLayer(m_avatar.playerShadow, "avatar"));
     m_avatar.applyCharacter();
-    avatarLight(judgement.mood).apply(*m_avatar.player);
+    avatarLight(judgement.light).apply(*m_avatar.player);
 }
 
 std::shared_ptr<const SkyClock> HalfWorldScene::skyClock() const
