@@ -89,7 +89,7 @@ ToolServices ToolServices::system(const Arguments& arguments)
         // The weather sound of the built-in village's weather.
         OfflineRender render { *named, request.intensity, request.seconds, request.thunderEvery,
             Theme::village().spec.snow, request.output };
-        return render.run(RandomSource::shared());
+        return render.run(*RandomSource::makeSystem());
     };
     return services;
 }

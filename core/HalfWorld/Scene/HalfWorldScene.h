@@ -47,7 +47,9 @@ struct HalfWorldSettings {
     bool timing = false;
     // The avatar folder of a scene given no preset hero: --avatar, else the default folder found.
     std::optional<std::filesystem::path> avatarFolder;
-    // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
+    // The draws of the scene and of its parts (plug-ins, sky; the weather keeps its own, so that a
+    // mood never shifts the world's draws); null: a source of the system's entropy of the scene's
+    // own. Must outlive the scene.
     RandomSource* random = nullptr;
     // The sky's hour; null takes the local clock pinned to the world's time of day.
     std::shared_ptr<const SkyClock> clock;
@@ -172,7 +174,7 @@ public:
     // The night lights in it follow the sky's night.
     LightingLayer& lighting() { return m_lighting; }
     SceneParticles& particles() { return m_particles; }
-    // The scene's unseeded draws: the settings' source, else the shared one.
+    // The scene's draws: the settings' source, else the scene's own.
     RandomSource& random() const;
     // The time of day the scene's sky follows: the settings' clock, else the local clock pinned
     // to the world's time of day.
@@ -212,6 +214,8 @@ private:
     void watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit);
 
     HalfWorldSettings m_settings;
+    // The draws of a scene given no source.
+    std::unique_ptr<RandomSource> m_ownRandom;
     // Held weakly by the store's subscriptions: they do nothing once the scene is gone.
     std::shared_ptr<HalfWorldScene*> m_alive = std::make_shared<HalfWorldScene*>(this);
     WalkGrid m_grid;

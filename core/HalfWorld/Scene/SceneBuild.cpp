@@ -56,6 +56,7 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , map(std::move(map))
     , judgement(this->map->judged())
     , m_settings(std::move(settings))
+    , m_ownRandom(m_settings.random ? nullptr : RandomSource::makeSystem())
     , m_grid(this->map)
     , m_avatar(m_grid.scale())
     , m_autopilot(m_avatar, m_camera, m_grid, *this->map, this->size, random())
@@ -71,7 +72,7 @@ HalfWorldScene::~HalfWorldScene() = default;
 
 RandomSource& HalfWorldScene::random() const
 {
-    return m_settings.random ? *m_settings.random : RandomSource::shared();
+    return m_settings.random ? *m_settings.random : *m_ownRandom;
 }
 
 void HalfWorldScene::watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit)
