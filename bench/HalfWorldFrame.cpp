@@ -46,6 +46,7 @@ std::shared_ptr<HalfWorldScene> build(const Theme& theme, HalfWorldSettings sett
 {
     static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
+    settings.plugins = HalfWorlds::plugins();
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height },
         AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
@@ -190,6 +191,7 @@ std::shared_ptr<HalfWorldScene> steadyScene(const Theme& theme, int hour, double
     HalfWorldSettings settings;
     settings.clock = std::make_shared<FixedSkyClock>(hour);
     settings.random = &draws;
+    settings.plugins = HalfWorlds::plugins();
     auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
     return scene;

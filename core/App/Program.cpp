@@ -187,7 +187,7 @@ int Program::run(int argc, char** argv)
             studio->openStudio();
     };
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
 }
 

@@ -57,6 +57,8 @@ struct HalfWorldSettings {
     std::optional<std::filesystem::path> moodFile;
     // Where the weather's sound goes; null plays none. Must outlive the scene.
     MoodSoundtrack* soundtrack = nullptr;
+    // The parts built above the scene that it asks, those that serve its world; none by default.
+    std::vector<std::shared_ptr<const ScenePlugin>> plugins;
 };
 
 // One top-down world on one screen: the painted ground under its parts (the props layer, the
@@ -221,7 +223,7 @@ private:
     WalkGrid m_grid;
     std::shared_ptr<SpriteNode> m_ground;
     std::set<std::string, std::less<>> m_saidMissing;
-    // The installed plug-ins that serve this world, taken when the scene is first presented.
+    // The given plug-ins that serve this world, taken when the scene is prepared.
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
     // Better art of custom props that arrived between preparing and presenting the scene, shown
     // once it is presented (main thread only, like the store's updates).

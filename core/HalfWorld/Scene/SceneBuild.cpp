@@ -105,7 +105,7 @@ void HalfWorldScene::prepare()
     if (m_prepared)
         return;
     m_prepared = true;
-    m_plugins = ScenePlugins::serving(theme.spec);
+    m_plugins = ScenePlugins::serving(m_settings.plugins, theme.spec);
     ThemeSwitch drawing(theme);
     backgroundColor = SceneNodes::opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
@@ -206,7 +206,7 @@ void HalfWorldScene::placeProps()
         break;
     }
 
-    std::vector<PlacedItem> items = WorldProps::of(*map);
+    std::vector<PlacedItem> items = WorldProps::of(*map, m_plugins);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     // Lit worlds take their shadows from the lighting layer and show their props relit.
     const bool lit = PostFX::applies(theme.spec);

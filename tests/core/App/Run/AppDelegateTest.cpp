@@ -290,7 +290,7 @@ TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
     defaults.setString("wallpaperWorld", "arctic");
     WallpaperWindow::userPaused = true;
     delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-        HalfWorldScenes::maker(defaults));
+        HalfWorldScenes::maker(defaults, {}));
     delegate->applicationDidFinishLaunching();
     WallpaperWindow& window = *delegate->windows()[0];
     auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
@@ -321,7 +321,7 @@ protected:
         };
         services.rewireHelpers = [this](AppDelegate&) { ++rewired; };
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-            HalfWorldScenes::maker(defaults));
+            HalfWorldScenes::maker(defaults, {}));
         delegate->applicationDidFinishLaunching();
         rewired = 0;
         return *delegate;

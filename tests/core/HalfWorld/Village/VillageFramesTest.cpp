@@ -28,8 +28,8 @@ struct VillageView {
         , height(h)
     {
         Village::installGround();
-        ScenePlugins::install({ Village::plugin() });
         HalfWorldSettings settings;
+        settings.plugins = { Village::plugin() };
         settings.clock = std::make_shared<FixedSkyClock>(hour);
         settings.random = random;
         scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, avatar, Theme::village(), std::move(settings));
