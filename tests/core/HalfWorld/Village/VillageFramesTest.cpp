@@ -83,6 +83,21 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
         EXPECT_EQ(seen[i], pinned[i]) << "frame " << (i + 1) * checkEvery << ": 0x" << std::hex << seen[i];
 }
 
+// Everything that moves in the village (dust, glints, smoke, lamps, the sky) draws from the source
+// its scene was given: two scenes given sources of one seed show the same frames, whatever else
+// the process draws meanwhile.
+TEST(VillageFrames, TwoScenesOfOneSeedShowTheSameFrames)
+{
+    test::SeededRandom here(7), there(7);
+    VillageView first(800, 500, 13, {}, &here);
+    VillageView second(800, 500, 13, {}, &there);
+    for (int frame = 1; frame <= 45; ++frame) {
+        ASSERT_NO_FATAL_FAILURE(first.draw(1 + frame / 30.0));
+        ASSERT_NO_FATAL_FAILURE(second.draw(1 + frame / 30.0));
+        ASSERT_EQ(first.kept, second.kept) << "frame " << frame;
+    }
+}
+
 std::vector<std::uint8_t> drawnWhole(HalfWorldScene& scene, int width, int height, int zoom)
 {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
