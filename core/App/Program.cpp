@@ -157,7 +157,7 @@ int Program::run(int argc, char** argv)
     if (notes)
         notes->observe(std::string(OneWallpaper::openStudioNote), [&studio](const Note&) { studio.open(); });
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
 }
 

@@ -32,11 +32,11 @@ PropArt crate(std::int64_t) { return Props::crate(); }
 PropArt plantPot(std::int64_t seed) { return pot(seed, true); }
 PropArt emptyPot(std::int64_t seed) { return pot(seed, false); }
 
-std::vector<Maker> makersFor(Light::Mood mood)
+std::vector<Maker> makersFor(LightKind mood)
 {
     if (Pal::snow)
         return { barrel, crate, sack, crateStack };
-    if (mood == Light::Mood::arid)
+    if (mood == LightKind::arid)
         return { emptyPot, sack, plantPot, crate };
     return { barrel, sack, flowerTub, crate, plantPot, crateStack };
 }
@@ -68,7 +68,7 @@ public:
         : m_items(items)
         , m_map(map)
         , m_rng(map.theme.spec.seed + 2024)
-        , m_makers(makersFor(map.judged().mood))
+        , m_makers(makersFor(map.judged().light))
         , m_uses(m_makers.size(), 0)
         , m_result(items)
     {

@@ -144,9 +144,9 @@ void signOrIvy(Canvas& c, SeededRNG& rng, std::int64_t seed, bool townhouse, int
 PropArt european(std::int64_t seed, bool townhouse)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435761u + 101);
-    const Light::Mood mood = WorldJudgement::current().mood;
+    const LightKind mood = WorldJudgement::current().light;
     const double lit = litChance(mood);
-    const bool tropical = mood == Light::Mood::tropical;
+    const bool tropical = mood == LightKind::tropical;
     const Palette& p = Pal::p;
 
     const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, europeanRoofColours);

@@ -18,7 +18,7 @@ Ramp ramp(RGBA c, int n);
 Ramp snowRamp();
 
 // The chance that a window, door or lantern is drawn lit under a light mood.
-double litChance(Light::Mood mood);
+double litChance(LightKind mood);
 // The same for the world being drawn (WorldJudgement::current()).
 double litChance();
 

@@ -9,8 +9,8 @@ bool Pal::nightLights()
 {
     if (Theme::current.spec.layout != WorldSpec::Layout::generated)
         return false;
-    const Light::Mood mood = WorldJudgement::current().mood;
-    return mood == Light::Mood::night || mood == Light::Mood::dusk || mood == Light::Mood::dawn;
+    const LightKind mood = WorldJudgement::current().light;
+    return mood == LightKind::night || mood == LightKind::dusk || mood == LightKind::dawn;
 }
 
 }

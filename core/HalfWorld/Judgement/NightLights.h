@@ -2,7 +2,7 @@
 
 namespace dioravel::Pal {
 
-// Buildings light their windows: the world being drawn is generated and its light mood is night,
+// Buildings light their windows: the world being drawn is generated and its light is night,
 // dusk or dawn. Never for the built-in and baked worlds.
 bool nightLights();
 

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "platform/runloop/RandomSource.h"
 #include "platform/runloop/WorkerPool.h"
 
 namespace dioravel::WorldBuild {
@@ -26,8 +27,9 @@ Services Services::on(MainQueue& queue, WorkerPool& workers, std::shared_ptr<Pro
     services.caption = [](std::span<const ReferenceImage> images, std::string_view text, CaptionDone done) {
         LayoutPlanner::caption(images, text, std::move(done));
     };
-    services.idea = [workers = services.workers](const std::string& prompt, std::function<void(WorldSpec)> done) {
-        workers->submit([prompt] { return WorldPrompt::spec(prompt).spec; }, std::move(done));
+    services.random = RandomSource::makeSystem();
+    services.idea = [workers = services.workers, random = services.random](const std::string& prompt, std::function<void(WorldSpec)> done) {
+        workers->submit([prompt, random] { return WorldPrompt::spec(prompt, *random).spec; }, std::move(done));
     };
     services.props = std::move(props);
     services.save = [](const WorldSpec& spec) { return WorldLibrary::save(spec); };

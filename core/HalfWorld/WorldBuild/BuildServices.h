@@ -18,6 +18,7 @@
 namespace dioravel {
 
 class MainQueue;
+class RandomSource;
 class WorkerPool;
 
 namespace WorldBuild {
@@ -60,11 +61,14 @@ struct Services {
     std::function<void(const std::string& prompt, std::function<void(WorldSpec)> done)> idea;
     std::shared_ptr<PropStore> props;
     std::function<Result<void>(const WorldSpec&)> save;
+    // The draws of a new world's id and of a shore's side; shared by the build's copies.
+    std::shared_ptr<RandomSource> random;
 
     // The shared main queue and worker pool, the layout planner, the on-device model, the
     // library of made worlds and the program's custom-prop store.
     static Services standard();
-    // The same on the given queue, pool and prop store (the queue and pool must outlive the build).
+    // The same on the given queue, pool and prop store (the queue and pool must outlive the build),
+    // drawing from a system source of its own.
     static Services on(MainQueue& queue, WorkerPool& workers, std::shared_ptr<PropStore> props);
 };
 

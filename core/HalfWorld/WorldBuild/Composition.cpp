@@ -96,12 +96,12 @@ WorldSpec onDeviceSpec(const State& state, const LayoutPlan& given, const std::s
 
 }
 
-WorldSpec composeSpec(const State& state, const LayoutPlan& given)
+WorldSpec composeSpec(const State& state, const LayoutPlan& given, RandomSource& random)
 {
     const PlanDraft& draft = state.draft;
     const std::string biome = draft.biome ? *draft.biome : (given.biome ? *given.biome : KeywordSketch::biome(state.prompt));
     WorldIdea idea = Keywords::matched(state.prompt).value_or(Keywords::meadow());
-    Keywords::applyModifiers(idea, state.prompt, false);
+    Keywords::applyModifiers(idea, state.prompt, false, random);
     const WorldIdea preset = Keywords::biome(biome);
 
     if (draft.colors.empty() && !draft.biome && !draft.snow && state.onDevice && state.source != "planner")
@@ -124,7 +124,7 @@ WorldSpec composeSpec(const State& state, const LayoutPlan& given)
 
     idea.colors = base;
     idea.snow = snow;
-    WorldSpec spec = idea.spec(state.prompt);
+    WorldSpec spec = idea.spec(state.prompt, random);
     spec.id = state.id;
     spec.seed = state.seed;
     if (draft.name && !draft.name->empty())
@@ -159,7 +159,7 @@ WorldSpec composeSpec(const State& state, const LayoutPlan& given)
     return spec;
 }
 
-WorldSpec skeletonSpec(const State& state, Skeletons::Kind kind, const std::optional<WorldSpec>& base)
+WorldSpec skeletonSpec(const State& state, Skeletons::Kind kind, const std::optional<WorldSpec>& base, RandomSource& random)
 {
     using Kind = Skeletons::Kind;
     WorldSpec spec;
@@ -167,8 +167,8 @@ WorldSpec skeletonSpec(const State& state, Skeletons::Kind kind, const std::opti
         spec = *base;
     } else {
         WorldIdea idea = Keywords::matched(state.prompt).value_or(Keywords::meadow());
-        Keywords::applyModifiers(idea, state.prompt, false);
-        spec = idea.spec(state.prompt);
+        Keywords::applyModifiers(idea, state.prompt, false, random);
+        spec = idea.spec(state.prompt, random);
     }
     const WorldSpec source = spec;
     spec.id = state.id;

@@ -42,7 +42,8 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
 
     std::vector<PlacedItem> items;
     if (props)
-        items = WorldProps::of(map);
+        // A build's worlds are generated: no part built above the scene serves them.
+        items = WorldProps::of(map, {});
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;

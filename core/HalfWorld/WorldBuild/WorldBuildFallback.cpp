@@ -70,7 +70,7 @@ void Job::fallback()
     const bool onDevice = m_state.onDevice.has_value();
     // Without a planner's previews the world is shown in the steps it is made in: its bare
     // ground first, then (finalizing) its things on the same ground.
-    m_spec = kind ? skeletonSpec(m_state, *kind, m_state.onDevice) : composeSpec(m_state, m_state.sketch);
+    m_spec = kind ? skeletonSpec(m_state, *kind, m_state.onDevice, *m_services.random) : composeSpec(m_state, m_state.sketch, *m_services.random);
     render(false);
     emit(Stage::ground, "Laying out " + m_spec.name);
     if (!kind) {

@@ -48,7 +48,7 @@ void Job::finalize(std::optional<LayoutPlan> given)
     }
     if (!m_marks.correct)
         m_marks.correct = elapsed();
-    m_spec = composeSpec(m_state, plan);
+    m_spec = composeSpec(m_state, plan, *m_services.random);
     if (m_spec.plan)
         stage("repaired", *m_spec.plan);
     if (planned) {

@@ -59,9 +59,9 @@ Job::Job(std::string_view description, std::vector<ReferenceImage> images, doubl
     std::string name = !m_images.empty() && m_state.userText.empty() ? "Photo World" : title(m_state.prompt);
     if (name.empty())
         name = "World";
-    m_state.id = WorldIdea::makeID(name);
+    m_state.id = WorldIdea::makeID(name, *m_services.random);
     m_state.sketch = KeywordSketch::plan(m_state.prompt, m_state.seed);
-    m_spec = composeSpec(m_state, m_state.sketch);
+    m_spec = composeSpec(m_state, m_state.sketch, *m_services.random);
 }
 
 int Job::groundsPainted() const

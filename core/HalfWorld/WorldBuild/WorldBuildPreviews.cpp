@@ -34,7 +34,7 @@ void Job::drawDraft()
     }
     // The skeleton is drawn in place of the sketch's world settings, which stays the build's.
     m_draftSkeleton = kind;
-    renderSpec(skeletonSpec(m_state, *kind, std::nullopt), true, true, then);
+    renderSpec(skeletonSpec(m_state, *kind, std::nullopt, *m_services.random), true, true, then);
 }
 
 void Job::retintDraft()
@@ -42,7 +42,7 @@ void Job::retintDraft()
     if (!m_draftSkeleton) {
         render(true);
     } else {
-        WorldSpec skeleton = skeletonSpec(m_state, *m_draftSkeleton, std::nullopt);
+        WorldSpec skeleton = skeletonSpec(m_state, *m_draftSkeleton, std::nullopt, *m_services.random);
         skeleton.palette = m_spec.palette;
         skeleton.snow = m_spec.snow;
         skeleton.frozenSea = m_spec.frozenSea;
@@ -69,7 +69,7 @@ void Job::showPartial()
     }
     plan->grid = std::move(rows);
     m_state.source = "planner";
-    m_spec = composeSpec(m_state, *plan);
+    m_spec = composeSpec(m_state, *plan, *m_services.random);
     render(true);
     if (!m_marks.correct)
         m_marks.correct = elapsed();
@@ -88,7 +88,7 @@ void Job::refreshDressed()
         if (!plan)
             return;
         build.m_dressRefreshPending = false;
-        build.m_spec = composeSpec(build.m_state, *plan);
+        build.m_spec = composeSpec(build.m_state, *plan, *build.m_services.random);
         build.render(true);
         if (!build.m_marks.dressed)
             build.m_marks.dressed = build.elapsed();

@@ -139,7 +139,7 @@ void Job::handle(const std::string& line)
     switch (event->kind) {
     case PlanDraft::Event::Kind::header:
         if (event->header == "BIOME" || event->header == "SNOW" || event->header == "COLORS") {
-            m_spec = composeSpec(m_state, m_state.sketch);
+            m_spec = composeSpec(m_state, m_state.sketch, *m_services.random);
             if (event->header == "COLORS" && !m_retinted) {
                 m_retinted = true;
                 retintDraft();
@@ -243,7 +243,7 @@ void Job::showLayout()
     }
     m_layoutShown = true;
     m_state.source = "planner";
-    m_spec = composeSpec(m_state, *plan);
+    m_spec = composeSpec(m_state, *plan, *m_services.random);
     render(true);
     if (!m_marks.correct)
         m_marks.correct = elapsed();

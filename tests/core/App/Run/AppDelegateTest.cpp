@@ -295,7 +295,7 @@ TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
     defaults.setString("wallpaperWorld", "arctic");
     WallpaperWindow::userPaused = true;
     delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-        HalfWorldScenes::maker(defaults));
+        HalfWorldScenes::maker(defaults, {}));
     delegate->applicationDidFinishLaunching();
     WallpaperWindow& window = *delegate->windows()[0];
     auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
@@ -329,7 +329,7 @@ protected:
         services.scenes = this;
         services.desktop = &desktop;
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-            HalfWorldScenes::maker(defaults));
+            HalfWorldScenes::maker(defaults, {}));
         delegate->applicationDidFinishLaunching();
         calls.clear();
         return *delegate;

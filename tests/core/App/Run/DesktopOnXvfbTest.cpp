@@ -98,7 +98,7 @@ struct DesktopOnXvfb : ::testing::Test {
         LaunchOptions options;
         auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, display.get()));
         app = std::make_unique<AppDelegate>(*display, queue, defaults, options, std::move(services), sideView,
-            HalfWorldScenes::maker(defaults, 12.0));
+            HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), 12.0));
         app->applicationDidFinishLaunching();
         run(10);
     }

@@ -143,7 +143,7 @@ struct FirstRun {
         services.desktop = own.get();
         auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));
         app = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, std::move(services), sideView,
-            HalfWorldScenes::maker(defaults, 12.0));
+            HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), 12.0));
         app->applicationDidFinishLaunching();
     }
     ~FirstRun()

@@ -27,7 +27,7 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
 
     const std::vector<PlacedItem> placed = PropPlacer::place(*map);
     ASSERT_FALSE(placed.empty());
-    const std::vector<PlacedItem> items = WorldProps::of(*map);
+    const std::vector<PlacedItem> items = WorldProps::of(*map, {});
     ASSERT_GT(items.size(), placed.size()) << "dressing adds props beside the placed ones";
     for (std::size_t i = 0; i < placed.size(); ++i) {
         EXPECT_EQ(items[i].x, placed[i].x) << i;

@@ -4,6 +4,7 @@
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
+#include "tests/support/SeededRandom.h"
 
 #include <map>
 #include <memory>
@@ -96,6 +97,10 @@ struct BuildHarness {
         int doneCalls = 0;
     };
 
+    // The ids and shore sides of every build made here: one seeded source, so that two builds
+    // draw different ids as the program's do.
+    std::shared_ptr<RandomSource> draws = std::make_shared<test::SeededRandom>(93);
+
     WorldBuild::Services services()
     {
         WorldBuild::Services made;
@@ -117,6 +122,7 @@ struct BuildHarness {
             queue.post([done = std::move(done), spec] { done(spec); });
         };
         made.props = store;
+        made.random = draws;
         made.save = [this](const WorldSpec& spec) -> Result<void> {
             if (saveFailure)
                 return Error { *saveFailure };

@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@ using namespace dioravel;
 using namespace dioravel::WorldBuild;
 
 namespace {
+
+// The shore sides the compositions draw.
+test::SeededRandom compositionDraws(93);
 
 State stateFor(std::string prompt, std::vector<std::string> layoutLines = {})
 {
@@ -71,10 +75,10 @@ TEST(Composition, PlannerColoursOverTheBiomePreset)
                 EXPECT_EQ(spec.palette, Palette::derived(leafy, false));
             } },
     };
-    const WorldSpec plain = composeSpec(stateFor("a quiet meadow"), hilly());
+    const WorldSpec plain = composeSpec(stateFor("a quiet meadow"), hilly(), compositionDraws);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const WorldSpec spec = composeSpec(stateFor("a quiet meadow", { c.line, "LIGHT: day" }), hilly());
+        const WorldSpec spec = composeSpec(stateFor("a quiet meadow", { c.line, "LIGHT: day" }), hilly(), compositionDraws);
         c.check(spec, plain);
         EXPECT_EQ(spec.id, "test-world-abcd");
         EXPECT_EQ(spec.seed, stableSeed("a quiet meadow"));
@@ -99,7 +103,7 @@ TEST(Composition, BiomeSnowWallsTreesAndFlowers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.front());
-        const WorldSpec spec = composeSpec(stateFor(c.prompt, c.lines), hilly());
+        const WorldSpec spec = composeSpec(stateFor(c.prompt, c.lines), hilly(), compositionDraws);
         EXPECT_EQ(spec.snow, c.snow);
         EXPECT_EQ(spec.frozenSea, c.snow);
         EXPECT_EQ(spec.trees, c.trees);
@@ -108,15 +112,15 @@ TEST(Composition, BiomeSnowWallsTreesAndFlowers)
         EXPECT_EQ(spec.wallHeight, c.walls == WorldSpec::Walls::cliff ? 3 : 2);
         EXPECT_EQ(spec.plan->biome, c.lines.front().substr(7));
     }
-    EXPECT_EQ(composeSpec(stateFor("a sandy town", { "BIOME: desert" }), hilly()).windows, Keywords::biome("desert").windows);
+    EXPECT_EQ(composeSpec(stateFor("a sandy town", { "BIOME: desert" }), hilly(), compositionDraws).windows, Keywords::biome("desert").windows);
 }
 
 TEST(Composition, HeightAndForestWordsShapeThePlan)
 {
-    EXPECT_TRUE(hasRaisedGround(composeSpec(stateFor("harbour town on a hill"), hilly())));
-    EXPECT_FALSE(hasRaisedGround(composeSpec(stateFor("harbour town"), hilly())));
-    EXPECT_EQ(composeSpec(stateFor("a village in the woods"), hilly()).plan->forest, true);
-    EXPECT_EQ(composeSpec(stateFor("a village by the sea"), hilly()).plan->forest, false);
+    EXPECT_TRUE(hasRaisedGround(composeSpec(stateFor("harbour town on a hill"), hilly(), compositionDraws)));
+    EXPECT_FALSE(hasRaisedGround(composeSpec(stateFor("harbour town"), hilly(), compositionDraws)));
+    EXPECT_EQ(composeSpec(stateFor("a village in the woods"), hilly(), compositionDraws).plan->forest, true);
+    EXPECT_EQ(composeSpec(stateFor("a village by the sea"), hilly(), compositionDraws).plan->forest, false);
 }
 
 TEST(Composition, TheOnDeviceSpecStandsInUntilThePlannerSpeaks)
@@ -126,7 +130,7 @@ TEST(Composition, TheOnDeviceSpecStandsInUntilThePlannerSpeaks)
     onDevice.name = "Device";
     onDevice.palette = Palette::arctic;
     state.onDevice = onDevice;
-    const WorldSpec used = composeSpec(state, hilly());
+    const WorldSpec used = composeSpec(state, hilly(), compositionDraws);
     EXPECT_EQ(used.palette, Palette::arctic) << "taken as it is, not graded";
     EXPECT_EQ(used.name, "Device");
     EXPECT_EQ(used.id, state.id);
@@ -134,10 +138,10 @@ TEST(Composition, TheOnDeviceSpecStandsInUntilThePlannerSpeaks)
     EXPECT_FALSE(hasRaisedGround(used));
 
     state.source = "planner";
-    EXPECT_NE(composeSpec(state, hilly()).name, "Device");
+    EXPECT_NE(composeSpec(state, hilly(), compositionDraws).name, "Device");
     state.source = "keywords";
     state.draft.feed("SNOW: no");
-    EXPECT_NE(composeSpec(state, hilly()).name, "Device");
+    EXPECT_NE(composeSpec(state, hilly(), compositionDraws).name, "Device");
 }
 
 TEST(Composition, SkeletonSpecsFitTheKindAndThePrompt)
@@ -161,7 +165,7 @@ TEST(Composition, SkeletonSpecsFitTheKindAndThePrompt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        const WorldSpec spec = skeletonSpec(stateFor(c.prompt), c.kind, std::nullopt);
+        const WorldSpec spec = skeletonSpec(stateFor(c.prompt), c.kind, std::nullopt, compositionDraws);
         EXPECT_EQ(spec.walls, c.walls);
         EXPECT_EQ(spec.trees, c.trees);
         EXPECT_EQ(spec.treeCount, c.treeCount);
@@ -175,7 +179,7 @@ TEST(Composition, SkeletonSpecsFitTheKindAndThePrompt)
             EXPECT_EQ(spec.windows, WorldSpec::Windows::none);
         }
     }
-    const WorldSpec wooded = skeletonSpec(stateFor("a pine forest hamlet"), Kind::forestClearing, std::nullopt);
+    const WorldSpec wooded = skeletonSpec(stateFor("a pine forest hamlet"), Kind::forestClearing, std::nullopt, compositionDraws);
     EXPECT_GE(wooded.bushCount, 7);
     EXPECT_EQ(wooded.name, "Pine Forest Hamlet");
 }

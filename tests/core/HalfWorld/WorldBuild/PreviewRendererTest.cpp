@@ -1,6 +1,7 @@
 #include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@ namespace {
 
 WorldSpec planned()
 {
-    WorldSpec spec = Keywords::meadow().spec("a quiet meadow");
+    test::SeededRandom random(93);
+    WorldSpec spec = Keywords::meadow().spec("a quiet meadow", random);
     spec.id = "preview-test";
     LayoutPlan plan;
     plan.grid.assign(16, "........................");

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "platform/text/Text.h"
@@ -24,95 +24,95 @@ std::string promptAndName(const WorldSpec& spec)
     return Text::lowercased(spec.prompt.value_or("") + " " + spec.name);
 }
 
-std::optional<Mood> moodOfPlanLight(const WorldSpec& spec, std::string_view light)
+std::optional<LightKind> kindOfPlanLight(const WorldSpec& spec, std::string_view light)
 {
     if (light == "night")
-        return Mood::night;
+        return LightKind::night;
     if (light == "dusk")
-        return Mood::dusk;
+        return LightKind::dusk;
     if (light == "foggy" || light == "overcast")
-        return spec.snow ? Mood::snow : Mood::gloom;
+        return spec.snow ? LightKind::snow : LightKind::gloom;
     return std::nullopt;
 }
 
-std::optional<Mood> moodOfBiome(std::string_view biome)
+std::optional<LightKind> kindOfBiome(std::string_view biome)
 {
     if (biome == "swamp")
-        return Mood::gloom;
+        return LightKind::gloom;
     if (biome == "snow")
-        return Mood::snow;
+        return LightKind::snow;
     if (biome == "desert" || biome == "volcanic")
-        return Mood::arid;
+        return LightKind::arid;
     if (biome == "beach")
-        return Mood::tropical;
+        return LightKind::tropical;
     if (biome == "autumn")
-        return Mood::dusk;
+        return LightKind::dusk;
     return std::nullopt;
 }
 
-Mood moodWithoutPlan(const WorldSpec& spec)
+LightKind kindWithoutPlan(const WorldSpec& spec)
 {
     std::string text = promptAndName(spec);
     if (holdsAny(text, { "night", "neon", "midnight", "moonlit", "moon", "starry", "cyberpunk" }))
-        return Mood::night;
+        return LightKind::night;
     if (holdsAny(text, { "haunted", "swamp", "marsh", "bog", "spooky", "graveyard", "foggy", "misty", "fog" }))
-        return Mood::gloom;
+        return LightKind::gloom;
     if (holdsAny(text, { "dusk", "sunset", "evening", "twilight", "autumn" }))
-        return Mood::dusk;
+        return LightKind::dusk;
     if (spec.snow || holdsAny(text, { "snow", "ice", "frozen", "winter", "arctic" }))
-        return Mood::snow;
+        return LightKind::snow;
     if (holdsAny(text, { "desert", "dune", "oasis", "sahara", "canyon", "mesa" }))
-        return Mood::arid;
+        return LightKind::arid;
     if (holdsAny(text, { "lagoon", "tropical", "island", "beach", "coral", "flamingo", "palm" }))
-        return Mood::tropical;
-    return Mood::day;
+        return LightKind::tropical;
+    return LightKind::day;
 }
 
 }
 
-std::optional<Mood> promptTime(const WorldSpec& spec)
+std::optional<LightKind> promptTime(const WorldSpec& spec)
 {
     std::string text = Text::lowercased(spec.prompt.value_or(""));
     if (holdsAny(text, { "dawn", "sunrise", "daybreak", "first light", "early morning", "morning mist" }))
-        return Mood::dawn;
+        return LightKind::dawn;
     if (holdsAny(text, { "dusk", "sunset", "evening", "twilight", "golden hour", "sundown" }))
-        return Mood::dusk;
+        return LightKind::dusk;
     if (holdsAny(text, { "night", "midnight", "moonlit", "moonlight", "starry", "after dark" }))
-        return Mood::night;
+        return LightKind::night;
     return std::nullopt;
 }
 
-std::optional<Mood> plannedMood(const WorldSpec& spec)
+std::optional<LightKind> plannedKind(const WorldSpec& spec)
 {
     if (!spec.plan)
         return std::nullopt;
-    if (auto mood = moodOfPlanLight(spec, spec.plan->light.value_or("day")))
+    if (auto mood = kindOfPlanLight(spec, spec.plan->light.value_or("day")))
         return mood;
     if (spec.snow)
-        return Mood::snow;
-    if (auto mood = moodOfBiome(spec.plan->biome.value_or("")))
+        return LightKind::snow;
+    if (auto mood = kindOfBiome(spec.plan->biome.value_or("")))
         return mood;
     std::string text = promptAndName(spec);
     if (holdsAny(text, { "lagoon", "tropical", "island", "flamingo", "coral" }))
-        return Mood::tropical;
+        return LightKind::tropical;
     if (holdsAny(text, { "desert", "dune", "oasis", "sahara", "canyon", "mesa" }))
-        return Mood::arid;
+        return LightKind::arid;
     if (holdsAny(text, { "haunted", "spooky", "graveyard" }))
-        return Mood::gloom;
-    return Mood::day;
+        return LightKind::gloom;
+    return LightKind::day;
 }
 
-Mood mood(const WorldSpec& spec)
+LightKind kind(const WorldSpec& spec)
 {
     if (spec.layout == WorldSpec::Layout::generated) {
         if (auto time = promptTime(spec))
             return *time;
     }
     if (spec.plan && spec.plan->light == "dawn")
-        return Mood::dawn;
-    if (auto planned = plannedMood(spec))
+        return LightKind::dawn;
+    if (auto planned = plannedKind(spec))
         return *planned;
-    return moodWithoutPlan(spec);
+    return kindWithoutPlan(spec);
 }
 
 }

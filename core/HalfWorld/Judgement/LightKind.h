@@ -3,22 +3,25 @@
 #include <optional>
 
 namespace dioravel {
+
 struct WorldSpec;
+
+// The kind of light a top-down world shows: its grade, lit windows and night lights, not a feeling.
+enum class LightKind { day, night, gloom, snow, arid, tropical, dusk, dawn };
+
 }
 
 // The light of a top-down world, judged from its spec alone. The scene's colour grade, lit
 // windows and lamps, buildings, props and ambient life all follow the one judgement here.
 namespace dioravel::Light {
 
-enum class Mood { day, night, gloom, snow, arid, tropical, dusk, dawn };
-
 // Generated worlds: time words of the prompt first; then a plan's "dawn" light; then the plan's
 // light, biome and words; without a plan, the word lists over prompt and name. Day by default.
-Mood mood(const WorldSpec& spec);
+LightKind kind(const WorldSpec& spec);
 
 // From dawn, dusk and night words of the prompt alone; none when it holds none.
-std::optional<Mood> promptTime(const WorldSpec& spec);
+std::optional<LightKind> promptTime(const WorldSpec& spec);
 // None exactly when the world spec has no plan.
-std::optional<Mood> plannedMood(const WorldSpec& spec);
+std::optional<LightKind> plannedKind(const WorldSpec& spec);
 
 }
