@@ -23,8 +23,9 @@ TEST(ShippedLibraryLight, OnlyLampsAndFiresHaveLightPoints)
             std::optional<Canvas> frame = library.frameCanvas(asset, f);
             ASSERT_TRUE(frame) << asset.id;
             PropArt art(std::make_shared<Canvas>(std::move(*frame)), 0, 0, { 0, 0, 0, 0 }, { 0, 0 });
-            if (!givesLight)
+            if (!givesLight) {
                 EXPECT_TRUE(Lighting::lightPoints(art).empty()) << asset.id << " frame " << f;
+            }
         }
     }
 }
