@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Affine.h"
+#include "platform/stage/NodeIndex.h"
 #include "platform/stage/Quad.h"
 #include "platform/stage/RenderFilter.h"
 
@@ -29,5 +30,14 @@ struct DrawItem {
 // position, scales and rotation apply only when placeRoot; its alpha, depth and hiding always.
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
     std::vector<DrawItem>& items);
+
+// Brings the items collectDrawItems listed from root (placed the same, without a filter) up to
+// date with the changes marked after revision `since`, where none may change which nodes draw
+// or their order: the items of a node marked and of its subtree are made again where they stand,
+// and their places added to `changed`. False when what draws may differ after all (a node that
+// draws now and did not, or the other way round, or one made clear): the list is then to be made
+// again. `places` finds an item's place by its node.
+bool refreshDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, std::uint64_t since,
+    const NodeIndex& places, std::vector<DrawItem>& items, std::vector<std::uint32_t>& changed);
 
 }
