@@ -112,7 +112,7 @@ TEST(LakeAmbienceTest, LibraryAssetsAndDrawnFallbacks)
     bool found = false;
     for (const auto& child : library.life().lifeLayer().children()) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        if (sprite && sprite->texture == frame && sprite->size == Size { 45, 27 })
+        if (sprite && sprite->texture() == frame && sprite->size() == Size { 45, 27 })
             found = true;
     }
     EXPECT_TRUE(found);

@@ -29,7 +29,7 @@ std::size_t countTextured(const Node& layer, const TexturePtr& texture)
 {
     return std::size_t(std::count_if(layer.children().begin(), layer.children().end(), [&](const auto& child) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        return sprite && sprite->texture == texture;
+        return sprite && sprite->texture() == texture;
     }));
 }
 
@@ -211,14 +211,14 @@ TEST(LakeSceneTest, TheGlitterFollowsTheLightThatIsUp)
             scene->step(1 + frame / 30.0);
             for (const auto& child : scene->ambient().children()) {
                 auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-                if (!sprite || sprite->texture() || sprite->blendMode != BlendMode::add)
+                if (!sprite || sprite->texture() || sprite->blendMode() != BlendMode::add)
                     continue;
                 ++glints;
                 warm += sprite->color().red - sprite->color().blue;
                 // Half the path's width near the shore, and a glint's own length.
                 nearTheMoon += std::abs(sprite->position().x - moonX) <= 120 + sprite->size().width;
                 EXPECT_TRUE(sprite->position().x >= band.minX() && sprite->position().x <= band.maxX() && sprite->position().y >= band.minY()
-                    && sprite->position.y <= band.maxY());
+                    && sprite->position().y <= band.maxY());
             }
         }
         ASSERT_GT(glints, 0);

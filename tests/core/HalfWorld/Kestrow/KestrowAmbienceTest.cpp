@@ -69,7 +69,7 @@ std::size_t sprites(const Node& node, Size size)
 {
     return std::size_t(std::count_if(node.children().begin(), node.children().end(), [&](const auto& child) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        return sprite && sprite->size == size;
+        return sprite && sprite->size() == size;
     }));
 }
 
@@ -190,7 +190,7 @@ TEST(KestrowAmbienceTest, FlagsAndTheFountainStandOnTheirBuildings)
         { std::string(KestrowAmbience::arena), Rect { 300, 400, 80, 60 } }, { std::string(KestrowAmbience::statue), Rect { 0, 0, 5, 5 } } }));
     std::vector<Point> poles;
     for (const auto& child : life.node->children()) {
-        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && sprite->size == Size { 1, 10 })
+        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && sprite->size() == Size { 1, 10 })
             poles.push_back(sprite->position());
     }
     // Map y down, node y up: the chapel's flag at its fixed map y, the arena's 22 below its top edge.

@@ -56,7 +56,7 @@ struct Stage {
         for (int i = 0; i <= steps; ++i) {
             scene->step(double(xs.size()) * frameStep);
             xs.push_back(node->position().x);
-            shown.push_back(node->texture ? names[node->texture().get()] : "");
+            shown.push_back(node->texture() ? names[node->texture().get()] : "");
         }
     }
 };

@@ -141,7 +141,7 @@ TEST(SceneLight, LampPoolsLightTheGroundByNightOnly)
         auto findPools = [&](auto& self, const Node& parent) -> void {
             for (const auto& child : parent.children()) {
                 auto* sprite = dynamic_cast<SpriteNode*>(child.get());
-                if (sprite && sprite->blendMode == BlendMode::add && sprite->size().width == poolWidth)
+                if (sprite && sprite->blendMode() == BlendMode::add && sprite->size().width == poolWidth)
                     pools.push_back(sprite);
                 self(self, *child);
             }

@@ -125,7 +125,7 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
         for (const auto& child : scene.children()) {
             auto candidate = std::dynamic_pointer_cast<SpriteNode>(child);
             if (candidate && candidate->contentLayer() == "props" && std::abs(candidate->zPosition() - house.y * tile) < 1e-6
-                && candidate->position == Point { std::round(house.x * tile), mapHeight - std::round(house.y * tile) })
+                && candidate->position() == Point { std::round(house.x * tile), mapHeight - std::round(house.y * tile) })
                 sprite = candidate;
         }
         ASSERT_NE(sprite, nullptr) << house.x << ", " << house.y;
@@ -192,10 +192,10 @@ TEST(VillageFrames, ShaftsAndGlintsFollowTheSun)
         EXPECT_EQ(waterGlints > 0, day);
         const auto& overlays = scene.sceneCamera().node->children();
         auto drifting = std::ranges::find_if(overlays, [](const auto& node) {
-            return std::ranges::any_of(node->children(), [](const auto& shaft) { return shaft->zPosition == 28000; });
+            return std::ranges::any_of(node->children(), [](const auto& shaft) { return shaft->zPosition() == 28000; });
         });
         ASSERT_NE(drifting, overlays.end());
-        EXPECT_EQ(!(*drifting)->isHidden && (*drifting)->alpha > 0, day) << "the village's own shafts";
+        EXPECT_EQ(!(*drifting)->isHidden() && (*drifting)->alpha() > 0, day) << "the village's own shafts";
     }
 }
 

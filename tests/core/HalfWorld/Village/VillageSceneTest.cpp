@@ -108,11 +108,11 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
             ASSERT_EQ(mote->position().x, std::round(mote->position().x));
             ASSERT_EQ(mote->position().y, std::round(mote->position().y));
             auto seen = last.find(mote.get());
-            if (seen != last.end() && seen->second.first == mote->position)
+            if (seen != last.end() && seen->second.first == mote->position())
                 ASSERT_EQ(seen->second.second, mote->alpha()) << "frame " << frame;
             else if (seen != last.end())
                 ++steps;
-            last[mote.get()] = { mote->position, mote->alpha };
+            last[mote.get()] = { mote->position(), mote->alpha() };
         }
     }
     EXPECT_GT(steps, 100);
@@ -185,7 +185,7 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     std::size_t glows = 0;
     for (const auto& child : scene->children()) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        glows += sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 };
+        glows += sprite && sprite->blendMode() == BlendMode::add && sprite->size() == Size { 52, 52 };
     }
     EXPECT_EQ(glows, glowPoints);
     EXPECT_TRUE(scene->hasActions()) << "the cottages' chimneys smoke";
@@ -225,7 +225,7 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
         if (const Node& node = *child; typeid(node) == typeid(Node) && node.hasActions())
             movers.push_back(child);
-        else if (sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 })
+        else if (sprite && sprite->blendMode() == BlendMode::add && sprite->size() == Size { 52, 52 })
             lamps.push_back(sprite);
     }
     ASSERT_GT(lamps.size(), 5u);

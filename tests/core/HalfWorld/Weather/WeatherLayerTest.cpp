@@ -43,7 +43,7 @@ struct Rig {
 template<typename Pool>
 std::size_t visible(const Pool& pool)
 {
-    return std::size_t(std::count_if(pool.begin(), pool.end(), [](const auto& one) { return !one.node->isHidden; }));
+    return std::size_t(std::count_if(pool.begin(), pool.end(), [](const auto& one) { return !one.node->isHidden(); }));
 }
 
 void run(WeatherLayer& layer, double seconds, Point camera = {})
@@ -286,7 +286,7 @@ TEST(WeatherLayer, ParticlesMoveAndWrapOnTheFrameClock)
     for (int i = 0; i < 200; ++i) {
         layer->update(frame, { 40.0 * i, 0 });
         for (const auto& drop : layer->pools().drops) {
-            if (drop.node->isHidden)
+            if (drop.node->isHidden())
                 continue;
             EXPECT_LE(drop.y, hy + 20);
             EXPECT_GE(drop.y, -hy);
@@ -299,7 +299,7 @@ TEST(WeatherLayer, ParticlesMoveAndWrapOnTheFrameClock)
     }
     // Under a 110-point wind only the fast, big flakes are stretched.
     for (const auto& flake : layer->pools().sleet) {
-        if (flake.node->isHidden)
+        if (flake.node->isHidden())
             continue;
         EXPECT_EQ(flake.node->xScale(), flake.speed > 1 ? 1.5 : 1);
         EXPECT_EQ(flake.node->yScale(), flake.speed > 1 ? 0.5 : 1);

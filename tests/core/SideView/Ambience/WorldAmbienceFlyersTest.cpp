@@ -103,7 +103,7 @@ TEST(WorldAmbienceFlyers, ButterfliesByDayFirefliesAtDuskAndNight)
         EXPECT_EQ(shown(world.ambience->butterflies()), c.butterflies) << c.density << " " << c.night;
         EXPECT_EQ(shown(world.ambience->fireflies()), c.fireflies) << c.density << " " << c.night;
         for (const auto& firefly : world.ambience->fireflies()) {
-            if (firefly.node->isHidden)
+            if (firefly.node->isHidden())
                 continue;
             EXPECT_GE(firefly.node->alpha(), 0.25 * c.night - 1e-12);
             EXPECT_LE(firefly.node->alpha(), c.night + 1e-12);

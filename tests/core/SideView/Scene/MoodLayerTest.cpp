@@ -15,7 +15,7 @@ int shown(const auto& items)
 {
     int count = 0;
     for (const auto& item : items)
-        count += item.node->isHidden ? 0 : 1;
+        count += item.node->isHidden() ? 0 : 1;
     return count;
 }
 
@@ -126,7 +126,7 @@ TEST(MoodLayer, LanternStringKeepsItsColourUnderTheDayTint)
     Layer world([](int) { return 60; });
     std::shared_ptr<SpriteNode> string;
     for (const auto& sprite : world.layer.groundTinted()) {
-        if (sprite->size == Size { 48, 1 })
+        if (sprite->size() == Size { 48, 1 })
             string = sprite;
     }
     ASSERT_TRUE(string);

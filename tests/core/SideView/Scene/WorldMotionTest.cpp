@@ -217,7 +217,7 @@ TEST(WorldMotion, AFlockEndsWhenItsLastBirdHasLeft)
     EXPECT_EQ(world.motion->flockX(), 906);
     int shown = 0;
     for (const auto& bird : world.motion->birds())
-        shown += bird.node->isHidden ? 0 : 1;
+        shown += bird.node->isHidden() ? 0 : 1;
     EXPECT_EQ(shown, 5);
 
     // The trail is 17.5 px (rank 2 and the middle of 0...3): the leader leaves at x -10, the flock at -27.5.

@@ -153,7 +153,7 @@ TEST(WorldScene, HighCloudsStayWholeBelowTheScreensTop)
         rig.scene->update(100.1);
         int lowered = 0;
         for (const WorldMotion::Cloud& cloud : rig.scene->motion()->clouds()) {
-            if (cloud.node->isHidden)
+            if (cloud.node->isHidden())
                 continue;
             EXPECT_LE(cloud.node->position().y + cloud.node->size().height, c.rowsShown);
             lowered += cloud.node->position().y < cloud.y;
@@ -353,8 +353,8 @@ TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
                 double dy = std::abs(place.y - was->second.y);
                 if (dx > jump || dy > jump)
                     continue;
-                EXPECT_LE(dx, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
-                EXPECT_LE(dy, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
+                EXPECT_LE(dx, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition();
+                EXPECT_LE(dy, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition();
                 moves += dx > 0 || dy > 0;
             }
             last = std::move(now);

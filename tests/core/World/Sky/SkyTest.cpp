@@ -202,7 +202,7 @@ TEST(Sky, NoStarShowsThroughTheMoon)
         SkyRig rig;
         auto sky = rig.attach(Sky::stars | Sky::twinkles | Sky::moon, std::fmod(hour, 24), newMoon + 2551442.8768992 / 8);
         const SpriteNode& moon = sky->moonSprite();
-        if (moon.isHidden)
+        if (moon.isHidden())
             continue;
         SCOPED_TRACE(hour);
         const double radius = moon.size().width / 2;
@@ -240,7 +240,7 @@ TEST(Sky, HighCloudsStayBelowTheTop)
             sky->frame(frame / 30.0);
         int shown = 0;
         for (const SpriteNode* cloud : sky->cloudSprites()) {
-            if (cloud->isHidden)
+            if (cloud->isHidden())
                 continue;
             ++shown;
             EXPECT_LE(cloud->position().y + cloud->size().height * pixel / 2, view.height / 2);
