@@ -82,12 +82,15 @@ void sortByDepth(std::vector<DepthKey>& keys, std::vector<DepthKey>& spare)
 struct Walk {
     const RenderFilter* filter;
     std::vector<DrawItem>& items;
+    Node::Revision since;
 
     // Returns whether the filter keeps the node or anything under it.
-    bool visit(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer)
+    bool visit(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer,
+        bool marked)
     {
         if (node.isHidden())
             return false;
+        marked = marked || node.changedAt() > since;
         alpha *= node.alpha();
         z += node.zPosition();
         if (auto own = filter ? node.contentLayer() : std::nullopt)
@@ -99,7 +102,7 @@ struct Walk {
         std::size_t index = items.size();
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
         if (quad)
-            items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, listedDepth(z) });
+            items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, listedDepth(z), false, marked || quad->effect });
         bool kept = !filter;
         // As far as a sprite's fields, which its quad reads after the node's.
         node.visitChildrenAhead(sizeof(SpriteNode), [&](const Node& child) {
@@ -107,7 +110,7 @@ struct Walk {
             if (child.isHidden())
                 return;
             Affine childToTarget = toTarget * Affine::place(child.position(), child.xScale(), child.yScale(), child.zRotation());
-            kept = visit(child, childToTarget, alpha, z, layer) || kept;
+            kept = visit(child, childToTarget, alpha, z, layer, marked) || kept;
         });
         if (filter)
             kept = kept || filter->keep(node, { z, layer });
@@ -173,11 +176,11 @@ struct Refresh {
 }
 
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
-    std::vector<DrawItem>& items)
+    std::vector<DrawItem>& items, std::uint64_t since)
 {
     items.clear();
     Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position(), root.xScale(), root.yScale(), root.zRotation()) : rootToTarget;
-    Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
+    Walk { filter, items, since }.visit(root, toTarget, 1, 0, std::nullopt, false);
     // Only a filter drops items: without one the list is not gone over again for them.
     if (filter)
         std::erase_if(items, [](const DrawItem& item) { return item.dropped; });

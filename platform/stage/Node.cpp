@@ -35,13 +35,18 @@ Node::Revision Node::lastRevision() { return latestRevision.load(std::memory_ord
 
 void Node::mark(Change change)
 {
+    m_changedAt = markBelow(change);
+}
+
+Node::Revision Node::markBelow(Change change)
+{
     Revision revision = latestRevision.fetch_add(1, std::memory_order_relaxed) + 1;
-    m_changedAt = revision;
     for (Node* node = this; node; node = node->m_parent) {
         node->m_changedBelowAt = revision;
         if (change == Change::listed)
             node->m_relistedBelowAt = revision;
     }
+    return revision;
 }
 
 Node::~Node()
@@ -77,7 +82,8 @@ void Node::addChild(std::shared_ptr<Node> child)
     child->m_parent = this;
     countActionNodes(child->m_actionNodes);
     m_children.push_back(std::move(child));
-    mark(Change::listed);
+    // Drawn in another place now, with what is under it.
+    m_children.back()->mark(Change::listed);
 }
 
 void Node::removeFromParent()
@@ -87,7 +93,7 @@ void Node::removeFromParent()
     auto& siblings = m_parent->m_children;
     auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
     m_parent->countActionNodes(-m_actionNodes);
-    m_parent->mark(Change::listed);
+    m_parent->markBelow(Change::listed);
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
     if (found != siblings.end())
@@ -98,7 +104,7 @@ void Node::removeAllChildren()
 {
     auto children = std::move(m_children);
     m_children.clear();
-    mark(Change::listed);
+    markBelow(Change::listed);
     for (auto& child : children) {
         countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;

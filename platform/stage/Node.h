@@ -183,6 +183,9 @@ private:
     void countActionNodes(std::ptrdiff_t change);
     // After m_actions changed from or to empty.
     void actionsChanged(bool had);
+    // Marks a change below this node (of its children, with `listed`), not of the node itself;
+    // its revision.
+    Revision markBelow(Change change);
 };
 
 }

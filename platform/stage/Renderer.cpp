@@ -181,10 +181,12 @@ bool Renderer::listItems(const Node& root, bool placeRoot, const Affine& toArt, 
     auto& items = m_workspace->items;
     std::uint64_t revision = Node::lastRevision();
     m_changedItems.clear();
-    const Listing* last = m_listing ? &*m_listing : nullptr;
-    bool kept = !filtered && last && last->root == &root && last->placeRoot == placeRoot && sameBits(last->toArt, toArt)
-        && root.relistedBelowAt() <= last->revision
-        && refreshDrawItems(root, placeRoot, toArt, last->revision, m_itemPlaces, items, m_changedItems);
+    // Marks since the last list count only for a list of the same tree placed the same.
+    bool sameTree = !filtered && m_listing && m_listing->root == &root && m_listing->placeRoot == placeRoot
+        && sameBits(m_listing->toArt, toArt);
+    std::uint64_t since = sameTree ? m_listing->revision : 0;
+    bool kept = sameTree && root.relistedBelowAt() <= since
+        && refreshDrawItems(root, placeRoot, toArt, since, m_itemPlaces, items, m_changedItems);
     if (filtered)
         m_listing.reset();
     else
@@ -194,7 +196,8 @@ bool Renderer::listItems(const Node& root, bool placeRoot, const Affine& toArt, 
         return (items[place].quad.effect != nullptr) == std::binary_search(m_effectItems.begin(), m_effectItems.end(), place);
     });
     if (!kept) {
-        collectDrawItems(root, placeRoot, toArt, filter, items);
+        // Items of nodes unmarked since the last list draw as their records say.
+        collectDrawItems(root, placeRoot, toArt, filter, items, since);
         m_itemPlaces.assign(items.size(), [&](std::size_t place) { return items[place].node; });
     }
     if (!effectsHold) {

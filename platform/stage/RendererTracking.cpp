@@ -204,6 +204,9 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         std::uint32_t slot = m_drawnSlots[*found];
         m_drawingSlots[i] = slot;
         m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
+        // Drawn as the record says.
+        if (!items[i].marked && level == wasLevel)
+            continue;
         if (auto bounds = trackKept(items[i], slot, level, wasLevel, timeMoved, time, since))
             m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }

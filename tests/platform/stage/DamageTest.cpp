@@ -303,6 +303,11 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
         [&](int f) { label->setText(f % 2 ? "ab" : "a"); },
         [&](int f) { shape->setFillColor({ 0.2, f % 2 * 0.8, 0.4, 1 }); },
         [&](int f) { innerChild->setZPosition(f % 2 ? -2 : 0); },
+        // Looks that change in a frame that also changes what draws.
+        [&](int f) {
+            sprites[3]->setPosition({ 22.0 + f % 2, 15 });
+            innerChild->setHidden(f % 2 == 0);
+        },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
