@@ -140,14 +140,14 @@ std::shared_ptr<Scene> makeScene()
     std::mt19937 random(20240611);
     auto scene = std::make_shared<Scene>(Size { deviceWidth / zoom, deviceHeight / zoom });
     auto camera = std::make_shared<CameraNode>();
-    camera->position = { 448, 225 };
+    camera->setPosition({ 448, 225 });
     scene->addChild(camera);
     scene->camera = camera;
     scene->postEffect = gradeEffect();
 
     auto backdrop = std::make_shared<SpriteNode>(makeTexture(896, 512, true, random));
-    backdrop->anchorPoint = { 0, 0 };
-    backdrop->zPosition = -1;
+    backdrop->setAnchorPoint({ 0, 0 });
+    backdrop->setZPosition(-1);
     scene->addChild(backdrop);
 
     auto sway = swayEffect();
@@ -156,19 +156,19 @@ std::shared_ptr<Scene> makeScene()
     for (int i = 0; i < spriteCount; ++i) {
         int width = side(random), height = side(random);
         auto sprite = std::make_shared<SpriteNode>(makeTexture(width, height, i % 5 == 0, random));
-        sprite->position = { std::round(x(random)), std::round(y(random)) };
-        sprite->anchorPoint = { 0.5, 0 };
-        sprite->zPosition = 512 - sprite->position.y;
+        sprite->setPosition({ std::round(x(random)), std::round(y(random)) });
+        sprite->setAnchorPoint({ 0.5, 0 });
+        sprite->setZPosition(512 - sprite->position().y);
         if (i % 7 == 0)
-            sprite->alpha = 0.6;
+            sprite->setAlpha(0.6);
         if (i % 6 == 0) {
-            sprite->color = { unit(random), unit(random), unit(random), 1 };
-            sprite->colorBlendFactor = 0.4;
+            sprite->setColor({ unit(random), unit(random), unit(random), 1 });
+            sprite->setColorBlendFactor(0.4);
         }
         if (i % 23 == 0)
-            sprite->blendMode = BlendMode::add;
+            sprite->setBlendMode(BlendMode::add);
         if (i < swayingCount) {
-            sprite->effect = sway;
+            sprite->setEffect(sway);
             sprite->setValue(0.45f, "a_base");
             sprite->setValue(1.37f * float(i), "a_phase");
             sprite->setValue(2.2f, "a_amp");

@@ -18,19 +18,19 @@ KestrowMapMotion::KestrowMapMotion(double mapHeight, KestrowAmbience::Services l
 void KestrowMapMotion::layout(Scene& scene, const std::shared_ptr<SpriteNode>& map, Size mapSize, double scale, Size view)
 {
     m_map = map;
-    m_base = map->position;
+    m_base = map->position();
     if (!m_ambience->parent()) {
-        m_ambience->zPosition = 1;
+        m_ambience->setZPosition(1);
         scene.addChild(m_ambience);
     }
     // One map pixel becomes `scale` points; the node's origin lies on the picture's bottom-left corner.
     m_ambience->setScale(scale);
-    m_ambience->position = m_base;
+    m_ambience->setPosition(m_base);
     m_ambience->boost = std::max(1.0, std::round(1.6 / std::max(0.01, scale)));
     m_ambience->pointsPerMapPixel = scale;
     m_ambience->viewRect = { 0, 0, mapSize.width, mapSize.height };
     auto reach = [](double drawn, double shown) { return std::min(std::max((drawn - shown) / 2, 0.0), maxReach); };
-    m_reach = { reach(map->size.width, view.width), reach(map->size.height, view.height) };
+    m_reach = { reach(map->size().width, view.width), reach(map->size().height, view.height) };
     if (!m_started) {
         m_started = true;
         m_ambience->start(m_loader);
@@ -63,9 +63,9 @@ void KestrowMapMotion::update(double time)
     } else {
         m_amount = 0;
     }
-    if (p != map->position) {
-        map->position = p;
-        m_ambience->position = p;
+    if (p != map->position()) {
+        map->setPosition(p);
+        m_ambience->setPosition(p);
     }
 }
 

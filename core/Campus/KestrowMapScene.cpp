@@ -46,7 +46,7 @@ KestrowMapScene::KestrowMapScene(Size size, KestrowMapSceneSettings settings)
 {
     anchorPoint = { 0, 0 };
     backgroundColor = background;
-    m_map->anchorPoint = { 0, 0 };
+    m_map->setAnchorPoint({ 0, 0 });
     addChild(m_map);
 
     Sky::Options sky;
@@ -76,33 +76,33 @@ void KestrowMapScene::layout()
     // point, in whole pixels: drawn 1:1, it takes the compositor's quickest path.
     std::optional<Image> picture = m_settings.map ? m_settings.map->scaled({ map.width * scale, map.height * scale }) : std::nullopt;
     if (picture) {
-        m_map->size = { double(picture->width), double(picture->height) };
-        m_map->texture = Texture::make(std::move(*picture), Filtering::linear);
-        m_map->effect = nullptr;
+        m_map->setSize({ double(picture->width), double(picture->height) });
+        m_map->setTexture(Texture::make(std::move(*picture), Filtering::linear));
+        m_map->setEffect(nullptr);
     } else {
-        m_map->size = { map.width * scale, map.height * scale };
-        m_map->texture = nullptr;
-        m_map->color = background;
+        m_map->setSize({ map.width * scale, map.height * scale });
+        m_map->setTexture(nullptr);
+        m_map->setColor(background);
     }
-    m_map->position = { std::round((size.width - m_map->size.width) / 2), std::round((size.height - m_map->size.height) / 2) };
+    m_map->setPosition({ std::round((size.width - m_map->size().width) / 2), std::round((size.height - m_map->size().height) / 2) });
     attachSway();
     m_motion.layout(*this, m_map, map, scale, size);
 }
 
 void KestrowMapScene::attachSway()
 {
-    if (!m_map->texture || !m_settings.map)
+    if (!m_map->texture() || !m_settings.map)
         return;
     std::weak_ptr<Node> self = weak_from_this();
     WorkerPool& pool = m_settings.pool ? *m_settings.pool : WorkerPool::shared();
     m_settings.map->withSwayMask(pool, [self](const std::shared_ptr<const Image>& mask) {
         auto scene = std::static_pointer_cast<KestrowMapScene>(self.lock());
-        if (!scene || !scene->m_map->texture)
+        if (!scene || !scene->m_map->texture())
             return;
         if (!scene->m_swayTexture)
             scene->m_swayTexture = FoliageSway::texture(*mask);
         auto sway = FoliageSway::attach(*scene->m_map, scene->m_swayTexture, float(swayAmplitude));
-        scene->m_map->effect = FoliageSway::stepped(sway, swaySteps);
+        scene->m_map->setEffect(FoliageSway::stepped(sway, swaySteps));
     });
 }
 

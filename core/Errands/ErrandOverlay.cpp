@@ -31,21 +31,21 @@ ErrandOverlay::ErrandOverlay(const Screen& screen, double artScale, const Avatar
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
         m_parts[i].node = std::make_shared<Node>();
         m_parts[i].node->setScale(screen.backingScaleFactor);
-        m_parts[i].node->zPosition = depths[i];
+        m_parts[i].node->setZPosition(depths[i]);
         m_root->addChild(m_parts[i].node);
     }
     const AvatarFrames& idle = avatarSet.frames(AvatarAnim::idle);
     Size cell = avatarSet.cellSize;
     m_avatar = std::make_shared<SpriteNode>(idle.empty() ? nullptr : idle.front(), cell);
     if (cell.width > 0 && cell.height > 0)
-        m_avatar->anchorPoint = { avatarSet.feet.x / cell.width, (cell.height - avatarSet.feet.y) / cell.height };
+        m_avatar->setAnchorPoint({ avatarSet.feet.x / cell.width, (cell.height - avatarSet.feet.y) / cell.height });
     m_avatar->setScale(m_artScale);
-    m_avatar->zPosition = 2;
-    m_avatar->isHidden = true;
+    m_avatar->setZPosition(2);
+    m_avatar->setHidden(true);
     m_parts[avatarPart].node->addChild(m_avatar);
     m_ghost = std::make_shared<Node>();
-    m_ghost->zPosition = 3;
-    m_ghost->isHidden = true;
+    m_ghost->setZPosition(3);
+    m_ghost->setHidden(true);
     m_parts[ghostPart].node->addChild(m_ghost);
 }
 
@@ -72,18 +72,18 @@ void ErrandOverlay::setGhost(const Image* image, const std::string& name)
     double k = std::min(ghostSide / image->width, ghostSide / image->height);
     auto picture = std::make_shared<SpriteNode>(Texture::make(*image),
         Size { std::round(image->width * k), std::round(image->height * k) });
-    picture->alpha = 0.85;
+    picture->setAlpha(0.85);
     auto label = std::make_shared<LabelNode>(name);
-    label->fontSize = labelSize;
-    label->fontColor = Color::white();
+    label->setFontSize(labelSize);
+    label->setFontColor(Color::white());
     Rect text = label->frame();
     // Vertically centred on the label's line.
-    label->position = { 0, labelY - (text.minY() + text.height / 2) };
+    label->setPosition({ 0, labelY - (text.minY() + text.height / 2) });
     double width = std::max(24.0, text.width + 12);
     Size plate { width, labelHeight };
     auto background = std::make_shared<SpriteNode>(
         Texture::make(OverlayPixels::roundedRectangle(plate, m_screen.backingScaleFactor, labelCorner, { 0.1, 0.1, 0.1, 0.7 })), plate);
-    background->position = { 0, labelY };
+    background->setPosition({ 0, labelY });
     m_ghost->addChild(picture);
     m_ghost->addChild(background);
     m_ghost->addChild(label);
@@ -93,8 +93,8 @@ void ErrandOverlay::setExactGhost(const Image& image, Size size, Point offset)
 {
     m_ghost->removeAllChildren();
     auto picture = std::make_shared<SpriteNode>(Texture::make(image, Filtering::linear), size);
-    picture->position = offset;
-    picture->alpha = 0.9;
+    picture->setPosition(offset);
+    picture->setAlpha(0.9);
     m_ghost->addChild(picture);
     ghostChanged();
 }
@@ -104,16 +104,16 @@ void ErrandOverlay::setPatch(const TexturePtr& texture, Color color, const Rect&
     auto& node = m_patches[id];
     if (!node) {
         node = std::make_shared<SpriteNode>(Color::clear(), Size {});
-        node->anchorPoint = { 0, 0 };
-        node->zPosition = 0;
+        node->setAnchorPoint({ 0, 0 });
+        node->setZPosition(0);
         m_parts[patchPart].node->addChild(node);
     }
-    node->texture = texture;
-    node->color = color;
-    node->colorBlendFactor = texture ? 0 : 1;
-    node->size = { rect.width, rect.height };
-    node->position = { rect.minX() - m_screen.frame.minX(), rect.minY() - m_screen.frame.minY() };
-    node->isHidden = false;
+    node->setTexture(texture);
+    node->setColor(color);
+    node->setColorBlendFactor(texture ? 0 : 1);
+    node->setSize({ rect.width, rect.height });
+    node->setPosition({ rect.minX() - m_screen.frame.minX(), rect.minY() - m_screen.frame.minY() });
+    node->setHidden(false);
     m_dirty[patchPart] = true;
 }
 
@@ -141,9 +141,9 @@ void ErrandOverlay::show()
 
 void ErrandOverlay::hide()
 {
-    m_avatar->isHidden = true;
+    m_avatar->setHidden(true);
     m_avatarCover.reset();
-    m_ghost->isHidden = true;
+    m_ghost->setHidden(true);
     for (auto& [id, node] : m_patches)
         node->removeFromParent();
     m_patches.clear();

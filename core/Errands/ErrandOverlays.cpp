@@ -55,7 +55,7 @@ void ErrandOverlays::raise()
     for (const auto& overlay : m_overlays)
         overlay->ghost().removeAllChildren();
     for (const auto& overlay : m_overlays)
-        overlay->ghost().isHidden = true;
+        overlay->ghost().setHidden(true);
     for (const auto& overlay : m_overlays)
         overlay->show();
 }
@@ -76,18 +76,18 @@ void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, cons
     const std::optional<ErrandCover>& cover)
 {
     for (const auto& overlay : m_overlays) {
-        if (overlay.get() != &on && !overlay->avatar().isHidden) {
-            overlay->avatar().isHidden = true;
+        if (overlay.get() != &on && !overlay->avatar().isHidden()) {
+            overlay->avatar().setHidden(true);
             overlay->avatarChanged();
         }
     }
     SpriteNode& avatar = on.avatar();
     const double s = on.artScale();
-    avatar.isHidden = false;
-    avatar.texture = texture;
-    avatar.xScale = s * facing;
-    avatar.yScale = s;
-    avatar.position = on.snapped(drawn);
+    avatar.setHidden(false);
+    avatar.setTexture(texture);
+    avatar.setXScale(s * facing);
+    avatar.setYScale(s);
+    avatar.setPosition(on.snapped(drawn));
     on.setAvatarCover(cover);
 }
 
@@ -139,15 +139,15 @@ void ErrandOverlays::placeGhost(std::optional<Point> centre)
     for (const auto& overlay : m_overlays) {
         if (overlay.get() == on)
             continue;
-        if (!overlay->ghost().isHidden) {
-            overlay->ghost().isHidden = true;
+        if (!overlay->ghost().isHidden()) {
+            overlay->ghost().setHidden(true);
             overlay->ghostChanged();
         }
     }
     if (!on)
         return;
-    on->ghost().isHidden = false;
-    on->ghost().position = on->snapped(*centre);
+    on->ghost().setHidden(false);
+    on->ghost().setPosition(on->snapped(*centre));
     on->ghostChanged();
 }
 
@@ -167,7 +167,7 @@ void ErrandOverlays::setGhostScale(double scale, double alpha)
 {
     for (const auto& overlay : m_overlays) {
         overlay->ghost().setScale(std::max(scale, 0.01));
-        overlay->ghost().alpha = alpha;
+        overlay->ghost().setAlpha(alpha);
         overlay->ghostChanged();
     }
 }
@@ -175,7 +175,7 @@ void ErrandOverlays::setGhostScale(double scale, double alpha)
 void ErrandOverlays::clearGhost()
 {
     for (const auto& overlay : m_overlays) {
-        overlay->ghost().isHidden = true;
+        overlay->ghost().setHidden(true);
         overlay->setGhost(nullptr, "");
     }
 }

@@ -13,10 +13,10 @@ FishingOverlay::FishingOverlay(const Screen& screen, std::function<double()> now
     , m_pixels(Image::blank(std::max(1, screen.pixelWidth()), std::max(1, screen.pixelHeight())))
 {
     m_scene->backgroundColor = Color::clear();
-    m_line.node()->zPosition = 1;
+    m_line.node()->setZPosition(1);
     m_line.hide();
-    m_ghost->zPosition = 2;
-    m_ghost->isHidden = true;
+    m_ghost->setZPosition(2);
+    m_ghost->setHidden(true);
     m_scene->addChild(m_line.node());
     m_scene->addChild(m_ghost);
 }
@@ -34,16 +34,16 @@ void FishingOverlay::setPatch(const std::string& id, const TexturePtr& texture, 
     auto& node = m_patches[id];
     if (!node) {
         node = std::make_shared<SpriteNode>();
-        node->anchorPoint = { 0, 0 };
-        node->zPosition = -1;
+        node->setAnchorPoint({ 0, 0 });
+        node->setZPosition(-1);
         m_scene->addChild(node);
     }
-    node->texture = texture;
-    node->color = color;
-    node->colorBlendFactor = texture ? 0 : 1;
-    node->size = { globalRect.width, globalRect.height };
-    node->position = local({ globalRect.x, globalRect.y });
-    node->isHidden = false;
+    node->setTexture(texture);
+    node->setColor(color);
+    node->setColorBlendFactor(texture ? 0 : 1);
+    node->setSize({ globalRect.width, globalRect.height });
+    node->setPosition(local({ globalRect.x, globalRect.y }));
+    node->setHidden(false);
 }
 
 void FishingOverlay::removePatch(const std::string& id)
@@ -82,7 +82,7 @@ void FishingOverlay::takeDamage(std::vector<PixelBox>& boxes)
     if (m_flush) {
         // Everything goes: the frame draws the scene alone where the layer was.
         for (const auto& child : std::vector(m_scene->children()))
-            child->isHidden = true;
+            child->setHidden(true);
     }
     m_scene->step(m_now());
     const int zoom = std::max(1, int(std::lround(m_screen.backingScaleFactor)));

@@ -49,7 +49,7 @@ void FishingOverlays::clear()
 {
     for (auto& overlay : m_overlays) {
         overlay->line().hide();
-        overlay->ghost().isHidden = true;
+        overlay->ghost().setHidden(true);
         overlay->ghost().removeAllChildren();
         overlay->clearPatches();
     }
@@ -81,16 +81,16 @@ void FishingOverlays::splash(Point at)
     for (auto& overlay : m_overlays) {
         Point q = overlay->local(at);
         auto ring = ShapeNode::ellipse({ -14, -5, 28, 10 });
-        ring->strokeColor = ringColour;
-        ring->lineWidth = 2;
-        ring->position = q;
-        ring->zPosition = 1;
+        ring->setStrokeColor(ringColour);
+        ring->setLineWidth(2);
+        ring->setPosition(q);
+        ring->setZPosition(1);
         ring->run(Action::sequence({ Action::group({ Action::scaleTo(3.2, 0.5), Action::fadeOut(0.5) }), Action::removeFromParent() }));
         overlay->scene().addChild(ring);
         for (auto [dx, dy] : drops) {
             auto drop = std::make_shared<SpriteNode>(dropColour, Size { grid.pixel, grid.pixel });
-            drop->position = q;
-            drop->zPosition = 4;
+            drop->setPosition(q);
+            drop->setZPosition(4);
             drop->run(Action::sequence({ Action::moveBy(dx / 2, dy, 0.22).withTimingMode(TimingMode::easeOut),
                 Action::group({ Action::moveBy(dx / 2, -14 - dy, 0.3), Action::fadeOut(0.3) }), Action::removeFromParent() }));
             overlay->scene().addChild(drop);
@@ -108,15 +108,15 @@ void FishingOverlays::setGhost(const std::filesystem::path& file, const std::str
         if (!icon.empty())
             ghost.addChild(std::make_shared<SpriteNode>(Texture::make(icon, Filtering::linear), ghostSize));
         auto label = std::make_shared<LabelNode>(name);
-        label->fontSize = labelSize;
-        label->fontColor = Color::white();
+        label->setFontSize(labelSize);
+        label->setFontColor(Color::white());
         Rect text = label->frame();
         double y = -ghostSize.height / 2 - 10;
-        label->position = { 0, y - (text.minY() + text.height / 2) };
+        label->setPosition({ 0, y - (text.minY() + text.height / 2) });
         Size plate { std::max(24.0, text.width + 10), labelHeight };
         auto background = std::make_shared<SpriteNode>(
             Texture::make(OverlayPixels::roundedRectangle(plate, 1, labelCorner, labelPlate)), plate);
-        background->position = { 0, y };
+        background->setPosition({ 0, y });
         ghost.addChild(background);
         ghost.addChild(label);
     }
@@ -129,7 +129,7 @@ void FishingOverlays::setExactGhost(const Image& image, Size size, Point offset)
         Node& ghost = overlay->ghost();
         ghost.removeAllChildren();
         auto picture = std::make_shared<SpriteNode>(Texture::make(image, Filtering::linear), size);
-        picture->position = offset;
+        picture->setPosition(offset);
         ghost.addChild(picture);
     }
 }
@@ -138,11 +138,11 @@ void FishingOverlays::placeGhost(Point at, double rotation, double scale, double
 {
     for (auto& overlay : m_overlays) {
         Node& ghost = overlay->ghost();
-        ghost.position = overlay->local(at);
-        ghost.zRotation = rotation;
+        ghost.setPosition(overlay->local(at));
+        ghost.setZRotation(rotation);
         ghost.setScale(scale);
-        ghost.alpha = alpha;
-        ghost.isHidden = false;
+        ghost.setAlpha(alpha);
+        ghost.setHidden(false);
     }
 }
 
@@ -152,8 +152,8 @@ void FishingOverlays::highlight(const Rect& folder)
     for (auto& overlay : m_overlays) {
         auto frame = std::make_shared<SpriteNode>(
             Texture::make(OverlayPixels::roundedFrame(size, 1, 12, highlightFill, highlightStroke, 2.5)), size);
-        frame->position = overlay->local({ folder.midX(), folder.midY() });
-        frame->alpha = 0;
+        frame->setPosition(overlay->local({ folder.midX(), folder.midY() }));
+        frame->setAlpha(0);
         Action pulse = Action::sequence({ Action::scaleTo(1.08, 0.3), Action::scaleTo(1, 0.3) });
         frame->run(Action::sequence({ Action::fadeIn(0.2), Action::repeat(pulse, 2), Action::fadeOut(0.3), Action::removeFromParent() }));
         overlay->scene().addChild(frame);

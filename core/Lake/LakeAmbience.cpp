@@ -15,9 +15,9 @@ LakeAmbience::LakeAmbience(LakeScene& scene, Services services, RandomSource& ra
     , m_services(std::move(services))
     , m_random(random)
 {
-    m_far->zPosition = 0.3;
-    m_life->zPosition = 2.2;
-    m_lights->zPosition = 4.7;
+    m_far->setZPosition(0.3);
+    m_life->setZPosition(2.2);
+    m_lights->setZPosition(4.7);
     scene.addChild(m_far);
     scene.addChild(m_life);
     scene.addChild(m_lights);
@@ -138,7 +138,7 @@ void LakeAmbience::applyNight(bool instant)
         if (level > 0.01) {
             double g = 0.55 * level;
             if (instant)
-                m_lanternGlow->alpha = g;
+                m_lanternGlow->setAlpha(g);
             double low = g * m_random.uniform(0.75, 0.9);
             double t1 = m_random.uniform(0.08, 0.2);
             double t2 = m_random.uniform(0.1, 0.3);
@@ -146,22 +146,22 @@ void LakeAmbience::applyNight(bool instant)
             m_lanternGlow->run(Action::repeatForever(
                 Action::sequence({ Action::fadeAlphaTo(low, t1), Action::fadeAlphaTo(g, t2), Action::wait(t3) })));
         } else if (instant) {
-            m_lanternGlow->alpha = 0;
+            m_lanternGlow->setAlpha(0);
         } else {
             m_lanternGlow->run(Action::fadeAlphaTo(0, 2));
         }
     }
-    m_lights->isHidden = level < 0.01 && !(m_lanternGlow && m_lanternGlow->hasActions());
+    m_lights->setHidden(level < 0.01 && !(m_lanternGlow && m_lanternGlow->hasActions()));
     const double n = m_fireflies.size() < 2 ? 1 : double(m_fireflies.size());
     for (std::size_t i = 0; i < m_fireflies.size(); ++i) {
         m_fireflies[i]->speed = 1;
-        m_fireflies[i]->isHidden = level < 0.05 || level < double(i) / n;
+        m_fireflies[i]->setHidden(level < 0.05 || level < double(i) / n);
     }
     for (const auto& fly : m_dragonflies) {
         double alpha = m_night > 0.5 ? 0 : 1;
         fly->removeAction("night");
         if (instant)
-            fly->alpha = alpha;
+            fly->setAlpha(alpha);
         else
             fly->run(Action::fadeAlphaTo(alpha, 3), "night");
     }

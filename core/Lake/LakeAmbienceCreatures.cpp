@@ -104,7 +104,7 @@ void LakeAmbience::addDucks(int count)
     m_duckLead = m_duckGoal = start;
     for (int i = 0; i < count; ++i) {
         auto node = sprite(duck, 1);
-        node->anchorPoint = { 0.5, 0.2 };
+        node->setAnchorPoint({ 0.5, 0.2 });
         if (duck.frames.size() >= 2) {
             node->run(Action::repeatForever(Action::sequence({ Action::wait(m_random.uniform(2, 6)),
                 Action::animate(duck.frames, 1 / std::max(duck.fps, 0.5)), Action::animate({ duck.frames.front() }, 0) })));
@@ -127,8 +127,8 @@ void LakeAmbience::placeDucks(double facing)
     for (const Duck& duck : m_ducks) {
         Point s = scenePoint({ facing * duck.offset.x + m_duckLead.x, duck.offset.y + m_duckLead.y });
         double bob = 0.3 * std::sin(2 * m_clock + duck.offset.x);
-        duck.sprite->position = { std::round(s.x / pixel) * pixel, std::round(s.y / pixel + bob) * pixel };
-        duck.sprite->xScale = facing;
+        duck.sprite->setPosition({ std::round(s.x / pixel) * pixel, std::round(s.y / pixel + bob) * pixel });
+        duck.sprite->setXScale(facing);
     }
 }
 
@@ -150,7 +150,7 @@ void LakeAmbience::stepDucks(double dt)
         if (m_clock >= m_nextWake) {
             m_nextWake = m_clock + 0.7;
             for (const Duck& duck : m_ducks)
-                wake(duck.sprite->position, facing);
+                wake(duck.sprite->position(), facing);
         }
         return;
     }
@@ -163,12 +163,12 @@ void LakeAmbience::wake(Point at, double facing)
     const double pixel = p();
     for (double side : { -1.0, 1.0 }) {
         auto streak = std::make_shared<SpriteNode>(Color { 1, 0.9, 0.76, 1 }, Size { 2 * pixel, std::max(m_scene.fit(), 1.0) });
-        streak->alpha = 0.45;
-        streak->position = { at.x - 3 * pixel * facing, at.y - 0.4 * pixel };
-        streak->zRotation = 0.12 * facing * side;
+        streak->setAlpha(0.45);
+        streak->setPosition({ at.x - 3 * pixel * facing, at.y - 0.4 * pixel });
+        streak->setZRotation(0.12 * facing * side);
         streak->run(Action::sequence({ Action::group({ Action::moveBy(-3 * pixel * facing, 1.2 * pixel * side, 2.2),
                                            Action::customAction(2.2,
-                                               [](Node& node, double elapsed) { node.xScale = 1 + 1.2 * elapsed / 2.2; }),
+                                               [](Node& node, double elapsed) { node.setXScale(1 + 1.2 * elapsed / 2.2); }),
                                            Action::fadeOut(2.2) }),
             Action::removeFromParent() }));
         m_life->addChild(streak);
@@ -179,7 +179,7 @@ void LakeAmbience::addBoat()
 {
     Creature boat = creature("rowboat-rowing", boatFrames(), 1.2);
     auto node = sprite(boat, 0.4);
-    node->anchorPoint = { 0.5, 0.1 };
+    node->setAnchorPoint({ 0.5, 0.1 });
     if (boat.frames.size() >= 2)
         node->run(loop(boat.frames, 1 / std::max(boat.fps, 0.5)));
     m_boatDir = m_random.coin() ? 1 : -1;
@@ -203,17 +203,17 @@ void LakeAmbience::stepBoat(double dt)
     m_boatX = x;
     const double fit = m_scene.fit();
     double bob = 0.6 * fit * std::sin(1.3 * m_clock);
-    m_boat->position = { std::round(m_scene.size.width / 2 + fit * (x - 960)),
-        std::round(m_scene.size.height / 2 - 73 * fit + bob) };
-    m_boat->xScale = m_boatDir;
+    m_boat->setPosition({ std::round(m_scene.size.width / 2 + fit * (x - 960)),
+        std::round(m_scene.size.height / 2 - 73 * fit + bob) });
+    m_boat->setXScale(m_boatDir);
 }
 
 void LakeAmbience::addHeron()
 {
     m_heronStand = creature("heron-stand", heronStandFrames(), 0.25);
     auto node = sprite(m_heronStand, 1);
-    node->anchorPoint = { 0.5, 0 };
-    node->position = scenePoint(heronHome);
+    node->setAnchorPoint({ 0.5, 0 });
+    node->setPosition(scenePoint(heronHome));
     m_life->addChild(node);
     m_heron = node;
     m_heronAway = false;
@@ -238,7 +238,7 @@ void LakeAmbience::heronFlight()
     m_heronAway = true;
     Creature fly = creature("heron-fly", heronFlyFrames(), 3);
     const double pixel = p();
-    const Size standing = m_heron->size;
+    const Size standing = m_heron->size();
     const Point home = scenePoint(heronHome);
     const Point away { -30 * pixel, home.y + 60 * pixel };
     std::weak_ptr<bool> alive = m_alive;
@@ -249,9 +249,9 @@ void LakeAmbience::heronFlight()
         auto heron = weakHeron.lock();
         if (!heron)
             return;
-        heron->size = flying;
-        heron->anchorPoint = { 0.5, 0.3 };
-        heron->xScale = -1;
+        heron->setSize(flying);
+        heron->setAnchorPoint({ 0.5, 0.3 });
+        heron->setXScale(-1);
         if (!fly.frames.empty())
             heron->run(loop(fly.frames, 1 / std::max(fly.fps, 1.0)), "flap");
     };
@@ -261,9 +261,9 @@ void LakeAmbience::heronFlight()
             return;
         heron->removeAction("flap");
         if (!m_heronStand.frames.empty())
-            heron->texture = m_heronStand.frames.front();
-        heron->size = standing;
-        heron->anchorPoint = { 0.5, 0 };
+            heron->setTexture(m_heronStand.frames.front());
+        heron->setSize(standing);
+        heron->setAnchorPoint({ 0.5, 0 });
         if (heron == m_heron) {
             m_heronAway = false;
             heronIdle();
@@ -272,7 +272,7 @@ void LakeAmbience::heronFlight()
     m_heron->run(Action::sequence({ Action::run(takeOff), Easing::move(home, away, 9, Easing::in),
         Action::wait(m_random.uniform(40, 100)), Action::run([weakHeron] {
             if (auto heron = weakHeron.lock())
-                heron->xScale = 1;
+                heron->setXScale(1);
         }),
         Action::moveTo(home, 10).withTimingMode(TimingMode::easeOut), Action::run(land) }));
 }
@@ -284,7 +284,7 @@ void LakeAmbience::addDragonfly()
     if (fly.frames.size() >= 2)
         node->run(loop(fly.frames, 1 / std::max(fly.fps, 1.0)));
     Rect zone = banks[m_dragonflies.size() % 2];
-    node->position = scenePoint(randomDesignPoint(zone));
+    node->setPosition(scenePoint(randomDesignPoint(zone)));
     m_life->addChild(node);
     m_dragonflies.push_back(node);
     dart(node, zone);
@@ -293,7 +293,7 @@ void LakeAmbience::addDragonfly()
 void LakeAmbience::dart(const std::shared_ptr<SpriteNode>& fly, Rect zone)
 {
     Point target = scenePoint(randomDesignPoint(zone));
-    fly->xScale = fly->position.x > target.x ? -1 : 1;
+    fly->setXScale(fly->position().x > target.x ? -1 : 1);
     const double pixel = p();
     std::vector<Action> steps { Action::moveTo(target, m_random.uniform(0.15, 0.35)).withTimingMode(TimingMode::easeOut) };
     for (std::int64_t k = m_random.uniformInt(1, 5); k > 0; --k) {
@@ -315,16 +315,16 @@ void LakeAmbience::addFirefly()
 {
     const double pixel = p();
     auto fly = std::make_shared<SpriteNode>(Color { 1, 0.95, 0.55, 1 }, Size { 0.6 * pixel, 0.6 * pixel });
-    fly->blendMode = BlendMode::add;
+    fly->setBlendMode(BlendMode::add);
     Rect zone = banks[m_random.index(banks.size())];
-    fly->position = scenePoint(randomDesignPoint(zone));
+    fly->setPosition(scenePoint(randomDesignPoint(zone)));
     auto halo = std::make_shared<SpriteNode>(AmbienceDial::glow(), Size { 4 * pixel, 4 * pixel });
-    halo->color = { 1, 0.85, 0.4, 1 };
-    halo->colorBlendFactor = 1;
-    halo->alpha = 0.35;
-    halo->blendMode = BlendMode::add;
+    halo->setColor({ 1, 0.85, 0.4, 1 });
+    halo->setColorBlendFactor(1);
+    halo->setAlpha(0.35);
+    halo->setBlendMode(BlendMode::add);
     fly->addChild(halo);
-    fly->alpha = 0;
+    fly->setAlpha(0);
     m_lights->addChild(fly);
     m_fireflies.push_back(fly);
     double w1 = m_random.uniform(0.5, 4);
@@ -338,10 +338,10 @@ void LakeAmbience::addFirefly()
 void LakeAmbience::drift(const std::shared_ptr<SpriteNode>& fly, Rect zone)
 {
     Point target = scenePoint(randomDesignPoint(zone));
-    double distance = std::hypot(target.x - fly->position.x, target.y - fly->position.y);
+    double distance = std::hypot(target.x - fly->position().x, target.y - fly->position().y);
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<SpriteNode> weak = fly;
-    fly->run(Action::sequence({ Easing::move(fly->position, target, distance / (3 * p()) + 1, Easing::inOut),
+    fly->run(Action::sequence({ Easing::move(fly->position(), target, distance / (3 * p()) + 1, Easing::inOut),
         Action::run([this, alive, weak, zone] {
             auto ambience = alive.lock();
             auto sprite = weak.lock();
@@ -356,19 +356,19 @@ void LakeAmbience::addLantern()
     m_lanternHangs = !standing;
     Creature lantern = creature("lantern-small", lanternFrames(), 1);
     auto node = sprite(lantern, 1);
-    node->anchorPoint = { 0.5, m_lanternHangs ? 1.0 : 0.0 };
-    node->position = scenePoint(lanternPoint);
+    node->setAnchorPoint({ 0.5, m_lanternHangs ? 1.0 : 0.0 });
+    node->setPosition(scenePoint(lanternPoint));
     m_life->addChild(node);
     if (lantern.frames.size() >= 2)
         node->run(loop(lantern.frames, 1 / std::max(lantern.fps, 1.0)));
     m_lantern = node;
     const double pixel = p();
     auto light = std::make_shared<SpriteNode>(AmbienceDial::glow(), Size { 26 * pixel, 26 * pixel });
-    light->color = { 1, 0.7, 0.35, 1 };
-    light->colorBlendFactor = 1;
-    light->blendMode = BlendMode::add;
-    light->position = { node->position.x, node->position.y + node->size.height * (m_lanternHangs ? -0.6 : 0.5) };
-    light->alpha = 0;
+    light->setColor({ 1, 0.7, 0.35, 1 });
+    light->setColorBlendFactor(1);
+    light->setBlendMode(BlendMode::add);
+    light->setPosition({ node->position().x, node->position().y + node->size().height * (m_lanternHangs ? -0.6 : 0.5) });
+    light->setAlpha(0);
     m_lights->addChild(light);
     m_lanternGlow = light;
 }

@@ -67,10 +67,10 @@ void LakeAmbience::addShimmer()
     for (const Rect& strip : shimmerStrips) {
         Rect area = m_scene.rect(strip);
         auto node = std::make_shared<SpriteNode>(nullptr, Size { area.width, area.height });
-        node->anchorPoint = { 0, 0 };
-        node->position = { area.x, area.y };
-        node->blendMode = BlendMode::add;
-        node->alpha = 0.1;
+        node->setAnchorPoint({ 0, 0 });
+        node->setPosition({ area.x, area.y });
+        node->setBlendMode(BlendMode::add);
+        node->setAlpha(0.1);
         // The dashes slide left 128 art pixels in 40 s, then start again: a window of the doubled
         // pattern, as wide as the strip in art pixels, moves right over it.
         const double columns = std::min(double(shimmerWidth), area.width / pixel);
@@ -80,7 +80,7 @@ void LakeAmbience::addShimmer()
                 return;
             *shown = offset;
             double width = 2.0 * shimmerWidth;
-            sprite.texture = Texture::sub(shimmerTexture(), { offset / width, 0, columns / width, 1 });
+            sprite.setTexture(Texture::sub(shimmerTexture(), { offset / width, 0, columns / width, 1 }));
         };
         windowAt(*node, 0);
         node->run(Action::repeatForever(Action::customAction(shimmerSeconds, [windowAt](Node& n, double elapsed) {
@@ -98,8 +98,8 @@ void LakeAmbience::ring(Point at, double scale)
         if (auto asset = m_services.asset("ripple-ring"); asset && !asset->textures.empty()) {
             auto node = std::make_shared<SpriteNode>(asset->textures.front(),
                 Size { asset->cell.width * pixel * 0.7 * scale, asset->cell.height * pixel * 0.7 * scale });
-            node->position = at;
-            node->alpha = 0.8;
+            node->setPosition(at);
+            node->setAlpha(0.8);
             node->run(Action::sequence({ Action::animate(asset->textures, 1.8 / double(asset->textures.size())),
                 Action::removeFromParent() }));
             m_life->addChild(node);
@@ -108,9 +108,9 @@ void LakeAmbience::ring(Point at, double scale)
     }
     double w = 3 * pixel * scale, h = 0.9 * pixel * scale;
     auto shape = ShapeNode::ellipse({ -w / 2, -h / 2, w, h });
-    shape->strokeColor = { 1, 0.88, 0.72, 0.45 };
-    shape->lineWidth = std::max(m_scene.fit(), 1.0);
-    shape->position = at;
+    shape->setStrokeColor({ 1, 0.88, 0.72, 0.45 });
+    shape->setLineWidth(std::max(m_scene.fit(), 1.0));
+    shape->setPosition(at);
     shape->run(Action::sequence({ Action::group({ Action::scaleTo(3.2, 2), Action::fadeOut(2) }), Action::removeFromParent() }));
     m_life->addChild(shape);
 }
@@ -123,8 +123,8 @@ void LakeAmbience::fishJump()
     if (asset && !asset->textures.empty()) {
         auto node = std::make_shared<SpriteNode>(asset->textures.front(),
             Size { asset->cell.width * pixel * 0.5, asset->cell.height * pixel * 0.5 });
-        node->anchorPoint = { 0.5, 0.25 };
-        node->position = s;
+        node->setAnchorPoint({ 0.5, 0.25 });
+        node->setPosition(s);
         double fps = asset->fps > 0 ? asset->fps : 8;
         node->run(Action::sequence({ Action::animate(asset->textures, 1 / std::max(fps, 1.0)), Action::removeFromParent() }));
         m_life->addChild(node);
@@ -132,12 +132,12 @@ void LakeAmbience::fishJump()
         const auto& fish = LakeArt::fish();
         auto node = std::make_shared<SpriteNode>(fish[m_random.index(fish.size())], Size { 6 * pixel, 3 * pixel });
         double f = m_random.coin() ? 1 : -1;
-        node->xScale = f;
-        node->position = s;
-        node->zRotation = 0.9 * f;
+        node->setXScale(f);
+        node->setPosition(s);
+        node->setZRotation(0.9 * f);
         std::weak_ptr<bool> alive = m_alive;
         auto turn = [](double from, double to) {
-            return Action::customAction(0.35, [from, to](Node& n, double elapsed) { n.zRotation = from + (to - from) * elapsed / 0.35; });
+            return Action::customAction(0.35, [from, to](Node& n, double elapsed) { n.setZRotation(from + (to - from) * elapsed / 0.35); });
         };
         node->run(Action::sequence({ Action::group({ Action::moveBy(3 * pixel * f, 6 * pixel, 0.35).withTimingMode(TimingMode::easeOut),
                                          turn(0.9 * f, 0) }),
@@ -158,8 +158,8 @@ void LakeAmbience::splash(Point at)
     const double pixel = p();
     for (int i = 0; i < 5; ++i) {
         auto drop = std::make_shared<SpriteNode>(Color { 1, 0.93, 0.82, 1 }, Size { 0.7 * pixel, 0.7 * pixel });
-        drop->alpha = 0.8;
-        drop->position = at;
+        drop->setAlpha(0.8);
+        drop->setPosition(at);
         double dx = pixel * m_random.uniform(-3, 3);
         double h = pixel * m_random.uniform(2, 4);
         drop->run(Action::sequence({ Action::moveBy(dx / 2, h, 0.25).withTimingMode(TimingMode::easeOut),

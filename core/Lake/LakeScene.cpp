@@ -50,62 +50,62 @@ LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     backgroundColor = background;
     LakeArt* art = m_settings.art;
     if (TexturePtr fisher = art ? art->fisher() : nullptr)
-        m_fisher->texture = std::move(fisher);
+        m_fisher->setTexture(std::move(fisher));
     else
-        m_fisher->isHidden = true;
-    m_bobber->texture = LakeArt::bobber();
+        m_fisher->setHidden(true);
+    m_bobber->setTexture(LakeArt::bobber());
 
     if (TexturePtr plate = art ? art->painting() : nullptr) {
-        m_painting->texture = std::move(plate);
+        m_painting->setTexture(std::move(plate));
         if (TexturePtr mask = art->swayMask()) {
             auto sway = FoliageSway::attach(*m_painting, mask, 1, Size { artUnit / LakeArt::designWidth, artUnit / LakeArt::designHeight });
-            m_painting->effect = FoliageSway::stepped(sway, swaySteps);
+            m_painting->setEffect(FoliageSway::stepped(sway, swaySteps));
             FoliageSway::syncTint(*m_painting);
         }
     } else {
-        m_painting->color = plainSunset;
+        m_painting->setColor(plainSunset);
         Log::line("Lake wallpaper: showing a plain sunset colour.");
     }
 
-    m_painting->zPosition = 0;
+    m_painting->setZPosition(0);
     addChild(m_painting);
-    m_sunCover->texture = art ? art->sunCover() : nullptr;
-    m_sunCover->zPosition = 0.01;
-    m_sunCover->isHidden = true;
-    m_sunCover->alpha = 0;
+    m_sunCover->setTexture(art ? art->sunCover() : nullptr);
+    m_sunCover->setZPosition(0.01);
+    m_sunCover->setHidden(true);
+    m_sunCover->setAlpha(0);
     addChild(m_sunCover);
-    m_glitterCover->texture = art ? art->glitterCover() : nullptr;
-    m_glitterCover->zPosition = 0.02;
-    m_glitterCover->isHidden = true;
-    m_glitterCover->alpha = 0;
+    m_glitterCover->setTexture(art ? art->glitterCover() : nullptr);
+    m_glitterCover->setZPosition(0.02);
+    m_glitterCover->setHidden(true);
+    m_glitterCover->setAlpha(0);
     addChild(m_glitterCover);
-    m_rodButt.node()->zPosition = 0.5;
-    m_rodTipSection.node()->zPosition = 0.5;
+    m_rodButt.node()->setZPosition(0.5);
+    m_rodTipSection.node()->setZPosition(0.5);
     addChild(m_rodButt.node());
     addChild(m_rodTipSection.node());
-    m_fisher->zPosition = 0.6;
-    m_fisher->anchorPoint = { 17.0 / 64, 4.0 / 70 };
+    m_fisher->setZPosition(0.6);
+    m_fisher->setAnchorPoint({ 17.0 / 64, 4.0 / 70 });
     addChild(m_fisher);
-    m_sunGlow->texture = LakeArt::glow();
-    m_sunGlow->blendMode = BlendMode::add;
-    m_daylight->zPosition = 1;
-    m_sunGlow->alpha = 0.1;
+    m_sunGlow->setTexture(LakeArt::glow());
+    m_sunGlow->setBlendMode(BlendMode::add);
+    m_daylight->setZPosition(1);
+    m_sunGlow->setAlpha(0.1);
     // The pulse moves in steps of 0.01 alpha, a few a second, so that the glow's large square (and
     // the swaying groves under it) is drawn again only then.
     auto pulse = [](double from, double to) {
         return Action::customAction(4, [from, to](Node& node, double elapsed) {
-            node.alpha = std::round((from + (to - from) * elapsed / 4) * 100) / 100;
+            node.setAlpha(std::round((from + (to - from) * elapsed / 4) * 100) / 100);
         });
     };
     m_sunGlow->run(Action::sequence({ pulse(0.1, 0.18), pulse(0.18, 0.08),
         Action::repeatForever(Action::sequence({ pulse(0.08, 0.18), pulse(0.18, 0.08) })) }));
     m_daylight->addChild(m_sunGlow);
     addChild(m_daylight);
-    m_ambient->zPosition = 2;
+    m_ambient->setZPosition(2);
     addChild(m_ambient);
-    m_idleLine.node()->zPosition = 3;
+    m_idleLine.node()->setZPosition(3);
     addChild(m_idleLine.node());
-    m_bobber->zPosition = 4;
+    m_bobber->setZPosition(4);
     addChild(m_bobber);
 
     Sky::Options sky;
@@ -151,19 +151,19 @@ void LakeScene::layout()
     if (!(size.width > 0) || !(size.height > 0))
         return;
     m_fit = std::max(size.width / LakeArt::designWidth, size.height / LakeArt::designHeight);
-    m_painting->size = { LakeArt::designWidth * m_fit, LakeArt::designHeight * m_fit };
-    m_painting->position = { size.width / 2, size.height / 2 };
-    m_sunGlow->size = { 520 * m_fit, 520 * m_fit };
-    m_sunGlow->position = design({ 690, 345 });
+    m_painting->setSize({ LakeArt::designWidth * m_fit, LakeArt::designHeight * m_fit });
+    m_painting->setPosition({ size.width / 2, size.height / 2 });
+    m_sunGlow->setSize({ 520 * m_fit, 520 * m_fit });
+    m_sunGlow->setPosition(design({ 690, 345 }));
     const Rect patch = LakeArt::sunPatch;
-    m_sunCover->size = { patch.width * m_fit, patch.height * m_fit };
-    m_sunCover->position = design({ patch.midX(), patch.midY() });
+    m_sunCover->setSize({ patch.width * m_fit, patch.height * m_fit });
+    m_sunCover->setPosition(design({ patch.midX(), patch.midY() }));
     const Rect glitter = LakeArt::glitterPatch;
-    m_glitterCover->size = { glitter.width * m_fit, glitter.height * m_fit };
-    m_glitterCover->position = design({ glitter.midX(), glitter.midY() });
-    m_bobber->size = { 2 * pixel(), 3 * pixel() };
-    m_fisher->size = { 64 * m_fit, 70 * m_fit };
-    m_fisher->position = design(fisherAnchor);
+    m_glitterCover->setSize({ glitter.width * m_fit, glitter.height * m_fit });
+    m_glitterCover->setPosition(design({ glitter.midX(), glitter.midY() }));
+    m_bobber->setSize({ 2 * pixel(), 3 * pixel() });
+    m_fisher->setSize({ 64 * m_fit, 70 * m_fit });
+    m_fisher->setPosition(design(fisherAnchor));
     m_idleRope.reset();
     m_ambient->removeAllChildren();
     spawnFish();
@@ -192,7 +192,7 @@ std::array<Point, LakeScene::rodPointCount> LakeScene::rodPoints(const FisherPos
 
 void LakeScene::drawFisher()
 {
-    m_fisher->zRotation = std::round(pose.lean / leanStep) * leanStep;
+    m_fisher->setZRotation(std::round(pose.lean / leanStep) * leanStep);
     auto points = rodPoints(pose);
     std::span<const Point> all(points);
     m_rodButt.show(PixelLine::render(all.subspan(0, 9), pixel(), gridOrigin(), rodButtColour, std::nullopt, 2));
@@ -222,38 +222,38 @@ void LakeScene::followNight()
 {
     // In steps of 1/32, so that the large patch is drawn again only a few times over a dusk.
     constexpr double steps = 32;
-    const double night = m_sky && m_sunCover->texture ? std::round(m_sky->night() * steps) / steps : 0;
+    const double night = m_sky && m_sunCover->texture() ? std::round(m_sky->night() * steps) / steps : 0;
     for (SpriteNode* cover : { m_sunCover.get(), m_glitterCover.get() }) {
-        if (cover->texture && cover->alpha != night) {
-            cover->alpha = night;
-            cover->isHidden = night == 0;
+        if (cover->texture() && cover->alpha() != night) {
+            cover->setAlpha(night);
+            cover->setHidden(night == 0);
         }
     }
-    if (m_daylight->alpha != 1 - night)
-        m_daylight->alpha = 1 - night;
+    if (m_daylight->alpha() != 1 - night)
+        m_daylight->setAlpha(1 - night);
 }
 
 void LakeScene::moveFloat(double t)
 {
     double bob = 0.6 * std::sin(1.7 * t) + 0.4 * std::sin(0.63 * t);
     double nibble = std::sin(0.21 * t) > 0.93 ? 0.8 * std::sin(22 * t) : 0;
-    m_bobber->position = { size.width / 2 + 215 * m_fit, std::round(size.height / 2 - 160 * m_fit + pixel() * (bob + nibble)) };
+    m_bobber->setPosition({ size.width / 2 + 215 * m_fit, std::round(size.height / 2 - 160 * m_fit + pixel() * (bob + nibble)) });
 }
 
 void LakeScene::fadeIdleLine(double dt)
 {
     double target = lineOut ? 0 : 1;
     double rate = std::min((lineOut ? 8 : 2) * dt, 1.0);
-    m_bobber->alpha += (target - m_bobber->alpha) * rate;
-    if (lineOut && m_bobber->alpha < 0.02)
-        m_bobber->alpha = 0;
-    m_idleLine.node()->alpha = m_bobber->alpha;
+    m_bobber->setAlpha(m_bobber->alpha() + ((target - m_bobber->alpha()) * rate));
+    if (lineOut && m_bobber->alpha() < 0.02)
+        m_bobber->setAlpha(0);
+    m_idleLine.node()->setAlpha(m_bobber->alpha());
 }
 
 void LakeScene::stepIdleLine(double dt)
 {
     Point tip = rodPoints(pose).back();
-    Point end { m_bobber->position.x, m_bobber->position.y + pixel() };
+    Point end { m_bobber->position().x, m_bobber->position().y + pixel() };
     if (!m_idleRope) {
         double length = 1.03 * std::hypot(end.x - tip.x, end.y - tip.y);
         m_idleRope = Rope::straight(tip, end, 25, length, 0.35);
@@ -287,7 +287,7 @@ void LakeScene::runTimers()
     }
     if (!lineOut && t >= m_nextRipple) {
         m_nextRipple = t + m_random.uniform(2.5, 5);
-        ripple({ m_bobber->position.x, m_bobber->position.y - pixel() });
+        ripple({ m_bobber->position().x, m_bobber->position().y - pixel() });
     }
 }
 
@@ -306,8 +306,8 @@ void LakeScene::spawnFish()
     const auto& textures = LakeArt::fish();
     for (int i = 0; i < fishCount; ++i) {
         auto fish = std::make_shared<SpriteNode>(textures[std::size_t(i) % textures.size()], Size { 6 * pixel(), 3 * pixel() });
-        fish->alpha = m_random.uniform(0.55, 0.85);
-        fish->position = randomPoint(band);
+        fish->setAlpha(m_random.uniform(0.55, 0.85));
+        fish->setPosition(randomPoint(band));
         m_ambient->addChild(fish);
         swim(fish);
     }
@@ -316,10 +316,10 @@ void LakeScene::spawnFish()
 void LakeScene::swim(const std::shared_ptr<SpriteNode>& fish)
 {
     Rect band = rect(waterBand);
-    Point from = fish->position;
+    Point from = fish->position();
     double x = std::clamp(from.x + m_fit * m_random.uniform(-260, 260), band.minX(), band.maxX());
     if (std::abs(x - from.x) > 1)
-        fish->xScale = x > from.x ? 1 : -1;
+        fish->setXScale(x > from.x ? 1 : -1);
     double y = std::clamp(from.y + m_fit * m_random.uniform(-40, 40), band.minY(), band.maxY());
     double duration = std::hypot(x - from.x, y - from.y) / (pixel() * m_random.uniform(10, 24)) + 0.3;
     // A fish's actions run only while it swims in this scene, so the scene is there for the block.
@@ -333,9 +333,9 @@ void LakeScene::swim(const std::shared_ptr<SpriteNode>& fish)
 
 std::optional<double> LakeScene::moonOverWater() const
 {
-    if (!m_sky || m_sky->night() <= 0.5 || m_sky->moonSprite().isHidden)
+    if (!m_sky || m_sky->night() <= 0.5 || m_sky->moonSprite().isHidden())
         return std::nullopt;
-    return m_sky->moonSprite().position.x;
+    return m_sky->moonSprite().position().x;
 }
 
 void LakeScene::glint()
@@ -349,7 +349,7 @@ void LakeScene::glint()
     Rect band = rect(glintBand);
     double w = double(m_random.uniformInt(2, 4));
     auto node = std::make_shared<SpriteNode>(moonX ? moonGlintColour : glintColour, Size { w * pixel(), 0.6 * pixel() });
-    node->blendMode = BlendMode::add;
+    node->setBlendMode(BlendMode::add);
     Point at = randomPoint(band);
     if (moonX) {
         const double nearness = (band.maxY() - at.y) / band.height;
@@ -357,8 +357,8 @@ void LakeScene::glint()
         const double centre = std::clamp(*moonX, band.minX() + half, band.maxX() - half);
         at.x = centre + (at.x - band.midX()) / (band.width / 2) * half;
     }
-    node->position = at;
-    node->alpha = 0;
+    node->setPosition(at);
+    node->setAlpha(0);
     node->run(Action::sequence({ Action::fadeAlphaTo(m_random.uniform(0.35, 0.8), 0.4), Action::wait(m_random.uniform(0.2, 1.0)),
         Action::fadeOut(0.6), Action::removeFromParent() }));
     m_ambient->addChild(node);
@@ -369,9 +369,9 @@ void LakeScene::bubble()
     Rect band = rect(waterBand);
     const double p = pixel();
     auto node = std::make_shared<SpriteNode>(Color { 0.85, 0.85, 0.85, 1 }, Size { 0.7 * p, 0.7 * p });
-    node->alpha = 0.35;
-    node->position = { m_random.uniform(band.minX(), band.maxX()), m_random.uniform(band.minY(), band.midY()) };
-    double rise = band.maxY() - node->position.y;
+    node->setAlpha(0.35);
+    node->setPosition({ m_random.uniform(band.minX(), band.maxX()), m_random.uniform(band.minY(), band.midY()) });
+    double rise = band.maxY() - node->position().y;
     double duration = rise / (14 * p);
     node->run(Action::sequence({ Action::group({ Action::moveBy(m_random.uniform(-p, p), rise, duration),
                                      Action::sequence({ Action::wait(0.7 * duration), Action::fadeOut(0.3 * duration) }) }),
@@ -390,7 +390,7 @@ void LakeScene::leaf()
     const RGBA colour = LakeArt::leafColors[m_random.index(LakeArt::leafColors.size())];
     double w = std::round(m_random.uniform(1, 2));
     auto node = std::make_shared<SpriteNode>(Color { colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, 1 }, Size { w * p, p });
-    node->position = start;
+    node->setPosition(start);
     node->run(Action::repeatForever(Action::sequence({ Action::moveBy(2 * p, 0, 0.6), Action::moveBy(-2 * p, 0, 0.6) })), "sway");
     double fall = start.y - landing;
     std::weak_ptr<SpriteNode> weak = node;
@@ -411,11 +411,11 @@ void LakeScene::birds()
     double travel = size.width + 80 * p;
     for (int i = 0; i < count; ++i) {
         auto bird = std::make_shared<SpriteNode>(LakeArt::bird()[0], Size { 5 * p, 2 * p });
-        bird->alpha = 0.85;
+        bird->setAlpha(0.85);
         double back = (i % 2) * 3 * p + (i / 2) * 7 * p;
         double up = 3 * p * (i / 2 + 1) * (i % 2 == 1 ? -1 : 1);
-        bird->position = { rightward ? -10 * p - back : size.width + back + 10 * p, y0 + up };
-        bird->xScale = rightward ? 1 : -1;
+        bird->setPosition({ rightward ? -10 * p - back : size.width + back + 10 * p, y0 + up });
+        bird->setXScale(rightward ? 1 : -1);
         const auto& frames = LakeArt::bird();
         bird->run(Action::repeatForever(Action::animate({ frames[0], frames[1] }, m_random.uniform(0.18, 0.26))));
         bird->run(Action::sequence({ Action::moveBy(rightward ? travel : -travel, p * m_random.uniform(-10, 14), travel / (22 * p)),
@@ -428,10 +428,10 @@ void LakeScene::ripple(Point at)
 {
     const double p = pixel();
     auto shape = ShapeNode::ellipse({ -2 * p, -0.6 * p, 4 * p, 1.2 * p });
-    shape->strokeColor = rippleColour;
-    shape->lineWidth = std::max(m_fit, 1.0);
-    shape->position = at;
-    shape->zPosition = 3;
+    shape->setStrokeColor(rippleColour);
+    shape->setLineWidth(std::max(m_fit, 1.0));
+    shape->setPosition(at);
+    shape->setZPosition(3);
     shape->run(Action::sequence({ Action::group({ Action::scaleTo(3, 1.4), Action::fadeOut(1.4) }), Action::removeFromParent() }));
     m_ambient->addChild(shape);
 }

@@ -5,16 +5,16 @@ namespace dioravel {
 void LineSprite::show(std::optional<PixelLine::Picture> picture, Point offset)
 {
     if (!picture) {
-        m_node->isHidden = true;
+        m_node->setHidden(true);
         return;
     }
-    m_node->isHidden = false;
-    m_node->anchorPoint = { 0, 0 };
-    m_node->position = { picture->rect.x - offset.x, picture->rect.y - offset.y };
-    m_node->size = { picture->rect.width, picture->rect.height };
-    if (m_last && m_last->image == picture->image && m_node->texture)
+    m_node->setHidden(false);
+    m_node->setAnchorPoint({ 0, 0 });
+    m_node->setPosition({ picture->rect.x - offset.x, picture->rect.y - offset.y });
+    m_node->setSize({ picture->rect.width, picture->rect.height });
+    if (m_last && m_last->image == picture->image && m_node->texture())
         return;
-    m_node->texture = Texture::make(picture->image, Filtering::nearest);
+    m_node->setTexture(Texture::make(picture->image, Filtering::nearest));
     m_last = std::move(picture);
 }
 

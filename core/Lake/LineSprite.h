@@ -15,7 +15,7 @@ public:
     const std::shared_ptr<SpriteNode>& node() const { return m_node; }
     // Nothing hides the sprite.
     void show(std::optional<PixelLine::Picture> picture, Point offset = {});
-    void hide() { m_node->isHidden = true; }
+    void hide() { m_node->setHidden(true); }
 
 private:
     std::shared_ptr<SpriteNode> m_node = std::make_shared<SpriteNode>();

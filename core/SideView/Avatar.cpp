@@ -46,11 +46,11 @@ Avatar::Avatar(GroundProfile ground, double minX, double maxX, AvatarSet avatarS
     auto cell = m_avatarSet.cellSize;
     node = std::make_shared<SpriteNode>(idle.empty() ? nullptr : idle.front(), cell);
     if (cell.width > 0 && cell.height > 0)
-        node->anchorPoint = { m_avatarSet.feet.x / cell.width, (cell.height - m_avatarSet.feet.y) / cell.height };
+        node->setAnchorPoint({ m_avatarSet.feet.x / cell.width, (cell.height - m_avatarSet.feet.y) / cell.height });
     m_shadowWidth = std::max(2.0, 2 * std::round(m_avatarSet.bodyWidth * 0.5));
     shadow = std::make_shared<SpriteNode>(shadowColour, Size { m_shadowWidth, 1 });
-    shadow->anchorPoint = { 0.5, 0 };
-    shadow->alpha = shadowAlpha;
+    shadow->setAnchorPoint({ 0.5, 0 });
+    shadow->setAlpha(shadowAlpha);
     respawn();
     apply(0);
 }
@@ -216,10 +216,10 @@ void Avatar::moveAirborne(double dt)
 
 void Avatar::apply(double dt)
 {
-    node->isHidden = respawnTimer > 0;
+    node->setHidden(respawnTimer > 0);
     landTimer = std::max(0.0, landTimer - dt);
-    if (auto texture = pickFrame(dt); texture && texture != node->texture)
-        node->texture = texture;
+    if (auto texture = pickFrame(dt); texture && texture != node->texture())
+        node->setTexture(texture);
 
     AvatarMotion::Input input { shownAnim, shownFrame, shownFrameCount, facing, wind, cursorNear, landTimer > 0 };
     auto out = motion.update(dt, input);
@@ -231,9 +231,9 @@ void Avatar::apply(double dt)
             takeOff(hopSpeed);
     }
 
-    node->xScale = out.facing * out.scaleX;
-    node->yScale = out.scaleY;
-    node->position = { double(rounded(x) + out.offsetX), double(rounded(y) + out.offsetY) };
+    node->setXScale(out.facing * out.scaleX);
+    node->setYScale(out.scaleY);
+    node->setPosition({ double(rounded(x) + out.offsetX), double(rounded(y) + out.offsetY) });
     placeShadow();
 }
 
@@ -250,14 +250,14 @@ void Avatar::placeShadow()
     else if (auto below = m_ground.surfaceBelow(column(x), column(y)))
         groundHeight = below->height;
     if (!groundHeight || respawnTimer > 0) {
-        shadow->isHidden = true;
+        shadow->setHidden(true);
         return;
     }
     double k = std::max(0.2, 1 - std::max(0.0, y - *groundHeight) / shadowFade);
-    shadow->isHidden = false;
-    shadow->size = { std::max(2.0, 2 * std::round(m_shadowWidth * k * 0.5)), 1 };
-    shadow->alpha = shadowAlpha * k;
-    shadow->position = { double(rounded(x)), double(*groundHeight) };
+    shadow->setHidden(false);
+    shadow->setSize({ std::max(2.0, 2 * std::round(m_shadowWidth * k * 0.5)), 1 });
+    shadow->setAlpha(shadowAlpha * k);
+    shadow->setPosition({ double(rounded(x)), double(*groundHeight) });
 }
 
 TexturePtr Avatar::pickFrame(double dt)

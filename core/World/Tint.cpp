@@ -31,8 +31,8 @@ Tint Tint::over(const Tint& bottom) const
 
 void Tint::apply(SpriteNode& sprite) const
 {
-    sprite.color = { r, g, b, 1 };
-    sprite.colorBlendFactor = f;
+    sprite.setColor({ r, g, b, 1 });
+    sprite.setColorBlendFactor(f);
 }
 
 }

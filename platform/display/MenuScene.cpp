@@ -113,8 +113,8 @@ MenuScene::MenuScene(std::vector<MenuItem> items, int zoom)
     // Rectangles in art pixels from the top-left, as the sprites' bottom-left corners need them.
     auto box = [&](Color color, int x, int y, int width, int height) {
         auto sprite = std::make_shared<SpriteNode>(color, Size { double(width), double(height) });
-        sprite->anchorPoint = { 0, 0 };
-        sprite->position = { double(x), double(m_height - y - height) };
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setPosition({ double(x), double(m_height - y - height) });
         m_scene->addChild(sprite);
         return sprite;
     };
@@ -132,18 +132,18 @@ MenuScene::MenuScene(std::vector<MenuItem> items, int zoom)
         }
         row.light = box(litFill, frame, row.top, m_width - 2 * frame, rowHeight);
         row.label = std::make_shared<LabelNode>(item.title);
-        row.label->fontSize = fontSize;
-        row.label->horizontalAlignmentMode = LabelNode::HorizontalAlignment::left;
-        row.label->position = { double(frame + markColumn), double(m_height - row.top - rowHeight + baseline) };
+        row.label->setFontSize(fontSize);
+        row.label->setHorizontalAlignmentMode(LabelNode::HorizontalAlignment::left);
+        row.label->setPosition({ double(frame + markColumn), double(m_height - row.top - rowHeight + baseline) });
         m_scene->addChild(row.label);
         const TexturePtr* mark = item.submenu ? &arrowTexture() : item.checked ? &checkTexture() : nullptr;
         if (mark) {
             row.mark = std::make_shared<SpriteNode>(*mark);
-            row.mark->anchorPoint = { 0, 0 };
-            row.mark->colorBlendFactor = 1;
+            row.mark->setAnchorPoint({ 0, 0 });
+            row.mark->setColorBlendFactor(1);
             int left = item.submenu ? m_width - frame - arrowColumn + 4 : frame + 2;
             int top = row.top + (rowHeight - (*mark)->height()) / 2;
-            row.mark->position = { double(left), double(m_height - top - (*mark)->height()) };
+            row.mark->setPosition({ double(left), double(m_height - top - (*mark)->height()) });
             m_scene->addChild(row.mark);
         }
         paintRow(i, false);
@@ -191,10 +191,10 @@ void MenuScene::paintRow(std::size_t index, bool lit)
 {
     const MenuItem& item = m_items[index];
     Row& row = m_rows[index];
-    row.light->isHidden = !lit;
-    row.label->fontColor = lit ? litInk : item.enabled ? ink : dimInk;
+    row.light->setHidden(!lit);
+    row.label->setFontColor(lit ? litInk : item.enabled ? ink : dimInk);
     if (row.mark)
-        row.mark->color = lit ? litInk : item.submenu ? (item.enabled ? ink : dimInk) : checkInk;
+        row.mark->setColor(lit ? litInk : item.submenu ? (item.enabled ? ink : dimInk) : checkInk);
 }
 
 }

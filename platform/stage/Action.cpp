@@ -102,8 +102,8 @@ public:
     FadeToState(TimingMode timing, double target, double duration) : TimedState(duration, timing), m_target(target) { }
 
 private:
-    void begin(Node& node) override { m_start = node.alpha; }
-    void apply(Node& node, double progress, double) override { node.alpha = timedValue(m_start, m_target, progress); }
+    void begin(Node& node) override { m_start = node.alpha(); }
+    void apply(Node& node, double progress, double) override { node.setAlpha(timedValue(m_start, m_target, progress)); }
 
     double m_target;
     double m_start = 0;
@@ -114,7 +114,7 @@ public:
     FadeByState(TimingMode timing, double delta, double duration) : TimedState(duration, timing), m_delta(delta) { }
 
 private:
-    void apply(Node& node, double progress, double) override { node.alpha += m_delta * (progress - previousProgress()); }
+    void apply(Node& node, double progress, double) override { node.setAlpha(node.alpha() + (m_delta * (progress - previousProgress()))); }
 
     double m_delta;
 };
@@ -127,7 +127,7 @@ private:
     void apply(Node& node, double progress, double) override
     {
         double share = progress - previousProgress();
-        node.position = node.position + Point { m_delta.x * share, m_delta.y * share };
+        node.setPosition(node.position() + Point { m_delta.x * share, m_delta.y * share });
     }
 
     Point m_delta;
@@ -138,10 +138,10 @@ public:
     MoveToState(TimingMode timing, Point target, double duration) : TimedState(duration, timing), m_target(target) { }
 
 private:
-    void begin(Node& node) override { m_start = node.position; }
+    void begin(Node& node) override { m_start = node.position(); }
     void apply(Node& node, double progress, double) override
     {
-        node.position = { timedValue(m_start.x, m_target.x, progress), timedValue(m_start.y, m_target.y, progress) };
+        node.setPosition({ timedValue(m_start.x, m_target.x, progress), timedValue(m_start.y, m_target.y, progress) });
     }
 
     Point m_target;
@@ -157,13 +157,13 @@ public:
 private:
     void begin(Node& node) override
     {
-        m_start = { node.xScale, node.yScale };
-        m_end = m_relative ? Point { node.xScale * m_value, node.yScale * m_value } : Point { m_value, m_value };
+        m_start = { node.xScale(), node.yScale() };
+        m_end = m_relative ? Point { node.xScale() * m_value, node.yScale() * m_value } : Point { m_value, m_value };
     }
     void apply(Node& node, double progress, double) override
     {
-        node.xScale = timedValue(m_start.x, m_end.x, progress);
-        node.yScale = timedValue(m_start.y, m_end.y, progress);
+        node.setXScale(timedValue(m_start.x, m_end.x, progress));
+        node.setYScale(timedValue(m_start.y, m_end.y, progress));
     }
 
     double m_value;
@@ -188,7 +188,7 @@ private:
         index = std::min(index, m_textures.size() - 1);
         if (index != m_shown) {
             m_shown = index;
-            sprite->texture = m_textures[index];
+            sprite->setTexture(m_textures[index]);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Color.h"
 #include "platform/stage/Node.h"
+#include "platform/stage/SameBits.h"
 #include "platform/stage/SpriteNode.h"
 
 #include <algorithm>
@@ -35,6 +36,9 @@ Affine snapped(const Affine& toTarget, const Rect& rect)
         return toTarget;
     return whole;
 }
+
+// A depth that is not a number sorts as 0, so the order stays a strict one.
+double listedDepth(double z) { return std::isnan(z) ? 0 : z; }
 
 struct DepthKey {
     std::uint64_t depth;
@@ -78,14 +82,17 @@ void sortByDepth(std::vector<DepthKey>& keys, std::vector<DepthKey>& spare)
 struct Walk {
     const RenderFilter* filter;
     std::vector<DrawItem>& items;
+    Node::Revision since;
 
     // Returns whether the filter keeps the node or anything under it.
-    bool visit(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer)
+    bool visit(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer,
+        bool marked)
     {
-        if (node.isHidden)
+        if (node.isHidden())
             return false;
-        alpha *= node.alpha;
-        z += node.zPosition;
+        marked = marked || node.changedAt() > since;
+        alpha *= node.alpha();
+        z += node.zPosition();
         if (auto own = filter ? node.contentLayer() : std::nullopt)
             layer = own;
         std::uint8_t alpha8 = Color::toByte(alpha);
@@ -94,17 +101,16 @@ struct Walk {
             return false;
         std::size_t index = items.size();
         auto quad = alpha8 > 0 ? node.quad() : std::nullopt;
-        // A depth that is not a number sorts as 0, so the order stays a strict one.
         if (quad)
-            items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, std::isnan(z) ? 0 : z });
+            items.push_back({ &node, *quad, snapped(toTarget, quad->rect), alpha8, listedDepth(z), false, marked || quad->effect });
         bool kept = !filter;
         // As far as a sprite's fields, which its quad reads after the node's.
         node.visitChildrenAhead(sizeof(SpriteNode), [&](const Node& child) {
             // Hidden before placed: a hidden subtree costs nothing.
-            if (child.isHidden)
+            if (child.isHidden())
                 return;
-            Affine childToTarget = toTarget * Affine::place(child.position, child.xScale, child.yScale, child.zRotation);
-            kept = visit(child, childToTarget, alpha, z, layer) || kept;
+            Affine childToTarget = toTarget * Affine::place(child.position(), child.xScale(), child.yScale(), child.zRotation());
+            kept = visit(child, childToTarget, alpha, z, layer, marked) || kept;
         });
         if (filter)
             kept = kept || filter->keep(node, { z, layer });
@@ -114,14 +120,67 @@ struct Walk {
     }
 };
 
+struct Refresh {
+    Node::Revision since;
+    const NodeIndex& places;
+    std::vector<DrawItem>& items;
+    std::vector<std::uint32_t>& changed;
+
+    // A node with changes below it, none above: its items and those of the nodes between are as
+    // they were, a clear one's subtree drew nothing then and draws nothing now.
+    bool seek(const Node& node, const Affine& toTarget, double alpha, double z)
+    {
+        if (node.changedAt() > since)
+            return remake(node, toTarget, alpha, z);
+        alpha *= node.alpha();
+        z += node.zPosition();
+        if (Color::toByte(alpha) == 0)
+            return true;
+        bool held = true;
+        node.visitChildrenAhead(Node::revisionBytes, [&](const Node& child) {
+            if (held && child.changedBelowAt() > since && !child.isHidden())
+                held = seek(child, toTarget * Affine::place(child.position(), child.xScale(), child.yScale(), child.zRotation()), alpha, z);
+        });
+        return held;
+    }
+
+    // False when what the subtree lists may differ from what it listed: a node that draws now and
+    // did not or the other way round, or a clear one, whose subtree may or may not have drawn.
+    bool remake(const Node& node, const Affine& toTarget, double alpha, double z)
+    {
+        alpha *= node.alpha();
+        z += node.zPosition();
+        std::uint8_t alpha8 = Color::toByte(alpha);
+        if (alpha8 == 0)
+            return false;
+        auto quad = node.quad();
+        auto place = places.find(&node);
+        if (quad.has_value() != place.has_value())
+            return false;
+        if (quad) {
+            DrawItem& item = items[*place];
+            if (!sameBits(item.z, listedDepth(z)))
+                return false;
+            item = { &node, *quad, snapped(toTarget, quad->rect), alpha8, item.z };
+            changed.push_back(std::uint32_t(*place));
+        }
+        bool held = true;
+        node.visitChildrenAhead(sizeof(SpriteNode), [&](const Node& child) {
+            if (held && !child.isHidden())
+                held = remake(child, toTarget * Affine::place(child.position(), child.xScale(), child.yScale(), child.zRotation()), alpha, z);
+        });
+        return held;
+    }
+};
+
 }
 
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
-    std::vector<DrawItem>& items)
+    std::vector<DrawItem>& items, std::uint64_t since)
 {
     items.clear();
-    Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position, root.xScale, root.yScale, root.zRotation) : rootToTarget;
-    Walk { filter, items }.visit(root, toTarget, 1, 0, std::nullopt);
+    Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position(), root.xScale(), root.yScale(), root.zRotation()) : rootToTarget;
+    Walk { filter, items, since }.visit(root, toTarget, 1, 0, std::nullopt, false);
     // Only a filter drops items: without one the list is not gone over again for them.
     if (filter)
         std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
@@ -155,6 +214,15 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
         items[at] = std::move(held);
         keys[at].index = done;
     }
+}
+
+bool refreshDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, std::uint64_t since,
+    const NodeIndex& places, std::vector<DrawItem>& items, std::vector<std::uint32_t>& changed)
+{
+    if (root.changedBelowAt() <= since || root.isHidden())
+        return true;
+    Affine toTarget = placeRoot ? rootToTarget * Affine::place(root.position(), root.xScale(), root.yScale(), root.zRotation()) : rootToTarget;
+    return Refresh { since, places, items, changed }.seek(root, toTarget, 1, 0);
 }
 
 }

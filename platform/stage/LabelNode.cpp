@@ -10,20 +10,28 @@
 
 namespace dioravel {
 
+void LabelNode::setText(std::string text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    mark(Change::placed);
+}
+
 std::optional<Quad> LabelNode::quad() const
 {
-    if (text.empty())
+    if (m_text.empty())
         return std::nullopt;
-    if (m_drawn.text != text || !sameBits(m_drawn.fontSize, fontSize) || !sameBits(m_drawn.fontColor, fontColor)) {
-        m_drawn = { text, fontSize, fontColor, nullptr, {} };
+    if (m_drawn.text != m_text || !sameBits(m_drawn.fontSize, m_fontSize) || !sameBits(m_drawn.fontColor, m_fontColor)) {
+        m_drawn = { m_text, m_fontSize, m_fontColor, nullptr, {} };
         // Whole pixels per em, rounded half away from zero; the font refuses sizes out of range.
         // File names reach labels: what would hide or reorder text shows instead.
-        auto raster = Font::draw(Text::withVisibleControls(text), clampToInt(std::round(fontSize), 0, Font::maxPixelSize + 1));
+        auto raster = Font::draw(Text::withVisibleControls(m_text), clampToInt(std::round(m_fontSize), 0, Font::maxPixelSize + 1));
         if (!raster) {
             Log::topic("stage", "label not drawn: " + raster.error().message);
             return std::nullopt;
         }
-        Pixel ink = fontColor.premultiplied();
+        Pixel ink = m_fontColor.premultiplied();
         Image image = Image::blank(raster->width, raster->height);
         for (std::size_t i = 0; i < raster->coverage.size(); ++i) {
             unsigned cover = raster->coverage[i];
@@ -48,9 +56,9 @@ std::optional<Quad> LabelNode::quad() const
         return std::nullopt;
     Quad quad;
     quad.rect = m_drawn.rect;
-    if (horizontalAlignmentMode == HorizontalAlignment::center)
+    if (m_horizontalAlignmentMode == HorizontalAlignment::center)
         quad.rect.x = -quad.rect.width / 2;
-    else if (horizontalAlignmentMode == HorizontalAlignment::right)
+    else if (m_horizontalAlignmentMode == HorizontalAlignment::right)
         quad.rect.x = -quad.rect.width;
     quad.texture = m_drawn.texture.get();
     return quad;

@@ -21,16 +21,25 @@ public:
     };
 
     LabelNode() = default;
-    explicit LabelNode(std::string text) : text(std::move(text)) { }
+    explicit LabelNode(std::string text) : m_text(std::move(text)) { }
 
-    std::string text;
-    double fontSize = 32;
-    Color fontColor = Color::white();
-    HorizontalAlignment horizontalAlignmentMode = HorizontalAlignment::center;
+    const std::string& text() const { return m_text; }
+    void setText(std::string text);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double size) { markIfChanged(m_fontSize, size, Change::placed); }
+    const Color& fontColor() const { return m_fontColor; }
+    void setFontColor(Color color) { markIfChanged(m_fontColor, color, Change::placed); }
+    HorizontalAlignment horizontalAlignmentMode() const { return m_horizontalAlignmentMode; }
+    void setHorizontalAlignmentMode(HorizontalAlignment mode) { markIfChanged(m_horizontalAlignmentMode, mode, Change::placed); }
 
     std::optional<Quad> quad() const override;
 
 private:
+    std::string m_text;
+    double m_fontSize = 32;
+    Color m_fontColor = Color::white();
+    HorizontalAlignment m_horizontalAlignmentMode = HorizontalAlignment::center;
+
     // The text drawn once per change of text, size or colour.
     struct Drawn {
         std::string text;

@@ -5,6 +5,7 @@
 #include "platform/stage/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace dioravel {
@@ -21,6 +22,32 @@ struct Node::RunningAction {
     // The evaluation of actions during which a block ran it; 0 when run outside one.
     std::uint64_t runDuring = 0;
 };
+
+namespace {
+
+std::atomic<Node::Revision> latestRevision { 0 };
+
+}
+
+Node::Node() { mark(Change::listed); }
+
+Node::Revision Node::lastRevision() { return latestRevision.load(std::memory_order_relaxed); }
+
+void Node::mark(Change change)
+{
+    m_changedAt = markBelow(change);
+}
+
+Node::Revision Node::markBelow(Change change)
+{
+    Revision revision = latestRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (Node* node = this; node; node = node->m_parent) {
+        node->m_changedBelowAt = revision;
+        if (change == Change::listed)
+            node->m_relistedBelowAt = revision;
+    }
+    return revision;
+}
 
 Node::~Node()
 {
@@ -55,6 +82,8 @@ void Node::addChild(std::shared_ptr<Node> child)
     child->m_parent = this;
     countActionNodes(child->m_actionNodes);
     m_children.push_back(std::move(child));
+    // Drawn in another place now, with what is under it.
+    m_children.back()->mark(Change::listed);
 }
 
 void Node::removeFromParent()
@@ -64,6 +93,7 @@ void Node::removeFromParent()
     auto& siblings = m_parent->m_children;
     auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
     m_parent->countActionNodes(-m_actionNodes);
+    m_parent->markBelow(Change::listed);
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
     if (found != siblings.end())
@@ -74,6 +104,7 @@ void Node::removeAllChildren()
 {
     auto children = std::move(m_children);
     m_children.clear();
+    markBelow(Change::listed);
     for (auto& child : children) {
         countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;
@@ -107,7 +138,7 @@ Rect Node::frame() const
     auto content = quad();
     if (!content || content->rect.isEmpty())
         return {};
-    return Affine::place(position, xScale, yScale, zRotation).bounds(content->rect);
+    return Affine::place(m_position, m_xScale, m_yScale, m_zRotation).bounds(content->rect);
 }
 
 Rect Node::calculateAccumulatedFrame() const
@@ -116,12 +147,12 @@ Rect Node::calculateAccumulatedFrame() const
     if (auto content = quad())
         inside = content->rect;
     for (const auto& child : m_children) {
-        if (!child->isHidden)
+        if (!child->m_isHidden)
             inside = inside.united(child->calculateAccumulatedFrame());
     }
     if (inside.isEmpty())
         return {};
-    return Affine::place(position, xScale, yScale, zRotation).bounds(inside);
+    return Affine::place(m_position, m_xScale, m_yScale, m_zRotation).bounds(inside);
 }
 
 void Node::run(const Action& action) { run(action, {}); }

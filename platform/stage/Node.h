@@ -3,9 +3,11 @@
 #include "platform/stage/Action.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Quad.h"
+#include "platform/stage/SameBits.h"
 #include "platform/stage/UserData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,27 +24,83 @@ class Scene;
 // Alpha multiplies down the tree; a hidden node hides its subtree.
 class Node : public std::enable_shared_from_this<Node> {
 public:
-    Node() = default;
+    Node();
     virtual ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    Point position;
+    // The drawing fields sit behind setters, which mark the node changed: a renderer that keeps
+    // what it drew looks again only at what was marked since.
+    const Point& position() const { return m_position; }
+    void setPosition(Point position) { markIfChanged(m_position, position, Change::placed); }
     // Depth among its siblings and relatives: a node's global depth is the sum of the
     // zPosition of it and its ancestors up to the scene.
-    double zPosition = 0;
-    double xScale = 1;
-    double yScale = 1;
+    double zPosition() const { return m_zPosition; }
+    void setZPosition(double z) { markIfChanged(m_zPosition, z, Change::listed); }
+    double xScale() const { return m_xScale; }
+    void setXScale(double scale) { markIfChanged(m_xScale, scale, Change::placed); }
+    double yScale() const { return m_yScale; }
+    void setYScale(double scale) { markIfChanged(m_yScale, scale, Change::placed); }
+    void setScale(double scale)
+    {
+        setXScale(scale);
+        setYScale(scale);
+    }
     // Radians, counter-clockwise.
-    double zRotation = 0;
-    double alpha = 1;
-    bool isHidden = false;
+    double zRotation() const { return m_zRotation; }
+    void setZRotation(double radians) { markIfChanged(m_zRotation, radians, Change::placed); }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) { markIfChanged(m_alpha, alpha, Change::placed); }
+    bool isHidden() const { return m_isHidden; }
+    void setHidden(bool hidden) { markIfChanged(m_isHidden, hidden, Change::listed); }
     // Multiplies the time of this node's and its descendants' actions.
     double speed = 1;
 
+    // Changes are counted by revisions, rising across all nodes: what a node last drew or where
+    // (its own fields, or its place, alpha or depth, which reach its subtree), and the latest
+    // change anywhere in its subtree, itself included; of those, the latest that may change which
+    // nodes draw or their order (a child came or went, a depth or hiding changed). A node is
+    // made changed.
+    using Revision = std::uint64_t;
+    Revision changedAt() const { return m_changedAt; }
+    Revision changedBelowAt() const { return m_changedBelowAt; }
+    Revision relistedBelowAt() const { return m_relistedBelowAt; }
+    // The latest revision of any node: every later change is past it.
+    static Revision lastRevision();
+    // How far into a node its revisions reach, to ask for them ahead of a walk.
+    static constexpr std::size_t revisionBytes = 64;
+
+protected:
+    enum class Change {
+        // What the node itself draws, or where it and its subtree draw.
+        placed,
+        // Which nodes draw, or in which order.
+        listed,
+    };
+    void mark(Change change);
+    // Sets the field and marks the node when the value is another (bit for bit).
+    template<typename T>
+    void markIfChanged(T& field, const T& value, Change change)
+    {
+        if (sameBits(field, value))
+            return;
+        field = value;
+        mark(change);
+    }
+
 private:
     struct RunningAction;
-    // Held next to the fields above: a frame reads these of every node it walks, and few others.
+    // Held together, first: a frame reads these of every node it walks, and few others.
+    Revision m_changedBelowAt = 0;
+    Revision m_relistedBelowAt = 0;
+    Revision m_changedAt = 0;
+    Point m_position;
+    double m_zPosition = 0;
+    double m_xScale = 1;
+    double m_yScale = 1;
+    double m_zRotation = 0;
+    double m_alpha = 1;
+    bool m_isHidden = false;
     // The nodes of this subtree, itself included, that run actions: a frame steps only the
     // subtrees that have some.
     std::ptrdiff_t m_actionNodes = 0;
@@ -57,8 +115,6 @@ public:
     static constexpr std::string_view layerKey = "layer";
     // The text under "layer" in userData, when there is one.
     std::optional<std::string_view> contentLayer() const;
-
-    void setScale(double scale) { xScale = yScale = scale; }
 
     // A child that has another parent leaves it first. A node cannot become its own descendant;
     // such a call changes nothing.
@@ -127,6 +183,9 @@ private:
     void countActionNodes(std::ptrdiff_t change);
     // After m_actions changed from or to empty.
     void actionsChanged(bool had);
+    // Marks a change below this node (of its children, with `listed`), not of the node itself;
+    // its revision.
+    Revision markBelow(Change change);
 };
 
 }

@@ -124,12 +124,15 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
 
     Affine toArt { 1, 0, 0, -1, -grid.originX, grid.originTop };
     auto& items = m_workspace->items;
-    collectDrawItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, items);
+    bool listKept = listItems(root, view.placeRoot, toArt, filter && filter->keep ? &*filter : nullptr, filter.has_value());
     // A filtered render keeps no layer: it shows only part of the scene.
     bool layersHold = keepLayers(view.scene && !filter ? std::span<const double>(view.scene->keptBelowDepths) : std::span<const double>(), items, grid);
     m_damage.reset(grid.width, grid.height);
     double since = continues ? last->time : time;
-    track(items, time, continues, since);
+    if (continues && listKept && layersHold)
+        trackChanged(items, time, since);
+    else
+        track(items, time, continues, since);
     if (!continues)
         m_damage.addAll();
     if (!continues || !layersHold) {
@@ -171,6 +174,40 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
         m_shown = &m_post;
     }
     return grid.shift;
+}
+
+bool Renderer::listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered)
+{
+    auto& items = m_workspace->items;
+    std::uint64_t revision = Node::lastRevision();
+    m_changedItems.clear();
+    // Marks since the last list count only for a list of the same tree placed the same.
+    bool sameTree = !filtered && m_listing && m_listing->root == &root && m_listing->placeRoot == placeRoot
+        && sameBits(m_listing->toArt, toArt);
+    std::uint64_t since = sameTree ? m_listing->revision : 0;
+    bool kept = sameTree && root.relistedBelowAt() <= since
+        && refreshDrawItems(root, placeRoot, toArt, since, m_itemPlaces, items, m_changedItems);
+    if (filtered)
+        m_listing.reset();
+    else
+        m_listing = Listing { &root, toArt, placeRoot, revision };
+    // An item made again may have gained or lost an effect.
+    bool effectsHold = kept && std::all_of(m_changedItems.begin(), m_changedItems.end(), [&](std::uint32_t place) {
+        return (items[place].quad.effect != nullptr) == std::binary_search(m_effectItems.begin(), m_effectItems.end(), place);
+    });
+    if (!kept) {
+        // Items of nodes unmarked since the last list draw as their records say.
+        collectDrawItems(root, placeRoot, toArt, filter, items, since);
+        m_itemPlaces.assign(items.size(), [&](std::size_t place) { return items[place].node; });
+    }
+    if (!effectsHold) {
+        m_effectItems.clear();
+        for (std::size_t place = 0; place < items.size(); ++place) {
+            if (items[place].quad.effect)
+                m_effectItems.push_back(std::uint32_t(place));
+        }
+    }
+    return kept;
 }
 
 void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept)
@@ -270,7 +307,7 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
     if (auto camera = scene.camera.lock(); camera && camera->scene() == &scene) {
         Point centre;
         for (const Node* node = camera.get(); node != &scene; node = node->parent())
-            centre = Affine::place(node->position, node->xScale, node->yScale, node->zRotation).apply(centre);
+            centre = Affine::place(node->position(), node->xScale(), node->yScale(), node->zRotation()).apply(centre);
         origin = { centre.x - extentX / 2, centre.y - extentY / 2 };
     }
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y))

@@ -155,9 +155,21 @@ private:
     // leaves the art pixels drawn in m_damage.
     Result<Shift> compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width,
         int height, bool incremental);
+    // Lists what root draws into the workspace's items: from the last frame's list where only
+    // nodes' looks and places changed since (the places of the items made again in
+    // m_changedItems), anew otherwise; whether it was the last frame's list.
+    bool listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered);
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
+    // The same for the last frame's list brought up to date, in the same order and layers: only
+    // the items made again and those with effects are looked at.
+    void trackChanged(const std::vector<DrawItem>& items, double time, double since);
+    // Compares an item drawn in both frames with its record, drawn at `wasLevel`, adds what it
+    // changed and writes the record again where it changed; the bounds it had where only some
+    // of its texels changed, which are wanted if it also changed places in the order.
+    std::optional<PixelBox> trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
+        bool timeMoved, double time, double since);
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
     // Sets the kept layers up for this frame's items below each depth; whether they are the
@@ -242,6 +254,19 @@ private:
     std::vector<const Node*> m_drawnNodes;
     std::vector<const Node*> m_drawingNodes;
     std::unique_ptr<Noted> m_noted;
+    // What the kept list of items was made from, and the latest revision of nodes it shows.
+    struct Listing {
+        const Node* root = nullptr;
+        Affine toArt;
+        bool placeRoot = false;
+        std::uint64_t revision = 0;
+    };
+    std::optional<Listing> m_listing;
+    NodeIndex m_itemPlaces;
+    // Places in the list: of the items made again this frame, of those with an effect, and both.
+    std::vector<std::uint32_t> m_changedItems;
+    std::vector<std::uint32_t> m_effectItems;
+    std::vector<std::uint32_t> m_trackedItems;
     NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;
     // Items drawn in both frames: their places in this frame's order and in the last one's.

@@ -10,6 +10,7 @@
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace dioravel {
@@ -202,39 +203,12 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         m_matched[*found] = true;
         std::uint32_t slot = m_drawnSlots[*found];
         m_drawingSlots[i] = slot;
-        if (level == wasLevel && m_records[slot].records(m_recordExtras[slot], items[i])) {
-            // The record stays as it is.
-            m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
-            const Drawn& kept = m_records[slot];
-            if (kept.effect && timeMoved)
-                addEffectDamage(items[i], m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
-            continue;
-        }
-        // Noted apart, compared with the last frame's record, then put in its place.
-        Noted& noted = *m_noted;
-        Record was = recordAt(slot);
-        Record::note(items[i], width, height, &was, noted.drawn, noted.cover, noted.extras);
-        Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
         m_kept.push_back({ std::uint32_t(i), std::uint32_t(*found) });
-        // An item that passed a kept depth leaves one layer for another.
-        if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(items[i], now, was, level)) {
-            // Only where it shows other texels than it did.
-            m_movedFrom.push_back({ m_kept.size() - 1, *was.bounds });
-        } else if (!now.looksAs(was) || level != wasLevel) {
-            addDamage(was, wasLevel);
-            addDamage(now, level);
-        } else if (now.drawn->effect && timeMoved) {
-            addEffectDamage(items[i], *now.bounds, time, since, level, noted.extras.hold);
-        }
-        m_records[slot] = noted.drawn;
-        m_recordCovers[slot] = noted.cover;
-        DrawnExtras& extras = m_recordExtras[slot];
-        extras.parts.swap(noted.extras.parts);
-        extras.attributes.swap(noted.extras.attributes);
-        extras.uniforms = noted.extras.uniforms;
-        extras.hold = noted.extras.hold;
-        extras.texels.swap(noted.extras.texels);
-        extras.holding.swap(noted.extras.holding);
+        // Drawn as the record says.
+        if (!items[i].marked && level == wasLevel)
+            continue;
+        if (auto bounds = trackKept(items[i], slot, level, wasLevel, timeMoved, time, since))
+            m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }
     for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
         if (m_matched[j])
@@ -253,6 +227,58 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
     m_noted->extras.holding = nullptr;
     std::swap(m_drawnSlots, m_drawingSlots);
     std::swap(m_drawnNodes, m_drawingNodes);
+}
+
+std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
+    bool timeMoved, double time, double since)
+{
+    if (level == wasLevel && m_records[slot].records(m_recordExtras[slot], item)) {
+        // The record stays as it is.
+        if (m_records[slot].effect && timeMoved)
+            addEffectDamage(item, m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
+        return std::nullopt;
+    }
+    // Noted apart, compared with the last frame's record, then put in its place.
+    Noted& noted = *m_noted;
+    Record was = recordAt(slot);
+    Record::note(item, m_art.width, m_art.height, &was, noted.drawn, noted.cover, noted.extras);
+    Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
+    std::optional<PixelBox> movedFrom;
+    // An item that passed a kept depth leaves one layer for another.
+    if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
+        // Only where it shows other texels than it did.
+        movedFrom = *was.bounds;
+    } else if (!now.looksAs(was) || level != wasLevel) {
+        addDamage(was, wasLevel);
+        addDamage(now, level);
+    } else if (now.drawn->effect && timeMoved) {
+        addEffectDamage(item, *now.bounds, time, since, level, noted.extras.hold);
+    }
+    m_records[slot] = noted.drawn;
+    m_recordCovers[slot] = noted.cover;
+    DrawnExtras& extras = m_recordExtras[slot];
+    extras.parts.swap(noted.extras.parts);
+    extras.attributes.swap(noted.extras.attributes);
+    extras.uniforms = noted.extras.uniforms;
+    extras.hold = noted.extras.hold;
+    extras.texels.swap(noted.extras.texels);
+    extras.holding.swap(noted.extras.holding);
+    return movedFrom;
+}
+
+void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, double since)
+{
+    // Each item keeps its place and slot: the records of the others hold as they are.
+    std::sort(m_changedItems.begin(), m_changedItems.end());
+    m_trackedItems.clear();
+    std::set_union(m_changedItems.begin(), m_changedItems.end(), m_effectItems.begin(), m_effectItems.end(),
+        std::back_inserter(m_trackedItems));
+    bool timeMoved = !sameBits(time, since);
+    for (std::uint32_t place : m_trackedItems)
+        trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+    // The last frame's textures, swapped out, are let go.
+    m_noted->extras.texels = nullptr;
+    m_noted->extras.holding = nullptr;
 }
 
 void Renderer::addReorderDamage()

@@ -123,9 +123,9 @@ std::optional<Quad> ShapeNode::quad() const
 {
     if (m_points.size() < 2)
         return std::nullopt;
-    if (!m_drawn.texture || !sameBits(m_drawn.strokeColor, strokeColor) || !sameBits(m_drawn.fillColor, fillColor)
-        || !sameBits(m_drawn.lineWidth, lineWidth)) {
-        double reach = std::max(0.0, lineWidth) / 2;
+    if (!m_drawn.texture || !sameBits(m_drawn.strokeColor, m_strokeColor) || !sameBits(m_drawn.fillColor, m_fillColor)
+        || !sameBits(m_drawn.lineWidth, m_lineWidth)) {
+        double reach = std::max(0.0, m_lineWidth) / 2;
         auto [minX, maxX] = std::minmax_element(m_points.begin(), m_points.end(), [](Point a, Point b) { return a.x < b.x; });
         auto [minY, maxY] = std::minmax_element(m_points.begin(), m_points.end(), [](Point a, Point b) { return a.y < b.y; });
         Raster raster { std::floor(minX->x - reach), std::ceil(maxY->y + reach), {} };
@@ -133,17 +133,17 @@ std::optional<Quad> ShapeNode::quad() const
         double bottom = std::floor(minY->y - reach);
         double width = right - raster.left;
         double height = raster.top - bottom;
-        m_drawn = { strokeColor, fillColor, lineWidth, Texture::make(Image {}), {} };
+        m_drawn = { m_strokeColor, m_fillColor, m_lineWidth, Texture::make(Image {}), {} };
         bool finite = std::all_of(m_points.begin(), m_points.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
         if (!finite || !(width <= double(maxSide) && height <= double(maxSide))) {
             Log::topic("stage", "shape not drawn: its path is not finite or spans more than " + std::to_string(maxSide) + " units");
             return std::nullopt;
         }
         raster.image = Image::blank(int(width), int(height));
-        if (m_closed && fillColor.alpha > 0)
-            fill(raster, m_points, fillColor.premultiplied());
-        if (reach > 0 && strokeColor.alpha > 0)
-            stroke(raster, m_points, m_closed, lineWidth, strokeColor.premultiplied());
+        if (m_closed && m_fillColor.alpha > 0)
+            fill(raster, m_points, m_fillColor.premultiplied());
+        if (reach > 0 && m_strokeColor.alpha > 0)
+            stroke(raster, m_points, m_closed, m_lineWidth, m_strokeColor.premultiplied());
         m_drawn.texture = Texture::make(std::move(raster.image));
         m_drawn.rect = { raster.left, bottom, width, height };
     }

@@ -20,9 +20,12 @@ public:
     // The ellipse inscribed in the rectangle, as a closed path of many short segments.
     static std::shared_ptr<ShapeNode> ellipse(const Rect& rect);
 
-    Color strokeColor = Color::white();
-    Color fillColor = Color::clear();
-    double lineWidth = 1;
+    const Color& strokeColor() const { return m_strokeColor; }
+    void setStrokeColor(Color color) { markIfChanged(m_strokeColor, color, Change::placed); }
+    const Color& fillColor() const { return m_fillColor; }
+    void setFillColor(Color color) { markIfChanged(m_fillColor, color, Change::placed); }
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width) { markIfChanged(m_lineWidth, width, Change::placed); }
 
     const std::vector<Point>& points() const { return m_points; }
     bool isClosed() const { return m_closed; }
@@ -32,6 +35,9 @@ public:
     ShapeNode(std::vector<Point> points, bool closed) : m_points(std::move(points)), m_closed(closed) { }
 
 private:
+    Color m_strokeColor = Color::white();
+    Color m_fillColor = Color::clear();
+    double m_lineWidth = 1;
     std::vector<Point> m_points;
     bool m_closed = false;
 

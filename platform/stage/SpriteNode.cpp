@@ -3,34 +3,55 @@
 namespace dioravel {
 
 SpriteNode::SpriteNode(TexturePtr texture)
-    : texture(std::move(texture))
+    : m_texture(std::move(texture))
 {
-    if (this->texture)
-        size = this->texture->size();
+    if (m_texture)
+        m_size = m_texture->size();
 }
 
 SpriteNode::SpriteNode(TexturePtr texture, Size size)
-    : texture(std::move(texture))
-    , size(size)
+    : m_texture(std::move(texture))
+    , m_size(size)
 {
 }
 
 SpriteNode::SpriteNode(Color color, Size size)
-    : size(size)
-    , color(color)
+    : m_size(size)
+    , m_color(color)
 {
+}
+
+void SpriteNode::setTexture(TexturePtr texture)
+{
+    if (texture == m_texture)
+        return;
+    m_texture = std::move(texture);
+    mark(Change::placed);
+}
+
+void SpriteNode::setEffect(std::shared_ptr<Effect> effect)
+{
+    if (effect == m_effect)
+        return;
+    m_effect = std::move(effect);
+    mark(Change::placed);
 }
 
 void SpriteNode::setValue(float value, std::string_view attribute)
 {
-    m_orderedStale = true;
     for (auto& [name, held] : m_attributeValues) {
         if (name == attribute) {
+            if (sameBits(held, value))
+                return;
             held = value;
+            m_orderedStale = true;
+            mark(Change::placed);
             return;
         }
     }
     m_attributeValues.emplace_back(std::string(attribute), value);
+    m_orderedStale = true;
+    mark(Change::placed);
 }
 
 float SpriteNode::value(std::string_view attribute) const
@@ -44,23 +65,23 @@ float SpriteNode::value(std::string_view attribute) const
 
 std::optional<Quad> SpriteNode::quad() const
 {
-    if (!(size.width > 0) || !(size.height > 0))
+    if (!(m_size.width > 0) || !(m_size.height > 0))
         return std::nullopt;
     Quad quad;
-    quad.rect = { -anchorPoint.x * size.width, -anchorPoint.y * size.height, size.width, size.height };
-    quad.texture = texture.get();
-    quad.heldTexture = &texture;
-    quad.color = color;
-    quad.colorBlendFactor = colorBlendFactor;
-    quad.blendMode = blendMode;
-    if (effect) {
-        quad.effect = effect.get();
+    quad.rect = { -m_anchorPoint.x * m_size.width, -m_anchorPoint.y * m_size.height, m_size.width, m_size.height };
+    quad.texture = m_texture.get();
+    quad.heldTexture = &m_texture;
+    quad.color = m_color;
+    quad.colorBlendFactor = m_colorBlendFactor;
+    quad.blendMode = m_blendMode;
+    if (m_effect) {
+        quad.effect = m_effect.get();
         // An effect's attribute names are set once.
-        if (m_orderedStale || m_orderedFor != effect) {
+        if (m_orderedStale || m_orderedFor != m_effect) {
             m_orderedAttributes.clear();
-            for (const std::string& attribute : effect->attributes)
+            for (const std::string& attribute : m_effect->attributes)
                 m_orderedAttributes.push_back(value(attribute));
-            m_orderedFor = effect;
+            m_orderedFor = m_effect;
             m_orderedStale = false;
         }
         quad.attributes = m_orderedAttributes;

@@ -26,14 +26,21 @@ public:
     SpriteNode(TexturePtr texture, Size size);
     SpriteNode(Color color, Size size);
 
-    TexturePtr texture;
-    Size size;
-    Point anchorPoint { 0.5, 0.5 };
-    Color color = Color::white();
-    double colorBlendFactor = 0;
-    BlendMode blendMode = BlendMode::alpha;
-    // Replaces the tint; see Effect.
-    std::shared_ptr<Effect> effect;
+    const TexturePtr& texture() const { return m_texture; }
+    void setTexture(TexturePtr texture);
+    const Size& size() const { return m_size; }
+    void setSize(Size size) { markIfChanged(m_size, size, Change::placed); }
+    const Point& anchorPoint() const { return m_anchorPoint; }
+    void setAnchorPoint(Point anchor) { markIfChanged(m_anchorPoint, anchor, Change::placed); }
+    const Color& color() const { return m_color; }
+    void setColor(Color color) { markIfChanged(m_color, color, Change::placed); }
+    double colorBlendFactor() const { return m_colorBlendFactor; }
+    void setColorBlendFactor(double factor) { markIfChanged(m_colorBlendFactor, factor, Change::placed); }
+    BlendMode blendMode() const { return m_blendMode; }
+    void setBlendMode(BlendMode mode) { markIfChanged(m_blendMode, mode, Change::placed); }
+    // Replaces the tint; see Effect. Its uniforms tell their own changes.
+    const std::shared_ptr<Effect>& effect() const { return m_effect; }
+    void setEffect(std::shared_ptr<Effect> effect);
 
     void setValue(float value, std::string_view attribute);
     // 0 when not set.
@@ -42,6 +49,13 @@ public:
     std::optional<Quad> quad() const override;
 
 private:
+    TexturePtr m_texture;
+    Size m_size;
+    Point m_anchorPoint { 0.5, 0.5 };
+    Color m_color = Color::white();
+    double m_colorBlendFactor = 0;
+    BlendMode m_blendMode = BlendMode::alpha;
+    std::shared_ptr<Effect> m_effect;
     std::vector<std::pair<std::string, float>> m_attributeValues;
     // The values in the order of the effect's attribute names, worked out again only when the
     // effect or a value changed. Holding the effect keeps another from taking its address.

@@ -73,9 +73,9 @@ std::vector<Canvas> swayStrip(const PropArt& art, double amp)
     auto scene = std::make_shared<Scene>(Size { double(picture.width() + 8), double(picture.height()) });
     scene->backgroundColor = Color { swayGround.r / 255.0, swayGround.g / 255.0, swayGround.b / 255.0, 1 };
     auto sprite = std::make_shared<SpriteNode>(Texture::make(picture.image()));
-    sprite->anchorPoint = { 0, 0 };
-    sprite->position = { 4, 0 };
-    sprite->effect = Sway::effect();
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition({ 4, 0 });
+    sprite->setEffect(Sway::effect());
     sprite->setValue(float(art.sway), "a_base");
     sprite->setValue(1.37f, "a_phase");
     sprite->setValue(float(amp), "a_amp");

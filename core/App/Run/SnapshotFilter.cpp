@@ -36,7 +36,7 @@ std::optional<double> decimal(std::string_view text)
 // The depth in the counted lines: truncated toward zero.
 std::string depthText(const Node& node)
 {
-    return std::to_string(clampToInt(node.zPosition, INT_MIN, INT_MAX));
+    return std::to_string(clampToInt(node.zPosition(), INT_MIN, INT_MAX));
 }
 
 std::string_view kindName(const Node& node)
@@ -61,12 +61,12 @@ bool isViewWideGrade(const Node& node)
     const Scene* scene = node.scene();
     if (!sprite || !scene)
         return false;
-    if (sprite->blendMode == BlendMode::multiply || sprite->blendMode == BlendMode::multiplyX2)
+    if (sprite->blendMode() == BlendMode::multiply || sprite->blendMode() == BlendMode::multiplyX2)
         return true;
     Rect frame = node.calculateAccumulatedFrame();
     double area = frame.width * frame.height;
     for (const Node* above = node.parent(); above && !above->isScene(); above = above->parent())
-        area *= std::abs(above->xScale * above->yScale);
+        area *= std::abs(above->xScale() * above->yScale());
     return area >= viewWideShare * scene->size.width * scene->size.height;
 }
 
@@ -76,7 +76,7 @@ public:
     {
         if (isHidden(node))
             return false;
-        double z = base + node.zPosition;
+        double z = base + node.zPosition();
         bool keep = band.lo <= z && z <= band.hi;
         for (const auto& child : node.children())
             keep = keepZBand(*child, band, z) || keep;
@@ -112,7 +112,7 @@ public:
     std::unordered_set<const Node*> takeKept() { return std::move(m_kept); }
 
 private:
-    bool isHidden(const Node& node) const { return node.isHidden || m_filteredOut.contains(&node); }
+    bool isHidden(const Node& node) const { return node.isHidden() || m_filteredOut.contains(&node); }
     void record(const Node& node, bool keep)
     {
         if (keep)

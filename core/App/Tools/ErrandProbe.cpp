@@ -93,7 +93,7 @@ void probe(const Theme& theme, const Screen& screen, const AvatarSet& avatar, co
     print("probe " + id + ": 90 s wander, worst off-screen " + whole(worst) + " pt");
     auto bounds = scene->autopilot().walkBounds(false);
     print("probe " + id + ": screen " + text(f) + " ppp " + number(scene->sceneCamera().pointsPerPixel) + " size "
-        + text(scene->size) + " cam " + text(scene->sceneCamera().node->position) + " bounds "
+        + text(scene->size) + " cam " + text(scene->sceneCamera().node->position()) + " bounds "
         + (bounds ? text(*bounds) : std::string("nil")) + " feet " + text(scene->avatarScreenPoint()));
 
     scene->beginErrand();

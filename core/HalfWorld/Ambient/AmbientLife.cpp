@@ -31,7 +31,7 @@ public:
     Point cameraPosition() const override
     {
         auto scene = m_scene.lock();
-        return scene ? scene->sceneCamera().node->position : Point {};
+        return scene ? scene->sceneCamera().node->position() : Point {};
     }
     Size viewSize() const override
     {

@@ -52,7 +52,7 @@ public:
         if (!life)
             return;
         std::shared_ptr<CameraNode> camera = scene.camera.lock();
-        const Point centre = camera ? camera->position : Point { scene.size.width / 2, scene.size.height / 2 };
+        const Point centre = camera ? camera->position() : Point { scene.size.width / 2, scene.size.height / 2 };
         life->viewRect = { centre.x - scene.size.width / 2, mapHeight(scene) - (centre.y + scene.size.height / 2), scene.size.width,
             scene.size.height };
         life->avoid = scene.avatar().pos;

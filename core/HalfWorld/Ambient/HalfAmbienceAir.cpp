@@ -24,11 +24,11 @@ void HalfAmbience::addDust()
     const int count = std::max(6, int(std::round(18 * m_density / 0.6)));
     for (int i = 0; i < count; ++i) {
         auto mote = std::make_shared<SpriteNode>(moteColour, Size { 1, 1 });
-        mote->alpha = uniform(0.25, 0.6);
-        mote->zPosition = moteZ;
+        mote->setAlpha(uniform(0.25, 0.6));
+        mote->setZPosition(moteZ);
         double x = uniform(-view.width / 2, view.width / 2);
         double y = uniform(-view.height / 2, view.height / 2);
-        mote->position = { std::round(x), std::round(y) };
+        mote->setPosition({ std::round(x), std::round(y) });
         add(mote, true, "effects");
         double speed = uniform(10, 24);
         m_dust.push_back({ mote, speed, uniform(0, 6) });
@@ -41,11 +41,11 @@ void HalfAmbience::updateDust(double dt)
         return;
     const Size view = m_host->viewSize();
     for (Mote& mote : m_dust) {
-        double x = mote.node->position.x + mote.speed * dt;
+        double x = mote.node->position().x + mote.speed * dt;
         if (x > view.width / 2 + 2)
-            mote.node->position = { -(view.width / 2 + 2), uniform(-view.height / 2, view.height / 2) };
+            mote.node->setPosition({ -(view.width / 2 + 2), uniform(-view.height / 2, view.height / 2) });
         else
-            mote.node->position = { x, mote.node->position.y + 4 * std::sin(0.9 * m_time + mote.phase) * dt };
+            mote.node->setPosition({ x, mote.node->position().y + 4 * std::sin(0.9 * m_time + mote.phase) * dt });
     }
 }
 
@@ -57,9 +57,9 @@ void HalfAmbience::addShimmer()
     const TexturePtr& texture = m_art.frames("heat-shimmer", [] { return std::vector<Canvas> { shimmerCanvas() }; }).front();
     for (int a = 0; a < 3; ++a) {
         auto band = std::make_shared<SpriteNode>(texture, Size { view.width + 16, 3 });
-        band->blendMode = BlendMode::add;
-        band->alpha = 0;
-        band->zPosition = shimmerZ;
+        band->setBlendMode(BlendMode::add);
+        band->setAlpha(0);
+        band->setZPosition(shimmerZ);
         add(band, true, "effects");
         m_shimmer.push_back({ band, -(0.05 + 0.14 * a) * view.height, 2.1 * a });
     }
@@ -69,10 +69,10 @@ void HalfAmbience::updateShimmer()
 {
     const double t = m_time;
     for (Band& band : m_shimmer) {
-        band.node->alpha = (0.5 + 0.5 * std::sin(0.5 * t + band.phase)) * 0.09 * std::min(1.0, m_density / 0.6)
-            * std::max(0.0, 1 - 1.5 * m_nightness);
+        band.node->setAlpha((0.5 + 0.5 * std::sin(0.5 * t + band.phase)) * 0.09 * std::min(1.0, m_density / 0.6)
+            * std::max(0.0, 1 - 1.5 * m_nightness));
         double x = double((long long)(3 * band.phase + 7 * t) % 3) - 1;
-        band.node->position = { x, std::round(band.y + 3 * std::sin(band.phase + 0.3 * t)) };
+        band.node->setPosition({ x, std::round(band.y + 3 * std::sin(band.phase + 0.3 * t)) });
     }
 }
 
@@ -90,12 +90,12 @@ void HalfAmbience::updateTumbleweed(double dt, Rect view)
             return;
         Weed weed;
         weed.node = std::make_shared<SpriteNode>(m_art.frames("tumbleweed", [] { return std::vector<Canvas> { tumbleweedCanvas() }; }).front());
-        weed.node->anchorPoint = { 0.5, 0 };
+        weed.node->setAnchorPoint({ 0.5, 0 });
         weed.node->setScale(sc("tumbleweed"));
         weed.shadow = std::make_shared<SpriteNode>(shadowTexture(8, 2));
         weed.shadow->setScale(k);
-        weed.shadow->alpha = weedShadowAlpha;
-        weed.shadow->zPosition = creatureShadowZ;
+        weed.shadow->setAlpha(weedShadowAlpha);
+        weed.shadow->setZPosition(creatureShadowZ);
         add(weed.node, false, "creatures");
         add(weed.shadow, false, "creatures");
         weed.p = *p;
@@ -114,11 +114,11 @@ void HalfAmbience::updateTumbleweed(double dt, Rect view)
         return;
     }
     if (m_host->world()) {
-        weed.node->position = scenePoint({ weed.p.x, weed.p.y - 4 * k - 5 * k * std::abs(std::sin(4.5 * weed.t)) });
-        weed.shadow->position = scenePoint(weed.p);
+        weed.node->setPosition(scenePoint({ weed.p.x, weed.p.y - 4 * k - 5 * k * std::abs(std::sin(4.5 * weed.t)) }));
+        weed.shadow->setPosition(scenePoint(weed.p));
     }
-    weed.node->zRotation += -(weed.v * dt) / (4.5 * k);
-    weed.node->zPosition = weed.p.y;
+    weed.node->setZRotation(weed.node->zRotation() + (-(weed.v * dt) / (4.5 * k)));
+    weed.node->setZPosition(weed.p.y);
 }
 
 void HalfAmbience::updateGusts(double dt)
@@ -133,11 +133,11 @@ void HalfAmbience::updateGusts(double dt)
     for (long long i = 0; i < count; ++i) {
         const double width = double(4 + random().uniformInt(0, 5));
         auto streak = std::make_shared<SpriteNode>(Color::white(), Size { width, 1 });
-        streak->alpha = 0;
-        streak->zPosition = gustZ;
+        streak->setAlpha(0);
+        streak->setZPosition(gustZ);
         double x = uniform(-view.width / 2, 0.3 * view.width / 2);
         double y = baseY + uniform(-10, 10);
-        streak->position = { std::round(x), std::round(y) };
+        streak->setPosition({ std::round(x), std::round(y) });
         const double d = uniform(0.8, 1.4);
         const double dx = uniform(80, 130);
         const double dy = -uniform(0, 8);

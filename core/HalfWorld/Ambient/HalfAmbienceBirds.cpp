@@ -22,8 +22,8 @@ std::shared_ptr<SpriteNode> sprite(const TexturePtr& texture, double scale, doub
 {
     auto node = std::make_shared<SpriteNode>(texture);
     node->setScale(scale);
-    node->alpha = alpha;
-    node->zPosition = z;
+    node->setAlpha(alpha);
+    node->setZPosition(z);
     return node;
 }
 
@@ -70,10 +70,10 @@ void HalfAmbience::updateBirds(double dt, Rect view)
         for (Bird& bird : flock.birds) {
             Point at { bird.offset.x + flock.p.x + std::sin(0.7 * t + bird.phase) * 1.5 * k,
                 bird.offset.y + flock.p.y + std::sin(1.3 * bird.phase + 1.1 * t) * 1.5 * k };
-            bird.node->position = scenePoint(at);
+            bird.node->setPosition(scenePoint(at));
             bool gliding = std::sin(0.8 * t + bird.phase) > 0.45;
-            bird.node->texture = gliding ? frames[1 % frames.size()] : pick(frames, (long long)(bird.phase + 8 * t));
-            bird.shadow->position = scenePoint({ at.x + 17.6 * k, at.y + 44 * k });
+            bird.node->setTexture(gliding ? frames[1 % frames.size()] : pick(frames, (long long)(bird.phase + 8 * t)));
+            bird.shadow->setPosition(scenePoint({ at.x + 17.6 * k, at.y + 44 * k }));
         }
         bool gone = flock.v.x > 0 ? flock.p.x > view.maxX() + 80 * k : flock.p.x < view.minX() - 80 * k;
         if (gone) {
@@ -104,7 +104,7 @@ void HalfAmbience::spawnFlock(Rect view)
         Bird bird;
         bird.offset = { (place.x + jitterX) * k, (place.y + jitterY) * k };
         bird.node = sprite(frames[0], scale, 1, birdZ);
-        bird.node->xScale = scale * direction;
+        bird.node->setXScale(scale * direction);
         bird.shadow = sprite(shadowTexture(4, 2), k, birdShadowAlpha, creatureShadowZ);
         add(bird.node, false, "creatures");
         add(bird.shadow, false, "creatures");
@@ -147,15 +147,15 @@ void HalfAmbience::updateHawk(double dt, Rect view)
     hawk.angle += 0.35 * dt;
     hawk.centre.x += std::sin(0.05 * m_time) * 3 * k * dt;
     Point at { hawk.centre.x + std::cos(hawk.angle) * hawk.radius, hawk.centre.y + std::sin(hawk.angle) * hawk.radius * 0.5 };
-    hawk.node->position = scenePoint(at);
+    hawk.node->setPosition(scenePoint(at));
     const double scale = sc("hawk");
-    hawk.node->xScale = std::sin(hawk.angle) <= 0 ? scale : -scale;
+    hawk.node->setXScale(std::sin(hawk.angle) <= 0 ? scale : -scale);
     const std::vector<TexturePtr>& frames = hawkFrames();
-    hawk.node->texture = std::fmod(m_time, 7.0) < 0.9 ? pick(frames, (long long)(6 * m_time)) : frames[0];
-    hawk.shadow->position = scenePoint({ at.x + 30 * k, at.y + 70 * k });
+    hawk.node->setTexture(std::fmod(m_time, 7.0) < 0.9 ? pick(frames, (long long)(6 * m_time)) : frames[0]);
+    hawk.shadow->setPosition(scenePoint({ at.x + 30 * k, at.y + 70 * k }));
     const double alpha = std::max(0.0, 1 - 1.5 * m_nightness);
-    hawk.node->alpha = alpha;
-    hawk.shadow->alpha = hawkShadowAlpha * alpha;
+    hawk.node->setAlpha(alpha);
+    hawk.shadow->setAlpha(hawkShadowAlpha * alpha);
 }
 
 void HalfAmbience::findChimneys()
@@ -181,7 +181,7 @@ void HalfAmbience::updateSmoke(double dt, Rect view)
         if (!(p.x >= area.minX() && p.x <= area.maxX() && p.y >= area.minY() && p.y <= area.maxY()))
             continue;
         auto node = sprite(puff(), scale * 0.3, 0.7 - 0.25 * m_nightness, puffZ);
-        node->position = scenePoint(p);
+        node->setPosition(scenePoint(p));
         double dx = uniform(7, 13);
         double dy = uniform(22, 32);
         node->run(Action::sequence({

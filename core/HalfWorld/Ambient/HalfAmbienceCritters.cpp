@@ -107,19 +107,19 @@ void HalfAmbience::addCritter(Kind kind)
     const KindTable& row = table(kind);
     auto node = std::make_shared<SpriteNode>(frames[0]);
     std::optional<AmbientArt::Fit> fit = m_art.fit(rawValue(kind));
-    node->anchorPoint = fit ? fit->anchor : Point { 0.5, 0 };
+    node->setAnchorPoint(fit ? fit->anchor : Point { 0.5, 0 });
     node->setScale(s);
     if (random().coin())
-        node->xScale = -s;
+        node->setXScale(-s);
     std::shared_ptr<SpriteNode> shadow;
     if (row.shadowWidth > 0) {
         shadow = std::make_shared<SpriteNode>(shadowTexture(row.shadowWidth, 2));
         shadow->setScale(m_k);
-        shadow->alpha = shadowAlpha;
-        shadow->zPosition = creatureShadowZ;
+        shadow->setAlpha(shadowAlpha);
+        shadow->setZPosition(creatureShadowZ);
         add(shadow, false, "creatures");
     }
-    node->alpha = 0;
+    node->setAlpha(0);
     node->run(Action::fadeIn(fadeInSeconds));
     add(node, false, "creatures");
     Critter critter;
@@ -185,31 +185,31 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
         if (dist > 0.01) {
             c.p = { c.p.x + (t.x - c.p.x) / dist * step, c.p.y + (t.y - c.p.y) / dist * step };
             if (std::abs(t.x - c.p.x) > 0.5)
-                c.node->xScale = t.x > c.p.x ? s : -s;
+                c.node->setXScale(t.x > c.p.x ? s : -s);
         }
         if (dist - step < 0.5)
             c.path.erase(c.path.begin());
         if (leaps) {
             c.hop += (c.fleeing ? 4.5 : 3.2) * dt;
             c.hop -= std::floor(c.hop);
-            c.node->texture = frames[(c.hop < 0.7 ? 1 : 0) % frames.size()];
+            c.node->setTexture(frames[(c.hop < 0.7 ? 1 : 0) % frames.size()]);
             if (!c.path.empty() && c.hop < 0.7)
                 lift = 3 * k * std::sin(std::numbers::pi * c.hop / 0.7);
         } else if (c.kind == Kind::deer) {
-            c.node->texture = pick(frames, (long long)std::floor((c.fleeing ? 8 : 3) * m_time));
+            c.node->setTexture(pick(frames, (long long)std::floor((c.fleeing ? 8 : 3) * m_time)));
         } else {
-            c.node->texture = pick(frames, (long long)std::floor(3 * m_time));
+            c.node->setTexture(pick(frames, (long long)std::floor(3 * m_time)));
         }
     } else {
         c.idle -= dt;
         c.fleeing = false;
         const double n = double(i);
         if (leaps)
-            c.node->texture = frames[(std::sin(n + 0.9 * m_time) > 0.3 ? 2 : 0) % frames.size()];
+            c.node->setTexture(frames[(std::sin(n + 0.9 * m_time) > 0.3 ? 2 : 0) % frames.size()]);
         else if (c.kind == Kind::deer)
-            c.node->texture = frames[(std::sin(n + 0.35 * m_time) > -0.2 ? 2 : 0) % frames.size()];
+            c.node->setTexture(frames[(std::sin(n + 0.35 * m_time) > -0.2 ? 2 : 0) % frames.size()]);
         else
-            c.node->texture = pick(frames, (long long)std::floor(n + 1.5 * m_time));
+            c.node->setTexture(pick(frames, (long long)std::floor(n + 1.5 * m_time)));
         if (c.idle <= 0) {
             c.idle = uniform(row.pauseLow, row.pauseHigh);
             const Rect inner { view.x + 8 * k, view.y + 8 * k, view.width - 16 * k, view.height - 16 * k };
@@ -228,11 +228,11 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
     }
     if (m_host->world()) {
         double height = double(m_map.rows) * m_map.tile;
-        c.node->position = { std::round(c.p.x), height - std::round(c.p.y - lift) };
+        c.node->setPosition({ std::round(c.p.x), height - std::round(c.p.y - lift) });
         if (c.shadow)
-            c.shadow->position = scenePoint(c.p);
+            c.shadow->setPosition(scenePoint(c.p));
     }
-    c.node->zPosition = c.p.y;
+    c.node->setZPosition(c.p.y);
 }
 
 void HalfAmbience::fadeAndRespawn(std::size_t i)
@@ -277,9 +277,9 @@ void HalfAmbience::respawn(const std::shared_ptr<SpriteNode>& node)
     c.path.clear();
     c.fleeing = false;
     c.idle = uniform(2, 5);
-    node->position = scenePoint(c.p);
+    node->setPosition(scenePoint(c.p));
     if (c.shadow) {
-        c.shadow->position = scenePoint(c.p);
+        c.shadow->setPosition(scenePoint(c.p));
         c.shadow->run(Action::fadeAlphaTo(shadowAlpha, fadeInSeconds));
     }
     c.fading = false;

@@ -100,10 +100,10 @@ void HalfAmbience::updateButterflies(double dt, Rect view)
         const double x = flier.home.x + 16 * k * std::sin(0.6 * w) + 5 * k * std::sin(1.7 * w);
         const double y = flier.home.y + 9 * k * std::cos(0.45 * w) + 1.5 * k * std::sin(7 * w);
         if (shown)
-            flier.node->position = scenePoint({ x, y });
-        flier.node->zPosition = y + 30 * k;
-        flier.node->texture = pick(flier.frames, (long long)(9 * w));
-        flier.node->alpha = dayAlpha(m_nightness);
+            flier.node->setPosition(scenePoint({ x, y }));
+        flier.node->setZPosition(y + 30 * k);
+        flier.node->setTexture(pick(flier.frames, (long long)(9 * w)));
+        flier.node->setAlpha(dayAlpha(m_nightness));
     }
 }
 
@@ -135,10 +135,10 @@ void HalfAmbience::addFireflies()
     const double scale = sc("firefly");
     for (int v = 0; v < count; ++v) {
         auto node = std::make_shared<SpriteNode>(texture);
-        node->blendMode = BlendMode::add;
-        node->zPosition = fireflyZ;
+        node->setBlendMode(BlendMode::add);
+        node->setZPosition(fireflyZ);
         node->setScale(scale);
-        node->alpha = 0;
+        node->setAlpha(0);
         add(node, false, "effects");
         m_fireflies.push_back({ node, spots[std::size_t(7 * v) % spots.size()], uniform(0, 20) });
     }
@@ -148,7 +148,7 @@ void HalfAmbience::updateFireflies()
 {
     const double glow = std::clamp((m_nightness - 0.15) / 0.6, 0.0, 1.0);
     for (Firefly& firefly : m_fireflies)
-        firefly.node->isHidden = glow <= 0;
+        firefly.node->setHidden(glow <= 0);
     if (glow <= 0)
         return;
     const double k = m_k;
@@ -159,9 +159,9 @@ void HalfAmbience::updateFireflies()
         const double x = firefly.home.x + (14 * std::sin(0.37 * t + ph) + 4 * std::sin(2 * ph + 1.1 * t)) * k;
         const double y = firefly.home.y + (9 * std::cos(0.29 * t + ph) + 3 * std::sin(0.8 * t + ph)) * k;
         if (shown)
-            firefly.node->position = scenePoint({ x, y });
+            firefly.node->setPosition(scenePoint({ x, y }));
         const double s = std::max(0.0, std::sin(3 * ph + 1.4 * t));
-        firefly.node->alpha = s * s * s * glow * 0.95;
+        firefly.node->setAlpha(s * s * s * glow * 0.95);
     }
 }
 
@@ -199,14 +199,14 @@ void HalfAmbience::updateDragonflies(double dt)
             double dx = uniform(-30, 30);
             double dy = uniform(-16, 16);
             fly.to = { fly.home.x + dx * k, fly.home.y + dy * k };
-            fly.node->xScale = fly.to.x > fly.p.x ? s : -s;
+            fly.node->setXScale(fly.to.x > fly.p.x ? s : -s);
         }
         const double ease = std::min(1.0, 9 * dt);
         fly.p = { fly.p.x + (fly.to.x - fly.p.x) * ease, fly.p.y + (fly.to.y - fly.p.y) * ease };
         if (shown)
-            fly.node->position = scenePoint({ fly.p.x, fly.p.y - 10 * k + 0.6 * k * std::sin(double(i) + 9 * m_time) });
-        fly.node->zPosition = fly.p.y + 20 * k;
-        fly.node->alpha = dayAlpha(m_nightness);
+            fly.node->setPosition(scenePoint({ fly.p.x, fly.p.y - 10 * k + 0.6 * k * std::sin(double(i) + 9 * m_time) }));
+        fly.node->setZPosition(fly.p.y + 20 * k);
+        fly.node->setAlpha(dayAlpha(m_nightness));
     }
 }
 

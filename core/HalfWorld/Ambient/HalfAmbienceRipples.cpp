@@ -35,10 +35,10 @@ void HalfAmbience::updateRipples(double dt, Rect view)
         return;
     const double s = sc("ripple");
     auto ring = std::make_shared<SpriteNode>(m_art.frames("ripple", [] { return std::vector<Canvas> { ringCanvas() }; }).front());
-    ring->position = scenePoint(*site);
-    ring->zPosition = ringZ;
+    ring->setPosition(scenePoint(*site));
+    ring->setZPosition(ringZ);
     ring->setScale(s * 0.6);
-    ring->alpha = ringAlpha;
+    ring->setAlpha(ringAlpha);
     ring->run(Action::sequence({ Action::group({ Action::scaleTo(2 * s, ringSeconds), Action::fadeOut(ringSeconds) }), Action::removeFromParent() }));
     add(ring, false, "effects");
     pruneOwned();

@@ -274,11 +274,11 @@ bool KestrowAmbience::spawnWalker()
             walker.frames = strollerFrames();
         }
         walker.node = std::make_shared<SpriteNode>(walker.frames.front(), size);
-        walker.node->anchorPoint = { 0.5, 0 };
+        walker.node->setAnchorPoint({ 0.5, 0 });
         walker.node->setScale(boost);
-        walker.node->position = nodePoint(centre);
-        walker.node->zPosition = z(centre.y, walkerZ);
-        walker.node->alpha = 0;
+        walker.node->setPosition(nodePoint(centre));
+        walker.node->setZPosition(z(centre.y, walkerZ));
+        walker.node->setAlpha(0);
         walker.node->run(Action::fadeIn(1.2));
         addChild(walker.node);
         walker.p = walker.target = centre;
@@ -351,15 +351,15 @@ void KestrowAmbience::stepWalkers(double dt, int keep)
             } else {
                 w.p = { w.p.x + dx / length * step, w.p.y + dy / length * step };
                 if (std::abs(dx) > 0.3)
-                    w.node->xScale = dx < 0 ? -boost : boost;
+                    w.node->setXScale(dx < 0 ? -boost : boost);
             }
             w.frame += 4 * dt;
         }
         if (w.frames.size() >= 2)
-            w.node->texture = w.frames[std::size_t(w.frame) % w.frames.size()];
+            w.node->setTexture(w.frames[std::size_t(w.frame) % w.frames.size()]);
         const Point rounded { std::round(w.p.x), std::round(w.p.y) };
-        w.node->position = nodePoint(rounded);
-        w.node->zPosition = z(w.p.y, walkerZ);
+        w.node->setPosition(nodePoint(rounded));
+        w.node->setZPosition(z(w.p.y, walkerZ));
         ++i;
     }
 }
@@ -384,13 +384,13 @@ void KestrowAmbience::birds()
     for (int i = 0; i < count; ++i) {
         auto bird = std::make_shared<SpriteNode>(frames.front(), size);
         bird->setScale(scale);
-        bird->alpha = 0.8;
+        bird->setAlpha(0.8);
         const double x = fromRight ? v.maxX() + 20 * boost + 7 * i * boost : v.minX() - 20 * boost - 7 * i * boost;
         const int k = (i + 1) / 2 * (i % 2 ? -1 : 1);
-        bird->position = nodePoint({ x, y0 + k * 4 * boost });
-        bird->zPosition = z(birdZSorted, birdZ);
+        bird->setPosition(nodePoint({ x, y0 + k * 4 * boost }));
+        bird->setZPosition(z(birdZSorted, birdZ));
         if (fromRight)
-            bird->xScale = -scale;
+            bird->setXScale(-scale);
         if (frames.size() >= 2)
             bird->run(Action::repeatForever(Action::animate(frames, m_random.uniform(0.85, 1.2) / std::max(fps, 1.0))));
         const double travel = v.width + 60 * boost + 7 * i * boost;
@@ -412,16 +412,16 @@ void KestrowAmbience::leaf()
         auto leaf = std::make_shared<SpriteNode>(colour(autumn[m_random.index(autumn.size())]), Size { 2, 1 });
         leaf->setScale(boost);
         const Point from { crown.x + m_random.uniform(-14, 14), crown.y + m_random.uniform(-10, 6) };
-        leaf->position = nodePoint(from);
-        leaf->zPosition = z(leafZSorted, leafZ);
+        leaf->setPosition(nodePoint(from));
+        leaf->setZPosition(z(leafZSorted, leafZ));
         const double wind = m_random.uniform(6, 12) * (m_random.coin() ? -1 : 1);
         const double flip = m_flipHeight;
         leaf->run(Action::sequence({ Action::customAction(4,
                                          [from, wind, flip](Node& node, double s) {
                                              const double x = std::round(from.x + wind * s * 0.8 + 3 * std::sin(3 * s));
                                              const double y = std::round(from.y + 8 * s);
-                                             node.position = { x, flip - y };
-                                             node.alpha = s < 3.2 ? 1 : std::max(0.0, (4 - s) / 0.8);
+                                             node.setPosition({ x, flip - y });
+                                             node.setAlpha(s < 3.2 ? 1 : std::max(0.0, (4 - s) / 0.8));
                                          }),
             Action::removeFromParent() }));
         addChild(leaf);
@@ -453,13 +453,13 @@ void KestrowAmbience::addFlag(Point at, double flagZ)
         library = true;
     }
     auto post = std::make_shared<SpriteNode>(colour(pole), Size { 1, 10 });
-    post->anchorPoint = { 0.5, 0 };
+    post->setAnchorPoint({ 0.5, 0 });
     post->setScale(std::max(1.0, std::round(boost / 2)));
-    post->position = nodePoint(at);
-    post->zPosition = z(flagZ, fixtureZ);
+    post->setPosition(nodePoint(at));
+    post->setZPosition(z(flagZ, fixtureZ));
     auto cloth = std::make_shared<SpriteNode>(frames.front(), size);
-    cloth->anchorPoint = { 0, 1 };
-    cloth->position = { library ? -0.5 : 0.5, 10 };
+    cloth->setAnchorPoint({ 0, 1 });
+    cloth->setPosition({ library ? -0.5 : 0.5, 10 });
     if (frames.size() >= 2)
         cloth->run(Action::repeatForever(Action::animate(frames, 1 / std::max(fps, 1.0) * m_random.uniform(0.9, 1.2))));
     post->addChild(cloth);
@@ -471,12 +471,12 @@ void KestrowAmbience::addFountain(Point at)
     const double k = std::max(1.0, std::round(boost / 2));
     auto basin = std::make_shared<SpriteNode>(drawnBasin());
     basin->setScale(k);
-    basin->position = nodePoint(at);
-    basin->zPosition = z(at.y, fixtureZ);
+    basin->setPosition(nodePoint(at));
+    basin->setZPosition(z(at.y, fixtureZ));
     addChild(basin);
     auto spray = std::make_shared<Node>();
-    spray->position = nodePoint({ at.x, at.y - 0.5 });
-    spray->zPosition = z(at.y + 0.5, fixtureZ);
+    spray->setPosition(nodePoint({ at.x, at.y - 0.5 }));
+    spray->setZPosition(z(at.y + 0.5, fixtureZ));
     std::weak_ptr<Node> weakSpray = spray;
     RandomSource* random = &m_random;
     spray->run(Action::repeatForever(Action::sequence({ Action::wait(0.07), Action::run([weakSpray, random, k] {
@@ -484,7 +484,7 @@ void KestrowAmbience::addFountain(Point at)
         if (!emitter)
             return;
         auto drop = std::make_shared<SpriteNode>(Color { 0.88, 0.95, 1, 1 }, Size { k, k });
-        drop->alpha = random->uniform(0.6, 0.95);
+        drop->setAlpha(random->uniform(0.6, 0.95));
         const double dx = random->uniform(-3, 3) * k, h = random->uniform(5, 8) * k;
         drop->run(Action::sequence({ Action::moveBy(dx / 2, h, 0.45).withTimingMode(TimingMode::easeOut),
             Action::group({ Action::moveBy(dx / 2, -h, 0.4), Action::fadeAlphaTo(0.2, 0.4) }), Action::removeFromParent() }));
@@ -520,9 +520,9 @@ void KestrowAmbience::buildLights()
     }
     for (LightCanvas& canvas : canvases) {
         auto layer = std::make_shared<Node>();
-        layer->position = nodePoint({ m_lightRect.minX(), m_lightRect.minY() });
-        layer->alpha = 0;
-        layer->zPosition = z(lightsZSorted, lightsZ);
+        layer->setPosition(nodePoint({ m_lightRect.minX(), m_lightRect.minY() }));
+        layer->setAlpha(0);
+        layer->setZPosition(z(lightsZSorted, lightsZ));
         addLightTiles(*layer, Texture::make(std::move(canvas.image), Filtering::nearest), s);
         addChild(layer);
         m_lightLayers.push_back(std::move(layer));
@@ -548,9 +548,9 @@ void KestrowAmbience::addLightTiles(Node& layer, const TexturePtr& bitmap, doubl
                 continue;
             const Rect unit { double(tx) / width, double(height - ty - th) / height, double(tw) / width, double(th) / height };
             auto tile = std::make_shared<SpriteNode>(Texture::sub(bitmap, unit), Size { tw / s, th / s });
-            tile->anchorPoint = { 0, 1 };
-            tile->position = { tx / s, -ty / s };
-            tile->blendMode = BlendMode::add;
+            tile->setAnchorPoint({ 0, 1 });
+            tile->setPosition({ tx / s, -ty / s });
+            tile->setBlendMode(BlendMode::add);
             layer.addChild(tile);
         }
     }
@@ -563,8 +563,8 @@ void KestrowAmbience::updateLights(bool instant)
         Node& layer = *m_lightLayers[i];
         layer.removeAction(fadeKey);
         if (instant)
-            layer.alpha = levels[i];
-        else if (layer.alpha != levels[i])
+            layer.setAlpha(levels[i]);
+        else if (layer.alpha() != levels[i])
             layer.run(Action::fadeAlphaTo(levels[i], 1.8), fadeKey);
     }
 }

@@ -33,7 +33,7 @@ Action showIdle(const std::shared_ptr<Creature>& c)
 {
     return Action::run([c] {
         if (auto node = c->node.lock())
-            node->texture = c->idle.front();
+            node->setTexture(c->idle.front());
     });
 }
 
@@ -46,7 +46,7 @@ Action cycle(const std::shared_ptr<Creature>& c)
     double x = c->halfOpen();
     std::shared_ptr<SpriteNode> node = c->node.lock();
     if (c->wander > 0 && c->walk.size() >= 2 && x < 0.55) {
-        double dx = node ? node->position.x - c->home : 0;
+        double dx = node ? node->position().x - c->home : 0;
         double dir = c->sign();
         if (std::abs(dx) > c->wander / 2)
             dir = dx > 0 ? -1 : 1;
@@ -55,7 +55,7 @@ Action cycle(const std::shared_ptr<Creature>& c)
         double scale = dir * c->facing;
         steps.push_back(Action::run([c, scale] {
             if (auto n = c->node.lock())
-                n->xScale = scale;
+                n->setXScale(scale);
         }));
         int rounds = int(duration / (walkFrame * double(c->walk.size()))) + 1;
         steps.push_back(Action::group({ Action::moveBy(dir * dist, 0, duration), Action::repeat(Action::animate(c->walk, walkFrame), rounds) }));
@@ -87,9 +87,9 @@ void PropAnimator::run(const std::shared_ptr<SpriteNode>& node, const PropArt& a
     if (idle == states.end() || idle->second.empty())
         return;
     node->removeAction(key);
-    auto c = std::make_shared<Creature>(Creature { SeededRNG(std::uint64_t(seed) + 20973), node->position.x, art.anim->facesRight ? 1.0 : -1.0,
+    auto c = std::make_shared<Creature>(Creature { SeededRNG(std::uint64_t(seed) + 20973), node->position().x, art.anim->facesRight ? 1.0 : -1.0,
         art.anim->wander, idle->second, states["walk"], states["action"], node });
-    node->texture = c->idle.front();
+    node->setTexture(c->idle.front());
     double delay = c->closed(0, 1.5);
     node->run(Action::sequence({ Action::wait(delay), Action::run([c] {
         if (auto n = c->node.lock())

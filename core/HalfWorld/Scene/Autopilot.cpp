@@ -177,7 +177,7 @@ std::optional<Rect> Autopilot::walkBounds(bool errand) const
     const double H = worldHeight();
     Rect view = m_camera.shownView(m_view);
     Rect world { view.minX(), H - view.maxY(), view.width, view.height };
-    Size sprite = m_avatar.player->texture ? m_avatar.player->texture->size() : Size { 16, 24 };
+    Size sprite = m_avatar.player->texture() ? m_avatar.player->texture()->size() : Size { 16, 24 };
     const double s = m_avatar.characterScale();
     const bool baked = m_grid.isBaked();
     const double m = baked ? 1 : m_map.tile / 8.0;

@@ -92,12 +92,12 @@ void AvatarControl::applyCharacter()
     const Hero& hero = characters[current];
     const double k = m_mapScale;
     player->setScale(1);
-    player->size = hero.size;
-    player->anchorPoint = hero.anchor;
+    player->setSize(hero.size);
+    player->setAnchorPoint(hero.anchor);
     player->setScale(hero.scale * k);
     TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k));
-    playerShadow->texture = shadow;
-    playerShadow->size = shadow->size();
+    playerShadow->setTexture(shadow);
+    playerShadow->setSize(shadow->size());
     animTime = 0;
     updatePose(false, false);
 }
@@ -108,9 +108,9 @@ void AvatarControl::switchCharacter()
         return;
     current = (current + 1) % characters.size();
     applyCharacter();
-    nameLabel->text = characters[current].name;
+    nameLabel->setText(characters[current].name);
     nameLabel->removeAllActions();
-    nameLabel->alpha = 1;
+    nameLabel->setAlpha(1);
     nameLabel->run(Action::sequence({ Action::wait(1.2), Action::fadeOut(0.4) }));
 }
 
@@ -125,10 +125,10 @@ void AvatarControl::updatePose(bool moving, bool running)
         frame = hero.carryPose(f, lastSide, animTime);
     if (!frame)
         frame = hero.pose(f, lastSide, moving, running, animTime);
-    player->texture = frame->texture;
+    player->setTexture(frame->texture);
     const double s = hero.scale * m_mapScale;
-    player->xScale = frame->mirrored ? -s : s;
-    player->yScale = turnShow && !turnAnimated ? quickTurnSquash * s : s;
+    player->setXScale(frame->mirrored ? -s : s);
+    player->setYScale(turnShow && !turnAnimated ? quickTurnSquash * s : s);
 }
 
 Point AvatarControl::turnGate(double dx, double dy, double dt)
@@ -234,9 +234,9 @@ void AvatarControl::placeSprites(double worldHeight)
 {
     const double rx = std::round(pos.x);
     const double ry = std::round(pos.y);
-    player->position = { rx, worldHeight - ry };
-    player->zPosition = pos.y;
-    playerShadow->position = { rx + 1, worldHeight - ry };
+    player->setPosition({ rx, worldHeight - ry });
+    player->setZPosition(pos.y);
+    playerShadow->setPosition({ rx + 1, worldHeight - ry });
 }
 
 }

@@ -40,14 +40,14 @@ BakedOcclusion::BakedOcclusion()
     : m_sprite(std::make_shared<SpriteNode>(TexturePtr {}))
 {
     m_sprite->name = "bakedOcclusion";
-    m_sprite->anchorPoint = { 0, 1 };
-    m_sprite->zPosition = z;
-    m_sprite->size = {};
+    m_sprite->setAnchorPoint({ 0, 1 });
+    m_sprite->setZPosition(z);
+    m_sprite->setSize({});
 }
 
 bool BakedOcclusion::update(const LoadedBakedWorld& world, const Key& key, bool errand, double mapHeight)
 {
-    m_sprite->isHidden = errand;
+    m_sprite->setHidden(errand);
     if (errand || m_key == key)
         return false;
     const std::uint16_t threshold = std::uint16_t(std::clamp<std::int64_t>(std::int64_t(key.row) + 1, 0, deepest));
@@ -55,9 +55,9 @@ bool BakedOcclusion::update(const LoadedBakedWorld& world, const Key& key, bool 
     auto cut = world.crop(key.x0, key.y0, key.w, key.h, [&depth, threshold](std::size_t index) { return depth[index] > threshold; });
     if (!cut)
         return false; // the next frame tries again
-    m_sprite->texture = Texture::make(std::move(*cut), Filtering::nearest);
-    m_sprite->size = { double(key.w), double(key.h) };
-    m_sprite->position = { double(key.x0), mapHeight - key.y0 };
+    m_sprite->setTexture(Texture::make(std::move(*cut), Filtering::nearest));
+    m_sprite->setSize({ double(key.w), double(key.h) });
+    m_sprite->setPosition({ double(key.x0), mapHeight - key.y0 });
     m_key = key;
     return true;
 }

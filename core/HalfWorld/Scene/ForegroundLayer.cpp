@@ -31,8 +31,8 @@ ForegroundLayer::ForegroundLayer(const WorldSpec& spec, const WorldJudgement& ju
     TexturePtr texture = Texture::make(strip.image(), Filtering::nearest);
     for (auto& copy : m_copies) {
         copy = std::make_shared<SpriteNode>(texture);
-        copy->anchorPoint = { 0, 0 };
-        copy->zPosition = z;
+        copy->setAnchorPoint({ 0, 0 });
+        copy->setZPosition(z);
         copy->userData[std::string(Node::layerKey)] = std::string("props");
         camera.addChild(copy);
     }
@@ -41,8 +41,8 @@ ForegroundLayer::ForegroundLayer(const WorldSpec& spec, const WorldJudgement& ju
 void ForegroundLayer::update(Point camera, Size view, double mapHeight)
 {
     const auto places = placement(camera, view, mapHeight, m_period);
-    m_copies[0]->position = places[0];
-    m_copies[1]->position = places[1];
+    m_copies[0]->setPosition(places[0]);
+    m_copies[1]->setPosition(places[1]);
 }
 
 }

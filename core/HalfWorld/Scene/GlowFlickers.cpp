@@ -42,7 +42,7 @@ void GlowFlickers::Flicker::step(double dt)
         bool done = fade.advance(dt);
         double from = rising ? low : high;
         double to = rising ? high : low;
-        glow->alpha = inSteps(from + (to - from) * fade.elapsed / fade.duration, levels);
+        glow->setAlpha(inSteps(from + (to - from) * fade.elapsed / fade.duration, levels));
         if (!done)
             return;
         rising = !rising;

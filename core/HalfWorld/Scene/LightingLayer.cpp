@@ -34,10 +34,10 @@ Lighting::Colour colourOf(const Light::Colour3& c)
 std::shared_ptr<SpriteNode> additive(const TexturePtr& texture, double alpha, Point position, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(texture);
-    sprite->blendMode = BlendMode::add;
-    sprite->alpha = alpha;
-    sprite->position = position;
-    sprite->zPosition = z;
+    sprite->setBlendMode(BlendMode::add);
+    sprite->setAlpha(alpha);
+    sprite->setPosition(position);
+    sprite->setZPosition(z);
     return sprite;
 }
 
@@ -61,7 +61,7 @@ constexpr int glintSteps = 3;
 Action glint(double from, double to, double duration)
 {
     return Action::customAction(duration, [=](Node& node, double elapsed) {
-        node.alpha = from + (to - from) * std::round(elapsed / duration * glintSteps) / glintSteps;
+        node.setAlpha(from + (to - from) * std::round(elapsed / duration * glintSteps) / glintSteps);
     });
 }
 
@@ -109,8 +109,8 @@ void LightingLayer::add(const std::vector<PlacedItem>& items, CameraNode& camera
     m_items = items;
     m_glows.assign(items.size(), {});
     m_shadows = std::make_shared<SpriteNode>(shadowTexture());
-    m_shadows->anchorPoint = { 0, 0 };
-    m_shadows->zPosition = shadowLayerZ;
+    m_shadows->setAnchorPoint({ 0, 0 });
+    m_shadows->setZPosition(shadowLayerZ);
     m_world.addChild(tagLayer(m_shadows, "props"));
     for (std::size_t i = 0; i < items.size(); ++i) {
         addGlows(look, i);
@@ -145,7 +145,7 @@ void LightingLayer::replaceArt(std::size_t index, const PropArt& art, bool final
         m_shadows->run(Action::sequence({ Action::wait(rebakeDelay), Action::run([this] {
             Theme drawn { m_spec };
             ThemeSwitch drawing(drawn);
-            m_shadows->texture = shadowTexture();
+            m_shadows->setTexture(shadowTexture());
         }) }),
             rebakeKey);
     }
@@ -174,7 +174,7 @@ void LightingLayer::addGlows(const Light::Look& look, std::size_t index)
         double x = std::round(p.x + left);
         auto glow = additive(m_glowTextures->first, 0.3 * look.glow, { x, height - std::round(p.y + top) }, pointGlowZ);
         night.addChild(tagLayer(glow, "effects"));
-        flicker(glow, 0.8 * glow->alpha, glow->alpha, m_random.uniform(0.8, 1.6));
+        flicker(glow, 0.8 * glow->alpha(), glow->alpha(), m_random.uniform(0.8, 1.6));
         m_glows[index].push_back(glow);
         if (first) {
             auto pool = additive(m_glowTextures->second, 0.75 * look.glow, { x, height - std::round(item.y + 2) }, poolZ);
@@ -220,10 +220,10 @@ void LightingLayer::addMotes(const Light::Look& look, CameraNode& camera, Size v
         double d = m_random.uniform(4, 8);
         double dx = m_random.uniform(-24, 24), dy = m_random.uniform(6, 26);
         std::weak_ptr<SpriteNode> weak = sprite;
-        Action fade = Action::customAction(d, [d](Node& node, double t) { node.alpha = GlowFlickers::inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels); });
+        Action fade = Action::customAction(d, [d](Node& node, double t) { node.setAlpha(GlowFlickers::inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels)); });
         Action relocate = Action::run([weak, somewhere] {
             if (auto node = weak.lock())
-                node->position = somewhere();
+                node->setPosition(somewhere());
         });
         sprite->run(Action::sequence({ Action::wait(m_random.uniform(0, 4)),
             Action::repeatForever(Action::sequence({ Action::group({ fade, Action::moveBy(dx, dy, d) }), relocate })) }));
@@ -250,7 +250,7 @@ void LightingLayer::addWaterSparkles(const Light::Look& look)
         std::weak_ptr<SpriteNode> weak = sprite;
         Action relocate = Action::run([this, weak, spot, height] {
             if (auto node = weak.lock())
-                node->position = { std::round(spot.x + m_random.uniform(-24, 24)), height - std::round(spot.y + m_random.uniform(-24, 24)) };
+                node->setPosition({ std::round(spot.x + m_random.uniform(-24, 24)), height - std::round(spot.y + m_random.uniform(-24, 24)) });
         });
         sprite->run(Action::repeatForever(Action::sequence({ relocate, Action::wait(m_random.uniform(0.2, 3.5)),
             glint(0, 0.9, 0.25), glint(0.9, 0, 0.45) })));

@@ -20,10 +20,10 @@ void showOn(Node& layer, double night)
 {
     double alpha = night < darkEnough ? 0 : std::min(night, 1.0);
     bool hidden = alpha == 0;
-    if (hidden != layer.isHidden)
-        layer.isHidden = hidden;
-    if (std::abs(alpha - layer.alpha) >= alphaStep || (hidden && layer.alpha != 0))
-        layer.alpha = alpha;
+    if (hidden != layer.isHidden())
+        layer.setHidden(hidden);
+    if (std::abs(alpha - layer.alpha()) >= alphaStep || (hidden && layer.alpha() != 0))
+        layer.setAlpha(alpha);
 }
 
 }
@@ -32,9 +32,9 @@ NightLights::NightLights(Node& scene, Lighting::Colour lampColour, NightSource n
     : m_layer(std::make_shared<Node>())
     , m_lampColour(lampColour)
 {
-    m_layer->zPosition = z;
-    m_layer->isHidden = true;
-    m_layer->alpha = 0;
+    m_layer->setZPosition(z);
+    m_layer->setHidden(true);
+    m_layer->setAlpha(0);
     m_layer->userData[std::string(Node::layerKey)] = std::string("effects");
     scene.addChild(m_layer);
     std::weak_ptr<Node> weak = m_layer;
@@ -76,9 +76,9 @@ void NightLights::addLava(Point at)
 void NightLights::add(const TexturePtr& texture, Point at, double alpha)
 {
     auto sprite = std::make_shared<SpriteNode>(texture);
-    sprite->blendMode = BlendMode::add;
-    sprite->alpha = alpha;
-    sprite->position = at;
+    sprite->setBlendMode(BlendMode::add);
+    sprite->setAlpha(alpha);
+    sprite->setPosition(at);
     m_layer->addChild(sprite);
 }
 

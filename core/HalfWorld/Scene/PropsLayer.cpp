@@ -37,7 +37,7 @@ void PropsLayer::sway(SpriteNode& sprite, const PropArt& art, bool tall)
     if (!(art.sway > 0) || art.canvas->width() < 1)
         return;
     swayPhase += swayStep;
-    sprite.effect = Sway::effect();
+    sprite.setEffect(Sway::effect());
     sprite.setValue(float(art.sway), "a_base");
     sprite.setValue(swayPhase, "a_phase");
     sprite.setValue(tall ? 2.2f : 1.2f, "a_amp");
@@ -58,9 +58,9 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
         auto sprite = std::make_shared<SpriteNode>(texture(lighting ? lighting->litCanvas(art, item.x, item.y) : canvas));
-        sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
-        sprite->position = { item.x, height - item.y };
-        sprite->zPosition = item.y;
+        sprite->setAnchorPoint({ double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() });
+        sprite->setPosition({ item.x, height - item.y });
+        sprite->setZPosition(item.y);
         sway(*sprite, art, isTall(canvas));
         m_world.addChild(tagLayer(sprite, "props"));
         m_sprites.push_back(sprite);
@@ -96,8 +96,8 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
 
         if (!lighting) {
             auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
-            shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
-            shadow->zPosition = SceneNodes::shadowZ;
+            shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
+            shadow->setZPosition(SceneNodes::shadowZ);
             m_world.addChild(tagLayer(shadow, "props"));
         }
 
@@ -121,13 +121,13 @@ void PropsLayer::redraw(const std::shared_ptr<SpriteNode>& sprite, const PropArt
         return texture(lighting->litCanvas(framed, at.x, at.y));
     };
     const Canvas& canvas = *art.canvas;
-    sprite->texture = make(canvas);
-    sprite->size = { double(canvas.width()), double(canvas.height()) };
-    sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
-    sprite->effect = nullptr;
+    sprite->setTexture(make(canvas));
+    sprite->setSize({ double(canvas.width()), double(canvas.height()) });
+    sprite->setAnchorPoint({ double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() });
+    sprite->setEffect(nullptr);
     sway(*sprite, art, isTall(canvas));
     if (final) {
-        sprite->alpha = 0;
+        sprite->setAlpha(0);
         sprite->run(Action::fadeIn(0.4));
     }
     if (art.anim)

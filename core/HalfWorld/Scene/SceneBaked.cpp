@@ -31,8 +31,8 @@ void HalfWorldScene::updateBaked()
     if (!world || !bakedOcclusion)
         return;
     std::optional<Size> avatar;
-    if (m_avatar.player->texture)
-        avatar = m_avatar.player->texture->size();
+    if (m_avatar.player->texture())
+        avatar = m_avatar.player->texture()->size();
     auto key = BakedOcclusion::keyFor(m_avatar.pos, avatar, m_avatar.characterScale(), world->margin());
     bakedOcclusion->update(*world, key, m_errandActive, sceneHeight());
 }

@@ -65,7 +65,7 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , m_particles(*this, this->theme.spec, { sceneWidth(), sceneHeight() }, m_grid.scale(), m_props.treeCrowns, random())
 {
     m_avatar.pos = { this->map->spawn.x, this->map->spawn.y };
-    m_avatar.nameLabel->fontSize = labelFontSize;
+    m_avatar.nameLabel->setFontSize(labelFontSize);
 }
 
 HalfWorldScene::~HalfWorldScene() = default;
@@ -182,9 +182,9 @@ void HalfWorldScene::addGround()
         picture = SceneNodes::texture(field);
     }
     m_ground = tagLayer(std::make_shared<SpriteNode>(picture), "ground");
-    m_ground->anchorPoint = { 0, 0 };
-    m_ground->position = { 0, 0 };
-    m_ground->zPosition = groundZ;
+    m_ground->setAnchorPoint({ 0, 0 });
+    m_ground->setPosition({ 0, 0 });
+    m_ground->setZPosition(groundZ);
     addChild(m_ground);
 }
 
@@ -220,7 +220,7 @@ void HalfWorldScene::placeProps()
 void HalfWorldScene::addAvatar()
 {
     addChild(tagLayer(m_avatar.player, "avatar"));
-    m_avatar.playerShadow->zPosition = SceneNodes::shadowZ;
+    m_avatar.playerShadow->setZPosition(SceneNodes::shadowZ);
     addChild(tagLayer(m_avatar.playerShadow, "avatar"));
     m_avatar.applyCharacter();
     avatarLight(judgement.light).apply(*m_avatar.player);
@@ -242,13 +242,13 @@ void HalfWorldScene::keepDepths()
     // world beneath. While the weather's grade holds still, it is kept too, over that copy, so that
     // falling drops and the light above them are drawn again over a graded copy rather than
     // through the grade; without a still grade a second copy would only cost its copying.
-    const double cameraZ = m_camera.node->zPosition;
+    const double cameraZ = m_camera.node->zPosition();
     std::size_t count = weather->holdsStillGrade() ? 2 : 1;
     if (keptBelowDepths.size() == count)
         return;
     keptBelowDepths = { cameraZ + skyOverlayZ };
     if (count == 2)
-        keptBelowDepths.push_back(cameraZ + weather->node()->zPosition + WeatherLayer::gradeTopZ);
+        keptBelowDepths.push_back(cameraZ + weather->node()->zPosition() + WeatherLayer::gradeTopZ);
 }
 
 void HalfWorldScene::addCameraAndSky()
@@ -257,10 +257,10 @@ void HalfWorldScene::addCameraAndSky()
     const std::shared_ptr<LabelNode>& nameLabel = m_avatar.nameLabel;
     camera = cam;
     addChild(cam);
-    nameLabel->fontColor = labelColour;
-    nameLabel->position = { 0, -size.height * 0.5 + 8 };
-    nameLabel->zPosition = labelZ;
-    nameLabel->alpha = 0;
+    nameLabel->setFontColor(labelColour);
+    nameLabel->setPosition({ 0, -size.height * 0.5 + 8 });
+    nameLabel->setZPosition(labelZ);
+    nameLabel->setAlpha(0);
     cam->addChild(tagLayer(nameLabel, "ui"));
     Sky::Options options;
     options.enabled = m_settings.skyEnabled;

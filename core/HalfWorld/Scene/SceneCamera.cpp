@@ -28,9 +28,9 @@ void SceneCamera::aim(const Aim& aim, Size view, Size world)
 
     if (aim.autopilot) {
         if (aim.snap) {
-            node->position = { tx, ty };
+            node->setPosition({ tx, ty });
         } else if (!aim.hold && follow) {
-            Point c = node->position;
+            Point c = node->position();
             double ay = H - aim.feet.y;
             c.y = std::clamp(c.y, ay - deadZone * h, ay + deadZone * h);
             if (w < W)
@@ -39,19 +39,19 @@ void SceneCamera::aim(const Aim& aim, Size view, Size world)
                 c.x = W / 2;
             c.y = h >= H ? H / 2 : std::clamp(c.y, h / 2, H - h / 2);
             double q = std::max(backingScale * pointsPerPixel, 1.0);
-            node->position = { toGrid(c.x, q), toGrid(c.y, q) };
+            node->setPosition({ toGrid(c.x, q), toGrid(c.y, q) });
         }
-        floatPosition = node->position;
+        floatPosition = node->position();
         return;
     }
     if (aim.snap) {
-        node->position = { tx, ty };
+        node->setPosition({ tx, ty });
         floatPosition = { tx, ty };
     } else if (exact) {
-        node->position = { tx, ty };
+        node->setPosition({ tx, ty });
     } else {
         floatPosition = { floatPosition.x + (tx - floatPosition.x) * ease, floatPosition.y + (ty - floatPosition.y) * ease };
-        node->position = { std::round(floatPosition.x), std::round(floatPosition.y) };
+        node->setPosition({ std::round(floatPosition.x), std::round(floatPosition.y) });
     }
 }
 
@@ -59,11 +59,11 @@ Rect SceneCamera::shownView(Size view) const
 {
     const double w = view.width;
     const double h = view.height;
-    Rect shown { node->position.x - w / 2, node->position.y - h / 2, w, h };
+    Rect shown { node->position().x - w / 2, node->position().y - h / 2, w, h };
     if (!(visibleFrame.width > 0 && screenFrame.width > 0 && pointsPerPixel > 0))
         return shown;
-    Rect visible { node->position.x + (visibleFrame.minX() - screenFrame.midX()) / pointsPerPixel,
-        node->position.y + (visibleFrame.minY() - screenFrame.midY()) / pointsPerPixel,
+    Rect visible { node->position().x + (visibleFrame.minX() - screenFrame.midX()) / pointsPerPixel,
+        node->position().y + (visibleFrame.minY() - screenFrame.midY()) / pointsPerPixel,
         visibleFrame.width / pointsPerPixel, visibleFrame.height / pointsPerPixel };
     double left = std::max(shown.minX(), visible.minX());
     double bottom = std::max(shown.minY(), visible.minY());
@@ -74,13 +74,13 @@ Rect SceneCamera::shownView(Size view) const
 
 Point SceneCamera::toWorld(Point p, double worldHeight) const
 {
-    Point c = node->position;
+    Point c = node->position();
     return { c.x + (p.x - screenFrame.midX()) / pointsPerPixel, worldHeight - (c.y + (p.y - screenFrame.midY()) / pointsPerPixel) };
 }
 
 Point SceneCamera::toScreen(Point m, double worldHeight) const
 {
-    Point c = node->position;
+    Point c = node->position();
     return { screenFrame.midX() + pointsPerPixel * (m.x - c.x), screenFrame.midY() + pointsPerPixel * ((worldHeight - m.y) - c.y) };
 }
 

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> propsInFront(const Node& world, const Node& avatar, co
     std::vector<std::uint8_t> alpha;
     Renderer renderer;
     for (const auto& child : world.children()) {
-        if (child.get() == &avatar || child->isHidden || !(child->alpha > 0) || !(child->zPosition > avatar.zPosition)
+        if (child.get() == &avatar || child->isHidden() || !(child->alpha() > 0) || !(child->zPosition() > avatar.zPosition())
             || child->contentLayer() != "props" || !framesOverlap(child->calculateAccumulatedFrame(), area))
             continue;
         auto drawn = renderer.image(*child, { .crop = area, .scale = 1, .filter = std::nullopt });
@@ -52,16 +52,16 @@ void HalfWorldScene::setErrand(bool on)
     if (on) {
         m_autopilot.errandHome = m_avatar.pos;
         m_errandActive = true;
-        m_avatar.player->alpha = 0;
-        m_avatar.playerShadow->isHidden = true;
+        m_avatar.player->setAlpha(0);
+        m_avatar.playerShadow->setHidden(true);
         return;
     }
     m_autopilot.errandDone = nullptr;
     m_autopilot.finishErrandWalk();
     m_autopilot.errandHome.reset();
     m_errandActive = false;
-    m_avatar.player->alpha = 1;
-    m_avatar.playerShadow->isHidden = false;
+    m_avatar.player->setAlpha(1);
+    m_avatar.playerShadow->setHidden(false);
     m_autopilot.path.clear();
     m_autopilot.restTime = 1;
 }
@@ -90,7 +90,7 @@ Point HalfWorldScene::mapToScreen(Point m)
 
 Point HalfWorldScene::avatarScreenPoint() const
 {
-    const Point feet = m_avatar.player->position;
+    const Point feet = m_avatar.player->position();
     return m_camera.toScreen({ feet.x, sceneHeight() - feet.y }, sceneHeight());
 }
 
@@ -130,7 +130,7 @@ void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std:
 ErrandPose HalfWorldScene::errandPose() const
 {
     const AvatarControl& avatar = m_avatar;
-    return { avatarScreenPoint(), avatar.player->texture, avatar.player->xScale < 0, avatar.lastSide == Facing::left ? -1 : 1,
+    return { avatarScreenPoint(), avatar.player->texture(), avatar.player->xScale() < 0, avatar.lastSide == Facing::left ? -1 : 1,
         errandCover() };
 }
 

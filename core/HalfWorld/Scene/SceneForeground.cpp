@@ -18,7 +18,7 @@ void HalfWorldScene::addForeground()
     if (!PostFX::applies(theme.spec) || !RunConfig::current().foreground)
         return;
     foregroundLayer.emplace(theme.spec, judgement, size, *m_camera.node);
-    foregroundLayer->update(m_camera.node->position, size, sceneHeight());
+    foregroundLayer->update(m_camera.node->position(), size, sceneHeight());
 }
 
 }

@@ -53,8 +53,8 @@ void SceneParticles::addClouds()
     for (int g = 0; g < cloudCount; ++g) {
         auto cloud = std::make_shared<SpriteNode>(shape);
         cloud->setScale((g % 2 == 0 ? 2.0 : 1.5) * s);
-        cloud->zPosition = cloudZ;
-        cloud->position = { g * cloudSpacing * s, std::fmod(g * cloudRowStep, height) };
+        cloud->setZPosition(cloudZ);
+        cloud->setPosition({ g * cloudSpacing * s, std::fmod(g * cloudRowStep, height) });
         m_world.addChild(tagLayer(cloud, "effects"));
         clouds.push_back(cloud);
     }
@@ -67,12 +67,14 @@ void SceneParticles::stepClouds(double dt)
     const double height = m_worldSize.height;
     for (std::size_t i = 0; i < clouds.size(); ++i) {
         SpriteNode& cloud = *clouds[i];
-        cloud.position.x += (double(i) + 6) * dt * k;
-        cloud.position.y -= 2 * dt * k;
-        if (cloud.position.x - CloudShadow::width * cloud.xScale > width)
-            cloud.position.x = -CloudShadow::width * cloud.xScale;
-        if (cloud.position.y < -CloudShadow::height * cloud.yScale)
-            cloud.position.y = CloudShadow::height * cloud.yScale + height;
+        Point p = cloud.position();
+        p.x += (double(i) + 6) * dt * k;
+        p.y -= 2 * dt * k;
+        if (p.x - CloudShadow::width * cloud.xScale() > width)
+            p.x = -CloudShadow::width * cloud.xScale();
+        if (p.y < -CloudShadow::height * cloud.yScale())
+            p.y = CloudShadow::height * cloud.yScale() + height;
+        cloud.setPosition(p);
     }
 }
 
@@ -83,11 +85,11 @@ void SceneParticles::addSnow(CameraNode& camera, Size view)
     for (int i = 0; i < flakeCount; ++i) {
         const bool big = i % 4 == 0;
         auto node = std::make_shared<SpriteNode>(Color::white(), big ? Size { 2, 2 } : Size { 1, 1 });
-        node->alpha = big ? 0.95 : 0.75;
-        node->zPosition = flakeZ;
+        node->setAlpha(big ? 0.95 : 0.75);
+        node->setZPosition(flakeZ);
         double x = m_random.uniform(-w / 2, w / 2);
         double y = m_random.uniform(-h / 2, h / 2);
-        node->position = { x, y };
+        node->setPosition({ x, y });
         double speed = big ? m_random.uniform(18, 26) : m_random.uniform(8, 14);
         double sway = m_random.uniform(3, 8);
         double phase = m_random.uniform(0, 6);
@@ -109,7 +111,7 @@ void SceneParticles::stepFlakes(double time, double dt, Size view)
     const double hw = view.width / 2 + flakeMargin;
     const double hh = view.height / 2 + flakeMargin;
     for (const Flake& flake : flakes) {
-        Point& p = flake.node->position;
+        Point p = flake.node->position();
         double sway = std::sin(0.8 * time + flake.phase) * flake.sway;
         double fallen = p.y - dt * flake.speed;
         if (fallen >= -hh) {
@@ -121,6 +123,7 @@ void SceneParticles::stepFlakes(double time, double dt, Size view)
         }
         if (p.x > hw)
             p.x = -hw;
+        flake.node->setPosition(p);
     }
     // Their opacity follows the weather (updateWeather).
 }
@@ -159,8 +162,8 @@ void SceneParticles::spawnLeaf()
     const double height = m_worldSize.height;
 
     auto sprite = std::make_shared<SpriteNode>(colour, leaf);
-    sprite->position = { start.x, height - start.y };
-    sprite->zPosition = leafZ;
+    sprite->setPosition({ start.x, height - start.y });
+    sprite->setZPosition(leafZ);
     // The falling leaves move on by one action on the world, started with the first.
     if (!m_leaves) {
         m_leaves = std::make_shared<std::vector<Leaf>>();
@@ -176,8 +179,8 @@ bool SceneParticles::Leaf::step(double dt)
     // Falls 9 s a second while drifting 10 s a second to the right with a sway of 5 s; fades out
     // over its last second.
     const double t = clock.elapsed();
-    node->position = { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) };
-    node->alpha = t <= leafFadeFrom ? 1 : leafLife - t;
+    node->setPosition({ std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) });
+    node->setAlpha(t <= leafFadeFrom ? 1 : leafLife - t);
     return done;
 }
 

@@ -103,7 +103,7 @@ void HalfWorldScene::update(double time)
     m_particles.stepClouds(dt);
     // 13: the avatar and the camera.
     syncNodes(false);
-    const Point camera = m_camera.node->position;
+    const Point camera = m_camera.node->position();
     if (foregroundLayer)
         foregroundLayer->update(camera, size, sceneHeight());
     // 14: ambient life stepped with the plug-ins above. 15: the weather.

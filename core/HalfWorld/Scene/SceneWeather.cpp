@@ -56,12 +56,12 @@ void HalfWorldScene::updateWeather(double dt)
         }
     }
     weather->sunlight = sunlight();
-    weather->update(dt, m_camera.node->position);
+    weather->update(dt, m_camera.node->position());
     keepDepths();
     double snow = weather->look().baseSnow;
     for (const SceneParticles::Flake& flake : m_particles.flakes) {
-        flake.node->isHidden = snow < 0.01;
-        flake.node->alpha = snow;
+        flake.node->setHidden(snow < 0.01);
+        flake.node->setAlpha(snow);
     }
 }
 

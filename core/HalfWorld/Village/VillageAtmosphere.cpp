@@ -43,7 +43,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         return SceneNodes::texture(canvas);
     }();
     auto dust = std::make_shared<Node>();
-    dust->zPosition = dustZ;
+    dust->setZPosition(dustZ);
     RandomSource& random = scene.random();
     // One action moves every mote on, rather than one on each: a frame steps a single node for
     // the dust's sixty-odd motes.
@@ -64,15 +64,15 @@ void addDust(HalfWorldScene& scene, int w, int h)
         Point at(double t) const { return { roundHalfAway(start.x + velocity.x * t), roundHalfAway(start.y + velocity.y * t) }; }
         void place(double t) const
         {
-            node->position = at(t);
+            node->setPosition(at(t));
             double f = t / lifetime;
-            node->alpha = dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5);
+            node->setAlpha(dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5));
         }
         // Whether the mote's life is over after dt more seconds of it.
         bool step(double dt)
         {
             bool done = clock.advance(dt);
-            if (node->position != at(age + clock.elapsed()))
+            if (node->position() != at(age + clock.elapsed()))
                 place(age + clock.elapsed());
             return done;
         }
@@ -90,7 +90,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
         double speed = random.uniform(dustSpeed - dustSpeedRange / 2, dustSpeed + dustSpeedRange / 2);
         double angle = random.uniform(dustAngle - dustAngleRange / 2, dustAngle + dustAngleRange / 2);
         auto particle = std::make_shared<SpriteNode>(mote);
-        particle->blendMode = BlendMode::add;
+        particle->setBlendMode(BlendMode::add);
         Mote made { particle, start, { speed * std::cos(angle), speed * std::sin(angle) }, lifetime, age,
             LifeClock { std::max(0.0, lifetime - age) }, onFrame };
         made.place(age);
@@ -124,14 +124,14 @@ struct ShaftDrift {
     void place(Node& node, double elapsed) const
     {
         double into = std::fmod(elapsed, fadeCycle());
-        node.position = { xAt(elapsed), start.y };
-        node.alpha = into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
-                                 : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall;
+        node.setPosition({ xAt(elapsed), start.y });
+        node.setAlpha(into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
+                                 : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall);
     }
     // The shaft changes only when it steps, taking its fade along then.
     void step(Node& node, double elapsed) const
     {
-        if (node.position.x != xAt(elapsed))
+        if (node.position().x != xAt(elapsed))
             place(node, elapsed);
     }
 };
@@ -180,7 +180,7 @@ std::shared_ptr<Node> addAtmosphere(HalfWorldScene& scene)
         }
     }
     auto shade = std::make_shared<SpriteNode>(Texture::make(vignette.image(), Filtering::linear), Size { double(w), double(h) });
-    shade->zPosition = vignetteZ;
+    shade->setZPosition(vignetteZ);
     scene.sceneCamera().node->addChild(tagged(shade, "effects"));
 
     // Four drifting light shafts, each stepping three pixels at a time across and back while it
@@ -202,9 +202,9 @@ std::shared_ptr<Node> addAtmosphere(HalfWorldScene& scene)
     scene.sceneCamera().node->addChild(tagged(drifting, "effects"));
     for (int i = 0; i < 4; ++i) {
         auto shaft = std::make_shared<SpriteNode>(shaftTexture, Size { 60.0 + 30 * i, 2.2 * h });
-        shaft->blendMode = BlendMode::add;
-        shaft->zRotation = -0.55;
-        shaft->zPosition = shaftZ;
+        shaft->setBlendMode(BlendMode::add);
+        shaft->setZRotation(-0.55);
+        shaft->setZPosition(shaftZ);
         ShaftDrift drift { { -0.45 * w + 0.28 * w * i, 0.1 * h }, i + 4.0, i + 5.0 };
         drift.place(*shaft, 0);
         // The drift out and back takes two fades.

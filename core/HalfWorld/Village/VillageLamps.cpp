@@ -23,7 +23,7 @@ struct Lamp {
 
     void flicker(RandomSource& random)
     {
-        node->alpha = random.uniform(dimmest, brightest);
+        node->setAlpha(random.uniform(dimmest, brightest));
         held = { 0, std::max(0.0, random.uniform(shortest, longest)) };
     }
     void step(RandomSource& random, double dt)
@@ -52,10 +52,10 @@ void addGlow(HalfWorldScene& scene, std::shared_ptr<std::vector<Lamp>>& lamps, P
         return SceneNodes::texture(canvas);
     }();
     auto sprite = std::make_shared<SpriteNode>(glow);
-    sprite->blendMode = BlendMode::add;
-    sprite->position = { at.x, mapHeight(scene) - at.y };
-    sprite->zPosition = z;
-    sprite->alpha = 0.7;
+    sprite->setBlendMode(BlendMode::add);
+    sprite->setPosition({ at.x, mapHeight(scene) - at.y });
+    sprite->setZPosition(z);
+    sprite->setAlpha(0.7);
     if (!lamps) {
         lamps = std::make_shared<std::vector<Lamp>>();
         RandomSource& random = scene.random();

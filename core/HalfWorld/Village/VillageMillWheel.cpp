@@ -68,8 +68,8 @@ struct SprayPuff {
                 clock = { 0, sprayRise };
                 growth = { 0, sprayGrow };
                 fadingIn = growing = true;
-                alphaFrom = node->alpha;
-                scaleFrom = { node->xScale, node->yScale };
+                alphaFrom = node->alpha();
+                scaleFrom = { node->xScale(), node->yScale() };
                 break;
             case Phase::rising: {
                 // Both changes take the frame's whole time; the rise ends with the later, with
@@ -78,7 +78,7 @@ struct SprayPuff {
                 if (fadingIn) {
                     double time = dt;
                     bool done = clock.advance(time);
-                    node->alpha = timedValue(alphaFrom, sprayPeak, progress(done, clock));
+                    node->setAlpha(timedValue(alphaFrom, sprayPeak, progress(done, clock)));
                     fadingIn = !done;
                     if (done)
                         left = std::min(left, time);
@@ -87,8 +87,8 @@ struct SprayPuff {
                     double time = dt;
                     bool done = growth.advance(time);
                     double grown = progress(done, growth);
-                    node->xScale = timedValue(scaleFrom.x, sprayLargest, grown);
-                    node->yScale = timedValue(scaleFrom.y, sprayLargest, grown);
+                    node->setXScale(timedValue(scaleFrom.x, sprayLargest, grown));
+                    node->setYScale(timedValue(scaleFrom.y, sprayLargest, grown));
                     growing = !done;
                     if (done)
                         left = std::min(left, time);
@@ -98,12 +98,12 @@ struct SprayPuff {
                 dt = left;
                 phase = Phase::fading;
                 clock = { 0, sprayFall };
-                alphaFrom = node->alpha;
+                alphaFrom = node->alpha();
                 break;
             }
             case Phase::fading: {
                 bool done = clock.advance(dt);
-                node->alpha = timedValue(alphaFrom, 0, progress(done, clock));
+                node->setAlpha(timedValue(alphaFrom, 0, progress(done, clock)));
                 if (!done)
                     return;
                 node->setScale(spraySmallest);
@@ -123,8 +123,8 @@ void addMillWheel(HalfWorldScene& scene, Point at)
     double height = mapHeight(scene);
     const std::vector<TexturePtr>& frames = wheelTextures();
     auto wheel = std::make_shared<SpriteNode>(frames.front());
-    wheel->position = { std::round(at.x), height - std::round(at.y) };
-    wheel->zPosition = at.y + 30;
+    wheel->setPosition({ std::round(at.x), height - std::round(at.y) });
+    wheel->setZPosition(at.y + 30);
     wheel->run(Action::repeatForever(Action::animate(frames, wheelFrameTime)));
     scene.addChild(tagged(wheel, "props"));
     // One action puffs the three, rather than one on each.
@@ -137,9 +137,9 @@ void addMillWheel(HalfWorldScene& scene, Point at)
     scene.addChild(tagged(spraying, "effects"));
     for (int k = 0; k < 3; ++k) {
         auto puff = std::make_shared<SpriteNode>(puffTexture());
-        puff->position = { at.x - 22 + 18 * k, height - at.y - 34 };
-        puff->zPosition = at.y + 31;
-        puff->alpha = 0;
+        puff->setPosition({ at.x - 22 + 18 * k, height - at.y - 34 });
+        puff->setZPosition(at.y + 31);
+        puff->setAlpha(0);
         spray->push_back({ puff, 0.2 * k });
         scene.addChild(tagged(puff, "effects"));
     }

@@ -76,17 +76,17 @@ struct Glint {
         first.take(dt);
         if (!dimming) {
             if (!clock.advance(dt)) {
-                node->alpha = peak * (clock.elapsed / glintRise);
+                node->setAlpha(peak * (clock.elapsed / glintRise));
                 return false;
             }
             dimming = true;
             clock = { 0, glintFall };
         }
         if (clock.advance(dt)) {
-            node->alpha = 0;
+            node->setAlpha(0);
             return true;
         }
-        node->alpha = peak - peak * (clock.elapsed / glintFall);
+        node->setAlpha(peak - peak * (clock.elapsed / glintFall));
         return false;
     }
 };
@@ -143,9 +143,9 @@ void addWaterfall(HalfWorldScene& scene, VillageLife& village)
         for (const Canvas& frame : VillageProps::waterfallFrames((maxC - minC + 1) * map.tile, (maxR - minR + 1) * map.tile))
             frames.push_back(SceneNodes::texture(frame));
         auto fall = std::make_shared<SpriteNode>(frames.front());
-        fall->anchorPoint = { 0, 1 };
-        fall->position = { double(minC * map.tile), double(map.rows * map.tile - minR * map.tile) };
-        fall->zPosition = waterfallZ;
+        fall->setAnchorPoint({ 0, 1 });
+        fall->setPosition({ double(minC * map.tile), double(map.rows * map.tile - minR * map.tile) });
+        fall->setZPosition(waterfallZ);
         fall->run(Action::repeatForever(Action::animate(std::move(frames), waterfallFrameTime)));
         scene.addChild(tagged(fall, "ground"));
     }
@@ -186,7 +186,7 @@ void addButterflies(HalfWorldScene& scene, VillageLife& village)
         auto [upper, lower] = butterflyWings[i % std::size(butterflyWings)];
         std::array<TexturePtr, 2> frames = butterflyFrames(upper, lower);
         auto sprite = std::make_shared<SpriteNode>(frames[0]);
-        sprite->zPosition = butterflyZ;
+        sprite->setZPosition(butterflyZ);
         scene.addChild(tagged(sprite, "creature"));
         village.butterflies.push_back({ sprite, butterflyHomes[i], 1.7 * double(i), frames });
     }
@@ -202,10 +202,10 @@ void spawnGlint(HalfWorldScene& scene, VillageLife& village, double sunlight)
     double ox = random.uniform(-14, 14);
     double oy = random.uniform(-14, 14);
     auto glint = std::make_shared<SpriteNode>(Color { 0.85, 0.95, 1.0, 1 }, Size { width, 1 });
-    glint->anchorPoint = { 0, 0 };
-    glint->position = { std::round(spot.x + ox), mapHeight(scene) - std::round(spot.y + oy) };
-    glint->zPosition = glintZ;
-    glint->alpha = 0;
+    glint->setAnchorPoint({ 0, 0 });
+    glint->setPosition({ std::round(spot.x + ox), mapHeight(scene) - std::round(spot.y + oy) });
+    glint->setZPosition(glintZ);
+    glint->setAlpha(0);
     village.glints->push_back({ glint, glintPeak * sunlight });
     scene.addChild(tagged(glint, "effects"));
 }
@@ -233,8 +233,8 @@ void update(HalfWorldScene& scene, double dt)
     // The shafts' light changes in steps of 1/32, so that a slow sunset redraws them only now and then.
     const double sunlight = std::round(scene.sunlight() * 32) / 32;
     if (village->lightShafts) {
-        village->lightShafts->alpha = sunlight;
-        village->lightShafts->isHidden = sunlight <= 0;
+        village->lightShafts->setAlpha(sunlight);
+        village->lightShafts->setHidden(sunlight <= 0);
     }
     village->glintTimer -= dt;
     if (village->glintTimer <= 0) {
@@ -246,8 +246,8 @@ void update(HalfWorldScene& scene, double dt)
     for (Butterfly& butterfly : village->butterflies) {
         double t = butterfly.phase + village->clock;
         Point at = butterflyPosition(butterfly.home, t);
-        butterfly.node->position = { at.x, height - at.y };
-        butterfly.node->texture = butterfly.frames[std::size_t(int(9 * t) % 2)];
+        butterfly.node->setPosition({ at.x, height - at.y });
+        butterfly.node->setTexture(butterfly.frames[std::size_t(int(9 * t) % 2)]);
     }
 }
 
@@ -263,16 +263,16 @@ void placeProps(HalfWorldScene& scene)
         double x = std::round(item.x);
         double y = std::round(item.y);
         auto sprite = std::make_shared<SpriteNode>(spriteTexture(art));
-        sprite->anchorPoint = { double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() };
-        sprite->position = { x, height - y };
-        sprite->zPosition = item.y;
+        sprite->setAnchorPoint({ double(art.footX) / canvas.width(), 1 - double(art.footY) / canvas.height() });
+        sprite->setPosition({ x, height - y });
+        sprite->setZPosition(item.y);
         scene.grid().addOccluder(art, x, y);
         scene.props().sway(*sprite, art, canvas.height() >= tallSprite);
         scene.addChild(tagged(sprite, "props"));
 
         auto shadow = std::make_shared<SpriteNode>(SceneNodes::texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
-        shadow->position = { std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) };
-        shadow->zPosition = shadowZ;
+        shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
+        shadow->setZPosition(shadowZ);
         scene.addChild(tagged(shadow, "props"));
 
         if (art.blocker.w > 0)

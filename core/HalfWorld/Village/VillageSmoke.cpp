@@ -42,18 +42,18 @@ struct PuffRise {
     }
     void place(Node& node, double elapsed) const
     {
-        node.position = positionAt(elapsed);
+        node.setPosition(positionAt(elapsed));
         node.setScale(scaleAt(elapsed));
-        node.alpha = firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0));
+        node.setAlpha(firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0)));
     }
     // The puff changes when it reaches another whole pixel or grows by one, taking its fade
     // along then: in between it would only fade by a level or two.
     void step(Node& node, double elapsed) const
     {
-        Point was = node.position;
+        Point was = node.position();
         Point now = positionAt(elapsed);
         bool moved = roundHalfAway(was.x) != roundHalfAway(now.x) || roundHalfAway(was.y) != roundHalfAway(now.y);
-        bool grew = roundHalfAway(puffSide * node.xScale) != roundHalfAway(puffSide * scaleAt(elapsed));
+        bool grew = roundHalfAway(puffSide * node.xScale()) != roundHalfAway(puffSide * scaleAt(elapsed));
         if (moved || grew)
             place(node, elapsed);
     }
@@ -107,7 +107,7 @@ void addSmoke(HalfWorldScene& scene, Point at)
         if (!owner)
             return;
         auto puff = std::make_shared<SpriteNode>(puffTexture());
-        puff->zPosition = chimneyZ;
+        puff->setZPosition(chimneyZ);
         double dx = random.uniform(14, 26);
         double dy = random.uniform(46, 64);
         PuffRise rise { { at.x, height - at.y }, dx, dy };

@@ -24,18 +24,18 @@ TexturePtr textureOf(const Canvas& canvas) { return Texture::make(canvas.image()
 std::shared_ptr<SpriteNode> fullView(Size size, BlendMode mode, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(Color::white(), size);
-    sprite->blendMode = mode;
-    sprite->zPosition = z;
-    sprite->isHidden = true;
+    sprite->setBlendMode(mode);
+    sprite->setZPosition(z);
+    sprite->setHidden(true);
     return sprite;
 }
 
 std::shared_ptr<SpriteNode> textured(TexturePtr texture, BlendMode mode, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(std::move(texture));
-    sprite->blendMode = mode;
-    sprite->zPosition = z;
-    sprite->isHidden = true;
+    sprite->setBlendMode(mode);
+    sprite->setZPosition(z);
+    sprite->setHidden(true);
     return sprite;
 }
 
@@ -92,7 +92,7 @@ void WeatherLayer::build()
     m_sprites.flash = fullView(cover, BlendMode::add, flashZ);
     m_sprites.shafts = textured(textureOf(WeatherTextures::shaft(W + int(shaftPeriod), H)), BlendMode::add, shaftZ);
     m_sprites.sunsetGlow = textured(textureOf(WeatherTextures::sunset(H)), BlendMode::alpha, sunsetZ);
-    m_sprites.sunsetGlow->size = cover;
+    m_sprites.sunsetGlow->setSize(cover);
     for (int seed = 0; seed < 2; ++seed) {
         m_sprites.aurora.push_back(textured(
             textureOf(WeatherTextures::aurora(W + int(auroraPeriod), 72, seed)), BlendMode::add, auroraZ));
@@ -115,9 +115,9 @@ void WeatherLayer::build()
     buildPools();
 
     m_sprites.bolt = std::make_shared<SpriteNode>();
-    m_sprites.bolt->anchorPoint = { 0.5, 1 };
-    m_sprites.bolt->zPosition = boltZ;
-    m_sprites.bolt->isHidden = true;
+    m_sprites.bolt->setAnchorPoint({ 0.5, 1 });
+    m_sprites.bolt->setZPosition(boltZ);
+    m_sprites.bolt->setHidden(true);
     m_node->addChild(m_sprites.bolt);
 }
 
@@ -172,33 +172,33 @@ void WeatherLayer::update(double dt, Point camera)
     m_strikeAge += dt;
     applyStrike();
     // Clear weather shows nothing: the renderer then passes the whole layer by.
-    m_node->isHidden = std::ranges::all_of(m_node->children(), [](const auto& child) { return child->isHidden; });
+    m_node->setHidden(std::ranges::all_of(m_node->children(), [](const auto& child) { return child->isHidden(); }));
 }
 
 bool WeatherLayer::holdsStillGrade() const
 {
     const Sprites& s = m_sprites;
-    bool graded = !s.mulGrade->isHidden || !s.addGrade->isHidden || !s.veil->isHidden || !s.sunsetGlow->isHidden;
-    bool moving = !s.shafts->isHidden || !m_pools.fogGroup->isHidden
-        || std::ranges::any_of(s.aurora, [](const auto& band) { return !band->isHidden; });
-    return m_fade >= 1 && !m_node->isHidden && graded && !moving;
+    bool graded = !s.mulGrade->isHidden() || !s.addGrade->isHidden() || !s.veil->isHidden() || !s.sunsetGlow->isHidden();
+    bool moving = !s.shafts->isHidden() || !m_pools.fogGroup->isHidden()
+        || std::ranges::any_of(s.aurora, [](const auto& band) { return !band->isHidden(); });
+    return m_fade >= 1 && !m_node->isHidden() && graded && !moving;
 }
 
 void WeatherLayer::applyGrade()
 {
     const WeatherLook& look = m_look;
     SpriteNode& mul = *m_sprites.mulGrade;
-    mul.isHidden = std::ranges::all_of(look.mul, [](double c) { return c > 0.995; });
-    if (!mul.isHidden)
-        mul.color = opaque(look.mul);
+    mul.setHidden(std::ranges::all_of(look.mul, [](double c) { return c > 0.995; }));
+    if (!mul.isHidden())
+        mul.setColor(opaque(look.mul));
     SpriteNode& add = *m_sprites.addGrade;
-    add.isHidden = !(look.add[0] + look.add[1] + look.add[2] > 0.004);
-    if (!add.isHidden)
-        add.color = opaque(look.add);
+    add.setHidden(!(look.add[0] + look.add[1] + look.add[2] > 0.004));
+    if (!add.isHidden())
+        add.setColor(opaque(look.add));
     SpriteNode& veil = *m_sprites.veil;
-    veil.isHidden = look.veilAlpha < 0.004;
-    veil.color = opaque(look.veil);
-    veil.alpha = look.veilAlpha;
+    veil.setHidden(look.veilAlpha < 0.004);
+    veil.setColor(opaque(look.veil));
+    veil.setAlpha(look.veilAlpha);
 }
 
 void WeatherLayer::moveLight(Point camera)
@@ -206,43 +206,43 @@ void WeatherLayer::moveLight(Point camera)
     const WeatherLook& look = m_look;
     SpriteNode& shafts = *m_sprites.shafts;
     const double shaftStrength = look.shafts * sunlight;
-    shafts.isHidden = shaftStrength < 0.01;
-    if (!shafts.isHidden) {
+    shafts.setHidden(shaftStrength < 0.01);
+    if (!shafts.isHidden()) {
         double m = wrapped(4 * m_time + camera.x + 0.5 * camera.y, shaftPeriod);
-        shafts.position = { std::round(shaftPeriod / 2 - m), 0 };
-        shafts.alpha = 0.55 * shaftStrength * (0.85 + 0.15 * std::sin(0.7 * m_time));
+        shafts.setPosition({ std::round(shaftPeriod / 2 - m), 0 });
+        shafts.setAlpha(0.55 * shaftStrength * (0.85 + 0.15 * std::sin(0.7 * m_time)));
     }
 
     const double hy = halfHeight();
     for (std::size_t k = 0; k < m_sprites.aurora.size(); ++k) {
         SpriteNode& band = *m_sprites.aurora[k];
-        band.isHidden = look.aurora < 0.01 || !allowsAurora;
-        if (band.isHidden)
+        band.setHidden(look.aurora < 0.01 || !allowsAurora);
+        if (band.isHidden())
             continue;
         bool first = k == 0;
         double speed = first ? 7 : -5;
         double base = first ? hy - 30 : -0.15 * hy;
         double strength = first ? 0.9 : 0.55;
         double m = wrapped(speed * m_time + 0.6 * camera.x, auroraPeriod);
-        band.position = { std::round(auroraPeriod / 2 - m), std::round(base + 4 * std::sin(2.0 * double(k) + 0.4 * m_time)) };
-        band.alpha = strength * look.aurora * (0.75 + 0.25 * std::sin(0.9 * m_time + double(k)));
+        band.setPosition({ std::round(auroraPeriod / 2 - m), std::round(base + 4 * std::sin(2.0 * double(k) + 0.4 * m_time)) });
+        band.setAlpha(strength * look.aurora * (0.75 + 0.25 * std::sin(0.9 * m_time + double(k))));
     }
 
     SpriteNode& sunset = *m_sprites.sunsetGlow;
-    sunset.isHidden = look.sunset < 0.01;
-    if (!sunset.isHidden)
-        sunset.alpha = look.sunset;
+    sunset.setHidden(look.sunset < 0.01);
+    if (!sunset.isHidden())
+        sunset.setAlpha(look.sunset);
 }
 
 void WeatherLayer::strike()
 {
     m_strikeAge = 0;
     SpriteNode& bolt = *m_sprites.bolt;
-    bolt.texture = m_textures.bolts[m_random.index(m_textures.bolts.size())];
-    bolt.size = bolt.texture->size();
-    bolt.xScale = m_random.coin() ? 1 : -1;
+    bolt.setTexture(m_textures.bolts[m_random.index(m_textures.bolts.size())]);
+    bolt.setSize(bolt.texture()->size());
+    bolt.setXScale(m_random.coin() ? 1 : -1);
     double x = draw(-0.4, 0.4) * m_size.width;
-    bolt.position = { std::round(x), std::round(0.5 * m_size.height + 2) };
+    bolt.setPosition({ std::round(x), std::round(0.5 * m_size.height + 2) });
     applyStrike();
     if (m_services.soundtrack)
         m_services.soundtrack->thunder();
@@ -265,13 +265,13 @@ void WeatherLayer::applyStrike()
         amount = (0.6 - age) * 0.42 / 0.4;
         boltShown = age < 0.26;
     }
-    m_sprites.bolt->isHidden = !boltShown;
+    m_sprites.bolt->setHidden(!boltShown);
     SpriteNode& flash = *m_sprites.flash;
-    flash.isHidden = amount <= 0;
-    if (flash.isHidden)
+    flash.setHidden(amount <= 0);
+    if (flash.isHidden())
         return;
     double r = m_look.redFlash;
-    flash.color = { (0.75 + 0.25 * r) * amount, (0.8 - 0.45 * r) * amount, (1 - 0.6 * r) * amount, 1 };
+    flash.setColor({ (0.75 + 0.25 * r) * amount, (0.8 - 0.45 * r) * amount, (1 - 0.6 * r) * amount, 1 });
 }
 
 }

@@ -19,8 +19,8 @@ constexpr double splashLife = 0.16;
 std::shared_ptr<SpriteNode> member(TexturePtr texture, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(std::move(texture));
-    sprite->zPosition = z;
-    sprite->isHidden = true;
+    sprite->setZPosition(z);
+    sprite->setHidden(true);
     return sprite;
 }
 
@@ -35,11 +35,11 @@ std::size_t WeatherLayer::shown(double share, std::size_t size) { return std::si
 template<class Pool>
 bool WeatherLayer::showPool(Node& group, Pool& pool, bool shows)
 {
-    if (!shows && !group.isHidden) {
+    if (!shows && !group.isHidden()) {
         for (auto& one : pool)
-            one.node->isHidden = true;
+            one.node->setHidden(true);
     }
-    group.isHidden = !shows;
+    group.setHidden(!shows);
     return shows;
 }
 
@@ -73,8 +73,8 @@ void WeatherLayer::buildPools()
     for (std::size_t k = 0; k < sleetCount; ++k) {
         bool big = k % 4 == 0;
         auto node = std::make_shared<SpriteNode>(Color { 0.97, 0.98, 1, big ? 0.95 : 0.7 }, big ? Size { 2, 2 } : Size { 1, 1 });
-        node->zPosition = sleetZ;
-        node->isHidden = true;
+        node->setZPosition(sleetZ);
+        node->setHidden(true);
         double x = spread(w / 2);
         double y = spread(h / 2);
         double speed = big ? draw(1.2, 1.5) : draw(0.7, 1.0);
@@ -85,7 +85,7 @@ void WeatherLayer::buildPools()
 
     auto add = [this](std::shared_ptr<Node>& group, const auto& pool) {
         group = std::make_shared<Node>();
-        group->isHidden = true;
+        group->setHidden(true);
         for (const auto& one : pool)
             group->addChild(one.node);
         m_node->addChild(group);
@@ -107,7 +107,7 @@ void WeatherLayer::stepHearts(double dt)
         return;
     for (std::size_t k = 0; k < m_pools.hearts.size(); ++k) {
         Particle& heart = m_pools.hearts[k];
-        heart.node->isHidden = k >= n;
+        heart.node->setHidden(k >= n);
         if (k >= n)
             continue;
         heart.x += 7 * std::sin(heart.phase + 1.1 * m_time) * dt;
@@ -117,8 +117,8 @@ void WeatherLayer::stepHearts(double dt)
             heart.y = -hy - draw(0, 20);
         }
         double f = (hy + heart.y) / (2 * hy);
-        heart.node->alpha = f < 0.1 ? 10 * f : f > 0.8 ? std::max(0.0, 5 * (1 - f)) : 1;
-        heart.node->position = rounded(heart.x, heart.y);
+        heart.node->setAlpha(f < 0.1 ? 10 * f : f > 0.8 ? std::max(0.0, 5 * (1 - f)) : 1);
+        heart.node->setPosition(rounded(heart.x, heart.y));
     }
 }
 
@@ -130,7 +130,7 @@ void WeatherLayer::stepFog(double dt, Point camera)
     if (!showPool(*m_pools.fogGroup, m_pools.fogBanks, !hidden))
         return;
     for (Particle& bank : m_pools.fogBanks) {
-        bank.node->isHidden = hidden;
+        bank.node->setHidden(hidden);
         if (hidden)
             continue;
         bank.x += (0.6 * m_look.wind + 4) * bank.speed * dt;
@@ -138,9 +138,9 @@ void WeatherLayer::stepFog(double dt, Point camera)
             bank.x -= span;
             bank.y = draw(-1, 1) * hy;
         }
-        bank.node->position = rounded(bank.x - 0.2 * camera.x, bank.y);
-        bank.node->alpha = 0.8 * m_look.fog;
-        if (bank.node->position.x < -span / 2)
+        bank.node->setPosition(rounded(bank.x - 0.2 * camera.x, bank.y));
+        bank.node->setAlpha(0.8 * m_look.fog);
+        if (bank.node->position().x < -span / 2)
             bank.x += span;
     }
 }
@@ -156,8 +156,8 @@ void WeatherLayer::stepRain(double dt)
     if (!showPool(*m_pools.dropGroup, m_pools.drops, n > 0))
         return;
     auto retexture = [&texture](SpriteNode& node) {
-        node.texture = texture;
-        node.size = texture->size();
+        node.setTexture(texture);
+        node.setSize(texture->size());
     };
     auto respawn = [&](Particle& drop) {
         drop.x = draw(left, hx);
@@ -167,11 +167,11 @@ void WeatherLayer::stepRain(double dt)
         Particle& drop = m_pools.drops[k];
         SpriteNode& node = *drop.node;
         if (k >= n) {
-            node.isHidden = true;
+            node.setHidden(true);
             continue;
         }
-        if (node.isHidden) {
-            node.isHidden = false;
+        if (node.isHidden()) {
+            node.setHidden(false);
             retexture(node);
         }
         double v = m_look.rainSpeed * drop.speed;
@@ -190,8 +190,8 @@ void WeatherLayer::stepRain(double dt)
                 respawn(drop);
             }
         }
-        node.position = rounded(drop.x, drop.y);
-        node.alpha = 0.85;
+        node.setPosition(rounded(drop.x, drop.y));
+        node.setAlpha(0.85);
     }
 }
 
@@ -200,7 +200,7 @@ void WeatherLayer::splash(double x, double y)
     for (Particle& splash : m_pools.splashes) {
         if (splash.phase > splashLife) {
             splash.phase = 0;
-            splash.node->position = rounded(x, y);
+            splash.node->setPosition(rounded(x, y));
             return;
         }
     }
@@ -211,12 +211,12 @@ void WeatherLayer::stepSplashes(double dt)
     bool any = false;
     for (Particle& splash : m_pools.splashes) {
         splash.phase += dt;
-        splash.node->isHidden = splash.phase > splashLife;
-        if (!splash.node->isHidden)
-            splash.node->alpha = splash.phase < splashLife / 2 ? 0.9 : 0.5;
-        any = any || !splash.node->isHidden;
+        splash.node->setHidden(splash.phase > splashLife);
+        if (!splash.node->isHidden())
+            splash.node->setAlpha(splash.phase < splashLife / 2 ? 0.9 : 0.5);
+        any = any || !splash.node->isHidden();
     }
-    m_pools.splashGroup->isHidden = !any;
+    m_pools.splashGroup->setHidden(!any);
 }
 
 void WeatherLayer::stepSleet(double dt)
@@ -230,7 +230,7 @@ void WeatherLayer::stepSleet(double dt)
     for (std::size_t k = 0; k < m_pools.sleet.size(); ++k) {
         Particle& flake = m_pools.sleet[k];
         SpriteNode& node = *flake.node;
-        node.isHidden = k >= n;
+        node.setHidden(k >= n);
         if (k >= n)
             continue;
         double y = flake.y - m_look.snowSpeed * flake.speed * dt;
@@ -248,10 +248,10 @@ void WeatherLayer::stepSleet(double dt)
         }
         if (flake.x < -hx)
             flake.x = hx;
-        node.position = rounded(flake.x, flake.y);
+        node.setPosition(rounded(flake.x, flake.y));
         bool stretched = flake.speed > 1 && wind > 50;
-        node.xScale = stretched ? 1.5 : 1;
-        node.yScale = stretched ? 0.5 : 1;
+        node.setXScale(stretched ? 1.5 : 1);
+        node.setYScale(stretched ? 0.5 : 1);
     }
 }
 
@@ -270,16 +270,16 @@ void WeatherLayer::stepGlints(double dt, Point camera)
             glint.life = draw(0.6, 1.4);
             glint.wx = draw(-hx, hx) + camera.x;
             glint.wy = draw(-hy, hy) + camera.y;
-            node.texture = m_textures.glints[draw(0, 1) < 0.4 ? 0 : 1];
-            node.size = node.texture->size();
-            node.isHidden = k >= n;
+            node.setTexture(m_textures.glints[draw(0, 1) < 0.4 ? 0 : 1]);
+            node.setSize(node.texture()->size());
+            node.setHidden(k >= n);
             glint.age = 0;
         }
-        if (node.isHidden)
+        if (node.isHidden())
             continue;
         double p = glint.age / glint.life;
-        node.alpha = p < 0.2 || p > 0.85 ? 0 : p < 0.4 || p > 0.65 ? 0.55 : 1;
-        node.position = rounded(glint.wx - camera.x, glint.wy - camera.y);
+        node.setAlpha(p < 0.2 || p > 0.85 ? 0 : p < 0.4 || p > 0.65 ? 0.55 : 1);
+        node.setPosition(rounded(glint.wx - camera.x, glint.wy - camera.y));
     }
 }
 

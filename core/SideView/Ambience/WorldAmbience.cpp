@@ -94,7 +94,7 @@ void WorldAmbience::update(double dt)
 void WorldAmbience::hideShimmersByDensity()
 {
     for (auto& shimmer : m_shimmers)
-        shimmer.node->isHidden = m_density <= shimmerOffDensity;
+        shimmer.node->setHidden(m_density <= shimmerOffDensity);
 }
 
 std::vector<Point> WorldAmbience::anchors(const GroundProfile& ground, std::span<const Point> flowers)
@@ -129,8 +129,8 @@ AmbienceArt::Sprite WorldAmbience::look(std::span<const std::string_view> tags, 
 std::shared_ptr<SpriteNode> WorldAmbience::makeSprite(Node& art, const AmbienceArt::Sprite& look, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(look.frames.front(), look.size);
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zPosition = z;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZPosition(z);
     art.addChild(sprite);
     return sprite;
 }
@@ -138,11 +138,11 @@ std::shared_ptr<SpriteNode> WorldAmbience::makeSprite(Node& art, const AmbienceA
 // The far plane widened by its edge columns repeated on both sides, so that it can drift.
 void WorldAmbience::padFar()
 {
-    if (!m_far || !m_far->texture || m_far->texture->empty())
+    if (!m_far || !m_far->texture() || m_far->texture()->empty())
         return;
     const int width = Ambience::planeWidth;
     const int height = Ambience::planeHeight;
-    const auto& texture = *m_far->texture;
+    const auto& texture = *m_far->texture();
     std::optional<Image> stretched;
     if (texture.width() != width || texture.height() != height)
         stretched = ImageScaling::stretchNearest(texture.image(), width, height);
@@ -157,9 +157,9 @@ void WorldAmbience::padFar()
         for (int i = 0; i < farPadding; ++i)
             padded.pixels.insert(padded.pixels.end(), last, last + 4);
     }
-    m_far->texture = Texture::make(std::move(padded));
-    m_far->size = { double(width + 2 * farPadding), double(height) };
-    m_far->position = { -double(farPadding), 0 };
+    m_far->setTexture(Texture::make(std::move(padded)));
+    m_far->setSize({ double(width + 2 * farPadding), double(height) });
+    m_far->setPosition({ -double(farPadding), 0 });
 }
 
 // Two slow sines of 90 s and 37 s: the far plane sways within 4 pixels of its place.
@@ -171,7 +171,7 @@ void WorldAmbience::updateFar()
         return;
     m_farOffset = offset;
     if (m_far)
-        m_far->position = { double(offset - farPadding), 0 };
+        m_far->setPosition({ double(offset - farPadding), 0 });
 }
 
 std::optional<AmbienceArt::Sprite> WorldAmbience::libraryParticle(std::string_view kind, std::string_view biome,
@@ -238,7 +238,7 @@ void WorldAmbience::respawn(Particle& particle, std::string_view kind, bool anyw
             particle.x = -4;
             particle.y = random.uniform(30, 220);
         }
-        particle.node->alpha = 0.55;
+        particle.node->setAlpha(0.55);
     } else {
         particle.vy = random.uniform(10, 17);
         particle.drift = random.uniform(-2, 4);
@@ -256,10 +256,10 @@ void WorldAmbience::updateParticles(double dt)
         auto& particle = m_particles[i];
         auto& node = *particle.node;
         if (i >= visible) {
-            node.isHidden = true;
+            node.setHidden(true);
             continue;
         }
-        node.isHidden = false;
+        node.setHidden(false);
         particle.x += (std::cos(m_time * 1.3 + particle.phase) * amplitude + particle.drift) * dt;
         particle.y -= particle.vy * dt;
         // Recycled when off screen or fallen onto opaque ground.
@@ -268,7 +268,7 @@ void WorldAmbience::updateParticles(double dt)
             respawn(particle, kind, false);
         if (particle.frames.size() > 1)
             showFrame(particle, cycled(m_time * 3 + particle.phase, particle.frames.size()));
-        node.position = { std::round(particle.x), std::round(particle.y) };
+        node.setPosition({ std::round(particle.x), std::round(particle.y) });
     }
 }
 

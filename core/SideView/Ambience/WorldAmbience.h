@@ -136,7 +136,7 @@ private:
         if (index == item.frame)
             return;
         item.frame = index;
-        item.node->texture = item.frames[std::size_t(index)];
+        item.node->setTexture(item.frames[std::size_t(index)]);
     }
     // The frame a non-negative clock shows: its whole part (truncated) modulo the count.
     static int cycled(double clock, std::size_t count) { return int(std::fmod(std::trunc(clock), double(count))); }

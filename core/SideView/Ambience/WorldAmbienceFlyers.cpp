@@ -28,8 +28,8 @@ void WorldAmbience::buildFarBirds(Node& art)
     m_farBirdFrames = birds.frames;
     for (int i = 0; i < farBirdCount; ++i) {
         auto sprite = makeSprite(art, birds, farBirdZ);
-        sprite->alpha = 0.7;
-        sprite->isHidden = true;
+        sprite->setAlpha(0.7);
+        sprite->setHidden(true);
         m_farBirds.push_back(std::move(sprite));
     }
 }
@@ -61,7 +61,7 @@ void WorldAmbience::buildFireflies(Node& art)
     for (int i = 0; i < fireflyCount; ++i) {
         Flyer flyer;
         flyer.node = makeSprite(art, glow, fireflyZ);
-        flyer.node->isHidden = true;
+        flyer.node->setHidden(true);
         flyer.frames = glow.frames;
         auto home = randomAnchor();
         flyer.homeX = home.x + random.uniform(-20, 20);
@@ -93,21 +93,21 @@ void WorldAmbience::updateFarBirds(double dt)
     for (int i = 0; i < farBirdCount; ++i) {
         auto& bird = *m_farBirds[std::size_t(i)];
         if (i >= m_flock.count) {
-            bird.isHidden = true;
+            bird.setHidden(true);
             continue;
         }
         // Alternately above and below the lead, spreading with distance.
         double spread = 2 * (i % 2 == 0 ? i : -i);
-        bird.isHidden = false;
-        bird.position = { std::round(m_flock.x - birdSpacing * i * m_flock.dir),
-            std::round(m_flock.y + spread + 2 * std::sin(i + 0.8 * m_time)) };
-        bird.texture = m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))];
+        bird.setHidden(false);
+        bird.setPosition({ std::round(m_flock.x - birdSpacing * i * m_flock.dir),
+            std::round(m_flock.y + spread + 2 * std::sin(i + 0.8 * m_time)) });
+        bird.setTexture(m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))]);
     }
     double tail = m_flock.x - birdSpacing * m_flock.count * m_flock.dir;
     if (m_flock.dir > 0 ? tail > 904 : tail < -8) {
         m_flock.active = false;
         for (auto& bird : m_farBirds)
-            bird->isHidden = true;
+            bird->setHidden(true);
     }
 }
 
@@ -118,10 +118,10 @@ void WorldAmbience::updateFlyers(double dt)
     for (std::size_t i = 0; i < m_butterflies.size(); ++i) {
         auto& flyer = m_butterflies[i];
         if (i >= butterflies) {
-            flyer.node->isHidden = true;
+            flyer.node->setHidden(true);
             continue;
         }
-        flyer.node->isHidden = false;
+        flyer.node->setHidden(false);
         flyer.rehome -= dt;
         if (flyer.rehome <= 0) {
             auto home = randomAnchor();
@@ -132,7 +132,7 @@ void WorldAmbience::updateFlyers(double dt)
         double t = m_time + flyer.phase;
         double x = flyer.homeX + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t);
         double y = flyer.homeY + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t));
-        flyer.node->position = { std::round(x), std::round(y) };
+        flyer.node->setPosition({ std::round(x), std::round(y) });
         showFrame(flyer, cycled(8 * t, flyer.frames.size()));
     }
 
@@ -140,15 +140,15 @@ void WorldAmbience::updateFlyers(double dt)
     for (std::size_t i = 0; i < m_fireflies.size(); ++i) {
         auto& flyer = m_fireflies[i];
         if (i >= fireflies) {
-            flyer.node->isHidden = true;
+            flyer.node->setHidden(true);
             continue;
         }
-        flyer.node->isHidden = false;
+        flyer.node->setHidden(false);
         double b = 0.4 * m_time + flyer.phase;
         double x = flyer.homeX + 10 * std::sin(b) + 3 * std::sin(2.7 * b);
         double y = flyer.homeY + 6 * std::sin(0.8 * b + 1);
-        flyer.node->position = { std::round(x), std::round(y) };
-        flyer.node->alpha = (std::max(0.0, std::sin(3 * flyer.phase + 1.7 * m_time)) * 0.75 + 0.25) * m_night;
+        flyer.node->setPosition({ std::round(x), std::round(y) });
+        flyer.node->setAlpha((std::max(0.0, std::sin(3 * flyer.phase + 1.7 * m_time)) * 0.75 + 0.25) * m_night);
     }
 }
 

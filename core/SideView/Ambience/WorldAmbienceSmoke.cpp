@@ -30,8 +30,8 @@ void WorldAmbience::buildSmoke(Node& art)
         for (int i = 0; i < puffsPerChimney; ++i) {
             Puff entry;
             entry.node = makeSprite(art, puff, smokeZ);
-            entry.node->anchorPoint = { 0.5, 0 };
-            entry.node->isHidden = true;
+            entry.node->setAnchorPoint({ 0.5, 0 });
+            entry.node->setHidden(true);
             puffs.push_back(std::move(entry));
         }
         m_puffs.push_back(std::move(puffs));
@@ -62,7 +62,7 @@ void WorldAmbience::updateSmoke(double dt)
             puff.age += dt;
             auto& node = *puff.node;
             if (puff.age >= puffLife) {
-                node.isHidden = true;
+                node.setHidden(true);
                 puff.live = false;
                 continue;
             }
@@ -70,10 +70,10 @@ void WorldAmbience::updateSmoke(double dt)
             // A breeze of 1 to 4 pixels per second to the right, different per chimney.
             puff.x += (std::sin(0.9 * m_time + double(b)) * 1.5 + 2.5) * dt;
             puff.y += 6 * dt;
-            node.isHidden = false;
+            node.setHidden(false);
             node.setScale(std::trunc(3 * p) + 1);
-            node.alpha = (1 - p * p) * 0.9;
-            node.position = { std::round(puff.x), std::round(puff.y) };
+            node.setAlpha((1 - p * p) * 0.9);
+            node.setPosition({ std::round(puff.x), std::round(puff.y) });
         }
     }
 }

@@ -24,8 +24,8 @@ void WorldAmbience::buildWater(Node& art)
         for (int k = 0; k < GlintFrames::frameCount; ++k)
             shimmer.frames.push_back(Texture::make(GlintFrames::frame(k, width, height)));
         shimmer.node = makeSprite(art, { shimmer.frames, { double(width), double(height) } }, shimmerZ);
-        shimmer.node->position = { rect.x, rect.y };
-        shimmer.node->alpha = 0.5;
+        shimmer.node->setPosition({ rect.x, rect.y });
+        shimmer.node->setAlpha(0.5);
         shimmer.baseX = rect.x;
         m_shimmers.push_back(std::move(shimmer));
     }
@@ -42,8 +42,8 @@ void WorldAmbience::updateWater(double dt)
     double alpha = (0.2 + 0.4 * m_density) * (1 - 0.5 * m_night);
     for (auto& shimmer : m_shimmers) {
         shimmer.frame = (shimmer.frame + 1) % int(shimmer.frames.size());
-        shimmer.node->texture = shimmer.frames[std::size_t(shimmer.frame)];
-        shimmer.node->alpha = alpha;
+        shimmer.node->setTexture(shimmer.frames[std::size_t(shimmer.frame)]);
+        shimmer.node->setAlpha(alpha);
     }
 }
 

@@ -19,11 +19,11 @@ Image BakedTint::tinted(const Texture& picture, const Tint& tint)
 
 void BakedTint::apply(const Tint& tint)
 {
-    const bool showsBaked = m_baked && m_sprite->texture == m_baked;
+    const bool showsBaked = m_baked && m_sprite->texture() == m_baked;
     if (!showsBaked)
-        m_original = m_sprite->texture;
-    m_sprite->color = Color::white();
-    m_sprite->colorBlendFactor = 0;
+        m_original = m_sprite->texture();
+    m_sprite->setColor(Color::white());
+    m_sprite->setColorBlendFactor(0);
     // The same tint of the same picture would bake the same bytes into a new texture, which the
     // renderer cannot tell from another: the whole plane, and all over it, drawn again, once a
     // minute while the light of the hour holds.
@@ -31,13 +31,13 @@ void BakedTint::apply(const Tint& tint)
         return;
     m_tint = tint;
     if (!m_original || Color::toByte(tint.f) == 0) {
-        m_sprite->texture = m_original;
+        m_sprite->setTexture(m_original);
         m_baked = nullptr;
         tint.apply(*m_sprite);
         return;
     }
     m_baked = Texture::make(tinted(*m_original, tint), m_original->filtering());
-    m_sprite->texture = m_baked;
+    m_sprite->setTexture(m_baked);
 }
 
 }

@@ -62,8 +62,8 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     Vec2 cellSize = defaultTexel;
     if (texel)
         cellSize = { float(texel->width), float(texel->height) };
-    else if (sprite.texture && !sprite.texture->empty())
-        cellSize = { 1.0f / float(sprite.texture->width()), 1.0f / float(sprite.texture->height()) };
+    else if (sprite.texture() && !sprite.texture()->empty())
+        cellSize = { 1.0f / float(sprite.texture()->width()), 1.0f / float(sprite.texture()->height()) };
     if (!usableTexel(cellSize))
         cellSize = defaultTexel;
 
@@ -73,7 +73,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
     effect->uniforms.set("u_amp", amp);
     effect->uniforms.set("u_texel", cellSize);
     effect->uniforms.set("u_tint", Vec4 { 0, 0, 0, 0 });
-    effect->uniforms.set(pictureUniform, sprite.texture);
+    effect->uniforms.set(pictureUniform, sprite.texture());
     // Shifted and tinted texels, each with its own alpha.
     effect->writesTexels = true;
     effect->function = [table](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
@@ -183,25 +183,25 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         }
         changed.insert(changed.end(), last.changed.begin(), last.changed.end());
     };
-    sprite.effect = effect;
+    sprite.setEffect(effect);
     syncTint(sprite);
     return effect;
 }
 
 void syncTint(SpriteNode& sprite)
 {
-    if (!sprite.effect)
+    if (!sprite.effect())
         return;
-    Uniforms& uniforms = sprite.effect->uniforms;
-    if (uniforms.find(pictureUniform) && uniforms.get<TexturePtr>(pictureUniform) != sprite.texture)
-        uniforms.set(pictureUniform, sprite.texture);
+    Uniforms& uniforms = sprite.effect()->uniforms;
+    if (uniforms.find(pictureUniform) && uniforms.get<TexturePtr>(pictureUniform) != sprite.texture())
+        uniforms.set(pictureUniform, sprite.texture());
     const UniformValue* held = uniforms.find("u_tint");
     const Vec4* current = held ? std::get_if<Vec4>(held) : nullptr;
     if (!current)
         return;
-    auto factor = float(sprite.colorBlendFactor);
+    auto factor = float(sprite.colorBlendFactor());
     if (factor > tintEpsilon) {
-        Vec4 wanted { float(sprite.color.red), float(sprite.color.green), float(sprite.color.blue), factor };
+        Vec4 wanted { float(sprite.color().red), float(sprite.color().green), float(sprite.color().blue), factor };
         if (wanted != *current)
             uniforms.set("u_tint", wanted);
     } else if ((*current)[3] != 0) {

@@ -44,15 +44,15 @@ Color colourOf(RGBA c)
 std::shared_ptr<SpriteNode> plainSprite(RGBA colour, Size size, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(colourOf(colour), size);
-    sprite->zPosition = z;
+    sprite->setZPosition(z);
     return sprite;
 }
 
 std::shared_ptr<SpriteNode> pictureSprite(Image image, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(Texture::make(std::move(image)));
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zPosition = z;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZPosition(z);
     return sprite;
 }
 
@@ -75,7 +75,7 @@ template<typename Items>
 void hideFrom(Items& items, int active, int& shown)
 {
     for (int i = active; i < shown; ++i)
-        items[std::size_t(i)].node->isHidden = true;
+        items[std::size_t(i)].node->setHidden(true);
     shown = active;
 }
 
@@ -142,7 +142,7 @@ MoodLayer::MoodLayer(Node& art, const GroundProfile& ground, std::optional<Point
             m_tops[std::size_t(x)] = std::max(m_tops[std::size_t(x)], surface.height(x));
     }
     m_frost = pictureSprite(frostImage(ground), 2.5);
-    m_frost->isHidden = true;
+    m_frost->setHidden(true);
     art.addChild(m_frost);
     m_groundTinted.push_back(m_frost);
     buildRain(art);
@@ -160,8 +160,8 @@ void MoodLayer::buildRain(Node& art)
     m_drops.reserve(dropCount);
     for (int i = 0; i < dropCount; ++i) {
         auto node = plainSprite(dropColour, { 1, 3 }, layerZ);
-        node->alpha = dropAlpha;
-        node->isHidden = true;
+        node->setAlpha(dropAlpha);
+        node->setHidden(true);
         art.addChild(node);
         m_drops.push_back({ node });
     }
@@ -169,8 +169,8 @@ void MoodLayer::buildRain(Node& art)
     m_splashes.reserve(splashCount);
     for (int i = 0; i < splashCount; ++i) {
         auto node = std::make_shared<SpriteNode>(splash, Size { 3, 1 });
-        node->zPosition = layerZ;
-        node->isHidden = true;
+        node->setZPosition(layerZ);
+        node->setHidden(true);
         art.addChild(node);
         m_splashes.push_back({ node });
     }
@@ -182,8 +182,8 @@ void MoodLayer::updateRain(double dt, double amount)
     hideFrom(m_drops, active, m_shownDrops);
     for (int i = 0; i < active; ++i) {
         Drop& drop = m_drops[std::size_t(i)];
-        if (drop.node->isHidden) {
-            drop.node->isHidden = false;
+        if (drop.node->isHidden()) {
+            drop.node->setHidden(false);
             drop.x = m_random.uniform(0, columns);
             drop.y = m_random.uniform(std::max(0.0, topUnder(drop.x)), top);
         }
@@ -198,13 +198,13 @@ void MoodLayer::updateRain(double dt, double amount)
             drop.x = m_random.uniform(0, columns);
             drop.y = top + m_random.uniform(0, 60);
         }
-        drop.node->position = { std::floor(drop.x), std::round(drop.y) };
+        drop.node->setPosition({ std::floor(drop.x), std::round(drop.y) });
     }
     for (Splash& splash : m_splashes) {
         if (splash.life > 0) {
             splash.life -= dt;
             if (splash.life <= 0)
-                splash.node->isHidden = true;
+                splash.node->setHidden(true);
         }
     }
 }
@@ -214,8 +214,8 @@ void MoodLayer::splash(double x, double y)
     for (Splash& splash : m_splashes) {
         if (splash.life <= 0) {
             splash.life = splashLife;
-            splash.node->isHidden = false;
-            splash.node->position = { std::floor(x) - 1, y };
+            splash.node->setHidden(false);
+            splash.node->setPosition({ std::floor(x) - 1, y });
             return;
         }
     }
@@ -227,8 +227,8 @@ void MoodLayer::buildSnow(Node& art)
     for (int i = 0; i < flakeCount; ++i) {
         double side = i % 3 == 0 ? 2 : 1;
         auto node = plainSprite(flakeColour, { side, side }, layerZ);
-        node->anchorPoint = { 0, 0 };
-        node->isHidden = true;
+        node->setAnchorPoint({ 0, 0 });
+        node->setHidden(true);
         art.addChild(node);
         double speed = flakeSpeed * m_random.uniform(0.8, 1.2);
         double phase = m_random.uniform(0, twoPi);
@@ -242,8 +242,8 @@ void MoodLayer::updateSnow(double dt, double time, double amount)
     hideFrom(m_flakes, active, m_shownFlakes);
     for (int i = 0; i < active; ++i) {
         Flake& flake = m_flakes[std::size_t(i)];
-        if (flake.node->isHidden) {
-            flake.node->isHidden = false;
+        if (flake.node->isHidden()) {
+            flake.node->setHidden(false);
             flake.baseX = m_random.uniform(0, columns);
             flake.y = m_random.uniform(std::max(0.0, topUnder(flake.baseX)), top);
         }
@@ -259,27 +259,27 @@ void MoodLayer::updateSnow(double dt, double time, double amount)
         } else {
             flake.y = fallen;
         }
-        flake.node->position = { std::floor(drawnX), std::round(flake.y) };
+        flake.node->setPosition({ std::floor(drawnX), std::round(flake.y) });
     }
 }
 
 void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional<Point> village)
 {
     if (village)
-        m_party->position = { std::round(village->x), std::round(village->y) };
+        m_party->setPosition({ std::round(village->x), std::round(village->y) });
     else if (const GroundSurface* spawn = ground.spawnSurface())
-        m_party->position = { double(ground.spawnX()), double(spawn->height(ground.spawnX())) };
+        m_party->setPosition({ double(ground.spawnX()), double(spawn->height(ground.spawnX())) });
     else
-        m_party->position = { columns / 2.0, double(std::max(0, topAt(columns / 2))) };
-    m_party->zPosition = layerZ;
-    m_party->isHidden = true;
+        m_party->setPosition({ columns / 2.0, double(std::max(0, topAt(columns / 2))) });
+    m_party->setZPosition(layerZ);
+    m_party->setHidden(true);
     art.addChild(m_party);
 
     // A picture rather than a plain colour, so that the ground tint blends into it.
     auto string = std::make_shared<SpriteNode>(swatch(stringColour), Size { 48, 1 });
-    string->anchorPoint = { 0, 0 };
-    string->position = { -24, 24 };
-    string->zPosition = 0.01;
+    string->setAnchorPoint({ 0, 0 });
+    string->setPosition({ -24, 24 });
+    string->setZPosition(0.01);
     m_party->addChild(string);
     m_groundTinted.push_back(string);
 
@@ -289,14 +289,14 @@ void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional
     for (int i = 0; i < lanternCount; ++i) {
         double x = std::trunc((i + 0.5) * 48 / lanternCount) - 26;
         auto haloNode = std::make_shared<SpriteNode>(halo);
-        haloNode->anchorPoint = { 0, 0 };
-        haloNode->position = { x - 1, 17 };
-        haloNode->isHidden = true;
+        haloNode->setAnchorPoint({ 0, 0 });
+        haloNode->setPosition({ x - 1, 17 });
+        haloNode->setHidden(true);
         m_party->addChild(haloNode);
         auto body = std::make_shared<SpriteNode>(lantern);
-        body->anchorPoint = { 0, 0 };
-        body->position = { x, 18 };
-        body->zPosition = 0.02;
+        body->setAnchorPoint({ 0, 0 });
+        body->setPosition({ x, 18 });
+        body->setZPosition(0.02);
         m_party->addChild(body);
         m_lanterns.push_back({ body, haloNode, x, 0.9 * i, 0 });
     }
@@ -309,9 +309,9 @@ void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional
         std::array<TexturePtr, 2> frames { Texture::make(villagerImage(cloths[i], 0)),
             Texture::make(villagerImage(cloths[i], 1)) };
         auto node = std::make_shared<SpriteNode>(frames[0]);
-        node->anchorPoint = { 0, 0 };
-        node->position = { offset - 4, 0 };
-        node->zPosition = 0.03;
+        node->setAnchorPoint({ 0, 0 });
+        node->setPosition({ offset - 4, 0 });
+        node->setZPosition(0.03);
         m_party->addChild(node);
         m_groundTinted.push_back(node);
         m_villagers.push_back({ node, frames, 0.5 * i, 0 });
@@ -320,8 +320,8 @@ void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional
     m_confetti.reserve(confettiCount);
     for (int i = 0; i < confettiCount; ++i) {
         auto node = plainSprite(confettiColours[i % 4], { 1, 1 }, 0.04);
-        node->anchorPoint = { 0, 0 };
-        node->isHidden = true;
+        node->setAnchorPoint({ 0, 0 });
+        node->setHidden(true);
         m_party->addChild(node);
         double x = m_random.uniform(-32, 32);
         double y = m_random.uniform(0, 64);
@@ -334,29 +334,29 @@ void MoodLayer::buildParty(Node& art, const GroundProfile& ground, std::optional
 void MoodLayer::updateParty(double dt, double time, double amount, double night)
 {
     if (amount <= 0) {
-        m_party->isHidden = true;
+        m_party->setHidden(true);
         return;
     }
-    m_party->isHidden = false;
-    m_party->alpha = amount;
+    m_party->setHidden(false);
+    m_party->setAlpha(amount);
 
     for (Villager& villager : m_villagers) {
         int frame = int(std::uint64_t(villager.phase + 4 * time) & 1);
         if (frame != villager.frame) {
             villager.frame = frame;
-            villager.node->texture = villager.frames[std::size_t(frame)];
+            villager.node->setTexture(villager.frames[std::size_t(frame)]);
         }
     }
 
     for (Lantern& lantern : m_lanterns) {
         double s = std::sin(lantern.phase + 1.2 * time);
-        lantern.halo->alpha = night;
-        lantern.halo->isHidden = !(night > 0);
+        lantern.halo->setAlpha(night);
+        lantern.halo->setHidden(!(night > 0));
         int raised = s > 0 ? 1 : 0;
         if (raised != lantern.bob) {
             lantern.bob = raised;
-            lantern.node->position = { lantern.x, 18.0 + raised };
-            lantern.halo->position = { lantern.x - 1, 17.0 + raised };
+            lantern.node->setPosition({ lantern.x, 18.0 + raised });
+            lantern.halo->setPosition({ lantern.x - 1, 17.0 + raised });
         }
     }
 
@@ -364,10 +364,10 @@ void MoodLayer::updateParty(double dt, double time, double amount, double night)
     for (int i = 0; i < confettiCount; ++i) {
         Confetti& piece = m_confetti[std::size_t(i)];
         if (i >= active) {
-            piece.node->isHidden = true;
+            piece.node->setHidden(true);
             continue;
         }
-        piece.node->isHidden = false;
+        piece.node->setHidden(false);
         piece.y -= piece.speed * dt;
         if (piece.y < 0) {
             piece.x = m_random.uniform(-32, 32);
@@ -375,7 +375,7 @@ void MoodLayer::updateParty(double dt, double time, double amount, double night)
         } else {
             piece.x += std::sin(piece.phase + 2 * time) * 6 * dt;
         }
-        piece.node->position = { std::floor(piece.x), std::round(piece.y) };
+        piece.node->setPosition({ std::floor(piece.x), std::round(piece.y) });
     }
 }
 

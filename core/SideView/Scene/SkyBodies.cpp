@@ -59,13 +59,13 @@ Image stars()
 void place(Node& body, double fraction, int size)
 {
     if (!(fraction >= 0 && fraction <= 1)) {
-        body.isHidden = true;
+        body.setHidden(true);
         return;
     }
-    body.isHidden = false;
+    body.setHidden(false);
     int half = size / 2;
-    body.position = { double(ArtMath::rounded(starFieldWidth * fraction) - half),
-        double(ArtMath::rounded(arcLeftY + arcRise * std::sin(std::numbers::pi * fraction)) - half) };
+    body.setPosition({ double(ArtMath::rounded(starFieldWidth * fraction) - half),
+        double(ArtMath::rounded(arcLeftY + arcRise * std::sin(std::numbers::pi * fraction)) - half) });
 }
 
 }

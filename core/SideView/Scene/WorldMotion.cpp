@@ -42,8 +42,8 @@ TexturePtr textureOf(Image image)
 std::shared_ptr<SpriteNode> spriteAt(TexturePtr texture, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(std::move(texture));
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zPosition = z;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZPosition(z);
     return sprite;
 }
 
@@ -77,8 +77,8 @@ WorldMotion::WorldMotion(Node& art, Planes planes, const Image& frontImage, cons
     art.addChild(m_stars);
     art.addChild(m_sun);
     art.addChild(m_moon);
-    m_stars->size = { artWidth, 512 };
-    m_stars->position = { 0, 0 };
+    m_stars->setSize({ artWidth, 512 });
+    m_stars->setPosition({ 0, 0 });
 
     buildSway(art, frontImage);
     buildClouds(art);
@@ -119,8 +119,8 @@ void WorldMotion::update(double dt)
     m_moodLayer.updateRain(dt, sad);
     m_moodLayer.updateSnow(dt, m_time, icy);
     SpriteNode& frost = m_moodLayer.frost();
-    frost.isHidden = !(icy > 0);
-    frost.alpha = icy;
+    frost.setHidden(!(icy > 0));
+    frost.setAlpha(icy);
     m_moodLayer.updateParty(dt, m_time, happy, m_nightAmount);
 }
 
@@ -146,7 +146,7 @@ void WorldMotion::buildSway(Node& art, const Image& frontImage)
             m_log("sway: could not build the atlas");
         return;
     }
-    m_planes.front->texture = textureOf(std::move(cut.erased));
+    m_planes.front->setTexture(textureOf(std::move(cut.erased)));
     double atlasWidth = atlas->width();
     double atlasHeight = atlas->height();
     double top = frontImage.height - 1;
@@ -155,10 +155,10 @@ void WorldMotion::buildSway(Node& art, const Image& frontImage)
         double h = piece.height();
         Rect unit { piece.atlasX / atlasWidth, (atlasHeight - piece.atlasY - h) / atlasHeight, w / atlasWidth, h / atlasHeight };
         auto node = std::make_shared<SpriteNode>(Texture::sub(atlas, unit), Size { w, h });
-        node->anchorPoint = { 0, 0 };
+        node->setAnchorPoint({ 0, 0 });
         double baseY = top - piece.maxRow;
-        node->position = { double(piece.minX), baseY };
-        node->zPosition = m_planes.front->zPosition;
+        node->setPosition({ double(piece.minX), baseY });
+        node->setZPosition(m_planes.front->zPosition());
         art.addChild(node);
         m_sway.push_back({ node, double(piece.minX), baseY, top - (piece.minRow + piece.maxRow) / 2.0,
             piece.weightSum / double(piece.pixels), cut.phase(piece), 0 });
@@ -180,7 +180,7 @@ void WorldMotion::updateSway()
         piece.holdsUntil = m_time + SwayHold::holdsFor(value, reach, swaySpeed, m_time);
         if (offset != piece.offset) {
             piece.offset = offset;
-            piece.node->position = { piece.baseX + offset, piece.baseY };
+            piece.node->setPosition({ piece.baseX + offset, piece.baseY });
         }
     }
 }
@@ -223,9 +223,9 @@ void WorldMotion::buildClouds(Node& art)
         double y = (extra ? 300 : 330) + double(m_random.uniformInt(0, 140));
         double speed = m_random.uniform(2, 6);
         double x = slot * slotWidth + jitter;
-        node->position = { double(ArtMath::rounded(x)), y };
-        node->isHidden = extra;
-        m_clouds.push_back({ node, x, y, speed, node->size.width, extra });
+        node->setPosition({ double(ArtMath::rounded(x)), y });
+        node->setHidden(extra);
+        m_clouds.push_back({ node, x, y, speed, node->size().width, extra });
     }
 }
 
@@ -235,17 +235,17 @@ void WorldMotion::updateClouds(double dt)
     for (Cloud& cloud : m_clouds) {
         if (cloud.extra) {
             if (sad <= 0) {
-                cloud.node->isHidden = true;
+                cloud.node->setHidden(true);
                 continue;
             }
-            cloud.node->isHidden = false;
-            cloud.node->alpha = sad;
+            cloud.node->setHidden(false);
+            cloud.node->setAlpha(sad);
         }
         cloud.x -= cloud.speed * dt;
         if (cloud.x < -cloud.width)
             cloud.x += cloud.width + artWidth;
-        const double shownTop = std::floor(m_shownRows) - cloud.node->size.height;
-        cloud.node->position = { double(ArtMath::rounded(cloud.x)), std::min(cloud.y, shownTop) };
+        const double shownTop = std::floor(m_shownRows) - cloud.node->size().height;
+        cloud.node->setPosition({ double(ArtMath::rounded(cloud.x)), std::min(cloud.y, shownTop) });
     }
 }
 
@@ -255,7 +255,7 @@ void WorldMotion::buildBirds(Node& art)
         textureOf(birdImage({ { 1, 1 }, { 2, 1 }, { 3, 1 }, { 0, 0 }, { 4, 0 } })) };
     for (int i = 0; i < birdCount; ++i) {
         auto node = spriteAt(m_birdFrames[0], birdsZ);
-        node->isHidden = true;
+        node->setHidden(true);
         art.addChild(node);
         int rank = (i + 1) / 2;
         double dx = 8 * rank + m_random.uniform(0, 3);
@@ -286,7 +286,7 @@ void WorldMotion::launchFlock()
     for (int i = 0; i < birdCount; ++i) {
         Bird& bird = m_birds[std::size_t(i)];
         bool shown = i < m_flockCount;
-        bird.node->isHidden = !shown;
+        bird.node->setHidden(!shown);
         if (shown)
             m_flockTrail = std::max(m_flockTrail, bird.dx);
     }
@@ -309,12 +309,12 @@ void WorldMotion::updateBirds(double dt)
         Bird& bird = m_birds[std::size_t(i)];
         double bx = m_flockX - bird.dx * m_flockDir;
         double by = bird.dy + m_flockY;
-        bird.node->position = { double(ArtMath::rounded(bx)),
-            double(ArtMath::rounded(by + 4 * std::sin(0.025 * bx + bird.wobble))) };
+        bird.node->setPosition({ double(ArtMath::rounded(bx)),
+            double(ArtMath::rounded(by + 4 * std::sin(0.025 * bx + bird.wobble))) });
         int frame = int(std::uint64_t((bird.flapPhase + m_time) / wingBeat) & 1);
         if (frame != bird.frame) {
             bird.frame = frame;
-            bird.node->texture = m_birdFrames[std::size_t(frame)];
+            bird.node->setTexture(m_birdFrames[std::size_t(frame)]);
         }
     }
     double tail = m_flockX - m_flockTrail * m_flockDir;
@@ -322,7 +322,7 @@ void WorldMotion::updateBirds(double dt)
     if (passed) {
         m_flockActive = false;
         for (Bird& bird : m_birds)
-            bird.node->isHidden = true;
+            bird.node->setHidden(true);
         m_nextFlock = flockInterval();
     }
 }

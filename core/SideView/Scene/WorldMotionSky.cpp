@@ -25,18 +25,18 @@ void WorldMotion::placeSkyBodies()
     bool big = amount(Mood::happy) > 0.5;
     if (big != m_sunIsBig) {
         m_sunIsBig = big;
-        m_sun->texture = big ? m_sunBig : m_sunSmall;
-        m_sun->size = big ? Size { 16, 16 } : Size { 12, 12 };
+        m_sun->setTexture(big ? m_sunBig : m_sunSmall);
+        m_sun->setSize(big ? Size { 16, 16 } : Size { 12, 12 });
     }
     SkyBodies::place(*m_sun, (m - sun.rise * 60) / day, big ? 16 : 12);
-    m_sun->alpha = 1 - sad;
+    m_sun->setAlpha(1 - sad);
 
     double sinceSunset = std::fmod(m - sun.set * 60 + minutesPerDay, minutesPerDay);
     SkyBodies::place(*m_moon, sinceSunset / (minutesPerDay - day), 10);
 
     double starAlpha = (1 - sad) * m_nightAmount;
-    m_stars->alpha = starAlpha;
-    m_stars->isHidden = !(starAlpha > 0);
+    m_stars->setAlpha(starAlpha);
+    m_stars->setHidden(!(starAlpha > 0));
 }
 
 void WorldMotion::applyTints()

@@ -118,15 +118,15 @@ double WorldScene::walkMaxX() const
 std::shared_ptr<SpriteNode> WorldScene::addPlane(const SharedImage& image, double z)
 {
     auto sprite = std::make_shared<SpriteNode>(Texture::make(*image), Size { artWidth, artHeight });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zPosition = z;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZPosition(z);
     m_art->addChild(sprite);
     return sprite;
 }
 
 void WorldScene::buildWorld()
 {
-    m_art->position = { -artWidth / 2, 0 };
+    m_art->setPosition({ -artWidth / 2, 0 });
     addChild(m_art);
 
     auto sky = addPlane(m_world.sky, skyPlaneZ);
@@ -137,7 +137,7 @@ void WorldScene::buildWorld()
     // which change a few pixels at a time: kept composited on their own, so that what changes
     // above them is drawn again over one kept copy instead of over each plane.
     keptBelowDepths = { groundPlaneZ };
-    TexturePtr frontTexture = front->texture;
+    TexturePtr frontTexture = front->texture();
 
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
         m_ground, m_world.village, m_settings.mood, m_clock, m_random, debugLog());
@@ -167,7 +167,7 @@ void WorldScene::buildWorld()
         std::move(night), m_random, debugLog(), std::move(density));
     m_motion->bakeStillPlanes();
 
-    attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);
+    attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture);
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
         MoodReaction::of(m_settings.mood), m_random);
@@ -176,8 +176,8 @@ void WorldScene::buildWorld()
         say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
             + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
     }
-    m_avatar->shadow->zPosition = 3;
-    m_avatar->node->zPosition = 4;
+    m_avatar->shadow->setZPosition(3);
+    m_avatar->node->setZPosition(4);
     m_art->addChild(m_avatar->shadow);
     m_art->addChild(m_avatar->node);
     m_motion->setAvatar(m_avatar.get());
@@ -195,7 +195,7 @@ void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool f
         // the effect too, so that a row starting or stopping to move changes only where it moved.
         auto sway = FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude, std::nullopt,
             FoliageSway::StillRows::throughEffect);
-        sprite.effect = FoliageSway::stepped(sway, swaySteps);
+        sprite.setEffect(FoliageSway::stepped(sway, swaySteps));
         m_swaySprites.push_back(std::static_pointer_cast<SpriteNode>(sprite.shared_from_this()));
     };
     swayOn(ground, m_world.swayGround, *m_world.ground);
@@ -220,9 +220,9 @@ void WorldScene::addSurfaceLines()
                 points.push_back({ double(c + 1), double(surface.height(c)) });
             }
             auto line = ShapeNode::polyline(std::move(points));
-            line->strokeColor = connector ? connectorLine : surfaceLine;
-            line->lineWidth = 1;
-            line->zPosition = 6;
+            line->setStrokeColor(connector ? connectorLine : surfaceLine);
+            line->setLineWidth(1);
+            line->setZPosition(6);
             m_art->addChild(line);
             k = j + 1;
         }
@@ -299,14 +299,14 @@ void WorldScene::beginErrand()
 {
     m_errandActive = true;
     m_accumulator = 0;
-    m_avatar->node->alpha = 0;
-    m_avatar->shadow->isHidden = true;
+    m_avatar->node->setAlpha(0);
+    m_avatar->shadow->setHidden(true);
 }
 
 void WorldScene::endErrand()
 {
     m_errandActive = false;
-    m_avatar->node->alpha = 1;
+    m_avatar->node->setAlpha(1);
     m_avatar->targetVX = 0;
     m_behaviour.begin(Behaviour::State::idle, *m_avatar);
     m_avatar->apply(0);

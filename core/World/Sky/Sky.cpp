@@ -48,8 +48,8 @@ std::optional<Rect> viewOf(const Node& node)
 // Sets a sprite's colour only when it would draw differently, so an unchanged tint damages nothing.
 void setColour(SpriteNode& sprite, Color colour)
 {
-    if (sprite.color.premultiplied() != colour.premultiplied())
-        sprite.color = colour;
+    if (sprite.color().premultiplied() != colour.premultiplied())
+        sprite.setColor(colour);
 }
 
 std::vector<const SpriteNode*> sprites(const auto& drifts)
@@ -82,8 +82,8 @@ std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
     sky->m_tintStrength = options.tintStrength;
     sky->m_fog = options.fog.value_or(0);
     sky->applyFog();
-    sky->zPosition = options.z;
-    sky->m_overlay->zPosition = options.overlayZ;
+    sky->setZPosition(options.z);
+    sky->m_overlay->setZPosition(options.overlayZ);
     tagEffects(*sky);
     tagEffects(*sky->m_overlay);
     tagEffects(*sky->m_worldOverlay);
@@ -92,7 +92,7 @@ std::shared_ptr<Sky> Sky::attach(Node& host, Options options, Services services)
     // Shadows and fog on a world lie in the scene; a world given without a camera is the host's.
     if (options.camera || options.world) {
         Node& holder = options.camera ? *options.camera : host;
-        sky->m_worldOverlay->zPosition = options.overlayZ;
+        sky->m_worldOverlay->setZPosition(options.overlayZ);
         if (Scene* scene = holder.scene())
             scene->addChild(sky->m_worldOverlay);
         else
@@ -124,29 +124,29 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
 void Sky::build()
 {
     if (has(stars)) {
-        m_starField->anchorPoint = { 0, 0 };
-        m_starField->zPosition = 0;
-        m_starField->blendMode = BlendMode::add;
+        m_starField->setAnchorPoint({ 0, 0 });
+        m_starField->setZPosition(0);
+        m_starField->setBlendMode(BlendMode::add);
         addChild(m_starField);
     }
     if (has(twinkles))
         buildTwinkles();
     if (has(shootingStars)) {
-        m_shooter->texture = SkyPictures::shootingStar();
-        m_shooter->size = m_shooter->texture->size();
-        m_shooter->zPosition = 0.2;
-        m_shooter->blendMode = BlendMode::add;
-        m_shooter->alpha = 0;
+        m_shooter->setTexture(SkyPictures::shootingStar());
+        m_shooter->setSize(m_shooter->texture()->size());
+        m_shooter->setZPosition(0.2);
+        m_shooter->setBlendMode(BlendMode::add);
+        m_shooter->setAlpha(0);
         addChild(m_shooter);
     }
     if (has(moon)) {
-        m_moon->zPosition = 0.3;
+        m_moon->setZPosition(0.3);
         addChild(m_moon);
     }
     if (has(sun)) {
-        m_sun->texture = SkyPictures::sun();
-        m_sun->size = m_sun->texture->size();
-        m_sun->zPosition = 0.3;
+        m_sun->setTexture(SkyPictures::sun());
+        m_sun->setSize(m_sun->texture()->size());
+        m_sun->setZPosition(0.3);
         addChild(m_sun);
     }
     if (has(clouds))
@@ -154,12 +154,12 @@ void Sky::build()
     if (has(worldShadows))
         buildShadows();
     if (has(tint)) {
-        m_veil->zPosition = 1;
-        m_veil->isHidden = true;
+        m_veil->setZPosition(1);
+        m_veil->setHidden(true);
         m_overlay->addChild(m_veil);
-        m_tintNode->zPosition = 2;
-        m_tintNode->blendMode = BlendMode::multiply;
-        m_tintNode->isHidden = true;
+        m_tintNode->setZPosition(2);
+        m_tintNode->setBlendMode(BlendMode::multiply);
+        m_tintNode->setHidden(true);
         m_overlay->addChild(m_tintNode);
     }
 }
@@ -168,13 +168,13 @@ void Sky::buildTwinkles()
 {
     constexpr double stagger = 0.37;
     constexpr double faded = 0.15;
-    m_twinkleLayer->zPosition = 0.1;
+    m_twinkleLayer->setZPosition(0.1);
     addChild(m_twinkleLayer);
     for (int i = 0; i < twinkleCount; ++i) {
         auto twinkle = std::make_shared<SpriteNode>(SkyPictures::twinkle());
-        twinkle->zPosition = 0.1;
-        twinkle->blendMode = BlendMode::add;
-        twinkle->alpha = 0;
+        twinkle->setZPosition(0.1);
+        twinkle->setBlendMode(BlendMode::add);
+        twinkle->setAlpha(0);
         double rise = m_random.uniform(0.5, 1.1);
         double fall = m_random.uniform(0.8, 1.6);
         double rest = m_random.uniform(0.5, 3.0);
@@ -194,9 +194,9 @@ void Sky::buildClouds()
                                                        : m_cloudArt[std::size_t(slot) % m_cloudArt.size()][0];
         double depth = (slot % 4) / 3.0;
         auto sprite = std::make_shared<SpriteNode>(texture);
-        sprite->zPosition = 0.5 + 0.1 * depth;
-        sprite->colorBlendFactor = 0;
-        sprite->isHidden = true;
+        sprite->setZPosition(0.5 + 0.1 * depth);
+        sprite->setColorBlendFactor(0);
+        sprite->setHidden(true);
         addChild(sprite);
         double x = m_random.uniform(0, 1);
         double y = 0.45 + 0.45 * (1 - depth) * m_random.uniform(0.6, 1.0);
@@ -212,9 +212,9 @@ void Sky::buildShadows()
     for (int i = 0; i < count; ++i) {
         const TexturePtr& texture = art[std::size_t(i) % art.size()];
         auto sprite = std::make_shared<SpriteNode>(texture);
-        sprite->zPosition = 0;
-        sprite->color = shadowColour;
-        sprite->colorBlendFactor = 1;
+        sprite->setZPosition(0);
+        sprite->setColor(shadowColour);
+        sprite->setColorBlendFactor(1);
         parent.addChild(sprite);
         m_shadows.push_back({ std::move(sprite), Noise::hash(i, 1, 611), Noise::hash(i, 2, 613), 8 + 1.75 * (i % 5), 1,
             double(texture->width()) });
@@ -274,23 +274,23 @@ void Sky::relayout()
             m_starFieldSize = fieldSize;
             paintStars();
         }
-        m_starField->size = { double(cols) * m_pixel, double(rows) * m_pixel };
-        m_starField->position = { m_band.x, m_band.y };
+        m_starField->setSize({ double(cols) * m_pixel, double(rows) * m_pixel });
+        m_starField->setPosition({ m_band.x, m_band.y });
     }
     for (std::size_t i = 0; i < m_twinkles.size(); ++i) {
         SpriteNode& twinkle = *m_twinkles[i];
-        Size art = twinkle.texture ? twinkle.texture->size() : Size { 3, 3 };
-        twinkle.size = { art.width * m_pixel, art.height * m_pixel };
+        Size art = twinkle.texture() ? twinkle.texture()->size() : Size { 3, 3 };
+        twinkle.setSize({ art.width * m_pixel, art.height * m_pixel });
         double fx = Noise::hash(std::int64_t(i), 3, 501);
         double fy = Noise::hash(std::int64_t(i), 7, 503);
-        twinkle.position = SkyDrifts::snap({ m_band.x + (0.04 + 0.92 * fx) * m_band.width,
+        twinkle.setPosition(SkyDrifts::snap({ m_band.x + (0.04 + 0.92 * fx) * m_band.width,
                                                m_band.y + (0.35 + 0.62 * fy) * m_band.height },
-            m_band, m_pixel);
+            m_band, m_pixel));
     }
     for (SpriteNode* body : { m_shooter.get(), m_sun.get(), m_moon.get() }) {
         // Keeps a mirrored moon mirrored.
-        body->xScale = std::copysign(m_pixel, body->xScale);
-        body->yScale = m_pixel;
+        body->setXScale(std::copysign(m_pixel, body->xScale()));
+        body->setYScale(m_pixel);
     }
     for (Drift& cloud : m_clouds)
         cloud.node->setScale(m_pixel);
@@ -298,8 +298,8 @@ void Sky::relayout()
         for (Drift& drift : *drifts)
             drift.node->setScale(driftScale * m_pixel);
     for (SpriteNode* cover : { m_tintNode.get(), m_veil.get() }) {
-        cover->size = { m_cover.width + 4, m_cover.height + 4 };
-        cover->position = { m_cover.midX(), m_cover.midY() };
+        cover->setSize({ m_cover.width + 4, m_cover.height + 4 });
+        cover->setPosition({ m_cover.midX(), m_cover.midY() });
     }
 }
 
@@ -336,26 +336,26 @@ void Sky::placeBodies()
 {
     if (has(sun)) {
         double t = SkyLook::sunArc(m_hour, m_sunTimes);
-        m_sun->isHidden = !SkyLook::onArc(t);
-        m_sun->position = SkyLook::arcPoint(t, m_band, m_pixel);
-        m_sun->alpha = SkyLook::sunAlpha(m_conditions.overcast);
+        m_sun->setHidden(!SkyLook::onArc(t));
+        m_sun->setPosition(SkyLook::arcPoint(t, m_band, m_pixel));
+        m_sun->setAlpha(SkyLook::sunAlpha(m_conditions.overcast));
     }
     if (has(moon)) {
         double t = SkyLook::moonArc(m_hour, m_sunTimes);
-        m_moon->isHidden = !(SkyLook::onArc(t) && m_phaseIndex != 0 && m_night >= SkyLook::moonShownFrom);
-        m_moon->position = SkyLook::arcPoint(t, m_band, m_pixel);
-        m_moon->alpha = SkyLook::moonAlpha(m_night, m_conditions.overcast);
+        m_moon->setHidden(!(SkyLook::onArc(t) && m_phaseIndex != 0 && m_night >= SkyLook::moonShownFrom));
+        m_moon->setPosition(SkyLook::arcPoint(t, m_band, m_pixel));
+        m_moon->setAlpha(SkyLook::moonAlpha(m_night, m_conditions.overcast));
     }
     hideStarsBehindMoon();
     double starAlpha = SkyLook::starAlpha(m_night, m_conditions.overcast);
     bool starsShown = starAlpha >= SkyLook::starsShownFrom;
     if (has(stars)) {
-        m_starField->alpha = starAlpha;
-        m_starField->isHidden = !starsShown;
+        m_starField->setAlpha(starAlpha);
+        m_starField->setHidden(!starsShown);
     }
     if (has(twinkles)) {
-        m_twinkleLayer->alpha = starAlpha;
-        m_twinkleLayer->isHidden = !starsShown;
+        m_twinkleLayer->setAlpha(starAlpha);
+        m_twinkleLayer->setHidden(!starsShown);
         // The twinkles' actions rest while nobody can see them.
         m_twinkleLayer->speed = starsShown ? 1 : 0;
     }
@@ -363,19 +363,19 @@ void Sky::placeBodies()
 
 void Sky::paintStars()
 {
-    m_starField->texture = SkyPictures::stars(int(m_starFieldSize.width), int(m_starFieldSize.height), m_starHole);
+    m_starField->setTexture(SkyPictures::stars(int(m_starFieldSize.width), int(m_starFieldSize.height), m_starHole));
 }
 
 void Sky::hideStarsBehindMoon()
 {
     // The moon's dark part is faint earthshine: whatever lies behind it shows through.
-    const bool covering = has(moon) && !m_moon->isHidden && m_moon->texture;
-    const double radius = covering ? std::max(m_moon->size.width, m_moon->size.height) / 2 : 0;
+    const bool covering = has(moon) && !m_moon->isHidden() && m_moon->texture();
+    const double radius = covering ? std::max(m_moon->size().width, m_moon->size().height) / 2 : 0;
     if (has(stars) && m_starFieldSize.width >= 1) {
         std::optional<SkyTextures::StarHole> hole;
         if (covering) {
-            hole = SkyTextures::StarHole { (m_moon->position.x - m_band.x) / m_pixel,
-                m_starFieldSize.height - (m_moon->position.y - m_band.y) / m_pixel, radius };
+            hole = SkyTextures::StarHole { (m_moon->position().x - m_band.x) / m_pixel,
+                m_starFieldSize.height - (m_moon->position().y - m_band.y) / m_pixel, radius };
         }
         if (hole != m_starHole) {
             m_starHole = hole;
@@ -384,9 +384,9 @@ void Sky::hideStarsBehindMoon()
     }
     for (const auto& twinkle : m_twinkles) {
         // A twinkle's arms reach a pixel and a half from its centre.
-        bool behind = covering && std::hypot(twinkle->position.x - m_moon->position.x, twinkle->position.y - m_moon->position.y) <= (radius + 1.5) * m_pixel;
-        if (twinkle->isHidden != behind)
-            twinkle->isHidden = behind;
+        bool behind = covering && std::hypot(twinkle->position().x - m_moon->position().x, twinkle->position().y - m_moon->position().y) <= (radius + 1.5) * m_pixel;
+        if (twinkle->isHidden() != behind)
+            twinkle->setHidden(behind);
     }
 }
 
@@ -397,8 +397,8 @@ void Sky::updateMoonTexture(double secondsSince1970)
     double phase = SkyLook::moonPhase(secondsSince1970);
     m_phaseIndex = SkyLook::moonPhaseIndex(phase);
     TexturePtr moonTexture = SkyPictures::moon(phase);
-    m_moon->texture = moonTexture;
-    m_moon->size = moonTexture->size();
+    m_moon->setTexture(moonTexture);
+    m_moon->setSize(moonTexture->size());
 }
 
 void Sky::tintClouds()
@@ -407,7 +407,7 @@ void Sky::tintClouds()
         Color colour = SkyLook::cloudColour(true, m_night, m_warm, m_conditions);
         for (Drift& cloud : m_clouds) {
             setColour(*cloud.node, colour);
-            cloud.node->colorBlendFactor = 1;
+            cloud.node->setColorBlendFactor(1);
         }
         return;
     }
@@ -418,16 +418,16 @@ void Sky::tintClouds()
         m_cloudPhase = phase;
         for (std::size_t slot = 0; slot < m_clouds.size(); ++slot) {
             SpriteNode& node = *m_clouds[slot].node;
-            node.texture = m_cloudArt[slot % m_cloudArt.size()][std::size_t(phase)];
-            node.size = node.texture->size();
+            node.setTexture(m_cloudArt[slot % m_cloudArt.size()][std::size_t(phase)]);
+            node.setSize(node.texture()->size());
         }
     }
     Color grey = SkyLook::cloudColour(false, m_night, m_warm, m_conditions);
     double greying = SkyLook::cloudGreying(m_conditions);
     for (Drift& cloud : m_clouds) {
         setColour(*cloud.node, grey);
-        if (cloud.node->colorBlendFactor != greying)
-            cloud.node->colorBlendFactor = greying;
+        if (cloud.node->colorBlendFactor() != greying)
+            cloud.node->setColorBlendFactor(greying);
     }
 }
 
@@ -435,17 +435,17 @@ void Sky::tintView()
 {
     if (has(tint)) {
         std::optional<Color> colour = SkyLook::tint(m_night, m_warm, m_conditions, m_tintStrength);
-        m_tintNode->isHidden = !colour;
+        m_tintNode->setHidden(!colour);
         if (colour)
             setColour(*m_tintNode, *colour);
         double veil = SkyLook::veilAlpha(m_night, m_conditions.pale);
-        m_veil->isHidden = veil < SkyLook::veilShownFrom;
-        m_veil->alpha = veil;
+        m_veil->setHidden(veil < SkyLook::veilShownFrom);
+        m_veil->setAlpha(veil);
     }
     double shadow = SkyLook::shadowAlpha(m_night, m_conditions.overcast);
     for (Drift& drift : m_shadows) {
-        drift.node->isHidden = shadow < SkyLook::shadowsShownFrom;
-        drift.node->alpha = shadow;
+        drift.node->setHidden(shadow < SkyLook::shadowsShownFrom);
+        drift.node->setAlpha(shadow);
     }
 }
 

@@ -53,7 +53,7 @@ void Sky::moveClouds(double dt)
     for (std::size_t i = 0; i < m_clouds.size(); ++i) {
         Drift& cloud = m_clouds[i];
         bool hidden = int(i) >= shown;
-        cloud.node->isHidden = hidden;
+        cloud.node->setHidden(hidden);
         if (hidden)
             continue;
         double path = 2 * cloud.width + bandWidth;
@@ -61,9 +61,9 @@ void Sky::moveClouds(double dt)
         if (cloud.x > 1)
             cloud.x -= 1;
         // A high cloud stays whole below the top of the band and of the view.
-        double top = std::min(m_band.maxY(), m_cover.maxY()) - (cloud.node->size.height + 1) * m_pixel / 2;
-        cloud.node->position = SkyDrifts::snap(
-            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, std::min(m_band.y + m_band.height * cloud.y, top) }, m_band, m_pixel);
+        double top = std::min(m_band.maxY(), m_cover.maxY()) - (cloud.node->size().height + 1) * m_pixel / 2;
+        cloud.node->setPosition(SkyDrifts::snap(
+            { m_band.x + (cloud.x * path - cloud.width) * m_pixel, std::min(m_band.y + m_band.height * cloud.y, top) }, m_band, m_pixel));
     }
 }
 
@@ -75,7 +75,7 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
     Point camera;
     if (!m_world) {
         if (auto node = m_camera.lock())
-            camera = node->position;
+            camera = node->position();
     }
     const double texel = driftScale * m_pixel;
     for (Drift& record : drifts) {
@@ -93,13 +93,13 @@ void Sky::drift(std::vector<Drift>& drifts, double dt, double fall)
         // On the drift's own texel grid: a shadow steps a whole texel at a time and damages the
         // picture only then, a few times a second.
         Point stepped { rect.x + texel * roundHalfAway((px - onScreen) / texel), rect.y + texel * roundHalfAway((py - onScreen / 2) / texel) };
-        Point& shown = record.node->position;
+        const Point shown = record.node->position();
         // Over a world, where the camera does not move it, a drift going down several times slower
         // than across takes its step down with its next step across, within a texel, so that the
         // picture changes once there rather than twice; a wrap or a first place is taken at once.
         bool across = stepped.x != shown.x;
         bool behind = !(std::abs(stepped.y - shown.y) <= texel);
-        shown = { stepped.x, !m_world || across || behind ? stepped.y : shown.y };
+        record.node->setPosition({ stepped.x, !m_world || across || behind ? stepped.y : shown.y });
     }
 }
 
@@ -107,7 +107,7 @@ void Sky::moveShadows(double dt)
 {
     drift(m_shadows, dt, shadowFall);
     applyFog();
-    if (!m_fogBanks.empty() && !m_fogBanks.front().node->isHidden)
+    if (!m_fogBanks.empty() && !m_fogBanks.front().node->isHidden())
         drift(m_fogBanks, dt, fogFall);
 }
 
@@ -118,8 +118,8 @@ void Sky::applyFog()
     if (shown)
         buildFog();
     for (Drift& bank : m_fogBanks) {
-        bank.node->isHidden = !shown;
-        bank.node->alpha = SkyDrifts::fogBankAlpha * strength;
+        bank.node->setHidden(!shown);
+        bank.node->setAlpha(SkyDrifts::fogBankAlpha * strength);
     }
 }
 
@@ -134,7 +134,7 @@ void Sky::buildFog()
         const TexturePtr& texture = art[std::size_t(i) % art.size()];
         auto sprite = std::make_shared<SpriteNode>(texture);
         sprite->setScale(driftScale * m_pixel);
-        sprite->zPosition = 0.5;
+        sprite->setZPosition(0.5);
         parent.addChild(sprite);
         m_fogBanks.push_back({ std::move(sprite), Noise::hash(i, 3, 617), Noise::hash(i, 4, 619), 3.0 + 2 * (i % 2), 1,
             double(texture->width()) });
@@ -149,8 +149,8 @@ void Sky::shoot(double dt)
         return;
     constexpr double flightSeconds = 0.7;
     m_shooter->removeAllActions();
-    m_shooter->position = flight->start;
-    m_shooter->alpha = 0;
+    m_shooter->setPosition(flight->start);
+    m_shooter->setAlpha(0);
     m_shooter->run(Action::group({ Action::moveBy(flight->dx, 0.45 * flight->dx, flightSeconds),
         Action::sequence({ Action::fadeAlphaTo(1, 0.08), Action::wait(0.35), Action::fadeAlphaTo(0, 0.27) }) }));
 }

@@ -47,8 +47,8 @@ struct Drift {
     Drift(Size drawn, Size view)
         : scene(std::make_shared<Scene>(view))
     {
-        map->size = drawn;
-        map->position = { (view.width - drawn.width) / 2, (view.height - drawn.height) / 2 };
+        map->setSize(drawn);
+        map->setPosition({ (view.width - drawn.width) / 2, (view.height - drawn.height) / 2 });
         scene->addChild(map);
         motion.layout(*scene, map, KestrowMap::defaultSize, drawn.width / KestrowMap::defaultSize.width, view);
     }
@@ -88,31 +88,31 @@ TEST(KestrowMapMotionTest, MapAndLifeDriftOnWholePointsWithinTheReach)
     const Point base = drift.motion.base();
     drift.runUntil(10);
     EXPECT_NEAR(drift.motion.amount(), 1, 1e-9) << "eased in over 4 s";
-    const Point at = drift.map->position;
+    const Point at = drift.map->position();
     EXPECT_EQ(at.x, base.x);
     EXPECT_EQ(std::round(at.y), at.y) << "whole points: the pixels of the picture";
     EXPECT_NEAR(at.y - base.y, 16 * std::sin(drift.motion.clock() / 40), 0.5);
-    EXPECT_EQ(drift.motion.ambience()->position, at);
+    EXPECT_EQ(drift.motion.ambience()->position(), at);
 
     // An equal aspect leaves nothing to drift, though the drift eases in all the same.
     Drift still({ 2060, 1218 }, { 2060, 1218 });
     still.runUntil(10);
     EXPECT_NEAR(still.motion.amount(), 1, 1e-9);
-    EXPECT_EQ(still.map->position, still.motion.base());
+    EXPECT_EQ(still.map->position(), still.motion.base());
 }
 
 TEST(KestrowMapMotionTest, PlacedFoldersStillTheMapUntilTheyAreGone)
 {
     Drift drift({ 1920, 1135.2 }, { 1920, 1080 });
     drift.runUntil(30);
-    ASSERT_NE(drift.map->position, drift.motion.base());
+    ASSERT_NE(drift.map->position(), drift.motion.base());
     drift.placed = true;
     drift.runUntil(36.5); // the next check within 2 s, then a 4 s fade
     EXPECT_EQ(drift.motion.amount(), 0);
-    EXPECT_EQ(drift.map->position, drift.motion.base());
-    EXPECT_EQ(drift.motion.ambience()->position, drift.motion.base());
+    EXPECT_EQ(drift.map->position(), drift.motion.base());
+    EXPECT_EQ(drift.motion.ambience()->position(), drift.motion.base());
     drift.runUntil(50);
-    EXPECT_EQ(drift.map->position, drift.motion.base()) << "it stays while the marker stands";
+    EXPECT_EQ(drift.map->position(), drift.motion.base()) << "it stays while the marker stands";
 
     drift.placed = false;
     drift.runUntil(52.3);
@@ -125,7 +125,7 @@ TEST(KestrowMapMotionTest, TheUserSettingHoldsTheMapStill)
     drift.allowed = false;
     drift.runUntil(60);
     EXPECT_EQ(drift.motion.amount(), 0);
-    EXPECT_EQ(drift.map->position, drift.motion.base());
+    EXPECT_EQ(drift.map->position(), drift.motion.base());
 }
 
 TEST(KestrowMapMotionTest, AJumpOfTheFrameClockCountsAsATenthOfASecond)
@@ -180,18 +180,18 @@ TEST(KestrowMapSceneTest, ThePictureFillsTheSceneCentredAndSways)
     auto scene = makeScene(work, &map, { 800, 450 });
     scene->didMove();
     // Twice the map's size covers 800 x 450; the 150 points left over are cut evenly.
-    EXPECT_EQ(scene->map().size, (Size { 800, 600 }));
-    EXPECT_EQ(scene->map().position, (Point { 0, -75 }));
-    ASSERT_TRUE(scene->map().texture);
-    EXPECT_EQ(scene->map().texture->width(), 800);
-    EXPECT_FALSE(scene->map().effect) << "no sway before the mask is built";
+    EXPECT_EQ(scene->map().size(), (Size { 800, 600 }));
+    EXPECT_EQ(scene->map().position(), (Point { 0, -75 }));
+    ASSERT_TRUE(scene->map().texture());
+    EXPECT_EQ(scene->map().texture()->width(), 800);
+    EXPECT_FALSE(scene->map().effect()) << "no sway before the mask is built";
     work.queue.drain();
-    EXPECT_TRUE(scene->map().effect);
+    EXPECT_TRUE(scene->map().effect());
     EXPECT_TRUE(hasSky(*scene));
 
-    const Texture* drawn = scene->map().texture.get();
+    const Texture* drawn = scene->map().texture().get();
     scene->didMove();
-    EXPECT_EQ(scene->map().texture.get(), drawn) << "a second layout for the same size does nothing";
+    EXPECT_EQ(scene->map().texture().get(), drawn) << "a second layout for the same size does nothing";
     EXPECT_EQ(scene->motion().reach(), (Size { 0, 16 }));
 }
 
@@ -203,11 +203,11 @@ TEST(KestrowMapSceneTest, WithoutAPictureTheBackgroundShowsAtTheDefaultMapSize)
     auto scene = makeScene(work, &map, { 1920, 1080 }, false);
     scene->didMove();
     work.queue.drain();
-    EXPECT_FALSE(scene->map().texture);
-    EXPECT_FALSE(scene->map().effect);
-    EXPECT_EQ(scene->map().color, KestrowMapScene::background);
-    EXPECT_NEAR(scene->map().size.width, 1920, 1e-9);
-    EXPECT_NEAR(scene->map().size.height, 2436 * 1920 / 4120.0, 1e-6);
+    EXPECT_FALSE(scene->map().texture());
+    EXPECT_FALSE(scene->map().effect());
+    EXPECT_EQ(scene->map().color(), KestrowMapScene::background);
+    EXPECT_NEAR(scene->map().size().width, 1920, 1e-9);
+    EXPECT_NEAR(scene->map().size().height, 2436 * 1920 / 4120.0, 1e-6);
     EXPECT_FALSE(hasSky(*scene)) << "the sky switched off makes no sky";
     EXPECT_EQ(log.lines, (std::vector<std::string> { "Kestrow ambience: no campus data; staying still." }));
 }

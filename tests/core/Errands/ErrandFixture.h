@@ -171,9 +171,9 @@ struct ErrandFixture {
     std::optional<Point> shownAvatar() const
     {
         for (const auto& overlay : runner->overlays->overlays()) {
-            if (!overlay->avatar().isHidden)
-                return Point { overlay->avatar().position.x + overlay->screenFrame().minX(),
-                    overlay->avatar().position.y + overlay->screenFrame().minY() };
+            if (!overlay->avatar().isHidden())
+                return Point { overlay->avatar().position().x + overlay->screenFrame().minX(),
+                    overlay->avatar().position().y + overlay->screenFrame().minY() };
         }
         return std::nullopt;
     }

@@ -38,10 +38,10 @@ TEST(ErrandOverlays, DrawsOnTheOneScreenThatHoldsThePointAtWholeArtPixels)
         two.layers.placePose(c.feet, -1, two.avatar.frames(AvatarAnim::idle).front());
         const ErrandOverlay& shown = two.at(c.overlay);
         const ErrandOverlay& other = two.at(1 - c.overlay);
-        EXPECT_FALSE(shown.avatar().isHidden);
-        EXPECT_TRUE(other.avatar().isHidden);
-        EXPECT_EQ(shown.avatar().position, c.drawn);
-        EXPECT_EQ(shown.avatar().xScale, -shown.artScale());
+        EXPECT_FALSE(shown.avatar().isHidden());
+        EXPECT_TRUE(other.avatar().isHidden());
+        EXPECT_EQ(shown.avatar().position(), c.drawn);
+        EXPECT_EQ(shown.avatar().xScale(), -shown.artScale());
         EXPECT_EQ(two.layers.artScale(c.feet), shown.artScale());
     }
 }
@@ -53,12 +53,12 @@ TEST(ErrandOverlays, CrossingToAnotherScreenMovesTheAvatarAndTheGhostThere)
     two.layers.placeGhost(Point { 50, 50 });
     two.layers.placeAvatar({ 150, 50 }, 1, 1);
     two.layers.placeGhost(Point { 150, 50 });
-    EXPECT_TRUE(two.at(0).avatar().isHidden);
-    EXPECT_TRUE(two.at(0).ghost().isHidden);
-    EXPECT_FALSE(two.at(1).avatar().isHidden);
-    EXPECT_FALSE(two.at(1).ghost().isHidden);
+    EXPECT_TRUE(two.at(0).avatar().isHidden());
+    EXPECT_TRUE(two.at(0).ghost().isHidden());
+    EXPECT_FALSE(two.at(1).avatar().isHidden());
+    EXPECT_FALSE(two.at(1).ghost().isHidden());
     two.layers.placeGhost(std::nullopt);
-    EXPECT_TRUE(two.at(1).ghost().isHidden);
+    EXPECT_TRUE(two.at(1).ghost().isHidden());
 }
 
 TEST(ErrandOverlays, RunFramesLeadAndBobCarryFramesDip)
@@ -66,8 +66,8 @@ TEST(ErrandOverlays, RunFramesLeadAndBobCarryFramesDip)
     TwoScreens two;
     // Frame 17 of 8 is frame 1, with a bob of round(2 sin(pi / 4)) = 1 art pixel, one pixel ahead.
     two.layers.placeAvatar({ 30, 30 }, 1, 17);
-    EXPECT_EQ(two.at(0).avatar().texture, two.avatar.frames(AvatarAnim::run)[1]);
-    EXPECT_EQ(two.at(0).avatar().position, (Point { 33, 33 }));
+    EXPECT_EQ(two.at(0).avatar().texture(), two.avatar.frames(AvatarAnim::run)[1]);
+    EXPECT_EQ(two.at(0).avatar().position(), (Point { 33, 33 }));
 
     struct Case {
         int frames;
@@ -80,7 +80,7 @@ TEST(ErrandOverlays, RunFramesLeadAndBobCarryFramesDip)
         std::vector<int> dips;
         for (int frame = 0; frame < c.frames; ++frame) {
             layers.placeCarrying({ 30, 30 }, 1, frame);
-            if (layers.overlays()[0]->avatar().position.y < 30)
+            if (layers.overlays()[0]->avatar().position().y < 30)
                 dips.push_back(frame);
         }
         EXPECT_EQ(dips, c.dips) << c.frames << " frames";
@@ -94,7 +94,7 @@ TEST(ErrandOverlays, WithoutRunFramesTheAvatarStaysAsItWas)
     ErrandOverlays layers { { { screenAt(0), 2 } }, avatar };
     layers.placeAvatar({ 30, 30 }, 1, 3);
     layers.placeCarrying({ 30, 30 }, 1, 3);
-    EXPECT_TRUE(layers.overlays()[0]->avatar().isHidden);
+    EXPECT_TRUE(layers.overlays()[0]->avatar().isHidden());
 }
 
 TEST(ErrandOverlays, ArtScalesThatAreNotPositiveNumbersAreHeldAtTheLeast)
@@ -104,7 +104,7 @@ TEST(ErrandOverlays, ArtScalesThatAreNotPositiveNumbersAreHeldAtTheLeast)
         ErrandOverlays layers { { { screenAt(0), scale } }, avatar };
         EXPECT_EQ(layers.artScale({ 1, 1 }), ErrandOverlay::minArtScale);
         layers.placeAvatar({ 7, 7 }, 1, 0);
-        const Point drawn = layers.overlays()[0]->avatar().position;
+        const Point drawn = layers.overlays()[0]->avatar().position();
         EXPECT_TRUE(std::isfinite(drawn.x) && std::isfinite(drawn.y));
     }
 }
@@ -124,8 +124,8 @@ TEST(ErrandOverlays, GhostPicturesFitInto64PointsWithTheirNameBelow)
         ASSERT_EQ(children.size(), 3u);
         auto* picture = dynamic_cast<SpriteNode*>(children[0].get());
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->size, c.shown);
-        EXPECT_DOUBLE_EQ(picture->alpha, 0.85);
+        EXPECT_EQ(picture->size(), c.shown);
+        EXPECT_DOUBLE_EQ(picture->alpha(), 0.85);
         EXPECT_TRUE(dynamic_cast<LabelNode*>(children[2].get()));
     }
     // The label's plate is at least 24 points wide, else 12 wider than the label.
@@ -136,16 +136,16 @@ TEST(ErrandOverlays, GhostPicturesFitInto64PointsWithTheirNameBelow)
         const auto& children = two.at(0).ghost().children();
         auto* plate = dynamic_cast<SpriteNode*>(children[1].get());
         double label = children[2]->frame().width;
-        EXPECT_DOUBLE_EQ(plate->size.width, std::max(24.0, label + 12)) << name;
-        EXPECT_DOUBLE_EQ(plate->size.height, 17);
+        EXPECT_DOUBLE_EQ(plate->size().width, std::max(24.0, label + 12)) << name;
+        EXPECT_DOUBLE_EQ(plate->size().height, 17);
     }
     // An empty picture leaves an empty ghost, without a label.
     Image empty;
     two.at(0).setGhost(&empty, "a");
     EXPECT_TRUE(two.at(0).ghost().children().empty());
     two.layers.setGhostScale(0, 0);
-    EXPECT_DOUBLE_EQ(two.at(0).ghost().xScale, 0.01);
-    EXPECT_DOUBLE_EQ(two.at(0).ghost().alpha, 0);
+    EXPECT_DOUBLE_EQ(two.at(0).ghost().xScale(), 0.01);
+    EXPECT_DOUBLE_EQ(two.at(0).ghost().alpha(), 0);
 }
 
 TEST(ErrandOverlays, APatchLivesOnTheScreenOfItsCentreOnly)
@@ -153,12 +153,12 @@ TEST(ErrandOverlays, APatchLivesOnTheScreenOfItsCentreOnly)
     TwoScreens two;
     two.layers.setPatch(nullptr, Color::black(), Rect { 10, 10, 20, 20 }, "A");
     ASSERT_TRUE(two.at(0).patch("A"));
-    EXPECT_EQ(two.at(0).patch("A")->position, (Point { 10, 10 }));
+    EXPECT_EQ(two.at(0).patch("A")->position(), (Point { 10, 10 }));
     // Moved to the other screen with its id.
     two.layers.setPatch(nullptr, Color::black(), Rect { 120, 10, 20, 20 }, "A");
     EXPECT_FALSE(two.at(0).patch("A"));
     ASSERT_TRUE(two.at(1).patch("A"));
-    EXPECT_EQ(two.at(1).patch("A")->position, (Point { 20, 10 }));
+    EXPECT_EQ(two.at(1).patch("A")->position(), (Point { 20, 10 }));
     // A centre on no screen, or no rectangle: gone everywhere.
     two.layers.setPatch(nullptr, Color::black(), Rect { 500, 500, 20, 20 }, "A");
     EXPECT_FALSE(two.at(1).patch("A"));

@@ -57,10 +57,10 @@ TEST(ErrandRun, ASpotErrandMovesTheIconThereAndShowsItOnlyAtTheDrop)
         f.queue.advance(0.016);
         if (layer.patch("A") && layer.patch("B")) {
             sawBothPatches = true;
-            EXPECT_EQ(layer.patch("A")->position, (Point { 460, 336 }));
-            EXPECT_NEAR(layer.patch("B")->position.x, 260.7, 1e-9);
-            EXPECT_NEAR(layer.patch("B")->position.y, 136.2, 1e-9);
-            EXPECT_EQ(layer.patch("A")->color, (Color { 0, 0.5, 0, 1 }));
+            EXPECT_EQ(layer.patch("A")->position(), (Point { 460, 336 }));
+            EXPECT_NEAR(layer.patch("B")->position().x, 260.7, 1e-9);
+            EXPECT_NEAR(layer.patch("B")->position().y, 136.2, 1e-9);
+            EXPECT_EQ(layer.patch("A")->color(), (Color { 0, 0.5, 0, 1 }));
         }
     }
     EXPECT_TRUE(sawBothPatches);
@@ -240,7 +240,7 @@ TEST(ErrandRun, InATopDownWorldTheWorldsAvatarWalksAndTheLayerMirrorsIt)
     f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
     f.queue.advance(0.5);
     // Walking in the world: its pose is shown on the layer.
-    EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().texture, world->texture);
+    EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().texture(), world->texture);
     f.queue.advance(60);
     EXPECT_FALSE(f.runner->busy());
     EXPECT_EQ(f.lines, std::vector<std::string> {});

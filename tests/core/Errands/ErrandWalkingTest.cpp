@@ -73,7 +73,7 @@ TEST(ErrandWalking, ANearlyVerticalWalkKeepsItsFirstFacing)
         ErrandFixture f;
         f.layers({ screenAt(0) });
         EXPECT_TRUE(runFor(f, f.runner->goHome(nullptr, { 100, 100 }, { 100, 400 }, facing, f.runner->overlays), 5));
-        EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().xScale, 2.0 * facing);
+        EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().xScale(), 2.0 * facing);
     }
 }
 
@@ -183,14 +183,14 @@ TEST(ErrandWalking, TheGhostShrinksIntoTheFolderIn025Seconds)
     f.queue.advance(0.128);
     double u = 4 * 0.128;
     double e = u * u * (3 - 2 * u);
-    EXPECT_NEAR(layer.ghost().position.x, 100 + 100 * e, 1);
-    EXPECT_NEAR(layer.ghost().position.y, 100 + 200 * e, 1);
-    EXPECT_NEAR(layer.ghost().xScale, 1 - 0.8 * e, 1e-9);
-    EXPECT_NEAR(layer.ghost().alpha, 1 - e, 1e-9);
+    EXPECT_NEAR(layer.ghost().position().x, 100 + 100 * e, 1);
+    EXPECT_NEAR(layer.ghost().position().y, 100 + 200 * e, 1);
+    EXPECT_NEAR(layer.ghost().xScale(), 1 - 0.8 * e, 1e-9);
+    EXPECT_NEAR(layer.ghost().alpha(), 1 - e, 1e-9);
     f.queue.advance(0.2);
-    EXPECT_TRUE(layer.ghost().isHidden);
-    EXPECT_EQ(layer.ghost().xScale, 1);
-    EXPECT_EQ(layer.ghost().alpha, 1);
+    EXPECT_TRUE(layer.ghost().isHidden());
+    EXPECT_EQ(layer.ghost().xScale(), 1);
+    EXPECT_EQ(layer.ghost().alpha(), 1);
 }
 
 }

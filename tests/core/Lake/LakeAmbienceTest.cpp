@@ -30,7 +30,7 @@ struct Lake {
 
 std::size_t shown(const std::vector<std::shared_ptr<SpriteNode>>& sprites)
 {
-    return std::size_t(std::count_if(sprites.begin(), sprites.end(), [](const auto& s) { return !s->isHidden; }));
+    return std::size_t(std::count_if(sprites.begin(), sprites.end(), [](const auto& s) { return !s->isHidden(); }));
 }
 
 TEST(LakeAmbienceTest, DensitySetsTheCrowd)
@@ -74,11 +74,11 @@ TEST(LakeAmbienceTest, NightLightsTheLamps)
         SCOPED_TRACE(c.night);
         Lake lake(0.6, c.night);
         EXPECT_NEAR(lake.life().night(), c.night, 1e-12);
-        EXPECT_EQ(!lake.life().lights().isHidden, c.lightsShown);
-        EXPECT_NEAR(lake.life().lanternGlow()->alpha, c.glow, 1e-12);
+        EXPECT_EQ(!lake.life().lights().isHidden(), c.lightsShown);
+        EXPECT_NEAR(lake.life().lanternGlow()->alpha(), c.glow, 1e-12);
         EXPECT_EQ(shown(lake.life().fireflies()), c.fireflies);
         for (const auto& fly : lake.life().dragonflies())
-            EXPECT_EQ(fly->alpha, c.dragonflyAlpha);
+            EXPECT_EQ(fly->alpha(), c.dragonflyAlpha);
     }
 }
 
@@ -88,9 +88,9 @@ TEST(LakeAmbienceTest, LibraryAssetsAndDrawnFallbacks)
     Lake drawn(0.6, 0);
     EXPECT_TRUE(drawn.life().lanternHangs());
     const SpriteNode& lantern = *drawn.life().lantern();
-    EXPECT_EQ(lantern.anchorPoint, (Point { 0.5, 1 }));
-    EXPECT_DOUBLE_EQ(drawn.life().lanternGlow()->position.y, lantern.position.y - 0.6 * lantern.size.height);
-    EXPECT_DOUBLE_EQ(lantern.size.width, 3 * 4.5);
+    EXPECT_EQ(lantern.anchorPoint(), (Point { 0.5, 1 }));
+    EXPECT_DOUBLE_EQ(drawn.life().lanternGlow()->position().y, lantern.position().y - 0.6 * lantern.size().height);
+    EXPECT_DOUBLE_EQ(lantern.size().width, 3 * 4.5);
 
     // A lantern asset without frames still makes the lantern stand, on the drawn frame.
     Lake standing(0.6, 0, [](std::string_view id) -> std::optional<LakeAmbience::Frames> {
@@ -99,8 +99,8 @@ TEST(LakeAmbienceTest, LibraryAssetsAndDrawnFallbacks)
         return std::nullopt;
     });
     EXPECT_FALSE(standing.life().lanternHangs());
-    EXPECT_EQ(standing.life().lantern()->anchorPoint, (Point { 0.5, 0 }));
-    EXPECT_DOUBLE_EQ(standing.life().lantern()->size.width, 3 * 4.5);
+    EXPECT_EQ(standing.life().lantern()->anchorPoint(), (Point { 0.5, 0 }));
+    EXPECT_DOUBLE_EQ(standing.life().lantern()->size().width, 3 * 4.5);
 
     // A duck asset gives the ducks its frames at its own cell size.
     auto frame = LakeArt::bobber();
@@ -112,7 +112,7 @@ TEST(LakeAmbienceTest, LibraryAssetsAndDrawnFallbacks)
     bool found = false;
     for (const auto& child : library.life().lifeLayer().children()) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        if (sprite && sprite->texture == frame && sprite->size == Size { 45, 27 })
+        if (sprite && sprite->texture() == frame && sprite->size() == Size { 45, 27 })
             found = true;
     }
     EXPECT_TRUE(found);
@@ -125,9 +125,9 @@ TEST(LakeAmbienceTest, BoatTurnsAtTheEndsOfItsWater)
     life.placeBoat(1481);
     life.stepBoat(0);
     EXPECT_EQ(life.boatDirection(), -1);
-    double x = life.boat()->position.x;
+    double x = life.boat()->position().x;
     life.stepBoat(1);
-    EXPECT_LT(life.boat()->position.x, x);
+    EXPECT_LT(life.boat()->position().x, x);
     life.placeBoat(994);
     life.stepBoat(0);
     EXPECT_EQ(life.boatDirection(), 1);
@@ -143,7 +143,7 @@ TEST(LakeAmbienceTest, ALayoutDuringAHeronFlightBringsItHome)
     lake.scene->resize({ 1440, 900 });
     EXPECT_FALSE(life.heronAway());
     EXPECT_NE(life.heron(), away);
-    EXPECT_EQ(life.heron()->position, lake.scene->design(LakeAmbience::heronHome));
+    EXPECT_EQ(life.heron()->position(), lake.scene->design(LakeAmbience::heronHome));
 }
 
 TEST(LakeAmbienceTest, NoLifeWithoutASize)

@@ -29,7 +29,7 @@ std::size_t countTextured(const Node& layer, const TexturePtr& texture)
 {
     return std::size_t(std::count_if(layer.children().begin(), layer.children().end(), [&](const auto& child) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        return sprite && sprite->texture == texture;
+        return sprite && sprite->texture() == texture;
     }));
 }
 
@@ -44,7 +44,7 @@ TEST(LakeSceneTest, FitCoversTheScreen)
     for (const Case& c : cases) {
         auto scene = std::make_shared<LakeScene>(c.size, quietSettings(art));
         EXPECT_DOUBLE_EQ(scene->fit(), c.fit);
-        EXPECT_DOUBLE_EQ(scene->painting().size.width, 1920 * c.fit);
+        EXPECT_DOUBLE_EQ(scene->painting().size().width, 1920 * c.fit);
         // The canvas is centred: cut equally on both sides where it overflows.
         EXPECT_DOUBLE_EQ(scene->gridOrigin().x, c.size.width / 2 - 960 * c.fit);
     }
@@ -133,20 +133,20 @@ TEST(LakeSceneTest, LineOutHandsThePoseOverAndFadesTheIdleLine)
     for (int i = 0; i < 10; ++i)
         scene->step(time += 1.0 / 30);
     EXPECT_EQ(scene->pose.load, (Point { 0.2, -0.25 }));
-    EXPECT_FALSE(scene->idleLine().isHidden);
+    EXPECT_FALSE(scene->idleLine().isHidden());
     scene->lineOut = true;
     scene->pose = { 0.5, 1, { 0.7, 0 } };
     double ripple = scene->nextRipple();
     for (int i = 0; i < 200; ++i)
         scene->step(time += 1.0 / 30);
     EXPECT_EQ(scene->pose.lean, 0.5); // left to the runner
-    EXPECT_EQ(scene->bobber().alpha, 0);
-    EXPECT_EQ(scene->idleLine().alpha, 0);
+    EXPECT_EQ(scene->bobber().alpha(), 0);
+    EXPECT_EQ(scene->idleLine().alpha(), 0);
     EXPECT_EQ(scene->nextRipple(), ripple); // no rings while the line is out
     scene->lineOut = false;
     for (int i = 0; i < 60; ++i)
         scene->step(time += 1.0 / 30);
-    EXPECT_GT(scene->bobber().alpha, 0.8);
+    EXPECT_GT(scene->bobber().alpha(), 0.8);
     EXPECT_NE(scene->pose.lean, 0.5);
 }
 
@@ -171,15 +171,15 @@ TEST(LakeSceneTest, ByNightTheMoonIsTheOnlyBodyAndTheCloudsAreTheLakesOwn)
         auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, std::move(settings));
         scene->step(1);
         ASSERT_TRUE(scene->sky());
-        EXPECT_EQ(!scene->sunCover().isHidden, c.covered);
-        EXPECT_EQ(scene->sunCover().alpha, c.covered ? 1 : 0);
-        EXPECT_EQ(scene->sunGlow().parent()->alpha, c.covered ? 0 : 1);
+        EXPECT_EQ(!scene->sunCover().isHidden(), c.covered);
+        EXPECT_EQ(scene->sunCover().alpha(), c.covered ? 1 : 0);
+        EXPECT_EQ(scene->sunGlow().parent()->alpha(), c.covered ? 0 : 1);
         const std::vector<Sky::CloudArt>& clouds = LakeClouds::art();
         std::vector<const SpriteNode*> shown = scene->sky()->cloudSprites();
         ASSERT_EQ(shown.size(), std::size_t(Sky::cloudSlots));
         for (std::size_t slot = 0; slot < shown.size(); ++slot) {
-            EXPECT_EQ(shown[slot]->texture, clouds[slot % clouds.size()][c.phase]);
-            EXPECT_EQ(shown[slot]->colorBlendFactor, 0);
+            EXPECT_EQ(shown[slot]->texture(), clouds[slot % clouds.size()][c.phase]);
+            EXPECT_EQ(shown[slot]->colorBlendFactor(), 0);
         }
     }
 }
@@ -200,10 +200,10 @@ TEST(LakeSceneTest, TheGlitterFollowsTheLightThatIsUp)
         settings.clock = std::make_shared<FixedSkyClock>(hour, SunTimes {}, fullMoon);
         auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, std::move(settings));
         scene->step(1);
-        EXPECT_EQ(!scene->glitterCover().isHidden, night);
-        EXPECT_EQ(scene->glitterCover().alpha, night ? 1 : 0);
-        ASSERT_EQ(scene->sky()->moonSprite().isHidden, !night);
-        const double moonX = scene->sky()->moonSprite().position.x;
+        EXPECT_EQ(!scene->glitterCover().isHidden(), night);
+        EXPECT_EQ(scene->glitterCover().alpha(), night ? 1 : 0);
+        ASSERT_EQ(scene->sky()->moonSprite().isHidden(), !night);
+        const double moonX = scene->sky()->moonSprite().position().x;
         const Rect band = scene->rect(LakeScene::glintBand);
         int glints = 0, nearTheMoon = 0;
         double warm = 0;
@@ -211,14 +211,14 @@ TEST(LakeSceneTest, TheGlitterFollowsTheLightThatIsUp)
             scene->step(1 + frame / 30.0);
             for (const auto& child : scene->ambient().children()) {
                 auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-                if (!sprite || sprite->texture || sprite->blendMode != BlendMode::add)
+                if (!sprite || sprite->texture() || sprite->blendMode() != BlendMode::add)
                     continue;
                 ++glints;
-                warm += sprite->color.red - sprite->color.blue;
+                warm += sprite->color().red - sprite->color().blue;
                 // Half the path's width near the shore, and a glint's own length.
-                nearTheMoon += std::abs(sprite->position.x - moonX) <= 120 + sprite->size.width;
-                EXPECT_TRUE(sprite->position.x >= band.minX() && sprite->position.x <= band.maxX() && sprite->position.y >= band.minY()
-                    && sprite->position.y <= band.maxY());
+                nearTheMoon += std::abs(sprite->position().x - moonX) <= 120 + sprite->size().width;
+                EXPECT_TRUE(sprite->position().x >= band.minX() && sprite->position().x <= band.maxX() && sprite->position().y >= band.minY()
+                    && sprite->position().y <= band.maxY());
             }
         }
         ASSERT_GT(glints, 0);
@@ -288,14 +288,14 @@ TEST(LakeSceneTest, MissingPicturesFallBack)
     LakeArt art({ empty.path(), empty / "nowhere" });
     test::CapturedLog log;
     auto scene = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
-    EXPECT_EQ(scene->painting().texture, nullptr);
-    EXPECT_EQ(scene->painting().color, LakeScene::plainSunset);
-    EXPECT_EQ(scene->painting().effect, nullptr);
-    EXPECT_TRUE(scene->fisher().isHidden);
+    EXPECT_EQ(scene->painting().texture(), nullptr);
+    EXPECT_EQ(scene->painting().color(), LakeScene::plainSunset);
+    EXPECT_EQ(scene->painting().effect(), nullptr);
+    EXPECT_TRUE(scene->fisher().isHidden());
     scene->step(0);
     // The rod is drawn all the same.
-    EXPECT_FALSE(scene->rodButtSection().isHidden);
-    EXPECT_FALSE(scene->rodTipSection().isHidden);
+    EXPECT_FALSE(scene->rodButtSection().isHidden());
+    EXPECT_FALSE(scene->rodTipSection().isHidden());
     auto second = std::make_shared<LakeScene>(Size { 1920, 1080 }, quietSettings(art));
     std::vector<std::string> expected { "Lake wallpaper: Lake/fisher.png not found.", "Lake wallpaper: Lake/lake-plate.png not found.",
         "Lake wallpaper: showing a plain sunset colour.", "Lake wallpaper: showing a plain sunset colour." };

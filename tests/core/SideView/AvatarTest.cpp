@@ -57,10 +57,10 @@ TEST(Avatar, StartsOnTheSpawnSurfaceFacingEast)
     EXPECT_EQ(a->y, 20);
     EXPECT_EQ(a->surface, &a->ground().surfaces()[0]);
     EXPECT_EQ(a->speedScale, 1.0);
-    EXPECT_EQ(a->node->position, (Point { 80, 20 }));
-    EXPECT_EQ(a->node->anchorPoint, (Point { 0.5, 4.0 / 80 }));
-    EXPECT_EQ(a->shadow->size, (Size { 26, 1 }));
-    EXPECT_FALSE(a->shadow->isHidden);
+    EXPECT_EQ(a->node->position(), (Point { 80, 20 }));
+    EXPECT_EQ(a->node->anchorPoint(), (Point { 0.5, 4.0 / 80 }));
+    EXPECT_EQ(a->shadow->size(), (Size { 26, 1 }));
+    EXPECT_FALSE(a->shadow->isHidden());
 }
 
 TEST(Avatar, WithoutGroundFallsInFromTheTopAndRespawns)
@@ -68,7 +68,7 @@ TEST(Avatar, WithoutGroundFallsInFromTheTopAndRespawns)
     AvatarOn a(Image::blank(200, 100));
     EXPECT_EQ(a->y, 512);
     EXPECT_EQ(a->surface, nullptr);
-    EXPECT_TRUE(a->shadow->isHidden);
+    EXPECT_TRUE(a->shadow->isHidden());
     int fallSteps = 0;
     while (a->respawnTimer <= 0 && fallSteps < 1000) {
         a->step(tick);
@@ -77,11 +77,11 @@ TEST(Avatar, WithoutGroundFallsInFromTheTopAndRespawns)
     EXPECT_LT(a->y, 0);
     EXPECT_LE(a->vy, -Avatar::maxFallSpeed + 1e-9);
     a->apply(0);
-    EXPECT_TRUE(a->node->isHidden);
+    EXPECT_TRUE(a->node->isHidden());
     a.steps(60);
     EXPECT_EQ(a->y, 512); // respawned
     a->apply(0);
-    EXPECT_FALSE(a->node->isHidden);
+    EXPECT_FALSE(a->node->isHidden());
 }
 
 TEST(Avatar, WallsAndSteps)
@@ -273,14 +273,14 @@ TEST(Avatar, ShadowShrinksAndFadesWithHeight)
     a->y = 44; // 24 above the ground: k = 0.5
     a->vy = -1;
     a->apply(0);
-    EXPECT_FALSE(a->shadow->isHidden);
-    EXPECT_EQ(a->shadow->size, (Size { 14, 1 }));
-    EXPECT_DOUBLE_EQ(a->shadow->alpha, 0.15);
-    EXPECT_EQ(a->shadow->position, (Point { 100, 20 }));
+    EXPECT_FALSE(a->shadow->isHidden());
+    EXPECT_EQ(a->shadow->size(), (Size { 14, 1 }));
+    EXPECT_DOUBLE_EQ(a->shadow->alpha(), 0.15);
+    EXPECT_EQ(a->shadow->position(), (Point { 100, 20 }));
     a->y = 500; // far above: k stays at 0.2
     a->apply(0);
-    EXPECT_EQ(a->shadow->size, (Size { 6, 1 }));
-    EXPECT_DOUBLE_EQ(a->shadow->alpha, 0.3 * 0.2);
+    EXPECT_EQ(a->shadow->size(), (Size { 6, 1 }));
+    EXPECT_DOUBLE_EQ(a->shadow->alpha(), 0.3 * 0.2);
 }
 
 TEST(Avatar, FidgetHopOnlyOnFlatGroundWhileStanding)

@@ -195,7 +195,7 @@ TEST_F(DesktopView, IconsOverAChangingSceneStayExactAsTheyChange)
         pixel[3] = 255;
     }
     auto bar = std::make_shared<SpriteNode>(Texture::make(std::move(stripes)), Size { 30, 60 });
-    bar->position = { 220, 240 };
+    bar->setPosition({ 220, 240 });
     scene->addChild(bar);
     open();
     const std::function<void()> changes[] = {
@@ -211,7 +211,7 @@ TEST_F(DesktopView, IconsOverAChangingSceneStayExactAsTheyChange)
         },
     };
     for (int f = 0; f < 60; ++f) {
-        bar->position.x += 3;
+        bar->setPosition({ bar->position().x + 3, bar->position().y });
         if (f % 10 == 5)
             changes[std::size_t(f / 10)]();
         queue.advance(frameInterval);

@@ -16,11 +16,11 @@ public:
     {
         backgroundColor = { 0.2, 0.4, 0.6, 1 };
         auto block = std::make_shared<SpriteNode>(Color { 1, 0.5, 0, 1 }, Size { size.width / 4, size.height / 3 });
-        block->anchorPoint = { 0, 0 };
-        block->position = { size.width / 8, size.height / 5 };
+        block->setAnchorPoint({ 0, 0 });
+        block->setPosition({ size.width / 8, size.height / 5 });
         auto corner = std::make_shared<SpriteNode>(Color { 0, 1, 0, 0.5 }, Size { 3, 2 });
-        corner->anchorPoint = { 1, 1 };
-        corner->position = { size.width, size.height };
+        corner->setAnchorPoint({ 1, 1 });
+        corner->setPosition({ size.width, size.height });
         mover = std::make_shared<SpriteNode>(Color { 1, 1, 1, 1 }, Size { 2, 2 });
         mover->run(Action::repeatForever(Action::moveBy(1, 0, 0.1)));
         addChild(block);

@@ -68,7 +68,7 @@ TEST_F(HeadlessView, PausedViewRunsNothing)
     view.presentScene(scene);
     queue.advance(1);
     EXPECT_EQ(scene->updates, 0);
-    EXPECT_EQ(scene->mover->position, (Point { 0, 0 }));
+    EXPECT_EQ(scene->mover->position(), (Point { 0, 0 }));
     EXPECT_EQ(view.frameCount(), 0u);
     EXPECT_TRUE(headless().lastFrame().empty());
 
@@ -76,13 +76,13 @@ TEST_F(HeadlessView, PausedViewRunsNothing)
     queue.advance(1 + frameInterval / 2);
     EXPECT_EQ(scene->updates, View::maxFramesPerSecond);
     EXPECT_EQ(view.frameCount(), std::uint64_t(View::maxFramesPerSecond));
-    Point moved = scene->mover->position;
+    Point moved = scene->mover->position();
     EXPECT_GT(moved.x, 8);
 
     view.setPaused(true);
     queue.advance(5);
     EXPECT_EQ(scene->updates, View::maxFramesPerSecond);
-    EXPECT_EQ(scene->mover->position, moved);
+    EXPECT_EQ(scene->mover->position(), moved);
 }
 
 TEST_F(HeadlessView, FrameRateIsClampedAndFollowed)
@@ -287,7 +287,7 @@ TEST_F(HeadlessView, TheLastFrameCopiesAsTheWindowShowsIt)
         View& view = window->view();
         auto shown = std::make_shared<CountingScene>(Size { 80.0 / c.zoom, 60.0 / c.zoom });
         auto camera = std::make_shared<CameraNode>();
-        camera->position = c.camera;
+        camera->setPosition(c.camera);
         shown->addChild(camera);
         shown->camera = camera;
         window->orderFront();

@@ -207,7 +207,7 @@ TEST_P(X11Presentation, ScatteredChangesReachTheScreen)
     auto makeScene = [] {
         auto scene = changingScene({ 160, 120 });
         auto far = std::make_shared<SpriteNode>(Color { 1, 0, 1, 1 }, Size { 3, 3 });
-        far->position = { 140, 100 };
+        far->setPosition({ 140, 100 });
         far->run(Action::moveBy(0, -scattered, scattered * frameInterval));
         scene->addChild(far);
         return scene;

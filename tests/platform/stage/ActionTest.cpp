@@ -26,11 +26,11 @@ TEST_F(Stage, SequencePassesLeftoverTimeOn)
 {
     node->run(Action::sequence({ Action::wait(1.2), Action::fadeOut(0.4) }));
     stepAt({ 0, 1.0 });
-    EXPECT_DOUBLE_EQ(node->alpha, 1);
+    EXPECT_DOUBLE_EQ(node->alpha(), 1);
     stepAt({ 1.3 });
-    EXPECT_NEAR(node->alpha, 0.75, 1e-12);
+    EXPECT_NEAR(node->alpha(), 0.75, 1e-12);
     stepAt({ 2.0 });
-    EXPECT_EQ(node->alpha, 0);
+    EXPECT_EQ(node->alpha(), 0);
     EXPECT_FALSE(node->hasActions());
 }
 
@@ -39,11 +39,11 @@ TEST_F(Stage, GroupEndsWithItsLongestMember)
     node->run(Action::sequence({ Action::group({ Action::moveBy(10, 0, 1), Action::fadeAlphaTo(0.5, 2) }),
         Action::moveBy(0, 4, 1) }));
     stepAt({ 0, 1 });
-    EXPECT_EQ(node->position, (Point { 10, 0 }));
-    EXPECT_DOUBLE_EQ(node->alpha, 0.75);
+    EXPECT_EQ(node->position(), (Point { 10, 0 }));
+    EXPECT_DOUBLE_EQ(node->alpha(), 0.75);
     stepAt({ 2.5 });
-    EXPECT_EQ(node->alpha, 0.5);
-    EXPECT_EQ(node->position, (Point { 10, 2 }));
+    EXPECT_EQ(node->alpha(), 0.5);
+    EXPECT_EQ(node->position(), (Point { 10, 2 }));
 }
 
 TEST_F(Stage, RepeatsCountAndForever)
@@ -52,9 +52,9 @@ TEST_F(Stage, RepeatsCountAndForever)
     int ticks = 0;
     node->run(Action::repeatForever(Action::sequence({ Action::wait(1), Action::run([&ticks] { ++ticks; }) })));
     stepAt({ 0, 1.0 });
-    EXPECT_DOUBLE_EQ(node->position.x, 2);
+    EXPECT_DOUBLE_EQ(node->position().x, 2);
     stepAt({ 3.5 });
-    EXPECT_DOUBLE_EQ(node->position.x, 3);
+    EXPECT_DOUBLE_EQ(node->position().x, 3);
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(node->hasActions());
 }
@@ -86,9 +86,9 @@ TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
             counted->speed = stepped->speed = 0.37;
         time += 0.01 + 0.023 * (frame % 7);
         scene->step(time);
-        ASSERT_EQ(counted->position.x, stepped->position.x) << "frame " << frame;
+        ASSERT_EQ(counted->position().x, stepped->position().x) << "frame " << frame;
     }
-    EXPECT_GT(counted->position.x, 10);
+    EXPECT_GT(counted->position().x, 10);
 }
 
 TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
@@ -123,21 +123,21 @@ TEST_F(Stage, TimedChanges)
         double expected;
     };
     const Case cases[] = {
-        { "fade by", Action::fadeAlphaBy(-0.5, 1), 1, [](const SpriteNode& n) { return n.alpha; }, 0.3 },
-        { "fade in, half way", Action::fadeIn(2), 1, [](const SpriteNode& n) { return n.alpha; }, 0.9 },
-        { "move to", Action::moveTo({ 10, 20 }, 2), 1, [](const SpriteNode& n) { return n.position.y; }, 11 },
+        { "fade by", Action::fadeAlphaBy(-0.5, 1), 1, [](const SpriteNode& n) { return n.alpha(); }, 0.3 },
+        { "fade in, half way", Action::fadeIn(2), 1, [](const SpriteNode& n) { return n.alpha(); }, 0.9 },
+        { "move to", Action::moveTo({ 10, 20 }, 2), 1, [](const SpriteNode& n) { return n.position().y; }, 11 },
         { "move by, ease out", Action::moveBy(10, 0, 1).withTimingMode(TimingMode::easeOut), 0.5,
-            [](const SpriteNode& n) { return n.position.x; }, 7.5 },
-        { "scale to", Action::scaleTo(2, 1), 0.5, [](const SpriteNode& n) { return n.yScale; }, 1.5 },
-        { "scale by keeps the mirror", Action::scaleBy(2, 1), 1, [](const SpriteNode& n) { return n.xScale; }, -2 },
+            [](const SpriteNode& n) { return n.position().x; }, 7.5 },
+        { "scale to", Action::scaleTo(2, 1), 0.5, [](const SpriteNode& n) { return n.yScale(); }, 1.5 },
+        { "scale by keeps the mirror", Action::scaleBy(2, 1), 1, [](const SpriteNode& n) { return n.xScale(); }, -2 },
     };
     // Every run starts from alpha 0.8, position (0, 2) and a mirrored x scale.
     for (const auto& c : cases) {
         auto scene = blackScene(1, 1);
         auto node = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
-        node->alpha = 0.8;
-        node->position = { 0, 2 };
-        node->xScale = -1;
+        node->setAlpha(0.8);
+        node->setPosition({ 0, 2 });
+        node->setXScale(-1);
         scene->addChild(node);
         node->run(c.action);
         scene->step(10);
@@ -153,7 +153,7 @@ TEST_F(Stage, AnimateShowsEachTextureForItsTime)
     const std::pair<double, int> expected[] = { { 0, 0 }, { 0.6, 1 }, { 1.4, 2 }, { 1.6, 2 } };
     for (auto [time, index] : expected) {
         scene->step(time);
-        EXPECT_EQ(node->texture, frames[std::size_t(index)]) << time;
+        EXPECT_EQ(node->texture(), frames[std::size_t(index)]) << time;
     }
     EXPECT_FALSE(node->hasActions());
 }
@@ -195,7 +195,7 @@ TEST_F(Stage, KeysReplaceAndRemove)
     node->run(Action::moveBy(0, 10, 1), "walk");
     EXPECT_TRUE(node->hasAction("walk"));
     stepAt({ 0, 1 });
-    EXPECT_EQ(node->position, (Point { 0, 10 }));
+    EXPECT_EQ(node->position(), (Point { 0, 10 }));
 
     node->run(Action::fadeOut(1), "fade");
     node->removeAction("fade");
@@ -230,11 +230,11 @@ TEST_F(Stage, ARunStartedByABlockBeginsAtThatFrame)
         node->run(Action::moveBy(0, 10, 1));
     }) }));
     stepAt({ 0, 1 });
-    EXPECT_EQ(later->position, (Point { 0, 0 }));
-    EXPECT_EQ(node->position, (Point { 0, 0 }));
+    EXPECT_EQ(later->position(), (Point { 0, 0 }));
+    EXPECT_EQ(node->position(), (Point { 0, 0 }));
     stepAt({ 1.5 });
-    EXPECT_EQ(later->position, (Point { 5, 0 }));
-    EXPECT_EQ(node->position, (Point { 0, 5 }));
+    EXPECT_EQ(later->position(), (Point { 5, 0 }));
+    EXPECT_EQ(node->position(), (Point { 0, 5 }));
 }
 
 // A block that steps another scene, whose own block removes an action of the first node, while
@@ -253,8 +253,8 @@ TEST_F(Stage, ABlockMayStepAnotherScene)
     stepAt({ 0, 1, 1.5, 2 });
     // The other scene was stepped at 1 (its first step) and 2: its block removed the slide at 2,
     // within the first node's step, before the slide's turn in it.
-    EXPECT_EQ(far->position, (Point { 2, 0 }));
-    EXPECT_EQ(node->position, (Point { 8, 6 }));
+    EXPECT_EQ(far->position(), (Point { 2, 0 }));
+    EXPECT_EQ(node->position(), (Point { 8, 6 }));
     EXPECT_FALSE(node->hasAction("slide"));
 }
 
@@ -269,8 +269,8 @@ TEST_F(Stage, SpeedMultipliesDownTheTree)
     node->speed = 0;
     node->run(Action::moveBy(10, 0, 1));
     stepAt({ 0, 0.25 });
-    EXPECT_DOUBLE_EQ(child->position.x, 5);
-    EXPECT_DOUBLE_EQ(node->position.x, 0);
+    EXPECT_DOUBLE_EQ(child->position().x, 5);
+    EXPECT_DOUBLE_EQ(node->position().x, 0);
 }
 
 TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)
@@ -287,7 +287,7 @@ TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)
     for (double time : { 3.0, 4.0, 2.0, 5.0 })
         recording->step(time);
     EXPECT_EQ(recording->times, (std::vector<double> { 3, 4, 2, 5 }));
-    EXPECT_DOUBLE_EQ(moved->position.x, 0.4);
+    EXPECT_DOUBLE_EQ(moved->position().x, 0.4);
 }
 
 namespace {

@@ -25,14 +25,14 @@ TEST(StageBadInput, UnusableGeometryDrawsNothing)
         std::function<void(SpriteNode&)> spoil;
     };
     const Case cases[] = {
-        { "position", [](SpriteNode& s) { s.position = { notANumber, 1 }; } },
-        { "scale", [](SpriteNode& s) { s.xScale = infinity; } },
-        { "zero scale", [](SpriteNode& s) { s.yScale = 0; } },
-        { "size", [](SpriteNode& s) { s.size = { notANumber, 2 }; } },
-        { "rotation", [](SpriteNode& s) { s.zRotation = notANumber; } },
-        { "anchor", [](SpriteNode& s) { s.anchorPoint = { infinity, 0 }; } },
-        { "alpha", [](SpriteNode& s) { s.alpha = notANumber; } },
-        { "huge and far", [](SpriteNode& s) { s.size = { 1e12, 1e12 }; s.position = { 1e15, 0 }; } },
+        { "position", [](SpriteNode& s) { s.setPosition({ notANumber, 1 }); } },
+        { "scale", [](SpriteNode& s) { s.setXScale(infinity); } },
+        { "zero scale", [](SpriteNode& s) { s.setYScale(0); } },
+        { "size", [](SpriteNode& s) { s.setSize({ notANumber, 2 }); } },
+        { "rotation", [](SpriteNode& s) { s.setZRotation(notANumber); } },
+        { "anchor", [](SpriteNode& s) { s.setAnchorPoint({ infinity, 0 }); } },
+        { "alpha", [](SpriteNode& s) { s.setAlpha(notANumber); } },
+        { "huge and far", [](SpriteNode& s) { s.setSize({ 1e12, 1e12 }); s.setPosition({ 1e15, 0 }); } },
     };
     for (const auto& c : cases) {
         auto scene = blackScene(4, 4);
@@ -48,9 +48,9 @@ TEST(StageBadInput, ADepthThatIsNotANumberSortsAsZero)
     for (double other : { -1.0, 1.0 }) {
         auto scene = blackScene(1, 1);
         auto odd = plainSprite({ 1, 0, 0, 1 }, { 1, 1 }, { 0, 0 });
-        odd->zPosition = notANumber;
+        odd->setZPosition(notANumber);
         auto even = plainSprite({ 0, 0, 1, 1 }, { 1, 1 }, { 0, 0 });
-        even->zPosition = other;
+        even->setZPosition(other);
         scene->addChild(even);
         scene->addChild(odd);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), other > 0 ? blue : red) << other;
@@ -65,11 +65,11 @@ TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
     test::CapturedLog logged;
     auto scene = blackScene(4, 4);
     auto label = std::make_shared<LabelNode>("A");
-    label->fontSize = notANumber;
+    label->setFontSize(notANumber);
     scene->addChild(label);
     auto shape = ShapeNode::rect({ 0, 0, 2, notANumber });
-    shape->lineWidth = notANumber;
-    shape->fillColor = Color::white();
+    shape->setLineWidth(notANumber);
+    shape->setFillColor(Color::white());
     scene->addChild(shape);
     auto wide = ShapeNode::polyline({ { 0, 0 }, { 1e9, 0 } });
     scene->addChild(wide);
@@ -81,7 +81,7 @@ TEST(StageBadInput, UnusableColoursTextShapesAndPlacesAreRefusedOrSkipped)
     EXPECT_EQ(logged.lines[1], "stage: shape not drawn: its path is not finite or spans more than 16384 units");
 
     auto camera = std::make_shared<CameraNode>();
-    camera->position = { notANumber, 0 };
+    camera->setPosition({ notANumber, 0 });
     scene->addChild(camera);
     scene->camera = camera;
     Renderer renderer;

@@ -44,9 +44,9 @@ TEST(StageColor, TintMixesTowardTheColourTimesTexelAlpha)
     };
     for (const auto& c : cases) {
         auto sprite = texel(c.texel);
-        sprite->color = c.color;
-        sprite->colorBlendFactor = c.factor;
-        sprite->alpha = c.alpha;
+        sprite->setColor(c.color);
+        sprite->setColorBlendFactor(c.factor);
+        sprite->setAlpha(c.alpha);
         EXPECT_EQ(drawnAlone(*sprite), c.expected) << "factor " << c.factor << " alpha " << c.alpha;
     }
 }
@@ -84,10 +84,10 @@ TEST(StageColor, BlendModes)
         auto scene = std::make_shared<Scene>(Size { 1, 1 });
         scene->backgroundColor = Color::clear();
         auto under = std::make_shared<SpriteNode>(textureOf(1, 1, { c.under }));
-        under->anchorPoint = { 0, 0 };
+        under->setAnchorPoint({ 0, 0 });
         auto over = std::make_shared<SpriteNode>(textureOf(1, 1, { c.source }));
-        over->anchorPoint = { 0, 0 };
-        over->blendMode = c.mode;
+        over->setAnchorPoint({ 0, 0 });
+        over->setBlendMode(c.mode);
         scene->addChild(under);
         scene->addChild(over);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << "mode " << int(c.mode);
@@ -112,10 +112,10 @@ TEST(StageColor, AlphaMultipliesDownAndHidingHidesTheSubtree)
         auto scene = std::make_shared<Scene>(Size { 1, 1 });
         scene->backgroundColor = Color::clear();
         auto parent = std::make_shared<Node>();
-        parent->alpha = c.parentAlpha;
-        parent->isHidden = c.parentHidden;
+        parent->setAlpha(c.parentAlpha);
+        parent->setHidden(c.parentHidden);
         auto child = plainSprite(Color::white(), { 1, 1 }, { 0, 0 });
-        child->alpha = c.childAlpha;
+        child->setAlpha(c.childAlpha);
         parent->addChild(child);
         scene->addChild(parent);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), c.expected) << c.parentAlpha << " " << c.parentHidden;
@@ -189,7 +189,7 @@ TEST(StageTexture, RowsSplitIntoRunsByCoverage)
     EXPECT_EQ(combed->runs(0)[0].kind, Kind::mixed);
     auto scene = blackScene(32, 1);
     auto sprite = std::make_shared<SpriteNode>(combed);
-    sprite->anchorPoint = { 0, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
     scene->addChild(sprite);
     std::vector<Pixel> expected;
     for (int x = 0; x < 32; ++x)
@@ -215,7 +215,7 @@ TEST(StageTexture, LinearFilteringWeighsTheFourNearestTexels)
         image.pixels = { 0, 0, 0, 255, white.r, white.g, white.b, white.a };
         auto scene = blackScene(8, 1);
         auto sprite = std::make_shared<SpriteNode>(Texture::make(image, c.filtering), Size { 8, 1 });
-        sprite->anchorPoint = { 0, 0 };
+        sprite->setAnchorPoint({ 0, 0 });
         scene->addChild(sprite);
         std::vector<Pixel> expected;
         for (int v : c.row)

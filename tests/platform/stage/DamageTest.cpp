@@ -2,6 +2,8 @@
 
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Damage.h"
+#include "platform/stage/LabelNode.h"
+#include "platform/stage/ShapeNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +81,8 @@ TexturePtr stripes(int width, int height)
 std::shared_ptr<SpriteNode> steppingSprite()
 {
     auto sprite = std::make_shared<SpriteNode>(stripes(6, 6));
-    sprite->anchorPoint = { 0, 0 };
-    sprite->effect = steppingEffect();
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setEffect(steppingEffect());
     sprite->setValue(1, "shift");
     return sprite;
 }
@@ -158,30 +160,48 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
     auto scene = blackScene(48, 32);
     scene->keptBelowDepths = keptDepths;
     auto camera = std::make_shared<CameraNode>();
-    camera->position = { 24, 16 };
+    camera->setPosition({ 24, 16 });
     scene->addChild(camera);
     scene->camera = camera;
     auto backdrop = std::make_shared<SpriteNode>(stripes(6, 4), Size { 48, 32 });
-    backdrop->anchorPoint = { 0, 0 };
-    backdrop->zPosition = -1;
+    backdrop->setAnchorPoint({ 0, 0 });
+    backdrop->setZPosition(-1);
     scene->addChild(backdrop);
     // Drawn through an effect that writes texels, the opaque backdrop still hides the background.
     auto backdropEffect = steppingEffect();
     backdropEffect->writesTexels = true;
     auto swaying = std::make_shared<SpriteNode>(stripes(6, 6));
-    swaying->anchorPoint = { 0, 0 };
-    swaying->position = { 30, 4 };
-    swaying->effect = steppingEffect();
+    swaying->setAnchorPoint({ 0, 0 });
+    swaying->setPosition({ 30, 4 });
+    swaying->setEffect(steppingEffect());
     scene->addChild(swaying);
     std::vector<std::shared_ptr<SpriteNode>> sprites;
     for (int i = 0; i < 6; ++i) {
         auto sprite = std::make_shared<SpriteNode>(stripes(3 + i, 2 + i % 3));
-        sprite->anchorPoint = { 0, 0 };
-        sprite->position = { 4.0 + 6 * i, 3.0 + 4 * i };
-        sprite->zPosition = i % 3;
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setPosition({ 4.0 + 6 * i, 3.0 + 4 * i });
+        sprite->setZPosition(i % 3);
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
+    // A group whose place, scale and alpha reach its children, a label and a shape among them.
+    auto group = std::make_shared<Node>();
+    group->setPosition({ 6, 20 });
+    group->setZPosition(0.5);
+    scene->addChild(group);
+    auto inner = std::make_shared<SpriteNode>(stripes(4, 3));
+    inner->setAnchorPoint({ 0, 0 });
+    group->addChild(inner);
+    auto innerChild = std::make_shared<SpriteNode>(stripes(2, 2));
+    innerChild->setPosition({ 5, 1 });
+    inner->addChild(innerChild);
+    auto label = std::make_shared<LabelNode>("a");
+    label->setFontSize(8);
+    label->setPosition({ 12, 0 });
+    group->addChild(label);
+    auto shape = ShapeNode::rect({ 0, 0, 5, 4 });
+    shape->setPosition({ -4, 2 });
+    group->addChild(shape);
     // One post effect from each pixel alone; one from its neighbours and the time, which moves on
     // in steps and says so.
     auto swapped = std::make_shared<PostEffect>();
@@ -240,40 +260,54 @@ void expectKeptFramesEqualFullRedraws(const std::vector<double>& keptDepths)
     scene->postEffect = post;
 
     const std::function<void(int)> changes[] = {
-        [&](int f) { sprites[0]->position.x += 0.5 * f; },
-        [&](int f) { sprites[1]->texture = stripes(2 + f % 3, 3); },
-        [&](int f) { sprites[2]->alpha = f % 3 * 0.4; },
-        [&](int f) { sprites[3]->colorBlendFactor = f % 2 * 0.7; },
-        [&](int f) { sprites[4]->blendMode = f % 2 ? BlendMode::add : BlendMode::multiply; },
-        [&](int f) { sprites[5]->isHidden = f % 2 == 1; },
-        [&](int f) { sprites[0]->zPosition = f % 2 ? 5 : 0; },
+        [&](int f) { sprites[0]->setPosition({ sprites[0]->position().x + (0.5 * f), sprites[0]->position().y }); },
+        [&](int f) { sprites[1]->setTexture(stripes(2 + f % 3, 3)); },
+        [&](int f) { sprites[2]->setAlpha(f % 3 * 0.4); },
+        [&](int f) { sprites[3]->setColorBlendFactor(f % 2 * 0.7); },
+        [&](int f) { sprites[4]->setBlendMode(f % 2 ? BlendMode::add : BlendMode::multiply); },
+        [&](int f) { sprites[5]->setHidden(f % 2 == 1); },
+        [&](int f) { sprites[0]->setZPosition(f % 2 ? 5 : 0); },
         [&](int f) {
             if (f % 2)
                 sprites[1]->removeFromParent();
             else
                 scene->addChild(sprites[1]);
         },
-        [&](int f) { camera->position.x = 24 + f % 3 * 0.3; },
-        [&](int f) { sprites[2]->zRotation = f % 2 * 0.4; },
-        [&](int) { backdrop->color = { 0.5, 0.2, 0.1, 1 }; backdrop->colorBlendFactor = 0.3; },
+        [&](int f) { camera->setPosition({ 24 + f % 3 * 0.3, camera->position().y }); },
+        [&](int f) { sprites[2]->setZRotation(f % 2 * 0.4); },
+        [&](int) { backdrop->setColor({ 0.5, 0.2, 0.1, 1 }); backdrop->setColorBlendFactor(0.3); },
         [&](int f) { swapped->dependsOnTimeOrCamera = f % 2 == 0; },
         [&](int) { post = scene->postEffect = post == swapped ? stepped : swapped; },
         [&](int f) { stepped->marksChanges = f % 3 != 0; },
         [&](int f) { scene->keptBelowDepths = f % 4 == 3 ? std::vector<double> { 0.5 } : keptDepths; },
         // Across a kept depth of 1.5 and back, keeping its place in the order.
-        [&](int f) { sprites[4]->zPosition = f % 2 ? 1.7 : 1; },
-        [&](int f) { backdrop->effect = f % 4 < 2 ? backdropEffect : nullptr; },
+        [&](int f) { sprites[4]->setZPosition(f % 2 ? 1.7 : 1); },
+        [&](int f) { backdrop->setEffect(f % 4 < 2 ? backdropEffect : nullptr); },
         // Another texture of the same size: a window sliding along a longer one.
-        [&](int f) { sprites[3]->texture = Texture::sub(stripes(12, 5), { (f % 5) / 12.0, 0, 5 / 12.0, 1 }); },
+        [&](int f) { sprites[3]->setTexture(Texture::sub(stripes(12, 5), { (f % 5) / 12.0, 0, 5 / 12.0, 1 })); },
         // Each of the other things a sprite's look is made of, alone.
         [&](int f) { swaying->setValue(float(f % 3), "shift"); },
-        [&](int f) { swaying->effect->uniforms.set("lower", float(f % 2)); },
+        [&](int f) { swaying->effect()->uniforms.set("lower", float(f % 2)); },
         [&](int f) {
-            sprites[5]->colorBlendFactor = 0.6;
-            sprites[5]->color = { f % 3 * 0.4, 0.5, 0.2, 1 };
+            sprites[5]->setColorBlendFactor(0.6);
+            sprites[5]->setColor({ f % 3 * 0.4, 0.5, 0.2, 1 });
         },
-        [&](int f) { sprites[2]->anchorPoint = { f % 2 * 0.25, 0 }; },
-        [&](int f) { sprites[4]->size = { 4.0 + f % 3, 3 }; },
+        [&](int f) { sprites[2]->setAnchorPoint({ f % 2 * 0.25, 0 }); },
+        [&](int f) { sprites[4]->setSize({ 4.0 + f % 3, 3 }); },
+        [&](int f) { group->setPosition({ 6.0 + f % 3, 20 - f % 2 * 0.5 }); },
+        // Clear now and then: what lies under it goes and comes back.
+        [&](int f) { group->setAlpha(f % 3 * 0.5); },
+        [&](int f) { innerChild->setPosition({ 5.0 + f % 2, 1 }); },
+        [&](int f) { inner->setXScale(f % 2 ? -1 : 1); },
+        [&](int f) { group->setHidden(f % 4 == 1); },
+        [&](int f) { label->setText(f % 2 ? "ab" : "a"); },
+        [&](int f) { shape->setFillColor({ 0.2, f % 2 * 0.8, 0.4, 1 }); },
+        [&](int f) { innerChild->setZPosition(f % 2 ? -2 : 0); },
+        // Looks that change in a frame that also changes what draws.
+        [&](int f) {
+            sprites[3]->setPosition({ 22.0 + f % 2, 15 });
+            innerChild->setHidden(f % 2 == 0);
+        },
     };
     Image kept = Image::blank(96, 64);
     DeviceBuffer target { kept.pixels.data(), 96, 64, 96 * 4, PixelOrder::bgra, true };
@@ -312,16 +346,16 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
     constexpr int width = 64, height = 48;
     auto scene = blackScene(width, height);
     auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-    backdrop->anchorPoint = { 0, 0 };
-    backdrop->zPosition = -1;
+    backdrop->setAnchorPoint({ 0, 0 });
+    backdrop->setZPosition(-1);
     scene->addChild(backdrop);
     auto turned = std::make_shared<SpriteNode>(stripes(12, 10));
-    turned->zRotation = 0.5;
+    turned->setZRotation(0.5);
     auto swaying = steppingSprite();
     auto texels = std::make_shared<SpriteNode>(stripes(10, 8));
-    texels->anchorPoint = { 0, 0 };
-    texels->xScale = 3;
-    texels->yScale = 3;
+    texels->setAnchorPoint({ 0, 0 });
+    texels->setXScale(3);
+    texels->setYScale(3);
     auto plain = plainSprite({ 0.2, 0.7, 0.3, 1 }, { 14, 9 }, { 0, 0 });
     const std::shared_ptr<SpriteNode> kinds[] = { turned, swaying, texels, plain };
     // More than come or change places in most frames: a crowd that comes, is put in the reverse
@@ -342,10 +376,10 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
             else if (!shows && kinds[k]->parent())
                 kinds[k]->removeFromParent();
         }
-        turned->position = { 14.0 + f % 4, 20 };
-        swaying->position = { 30.0 + f % 3, 6 };
-        texels->position = { 3.0 * (f % 5), 15 };
-        plain->position = { 40, 10.0 + f % 4 };
+        turned->setPosition({ 14.0 + f % 4, 20 });
+        swaying->setPosition({ 30.0 + f % 3, 6 });
+        texels->setPosition({ 3.0 * (f % 5), 15 });
+        plain->setPosition({ 40, 10.0 + f % 4 });
         if (f % 3 == 2 && texels->parent()) {
             texels->removeFromParent();
             scene->addChild(texels);
@@ -379,13 +413,13 @@ TEST(StageDamage, AnEffectIsAskedWhatChangedOnlyOnceItsOutputMayHaveChanged)
     auto asksOver = [&](bool tellsHold) {
         auto scene = blackScene(width, height);
         auto sprite = steppingSprite();
-        sprite->position = { 5, 4 };
+        sprite->setPosition({ 5, 4 });
         scene->addChild(sprite);
         if (!tellsHold)
-            sprite->effect->holdsUntil = nullptr;
+            sprite->effect()->holdsUntil = nullptr;
         int asks = 0;
-        auto changes = sprite->effect->changes;
-        sprite->effect->changes = [&asks, changes](const EffectContext& context, double since, std::vector<Rect>& changed) {
+        auto changes = sprite->effect()->changes;
+        sprite->effect()->changes = [&asks, changes](const EffectContext& context, double since, std::vector<Rect>& changed) {
             ++asks;
             changes(context, since, changed);
         };
@@ -424,7 +458,7 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     }
 
     // Moved: where it was and where it is, and nothing of the rest of the buffer.
-    sprite->position = { 40, 24 };
+    sprite->setPosition({ 40, 24 });
     std::fill(device.pixels.begin(), device.pixels.begin() + 4, std::uint8_t(7));
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     // Two tiles' worth of device pixels at most, and something.
@@ -443,10 +477,10 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     // Passed in depth by another sprite far from it: where one of the two lies, not the whole
     // buffer.
     auto other = plainSprite({ 0, 0, 1, 1 }, { 1, 1 }, { 4, 4 });
-    other->zPosition = -1;
+    other->setZPosition(-1);
     scene->addChild(other);
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
-    other->zPosition = 2;
+    other->setZPosition(2);
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     expectSmallDamage();
     EXPECT_EQ(pixelAt(device, 8, 54), blue);
@@ -542,8 +576,8 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
     auto scene = blackScene(64, 32);
     std::vector<Pixel> texels(std::size_t(16) * 8, Pixel { 20, 40, 60, 255 });
     auto sprite = std::make_shared<SpriteNode>(textureOf(16, 8, texels), Size { 48, 24 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->position = { 8, 4 };
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition({ 8, 4 });
     scene->addChild(sprite);
     Image device = Image::blank(128, 64);
     DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
@@ -567,7 +601,7 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
         std::vector<Pixel> changed = texels;
         for (auto [column, row] : change.texels)
             changed[std::size_t(row) * 16 + std::size_t(column)] = { 255, 0, 0, 255 };
-        sprite->texture = textureOf(16, 8, changed);
+        sprite->setTexture(textureOf(16, 8, changed));
         ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
         long long written = 0;
         for (const PixelBox& box : renderer.lastDamage())
@@ -576,7 +610,7 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
         EXPECT_EQ(written > 0, !change.texels.empty()) << change.texels.size() << " texels";
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << change.texels.size() << " texels";
         // Back to the plain texture, drawn again where it changed.
-        sprite->texture = textureOf(16, 8, texels);
+        sprite->setTexture(textureOf(16, 8, texels));
         ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
         EXPECT_EQ(device, renderAt(*scene, 128, 64, 2)) << change.texels.size() << " texels, back";
     }
@@ -598,8 +632,8 @@ TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
     std::vector<std::shared_ptr<SpriteNode>> sprites;
     for (Point at : { Point { 4, 4 }, Point { 30, 14 } }) {
         auto sprite = std::make_shared<SpriteNode>(frames[0], Size { 16, 12 });
-        sprite->anchorPoint = { 0, 0 };
-        sprite->position = at;
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setPosition(at);
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -608,11 +642,11 @@ TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
     Renderer renderer;
     for (int f = 0; f < 24; ++f) {
         if (f == 12)
-            sprites[0]->position = { 9, 7 };
-        sprites[0]->texture = frames[std::size_t(f % 3)];
+            sprites[0]->setPosition({ 9, 7 });
+        sprites[0]->setTexture(frames[std::size_t(f % 3)]);
         // The other one shows each frame after each of the others.
         constexpr std::size_t shown[] = { 0, 1, 2, 0, 2, 1 };
-        sprites[1]->texture = frames[shown[f % 6]];
+        sprites[1]->setTexture(frames[shown[f % 6]]);
         ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
         ASSERT_EQ(device, renderAt(*scene, 128, 64, 2)) << "frame " << f;
     }
@@ -672,25 +706,25 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
         SCOPED_TRACE(test.name);
         auto scene = blackScene(width, height);
         auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-        backdrop->anchorPoint = { 0, 0 };
-        backdrop->zPosition = -2;
+        backdrop->setAnchorPoint({ 0, 0 });
+        backdrop->setZPosition(-2);
         scene->addChild(backdrop);
         // One sprite under the moving one and one over it, half-clear, where it passes.
         auto under = plainSprite({ 0.9, 0.1, 0.1, 1 }, { 20, 60 }, { 52, 8 });
-        under->zPosition = -1;
+        under->setZPosition(-1);
         scene->addChild(under);
         auto over = plainSprite({ 0.1, 0.9, 0.1, 0.5 }, { 60, 12 }, { 16, 40 });
-        over->zPosition = 1;
+        over->setZPosition(1);
         scene->addChild(over);
         auto sprite = std::make_shared<SpriteNode>(test.texture);
-        sprite->anchorPoint = { 0, 0 };
-        sprite->xScale = test.xScale;
-        sprite->yScale = test.yScale;
-        sprite->blendMode = test.blend;
-        sprite->color = { 0.2, 0.3, 0.9, 1 };
-        sprite->colorBlendFactor = 0.4;
-        sprite->alpha = 0.8;
-        sprite->position = test.start;
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setXScale(test.xScale);
+        sprite->setYScale(test.yScale);
+        sprite->setBlendMode(test.blend);
+        sprite->setColor({ 0.2, 0.3, 0.9, 1 });
+        sprite->setColorBlendFactor(0.4);
+        sprite->setAlpha(0.8);
+        sprite->setPosition(test.start);
         scene->addChild(sprite);
 
         Image device = Image::blank(width, height);
@@ -708,8 +742,8 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
         for (std::size_t step = 0; step < test.steps.size(); ++step) {
             long long before = placeArea();
             auto [right, up] = test.steps[step];
-            sprite->position.x += right * std::abs(test.xScale);
-            sprite->position.y += up * std::abs(test.yScale);
+            sprite->setPosition({ sprite->position().x + (right * std::abs(test.xScale)), sprite->position().y });
+            sprite->setPosition({ sprite->position().x, sprite->position().y + (up * std::abs(test.yScale)) });
             ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
             ASSERT_EQ(device, renderAt(*scene, width, height)) << "step " << step;
             long long written = 0;

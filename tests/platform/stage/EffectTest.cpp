@@ -32,8 +32,8 @@ TEST(StageEffect, SeesPixelCentreCoordinatesUniformsAndAttributes)
 {
     auto scene = blackScene(4, 2);
     auto sprite = std::make_shared<SpriteNode>(Color::white(), Size { 4, 2 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->effect = coordinateEffect();
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setEffect(coordinateEffect());
     sprite->setValue(200, "a_level");
     scene->addChild(sprite);
     Image image = renderAt(*scene, 4, 2);
@@ -41,7 +41,7 @@ TEST(StageEffect, SeesPixelCentreCoordinatesUniformsAndAttributes)
     EXPECT_EQ(pixelAt(image, 0, 0), (Pixel { 32, 191, 100, 255 }));
     EXPECT_EQ(pixelAt(image, 3, 1), (Pixel { 223, 64, 100, 255 }));
 
-    sprite->effect->uniforms.set("u_gain", 1.0f);
+    sprite->effect()->uniforms.set("u_gain", 1.0f);
     EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0), (Pixel { 96, 191, 200, 255 }));
 
     // A value set after a frame shows in the next; so does another effect that names other
@@ -51,7 +51,7 @@ TEST(StageEffect, SeesPixelCentreCoordinatesUniformsAndAttributes)
     EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0).b, 100);
     auto other = coordinateEffect();
     other->attributes = { "a_other", "a_level" };
-    sprite->effect = other;
+    sprite->setEffect(other);
     EXPECT_EQ(pixelAt(renderAt(*scene, 4, 2), 1, 0).b, 30);
 }
 
@@ -66,12 +66,12 @@ TEST(StageEffect, ReplacesTheTintButKeepsAlphaAndBlending)
     auto scene = std::make_shared<Scene>(Size { 4, 1 });
     scene->backgroundColor = Color::clear();
     auto sprite = std::make_shared<SpriteNode>(texture);
-    sprite->anchorPoint = { 0, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
     sprite->setScale(2);
-    sprite->color = { 0, 0, 1, 1 };
-    sprite->colorBlendFactor = 1;
-    sprite->alpha = 0.5;
-    sprite->effect = sampling;
+    sprite->setColor({ 0, 0, 1, 1 });
+    sprite->setColorBlendFactor(1);
+    sprite->setAlpha(0.5);
+    sprite->setEffect(sampling);
     scene->addChild(sprite);
     EXPECT_EQ(rowOf(renderAt(*scene, 4, 1), 0),
         (std::vector<Pixel> { { 100, 50, 0, 128 }, { 100, 50, 0, 128 }, clear, clear }));
@@ -86,8 +86,8 @@ TEST(StageEffect, EffectsSeeTheTimeSinceTheFirstStep)
     };
     auto scene = blackScene(1, 1);
     auto sprite = std::make_shared<SpriteNode>(Color::white(), Size { 1, 1 });
-    sprite->effect = effect;
-    sprite->position = { 0.5, 0.5 };
+    sprite->setEffect(effect);
+    sprite->setPosition({ 0.5, 0.5 });
     scene->addChild(sprite);
     scene->step(100000);
     scene->step(100042);
@@ -152,13 +152,13 @@ TEST(StageEffect, RowsShowingTheTextureDrawAsTheEffectWould)
             auto scene = blackScene(8, 10);
             scene->addChild(plainSprite({ 0.2, 0.3, 0.4, 1 }, { 8, 10 }, { 0, 0 }));
             auto sprite = std::make_shared<SpriteNode>(texture, c.size);
-            sprite->anchorPoint = { 0, 0 };
-            sprite->position = { 1, 1 };
-            sprite->alpha = c.alpha;
-            sprite->blendMode = c.blend;
-            sprite->color = { 0, 1, 0, 1 };
-            sprite->colorBlendFactor = 0.8;
-            sprite->effect = i ? saying : passing;
+            sprite->setAnchorPoint({ 0, 0 });
+            sprite->setPosition({ 1, 1 });
+            sprite->setAlpha(c.alpha);
+            sprite->setBlendMode(c.blend);
+            sprite->setColor({ 0, 1, 0, 1 });
+            sprite->setColorBlendFactor(0.8);
+            sprite->setEffect(i ? saying : passing);
             scene->addChild(sprite);
             images[i] = renderAt(*scene, 8, 10);
         }

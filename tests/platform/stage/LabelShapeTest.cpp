@@ -36,10 +36,10 @@ TEST(StageLabel, DrawsTextPlacedByItsAlignment)
     for (auto c : { Case { Alignment::left, false, true }, Case { Alignment::right, true, false }, Case { Alignment::center, true, true } }) {
         auto scene = blackScene(120, 30);
         auto label = std::make_shared<LabelNode>("Wanderer");
-        label->fontSize = 10;
-        label->fontColor = { 0.98, 0.96, 0.86, 1 };
-        label->horizontalAlignmentMode = c.alignment;
-        label->position = { 60, 10 };
+        label->setFontSize(10);
+        label->setFontColor({ 0.98, 0.96, 0.86, 1 });
+        label->setHorizontalAlignmentMode(c.alignment);
+        label->setPosition({ 60, 10 });
         scene->addChild(label);
         Image image = renderAt(*scene, 120, 30);
         auto [first, end] = inkColumns(image);
@@ -59,9 +59,9 @@ TEST(StageLabel, InkSitsOnTheBaselineInTheFontColour)
 {
     auto scene = blackScene(40, 30);
     auto label = std::make_shared<LabelNode>("H");
-    label->fontSize = 20;
-    label->fontColor = { 1, 0, 0, 1 };
-    label->position = { 20, 10 };
+    label->setFontSize(20);
+    label->setFontColor({ 1, 0, 0, 1 });
+    label->setPosition({ 20, 10 });
     scene->addChild(label);
     Image image = renderAt(*scene, 40, 30);
     int top = image.height, bottom = 0;
@@ -90,9 +90,9 @@ TEST(StageLabel, FileNamesCannotHideOrReorderTheirCharacters)
     auto drawn = [](const std::string& text) {
         auto scene = blackScene(160, 20);
         auto label = std::make_shared<LabelNode>(text);
-        label->fontSize = 10;
-        label->horizontalAlignmentMode = LabelNode::HorizontalAlignment::left;
-        label->position = { 2, 6 };
+        label->setFontSize(10);
+        label->setHorizontalAlignmentMode(LabelNode::HorizontalAlignment::left);
+        label->setPosition({ 2, 6 });
         scene->addChild(label);
         return renderAt(*scene, 160, 20);
     };
@@ -107,7 +107,7 @@ TEST(StageShape, StrokesCoverPixelsOnOneSideOfAnEdge)
     auto scene = blackScene(4, 4);
     // A step: along y = 1 from x 0 to 2, up to y = 3, on to x = 4.
     auto path = ShapeNode::polyline({ { 0, 1 }, { 2, 1 }, { 2, 3 }, { 4, 3 } });
-    path->strokeColor = { 1, 0, 0, 1 };
+    path->setStrokeColor({ 1, 0, 0, 1 });
     scene->addChild(path);
     Image image = renderAt(*scene, 4, 4);
     const char* expected[] = {
@@ -126,8 +126,8 @@ TEST(StageShape, ClosedShapesFillInsideTheStroke)
 {
     auto scene = blackScene(6, 6);
     auto box = ShapeNode::rect({ 1, 1, 4, 4 });
-    box->strokeColor = { 1, 0, 0, 1 };
-    box->fillColor = { 0, 0, 1, 1 };
+    box->setStrokeColor({ 1, 0, 0, 1 });
+    box->setFillColor({ 0, 0, 1, 1 });
     scene->addChild(box);
     Image image = renderAt(*scene, 6, 6);
     EXPECT_EQ(pixelAt(image, 2, 2), blue);
@@ -150,7 +150,7 @@ TEST(StageLabel, WidthCountsCharactersOfUtf8Text)
     Renderer renderer;
     auto widthOf = [&](const char* text) {
         LabelNode label(text);
-        label.fontSize = 12;
+        label.setFontSize(12);
         auto image = renderer.image(label);
         return image.ok() ? image->width : -1;
     };
@@ -168,9 +168,9 @@ TEST(StageLabel, ColourEmojiKeepTheirColours)
     auto yellowest = [](double alpha) {
         auto scene = blackScene(40, 30);
         auto label = std::make_shared<LabelNode>("\U0001F600");
-        label->fontSize = 20;
-        label->fontColor = { 1, 1, 1, alpha };
-        label->position = { 20, 10 };
+        label->setFontSize(20);
+        label->setFontColor({ 1, 1, 1, alpha });
+        label->setPosition({ 20, 10 });
         scene->addChild(label);
         Image image = renderAt(*scene, 40, 30);
         int best = 0;

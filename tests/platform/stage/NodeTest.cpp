@@ -47,14 +47,14 @@ TEST(StageNode, ContentLayerIsTheTextUnderLayer)
 TEST(StageNode, AccumulatedFrameHoldsVisibleDescendantsInTheParentsCoordinates)
 {
     auto holder = std::make_shared<Node>();
-    holder->position = { 100, 50 };
-    holder->xScale = -2;
+    holder->setPosition({ 100, 50 });
+    holder->setXScale(-2);
     auto sprite = std::make_shared<SpriteNode>(Color::white(), Size { 4, 2 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->position = { 1, 1 };
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition({ 1, 1 });
     holder->addChild(sprite);
     auto hidden = std::make_shared<SpriteNode>(Color::white(), Size { 50, 50 });
-    hidden->isHidden = true;
+    hidden->setHidden(true);
     holder->addChild(hidden);
 
     EXPECT_EQ(sprite->frame(), (Rect { 1, 1, 4, 2 }));

@@ -25,14 +25,14 @@ struct OrderCase {
 std::shared_ptr<SpriteNode> dot(Color color, double z = 0)
 {
     auto sprite = plainSprite(color, { 1, 1 }, { 0, 0 });
-    sprite->zPosition = z;
+    sprite->setZPosition(z);
     return sprite;
 }
 
 std::shared_ptr<Node> group(double z, std::shared_ptr<Node> child)
 {
     auto node = std::make_shared<Node>();
-    node->zPosition = z;
+    node->setZPosition(z);
     node->addChild(std::move(child));
     return node;
 }
@@ -79,9 +79,9 @@ TEST(RendererOrder, DrawListSortsByDepthKeepingTheWalkOrder)
     std::vector<DrawItem> items;
     for (std::size_t shift : { 0, 7 }) {
         for (std::size_t i = 0; i < dots.size(); ++i)
-            dots[i]->zPosition = depths[(i + shift) % depths.size()];
+            dots[i]->setZPosition(depths[(i + shift) % depths.size()]);
         std::vector<const Node*> expected(dots.begin(), dots.end());
-        auto depth = [](const Node* node) { return std::isnan(node->zPosition) ? 0 : node->zPosition; };
+        auto depth = [](const Node* node) { return std::isnan(node->zPosition()) ? 0 : node->zPosition(); };
         std::stable_sort(expected.begin(), expected.end(), [&](const Node* a, const Node* b) { return depth(a) < depth(b); });
         collectDrawItems(*scene, false, {}, nullptr, items);
         ASSERT_EQ(items.size(), expected.size());
@@ -125,9 +125,9 @@ TEST(RendererGeometry, NegativeXScaleMirrors)
 {
     auto scene = blackScene(6, 1);
     auto sprite = std::make_shared<SpriteNode>(textureOf(3, 1, { red, green, blue }));
-    sprite->anchorPoint = { 0, 0 };
-    sprite->position = { 4, 0 };
-    sprite->xScale = -1;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition({ 4, 0 });
+    sprite->setXScale(-1);
     scene->addChild(sprite);
     EXPECT_EQ(rowOf(renderAt(*scene, 6, 1), 0), (std::vector<Pixel> { black, blue, green, red, black, black }));
 }
@@ -137,7 +137,7 @@ TEST(RendererGeometry, NearestSamplingAtWholeScalesShowsRowsUpright)
     const Pixel white { 255, 255, 255, 255 };
     auto scene = blackScene(6, 6);
     auto sprite = std::make_shared<SpriteNode>(textureOf(2, 2, { red, green, blue, white }));
-    sprite->anchorPoint = { 0, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
     sprite->setScale(3);
     scene->addChild(sprite);
     Image image = renderAt(*scene, 6, 6);
@@ -151,8 +151,8 @@ TEST(RendererGeometry, RotationTurnsAboutTheAnchor)
 {
     auto scene = blackScene(5, 5);
     auto sprite = std::make_shared<SpriteNode>(textureOf(3, 1, { red, green, blue }));
-    sprite->position = { 2.5, 2.5 };
-    sprite->zRotation = std::numbers::pi / 2;
+    sprite->setPosition({ 2.5, 2.5 });
+    sprite->setZRotation(std::numbers::pi / 2);
     scene->addChild(sprite);
     Image image = renderAt(*scene, 5, 5);
     std::vector<Pixel> column;
@@ -182,15 +182,15 @@ TEST(RendererGeometry, TurnedSpritesSnapToWholePixels)
     };
     auto scene = blackScene(24, 24);
     auto sprite = std::make_shared<SpriteNode>(textureOf(3, 2, { red, green, blue, blue, red, green }), Size { 7, 4 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zRotation = 0.6;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZRotation(0.6);
     scene->addChild(sprite);
     Image device = Image::blank(24, 24);
     DeviceBuffer kept { device.pixels.data(), 24, 24, 24 * 4, PixelOrder::rgba, true };
     Renderer renderer;
     Image first;
     for (const Case& c : cases) {
-        sprite->position = c.position;
+        sprite->setPosition(c.position);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         if (first.pixels.empty()) {
             first = device;
@@ -240,10 +240,10 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
     std::vector<std::shared_ptr<SpriteNode>> sprites;
     for (const Turned& t : turned) {
         auto sprite = std::make_shared<SpriteNode>(texture, t.size);
-        sprite->position = t.position;
-        sprite->zRotation = t.rotation;
-        sprite->blendMode = t.mode;
-        sprite->alpha = 0.8;
+        sprite->setPosition(t.position);
+        sprite->setZRotation(t.rotation);
+        sprite->setBlendMode(t.mode);
+        sprite->setAlpha(0.8);
         scene->addChild(sprite);
         sprites.push_back(sprite);
     }
@@ -251,7 +251,7 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
     DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
     Renderer renderer;
     for (int frame = 0; frame < 3; ++frame) {
-        sprites[std::size_t(frame)]->zRotation += 0.3;
+        sprites[std::size_t(frame)]->setZRotation(sprites[std::size_t(frame)]->zRotation() + 0.3);
         scene->step(frame);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         std::vector<DrawItem> items;
@@ -306,29 +306,29 @@ TEST(Renderer, KeptLayersAndTheDeviceBufferEqualFullRedrawsOverTallPictures)
         auto scene = blackScene(width, height);
         scene->keptBelowDepths = { 0.5 };
         auto camera = std::make_shared<CameraNode>();
-        camera->position = { width / 2.0 + c.cameraOffset, height / 2.0 - c.cameraOffset };
+        camera->setPosition({ width / 2.0 + c.cameraOffset, height / 2.0 - c.cameraOffset });
         scene->addChild(camera);
         scene->camera = camera;
         auto ground = std::make_shared<SpriteNode>(patterned(10, 30, false), Size { double(width), double(height) });
-        ground->anchorPoint = { 0, 0 };
-        ground->zPosition = -1;
+        ground->setAnchorPoint({ 0, 0 });
+        ground->setZPosition(-1);
         scene->addChild(ground);
         auto fading = std::make_shared<SpriteNode>(patterned(6, 90, false), Size { 6, 90 });
-        fading->anchorPoint = { 0, 0 };
-        fading->position = { 3, 20 };
+        fading->setAnchorPoint({ 0, 0 });
+        fading->setPosition({ 3, 20 });
         scene->addChild(fading);
         auto moving = std::make_shared<SpriteNode>(patterned(7, 9, true), Size { 7, 9 });
-        moving->anchorPoint = { 0, 0 };
-        moving->zPosition = 1;
+        moving->setAnchorPoint({ 0, 0 });
+        moving->setZPosition(1);
         scene->addChild(moving);
         auto turned = std::make_shared<SpriteNode>(patterned(8, 60, true, Filtering::linear), Size { 8, 60 });
-        turned->position = { 25, 75 };
-        turned->zPosition = 1;
-        turned->blendMode = BlendMode::add;
+        turned->setPosition({ 25, 75 });
+        turned->setZPosition(1);
+        turned->setBlendMode(BlendMode::add);
         scene->addChild(turned);
         auto shade = std::make_shared<SpriteNode>(patterned(9, 5, true, Filtering::linear), Size { double(width), double(height) });
-        shade->anchorPoint = { 0, 0 };
-        shade->zPosition = 2;
+        shade->setAnchorPoint({ 0, 0 });
+        shade->setZPosition(2);
         scene->addChild(shade);
 
         const int deviceWidth = width * c.zoom - 1, deviceHeight = height * c.zoom - 2;
@@ -337,9 +337,9 @@ TEST(Renderer, KeptLayersAndTheDeviceBufferEqualFullRedrawsOverTallPictures)
         DeviceBuffer kept { device.pixels.data(), deviceWidth, deviceHeight, stride, c.order, true };
         Renderer renderer;
         for (int f = 0; f < 24; ++f) {
-            fading->alpha = f % 3 == 0 ? 1 : 0.4 + 0.1 * (f % 4);
-            moving->position = { 1.0 + 2 * (f % 13), 150.0 - 11 * f * 0.5 };
-            turned->zRotation = 0.35 * f;
+            fading->setAlpha(f % 3 == 0 ? 1 : 0.4 + 0.1 * (f % 4));
+            moving->setPosition({ 1.0 + 2 * (f % 13), 150.0 - 11 * f * 0.5 });
+            turned->setZRotation(0.35 * f);
             scene->step(f * 0.1);
             ASSERT_TRUE(renderer.render(*scene, kept, c.zoom).ok());
             Image fresh = Image::blank(deviceWidth, deviceHeight);
@@ -357,14 +357,14 @@ TEST(Renderer, KeptDepthsThatComeAndGoReuseTheirLayerImages)
     constexpr int width = 24, height = 16;
     auto scene = blackScene(width, height);
     auto ground = std::make_shared<SpriteNode>(patterned(6, 4, false), Size { double(width), double(height) });
-    ground->anchorPoint = { 0, 0 };
-    ground->zPosition = -1;
+    ground->setAnchorPoint({ 0, 0 });
+    ground->setZPosition(-1);
     scene->addChild(ground);
     auto grade = plainSprite({ 0.5, 0.6, 0.9, 1 }, { double(width), double(height) }, { 0, 0 });
-    grade->blendMode = BlendMode::multiply;
+    grade->setBlendMode(BlendMode::multiply);
     scene->addChild(grade);
     auto drop = plainSprite({ 0.8, 0.8, 1, 1 }, { 1, 3 }, { 0, 0 });
-    drop->zPosition = 2;
+    drop->setZPosition(2);
     scene->addChild(drop);
 
     Image device = Image::blank(width, height);
@@ -372,7 +372,7 @@ TEST(Renderer, KeptDepthsThatComeAndGoReuseTheirLayerImages)
     Renderer renderer;
     for (int f = 0; f < 60; ++f) {
         scene->keptBelowDepths = f % 3 == 2 ? std::vector<double> { 0.5 } : std::vector<double> { 0.5, 1.5 };
-        drop->position = { double(f % width), double(f % height) };
+        drop->setPosition({ double(f % width), double(f % height) });
         scene->step(f * 0.1);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         ASSERT_EQ(device, renderAt(*scene, width, height)) << "frame " << f;
@@ -389,7 +389,7 @@ TEST(Renderer, GoesOnFromItsArtIntoAnotherBuffer)
     constexpr int width = 96, height = 64, zoom = 2;
     auto scene = blackScene(width, height);
     auto ground = std::make_shared<SpriteNode>(patterned(6, 4, false), Size { double(width), double(height) });
-    ground->anchorPoint = { 0, 0 };
+    ground->setAnchorPoint({ 0, 0 });
     scene->addChild(ground);
     auto moving = plainSprite({ 0.9, 0.7, 0.2, 1 }, { 3, 2 }, { 1, 1 });
     scene->addChild(moving);
@@ -417,7 +417,7 @@ TEST(Renderer, GoesOnFromItsArtIntoAnotherBuffer)
     DeviceBuffer view { device.pixels.data(), width * zoom, height * zoom, std::size_t(width * zoom) * 4, PixelOrder::rgba, false };
     for (int f = 1; f <= 3; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
-        moving->position = { 1.0 + 4 * f, 1.0 + f };
+        moving->setPosition({ 1.0 + 4 * f, 1.0 + f });
         scene->step(f * 0.1);
         postPixels = 0;
         ASSERT_TRUE(renderer.render(*scene, view, zoom).ok());

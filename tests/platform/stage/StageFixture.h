@@ -57,8 +57,8 @@ inline std::shared_ptr<Scene> blackScene(int width, int height)
 inline std::shared_ptr<SpriteNode> plainSprite(Color color, Size size, Point position, Point anchor = { 0, 0 })
 {
     auto sprite = std::make_shared<SpriteNode>(color, size);
-    sprite->position = position;
-    sprite->anchorPoint = anchor;
+    sprite->setPosition(position);
+    sprite->setAnchorPoint(anchor);
     return sprite;
 }
 

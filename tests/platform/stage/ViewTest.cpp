@@ -14,7 +14,7 @@ const Color viewRed { 1, 0, 0, 1 };
 std::shared_ptr<CameraNode> addCamera(Scene& scene, Point position)
 {
     auto camera = std::make_shared<CameraNode>();
-    camera->position = position;
+    camera->setPosition(position);
     scene.addChild(camera);
     scene.camera = camera;
     return camera;
@@ -26,30 +26,30 @@ void addAlignedTree(Node& root)
     auto texture = textureOf(3, 2, { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
                                        { 128, 128, 0, 128 }, { 0, 0, 0, 0 }, { 40, 80, 120, 200 } });
     auto plain = std::make_shared<SpriteNode>(texture);
-    plain->anchorPoint = { 0, 0 };
-    plain->position = { 1, 1 };
+    plain->setAnchorPoint({ 0, 0 });
+    plain->setPosition({ 1, 1 });
     root.addChild(plain);
 
     auto mirrored = std::make_shared<SpriteNode>(texture);
-    mirrored->anchorPoint = { 0.5, 0 };
-    mirrored->position = { 8, 2 };
-    mirrored->xScale = -2;
-    mirrored->zPosition = 1;
+    mirrored->setAnchorPoint({ 0.5, 0 });
+    mirrored->setPosition({ 8, 2 });
+    mirrored->setXScale(-2);
+    mirrored->setZPosition(1);
     root.addChild(mirrored);
 
     auto tinted = std::make_shared<SpriteNode>(texture, Size { 6, 4 });
-    tinted->anchorPoint = { 1, 1 };
-    tinted->position = { 12, 8 };
-    tinted->color = { 0.2, 0.4, 0.9, 1 };
-    tinted->colorBlendFactor = 0.6;
-    tinted->alpha = 0.7;
+    tinted->setAnchorPoint({ 1, 1 });
+    tinted->setPosition({ 12, 8 });
+    tinted->setColor({ 0.2, 0.4, 0.9, 1 });
+    tinted->setColorBlendFactor(0.6);
+    tinted->setAlpha(0.7);
     root.addChild(tinted);
 
     auto glow = std::make_shared<SpriteNode>(Color { 1, 0.8, 0.2, 0.5 }, Size { 5, 3 });
-    glow->anchorPoint = { 0, 0 };
-    glow->position = { 3, 3 };
-    glow->blendMode = BlendMode::add;
-    glow->zPosition = 2;
+    glow->setAnchorPoint({ 0, 0 });
+    glow->setPosition({ 3, 3 });
+    glow->setBlendMode(BlendMode::add);
+    glow->setZPosition(2);
     root.addChild(glow);
 }
 
@@ -68,17 +68,17 @@ TEST(RendererView, CameraCentresTheViewAndCarriesItsChildren)
     EXPECT_EQ(pixelAt(image, 5, 5), black);
     EXPECT_EQ(pixelAt(image, 0, 0), red);
 
-    camera->position = { 30, 5 };
+    camera->setPosition({ 30, 5 });
     image = renderAt(*scene, 8, 8);
     EXPECT_EQ(pixelAt(image, 0, 0), red);
     EXPECT_EQ(pixelAt(image, 3, 3), black);
 
     // A camera inside a moved node is where the node puts it.
     auto holder = std::make_shared<Node>();
-    holder->position = { 10, 0 };
+    holder->setPosition({ 10, 0 });
     scene->addChild(holder);
     holder->addChild(camera);
-    camera->position = { 10, 20 };
+    camera->setPosition({ 10, 20 });
     image = renderAt(*scene, 8, 8);
     EXPECT_EQ(pixelAt(image, 3, 3), green);
     EXPECT_EQ(pixelAt(image, 0, 0), red);
@@ -90,10 +90,10 @@ TEST(RendererView, CameraChildrenTakePartInTheDepthOrder)
         auto scene = blackScene(1, 1);
         auto camera = addCamera(*scene, { 0.5, 0.5 });
         auto world = plainSprite(viewGreen, { 1, 1 }, { 0, 0 });
-        world->zPosition = 5;
+        world->setZPosition(5);
         scene->addChild(world);
         auto child = plainSprite(viewRed, { 1, 1 }, { 0, 0 }, { 0.5, 0.5 });
-        child->zPosition = childZ;
+        child->setZPosition(childZ);
         camera->addChild(child);
         EXPECT_EQ(pixelAt(renderAt(*scene, 1, 1), 0, 0), childZ > 5 ? red : green) << childZ;
     }
@@ -148,15 +148,15 @@ TEST(RendererView, EveryFrameStartsFromTheBackgroundUnlessABackdropHidesIt)
         std::function<void(SpriteNode&)> change;
     };
     const Case cases[] = {
-        { "moved off one column", [](SpriteNode& s) { s.position = { 1, 0 }; } },
-        { "translucent", [](SpriteNode& s) { s.alpha = 0.5; } },
-        { "added", [](SpriteNode& s) { s.blendMode = BlendMode::add; } },
-        { "tinted stays a backdrop", [](SpriteNode& s) { s.colorBlendFactor = 1; s.color = { 0, 1, 0, 1 }; } },
+        { "moved off one column", [](SpriteNode& s) { s.setPosition({ 1, 0 }); } },
+        { "translucent", [](SpriteNode& s) { s.setAlpha(0.5); } },
+        { "added", [](SpriteNode& s) { s.setBlendMode(BlendMode::add); } },
+        { "tinted stays a backdrop", [](SpriteNode& s) { s.setColorBlendFactor(1); s.setColor({ 0, 1, 0, 1 }); } },
     };
     for (const auto& c : cases) {
         auto scene = blackScene(4, 2);
         auto backdrop = std::make_shared<SpriteNode>(textureOf(1, 1, { red }), Size { 4, 2 });
-        backdrop->anchorPoint = { 0, 0 };
+        backdrop->setAnchorPoint({ 0, 0 });
         scene->addChild(backdrop);
         Renderer renderer;
         ASSERT_TRUE(renderer.render(*scene, 4, 2, 1).ok());
@@ -185,12 +185,12 @@ TEST(RendererView, RefusesImpossibleViews)
 TEST(RendererImage, NodeTreesRenderTheirAccumulatedFrameOrACrop)
 {
     auto holder = std::make_shared<Node>();
-    holder->position = { 10, 10 };
+    holder->setPosition({ 10, 10 });
     holder->addChild(plainSprite(viewGreen, { 2, 1 }, { 0, 0 }));
     holder->addChild(plainSprite(viewRed, { 1, 1 }, { 3, 2 }));
     // What lies above the node does not reach its image.
     auto above = std::make_shared<Node>();
-    above->alpha = 0.5;
+    above->setAlpha(0.5);
     above->setScale(2);
     above->addChild(holder);
     Renderer renderer;
@@ -214,20 +214,20 @@ TEST(RendererFilter, KeepsMatchesAndWhatHoldsThem)
     // (column 4) lies at z 2.
     auto scene = blackScene(5, 1);
     auto props = std::make_shared<Node>();
-    props->zPosition = 1;
+    props->setZPosition(1);
     props->userData["layer"] = std::string("props");
     props->addChild(plainSprite(viewRed, { 1, 1 }, { 0, 0 }));
     scene->addChild(props);
     auto loose = plainSprite(viewRed, { 1, 1 }, { 1, 0 });
-    loose->zPosition = 10;
+    loose->setZPosition(10);
     scene->addChild(loose);
     auto avatar = plainSprite(viewRed, { 1, 1 }, { 2, 0 });
-    avatar->zPosition = 3;
+    avatar->setZPosition(3);
     avatar->userData["layer"] = std::string("avatar");
     scene->addChild(avatar);
     auto holder = plainSprite(viewRed, { 1, 1 }, { 3, 0 });
     auto held = plainSprite(viewRed, { 1, 1 }, { 1, 0 });
-    held->zPosition = 2;
+    held->setZPosition(2);
     holder->addChild(held);
     scene->addChild(holder);
 

@@ -24,7 +24,7 @@ constexpr Color magenta { 1, 0, 1, 1 };
 std::shared_ptr<Node> tagged(std::shared_ptr<Node> node, std::string_view layer, double z)
 {
     node->userData[std::string(Node::layerKey)] = std::string(layer);
-    node->zPosition = z;
+    node->setZPosition(z);
     return node;
 }
 
@@ -38,7 +38,7 @@ void layeredContent(Scene& scene)
     scene.addChild(tagged(column(red, 8, 8, height), "avatar", 4));
     for (double x : { 16, 20 }) {
         auto untagged = column(grey, x, 4, height);
-        untagged->zPosition = 2;
+        untagged->setZPosition(2);
         scene.addChild(untagged);
     }
     auto effects = tagged(std::make_shared<Node>(), "effects", 10);
@@ -205,7 +205,7 @@ TEST_F(Snapshot, AMultiplyingEffectIsAGradeWhateverItsSize)
     content = [](Scene& scene) {
         auto effects = tagged(std::make_shared<Node>(), "effects", 0);
         auto shade = column(yellow, 0, 4, scene.size.height);
-        shade->blendMode = BlendMode::multiply;
+        shade->setBlendMode(BlendMode::multiply);
         effects->addChild(shade);
         effects->addChild(column(red, 4, 4, scene.size.height));
         scene.addChild(effects);
@@ -233,14 +233,14 @@ TEST(SnapshotFilter, AContainerStaysForWhatItHoldsAndHiddenNodesStayHidden)
 {
     Scene scene({ 32, 20 });
     auto container = column(red, 0, 4, 20);
-    container->zPosition = 50;
+    container->setZPosition(50);
     auto inside = column(green, 4, 4, 20);
-    inside->zPosition = -45;
+    inside->setZPosition(-45);
     auto outside = column(green, 8, 4, 20);
     container->addChild(inside);
     container->addChild(outside);
     auto hidden = column(green, 12, 4, 20);
-    hidden->isHidden = true;
+    hidden->setHidden(true);
     scene.addChild(container);
     scene.addChild(hidden);
 

@@ -32,8 +32,8 @@ inline std::vector<Screen> headlessScreens(std::string_view text)
 inline std::shared_ptr<SpriteNode> column(Color color, double x, double width, double height)
 {
     auto sprite = std::make_shared<SpriteNode>(color, Size { width, height });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->position = { x, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition({ x, 0 });
     return sprite;
 }
 

@@ -26,7 +26,7 @@ TEST(AmbientDamage, OnlyWhatMovesIsDrawnAgain)
     // Device boxes of the fireflies now, grown by the damage grid's 4 pixels.
     auto fireflyBoxes = [&] {
         std::vector<PixelBox> boxes;
-        const Point cam = world.stage->cam->position;
+        const Point cam = world.stage->cam->position();
         for (const auto& fly : world.life->fireflies()) {
             Rect f = fly.node->frame();
             int left = int(std::floor(f.minX() - (cam.x - 160))) - 4;

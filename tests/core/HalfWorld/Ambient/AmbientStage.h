@@ -47,19 +47,19 @@ public:
         settings.layout = WorldSpec::Layout::generated;
         settings.trees = WorldSpec::Trees::none;
         scene->addChild(cam);
-        cam->position = { cols * tile / 2.0, rows * tile / 2.0 };
+        cam->setPosition({ cols * tile / 2.0, rows * tile / 2.0 });
     }
 
     // Water over the tiles [c0, c1] x [r0, r1].
     void water(int c0, int r0, int c1, int r1) { field.fill(c0, r0, c1 - c0 + 1, r1 - r0 + 1, Tile::water); }
     // Map pixels of the view's top-left corner.
-    Point viewCorner() const { return { cam->position.x - 160, field.rows * field.tile - cam->position.y - 100 }; }
+    Point viewCorner() const { return { cam->position().x - 160, field.rows * field.tile - cam->position().y - 100 }; }
 
     Node* world() override { return gone ? nullptr : scene.get(); }
     Node* camera() override { return gone ? nullptr : cam.get(); }
     const WorldSpec& spec() const override { return settings; }
     const WorldMap& map() const override { return field; }
-    Point cameraPosition() const override { return cam->position; }
+    Point cameraPosition() const override { return cam->position(); }
     Size viewSize() const override { return scene->size; }
     Point hero() const override { return heroAt; }
     std::span<const Rect> blockers() const override { return blockerList; }

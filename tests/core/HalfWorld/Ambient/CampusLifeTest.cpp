@@ -65,13 +65,13 @@ TEST(CampusLife, TheCampusWorldHasItsLifeSortedAmongItsPropsAndFedEveryFrame)
 
     for (int frame = 0; frame < 600; ++frame)
         scene->step(1 + frame / 30.0);
-    const Point camera = scene->sceneCamera().node->position;
+    const Point camera = scene->sceneCamera().node->position();
     EXPECT_EQ(life->viewRect, (Rect { camera.x - 160, 384 - (camera.y + 100), 320, 200 }));
     EXPECT_EQ(life->avoid, scene->avatar().pos);
     EXPECT_GT(life->clock(), 19.0) << "ticked with the scene's frame times";
     ASSERT_FALSE(life->walkers().empty());
     for (const KestrowAmbience::Walker& walker : life->walkers())
-        EXPECT_EQ(walker.node->zPosition, walker.p.y) << "depth-sorted by the feet's map row";
+        EXPECT_EQ(walker.node->zPosition(), walker.p.y) << "depth-sorted by the feet's map row";
 }
 
 }

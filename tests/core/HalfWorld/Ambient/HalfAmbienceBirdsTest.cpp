@@ -27,15 +27,15 @@ TEST(AmbienceBirds, FlocksComeOnTheirTimerAndFlyInFormation)
     EXPECT_GT(flock.v.x, 0);
     const Rect view = world.life->viewRect();
     EXPECT_NEAR(flock.p.x, view.minX() - 30 + flock.v.x * 0.05, flock.v.x * 0.1) << "it sets out 30 pixels left of the view";
-    EXPECT_EQ(flock.birds[0].shadow->alpha, 0.16);
-    EXPECT_EQ(flock.birds[0].node->xScale, 1);
+    EXPECT_EQ(flock.birds[0].shadow->alpha(), 0.16);
+    EXPECT_EQ(flock.birds[0].node->xScale(), 1);
 
     // Heads: the next one starts on the right and flies left, trailing to the right.
     world.stage->steady.heads = true;
     world.run(9.35);
     ASSERT_EQ(world.life->flocks().size(), 2u);
     EXPECT_EQ(world.life->flocks()[1].birds[1].offset, (Point { 8, -5 }));
-    EXPECT_EQ(world.life->flocks()[1].birds[1].node->xScale, -1);
+    EXPECT_EQ(world.life->flocks()[1].birds[1].node->xScale(), -1);
     world.run(9.3);
     EXPECT_EQ(world.life->flocks().size(), 2u) << "never a third at once";
 }
@@ -87,12 +87,12 @@ TEST(AmbienceBirds, TheHawkFadesAtNightAndFollowsTheView)
         world.stage->night = c.night;
         world.make({ Recipe::hawk });
         world.run(0.05);
-        EXPECT_NEAR(world.life->hawk()->node->alpha, c.alpha, 1e-12) << c.night;
-        EXPECT_NEAR(world.life->hawk()->shadow->alpha, 0.14 * c.alpha, 1e-12) << c.night;
+        EXPECT_NEAR(world.life->hawk()->node->alpha(), c.alpha, 1e-12) << c.night;
+        EXPECT_NEAR(world.life->hawk()->shadow->alpha(), 0.14 * c.alpha, 1e-12) << c.night;
     }
     test::AmbientWorld world;
     world.make({ Recipe::hawk });
-    world.stage->cam->position.x += 320;
+    world.stage->cam->setPosition({ world.stage->cam->position().x + 320, world.stage->cam->position().y });
     world.run(0.05);
     const Rect view = world.life->viewRect();
     EXPECT_NEAR(world.life->hawk()->centre.x, view.midX(), 1) << "re-centred at the view's middle";
@@ -115,9 +115,9 @@ TEST(AmbienceBirds, ChimneysSmokeOnlyNearTheView)
     world.run(0.55);
     std::vector<std::shared_ptr<Node>> puffs;
     for (const auto& node : world.stage->scene->children()) {
-        if (node->zPosition == 16000) {
+        if (node->zPosition() == 16000) {
             puffs.push_back(node);
-            EXPECT_GE(node->position.x, world.stage->cam->position.x + 30) << "only the nearer chimneys smoke";
+            EXPECT_GE(node->position().x, world.stage->cam->position().x + 30) << "only the nearer chimneys smoke";
             EXPECT_EQ(node->contentLayer(), "effects");
         }
     }

@@ -81,8 +81,8 @@ TEST(AmbienceCritters, TheFirstOfAKindDrawnByTheLibraryTakesItsScale)
     ASSERT_TRUE(art.fit("rabbit"));
     ASSERT_NE(art.fit("rabbit")->scale, 1.0);
     const HalfAmbience::Critter& rabbit = life->critters()[0];
-    EXPECT_DOUBLE_EQ(rabbit.node->yScale, rabbit.scale);
-    EXPECT_DOUBLE_EQ(std::abs(rabbit.node->xScale), rabbit.scale);
+    EXPECT_DOUBLE_EQ(rabbit.node->yScale(), rabbit.scale);
+    EXPECT_DOUBLE_EQ(std::abs(rabbit.node->xScale()), rabbit.scale);
 }
 
 TEST(AmbienceCritters, BoxedInItFadesAndComesBackOnlyWhereItCanStand)
@@ -91,33 +91,33 @@ TEST(AmbienceCritters, BoxedInItFadesAndComesBackOnlyWhereItCanStand)
     world.run(1); // faded in
     const auto sprite = world.rabbit().node;
     const auto shadow = world.rabbit().shadow;
-    EXPECT_DOUBLE_EQ(shadow->alpha, 0.22);
+    EXPECT_DOUBLE_EQ(shadow->alpha(), 0.22);
     world.stage->heroAt = { 300, 200 };
     world.run(0.05);
     EXPECT_TRUE(world.rabbit().fading);
     world.run(0.7);
     // Every spot in view lies within the hero's reach: it stays hidden, its shadow with it.
     EXPECT_TRUE(world.rabbit().fading);
-    EXPECT_DOUBLE_EQ(sprite->alpha, 0);
-    EXPECT_DOUBLE_EQ(shadow->alpha, 0);
+    EXPECT_DOUBLE_EQ(sprite->alpha(), 0);
+    EXPECT_DOUBLE_EQ(shadow->alpha(), 0);
 
     // The hero walks off; the next try (2.5 s later) finds the spot again.
     world.stage->heroAt = { -1000, -1000 };
     world.run(2.55);
     EXPECT_FALSE(world.rabbit().fading);
-    EXPECT_EQ(sprite->position, (Point { 320, 400 - 200 }));
+    EXPECT_EQ(sprite->position(), (Point { 320, 400 - 200 }));
     world.run(0.85);
-    EXPECT_NEAR(shadow->alpha, 0.22, 1e-9) << "the shadow is back over 0.8 s";
-    EXPECT_DOUBLE_EQ(sprite->alpha, 0) << "the rabbit waits 2.5 s more";
+    EXPECT_NEAR(shadow->alpha(), 0.22, 1e-9) << "the shadow is back over 0.8 s";
+    EXPECT_DOUBLE_EQ(sprite->alpha(), 0) << "the rabbit waits 2.5 s more";
     world.run(2.5);
-    EXPECT_NEAR(sprite->alpha, 1, 1e-9);
+    EXPECT_NEAR(sprite->alpha(), 1, 1e-9);
 }
 
 TEST(AmbienceCritters, LeftBehindOutsideTheViewTheyRespawnInIt)
 {
     RabbitWorld world;
     world.run(1);
-    world.stage->cam->position.x += 200; // the rabbit is now 40 pixels left of the view
+    world.stage->cam->setPosition({ world.stage->cam->position().x + 200, world.stage->cam->position().y }); // the rabbit is now 40 pixels left of the view
     world.run(0.05);
     EXPECT_TRUE(world.rabbit().fading);
     world.run(0.7);
@@ -133,11 +133,11 @@ TEST(AmbienceCritters, HopsLiftRabbitsAtMostThreePixels)
     double highest = 0;
     for (int i = 0; i < 20; ++i) {
         world.run(0.05);
-        highest = std::max(highest, world.rabbit().node->position.y - world.rabbit().shadow->position.y);
-        EXPECT_EQ(world.rabbit().node->zPosition, world.rabbit().p.y);
+        highest = std::max(highest, world.rabbit().node->position().y - world.rabbit().shadow->position().y);
+        EXPECT_EQ(world.rabbit().node->zPosition(), world.rabbit().p.y);
     }
     EXPECT_EQ(highest, 3);
-    EXPECT_EQ(world.rabbit().node->xScale, -1) << "it faces west, its way";
+    EXPECT_EQ(world.rabbit().node->xScale(), -1) << "it faces west, its way";
 }
 
 TEST(AmbienceCritters, DucksKeepToOpenWater)

@@ -69,14 +69,14 @@ TEST(AmbienceInsects, FirefliesGlowOnlyAsNightFalls)
         for (int i = 0; i < 60; ++i) {
             world.run(0.05);
             for (const auto& fly : world.life->fireflies()) {
-                EXPECT_EQ(fly.node->isHidden, c.hidden) << c.night;
+                EXPECT_EQ(fly.node->isHidden(), c.hidden) << c.night;
                 if (!c.hidden)
-                    brightest = std::max(brightest, fly.node->alpha);
+                    brightest = std::max(brightest, fly.node->alpha());
             }
         }
         EXPECT_LE(brightest, c.brightest + 1e-12) << c.night;
         EXPECT_GE(brightest, c.brightest * 0.8) << c.night;
-        EXPECT_EQ(world.life->fireflies()[0].node->blendMode, BlendMode::add);
+        EXPECT_EQ(world.life->fireflies()[0].node->blendMode(), BlendMode::add);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(AmbienceInsects, DragonfliesDartAroundTheirHome)
     world.run(1.25);
     world.run(1.0 / 9);
     EXPECT_EQ(fly.p, fly.home) << "a step of 1/9 s goes all the way";
-    EXPECT_EQ(fly.node->xScale, -1);
-    EXPECT_EQ(fly.node->position, (Point { 320, 400 - std::round(200 - 10 + 0.6 * std::sin(9 * world.life->clock())) }));
+    EXPECT_EQ(fly.node->xScale(), -1);
+    EXPECT_EQ(fly.node->position(), (Point { 320, 400 - std::round(200 - 10 + 0.6 * std::sin(9 * world.life->clock())) }));
 
     test::AmbientWorld dry;
     dry.make({ Recipe::dragonflies });
@@ -109,7 +109,7 @@ TEST(AmbienceInsects, DayInsectsFadeWithTheNight)
         world.make({ Recipe::dragonflies, Recipe::butterflies });
         world.run(0.05);
         for (const auto& fly : world.life->dragonflies())
-            EXPECT_NEAR(fly.node->alpha, std::max(0.0, 1 - 1.5 * night), 1e-12);
+            EXPECT_NEAR(fly.node->alpha(), std::max(0.0, 1 - 1.5 * night), 1e-12);
     }
 }
 

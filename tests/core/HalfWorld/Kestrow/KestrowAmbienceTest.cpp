@@ -69,7 +69,7 @@ std::size_t sprites(const Node& node, Size size)
 {
     return std::size_t(std::count_if(node.children().begin(), node.children().end(), [&](const auto& child) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        return sprite && sprite->size == size;
+        return sprite && sprite->size() == size;
     }));
 }
 
@@ -129,7 +129,7 @@ TEST(KestrowAmbienceTest, WalkersSettleAtTheWantedCountAndLeaveAtDensityZero)
     ASSERT_EQ(life.node->walkers().size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         const KestrowAmbience::Walker& walker = life.node->walkers()[i];
-        EXPECT_EQ(walker.node->size, i % 2 ? (Size { 3, 7 }) : (Size { 8, 16 })) << "walker " << i << " drawn when the count was odd";
+        EXPECT_EQ(walker.node->size(), i % 2 ? (Size { 3, 7 }) : (Size { 8, 16 })) << "walker " << i << " drawn when the count was odd";
         EXPECT_GE(walker.p.y, 180) << "on the footpath";
     }
     const std::size_t birdsAndLeaves = life.node->children().size();
@@ -190,8 +190,8 @@ TEST(KestrowAmbienceTest, FlagsAndTheFountainStandOnTheirBuildings)
         { std::string(KestrowAmbience::arena), Rect { 300, 400, 80, 60 } }, { std::string(KestrowAmbience::statue), Rect { 0, 0, 5, 5 } } }));
     std::vector<Point> poles;
     for (const auto& child : life.node->children()) {
-        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && sprite->size == Size { 1, 10 })
-            poles.push_back(sprite->position);
+        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && sprite->size() == Size { 1, 10 })
+            poles.push_back(sprite->position());
     }
     // Map y down, node y up: the chapel's flag at its fixed map y, the arena's 22 below its top edge.
     EXPECT_EQ(poles, (std::vector<Point> { { 132, 200 - KestrowAmbience::chapelFlagY }, { 340, 200 - 422 } }));
@@ -214,12 +214,12 @@ TEST(KestrowAmbienceTest, LightsAreBuiltOnTheFirstCheckAndFollowTheNight)
     EXPECT_EQ(life.node->lightRect(), (Rect { 0, 0, 400, 200 }));
     const double expected[4] = { 1, 0.9, 0.315, 0.315 };
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(layers[i]->alpha, expected[i], 1e-9) << i;
+        EXPECT_NEAR(layers[i]->alpha(), expected[i], 1e-9) << i;
 
     life.night = 0; // the sky switched off reads as day
     life.run(4);
     for (const auto& layer : layers)
-        EXPECT_EQ(layer->alpha, 0);
+        EXPECT_EQ(layer->alpha(), 0);
     EXPECT_EQ(life.node->lightLayers(), layers) << "the same layers, only faded";
 }
 

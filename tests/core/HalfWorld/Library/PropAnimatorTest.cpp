@@ -42,7 +42,7 @@ struct Stage {
 
     Stage(const PropArt& art, std::int64_t seed, double home = 100)
     {
-        node->position = { home, 50 };
+        node->setPosition({ home, 50 });
         scene->addChild(node);
         PropAnimator::run(node, art, seed, [&](const Canvas& c) {
             TexturePtr t = Texture::make(c.image());
@@ -55,8 +55,8 @@ struct Stage {
         int steps = int(std::lround(seconds / frameStep));
         for (int i = 0; i <= steps; ++i) {
             scene->step(double(xs.size()) * frameStep);
-            xs.push_back(node->position.x);
-            shown.push_back(node->texture ? names[node->texture.get()] : "");
+            xs.push_back(node->position().x);
+            shown.push_back(node->texture() ? names[node->texture().get()] : "");
         }
     }
 };
@@ -64,7 +64,7 @@ struct Stage {
 TEST(PropAnimator, IdleOnlyCreaturesChangeFramesEvery0_7Seconds)
 {
     Stage run(creature(0, 0, 12), 5);
-    ASSERT_EQ(run.names[run.node->texture.get()], "10/0"); // the first idle frame at once
+    ASSERT_EQ(run.names[run.node->texture().get()], "10/0"); // the first idle frame at once
     run.play(30);
     std::vector<double> changes;
     for (std::size_t i = 1; i < run.shown.size(); ++i) {
@@ -134,7 +134,7 @@ TEST(PropAnimator, ArtWithoutIdleFramesLeavesTheNodeAlone)
     PropArt art = creature(2, 0, 12);
     art.anim->states.erase("idle");
     Stage run(art, 1);
-    EXPECT_FALSE(run.node->texture);
+    EXPECT_FALSE(run.node->texture());
     EXPECT_FALSE(run.node->hasActions());
     PropArt still(std::make_shared<Canvas>(4, 4), 0, 0, {}, {});
     Stage plain(still, 1);
@@ -148,14 +148,14 @@ TEST(PropAnimator, FacingFollowsTheWalk)
         art.anim->facesRight = facesRight;
         Stage run(art, 3);
         int moves = 0;
-        double last = run.node->position.x;
+        double last = run.node->position().x;
         for (int i = 0; i < 6000; ++i) {
             run.scene->step(i * frameStep);
-            double x = run.node->position.x;
+            double x = run.node->position().x;
             if (x != last) {
                 // Frames face right: walking right keeps the scale, walking left mirrors it.
                 double walking = x > last ? 1 : -1;
-                EXPECT_EQ(run.node->xScale, walking * (facesRight ? 1 : -1));
+                EXPECT_EQ(run.node->xScale(), walking * (facesRight ? 1 : -1));
                 ++moves;
             }
             last = x;

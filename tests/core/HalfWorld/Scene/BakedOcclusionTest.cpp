@@ -26,7 +26,7 @@ LoadedBakedWorld rowDepthWorld()
 
 bool opaqueAt(const SpriteNode& sprite, int x, int y)
 {
-    return sprite.texture->image().pixel(x, y)[3] == 255;
+    return sprite.texture()->image().pixel(x, y)[3] == 255;
 }
 
 TEST(BakedOcclusion, KeyIsTheBoxAroundTheRoundedFeet)
@@ -59,12 +59,12 @@ TEST(BakedOcclusion, ShowsOnlyPixelsDeeperThanTheFootRowAndRebuildsOnlyOnANewKey
     BakedOcclusion overlay;
     const auto& sprite = *overlay.sprite();
     EXPECT_EQ(sprite.name, "bakedOcclusion");
-    EXPECT_EQ(sprite.zPosition, 14000);
+    EXPECT_EQ(sprite.zPosition(), 14000);
 
     auto key = BakedOcclusion::keyFor({ 20, 20 }, Size { 8, 8 }, 1, 0); // box rows 10...23, row 20
     ASSERT_TRUE(overlay.update(world, key, false, 40));
-    EXPECT_EQ(sprite.size, (Size { 14, 14 }));
-    EXPECT_EQ(sprite.position, (Point { double(key.x0), 40.0 - key.y0 }));
+    EXPECT_EQ(sprite.size(), (Size { 14, 14 }));
+    EXPECT_EQ(sprite.position(), (Point { double(key.x0), 40.0 - key.y0 }));
     // Threshold 21: picture row 21 (depth equal) stays out, row 22 is in front.
     EXPECT_FALSE(opaqueAt(sprite, 3, 21 - key.y0));
     EXPECT_TRUE(opaqueAt(sprite, 3, 22 - key.y0));
@@ -86,10 +86,10 @@ TEST(BakedOcclusion, HidesDuringAnErrandAndCatchesUpAfter)
     ASSERT_TRUE(overlay.update(world, first, false, 40));
     auto moved = BakedOcclusion::keyFor({ 25, 30 }, std::nullopt, 1, 0);
     EXPECT_FALSE(overlay.update(world, moved, true, 40));
-    EXPECT_TRUE(overlay.sprite()->isHidden);
+    EXPECT_TRUE(overlay.sprite()->isHidden());
     EXPECT_TRUE(overlay.update(world, moved, false, 40));
-    EXPECT_FALSE(overlay.sprite()->isHidden);
-    EXPECT_EQ(overlay.sprite()->position, (Point { double(moved.x0), 40.0 - moved.y0 }));
+    EXPECT_FALSE(overlay.sprite()->isHidden());
+    EXPECT_EQ(overlay.sprite()->position(), (Point { double(moved.x0), 40.0 - moved.y0 }));
 }
 
 TEST(BakedOcclusion, BoxOutsideThePictureStaysTransparent)

@@ -42,22 +42,22 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     scene->didMove();
 
-    EXPECT_EQ(scene->ground()->texture, world->groundTexture());
+    EXPECT_EQ(scene->ground()->texture(), world->groundTexture());
     ASSERT_EQ(scene->props().treeCrowns.size(), 2u);
     EXPECT_EQ(scene->props().treeCrowns[1].first, (Point { 50, 12 }));
     ASSERT_TRUE(scene->bakedOcclusion);
     EXPECT_EQ(scene->bakedOcclusion->sprite()->parent(), scene.get());
 
     scene->update(1);
-    auto leaf = std::ranges::find_if(scene->children(), [](const auto& node) { return node->zPosition == 15000; });
+    auto leaf = std::ranges::find_if(scene->children(), [](const auto& node) { return node->zPosition() == 15000; });
     ASSERT_NE(leaf, scene->children().end());
-    EXPECT_EQ((*leaf)->position, (Point { 50, double(map->rows * map->tile - 12) })) << "a baked map's scale is a half";
+    EXPECT_EQ((*leaf)->position(), (Point { 50, double(map->rows * map->tile - 12) })) << "a baked map's scale is a half";
     const auto& sprite = *scene->bakedOcclusion->sprite();
-    ASSERT_TRUE(sprite.texture);
-    EXPECT_FALSE(sprite.isHidden);
+    ASSERT_TRUE(sprite.texture());
+    EXPECT_FALSE(sprite.isHidden());
     scene->setErrand(true);
     scene->update(1.1);
-    EXPECT_TRUE(sprite.isHidden);
+    EXPECT_TRUE(sprite.isHidden());
 }
 
 }

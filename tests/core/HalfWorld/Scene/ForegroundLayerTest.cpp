@@ -50,12 +50,12 @@ TEST(ForegroundLayer, TwoCopiesOfOneStripOnTheCamera)
     spec.layout = WorldSpec::Layout::generated;
     ForegroundLayer layer(spec, WorldJudgement::of(spec, 0), { 400, 200 }, *camera);
     ASSERT_EQ(camera->children().size(), 2u);
-    EXPECT_EQ(layer.copies()[0]->texture, layer.copies()[1]->texture);
-    EXPECT_EQ(layer.copies()[0]->texture->size(), (Size { 496, 40 }));
-    EXPECT_EQ(layer.copies()[0]->zPosition, ForegroundLayer::z);
+    EXPECT_EQ(layer.copies()[0]->texture(), layer.copies()[1]->texture());
+    EXPECT_EQ(layer.copies()[0]->texture()->size(), (Size { 496, 40 }));
+    EXPECT_EQ(layer.copies()[0]->zPosition(), ForegroundLayer::z);
     EXPECT_EQ(layer.copies()[0]->contentLayer(), "props");
     layer.update({ 100, 0 }, { 400, 200 }, 0);
-    EXPECT_EQ(layer.copies()[0]->position.x, -230);
+    EXPECT_EQ(layer.copies()[0]->position().x, -230);
 }
 
 }

@@ -20,7 +20,7 @@ Action ownFlicker(double low, double high, double duration)
 {
     auto fade = [duration](double from, double to) {
         return Action::customAction(duration, [=](Node& node, double elapsed) {
-            node.alpha = GlowFlickers::inSteps(from + (to - from) * elapsed / duration, levels);
+            node.setAlpha(GlowFlickers::inSteps(from + (to - from) * elapsed / duration, levels));
         });
     };
     return Action::repeatForever(Action::sequence({ fade(high, low), fade(low, high) }));
@@ -99,7 +99,7 @@ TEST(GlowFlickers, StepEachGlowAsItsOwnRepeatedFadeWould)
             }
             scene->step(c.frameTime(f));
             for (std::size_t g = 0; g < flickering.size(); ++g)
-                ASSERT_EQ(flickering[g]->alpha, twins[g]->alpha) << "glow " << g << ", frame " << f;
+                ASSERT_EQ(flickering[g]->alpha(), twins[g]->alpha()) << "glow " << g << ", frame " << f;
         }
     }
 }

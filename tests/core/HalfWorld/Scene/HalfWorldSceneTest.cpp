@@ -77,7 +77,7 @@ TEST(HalfWorldFrame, HeldKeysStopAtTheEdgeOfTheShownScreen)
         // As on the wallpaper: the autopilot on, a still camera showing part of the map.
         scene.autopilot().on = true;
         scene.sceneCamera().follow = false;
-        scene.sceneCamera().node->position = { 200, 300 };
+        scene.sceneCamera().node->setPosition({ 200, 300 });
         std::optional<Rect> bounds = scene.autopilot().walkBounds(false);
         ASSERT_TRUE(bounds);
         scene.avatar().pos = { bounds->midX(), bounds->midY() };
@@ -122,8 +122,8 @@ TEST(HalfWorldFrame, SwitchingAvatarsNeedsTwo)
     scene.avatar().characters.push_back(second);
     scene.keyDown({ 8, false, 0 });
     EXPECT_EQ(scene.avatar().current, 1u);
-    EXPECT_EQ(scene.avatar().nameLabel->text, "Second");
-    EXPECT_EQ(scene.avatar().nameLabel->alpha, 1);
+    EXPECT_EQ(scene.avatar().nameLabel->text(), "Second");
+    EXPECT_EQ(scene.avatar().nameLabel->alpha(), 1);
 }
 
 TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
@@ -137,8 +137,8 @@ TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
     Point before = scene.avatar().pos;
     scene.update(1);
     EXPECT_EQ(scene.avatar().pos, before);
-    EXPECT_EQ(scene.avatar().player->alpha, 0);
-    EXPECT_TRUE(scene.avatar().playerShadow->isHidden);
+    EXPECT_EQ(scene.avatar().player->alpha(), 0);
+    EXPECT_TRUE(scene.avatar().playerShadow->isHidden());
 }
 
 TEST(HalfWorldTurn, QuickAndAnimatedTurns)
@@ -152,7 +152,7 @@ TEST(HalfWorldTurn, QuickAndAnimatedTurns)
     EXPECT_EQ(scene.avatar().turnShow, Facing::down);
     EXPECT_DOUBLE_EQ(scene.avatar().turnLeft, 0.1);
     scene.avatar().updatePose(true, false);
-    EXPECT_DOUBLE_EQ(scene.avatar().player->yScale, 0.94); // drawn shorter during a quick turn
+    EXPECT_DOUBLE_EQ(scene.avatar().player->yScale(), 0.94); // drawn shorter during a quick turn
     scene.avatar().turnGate(1, 0, 0.05);
     EXPECT_EQ(scene.avatar().turnGate(1, 0, 0.05), (Point { 1, 0 })); // moves in the frame the turn ends
     EXPECT_EQ(scene.avatar().facing, Facing::right);
@@ -198,7 +198,7 @@ TEST(HalfWorldCamera, WalkBoundsInsetsForAWandererOnA16PixelMap)
     EXPECT_EQ(scene.autopilot().walkBounds(false), std::nullopt); // the autopilot is off
     scene.autopilot().on = true;
     scene.sceneCamera().follow = false;
-    scene.sceneCamera().node->position = { 200, 300 };
+    scene.sceneCamera().node->setPosition({ 200, 300 });
     // View x 120 ... 280, scene y 240 ... 360, so world y 120 ... 240.
     EXPECT_EQ(scene.autopilot().walkBounds(false), (Rect { 130, 144, 140, 93 }));
     auto errand = scene.autopilot().walkBounds(true);
@@ -215,13 +215,13 @@ TEST(HalfWorldCamera, SnapClampsAndCentresSmallMaps)
     wide.scene->didMove();
     wide.scene->avatar().pos = { 20, 460 };
     wide.scene->syncNodes(true);
-    EXPECT_EQ(wide.scene->sceneCamera().node->position, (Point { 80, 60 }));
-    EXPECT_EQ(wide.scene->avatar().player->position, (Point { 20, 20 }));
-    EXPECT_EQ(wide.scene->avatar().player->zPosition, 460);
+    EXPECT_EQ(wide.scene->sceneCamera().node->position(), (Point { 80, 60 }));
+    EXPECT_EQ(wide.scene->avatar().player->position(), (Point { 20, 20 }));
+    EXPECT_EQ(wide.scene->avatar().player->zPosition(), 460);
 
     SceneFixture narrow(field(8, 6)); // 128 x 96 under a 160 x 120 view
     narrow.scene->didMove();
-    EXPECT_EQ(narrow.scene->sceneCamera().node->position, (Point { 64, 48 }));
+    EXPECT_EQ(narrow.scene->sceneCamera().node->position(), (Point { 64, 48 }));
 }
 
 TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
@@ -233,13 +233,13 @@ TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
     scene.sceneCamera().follow = true;
     scene.sceneCamera().pointsPerPixel = 1.5;
     scene.sceneCamera().backingScale = 2; // a device pixel is a third of a scene unit
-    scene.sceneCamera().node->position = { 300, 200 };
+    scene.sceneCamera().node->setPosition({ 300, 200 });
     scene.avatar().pos = { 200.25, 250 };
     scene.syncNodes(false);
     // x held 16 units from the avatar (0.1 of the width), y 12 (0.1 of the height), on thirds:
     // 216.25 rounds to 216 1/3.
-    EXPECT_NEAR(scene.sceneCamera().node->position.x, 216.0 + 1.0 / 3, 1e-9);
-    EXPECT_NEAR(scene.sceneCamera().node->position.y, 480 - 250 - 12, 1e-9);
+    EXPECT_NEAR(scene.sceneCamera().node->position().x, 216.0 + 1.0 / 3, 1e-9);
+    EXPECT_NEAR(scene.sceneCamera().node->position().y, 480 - 250 - 12, 1e-9);
 }
 
 TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
@@ -257,10 +257,10 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
     const auto& sprites = scene.props().sprites();
     ASSERT_EQ(sprites.size(), 24u);
     for (std::size_t i = 1; i < sprites.size(); ++i)
-        EXPECT_LE(sprites[i - 1]->zPosition, sprites[i]->zPosition);
+        EXPECT_LE(sprites[i - 1]->zPosition(), sprites[i]->zPosition());
     // The crates at 13T + 14 come after the barrel in the list and keep that order at equal depth.
-    auto barrel = std::ranges::find_if(sprites, [](const auto& s) { return s->position.x == 23 * 16 + 6; });
-    auto crate = std::ranges::find_if(sprites, [](const auto& s) { return s->position.x == 29 * 16 + 8; });
+    auto barrel = std::ranges::find_if(sprites, [](const auto& s) { return s->position().x == 23 * 16 + 6; });
+    auto crate = std::ranges::find_if(sprites, [](const auto& s) { return s->position().x == 29 * 16 + 8; });
     EXPECT_LT(barrel, crate);
     std::vector<float> phases;
     for (const auto& sprite : sprites) {
@@ -272,7 +272,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
     EXPECT_FLOAT_EQ(phases[1], 2.74f);
     int shadows = 0;
     for (const auto& child : scene.children())
-        shadows += child->zPosition == -5000 && child->contentLayer() == "props";
+        shadows += child->zPosition() == -5000 && child->contentLayer() == "props";
     EXPECT_EQ(shadows, 24);
     ThemeSwitch drawing(Theme::arctic());
     auto blocking = std::ranges::count_if(ArcticProps::items(16), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
@@ -401,8 +401,8 @@ TEST(HalfWorldErrands, CallbacksRunOnceAndNotAfterErrandModeEnds)
     EXPECT_EQ(second, 0);
     scene.setErrand(false);
     EXPECT_EQ(second, 0); // ending errand mode drops the callback
-    EXPECT_EQ(scene.avatar().player->alpha, 1);
-    EXPECT_FALSE(scene.avatar().playerShadow->isHidden);
+    EXPECT_EQ(scene.avatar().player->alpha(), 1);
+    EXPECT_FALSE(scene.avatar().playerShadow->isHidden());
     EXPECT_EQ(scene.autopilot().restTime, 1);
 
     int home = 0;
@@ -444,7 +444,7 @@ TEST(HalfWorldErrands, ScreenAndMapConvertBothWays)
     scene.didMove();
     scene.sceneCamera().screenFrame = { 1440, -200, 1920, 1080 };
     scene.sceneCamera().pointsPerPixel = 3;
-    EXPECT_EQ(scene.screenToMap({ 2400, 340 }), (Point { scene.sceneCamera().node->position.x, 480 - scene.sceneCamera().node->position.y }));
+    EXPECT_EQ(scene.screenToMap({ 2400, 340 }), (Point { scene.sceneCamera().node->position().x, 480 - scene.sceneCamera().node->position().y }));
     std::optional<ScreenGeometry> moved;
     scene.currentScreen = [&] { return moved; };
     for (Point p : { Point { 0, 0 }, Point { 2000.25, 17.5 }, Point { -300, 900 } }) {
@@ -528,7 +528,7 @@ TEST(HalfWorldWallpaper, TheAvatarWandersInsideTheVisibleScreen)
     EXPECT_GT(furthest, 16); // it left its spot at least once in 20 s
     EXPECT_GE(scene->avatar().pos.x, bounds->minX() - 16);
     EXPECT_LE(scene->avatar().pos.x, bounds->maxX() + 16);
-    EXPECT_EQ(scene->sceneCamera().node->position, scene->sceneCamera().floatPosition); // the still camera never moved
+    EXPECT_EQ(scene->sceneCamera().node->position(), scene->sceneCamera().floatPosition); // the still camera never moved
 }
 
 }

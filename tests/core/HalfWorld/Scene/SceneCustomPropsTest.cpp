@@ -82,7 +82,7 @@ struct SceneCustomProps : ::testing::Test {
         made->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         made->didMove();
         const auto& sprites = made->props().sprites();
-        auto found = std::ranges::find_if(sprites, [&](const auto& s) { return s->size.width == interim.canvas->width() && s->size.height == interim.canvas->height(); });
+        auto found = std::ranges::find_if(sprites, [&](const auto& s) { return s->size().width == interim.canvas->width() && s->size().height == interim.canvas->height(); });
         EXPECT_NE(found, sprites.end());
         sprite = found != sprites.end() ? *found : nullptr;
         MainQueue::shared().drain(); // the drawing job starts
@@ -91,7 +91,7 @@ struct SceneCustomProps : ::testing::Test {
 
     static const Node* shadows(const HalfWorldScene& scene)
     {
-        auto found = std::ranges::find_if(scene.children(), [](const auto& child) { return child->zPosition == shadowLayerZ; });
+        auto found = std::ranges::find_if(scene.children(), [](const auto& child) { return child->zPosition() == shadowLayerZ; });
         return found != scene.children().end() ? found->get() : nullptr;
     }
 };
@@ -107,15 +107,15 @@ TEST_F(SceneCustomProps, BetterArtReplacesThePlaceholder)
 
     partials[0](painted(14, 20));
     MainQueue::shared().drain();
-    EXPECT_EQ(sprite->size, (Size { 14, 20 }));
-    EXPECT_EQ(sprite->alpha, 1); // a partial drawing is not faded in
+    EXPECT_EQ(sprite->size(), (Size { 14, 20 }));
+    EXPECT_EQ(sprite->alpha(), 1); // a partial drawing is not faded in
     EXPECT_TRUE(shadows(*shown)->hasAction("rebake"));
 
     finishes[0](painted(22, 30));
     MainQueue::shared().drain();
-    EXPECT_EQ(sprite->size, (Size { 22, 30 }));
-    EXPECT_EQ(sprite->alpha, 0); // fading in
-    EXPECT_DOUBLE_EQ(sprite->anchorPoint.x, 11.0 / 22);
+    EXPECT_EQ(sprite->size(), (Size { 22, 30 }));
+    EXPECT_EQ(sprite->alpha(), 0); // fading in
+    EXPECT_DOUBLE_EQ(sprite->anchorPoint().x, 11.0 / 22);
 }
 
 // Art that arrives while a scene is prepared on a worker and not yet presented waits for the
@@ -140,13 +140,13 @@ TEST_F(SceneCustomProps, ArtArrivingBeforeThePresentationShowsWithIt)
 
     partials[0](painted(14, 20));
     MainQueue::shared().drain();
-    EXPECT_EQ(sprite->size, (Size { double(interim.canvas->width()), double(interim.canvas->height()) }));
+    EXPECT_EQ(sprite->size(), (Size { double(interim.canvas->width()), double(interim.canvas->height()) }));
 
     scene.didMove();
-    EXPECT_EQ(sprite->size, (Size { 14, 20 }));
+    EXPECT_EQ(sprite->size(), (Size { 14, 20 }));
     finishes[0](painted(22, 30));
     MainQueue::shared().drain();
-    EXPECT_EQ(sprite->size, (Size { 22, 30 }));
+    EXPECT_EQ(sprite->size(), (Size { 22, 30 }));
 }
 
 TEST_F(SceneCustomProps, AGoneSceneHearsNothing)
@@ -246,7 +246,7 @@ TEST_F(SceneCustomProps, AWorldOfThreeDrawnProps)
             std::optional<PropArt> drawn = CustomPropStore::Store::shared().ready(key);
             ASSERT_TRUE(drawn) << key;
             EXPECT_GT(drawn->canvas->width(), 10) << key;
-            EXPECT_TRUE(std::ranges::any_of(sprites, [&](const auto& s) { return s->size.width == drawn->canvas->width() && s->size.height == drawn->canvas->height(); })) << key;
+            EXPECT_TRUE(std::ranges::any_of(sprites, [&](const auto& s) { return s->size().width == drawn->canvas->width() && s->size().height == drawn->canvas->height(); })) << key;
         }
         world.look("drawn-props");
     }

@@ -18,7 +18,7 @@ constexpr double moteZ = 24000;
 
 std::ptrdiff_t countAt(const Node& parent, double z)
 {
-    return std::ranges::count_if(parent.children(), [z](const auto& child) { return child->zPosition == z; });
+    return std::ranges::count_if(parent.children(), [z](const auto& child) { return child->zPosition() == z; });
 }
 
 // A small lava world with a pool of lava and the wanderer, shared as a presented scene is: its
@@ -101,11 +101,11 @@ TEST(SceneLight, NightLightsFollowTheSkyOverItsTint)
         scene->step(1);
         ASSERT_TRUE(scene->sky);
         const Node& layer = *scene->lighting().nightLights().layer();
-        EXPECT_GT(layer.zPosition, scene->sky->overlay()->zPosition);
+        EXPECT_GT(layer.zPosition(), scene->sky->overlay()->zPosition());
         EXPECT_GT(countAt(layer, 0), 0);
         EXPECT_EQ(countAt(layer, 0), countAt(*scene, lavaGlowZ));
-        EXPECT_EQ(!layer.isHidden, c.shown);
-        EXPECT_NEAR(layer.alpha, c.shown ? scene->sky->night() : 0, 1.0 / 255);
+        EXPECT_EQ(!layer.isHidden(), c.shown);
+        EXPECT_NEAR(layer.alpha(), c.shown ? scene->sky->night() : 0, 1.0 / 255);
     }
 }
 
@@ -141,7 +141,7 @@ TEST(SceneLight, LampPoolsLightTheGroundByNightOnly)
         auto findPools = [&](auto& self, const Node& parent) -> void {
             for (const auto& child : parent.children()) {
                 auto* sprite = dynamic_cast<SpriteNode*>(child.get());
-                if (sprite && sprite->blendMode == BlendMode::add && sprite->size.width == poolWidth)
+                if (sprite && sprite->blendMode() == BlendMode::add && sprite->size().width == poolWidth)
                     pools.push_back(sprite);
                 self(self, *child);
             }
@@ -150,7 +150,7 @@ TEST(SceneLight, LampPoolsLightTheGroundByNightOnly)
         ASSERT_FALSE(pools.empty());
         Result<Image> lit = Renderer().render(*scene, 480, 320, 1);
         for (Node* pool : pools)
-            pool->isHidden = true;
+            pool->setHidden(true);
         Result<Image> unlit = Renderer().render(*scene, 480, 320, 1);
         ASSERT_TRUE(lit && unlit);
         int raised = 0;
@@ -169,7 +169,7 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
     auto scene = lavaScene();
     std::vector<const Node*> glows;
     for (const auto& child : scene->children()) {
-        if (child->zPosition == lavaGlowZ)
+        if (child->zPosition() == lavaGlowZ)
             glows.push_back(child.get());
     }
     ASSERT_FALSE(glows.empty());
@@ -180,7 +180,7 @@ TEST(SceneLight, LavaGlowsFlickerInStepsOfAFewLevels)
     for (int f = 1; f <= frames; ++f) {
         scene->step(f / 30.0);
         for (std::size_t i = 0; i < glows.size(); ++i) {
-            double alpha = glows[i]->alpha;
+            double alpha = glows[i]->alpha();
             EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "glow " << i << ", frame " << f;
             low[i] = std::min(low[i], alpha);
             high[i] = std::max(high[i], alpha);
@@ -206,7 +206,7 @@ TEST(SceneLight, MotesFadeInStepsOfSeveralLevels)
     auto scene = lavaScene();
     std::vector<const Node*> motes;
     for (const auto& child : scene->sceneCamera().node->children()) {
-        if (child->zPosition == moteZ)
+        if (child->zPosition() == moteZ)
             motes.push_back(child.get());
     }
     ASSERT_EQ(motes.size(), 34u);
@@ -217,7 +217,7 @@ TEST(SceneLight, MotesFadeInStepsOfSeveralLevels)
     for (int f = 1; f <= frames; ++f) {
         scene->step(f / 30.0);
         for (std::size_t i = 0; i < motes.size(); ++i) {
-            double alpha = motes[i]->alpha;
+            double alpha = motes[i]->alpha();
             EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "mote " << i << ", frame " << f;
             high[i] = std::max(high[i], alpha);
             changes[i] += f > 1 && alpha != last[i];
@@ -251,7 +251,7 @@ TEST(SceneLight, GlintsOnTheWaterStepInThirds)
     scene->didMove();
     std::vector<const Node*> glints;
     for (const auto& child : scene->children()) {
-        if (child->zPosition == sparkleZ)
+        if (child->zPosition() == sparkleZ)
             glints.push_back(child.get());
     }
     ASSERT_EQ(glints.size(), 70u);
@@ -262,7 +262,7 @@ TEST(SceneLight, GlintsOnTheWaterStepInThirds)
     for (int f = 1; f <= frames; ++f) {
         scene->step(f / 30.0);
         for (std::size_t i = 0; i < glints.size(); ++i) {
-            double alpha = glints[i]->alpha;
+            double alpha = glints[i]->alpha();
             EXPECT_NEAR(alpha / step, std::round(alpha / step), 1e-9) << "glint " << i << ", frame " << f;
             high[i] = std::max(high[i], alpha);
             changes[i] += alpha != last[i];
@@ -313,7 +313,7 @@ TEST(SceneLight, NightLightsSitOnAPropsLightPoints)
         lights.addProp(art, 100, 20, 116, c.scan);
         std::vector<Point> seen;
         for (const auto& child : lights.layer()->children())
-            seen.push_back(child->position);
+            seen.push_back(child->position());
         EXPECT_EQ(seen, c.lights);
     }
 }

@@ -38,7 +38,7 @@ std::vector<std::shared_ptr<SpriteNode>> spritesAt(const Node& parent, double z)
 {
     std::vector<std::shared_ptr<SpriteNode>> found;
     for (const auto& child : parent.children()) {
-        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && child->zPosition == z)
+        if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child); sprite && child->zPosition() == z)
             found.push_back(sprite);
     }
     return found;
@@ -109,11 +109,11 @@ TEST(SceneClouds, FiveOwnCloudsOnlyWithoutTheSky)
         EXPECT_EQ(spritesAt(scene, cloudZ), scene.particles().clouds);
         for (std::size_t g = 0; g < 5; ++g) {
             const SpriteNode& cloud = *scene.particles().clouds[g];
-            EXPECT_EQ(cloud.texture, scene.particles().clouds[0]->texture) << "one texture for all";
-            EXPECT_EQ(cloud.texture->size(), (Size { 120, 64 }));
-            EXPECT_EQ(cloud.xScale, (g % 2 == 0 ? 2.0 : 1.5) * c.s) << g;
-            EXPECT_EQ(cloud.yScale, cloud.xScale);
-            EXPECT_EQ(cloud.position, (Point { g * 170 * c.s, std::fmod(g * 197.0, H) })) << g;
+            EXPECT_EQ(cloud.texture(), scene.particles().clouds[0]->texture()) << "one texture for all";
+            EXPECT_EQ(cloud.texture()->size(), (Size { 120, 64 }));
+            EXPECT_EQ(cloud.xScale(), (g % 2 == 0 ? 2.0 : 1.5) * c.s) << g;
+            EXPECT_EQ(cloud.yScale(), cloud.xScale());
+            EXPECT_EQ(cloud.position(), (Point { g * 170 * c.s, std::fmod(g * 197.0, H) })) << g;
             EXPECT_EQ(cloud.contentLayer(), "effects");
         }
     }
@@ -126,16 +126,16 @@ TEST(SceneClouds, DriftRightAndUpAndWrapAroundTheWorld)
     scene.didMove();
     const double W = 40 * 32, H = 30 * 32, k = 2;
     auto& clouds = scene.particles().clouds;
-    clouds[0]->position.x = W + 120 * clouds[0]->xScale; // its left edge at the right border
-    clouds[1]->position.y = -64 * clouds[1]->yScale; // its top edge at the bottom border
-    Point third = clouds[2]->position;
+    clouds[0]->setPosition({ W + 120 * clouds[0]->xScale(), clouds[0]->position().y }); // its left edge at the right border
+    clouds[1]->setPosition({ clouds[1]->position().x, -64 * clouds[1]->yScale() }); // its top edge at the bottom border
+    Point third = clouds[2]->position();
     scene.update(5); // the first frame: 1/60 s
     const double dt = 1.0 / 60;
-    EXPECT_EQ(clouds[0]->position.x, -120 * clouds[0]->xScale);
-    EXPECT_EQ(clouds[1]->position.y, 64 * clouds[1]->yScale + H);
-    EXPECT_DOUBLE_EQ(clouds[1]->position.x, 170 * k + 7 * dt * k);
-    EXPECT_DOUBLE_EQ(clouds[2]->position.x, third.x + 8 * dt * k);
-    EXPECT_DOUBLE_EQ(clouds[2]->position.y, third.y - 2 * dt * k);
+    EXPECT_EQ(clouds[0]->position().x, -120 * clouds[0]->xScale());
+    EXPECT_EQ(clouds[1]->position().y, 64 * clouds[1]->yScale() + H);
+    EXPECT_DOUBLE_EQ(clouds[1]->position().x, 170 * k + 7 * dt * k);
+    EXPECT_DOUBLE_EQ(clouds[2]->position().x, third.x + 8 * dt * k);
+    EXPECT_DOUBLE_EQ(clouds[2]->position().y, third.y - 2 * dt * k);
 }
 
 // The draws of one flake: position, speed, sway, phase.
@@ -191,10 +191,10 @@ TEST(SceneSnow, NinetyFlakesOnTheCameraEveryFourthBig)
              Case { 89, { 1, 1 }, 0.75, 13.9, { 79.9, 59.9 } } }) {
         SCOPED_TRACE(c.i);
         const SceneParticles::Flake& flake = scene.particles().flakes[c.i];
-        EXPECT_EQ(flake.node->size, c.size);
-        EXPECT_EQ(flake.node->alpha, c.alpha);
-        EXPECT_EQ(flake.node->color, Color::white());
-        EXPECT_EQ(flake.node->position, c.at);
+        EXPECT_EQ(flake.node->size(), c.size);
+        EXPECT_EQ(flake.node->alpha(), c.alpha);
+        EXPECT_EQ(flake.node->color(), Color::white());
+        EXPECT_EQ(flake.node->position(), c.at);
         EXPECT_EQ(flake.speed, c.speed);
         EXPECT_EQ(flake.node->contentLayer(), "effects");
         EXPECT_EQ(flake.node->parent(), scene.sceneCamera().node.get());
@@ -215,18 +215,18 @@ TEST(SceneSnow, FlakesFallSwayRestartAtTheTopAndWrap)
     scene.props().treeCrowns = { { { 100, 100 }, false } };
     auto& flakes = scene.particles().flakes;
     const double hw = 82, hh = 62, dt = 1.0 / 60;
-    flakes[1].node->position = { 10, 20 };
-    flakes[2].node->position = { 30, -hh + 0.1 }; // falls out of the view: restarts at the top
-    flakes[3].node->position = { hw - 0.01, 0 }; // drifts out on the right: wraps to the left
+    flakes[1].node->setPosition({ 10, 20 });
+    flakes[2].node->setPosition({ 30, -hh + 0.1 }); // falls out of the view: restarts at the top
+    flakes[3].node->setPosition({ hw - 0.01, 0 }); // drifts out on the right: wraps to the left
     world.random.uniformGives(-50); // flake 2's new x
     scene.update(10);
     EXPECT_EQ(world.random.remaining(), 0u) << "one draw, for the restart, and no leaf";
     const double sway = std::sin(0.8 * 10 + 1) * 4;
-    EXPECT_DOUBLE_EQ(flakes[1].node->position.x, 10 + (0.4 * sway + 3) * dt);
-    EXPECT_DOUBLE_EQ(flakes[1].node->position.y, 20 - 10 * dt);
-    EXPECT_EQ(flakes[2].node->position, (Point { -50, hh }));
-    EXPECT_EQ(flakes[3].node->position.x, -hw);
-    EXPECT_EQ(flakes[1].node->alpha, 1) << "the weather before any mood shows the world's snow whole";
+    EXPECT_DOUBLE_EQ(flakes[1].node->position().x, 10 + (0.4 * sway + 3) * dt);
+    EXPECT_DOUBLE_EQ(flakes[1].node->position().y, 20 - 10 * dt);
+    EXPECT_EQ(flakes[2].node->position(), (Point { -50, hh }));
+    EXPECT_EQ(flakes[3].node->position().x, -hw);
+    EXPECT_EQ(flakes[1].node->alpha(), 1) << "the weather before any mood shows the world's snow whole";
     EXPECT_TRUE(spritesAt(scene, leafZ).empty());
 }
 
@@ -243,7 +243,7 @@ TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
     ASSERT_EQ(leaves.size(), 1u);
     const auto leaf = leaves[0];
     const double H = 30 * 32;
-    EXPECT_EQ(leaf->position, (Point { 108, H - 196 }));
+    EXPECT_EQ(leaf->position(), (Point { 108, H - 196 }));
     EXPECT_EQ(leaf->contentLayer(), "effects");
     struct Case {
         double t;
@@ -255,8 +255,8 @@ TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
              Case { 3.5, { 169, 259 }, 0.5 }, Case { 3.9, { 178, 266 }, 0.1 } }) {
         SCOPED_TRACE(c.t);
         scene.step(c.t);
-        EXPECT_EQ(leaf->position, (Point { c.at.x, H - c.at.y }));
-        EXPECT_NEAR(leaf->alpha, c.alpha, 1e-9);
+        EXPECT_EQ(leaf->position(), (Point { c.at.x, H - c.at.y }));
+        EXPECT_NEAR(leaf->alpha(), c.alpha, 1e-9);
     }
     scene.step(4.01);
     EXPECT_EQ(leaf->parent(), nullptr) << "gone after four seconds";
@@ -289,9 +289,9 @@ TEST(SceneLeaves, ColoursAndSizesByLayout)
         world.scene->particles().spawnLeaf();
         auto leaves = spritesAt(*world.scene, leafZ);
         ASSERT_EQ(leaves.size(), 1u);
-        EXPECT_EQ(leaves[0]->color, c.colour);
-        EXPECT_EQ(leaves[0]->size, c.size);
-        EXPECT_EQ(leaves[0]->texture, nullptr);
+        EXPECT_EQ(leaves[0]->color(), c.colour);
+        EXPECT_EQ(leaves[0]->size(), c.size);
+        EXPECT_EQ(leaves[0]->texture(), nullptr);
     }
 }
 

@@ -79,8 +79,8 @@ TEST(SceneWeather, TheFirstMoodShowsAtOnceAndLaterOnesFadeInAtTheNextPoll)
     // The world's own snow takes the look's base snow.
     ASSERT_FALSE(rig.scene->particles().flakes.empty());
     for (const auto& flake : rig.scene->particles().flakes) {
-        EXPECT_NEAR(flake.node->alpha, 0.35, 1e-9);
-        EXPECT_FALSE(flake.node->isHidden);
+        EXPECT_NEAR(flake.node->alpha(), 0.35, 1e-9);
+        EXPECT_FALSE(flake.node->isHidden());
     }
 }
 
@@ -100,7 +100,7 @@ TEST(SceneWeather, SadRainHidesTheWorldsOwnSnow)
     rig.scene->didMove();
     rig.runUntil(10.2);
     for (const auto& flake : rig.scene->particles().flakes)
-        EXPECT_TRUE(flake.node->isHidden);
+        EXPECT_TRUE(flake.node->isHidden());
 }
 
 // The soundtrack is the main thread's: a scene prepared on another thread shows its first mood

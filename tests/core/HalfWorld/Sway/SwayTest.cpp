@@ -70,14 +70,14 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
     auto scene = std::make_shared<Scene>(Size { textureWidth, textureHeight });
     scene->backgroundColor = Color::clear();
     auto sprite = std::make_shared<SpriteNode>(labelledTexture());
-    sprite->anchorPoint = { 0, 0 };
-    sprite->effect = Sway::effect();
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setEffect(Sway::effect());
     sprite->setValue(float(base), "a_base");
     sprite->setValue(float(phase), "a_phase");
     sprite->setValue(float(amp), "a_amp");
     sprite->setValue(float(textureWidth), "a_width");
     scene->addChild(sprite);
-    EXPECT_EQ(sprite->effect, Sway::effect()) << "one effect for every swaying sprite";
+    EXPECT_EQ(sprite->effect(), Sway::effect()) << "one effect for every swaying sprite";
 
     int movedRows = 0;
     for (double time : { 0.0, 0.8, 1.9, 3.3 }) {
@@ -187,11 +187,11 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
     scene->backgroundColor = Color::black();
     for (const Placed& at : placed) {
         auto sprite = std::make_shared<SpriteNode>(labelledTexture());
-        sprite->anchorPoint = { 0, 0 };
-        sprite->position = at.position;
-        sprite->xScale = at.xScale;
-        sprite->yScale = at.yScale;
-        sprite->effect = Sway::effect();
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setPosition(at.position);
+        sprite->setXScale(at.xScale);
+        sprite->setYScale(at.yScale);
+        sprite->setEffect(Sway::effect());
         sprite->setValue(at.base, "a_base");
         sprite->setValue(float(at.position.x), "a_phase");
         sprite->setValue(at.amp, "a_amp");

@@ -139,8 +139,8 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
         std::shared_ptr<SpriteNode> sprite;
         for (const auto& child : scene.children()) {
             auto candidate = std::dynamic_pointer_cast<SpriteNode>(child);
-            if (candidate && candidate->contentLayer() == "props" && std::abs(candidate->zPosition - house.y * tile) < 1e-6
-                && candidate->position == Point { std::round(house.x * tile), mapHeight - std::round(house.y * tile) })
+            if (candidate && candidate->contentLayer() == "props" && std::abs(candidate->zPosition() - house.y * tile) < 1e-6
+                && candidate->position() == Point { std::round(house.x * tile), mapHeight - std::round(house.y * tile) })
                 sprite = candidate;
         }
         ASSERT_NE(sprite, nullptr) << house.x << ", " << house.y;
@@ -160,8 +160,8 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
                 std::vector<std::uint8_t> pictures[2][2]; // [avatar shown][house shown]
                 for (bool withAvatar : { false, true }) {
                     for (bool withHouse : { false, true }) {
-                        avatar->isHidden = !withAvatar;
-                        sprite->isHidden = !withHouse;
+                        avatar->setHidden(!withAvatar);
+                        sprite->setHidden(!withHouse);
                         pictures[withAvatar][withHouse] = drawnWhole(scene, view.width, view.height, view.zoom);
                     }
                 }
@@ -196,7 +196,7 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
             }
         }
     }
-    avatar->isHidden = false;
+    avatar->setHidden(false);
 }
 
 // Light shafts and glints are sunlight: a happy mood shows them at noon, and at 23:00 neither the
@@ -213,20 +213,20 @@ TEST(VillageFrames, ShaftsAndGlintsFollowTheSun)
         for (int frame = 1; frame <= 60; ++frame) {
             scene.step(1 + frame / 30.0);
             const WeatherLayer::Pools& pools = scene.weather->pools();
-            if (!pools.glintGroup->isHidden)
-                glintsShown += int(std::ranges::count_if(pools.glints, [](const auto& g) { return !g.node->isHidden && g.node->alpha > 0; }));
+            if (!pools.glintGroup->isHidden())
+                glintsShown += int(std::ranges::count_if(pools.glints, [](const auto& g) { return !g.node->isHidden() && g.node->alpha() > 0; }));
             for (const auto& child : scene.children())
-                waterGlints += child->zPosition == -8000 && child->alpha > 0;
+                waterGlints += child->zPosition() == -8000 && child->alpha() > 0;
         }
-        EXPECT_EQ(!scene.weather->sprites().shafts->isHidden, day);
+        EXPECT_EQ(!scene.weather->sprites().shafts->isHidden(), day);
         EXPECT_EQ(glintsShown > 0, day);
         EXPECT_EQ(waterGlints > 0, day);
         const auto& overlays = scene.sceneCamera().node->children();
         auto drifting = std::ranges::find_if(overlays, [](const auto& node) {
-            return std::ranges::any_of(node->children(), [](const auto& shaft) { return shaft->zPosition == 28000; });
+            return std::ranges::any_of(node->children(), [](const auto& shaft) { return shaft->zPosition() == 28000; });
         });
         ASSERT_NE(drifting, overlays.end());
-        EXPECT_EQ(!(*drifting)->isHidden && (*drifting)->alpha > 0, day) << "the village's own shafts";
+        EXPECT_EQ(!(*drifting)->isHidden() && (*drifting)->alpha() > 0, day) << "the village's own shafts";
     }
 }
 

@@ -35,7 +35,7 @@ std::vector<std::shared_ptr<SpriteNode>> spritesAt(const Node& parent, double z)
 {
     std::vector<std::shared_ptr<SpriteNode>> found;
     for (const auto& child : parent.children()) {
-        if (child->zPosition == z) {
+        if (child->zPosition() == z) {
             if (auto sprite = std::dynamic_pointer_cast<SpriteNode>(child))
                 found.push_back(sprite);
         }
@@ -52,13 +52,13 @@ TEST(VillageScene, ButterfliesFlyAroundTheirHomes)
     VillageScene::update(*scene, 0);
     auto butterflies = spritesAt(*scene, 14000);
     ASSERT_EQ(butterflies.size(), 5u);
-    EXPECT_EQ(butterflies[0]->position, (Point { 896, mapHeight - 328 })) << "phase 0 at clock 0";
+    EXPECT_EQ(butterflies[0]->position(), (Point { 896, mapHeight - 328 })) << "phase 0 at clock 0";
     EXPECT_EQ(butterflies[0]->contentLayer(), "creature");
     Point second = VillageScene::butterflyPosition({ 544, 896 }, 1.7);
-    EXPECT_EQ(butterflies[1]->position, (Point { second.x, mapHeight - second.y }));
-    auto open = butterflies[0]->texture;
+    EXPECT_EQ(butterflies[1]->position(), (Point { second.x, mapHeight - second.y }));
+    auto open = butterflies[0]->texture();
     VillageScene::update(*scene, 1.0 / 9 + 0.001);
-    EXPECT_NE(butterflies[0]->texture, open) << "the wings close a ninth of a second later";
+    EXPECT_NE(butterflies[0]->texture(), open) << "the wings close a ninth of a second later";
 }
 
 TEST(VillageScene, WaterfallAndCameraOverlays)
@@ -67,9 +67,9 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     VillageScene::addDecorations(*scene);
     auto falls = spritesAt(*scene, -9000);
     ASSERT_EQ(falls.size(), 1u);
-    EXPECT_EQ(falls[0]->anchorPoint, (Point { 0, 1 }));
-    EXPECT_EQ(falls[0]->position, (Point { 8 * 32, mapHeight - 31 * 32 })) << "the village's waterfall is tiles (8-9, 31-32)";
-    EXPECT_EQ(falls[0]->size, (Size { 64, 74 }));
+    EXPECT_EQ(falls[0]->anchorPoint(), (Point { 0, 1 }));
+    EXPECT_EQ(falls[0]->position(), (Point { 8 * 32, mapHeight - 31 * 32 })) << "the village's waterfall is tiles (8-9, 31-32)";
+    EXPECT_EQ(falls[0]->size(), (Size { 64, 74 }));
     EXPECT_EQ(falls[0]->contentLayer(), "ground");
 
     EXPECT_EQ(spritesAt(*scene->sceneCamera().node, 29000).size(), 1u) << "the vignette";
@@ -80,22 +80,22 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     std::shared_ptr<Node> holder = *drifting;
     auto shafts = spritesAt(*holder, 28000);
     ASSERT_EQ(shafts.size(), 4u);
-    EXPECT_EQ(shafts[3]->size, (Size { 150, 2.2 * 400 }));
-    EXPECT_EQ(shafts[0]->blendMode, BlendMode::add);
+    EXPECT_EQ(shafts[3]->size(), (Size { 150, 2.2 * 400 }));
+    EXPECT_EQ(shafts[0]->blendMode(), BlendMode::add);
     // Across its drift of 30 pixels and back, a shaft steps three pixels at a time.
     auto stage = std::make_shared<Scene>(Size { 640, 400 });
     holder->removeFromParent();
     stage->addChild(holder);
-    const double start = shafts[1]->position.x;
+    const double start = shafts[1]->position().x;
     double farthest = 0;
     for (int frame = 0; frame <= 30 * 26; ++frame) {
         stage->step(frame / 30.0);
-        double moved = shafts[1]->position.x - start;
+        double moved = shafts[1]->position().x - start;
         ASSERT_EQ(std::fmod(moved, 3), 0) << "frame " << frame;
         farthest = std::max(farthest, moved);
     }
     EXPECT_EQ(farthest, 30);
-    auto dust = std::ranges::find_if(scene->sceneCamera().node->children(), [](const auto& node) { return node->zPosition == 27000; });
+    auto dust = std::ranges::find_if(scene->sceneCamera().node->children(), [](const auto& node) { return node->zPosition() == 27000; });
     ASSERT_NE(dust, scene->sceneCamera().node->children().end());
     EXPECT_GT((*dust)->children().size(), 30u) << "the dust starts as if it had run for 6 s";
     // A mote stands on whole pixels and changes its glow only as it steps into another one.
@@ -108,14 +108,14 @@ TEST(VillageScene, WaterfallAndCameraOverlays)
     for (int frame = 0; frame < 90; ++frame) {
         motes->step(frame / 30.0);
         for (const auto& mote : emitter->children()) {
-            ASSERT_EQ(mote->position.x, std::round(mote->position.x));
-            ASSERT_EQ(mote->position.y, std::round(mote->position.y));
+            ASSERT_EQ(mote->position().x, std::round(mote->position().x));
+            ASSERT_EQ(mote->position().y, std::round(mote->position().y));
             auto seen = last.find(mote.get());
-            if (seen != last.end() && seen->second.first == mote->position)
-                ASSERT_EQ(seen->second.second, mote->alpha) << "frame " << frame;
+            if (seen != last.end() && seen->second.first == mote->position())
+                ASSERT_EQ(seen->second.second, mote->alpha()) << "frame " << frame;
             else if (seen != last.end())
                 ++steps;
-            last[mote.get()] = { mote->position, mote->alpha };
+            last[mote.get()] = { mote->position(), mote->alpha() };
         }
     }
     EXPECT_GT(steps, 100);
@@ -128,10 +128,10 @@ TEST(VillageScene, GlintsOnlyOnOpenWater)
     VillageScene::update(*scene, 0.016);
     auto glints = spritesAt(*scene, -8000);
     ASSERT_EQ(glints.size(), 1u) << "the timer starts at 0, so the first frame glints";
-    EXPECT_EQ(glints[0]->size.height, 1);
-    EXPECT_GE(glints[0]->size.width, 2);
-    EXPECT_LE(glints[0]->size.width, 4);
-    EXPECT_EQ(glints[0]->alpha, 0);
+    EXPECT_EQ(glints[0]->size().height, 1);
+    EXPECT_GE(glints[0]->size().width, 2);
+    EXPECT_LE(glints[0]->size().width, 4);
+    EXPECT_EQ(glints[0]->alpha(), 0);
 
     // A field of lower ground: no waterfall and no water to glint on, while the timer keeps going.
     auto field = std::make_shared<WorldMap>(Theme::village(), 32, 20, 12);
@@ -163,8 +163,8 @@ TEST(VillageScene, GlintSpotsAreCentresOfInteriorWaterTiles)
     VillageScene::update(*scene, 0.016);
     auto glints = spritesAt(*scene, -8000);
     ASSERT_EQ(glints.size(), 1u);
-    EXPECT_EQ(glints[0]->position, (Point { 80 - 14, 5 * 32 - (80 + 14) })) << "offsets rounded half away from zero";
-    EXPECT_EQ(glints[0]->size.width, 3);
+    EXPECT_EQ(glints[0]->position(), (Point { 80 - 14, 5 * 32 - (80 + 14) })) << "offsets rounded half away from zero";
+    EXPECT_EQ(glints[0]->size().width, 3);
 }
 
 TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
@@ -189,7 +189,7 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     std::size_t glows = 0;
     for (const auto& child : scene->children()) {
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
-        glows += sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 };
+        glows += sprite && sprite->blendMode() == BlendMode::add && sprite->size() == Size { 52, 52 };
     }
     EXPECT_EQ(glows, glowPoints);
     EXPECT_TRUE(scene->hasActions()) << "the cottages' chimneys smoke";
@@ -197,14 +197,14 @@ TEST(VillageScene, PropsCarryShadowsGlowsBlockersAndCrowns)
     double wheelY = 28.6 * 32 - 46;
     auto wheel = spritesAt(*scene, wheelY + 30);
     ASSERT_EQ(wheel.size(), 1u) << "the mill wheel";
-    EXPECT_EQ(wheel[0]->position, (Point { 1789, mapHeight - 869 }));
-    EXPECT_EQ(wheel[0]->size, (Size { 84, 84 }));
+    EXPECT_EQ(wheel[0]->position(), (Point { 1789, mapHeight - 869 }));
+    EXPECT_EQ(wheel[0]->size(), (Size { 84, 84 }));
     EXPECT_EQ(spritesAt(*scene, wheelY + 31).size(), 3u) << "its spray";
 
     const VillageItems::Item& first = items.front();
     auto sprites = spritesAt(*scene, first.y);
     ASSERT_FALSE(sprites.empty());
-    EXPECT_EQ(sprites[0]->position, (Point { std::round(first.x), mapHeight - std::round(first.y) }));
+    EXPECT_EQ(sprites[0]->position(), (Point { std::round(first.x), mapHeight - std::round(first.y) }));
 }
 
 // The lamps' flicker, moved by the one action that steps every lamp, draws the same brightnesses
@@ -227,7 +227,7 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
         auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
         if (const Node& node = *child; typeid(node) == typeid(Node) && node.hasActions())
             movers.push_back(child);
-        else if (sprite && sprite->blendMode == BlendMode::add && sprite->size == Size { 52, 52 })
+        else if (sprite && sprite->blendMode() == BlendMode::add && sprite->size() == Size { 52, 52 })
             lamps.push_back(sprite);
     }
     ASSERT_GT(lamps.size(), 5u);
@@ -236,10 +236,10 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
     std::vector<std::shared_ptr<SpriteNode>> twins;
     for (const auto& lamp : lamps) {
         stage->addChild(lamp);
-        auto twin = std::make_shared<SpriteNode>(lamp->texture);
-        twin->alpha = lamp->alpha;
+        auto twin = std::make_shared<SpriteNode>(lamp->texture());
+        twin->setAlpha(lamp->alpha());
         twin->run(Action::repeatForever(Action::sequence({
-            Action::customAction(0, [&twinDraws](Node& node, double) { node.alpha = twinDraws.uniform(0.55, 0.85); }),
+            Action::customAction(0, [&twinDraws](Node& node, double) { node.setAlpha(twinDraws.uniform(0.55, 0.85)); }),
             Action::wait(0.04, 0.20, twinDraws),
         })));
         stage->addChild(twin);
@@ -251,7 +251,7 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
         stage->step(time);
         time += gaps[std::size_t(frame) % std::size(gaps)];
         for (std::size_t k = 0; k < lamps.size(); ++k)
-            ASSERT_EQ(lamps[k]->alpha, twins[k]->alpha) << "lamp " << k << ", frame " << frame;
+            ASSERT_EQ(lamps[k]->alpha(), twins[k]->alpha()) << "lamp " << k << ", frame " << frame;
     }
 }
 
@@ -278,8 +278,8 @@ TEST(VillageScene, TheMillsSprayFollowsItsSequenceOfActions)
     std::vector<std::shared_ptr<SpriteNode>> alike;
     for (int k = 0; k < 3; ++k) {
         stage->addChild(spray[std::size_t(k)]);
-        auto puff = std::make_shared<SpriteNode>(spray[std::size_t(k)]->texture);
-        puff->alpha = 0;
+        auto puff = std::make_shared<SpriteNode>(spray[std::size_t(k)]->texture());
+        puff->setAlpha(0);
         puff->run(Action::repeatForever(Action::sequence({
             Action::wait(0.2 * k),
             Action::group({ Action::fadeAlphaTo(0.8, 0.15), Action::scaleTo(1.4, 0.5) }),
@@ -295,9 +295,9 @@ TEST(VillageScene, TheMillsSprayFollowsItsSequenceOfActions)
         stage->step(time);
         time += gaps[std::size_t(frame) % std::size(gaps)];
         for (std::size_t k = 0; k < 3; ++k) {
-            ASSERT_EQ(spray[k]->alpha, alike[k]->alpha) << "puff " << k << ", frame " << frame;
-            ASSERT_EQ(spray[k]->xScale, alike[k]->xScale) << "puff " << k << ", frame " << frame;
-            ASSERT_EQ(spray[k]->yScale, alike[k]->yScale) << "puff " << k << ", frame " << frame;
+            ASSERT_EQ(spray[k]->alpha(), alike[k]->alpha()) << "puff " << k << ", frame " << frame;
+            ASSERT_EQ(spray[k]->xScale(), alike[k]->xScale()) << "puff " << k << ", frame " << frame;
+            ASSERT_EQ(spray[k]->yScale(), alike[k]->yScale()) << "puff " << k << ", frame " << frame;
         }
     }
 }

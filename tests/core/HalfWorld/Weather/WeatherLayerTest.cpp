@@ -43,7 +43,7 @@ struct Rig {
 template<typename Pool>
 std::size_t visible(const Pool& pool)
 {
-    return std::size_t(std::count_if(pool.begin(), pool.end(), [](const auto& one) { return !one.node->isHidden; }));
+    return std::size_t(std::count_if(pool.begin(), pool.end(), [](const auto& one) { return !one.node->isHidden(); }));
 }
 
 void run(WeatherLayer& layer, double seconds, Point camera = {})
@@ -67,7 +67,7 @@ TEST(WeatherLayer, MakesEveryNodeOnceHiddenAndCountsAsAListener)
         // Eight single sprites, a group per pool, the bolt.
         EXPECT_EQ(layer->node()->children().size(), 8u + 6u + 1u);
         for (const auto& child : layer->node()->children())
-            EXPECT_TRUE(child->isHidden);
+            EXPECT_TRUE(child->isHidden());
         const std::pair<const Node*, std::size_t> groups[] = { { pools.heartGroup.get(), 48 },
             { pools.fogGroup.get(), 5 }, { pools.dropGroup.get(), 180 }, { pools.splashGroup.get(), 20 },
             { pools.sleetGroup.get(), 140 }, { pools.glintGroup.get(), 70 } };
@@ -75,7 +75,7 @@ TEST(WeatherLayer, MakesEveryNodeOnceHiddenAndCountsAsAListener)
             EXPECT_EQ(group->parent(), layer->node().get());
             EXPECT_EQ(group->children().size(), members);
             for (const auto& member : group->children())
-                EXPECT_TRUE(member->isHidden);
+                EXPECT_TRUE(member->isHidden());
         }
         EXPECT_EQ(rig.soundtrack.listeners(), 1);
         auto second = rig.layer();
@@ -91,8 +91,8 @@ TEST(WeatherLayer, WithoutAMoodItShowsNothingAndSoundsWindAndSnow)
     run(*layer, 2);
     EXPECT_EQ(layer->look(), WeatherLook {});
     for (const auto& child : layer->node()->children())
-        EXPECT_TRUE(child->isHidden);
-    EXPECT_TRUE(layer->node()->isHidden); // so the renderer passes it by
+        EXPECT_TRUE(child->isHidden());
+    EXPECT_TRUE(layer->node()->isHidden()); // so the renderer passes it by
     const SoundControls& controls = rig.soundtrack.controls();
     EXPECT_EQ(controls.value(SoundControls::wind), 3);
     EXPECT_EQ(controls.value(SoundControls::snow), 1);
@@ -123,12 +123,12 @@ TEST(WeatherLayer, AShareShowsItsRoundedPartOfEachPool)
         // The first members of a pool are the ones shown; a pool that shows none is hidden whole,
         // and a layer that shows nothing at all too.
         for (std::size_t k = 0; k < pools.drops.size(); ++k)
-            EXPECT_EQ(pools.drops[k].node->isHidden, k >= c.drops);
-        EXPECT_EQ(pools.heartGroup->isHidden, c.hearts == 0);
-        EXPECT_EQ(pools.dropGroup->isHidden, c.drops == 0);
-        EXPECT_EQ(pools.sleetGroup->isHidden, c.sleet == 0);
-        EXPECT_EQ(pools.glintGroup->isHidden, c.glints == 0);
-        EXPECT_EQ(layer->node()->isHidden, c.mood == ChatMood::neutral);
+            EXPECT_EQ(pools.drops[k].node->isHidden(), k >= c.drops);
+        EXPECT_EQ(pools.heartGroup->isHidden(), c.hearts == 0);
+        EXPECT_EQ(pools.dropGroup->isHidden(), c.drops == 0);
+        EXPECT_EQ(pools.sleetGroup->isHidden(), c.sleet == 0);
+        EXPECT_EQ(pools.glintGroup->isHidden(), c.glints == 0);
+        EXPECT_EQ(layer->node()->isHidden(), c.mood == ChatMood::neutral);
     }
 
     // Rain that stops hides its pool, its members with it; clear weather hides the layer.
@@ -136,18 +136,18 @@ TEST(WeatherLayer, AShareShowsItsRoundedPartOfEachPool)
     auto layer = rig.layer();
     layer->set(ChatMood::sad, 1, true);
     run(*layer, 0.5);
-    EXPECT_FALSE(layer->pools().dropGroup->isHidden);
+    EXPECT_FALSE(layer->pools().dropGroup->isHidden());
     layer->set(ChatMood::neutral, 0.6, true);
     run(*layer, 0.5);
-    EXPECT_TRUE(layer->pools().dropGroup->isHidden);
-    EXPECT_TRUE(layer->pools().splashGroup->isHidden);
+    EXPECT_TRUE(layer->pools().dropGroup->isHidden());
+    EXPECT_TRUE(layer->pools().splashGroup->isHidden());
     EXPECT_EQ(visible(layer->pools().drops), 0u);
     EXPECT_EQ(visible(layer->pools().splashes), 0u);
-    EXPECT_TRUE(layer->node()->isHidden);
+    EXPECT_TRUE(layer->node()->isHidden());
     layer->set(ChatMood::sad, 1, true);
     layer->update(frame, {});
     EXPECT_EQ(visible(layer->pools().drops), 162u); // rain 0.9 of 180
-    EXPECT_FALSE(layer->node()->isHidden);
+    EXPECT_FALSE(layer->node()->isHidden());
 }
 
 TEST(WeatherLayer, FadesOverTwoSecondsFromWhatIsOnScreen)
@@ -218,9 +218,9 @@ TEST(WeatherLayer, LightningStrikesOnItsCountdownWithFlashBoltAndThunder)
     EXPECT_DOUBLE_EQ(layer->nextStrike(), 0.18);
 
     const WeatherLayer::Sprites& sprites = layer->sprites();
-    EXPECT_FALSE(sprites.bolt->isHidden);
-    EXPECT_FALSE(sprites.flash->isHidden);
-    EXPECT_EQ(sprites.bolt->position, (Point { std::round(-0.4 * view.width), 92 }));
+    EXPECT_FALSE(sprites.bolt->isHidden());
+    EXPECT_FALSE(sprites.flash->isHidden());
+    EXPECT_EQ(sprites.bolt->position(), (Point { std::round(-0.4 * view.width), 92 }));
 }
 
 TEST(WeatherLayer, FlashAndBoltFollowTheAgeOfTheStrike)
@@ -232,9 +232,9 @@ TEST(WeatherLayer, FlashAndBoltFollowTheAgeOfTheStrike)
     ASSERT_EQ(layer->look().redFlash, 0.6);
     layer->strike();
     const WeatherLayer::Sprites& sprites = layer->sprites();
-    EXPECT_NEAR(sprites.flash->color.red, 0.495, 1e-12);
-    EXPECT_NEAR(sprites.flash->color.green, 0.2915, 1e-12);
-    EXPECT_NEAR(sprites.flash->color.blue, 0.352, 1e-12);
+    EXPECT_NEAR(sprites.flash->color().red, 0.495, 1e-12);
+    EXPECT_NEAR(sprites.flash->color().green, 0.2915, 1e-12);
+    EXPECT_NEAR(sprites.flash->color().blue, 0.352, 1e-12);
 
     struct Step {
         double age;
@@ -248,10 +248,10 @@ TEST(WeatherLayer, FlashAndBoltFollowTheAgeOfTheStrike)
              { 0.3, false, 0.315 }, { 0.59, false, 0.0105 }, { 0.61, false, 0 } }) {
         layer->update(s.age - age, {});
         age = s.age;
-        EXPECT_EQ(!sprites.bolt->isHidden, s.bolt) << s.age;
-        EXPECT_EQ(!sprites.flash->isHidden, s.flash > 0) << s.age;
+        EXPECT_EQ(!sprites.bolt->isHidden(), s.bolt) << s.age;
+        EXPECT_EQ(!sprites.flash->isHidden(), s.flash > 0) << s.age;
         if (s.flash > 0) {
-            EXPECT_NEAR(sprites.flash->color.blue, s.flash, 1e-9) << s.age; // neutral: blue-white, blue = amount
+            EXPECT_NEAR(sprites.flash->color().blue, s.flash, 1e-9) << s.age; // neutral: blue-white, blue = amount
         }
     }
 }
@@ -265,7 +265,7 @@ TEST(WeatherLayer, AuroraAndFogGiveWayToTheWorldAndTheSky)
         layer->set(ChatMood::excited, 1, true);
         layer->update(frame, {});
         for (const auto& band : layer->sprites().aurora)
-            EXPECT_EQ(band->isHidden, !allows);
+            EXPECT_EQ(band->isHidden(), !allows);
     }
     for (bool skyOwnsFog : { false, true }) {
         Rig rig;
@@ -286,7 +286,7 @@ TEST(WeatherLayer, ParticlesMoveAndWrapOnTheFrameClock)
     for (int i = 0; i < 200; ++i) {
         layer->update(frame, { 40.0 * i, 0 });
         for (const auto& drop : layer->pools().drops) {
-            if (drop.node->isHidden)
+            if (drop.node->isHidden())
                 continue;
             EXPECT_LE(drop.y, hy + 20);
             EXPECT_GE(drop.y, -hy);
@@ -299,10 +299,10 @@ TEST(WeatherLayer, ParticlesMoveAndWrapOnTheFrameClock)
     }
     // Under a 110-point wind only the fast, big flakes are stretched.
     for (const auto& flake : layer->pools().sleet) {
-        if (flake.node->isHidden)
+        if (flake.node->isHidden())
             continue;
-        EXPECT_EQ(flake.node->xScale, flake.speed > 1 ? 1.5 : 1);
-        EXPECT_EQ(flake.node->yScale, flake.speed > 1 ? 0.5 : 1);
+        EXPECT_EQ(flake.node->xScale(), flake.speed > 1 ? 1.5 : 1);
+        EXPECT_EQ(flake.node->yScale(), flake.speed > 1 ? 0.5 : 1);
     }
 }
 
@@ -314,10 +314,10 @@ TEST(WeatherLayer, GlintsStayOnTheirWorldPointWhileTheCameraMoves)
     rig.random.fraction = 0.9; // long lives
     run(*layer, 3.1, { 100, 50 });
     const auto& glint = layer->pools().glints[0];
-    ASSERT_FALSE(glint.node->isHidden);
-    Point before = glint.node->position;
+    ASSERT_FALSE(glint.node->isHidden());
+    Point before = glint.node->position();
     layer->update(0.001, { 130, 40 });
-    EXPECT_EQ(glint.node->position, (Point { before.x - 30, before.y + 10 }));
+    EXPECT_EQ(glint.node->position(), (Point { before.x - 30, before.y + 10 }));
 }
 
 TEST(WeatherLayer, SplashesAreTwentyAtMost)

@@ -59,10 +59,10 @@ struct World {
         , night(night)
     {
         far = std::make_shared<SpriteNode>();
-        far->anchorPoint = { 0, 0 };
-        far->size = { W, H };
+        far->setAnchorPoint({ 0, 0 });
+        far->setSize({ W, H });
         if (farPicture)
-            far->texture = test::farPicture();
+            far->setTexture(test::farPicture());
         art->addChild(far);
         ambience.emplace(*art, far, GroundProfile(ground), std::move(spots), std::nullopt,
             [this] { return this->night; }, draws, [this](std::string_view line) { lines.emplace_back(line); },
@@ -83,13 +83,13 @@ struct World {
 template<typename Items>
 int shown(const Items& items)
 {
-    return int(std::count_if(items.begin(), items.end(), [](const auto& item) { return !item.node->isHidden; }));
+    return int(std::count_if(items.begin(), items.end(), [](const auto& item) { return !item.node->isHidden(); }));
 }
 
 inline int shownBirds(const WorldAmbience& ambience)
 {
     const auto& birds = ambience.farBirds();
-    return int(std::count_if(birds.begin(), birds.end(), [](const auto& bird) { return !bird->isHidden; }));
+    return int(std::count_if(birds.begin(), birds.end(), [](const auto& bird) { return !bird->isHidden(); }));
 }
 
 inline int livePuffs(const WorldAmbience& ambience)

@@ -43,10 +43,10 @@ TEST(WorldAmbienceFlock, CrossesAndEndsPastTheFarEdge)
 
     // Bird 1 trails by 6 pixels, 2 below the lead, bobbing.
     const auto& bird = *ambience.farBirds()[1];
-    EXPECT_FALSE(bird.isHidden);
-    EXPECT_EQ(bird.position, (Point { std::round(-12 + 2.75 - 6), std::round(348 + 2 * std::sin(1 + 0.8 * 8)) }));
-    EXPECT_EQ(bird.alpha, 0.7);
-    EXPECT_EQ(bird.zPosition, 1.05);
+    EXPECT_FALSE(bird.isHidden());
+    EXPECT_EQ(bird.position(), (Point { std::round(-12 + 2.75 - 6), std::round(348 + 2 * std::sin(1 + 0.8 * 8)) }));
+    EXPECT_EQ(bird.alpha(), 0.7);
+    EXPECT_EQ(bird.zPosition(), 1.05);
 
     double last = ambience.flock().x;
     while (ambience.flock().active) {
@@ -103,10 +103,10 @@ TEST(WorldAmbienceFlyers, ButterfliesByDayFirefliesAtDuskAndNight)
         EXPECT_EQ(shown(world.ambience->butterflies()), c.butterflies) << c.density << " " << c.night;
         EXPECT_EQ(shown(world.ambience->fireflies()), c.fireflies) << c.density << " " << c.night;
         for (const auto& firefly : world.ambience->fireflies()) {
-            if (firefly.node->isHidden)
+            if (firefly.node->isHidden())
                 continue;
-            EXPECT_GE(firefly.node->alpha, 0.25 * c.night - 1e-12);
-            EXPECT_LE(firefly.node->alpha, c.night + 1e-12);
+            EXPECT_GE(firefly.node->alpha(), 0.25 * c.night - 1e-12);
+            EXPECT_LE(firefly.node->alpha(), c.night + 1e-12);
         }
     }
 }
@@ -118,14 +118,14 @@ TEST(WorldAmbienceFlyers, FlutterAroundTheirHomes)
     const auto& butterfly = world.ambience->butterflies().front();
     EXPECT_EQ(butterfly.homeX, 380);
     EXPECT_EQ(butterfly.homeY, 68);
-    EXPECT_EQ(butterfly.node->zPosition, 4.7);
+    EXPECT_EQ(butterfly.node->zPosition(), 4.7);
     world.ambience->update(1);
     double t = 4;
-    EXPECT_EQ(butterfly.node->position, (Point { std::round(380 + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t)),
+    EXPECT_EQ(butterfly.node->position(), (Point { std::round(380 + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t)),
                                             std::round(68 + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t))) }));
-    EXPECT_EQ(butterfly.node->texture, butterfly.frames[0]) << "frame truncate(8 t) % 2";
+    EXPECT_EQ(butterfly.node->texture(), butterfly.frames[0]) << "frame truncate(8 t) % 2";
     world.ambience->update(1.0 / 8);
-    EXPECT_EQ(butterfly.node->texture, butterfly.frames[1]);
+    EXPECT_EQ(butterfly.node->texture(), butterfly.frames[1]);
 
     // Differently coloured wings for the first four.
     const auto& flyers = world.ambience->butterflies();
@@ -135,7 +135,7 @@ TEST(WorldAmbienceFlyers, FlutterAroundTheirHomes)
     const auto& firefly = world.ambience->fireflies().front();
     EXPECT_EQ(firefly.homeX, 380);
     EXPECT_EQ(firefly.homeY, 75);
-    EXPECT_EQ(firefly.node->zPosition, 4.8);
+    EXPECT_EQ(firefly.node->zPosition(), 4.8);
 }
 
 TEST(WorldAmbienceSmoke, PuffsByDensity)
@@ -160,12 +160,12 @@ TEST(WorldAmbienceSmoke, PuffsByDensity)
             least = std::min(least, livePuffs(*world.ambience));
             most = std::max(most, livePuffs(*world.ambience));
             for (const auto& puff : world.ambience->puffs().front()) {
-                ASSERT_EQ(puff.node->isHidden, !puff.live);
+                ASSERT_EQ(puff.node->isHidden(), !puff.live);
                 if (!puff.live)
                     continue;
                 double p = puff.age / 5;
-                ASSERT_EQ(puff.node->xScale, std::trunc(3 * p) + 1);
-                ASSERT_DOUBLE_EQ(puff.node->alpha, (1 - p * p) * 0.9);
+                ASSERT_EQ(puff.node->xScale(), std::trunc(3 * p) + 1);
+                ASSERT_DOUBLE_EQ(puff.node->alpha(), (1 - p * p) * 0.9);
                 ASSERT_GE(puff.x, 300 + puff.age - 1e-9) << "a breeze of 1 to 4 pixels a second";
                 ASSERT_LE(puff.x, 300 + 4 * puff.age + 1e-9);
                 ASSERT_NEAR(puff.y, 201 + 6 * puff.age, 1e-6);
@@ -184,9 +184,9 @@ TEST(WorldAmbienceSmoke, AlreadyRisingWhenTheWorldShows)
     World world(random, spots);
     EXPECT_EQ(livePuffs(*world.ambience), 10) << "puffs from 0.5 s on, every 0.9 s, in 5 s of warm-up";
     const auto& puff = world.ambience->puffs()[1].front();
-    EXPECT_EQ(puff.node->anchorPoint, (Point { 0.5, 0 }));
-    EXPECT_EQ(puff.node->zPosition, 2.5);
-    EXPECT_EQ(puff.node->size, (Size { 3, 3 }));
+    EXPECT_EQ(puff.node->anchorPoint(), (Point { 0.5, 0 }));
+    EXPECT_EQ(puff.node->zPosition(), 2.5);
+    EXPECT_EQ(puff.node->size(), (Size { 3, 3 }));
 
     World none(random, bare());
     EXPECT_TRUE(none.ambience->puffs().empty());
@@ -202,24 +202,24 @@ TEST(WorldAmbienceWater, GlintsCycleOnEachRectangle)
     const auto& shimmers = world.ambience->shimmers();
     ASSERT_EQ(shimmers.size(), 3u);
     const auto& small = shimmers[0];
-    EXPECT_EQ(small.node->size, (Size { 4, 2 })) << "at least 4 x 2";
-    EXPECT_EQ(small.node->position, (Point { 100, 50 }));
-    EXPECT_EQ(small.node->zPosition, 2.1);
-    EXPECT_EQ(small.node->alpha, 0.5);
+    EXPECT_EQ(small.node->size(), (Size { 4, 2 })) << "at least 4 x 2";
+    EXPECT_EQ(small.node->position(), (Point { 100, 50 }));
+    EXPECT_EQ(small.node->zPosition(), 2.1);
+    EXPECT_EQ(small.node->alpha(), 0.5);
     EXPECT_EQ(small.baseX, 100);
     ASSERT_EQ(small.frames.size(), 3u);
     EXPECT_EQ(small.frames[0]->image(), shimmers[1].frames[0]->image()) << "same size, same glints";
-    EXPECT_EQ(shimmers[2].node->size, (Size { 60, 6 }));
+    EXPECT_EQ(shimmers[2].node->size(), (Size { 60, 6 }));
 
     world.ambience->update(0);
-    EXPECT_EQ(small.node->texture, small.frames[1]);
-    EXPECT_DOUBLE_EQ(small.node->alpha, 0.2) << "(0.2 + 0.4 * density) halved at full night";
+    EXPECT_EQ(small.node->texture(), small.frames[1]);
+    EXPECT_DOUBLE_EQ(small.node->alpha(), 0.2) << "(0.2 + 0.4 * density) halved at full night";
     world.ambience->update(0.4);
-    EXPECT_EQ(small.node->texture, small.frames[1]);
+    EXPECT_EQ(small.node->texture(), small.frames[1]);
     world.ambience->update(0.05);
-    EXPECT_EQ(small.node->texture, small.frames[2]);
+    EXPECT_EQ(small.node->texture(), small.frames[2]);
     world.ambience->update(0.45);
-    EXPECT_EQ(small.node->texture, small.frames[0]);
+    EXPECT_EQ(small.node->texture(), small.frames[0]);
 }
 
 TEST(WorldAmbienceWater, NoLargerThanThePlanesWhateverItIsGiven)
@@ -228,8 +228,8 @@ TEST(WorldAmbienceWater, NoLargerThanThePlanesWhateverItIsGiven)
     Ambience spots = bare();
     spots.water = { { 0, 0, 1e12, 1e12 }, { 5, 5, std::nan(""), -3 } };
     World world(random, spots);
-    EXPECT_EQ(world.ambience->shimmers()[0].node->size, (Size { W, H }));
-    EXPECT_EQ(world.ambience->shimmers()[1].node->size, (Size { 4, 2 }));
+    EXPECT_EQ(world.ambience->shimmers()[0].node->size(), (Size { W, H }));
+    EXPECT_EQ(world.ambience->shimmers()[1].node->size(), (Size { 4, 2 }));
 }
 
 }

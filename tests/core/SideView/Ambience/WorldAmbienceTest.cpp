@@ -33,10 +33,10 @@ TEST(WorldAmbienceParticles, OnlyTheFirstKindFalls)
         const auto& particles = world.ambience->particles();
         ASSERT_EQ(particles.size(), c.count);
         for (const auto& particle : particles) {
-            EXPECT_EQ(particle.node->size, c.size);
-            EXPECT_EQ(particle.node->zPosition, 4.6);
-            EXPECT_EQ(particle.node->alpha, c.alpha);
-            EXPECT_EQ(particle.node->anchorPoint, (Point { 0, 0 }));
+            EXPECT_EQ(particle.node->size(), c.size);
+            EXPECT_EQ(particle.node->zPosition(), 4.6);
+            EXPECT_EQ(particle.node->alpha(), c.alpha);
+            EXPECT_EQ(particle.node->anchorPoint(), (Point { 0, 0 }));
         }
     }
 }
@@ -64,19 +64,19 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLandOnGround)
     World leaves(random, spotsWith({ "leaf" }), groundBelow(300));
     leaves.ambience->update(0.01);
     for (const auto& particle : leaves.ambience->particles())
-        EXPECT_EQ(particle.node->position, (Point { 448, 533 })) << "just above the top edge";
+        EXPECT_EQ(particle.node->position(), (Point { 448, 533 })) << "just above the top edge";
 
     World dust(random, spotsWith({ "dust" }), groundBelow(300));
     dust.ambience->update(0.01);
     for (const auto& particle : dust.ambience->particles()) {
-        EXPECT_EQ(particle.node->position, (Point { -4, 125 })) << "in from the left edge";
-        EXPECT_EQ(particle.node->alpha, 0.55);
+        EXPECT_EQ(particle.node->position(), (Point { -4, 125 })) << "in from the left edge";
+        EXPECT_EQ(particle.node->alpha(), 0.55);
     }
 
     World free(random, spotsWith({ "leaf" }), groundBelow(100));
     free.ambience->update(0.5);
     for (const auto& particle : free.ambience->particles())
-        EXPECT_LT(particle.node->position.y, 276) << "falling, not recycled";
+        EXPECT_LT(particle.node->position().y, 276) << "falling, not recycled";
 }
 
 TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
@@ -96,7 +96,7 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
         for (int i = 0; i < 40 && !recycled; ++i) {
             world.ambience->update(0.1);
             const auto& particle = world.ambience->particles().front();
-            recycled = particle.node->position.y == std::round(c.topY);
+            recycled = particle.node->position().y == std::round(c.topY);
             if (!recycled) {
                 ASSERT_TRUE(particle.x <= 904 && particle.x >= -8 && particle.y > 0) << c.name;
             }
@@ -114,25 +114,25 @@ TEST(WorldAmbienceParticles, FramesTurnThreeTimesASecond)
     auto second = particle.frames.at(1);
     // phase pi: truncate(3 t + pi) is odd at the start and even from t = (4 - pi) / 3.
     world.ambience->update(0.01);
-    EXPECT_EQ(particle.node->texture, second);
+    EXPECT_EQ(particle.node->texture(), second);
     world.ambience->update(0.3);
-    EXPECT_EQ(particle.node->texture, first);
+    EXPECT_EQ(particle.node->texture(), first);
 }
 
 TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
 {
     test::FixedRandom random;
     World world(random, Ambience {});
-    ASSERT_TRUE(world.far->texture);
-    auto padded = world.far->texture->image();
+    ASSERT_TRUE(world.far->texture());
+    auto padded = world.far->texture()->image();
     ASSERT_EQ(padded.width, 908);
     for (int x : { 0, 5, 6 })
         EXPECT_EQ(padded.pixel(x, 100)[0], 255) << x;
     EXPECT_EQ(padded.pixel(7, 100)[3], 0);
     for (int x : { 901, 902, 907 })
         EXPECT_EQ(padded.pixel(x, 100)[2], 255) << x;
-    EXPECT_EQ(world.far->size, (Size { 908, 512 }));
-    EXPECT_EQ(world.far->position, (Point { -6, 0 }));
+    EXPECT_EQ(world.far->size(), (Size { 908, 512 }));
+    EXPECT_EQ(world.far->position(), (Point { -6, 0 }));
 
     // Offset round(3 sin(2 pi t / 90) + 1.2 sin(2 pi t / 37 + 1)).
     struct Step {
@@ -142,7 +142,7 @@ TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
     for (auto step : { Step { 0, 1 }, Step { 10, 2 }, Step { 12.5, 2 }, Step { 30, -2 }, Step { 7, -4 }, Step { 20, -1 } }) {
         world.ambience->update(step.dt);
         EXPECT_EQ(world.ambience->farOffset(), step.offset) << world.ambience->time();
-        EXPECT_EQ(world.far->position, (Point { step.offset - 6.0, 0 }));
+        EXPECT_EQ(world.far->position(), (Point { step.offset - 6.0, 0 }));
     }
 }
 
@@ -153,9 +153,9 @@ TEST(WorldAmbienceFar, APictureOfAnotherSizeIsStretchedFirst)
     auto halves = Image::blank(2, 1);
     fill(halves, 0, 0, 1, 1, { 255, 0, 0 });
     fill(halves, 1, 0, 1, 1, { 0, 0, 255 });
-    world.far->texture = Texture::make(halves);
+    world.far->setTexture(Texture::make(halves));
     WorldAmbience again(*world.art, world.far, GroundProfile(blankPlane()), Ambience {}, std::nullopt, {}, random);
-    auto padded = world.far->texture->image();
+    auto padded = world.far->texture()->image();
     ASSERT_EQ(padded.width, 908);
     ASSERT_EQ(padded.height, 512);
     EXPECT_EQ(padded.pixel(0, 511)[0], 255);
@@ -168,10 +168,10 @@ TEST(WorldAmbienceFar, WithoutAPictureItStillDrifts)
 {
     test::FixedRandom random;
     World world(random, Ambience {}, blankPlane(), 0, 0, false);
-    EXPECT_FALSE(world.far->texture);
-    EXPECT_EQ(world.far->size, (Size { W, H }));
+    EXPECT_FALSE(world.far->texture());
+    EXPECT_EQ(world.far->size(), (Size { W, H }));
     world.ambience->update(0);
-    EXPECT_EQ(world.far->position, (Point { -5, 0 }));
+    EXPECT_EQ(world.far->position(), (Point { -5, 0 }));
 }
 
 TEST(WorldAmbienceAnchors, FlowersThenSurfacesElseADefaultRow)
@@ -204,10 +204,10 @@ TEST(WorldAmbienceReadings, DensityEveryTwoSecondsNightEveryThirty)
     world.night = 1;
     world.ambience->update(1.5);
     EXPECT_EQ(world.ambience->density(), 1);
-    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden());
     world.ambience->update(0.5);
     EXPECT_EQ(world.ambience->density(), 0.01);
-    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden());
     EXPECT_EQ(world.ambience->night(), 0);
     world.ambience->update(27.5);
     EXPECT_EQ(world.ambience->night(), 0);
@@ -215,7 +215,7 @@ TEST(WorldAmbienceReadings, DensityEveryTwoSecondsNightEveryThirty)
     EXPECT_EQ(world.ambience->night(), 1);
     world.density = 0.5;
     world.ambience->update(2);
-    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_FALSE(world.ambience->shimmers().front().node->isHidden());
     EXPECT_EQ(world.art->children().size(), nodes) << "density changes make no nodes";
 
     world.density = std::nan("");
@@ -230,7 +230,7 @@ TEST(WorldAmbienceReadings, DensityZeroShowsNothingButTheDrift)
     spots.water = { { 10, 10, 20, 5 } };
     spots.chimneys = { { 300, 200 } };
     World world(random, spots, blankPlane(), 0, 0.3);
-    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
+    EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden());
     for (int i = 0; i < 400; ++i) {
         world.ambience->update(0.25);
         ASSERT_EQ(shown(world.ambience->particles()), 0);
@@ -239,7 +239,7 @@ TEST(WorldAmbienceReadings, DensityZeroShowsNothingButTheDrift)
         ASSERT_EQ(shownBirds(*world.ambience), 0);
         ASSERT_EQ(livePuffs(*world.ambience), 0);
     }
-    EXPECT_NE(world.far->position, (Point { -6, 0 }));
+    EXPECT_NE(world.far->position(), (Point { -6, 0 }));
 }
 
 TEST(WorldAmbienceReadings, LogsOneSummaryLine)

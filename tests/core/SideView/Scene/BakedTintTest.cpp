@@ -20,8 +20,8 @@ Image picture()
 Image drawn(const std::shared_ptr<SpriteNode>& sprite)
 {
     Scene scene({ 4, 2 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->alpha = 0.8;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setAlpha(0.8);
     scene.addChild(sprite);
     Renderer renderer;
     auto image = renderer.render(scene, 4, 2, 1);
@@ -37,7 +37,7 @@ TEST(BakedTint, LooksExactlyLikeTheBlendedTint)
         tint.apply(*blended);
         auto baked = std::make_shared<SpriteNode>(Texture::make(picture()));
         BakedTint(baked).apply(tint);
-        EXPECT_DOUBLE_EQ(baked->colorBlendFactor, tint.f > 0 ? 0 : tint.f);
+        EXPECT_DOUBLE_EQ(baked->colorBlendFactor(), tint.f > 0 ? 0 : tint.f);
         EXPECT_EQ(drawn(baked), drawn(blended)) << tint.f;
     }
 }
@@ -50,9 +50,9 @@ TEST(BakedTint, BakesAgainOnlyForAnotherTintOrPicture)
     BakedTint baked(sprite);
     const Tint dusk { 0.55, 0.345, 0.325, 0.3 };
     baked.apply(dusk);
-    const TexturePtr first = sprite->texture;
+    const TexturePtr first = sprite->texture();
     baked.apply(dusk);
-    EXPECT_EQ(sprite->texture, first);
+    EXPECT_EQ(sprite->texture(), first);
     EXPECT_EQ(drawn(sprite), [&] {
         auto blended = std::make_shared<SpriteNode>(Texture::make(picture()));
         dusk.apply(*blended);
@@ -60,14 +60,14 @@ TEST(BakedTint, BakesAgainOnlyForAnotherTintOrPicture)
     }());
 
     baked.apply({ 0.55, 0.345, 0.325, 0.31 });
-    EXPECT_NE(sprite->texture, first);
+    EXPECT_NE(sprite->texture(), first);
 
     Image other = picture();
     test::paint(other, 2, 1, 2, 1, { 10, 200, 10, 255 });
     const TexturePtr replacement = Texture::make(other);
-    sprite->texture = replacement;
+    sprite->setTexture(replacement);
     baked.apply({ 0.55, 0.345, 0.325, 0.31 });
-    EXPECT_NE(sprite->texture, replacement);
+    EXPECT_NE(sprite->texture(), replacement);
     auto blended = std::make_shared<SpriteNode>(Texture::make(other));
     Tint { 0.55, 0.345, 0.325, 0.31 }.apply(*blended);
     EXPECT_EQ(drawn(sprite), drawn(blended)) << "the new picture is tinted, not the old one";
@@ -79,12 +79,12 @@ TEST(BakedTint, APictureSetByOthersBecomesTheOriginal)
     BakedTint baked(sprite);
     baked.apply({ 0.1, 0.1, 0.1, 0.5 });
     auto replacement = Texture::make(Image::blank(4, 2));
-    sprite->texture = replacement;
+    sprite->setTexture(replacement);
     baked.apply(Tint::neutral());
-    EXPECT_EQ(sprite->texture, replacement);
+    EXPECT_EQ(sprite->texture(), replacement);
     baked.apply({ 0.1, 0.1, 0.1, 0.5 });
     baked.apply(Tint::neutral());
-    EXPECT_EQ(sprite->texture, replacement); // the baked copy never became the original
+    EXPECT_EQ(sprite->texture(), replacement); // the baked copy never became the original
 }
 
 }

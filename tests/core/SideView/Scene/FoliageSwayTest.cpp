@@ -127,13 +127,13 @@ TEST(FoliageSway, EffectTintsLikeTheStage)
     paint(picture, 0, 0, 4, 1, { 200, 100, 50, 255 });
     auto texture = Texture::make(picture);
     auto plain = std::make_shared<SpriteNode>(texture);
-    plain->anchorPoint = { 0, 0 };
-    plain->color = { 0.1, 0.14, 0.4, 1 };
-    plain->colorBlendFactor = 0.55;
+    plain->setAnchorPoint({ 0, 0 });
+    plain->setColor({ 0.1, 0.14, 0.4, 1 });
+    plain->setColorBlendFactor(0.55);
     auto swaying = std::make_shared<SpriteNode>(texture);
-    swaying->anchorPoint = { 0, 0 };
-    swaying->color = plain->color;
-    swaying->colorBlendFactor = plain->colorBlendFactor;
+    swaying->setAnchorPoint({ 0, 0 });
+    swaying->setColor(plain->color());
+    swaying->setColorBlendFactor(plain->colorBlendFactor());
     FoliageSway::attach(*swaying, FoliageSway::texture(Image::blank(4, 1)), 1);
     EXPECT_EQ(drawn(*swaying, 1), drawn(*plain, 1));
 }
@@ -145,18 +145,18 @@ TEST(FoliageSway, SyncTintFollowsTheSprite)
     EXPECT_EQ(effect->uniforms.get<Vec2>("u_texel"), (Vec2 { 1.0f / 896, 1.0f / 512 }));
     EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0, 0, 0, 0 }));
 
-    sprite.color = { 0.5, 0.25, 1, 1 };
-    sprite.colorBlendFactor = 0.5;
+    sprite.setColor({ 0.5, 0.25, 1, 1 });
+    sprite.setColorBlendFactor(0.5);
     FoliageSway::syncTint(sprite);
     EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0.5f, 0.25f, 1, 0.5f }));
 
-    sprite.colorBlendFactor = 0;
+    sprite.setColorBlendFactor(0);
     FoliageSway::syncTint(sprite);
     EXPECT_EQ(effect->uniforms.get<Vec4>("u_tint"), (Vec4 { 0, 0, 0, 0 }));
 
     SpriteNode bare;
     FoliageSway::syncTint(bare); // no effect: nothing happens
-    EXPECT_FALSE(bare.effect);
+    EXPECT_FALSE(bare.effect());
 
     SpriteNode odd;
     auto unusable = FoliageSway::attach(odd, FoliageSway::texture(Image::blank(2, 2)), 1, Size { 0, std::nan("") });
@@ -171,7 +171,7 @@ TEST(FoliageSway, AmplitudesThatAreNotNumbersOrHugeStayHarmless)
     test::paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
     for (float amp : { std::nanf(""), 1e30f, -1e30f, std::numeric_limits<float>::infinity() }) {
         auto sprite = std::make_shared<SpriteNode>(Texture::make(picture));
-        sprite->anchorPoint = { 0, 0 };
+        sprite->setAnchorPoint({ 0, 0 });
         FoliageSway::attach(*sprite, FoliageSway::texture(full), amp);
         Image image = drawn(*sprite, 0.5);
         for (int x = 0; x < 4; ++x)
@@ -185,7 +185,7 @@ TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
     Image full = Image::blank(4, 1);
     paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
     auto sprite = std::make_shared<SpriteNode>(Texture::make(picture));
-    sprite->anchorPoint = { 0, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
     FoliageSway::attach(*sprite, FoliageSway::texture(full), 1);
     for (double time : { 0.5, 2.0, 4.0 }) {
         int moved = FoliageSway::shift(time, 2.5f, 0.5f, 1, 1);
@@ -196,7 +196,7 @@ TEST(FoliageSway, MaskedPixelsMoveByWholePixels)
     }
 
     // Stretched to twice its width, each picture pixel covers two drawn pixels that move together.
-    sprite->size = { 8, 1 };
+    sprite->setSize({ 8, 1 });
     Scene scene({ 8, 1 });
     scene.addChild(sprite);
     scene.step(0);
@@ -218,10 +218,10 @@ TEST(FoliageSway, SteppedSwayShowsItsStepsStart)
     paint(full, 0, 0, 4, 1, { 255, 255, 255, 255 });
     auto texture = Texture::make(picture);
     auto stepped = std::make_shared<SpriteNode>(texture);
-    stepped->anchorPoint = { 0, 0 };
-    stepped->effect = FoliageSway::stepped(FoliageSway::attach(*stepped, FoliageSway::texture(full), 1), 10);
+    stepped->setAnchorPoint({ 0, 0 });
+    stepped->setEffect(FoliageSway::stepped(FoliageSway::attach(*stepped, FoliageSway::texture(full), 1), 10));
     auto everyFrame = std::make_shared<SpriteNode>(texture);
-    everyFrame->anchorPoint = { 0, 0 };
+    everyFrame->setAnchorPoint({ 0, 0 });
     FoliageSway::attach(*everyFrame, FoliageSway::texture(full), 1);
     int heldBack = 0;
     for (int frame = 0; frame < 120; ++frame) {
@@ -245,7 +245,7 @@ TEST(FoliageSway, AShiftOntoTheSameColourChangesNothing)
     paint(mask, 2, 0, 1, 1, { 255, 255, 255, 255 });
     auto texture = Texture::make(picture);
     auto sprite = std::make_shared<SpriteNode>(texture);
-    sprite->anchorPoint = { 0, 0 };
+    sprite->setAnchorPoint({ 0, 0 });
     auto effect = FoliageSway::attach(*sprite, FoliageSway::texture(mask), 1, std::nullopt, FoliageSway::StillRows::throughEffect);
     int alike = 0;
     int unlike = 0;
@@ -380,10 +380,10 @@ TEST(FoliageSway, StillRowsThroughTheEffectChangeOnlyWhereCellsMoved)
     paint(mask, 2, 0, 1, 1, { 255, 255, 255, 255 });
     auto texture = Texture::make(picture);
     auto plain = std::make_shared<SpriteNode>(texture);
-    plain->anchorPoint = { 0, 0 };
+    plain->setAnchorPoint({ 0, 0 });
     auto plainEffect = FoliageSway::attach(*plain, FoliageSway::texture(mask), 1);
     auto through = std::make_shared<SpriteNode>(texture);
-    through->anchorPoint = { 0, 0 };
+    through->setAnchorPoint({ 0, 0 });
     auto throughEffect = FoliageSway::attach(*through, FoliageSway::texture(mask), 1, std::nullopt, FoliageSway::StillRows::throughEffect);
     EXPECT_TRUE(plainEffect->showsTexture);
     EXPECT_FALSE(throughEffect->showsTexture);

@@ -15,7 +15,7 @@ int shown(const auto& items)
 {
     int count = 0;
     for (const auto& item : items)
-        count += item.node->isHidden ? 0 : 1;
+        count += item.node->isHidden() ? 0 : 1;
     return count;
 }
 
@@ -43,7 +43,7 @@ TEST(MoodLayer, AmountDecidesHowManyDropsAndFlakesFall)
     world.layer.updateSnow(0.01, 0, 1);
     EXPECT_EQ(shown(world.layer.flakes()), 120);
     for (const auto& flake : world.layer.flakes())
-        EXPECT_GE(flake.node->position.y, 100);
+        EXPECT_GE(flake.node->position().y, 100);
     world.layer.updateSnow(0.01, 0.01, 0.25);
     EXPECT_EQ(shown(world.layer.flakes()), 30);
     world.layer.updateRain(0.01, 0.2);
@@ -57,10 +57,10 @@ TEST(MoodLayer, DropsFallThroughColumnsWithoutSurfaceWithoutSplashing)
     // One drop, placed at x 448 and y 256, falls 255.5 px while drifting 43 px left.
     world.layer.updateRain(255.5 / 180, 1.0 / 150);
     const auto& drop = world.layer.drops().front();
-    EXPECT_EQ(drop.node->position.y, 1);
+    EXPECT_EQ(drop.node->position().y, 1);
     EXPECT_EQ(shown(world.layer.drops()), 1);
     world.layer.updateRain(0.01, 1.0 / 150); // y -1.3 has landed
-    EXPECT_EQ(drop.node->position.y, 542); // restarted above the art
+    EXPECT_EQ(drop.node->position().y, 542); // restarted above the art
     EXPECT_EQ(shown(world.layer.splashes()), 0);
 }
 
@@ -71,7 +71,7 @@ TEST(MoodLayer, LandingOnASurfaceMaySplash)
     for (int step = 0; step < 3; ++step)
         world.layer.updateRain(0.1, 1.0 / 150);
     ASSERT_EQ(shown(world.layer.splashes()), 1);
-    EXPECT_EQ(world.layer.splashes().front().node->position.y, 100);
+    EXPECT_EQ(world.layer.splashes().front().node->position().y, 100);
     world.layer.updateRain(0.02, 0);
     EXPECT_EQ(shown(world.layer.splashes()), 0);
 }
@@ -84,15 +84,15 @@ TEST(MoodLayer, SixteenSplashesAtMost)
     world.layer.splash(500, 100);
     EXPECT_EQ(shown(world.layer.splashes()), 16);
     for (const auto& splash : world.layer.splashes())
-        EXPECT_NE(splash.node->position.x, 499);
+        EXPECT_NE(splash.node->position().x, 499);
 }
 
 TEST(MoodLayer, PartyStandsAtTheVillageOrTheSpawnOrTheMiddle)
 {
-    EXPECT_EQ(Layer([](int) { return 0; }).layer.party().position, (Point { 448, 0 }));
-    EXPECT_EQ(Layer([](int) { return 0; }, 0.5, Point { 100.5, 40.2 }).layer.party().position, (Point { 101, 40 }));
+    EXPECT_EQ(Layer([](int) { return 0; }).layer.party().position(), (Point { 448, 0 }));
+    EXPECT_EQ(Layer([](int) { return 0; }, 0.5, Point { 100.5, 40.2 }).layer.party().position(), (Point { 101, 40 }));
     Layer ground([](int) { return 60; });
-    EXPECT_EQ(ground.layer.party().position.y, 60);
+    EXPECT_EQ(ground.layer.party().position().y, 60);
 }
 
 TEST(MoodLayer, LanternsGlowOnlyAtNightAndBob)
@@ -102,23 +102,23 @@ TEST(MoodLayer, LanternsGlowOnlyAtNightAndBob)
     ASSERT_EQ(layer.lanterns().size(), 4u); // 3 + the middle of 0...2
     ASSERT_EQ(layer.villagers().size(), 2u);
     layer.updateParty(0, 0, 1, 0);
-    EXPECT_FALSE(layer.party().isHidden);
+    EXPECT_FALSE(layer.party().isHidden());
     for (const auto& lantern : layer.lanterns())
-        EXPECT_TRUE(lantern.halo->isHidden);
+        EXPECT_TRUE(lantern.halo->isHidden());
 
     layer.updateParty(0, 1, 1, 0.7);
     const auto& first = layer.lanterns().front(); // sin(1.2) > 0: raised
     EXPECT_EQ(first.x, -20);
-    EXPECT_EQ(first.node->position, (Point { -20, 19 }));
-    EXPECT_EQ(first.halo->position, (Point { -21, 18 }));
-    EXPECT_FALSE(first.halo->isHidden);
-    EXPECT_DOUBLE_EQ(first.halo->alpha, 0.7);
+    EXPECT_EQ(first.node->position(), (Point { -20, 19 }));
+    EXPECT_EQ(first.halo->position(), (Point { -21, 18 }));
+    EXPECT_FALSE(first.halo->isHidden());
+    EXPECT_DOUBLE_EQ(first.halo->alpha(), 0.7);
     EXPECT_EQ(layer.villagers().front().frame, 0); // int(4) is even
     layer.updateParty(0, 1.25, 1, 0.7);
     EXPECT_EQ(layer.villagers().front().frame, 1);
 
     layer.updateParty(0, 2, 0, 1);
-    EXPECT_TRUE(layer.party().isHidden);
+    EXPECT_TRUE(layer.party().isHidden());
 }
 
 TEST(MoodLayer, LanternStringKeepsItsColourUnderTheDayTint)
@@ -126,15 +126,15 @@ TEST(MoodLayer, LanternStringKeepsItsColourUnderTheDayTint)
     Layer world([](int) { return 60; });
     std::shared_ptr<SpriteNode> string;
     for (const auto& sprite : world.layer.groundTinted()) {
-        if (sprite->size == Size { 48, 1 })
+        if (sprite->size() == Size { 48, 1 })
             string = sprite;
     }
     ASSERT_TRUE(string);
-    ASSERT_TRUE(string->texture);
+    ASSERT_TRUE(string->texture());
     Tint::neutral().apply(*string);
     Scene scene({ 48, 1 });
     string->removeFromParent();
-    string->position = { 0, 0 };
+    string->setPosition({ 0, 0 });
     scene.addChild(string);
     Renderer renderer;
     auto image = renderer.render(scene, 48, 1, 1);

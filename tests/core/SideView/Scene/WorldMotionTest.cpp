@@ -29,8 +29,8 @@ public:
 std::shared_ptr<SpriteNode> plane(double z)
 {
     auto sprite = std::make_shared<SpriteNode>(Texture::make(Image::blank(1, 1)), Size { 896, 512 });
-    sprite->anchorPoint = { 0, 0 };
-    sprite->zPosition = z;
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setZPosition(z);
     return sprite;
 }
 
@@ -69,13 +69,13 @@ TEST(SkyBodies, SunAndMoonFollowTheClock)
     for (const auto& c : cases) {
         WorldMotionRig world(Mood::calm, c.hour);
         const auto& motion = *world.motion;
-        EXPECT_EQ(!motion.sun().isHidden, c.sunShown) << c.hour;
+        EXPECT_EQ(!motion.sun().isHidden(), c.sunShown) << c.hour;
         if (c.sunShown) {
-            EXPECT_EQ(motion.sun().position, c.sun) << c.hour;
+            EXPECT_EQ(motion.sun().position(), c.sun) << c.hour;
         }
-        EXPECT_EQ(!motion.moon().isHidden, c.moonShown) << c.hour;
+        EXPECT_EQ(!motion.moon().isHidden(), c.moonShown) << c.hour;
         if (c.moonShown) {
-            EXPECT_EQ(motion.moon().position, c.moon) << c.hour;
+            EXPECT_EQ(motion.moon().position(), c.moon) << c.hour;
         }
     }
 }
@@ -83,16 +83,16 @@ TEST(SkyBodies, SunAndMoonFollowTheClock)
 TEST(SkyBodies, MoodChangesTheSunAndTheStars)
 {
     WorldMotionRig happy(Mood::happy, 12.5);
-    EXPECT_EQ(happy.motion->sun().size, (Size { 16, 16 }));
-    EXPECT_EQ(happy.motion->sun().position, (Point { 440, 432 }));
+    EXPECT_EQ(happy.motion->sun().size(), (Size { 16, 16 }));
+    EXPECT_EQ(happy.motion->sun().position(), (Point { 440, 432 }));
 
     WorldMotionRig sad(Mood::sad, 0);
-    EXPECT_DOUBLE_EQ(sad.motion->sun().alpha, 0);
-    EXPECT_TRUE(sad.motion->stars().isHidden);
+    EXPECT_DOUBLE_EQ(sad.motion->sun().alpha(), 0);
+    EXPECT_TRUE(sad.motion->stars().isHidden());
 
     WorldMotionRig calm(Mood::calm, 0);
-    EXPECT_FALSE(calm.motion->stars().isHidden);
-    EXPECT_DOUBLE_EQ(calm.motion->stars().alpha, 1);
+    EXPECT_FALSE(calm.motion->stars().isHidden());
+    EXPECT_DOUBLE_EQ(calm.motion->stars().alpha(), 1);
 }
 
 TEST(SkyBodies, TheSameEightyStarsEveryTime)
@@ -125,19 +125,19 @@ TEST(WorldMotion, TintsAtFullNight)
 {
     WorldMotionRig world(Mood::calm, 0);
     const auto& planes = world.motion->planes();
-    EXPECT_NEAR(planes.sky->colorBlendFactor, 0.55, 1e-9);
-    EXPECT_NEAR(planes.sky->color.red, 0.10, 1e-9);
-    EXPECT_NEAR(planes.sky->color.green, 0.14, 1e-9);
-    EXPECT_NEAR(planes.sky->color.blue, 0.40, 1e-9);
-    EXPECT_NEAR(planes.ground->colorBlendFactor, 0.35, 1e-9);
-    EXPECT_EQ(world.motion->groundTint(), (Tint { planes.ground->color.red, planes.ground->color.green, planes.ground->color.blue, 0.35 }));
-    EXPECT_NEAR(planes.far->colorBlendFactor, 0.45, 1e-9);
+    EXPECT_NEAR(planes.sky->colorBlendFactor(), 0.55, 1e-9);
+    EXPECT_NEAR(planes.sky->color().red, 0.10, 1e-9);
+    EXPECT_NEAR(planes.sky->color().green, 0.14, 1e-9);
+    EXPECT_NEAR(planes.sky->color().blue, 0.40, 1e-9);
+    EXPECT_NEAR(planes.ground->colorBlendFactor(), 0.35, 1e-9);
+    EXPECT_EQ(world.motion->groundTint(), (Tint { planes.ground->color().red, planes.ground->color().green, planes.ground->color().blue, 0.35 }));
+    EXPECT_NEAR(planes.far->colorBlendFactor(), 0.45, 1e-9);
     for (const auto& sprite : world.motion->moodLayer().groundTinted())
-        EXPECT_NEAR(sprite->colorBlendFactor, 0.35, 1e-9);
+        EXPECT_NEAR(sprite->colorBlendFactor(), 0.35, 1e-9);
 
     WorldMotionRig icy(Mood::icy, 12.5);
-    EXPECT_NEAR(icy.motion->planes().front->colorBlendFactor, 0.35, 1e-9);
-    EXPECT_NEAR(icy.motion->planes().front->color.blue, 1, 1e-9);
+    EXPECT_NEAR(icy.motion->planes().front->colorBlendFactor(), 0.35, 1e-9);
+    EXPECT_NEAR(icy.motion->planes().front->color().blue, 1, 1e-9);
 }
 
 TEST(WorldMotion, ReadsTheClockEverySixtySeconds)
@@ -163,22 +163,22 @@ TEST(WorldMotion, ExtraCloudsShowOnlyWhenSad)
     ASSERT_EQ(clouds.size(), 8u); // 3 + the middle of 0...3, twice
     std::vector<Point> start;
     for (const auto& cloud : clouds)
-        start.push_back(cloud.node->position);
+        start.push_back(cloud.node->position());
     world.motion->update(2);
     for (std::size_t i = 0; i < clouds.size(); ++i) {
-        EXPECT_EQ(clouds[i].node->isHidden, clouds[i].extra);
+        EXPECT_EQ(clouds[i].node->isHidden(), clouds[i].extra);
         if (clouds[i].extra)
-            EXPECT_EQ(clouds[i].node->position, start[i]);
+            EXPECT_EQ(clouds[i].node->position(), start[i]);
         else
-            EXPECT_EQ(clouds[i].node->position.x, start[i].x - 8); // 4 px/s
+            EXPECT_EQ(clouds[i].node->position().x, start[i].x - 8); // 4 px/s
     }
 
     world.motion->setMoodAmounts({ 0, 0, 0.5, 0 });
     world.motion->update(2);
     for (std::size_t i = 4; i < clouds.size(); ++i) {
-        EXPECT_FALSE(clouds[i].node->isHidden);
-        EXPECT_DOUBLE_EQ(clouds[i].node->alpha, 0.5);
-        EXPECT_EQ(clouds[i].node->position.x, start[i].x - 8);
+        EXPECT_FALSE(clouds[i].node->isHidden());
+        EXPECT_DOUBLE_EQ(clouds[i].node->alpha(), 0.5);
+        EXPECT_EQ(clouds[i].node->position().x, start[i].x - 8);
     }
 }
 
@@ -217,7 +217,7 @@ TEST(WorldMotion, AFlockEndsWhenItsLastBirdHasLeft)
     EXPECT_EQ(world.motion->flockX(), 906);
     int shown = 0;
     for (const auto& bird : world.motion->birds())
-        shown += bird.node->isHidden ? 0 : 1;
+        shown += bird.node->isHidden() ? 0 : 1;
     EXPECT_EQ(shown, 5);
 
     // The trail is 17.5 px (rank 2 and the middle of 0...3): the leader leaves at x -10, the flock at -27.5.
@@ -227,7 +227,7 @@ TEST(WorldMotion, AFlockEndsWhenItsLastBirdHasLeft)
     world.motion->update(0.05);
     EXPECT_FALSE(world.motion->flockActive());
     for (const auto& bird : world.motion->birds())
-        EXPECT_TRUE(bird.node->isHidden);
+        EXPECT_TRUE(bird.node->isHidden());
     EXPECT_EQ(world.motion->nextFlock(), 135);
 }
 
@@ -238,13 +238,13 @@ TEST(WorldMotion, SwayPiecesMoveByWholePixelsAroundTheirRest)
     WorldMotionRig world(Mood::calm, 12, front);
     ASSERT_FALSE(world.motion->sway().empty());
     EXPECT_EQ(world.lines.back(), "sway: 1 blobs, 6 nodes, 4 px bands");
-    EXPECT_EQ(world.motion->planes().front->texture->row(400)[100 * 4 + 3], 0);
+    EXPECT_EQ(world.motion->planes().front->texture()->row(400)[100 * 4 + 3], 0);
     for (int frame = 0; frame < 40; ++frame) {
         world.motion->update(frame == 0 ? 0 : 0.1);
         for (const auto& piece : world.motion->sway()) {
             int expected = int(std::round(2 * piece.weight * std::sin(1.2 * world.motion->time() + 0.15 * piece.waveY + piece.phase)));
             EXPECT_EQ(piece.offset, expected);
-            EXPECT_EQ(piece.node->position, (Point { piece.baseX + expected, piece.baseY }));
+            EXPECT_EQ(piece.node->position(), (Point { piece.baseX + expected, piece.baseY }));
             EXPECT_LE(std::abs(piece.offset), 2);
         }
     }

@@ -82,7 +82,7 @@ TEST(WorldScene, ArtStandsOnTheBottomEdgeCentred)
     EXPECT_DOUBLE_EQ(scene.artScale(), 2);
     EXPECT_EQ(scene.size, (Size { 720, 450 })); // art x 88...808, y 0...450
     EXPECT_EQ(scene.anchorPoint, (Point { 0.5, 0 }));
-    EXPECT_EQ(scene.art().position, (Point { -448, 0 }));
+    EXPECT_EQ(scene.art().position(), (Point { -448, 0 }));
     EXPECT_EQ(scene.backgroundColor, (Color { 0.2, 0.4, 0.6, 1 }));
     EXPECT_EQ(scene.screenRect(), laptop.frame);
 }
@@ -153,10 +153,10 @@ TEST(WorldScene, HighCloudsStayWholeBelowTheScreensTop)
         rig.scene->update(100.1);
         int lowered = 0;
         for (const WorldMotion::Cloud& cloud : rig.scene->motion()->clouds()) {
-            if (cloud.node->isHidden)
+            if (cloud.node->isHidden())
                 continue;
-            EXPECT_LE(cloud.node->position.y + cloud.node->size.height, c.rowsShown);
-            lowered += cloud.node->position.y < cloud.y;
+            EXPECT_LE(cloud.node->position().y + cloud.node->size().height, c.rowsShown);
+            lowered += cloud.node->position().y < cloud.y;
         }
         EXPECT_EQ(lowered > 0, c.someLowered);
     }
@@ -167,7 +167,7 @@ TEST(WorldScene, SharedSkyOnlyWhenEnabled)
     auto skies = [](const WorldScene& scene) {
         int count = 0;
         for (const auto& child : scene.art().children()) {
-            if (child->zPosition == 0.22) {
+            if (child->zPosition() == 0.22) {
                 ++count;
                 EXPECT_EQ(child->contentLayer(), "effects");
             }
@@ -231,8 +231,8 @@ TEST(WorldScene, ErrandHidesTheAvatarWhileTheWorldMovesOn)
 
     scene.beginErrand();
     EXPECT_TRUE(scene.errandActive());
-    EXPECT_DOUBLE_EQ(avatar.node->alpha, 0);
-    EXPECT_TRUE(avatar.shadow->isHidden);
+    EXPECT_DOUBLE_EQ(avatar.node->alpha(), 0);
+    EXPECT_TRUE(avatar.shadow->isHidden());
     double x = avatar.x;
     double motionTime = scene.motion()->time();
     avatar.targetVX = 80;
@@ -244,9 +244,9 @@ TEST(WorldScene, ErrandHidesTheAvatarWhileTheWorldMovesOn)
 
     scene.endErrand();
     EXPECT_FALSE(scene.errandActive());
-    EXPECT_DOUBLE_EQ(avatar.node->alpha, 1);
+    EXPECT_DOUBLE_EQ(avatar.node->alpha(), 1);
     EXPECT_DOUBLE_EQ(avatar.targetVX, 0);
-    EXPECT_FALSE(avatar.shadow->isHidden);
+    EXPECT_FALSE(avatar.shadow->isHidden());
     EXPECT_EQ(scene.behaviour().state(), Behaviour::State::idle);
 
     ErrandSnapshot snapshot = scene.snapshot({ 0, 0, 10, 10 });
@@ -262,13 +262,13 @@ TEST(WorldScene, FoliageSwayStepsTenTimesASecond)
     ASSERT_FALSE(rig.scene->swaySprites().empty());
     int changedFrames = 0;
     for (const auto& sprite : rig.scene->swaySprites()) {
-        const Effect& effect = *sprite->effect;
+        const Effect& effect = *sprite->effect();
         ASSERT_TRUE(effect.changes);
         for (int frame = 1; frame < 300; ++frame) {
             double since = (frame - 1) / 30.0;
             double time = frame / 30.0;
             std::vector<Rect> changed;
-            effect.changes({ time, TextureSampler(sprite->texture.get(), {}), effect.uniforms, {} }, since, changed);
+            effect.changes({ time, TextureSampler(sprite->texture().get(), {}), effect.uniforms, {} }, since, changed);
             bool newStep = std::floor(time * 10) != std::floor(since * 10);
             EXPECT_TRUE(changed.empty() || newStep) << "frame " << frame;
             changedFrames += changed.empty() ? 0 : 1;
@@ -334,8 +334,8 @@ TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
         auto places = [&] {
             std::vector<std::pair<const Node*, Point>> now;
             for (const auto& child : scene.art().children()) {
-                if (child.get() != &*scene.avatar().node && child.get() != &*scene.avatar().shadow && !child->isHidden)
-                    now.emplace_back(child.get(), child->position);
+                if (child.get() != &*scene.avatar().node && child.get() != &*scene.avatar().shadow && !child->isHidden())
+                    now.emplace_back(child.get(), child->position());
             }
             return now;
         };
@@ -352,8 +352,8 @@ TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
                 double dy = std::abs(place.y - was->second.y);
                 if (dx > jump || dy > jump)
                     continue;
-                EXPECT_LE(dx, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
-                EXPECT_LE(dy, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition;
+                EXPECT_LE(dx, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition();
+                EXPECT_LE(dy, 1) << "hour " << hour << " frame " << frame << " z " << node->zPosition();
                 moves += dx > 0 || dy > 0;
             }
             last = std::move(now);
@@ -367,7 +367,7 @@ TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
     SceneRig plain;
     ASSERT_EQ(plain.scene->swaySprites().size(), 2u);
     for (const auto& sprite : plain.scene->swaySprites())
-        EXPECT_TRUE(sprite->effect);
+        EXPECT_TRUE(sprite->effect());
 
     Image front = Image::blank(896, 512);
     test::paint(front, 100, 400, 3, 40, test::leafGreen);
@@ -376,7 +376,7 @@ TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
     debug.debugLog = [&lines](std::string_view line) { lines.emplace_back(line); };
     SceneRig swayed(laptop, debug, simpleWorld(front));
     ASSERT_EQ(swayed.scene->swaySprites().size(), 1u);
-    EXPECT_EQ(swayed.scene->swaySprites().front()->zPosition, 2);
+    EXPECT_EQ(swayed.scene->swaySprites().front()->zPosition(), 2);
     auto has = [&](std::string_view text) {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     };
@@ -384,7 +384,7 @@ TEST(WorldScene, FoliageSwayOnThePlanesThatWorldMotionLeft)
     EXPECT_TRUE(has("1 surfaces, spawn surface=0 x=" + std::to_string(swayed.scene->ground().spawnX())));
     int surfaceLines = 0;
     for (const auto& child : swayed.scene->art().children())
-        surfaceLines += dynamic_cast<const ShapeNode*>(child.get()) && child->zPosition == 6 ? 1 : 0;
+        surfaceLines += dynamic_cast<const ShapeNode*>(child.get()) && child->zPosition() == 6 ? 1 : 0;
     EXPECT_EQ(surfaceLines, 1);
 }
 
@@ -396,8 +396,8 @@ TEST(WorldScene, AvatarTakesTheGroundTint)
     settings.random = &random;
     settings.ambienceDensity = [] { return 1.0; };
     auto scene = WorldScene::make(laptop, { 1440, 900 }, simpleWorld(), test::placeholderSet(), settings);
-    EXPECT_NEAR(scene->avatar().node->colorBlendFactor, 0.35, 1e-9);
-    EXPECT_EQ(scene->avatar().node->color, scene->motion()->planes().ground->color);
+    EXPECT_NEAR(scene->avatar().node->colorBlendFactor(), 0.35, 1e-9);
+    EXPECT_EQ(scene->avatar().node->color(), scene->motion()->planes().ground->color());
 }
 
 TEST(WorldScene, MissingOrBrokenPlanesShowAsClearArt)

@@ -116,7 +116,7 @@ TEST(Sky, PartsBuildOnlyWhatTheyName)
         EXPECT_EQ(sky->overlay()->parent(), rig.camera.get());
         // Shadows on the world lie in the scene, under the overlay's depth.
         EXPECT_EQ(sky->worldOverlay()->parent(), rig.scene.get());
-        EXPECT_EQ(sky->worldOverlay()->zPosition, 50);
+        EXPECT_EQ(sky->worldOverlay()->zPosition(), 50);
         for (const Node* node : { static_cast<Node*>(sky.get()), sky->overlay().get(), sky->worldOverlay().get() })
             EXPECT_EQ(node->contentLayer(), "effects");
         EXPECT_TRUE(sky->hasAction(Sky::stepKey));
@@ -156,10 +156,10 @@ TEST(Sky, BodiesFollowTheHourAndTheMoonItsPhase)
     for (const Case& c : cases) {
         SkyRig rig;
         auto sky = rig.attach(Sky::sun | Sky::moon, c.hour, c.date);
-        EXPECT_EQ(!sky->sunSprite().isHidden, c.sunShown) << c.hour;
-        EXPECT_EQ(!sky->moonSprite().isHidden, c.moonShown) << c.hour;
+        EXPECT_EQ(!sky->sunSprite().isHidden(), c.sunShown) << c.hour;
+        EXPECT_EQ(!sky->moonSprite().isHidden(), c.moonShown) << c.hour;
         const SpriteNode& body = c.sunShown ? sky->sunSprite() : sky->moonSprite();
-        EXPECT_EQ(body.position, SkyLook::arcPoint(c.t, band, 1)) << c.hour;
+        EXPECT_EQ(body.position(), SkyLook::arcPoint(c.t, band, 1)) << c.hour;
     }
 }
 
@@ -180,16 +180,16 @@ TEST(Sky, StarsFadeWithTheNightAndTheWeather)
         SkyRig rig;
         auto sky = rig.attach(Sky::stars | Sky::twinkles, c.hour, fullMoon, c.mood);
         bool shown = c.alpha >= 0.01;
-        EXPECT_NEAR(sky->starField().alpha, c.alpha, 1e-9) << c.hour;
-        EXPECT_EQ(!sky->starField().isHidden, shown) << c.hour;
-        EXPECT_NEAR(sky->twinkleLayer().alpha, c.alpha, 1e-9) << c.hour;
+        EXPECT_NEAR(sky->starField().alpha(), c.alpha, 1e-9) << c.hour;
+        EXPECT_EQ(!sky->starField().isHidden(), shown) << c.hour;
+        EXPECT_NEAR(sky->twinkleLayer().alpha(), c.alpha, 1e-9) << c.hour;
         // Hidden twinkles do not run their actions.
         EXPECT_EQ(sky->twinkleLayer().speed, shown ? 1 : 0) << c.hour;
     }
     SkyRig rig;
     auto sky = rig.attach(Sky::stars, 23);
-    EXPECT_EQ(sky->starField().size, view);
-    EXPECT_EQ(sky->starField().texture->size(), view);
+    EXPECT_EQ(sky->starField().size(), view);
+    EXPECT_EQ(sky->starField().texture()->size(), view);
 }
 
 // The moon's dark part is faint earthshine over what lies behind it: no star of the field and no
@@ -202,12 +202,12 @@ TEST(Sky, NoStarShowsThroughTheMoon)
         SkyRig rig;
         auto sky = rig.attach(Sky::stars | Sky::twinkles | Sky::moon, std::fmod(hour, 24), newMoon + 2551442.8768992 / 8);
         const SpriteNode& moon = sky->moonSprite();
-        if (moon.isHidden)
+        if (moon.isHidden())
             continue;
         SCOPED_TRACE(hour);
-        const double radius = moon.size.width / 2;
-        auto behindMoon = [&](double x, double y, double reach) { return std::hypot(x - moon.position.x, y - moon.position.y) <= radius + reach; };
-        const Image field = sky->starField().texture->image();
+        const double radius = moon.size().width / 2;
+        auto behindMoon = [&](double x, double y, double reach) { return std::hypot(x - moon.position().x, y - moon.position().y) <= radius + reach; };
+        const Image field = sky->starField().texture()->image();
         const Canvas all = SkyTextures::stars(field.width, field.height);
         for (int r = 0; r < field.height; ++r) {
             for (int c = 0; c < field.width; ++c) {
@@ -222,7 +222,7 @@ TEST(Sky, NoStarShowsThroughTheMoon)
             }
         }
         for (const auto& twinkle : sky->twinkleLayer().children())
-            EXPECT_EQ(twinkle->isHidden, behindMoon(twinkle->position.x, twinkle->position.y, 1.5));
+            EXPECT_EQ(twinkle->isHidden(), behindMoon(twinkle->position().x, twinkle->position().y, 1.5));
     }
     EXPECT_GT(coveredStars, 0) << "the moon crossed some stars";
 }
@@ -240,10 +240,10 @@ TEST(Sky, HighCloudsStayBelowTheTop)
             sky->frame(frame / 30.0);
         int shown = 0;
         for (const SpriteNode* cloud : sky->cloudSprites()) {
-            if (cloud->isHidden)
+            if (cloud->isHidden())
                 continue;
             ++shown;
-            EXPECT_LE(cloud->position.y + cloud->size.height * pixel / 2, view.height / 2);
+            EXPECT_LE(cloud->position().y + cloud->size().height * pixel / 2, view.height / 2);
         }
         EXPECT_GT(shown, 0);
     }
@@ -273,15 +273,15 @@ TEST(Sky, AWorldsOwnCloudsShowByTheTimeOfDay)
         SkyRig rig;
         auto sky = rig.attach(Sky::clouds, c.hour, fullMoon, c.mood, { art });
         for (const SpriteNode* cloud : sky->cloudSprites()) {
-            EXPECT_EQ(cloud->texture, art[std::size_t(c.phase)]);
-            EXPECT_EQ(cloud->colorBlendFactor > 0, c.greyed);
-            EXPECT_LT(cloud->colorBlendFactor, 1);
+            EXPECT_EQ(cloud->texture(), art[std::size_t(c.phase)]);
+            EXPECT_EQ(cloud->colorBlendFactor() > 0, c.greyed);
+            EXPECT_LT(cloud->colorBlendFactor(), 1);
         }
     }
     SkyRig rig;
     auto drawn = rig.attach(Sky::clouds, 12);
     for (const SpriteNode* cloud : drawn->cloudSprites())
-        EXPECT_EQ(cloud->colorBlendFactor, 1);
+        EXPECT_EQ(cloud->colorBlendFactor(), 1);
 }
 
 TEST(Sky, ALateFrameStepsAQuarterSecondAndAQuietFeedKeepsTheTarget)
@@ -311,16 +311,16 @@ TEST(Sky, TheTintDarkensTheNightUnlessItsStrengthIsNought)
         SkyRig rig;
         rig.tintStrength = c.strength;
         auto sky = rig.attach(Sky::tint, c.hour);
-        EXPECT_EQ(!sky->tintSprite().isHidden, c.shown) << c.hour << " " << c.strength;
-        EXPECT_EQ(sky->tintSprite().blendMode, BlendMode::multiply);
+        EXPECT_EQ(!sky->tintSprite().isHidden(), c.shown) << c.hour << " " << c.strength;
+        EXPECT_EQ(sky->tintSprite().blendMode(), BlendMode::multiply);
         // It covers the view, with a margin.
-        EXPECT_EQ(sky->tintSprite().size, (Size { view.width + 4, view.height + 4 }));
-        EXPECT_EQ(sky->tintSprite().position, (Point { 0, 0 }));
+        EXPECT_EQ(sky->tintSprite().size(), (Size { view.width + 4, view.height + 4 }));
+        EXPECT_EQ(sky->tintSprite().position(), (Point { 0, 0 }));
     }
     SkyRig calm;
     auto sky = calm.attach(Sky::tint, 12, fullMoon, ChatMood::calm);
-    EXPECT_FALSE(sky->veil().isHidden);
-    EXPECT_NEAR(sky->veil().alpha, 0.066, 1e-12);
+    EXPECT_FALSE(sky->veil().isHidden());
+    EXPECT_NEAR(sky->veil().alpha(), 0.066, 1e-12);
 }
 
 TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
@@ -330,7 +330,7 @@ TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
     sky->frame(0);
     std::vector<Point> before;
     for (const SpriteNode* shadow : sky->shadowSprites())
-        before.push_back(shadow->position);
+        before.push_back(shadow->position());
     // A second of frames: each shadow goes right by its speed (8 to 15 art pixels) and down by 2,
     // a whole texel of its picture (2 points) at a time, so it damages the picture only when it
     // steps into the next one; over the world it steps down only as it steps across.
@@ -338,7 +338,7 @@ TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
     for (int frame = 1; frame <= 30; ++frame) {
         sky->frame(frame / 30.0);
         for (std::size_t i = 0; i < last.size(); ++i) {
-            Point now = sky->shadowSprites()[i]->position;
+            Point now = sky->shadowSprites()[i]->position();
             if (now.y != last[i].y) {
                 EXPECT_NE(now.x, last[i].x) << "shadow " << i << ", frame " << frame;
             }
@@ -346,15 +346,15 @@ TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
         }
     }
     for (std::size_t i = 0; i < before.size(); ++i) {
-        Point now = sky->shadowSprites()[i]->position;
+        Point now = sky->shadowSprites()[i]->position();
         EXPECT_EQ(now.x, 2 * std::round(now.x / 2)) << i;
         EXPECT_EQ(now.y, 2 * std::round(now.y / 2)) << i;
         double speed = 8 + 1.75 * double(i % 5);
         EXPECT_LE(std::abs(now.x - before[i].x - speed), 2) << i;
         EXPECT_LE(std::abs(now.y - before[i].y + 2), 2) << i;
     }
-    EXPECT_NEAR(sky->shadowSprites()[0]->alpha, 0.22, 1e-12);
-    EXPECT_EQ(sky->shadowSprites()[0]->xScale, 2);
+    EXPECT_NEAR(sky->shadowSprites()[0]->alpha(), 0.22, 1e-12);
+    EXPECT_EQ(sky->shadowSprites()[0]->xScale(), 2);
 
     // Without a world the shadows lie in the view and slide against the camera.
     SkyRig viewOnly;
@@ -365,10 +365,10 @@ TEST(Sky, ShadowsStepWholeTexelsAndMoveAgainstTheCamera)
         { .clock = std::make_shared<FixedSkyClock>(12), .random = &viewOnly.random });
     ASSERT_EQ(floating->shadowSprites().size(), 5u);
     floating->frame(0);
-    Point start = floating->shadowSprites()[0]->position;
-    viewOnly.camera->position.x += 10;
+    Point start = floating->shadowSprites()[0]->position();
+    viewOnly.camera->setPosition({ viewOnly.camera->position().x + 10, viewOnly.camera->position().y });
     floating->frame(0);
-    EXPECT_EQ(floating->shadowSprites()[0]->position.x, start.x - 10);
+    EXPECT_EQ(floating->shadowSprites()[0]->position().x, start.x - 10);
 }
 
 TEST(Sky, FogBanksComeWithTheWeathersFogAndStay)
@@ -377,11 +377,11 @@ TEST(Sky, FogBanksComeWithTheWeathersFogAndStay)
     auto sky = rig.attach(Sky::worldShadows, 12, fullMoon, ChatMood::anxious);
     sky->frame(0);
     ASSERT_FALSE(sky->fogBankSprites().empty());
-    EXPECT_NEAR(sky->fogBankSprites()[0]->alpha, 0.8 * 0.7, 1e-12);
+    EXPECT_NEAR(sky->fogBankSprites()[0]->alpha(), 0.8 * 0.7, 1e-12);
     rig.feed->answers = { ChatMood::happy };
     for (double t = 0; t < 60; t += 0.25)
         sky->frame(t);
-    EXPECT_TRUE(sky->fogBankSprites()[0]->isHidden);
+    EXPECT_TRUE(sky->fogBankSprites()[0]->isHidden());
     EXPECT_EQ(sky->fogBankSprites()[0]->parent(), sky->worldOverlay().get());
 
     SkyRig clear;
@@ -401,8 +401,8 @@ TEST(Sky, AShootingStarFliesOnAClearNight)
         sky->frame(t += 0.25);
     EXPECT_NEAR(t, 120, 0.25);
     EXPECT_EQ(rig.random.remaining(), 0u);
-    EXPECT_EQ(sky->shooter().position, (Point { -160 + 160, -90 + 144 }));
-    EXPECT_EQ(sky->shooter().alpha, 0);
+    EXPECT_EQ(sky->shooter().position(), (Point { -160 + 160, -90 + 144 }));
+    EXPECT_EQ(sky->shooter().alpha(), 0);
 }
 
 TEST(Sky, AScenesWeatherGivesTheMoodEveryFrameAndTheFileOnlyWithoutIt)
