@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Build/PreviewRenderer.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Hasher.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
@@ -28,7 +29,7 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
     const std::size_t key = groundKey(spec);
     if (!m_ground || m_ground->key != key) {
         std::shared_ptr<const Canvas> ground;
-        if (auto painted = GroundRenderer(map).render()) {
+        if (auto painted = GroundRenderer(map, PaintContext::of(theme.spec)).render()) {
             ground = *painted;
         } else {
             Log::topic("build", spec.id + ": the ground could not be painted: " + painted.error().message);
@@ -46,7 +47,7 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
-        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry);
+        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context());
         // Truncated toward zero, halves by integer division.
         canvas.draw(shadow, int(item.x + art.shadow.dx) - shadow.width() / 2, int(item.y + art.shadow.dy) - shadow.height() / 2);
         canvas.draw(*art.canvas, int(item.x) - art.footX, int(item.y) - art.footY);

@@ -158,7 +158,7 @@ void paintWalls(Canvas& c, Wall wall, std::int64_t seed)
     c.vline(165, 132, 68, P[0]);
     for (int y = 132; y <= 141; ++y)
         for (int x = 22; x <= 165; ++x)
-            darken(c, x, y, 0.32 - 0.02 * (y - 132));
+            darken(c, x, y, 0.32 - 0.02 * (y - 132), Pal::context());
     for (int y = 191; y <= 199; ++y) {
         for (int x = 20; x <= 167; ++x) {
             const int t = y <= 194 ? x : x + 6;

@@ -27,8 +27,8 @@ constexpr double clearY = 5;
 
 using Maker = PropArt (*)(std::int64_t seed);
 
-PropArt barrel(std::int64_t) { return Props::barrel(); }
-PropArt crate(std::int64_t) { return Props::crate(); }
+PropArt barrel(std::int64_t) { return Props::barrel(Pal::context()); }
+PropArt crate(std::int64_t) { return Props::crate(Pal::context()); }
 PropArt plantPot(std::int64_t seed) { return pot(seed, true); }
 PropArt emptyPot(std::int64_t seed) { return pot(seed, false); }
 

@@ -27,7 +27,7 @@ void lathe(Canvas& c, int y, double hw, Colour&& colour)
 
 PropArt finish(std::shared_ptr<Canvas> canvas, int footX, int footY, PropArt::Shadow shadow, double sway)
 {
-    Props::snowCap(*canvas, 2);
+    Props::snowCap(*canvas, 2, Pal::context());
     canvas->outline(Pal::p.outline);
     PropArt art(std::move(canvas), footX, footY, shadow, { 0, 0 });
     art.sway = sway;

@@ -209,7 +209,7 @@ PropArt european(std::int64_t seed, bool townhouse)
         const GableTop gable = frontGable(c, margin, x1, wallTop, rise, 12, 4, roof, slate, timber, plaster, timbered, seed);
         for (int m = 0; m < 3; ++m)
             for (int x = margin; x <= bw + 12; ++x)
-                darken(c, x, wallTop + m, 0.25 * (1 - m / 3.0));
+                darken(c, x, wallTop + m, 0.25 * (1 - m / 3.0), Pal::context());
         const int gy = wallTop - rise / 2;
         if (townhouse && rng.realUpTo(0, 1) < 0.45) {
             guildBanner(c, gable.cx, gy, rise);
@@ -241,7 +241,7 @@ PropArt european(std::int64_t seed, bool townhouse)
         const int ridge = sideRoof(c, margin, x1, mainTop + 1, sideHeight, 4, hip, roof, slate, timber, seed);
         for (int m = 0; m < 5; ++m)
             for (int x = margin; x <= bw + 12; ++x)
-                darken(c, x, mainTop + 3 + m, 0.38 * (1 - m / 5.0));
+                darken(c, x, mainTop + 3 + m, 0.38 * (1 - m / 5.0), Pal::context());
         if (rng.realUpTo(0, 1) < 0.85) {
             const int left = rng.realUpTo(0, 1) < 0.5 ? bw / 4 + margin : x1 - bw / 4 - 6;
             const Ramp& material = rng.realUpTo(0, 1) < 0.5 ? brick : stone;
@@ -271,7 +271,7 @@ PropArt european(std::int64_t seed, bool townhouse)
             if (side < 0.5)
                 for (int row = mainTop; row < mainBase; ++row)
                     for (int i = 0; i < 5; ++i)
-                        darken(c, wx1 + i, row, 0.3 - 0.05 * i);
+                        darken(c, wx1 + i, row, 0.3 - 0.05 * i, Pal::context());
         }
         signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber);
     }

@@ -112,15 +112,15 @@ void EuropeanWalls::block(int x0, int x1, int base, int storeys, std::optional<i
     if (jetty == 1) {
         for (int r = 0; r < 4; ++r)
             for (int x = gx0; x < gx1; ++x)
-                darken(c, x, groundTop + r, 0.35 * (1 - 0.25 * r));
+                darken(c, x, groundTop + r, 0.35 * (1 - 0.25 * r), Pal::context());
         c.rect(x0, base - 24, width, 2, timber[2]);
         c.hline(x0, base - 24, width, timber[4]);
         for (int x = x0 + 1; x < x1 - 1; x += 4)
             c.set(x, groundTop, timber[1]);
     }
     for (int y = base - wallHeight; y < base; ++y) {
-        darken(c, x1 - 2, y, 0.12);
-        darken(c, x1 - 1, y, 0.12);
+        darken(c, x1 - 2, y, 0.12, Pal::context());
+        darken(c, x1 - 1, y, 0.12, Pal::context());
     }
 }
 

@@ -243,7 +243,7 @@ void eaveShadow(Canvas& c, int x0, int x1, int y, int depth, double strength)
         const double amount = (1 - double(k) / depth) * strength;
         for (int x = x0; x < x1; ++x)
             if (c.get(x, y + k).a > 0)
-                darken(c, x, y + k, amount);
+                darken(c, x, y + k, amount, Pal::context());
     }
 }
 

@@ -12,7 +12,7 @@ constexpr RGBA flame { 255, 240, 176, 255 };
 PropArt finish(std::shared_ptr<Canvas> canvas, int snowDepth, RGBA outline, int footX, int footY, PropArt::Shadow shadow,
     PropArt::Blocker blocker)
 {
-    Props::snowCap(*canvas, snowDepth);
+    Props::snowCap(*canvas, snowDepth, Pal::context());
     canvas->outline(outline);
     return PropArt(std::move(canvas), footX, footY, shadow, blocker);
 }

@@ -105,7 +105,7 @@ PropArt stall(std::int64_t seed)
     c.hline(4, 34, 7, wood[4]);
     c.rect(5, 32, 5, 2, goods(rng)[3]);
 
-    Props::snowCap(c, 2);
+    Props::snowCap(c, 2, Pal::context());
     c.outline(stallOutline);
     PropArt art(canvas, 22, 37, { 4, 0, 20, 4 }, { 36, 8 });
     if (lit)

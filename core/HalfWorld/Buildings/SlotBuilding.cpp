@@ -199,7 +199,7 @@ PropArt building(std::int64_t seed, BuildingStyle style)
         pitchedRoof(c, W, O, R, rc);
     else
         flatRoof(c, style, W, O, R, rc);
-    Props::snowCap(c, cottage ? 3 : 2);
+    Props::snowCap(c, cottage ? 3 : 2, Pal::context());
     c.outline(p.edge);
     return PropArt(canvas, (W + 2 * O) / 2, B - 1, { 0.25 * W, -4, 0.62 * W, 7 }, { double(W - 2), 26 });
 }

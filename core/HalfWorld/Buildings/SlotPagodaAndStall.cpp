@@ -78,7 +78,7 @@ PropArt pagoda(std::int64_t seed)
         c.hline(left, w, u, lintel);
         eastRoof(c, 33, w - 7, u + 18, 7, roof);
         // Each roof keeps the cap it gets while it is the top of its columns.
-        Props::snowCap(c, 2);
+        Props::snowCap(c, 2, Pal::context());
         v = w - 7;
     }
     for (int j = 0; j < 10; ++j) {
@@ -122,7 +122,7 @@ PropArt stall(std::int64_t seed)
             c.set(x, y, colour);
         }
     }
-    Props::snowCap(c, 2);
+    Props::snowCap(c, 2, Pal::context());
     c.outline(p.outline);
     return PropArt(canvas, 19, 29, { 4, 0, 18, 4 }, { 32, 8 });
 }

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -85,36 +86,36 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
         if (word == "tree")
             return PlannedArt { PlanPlacer::treeArt(biome, spec, s, scale), 1, 1, 2.6, 12, false };
         if (word == "pine")
-            return PlannedArt { [s, scale] { return Props::pine(s, scale); }, 1, 1, 2.4, 12, false };
+            return PlannedArt { [s, scale] { return Props::pine(s, scale, Pal::context()); }, 1, 1, 2.4, 12, false };
         if (word == "bush") {
             bool snow = spec.snow;
             return PlannedArt { [context, s, snow] {
-                                   return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(snow ? Props::berryBush(s) : Props::bush(s));
+                                   return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(snow ? Props::berryBush(s, Pal::context()) : Props::bush(s, Pal::context()));
                                },
                 1, 1, 1.6, 8, false };
         }
         if (word == "berrybush")
-            return PlannedArt { [s] { return Props::berryBush(s); }, 1, 1, 1.6, 8, false };
+            return PlannedArt { [s] { return Props::berryBush(s, Pal::context()); }, 1, 1, 1.6, 8, false };
         if (word == "rock" || word == "bigrock") {
             bool big = word == "bigrock";
-            return PlannedArt { [context, s, big] { return LibraryPicker::art(LibraryPicker::Role::rock, context, s + (big ? 1 : 0)).value_or(Props::rock(big)); },
+            return PlannedArt { [context, s, big] { return LibraryPicker::art(LibraryPicker::Role::rock, context, s + (big ? 1 : 0)).value_or(Props::rock(big, Pal::context())); },
                 1, 1, big ? 1.8 : 1.3, 10, false };
         }
         if (word == "barrel")
-            return PlannedArt { [] { return Props::barrel(); }, 1, 1, 1.1, 14, true };
+            return PlannedArt { [] { return Props::barrel(Pal::context()); }, 1, 1, 1.1, 14, true };
         if (word == "crate")
-            return PlannedArt { [] { return Props::crate(); }, 1, 1, 1.1, 14, true };
+            return PlannedArt { [] { return Props::crate(Pal::context()); }, 1, 1, 1.1, 14, true };
         if (word == "signpost") {
             if (signpostCount++ == 0)
-                return PlannedArt { [] { return Props::signpost(); }, 1, 1, 2.0, 12, false };
-            return PlannedArt { [] { return Props::rock(false); }, 1, 1, 1.3, 10, false };
+                return PlannedArt { [] { return Props::signpost(Pal::context()); }, 1, 1, 2.0, 12, false };
+            return PlannedArt { [] { return Props::rock(false, Pal::context()); }, 1, 1, 1.3, 10, false };
         }
         if (word == "pillar")
-            return PlannedArt { [] { return Props::pillar(); }, 1, 1, 2.0, 13, true };
+            return PlannedArt { [] { return Props::pillar(Pal::context()); }, 1, 1, 2.0, 13, true };
         if (word == "runestone")
-            return PlannedArt { [] { return Props::runeStone(); }, 1, 1, 2.0, 13, false };
+            return PlannedArt { [] { return Props::runeStone(Pal::context()); }, 1, 1, 2.0, 13, false };
         if (word == "banner")
-            return PlannedArt { [] { return Props::banner(); }, 1, 1, 2.0, 13, true };
+            return PlannedArt { [] { return Props::banner(Pal::context()); }, 1, 1, 2.0, 13, true };
         return std::nullopt;
     }
     const Palette palette = spec.palette;
@@ -180,7 +181,7 @@ PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec
             return [art = *picture] { return art; };
     }
     if (spec.snow || biome == "mountain" || (biome != "beach" && biome != "desert" && spec.trees == WorldSpec::Trees::pine))
-        return [seed, scale] { return Props::pine(seed, scale); };
+        return [seed, scale] { return Props::pine(seed, scale, Pal::context()); };
     if (biome == "beach" || biome == "desert")
         return [seed] { return Features::palm(seed); };
     return [seed, scale] { return Greenery::tree(seed, scale); };

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -137,12 +138,12 @@ void PlanRun::placeScatter()
     LibraryPicker::Context context = LibraryPicker::context(spec, biome);
     scatter(among(biome, { "desert", "mountain", "volcanic" }) ? 6 : 3, 2.4, false, [&] {
         bool big = rng.boolean();
-        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big));
+        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big, Pal::context()));
     }, 10);
     if (!among(biome, { "city", "desert", "volcanic" })) {
         scatter(among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
             int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s) : Props::bush(s));
+            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s, Pal::context()) : Props::bush(s, Pal::context()));
         }, 8);
     }
     if (biome == "desert") {
@@ -157,7 +158,7 @@ void PlanRun::placeScatter()
         }, 10);
     }
     if (buildingCount > 0 && among(biome, { "town", "city", "snow", "beach" }))
-        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel() : Props::crate(); }, 14);
+        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel(Pal::context()) : Props::crate(Pal::context()); }, 14);
 }
 
 }

@@ -250,7 +250,7 @@ void ProceduralRun::scenery()
             double scale = rng.realThrough(0.75, 1.0);
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::tree, context, seed);
-            put(art ? *art : pine ? Props::pine(seed, scale) : Greenery::tree(seed, scale), *t, 12);
+            put(art ? *art : pine ? Props::pine(seed, scale, Pal::context()) : Greenery::tree(seed, scale), *t, 12);
         }
     }
 
@@ -261,7 +261,7 @@ void ProceduralRun::scenery()
                 break;
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::bush, context, seed);
-            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed) : Props::bush(seed), *t, 8);
+            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed, Pal::context()) : Props::bush(seed, Pal::context()), *t, 8);
         }
     }
 
@@ -284,9 +284,9 @@ void ProceduralRun::scenery()
             break;
         if (sign) {
             std::optional<PropArt> art = LibraryPicker::named("signpost", context, i);
-            put(art ? *art : Props::signpost(), *t, 12);
+            put(art ? *art : Props::signpost(Pal::context()), *t, 12);
         } else {
-            put(i % 2 == 1 ? Props::crate() : Props::barrel(), *t, 14);
+            put(i % 2 == 1 ? Props::crate(Pal::context()) : Props::barrel(Pal::context()), *t, 14);
         }
     }
 
@@ -294,7 +294,7 @@ void ProceduralRun::scenery()
         std::optional<TilePoint> t = spot(open, 2.2, false);
         if (!t)
             break;
-        put(k % 3 == 0 ? Props::pillar() : k % 3 == 1 ? Props::runeStone() : Props::banner(), *t, 13);
+        put(k % 3 == 0 ? Props::pillar(Pal::context()) : k % 3 == 1 ? Props::runeStone(Pal::context()) : Props::banner(Pal::context()), *t, 13);
     }
 
     for (int i = 0; i < std::min(spec.rocks, maxRocks); ++i) {
@@ -303,7 +303,7 @@ void ProceduralRun::scenery()
             break;
         int seed = artSeed();
         std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::rock, context, seed);
-        put(art ? *art : Props::rock(i % 2 == 0), *t, 10);
+        put(art ? *art : Props::rock(i % 2 == 0, Pal::context()), *t, 10);
     }
 }
 

@@ -111,7 +111,7 @@ public:
             return Features::lantern();
         if (name == "tree") {
             int seed = draw(999) + 1;
-            return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0) : Props::tree(seed, 0.9);
+            return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0, Pal::context()) : Props::tree(seed, 0.9, Pal::context());
         }
         return PropLibrary::art(std::string_view(name), draw(999) + 1, Pal::p);
     }

@@ -170,7 +170,7 @@ void HalfWorldScene::addGround()
     TexturePtr picture;
     if (auto* world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
         picture = world->groundTexture();
-    } else if (auto painted = GroundRenderer(*map).render()) {
+    } else if (auto painted = GroundRenderer(*map, PaintContext::of(theme.spec)).render()) {
         picture = SceneNodes::texture(**painted);
     } else if (m_settings.debugLog) {
         m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);

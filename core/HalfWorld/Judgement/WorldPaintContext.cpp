@@ -1,0 +1,23 @@
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
+
+#include "core/HalfWorld/Foundation/WorldSpec.h"
+
+namespace dioravel {
+
+WorldPaintContext WorldPaintContext::of(const WorldSpec& spec, const WorldJudgement& judgement)
+{
+    return { PaintContext::of(spec), judgement, spec.layout == WorldSpec::Layout::generated };
+}
+
+WorldPaintContext WorldPaintContext::of(const WorldSpec& spec)
+{
+    return of(spec, WorldJudgement::of(spec, 0));
+}
+
+bool WorldPaintContext::nightLights() const
+{
+    const auto mood = judgement.mood;
+    return generated && (mood == Light::Mood::night || mood == Light::Mood::dusk || mood == Light::Mood::dawn);
+}
+
+}
