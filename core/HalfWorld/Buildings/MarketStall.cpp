@@ -30,12 +30,12 @@ bool paperLanterns(const WorldJudgement& judgement)
 
 }
 
-PropArt stall(std::int64_t seed)
+PropArt stall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
-    const WorldJudgement judgement = WorldJudgement::current();
+    const WorldJudgement judgement = paint.judgement;
     const bool lit = litChance(judgement.mood) > 0;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(44, 40);
     Canvas& c = *canvas;
     const Ramp wood = ramp(p.wood, 6);
@@ -88,7 +88,7 @@ PropArt stall(std::int64_t seed)
         }
     }
     c.hline(0, 2, 44, awning[1]);
-    eaveShadow(c, 3, 41, 13, 4, 0.3);
+    eaveShadow(c, 3, 41, 13, 4, 0.3, paint);
 
     std::vector<PropArt::Point> glow;
     if (paperLanterns(judgement)) {
@@ -105,7 +105,7 @@ PropArt stall(std::int64_t seed)
     c.hline(4, 34, 7, wood[4]);
     c.rect(5, 32, 5, 2, goods(rng)[3]);
 
-    Props::snowCap(c, 2, Pal::context());
+    Props::snowCap(c, 2, paint);
     c.outline(stallOutline);
     PropArt art(canvas, 22, 37, { 4, 0, 20, 4 }, { 36, 8 });
     if (lit)

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -44,7 +45,7 @@ PlanRun::BuildingArt PlanRun::buildingArt(Kind kind, std::int64_t seed)
 {
     if (styleBuildings.empty() || (kind == Kind::stall && styleBuildings.size() == 1)) {
         FeatureFootprint foot = footprintOf(kind);
-        return { Features::art(kind, seed), foot.w, foot.d, foot.spacing };
+        return { Features::art(kind, seed, WorldPaintContext::ofThisThread()), foot.w, foot.d, foot.spacing };
     }
     const LayoutPlan::CustomProp& pick = styleBuildings[std::size_t(styleCount) % styleBuildings.size()];
     ++styleCount;
@@ -145,7 +146,7 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
     Kind drawn = local(k);
     FeatureFootprint foot = footprintOf(drawn);
     bool paved = drawn == Kind::stall || drawn == Kind::torii || drawn == Kind::lantern || drawn == Kind::streetlamp;
-    return PlannedArt { [drawn, s] { return Features::art(drawn, s); }, foot.w, foot.d, foot.spacing, 14, paved };
+    return PlannedArt { [drawn, s] { return Features::art(drawn, s, WorldPaintContext::ofThisThread()); }, foot.w, foot.d, foot.spacing, 14, paved };
 }
 
 void PlanRun::placeAll()
@@ -183,8 +184,8 @@ PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec
     if (spec.snow || biome == "mountain" || (biome != "beach" && biome != "desert" && spec.trees == WorldSpec::Trees::pine))
         return [seed, scale] { return Props::pine(seed, scale, Pal::context()); };
     if (biome == "beach" || biome == "desert")
-        return [seed] { return Features::palm(seed); };
-    return [seed, scale] { return Greenery::tree(seed, scale); };
+        return [seed] { return Features::palm(seed, Pal::context()); };
+    return [seed, scale] { return Greenery::tree(seed, scale, Pal::context()); };
 }
 
 std::vector<PlacedItem> PlanPlacer::place(const WorldMap& map)

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -116,7 +117,7 @@ void PlanRun::placeLampLines()
                     continue;
                 claim(x, y + 1, 1, 1, lampSpacing);
                 auto kind = judgement.eastern ? WorldSpec::Feature::Kind::lantern : WorldSpec::Feature::Kind::streetlamp;
-                append(Features::art(kind, seed()), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
+                append(Features::art(kind, seed(), WorldPaintContext::ofThisThread()), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
             } else if (avenues) {
                 if (++avenueStretches % avenueEvery != 0)
                     continue;
@@ -149,7 +150,7 @@ void PlanRun::placeScatter()
     if (biome == "desert") {
         scatter(4, 2.6, false, [&] {
             int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s) : Features::cactus(s));
+            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s, Pal::context()) : Features::cactus(s, Pal::context()));
         }, 14);
     }
     if (biome != "city" && !AssetLibrary::shared()->all().empty()) {

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
@@ -87,7 +88,7 @@ void ProceduralRun::cragLine()
     double x = rng.realThrough(10, 30);
     double limit = map.cols * map.tile - 10;
     while (x < limit) {
-        PropArt art = Features::crag(std::int64_t(rng.below(9999)) + 1);
+        PropArt art = Features::crag(std::int64_t(rng.below(9999)) + 1, Pal::context());
         int col = int(x) / map.tile;
         int y = art.footY + 2 + int(rng.below(9));
         int row = y / map.tile;
@@ -193,7 +194,7 @@ void ProceduralRun::features()
                 art = LibraryPicker::named("palm", context, seed);
             else if (feature.kind == Kind::cactus)
                 art = LibraryPicker::named(seed % 4 == 0 ? "joshua tree" : "cactus", context, seed);
-            result.push_back({ art ? *art : Features::art(feature.kind, seed), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
+            result.push_back({ art ? *art : Features::art(feature.kind, seed, WorldPaintContext::ofThisThread()), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
         }
     }
     if (std::find(used.begin(), used.end(), true) != used.end())
@@ -238,7 +239,7 @@ void ProceduralRun::scenery()
                 if (!t)
                     break;
                 int seed = artSeed();
-                put(LibraryPicker::art(LibraryPicker::Role::tree, context, seed).value_or(Features::art(Kind::cactus, seed)), *t, 14);
+                put(LibraryPicker::art(LibraryPicker::Role::tree, context, seed).value_or(Features::art(Kind::cactus, seed, WorldPaintContext::ofThisThread())), *t, 14);
             }
         }
     } else {
@@ -250,7 +251,7 @@ void ProceduralRun::scenery()
             double scale = rng.realThrough(0.75, 1.0);
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::tree, context, seed);
-            put(art ? *art : pine ? Props::pine(seed, scale, Pal::context()) : Greenery::tree(seed, scale), *t, 12);
+            put(art ? *art : pine ? Props::pine(seed, scale, Pal::context()) : Greenery::tree(seed, scale, Pal::context()), *t, 12);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
@@ -98,17 +99,17 @@ public:
                 return *found;
         }
         if (name == "palm")
-            return Features::palm(draw(999) + 1);
+            return Features::palm(draw(999) + 1, Pal::context());
         if (name == "pagoda")
-            return Features::pagoda(draw(999) + 1);
+            return Features::pagoda(draw(999) + 1, WorldPaintContext::ofThisThread());
         if (name == "cottage")
-            return Features::building(draw(9999) + 1, Features::BuildingStyle::cottage);
+            return Features::building(draw(9999) + 1, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread());
         if (name == "townhouse")
-            return Features::building(draw(9999) + 1, Features::BuildingStyle::townhouse);
+            return Features::building(draw(9999) + 1, Features::BuildingStyle::townhouse, WorldPaintContext::ofThisThread());
         if (name == "stall")
-            return Features::stall(draw(999) + 1);
+            return Features::stall(draw(999) + 1, WorldPaintContext::ofThisThread());
         if (name == "lantern")
-            return Features::lantern();
+            return Features::lantern(Pal::context());
         if (name == "tree") {
             int seed = draw(999) + 1;
             return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0, Pal::context()) : Props::tree(seed, 0.9, Pal::context());

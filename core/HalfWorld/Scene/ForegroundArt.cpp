@@ -131,7 +131,7 @@ PropArt cheekWall(int height, Kind kind)
 PropArt lampPost(bool city, bool brass)
 {
     if (city)
-        return Features::streetlamp();
+        return Features::streetlamp(Pal::context());
     auto canvas = std::make_shared<Canvas>(14, 40);
     Canvas& c = *canvas;
     const Houses::Ramp r = Houses::ramp(brass ? brassBase : lampIron, shades);

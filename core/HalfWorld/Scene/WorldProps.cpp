@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/WorldProps.h"
 
 #include "core/HalfWorld/Buildings/Dressing.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::vector<PlacedItem> generated(const WorldMap& map)
 {
-    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map), map);
+    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map), map, Pal::context());
     std::vector<PlacedItem> extra = Foreground::dress(map, items);
     items.insert(items.end(), extra.begin(), extra.end());
     return items;

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -83,8 +84,8 @@ TEST(SlotPlacementTest, BuiltInArtCostsOneDrawPerNameAndNoneForALantern)
         spec, 100);
     ASSERT_EQ(placed.size(), 5u);
     SeededRNG rng(131);
-    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1), Features::lantern(),
-        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0, Pal::context()),
+    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1, Pal::context()), Features::lantern(Pal::context()),
+        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0, Pal::context()),
         PropLibrary::art(std::string_view("bench"), std::int64_t(rng.below(999)) + 1, Theme::village().spec.palette) };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(placed[i].art.canvas->px, expected[i].canvas->px) << i;
