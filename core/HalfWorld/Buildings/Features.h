@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // The feature sprites that maps ask for by kind, and the small flat sprites of skeleton slots and
-// fallback art. Each paints a fresh canvas in the colours of the world being drawn (paint.palette, with
-// snow while paint.snow is set) and keeps nothing. Seeds are non-negative.
+// fallback art. Each paints a fresh canvas in the colours of the paint context it is handed (with
+// snow when it is snowy) and keeps nothing. Seeds are non-negative.
 namespace dioravel::Features {
 
 enum class BuildingStyle { cottage, townhouse, highrise };
@@ -16,7 +16,7 @@ enum class BuildingStyle { cottage, townhouse, highrise };
 // The colour lit windows and lamps mix toward.
 inline constexpr RGBA warmLight { 255, 246, 204, 255 };
 
-// The sprite of one feature kind: houses take the building culture of Theme::current.
+// The sprite of one feature kind: houses take the building culture of the context's judgement.
 PropArt art(WorldSpec::Feature::Kind kind, std::int64_t seed, const WorldPaintContext& paint);
 
 // A column cactus with one or two arms.

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-// The leafy trees of generated worlds, in the leaves and bark of the world being drawn (paint.palette).
+// The leafy trees of generated worlds, in the leaves and bark of the paint context's palette.
 namespace dioravel::Greenery {
 
-// Eight leaf shades, darkest first: a deep shade, the palette's six leaves, a sunlit one. Read
-// from paint.palette at each call.
+// Eight leaf shades, darkest first: a deep shade, the palette's six leaves, a sunlit one.
 std::array<RGBA, 8> leafRamp(const PaintContext& paint);
 
 // Everything a tree draws from its generator, before a pixel is painted.

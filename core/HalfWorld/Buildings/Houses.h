@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The house painters of the generated worlds. Each paints a fresh canvas from its seed and the
-// drawing globals (paint.palette, paint.snow and the light mood of Theme::current), and keeps nothing.
+// paint context it is handed (palette, snow and light mood), and keeps nothing.
 // Seeds are non-negative.
 namespace dioravel::Houses {
 

@@ -205,7 +205,7 @@ void HalfWorldScene::placeProps()
         break;
     }
 
-    std::vector<PlacedItem> items = WorldProps::of(*map);
+    std::vector<PlacedItem> items = WorldProps::of(*map, PaintContext::of(theme.spec));
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     // Lit worlds take their shadows from the lighting layer and show their props relit.
     const bool lit = PostFX::applies(theme.spec);

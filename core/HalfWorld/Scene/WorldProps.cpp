@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Scene/WorldProps.h"
 
 #include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
@@ -12,9 +11,9 @@ namespace dioravel::WorldProps {
 
 namespace {
 
-std::vector<PlacedItem> generated(const WorldMap& map)
+std::vector<PlacedItem> generated(const WorldMap& map, const PaintContext& paint)
 {
-    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map), map, Pal::context());
+    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map, paint), map, paint);
     std::vector<PlacedItem> extra = Foreground::dress(map, items);
     items.insert(items.end(), extra.begin(), extra.end());
     return items;
@@ -22,15 +21,15 @@ std::vector<PlacedItem> generated(const WorldMap& map)
 
 }
 
-std::vector<PlacedItem> of(const WorldMap& map)
+std::vector<PlacedItem> of(const WorldMap& map, const PaintContext& paint)
 {
     std::vector<PlacedItem> items;
     switch (map.theme.spec.layout) {
     case WorldSpec::Layout::arctic:
-        items = ArcticProps::items(map.tile);
+        items = ArcticProps::items(map.tile, paint);
         break;
     case WorldSpec::Layout::generated:
-        items = generated(map);
+        items = generated(map, paint);
         break;
     case WorldSpec::Layout::village:
     case WorldSpec::Layout::baked:
