@@ -11,7 +11,7 @@ struct WorldSpec;
 // where a world is painted and handed down to each painter, so that worlds painted on different
 // threads, or one after another, never read each other's colours. Default-made, the village's.
 struct PaintContext {
-    Palette palette;
+    Palette palette {};
     bool snow = false;
 
     static PaintContext of(const WorldSpec& spec);

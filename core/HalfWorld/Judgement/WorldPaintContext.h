@@ -9,7 +9,7 @@ namespace dioravel {
 // buildings' culture and lit windows, the foreground's mood). The palette-only painters below take
 // it as its PaintContext.
 struct WorldPaintContext : PaintContext {
-    WorldJudgement judgement;
+    WorldJudgement judgement {};
     // Only generated worlds light their windows at night.
     bool generated = false;
 

@@ -21,7 +21,7 @@ struct VillageGroundRenderer {
     WorldMap map;
     int tileSize = WorldMap::villageTile;
     // The village's own colours, never snowy.
-    PaintContext paint;
+    PaintContext paint {};
 
     // A new canvas of the map's cols x rows tiles of tileSize pixels with every pass painted in
     // its fixed order.
