@@ -2,7 +2,7 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/SeededRNG.h"
 
 #include <array>

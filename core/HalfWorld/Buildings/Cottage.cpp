@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
 
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 #include "core/HalfWorld/Buildings/EuropeanWallBlock.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/Primitives/Noise.h"
 

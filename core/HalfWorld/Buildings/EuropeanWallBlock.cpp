@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanWallBlock.h"
 
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 namespace dioravel::Houses {

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/CurvedRoof.h"
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/Primitives/Noise.h"

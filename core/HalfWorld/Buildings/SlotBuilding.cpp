@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Judgement/NightLights.h"
 #include "core/Primitives/Noise.h"

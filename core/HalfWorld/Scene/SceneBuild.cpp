@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 

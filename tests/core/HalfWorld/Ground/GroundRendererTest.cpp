@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Ground/VillageGround.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/Primitives/Noise.h"
