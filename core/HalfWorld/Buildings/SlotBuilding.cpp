@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Judgement/NightLights.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
