@@ -40,9 +40,8 @@ void frames(benchmark::State& state, const Theme& theme, double hour, bool ambie
 {
     ::setenv("HAVRELLE_AMBIENCE_DENSITY", "0.6", 1);
     HalfWorlds::install();
-    if (!ambient)
-        ScenePlugins::install({ Village::plugin() });
     HalfWorldSettings settings;
+    settings.plugins = ambient ? HalfWorlds::plugins() : ScenePlugins::List { Village::plugin() };
     settings.clock = std::make_shared<FixedSkyClock>(hour);
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();

@@ -88,8 +88,10 @@ void idleFrame(benchmark::State& state)
     HeadlessDisplay display(queue, { screen });
     std::unique_ptr<Window> window = display.makeWindow(screen);
     ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+    HalfWorldSettings settings;
+    settings.plugins = HalfWorlds::plugins();
     auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(),
-        Theme::village(), {});
+        Theme::village(), std::move(settings));
     Desktop desktop(DesktopFolder(root / "Desktop"), std::make_unique<DesktopPositions>(root / "positions.json"),
         Desktop::Services { [] { return std::vector<Screen> { screen }; }, {}, {}, {} });
     Thumbnails thumbnails(pool, [](const std::string&) { });

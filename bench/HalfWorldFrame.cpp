@@ -46,6 +46,7 @@ std::shared_ptr<HalfWorldScene> build(const Theme& theme, HalfWorldSettings sett
 {
     static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
+    settings.plugins = HalfWorlds::plugins();
     auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height },
         AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
@@ -148,7 +149,8 @@ void skyStep(benchmark::State& state)
     options.parts = Sky::tint | Sky::worldShadows;
     options.camera = camera;
     options.world = Rect { 0, 0, 2000, 1500 };
-    auto sky = Sky::attach(*camera, options, { .clock = std::make_shared<FixedSkyClock>(23), .random = &RandomSource::shared() });
+    std::unique_ptr<RandomSource> skyDraws = RandomSource::makeSystem();
+    auto sky = Sky::attach(*camera, options, { .clock = std::make_shared<FixedSkyClock>(23), .random = skyDraws.get() });
     std::uint64_t frames = 0;
     for (auto _ : state)
         sky->frame(double(++frames) / 30);
@@ -186,10 +188,10 @@ std::shared_ptr<HalfWorldScene> steadyScene(const Theme& theme, int hour, double
     // Kept for the process: what the scene's actions hold of the source outlives the scene.
     static SeededRandom draws;
     draws = SeededRandom();
-    RandomSource::setShared(&draws);
     HalfWorldSettings settings;
     settings.clock = std::make_shared<FixedSkyClock>(hour);
     settings.random = &draws;
+    settings.plugins = HalfWorlds::plugins();
     auto scene = HalfWorldWallpaper::make(shown, { width, height }, AvatarSource::placeholder(), theme, std::move(settings));
     scene->didMove();
     return scene;
@@ -248,7 +250,6 @@ void steady(benchmark::State& state, const Theme& theme, int hour, double width,
         written += settled.frame();
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
-    RandomSource::setShared(nullptr);
 }
 
 // The part of a paced village frame that is not pixels: the scene stepped (its actions), then
@@ -275,7 +276,6 @@ void villageWalkPaced1440(benchmark::State& state)
     state.counters["stepUs"] = median(stepping);
     state.counters["walkUs"] = median(walking);
     state.counters["items"] = double(items.size());
-    RandomSource::setShared(nullptr);
 }
 
 // How much of a paced village frame is its code, and what the processor learned of it, found cold
@@ -317,7 +317,6 @@ void villageTwinPaced1440(benchmark::State& state)
     }
     state.counters["coldUs"] = median(cold);
     state.counters["codeWarmUs"] = median(codeWarm);
-    RandomSource::setShared(nullptr);
 }
 
 // The village's steady frames, each after the benchmark's argument in milliseconds of spinning,
@@ -332,7 +331,6 @@ void villageAfterSpin1440(benchmark::State& state)
         state.ResumeTiming();
         settled.frame();
     }
-    RandomSource::setShared(nullptr);
 }
 
 void villageSteady1440(benchmark::State& state) { steady(state, Theme::village(), 12, 1440, 900); }

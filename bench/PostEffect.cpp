@@ -34,9 +34,9 @@ Image artBuffer()
     return art;
 }
 
-PostFX::ShaderInputs inputsOf(Light::Mood mood)
+PostFX::ShaderInputs inputsOf(LightKind mood)
 {
-    PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(mood), { 720, 450 }));
+    PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::kindLook(mood), { 720, 450 }));
     in.cam = { 120, 40 };
     return in;
 }
@@ -56,7 +56,7 @@ void fast(benchmark::State& state)
     MainQueue queue(clock);
     WorkerPool pool(queue, unsigned(state.range(1)), "bench");
     PostFX::Shader shader;
-    PostFX::ShaderInputs in = inputsOf(Light::Mood(state.range(0)));
+    PostFX::ShaderInputs in = inputsOf(LightKind(state.range(0)));
     const bool moving = state.range(2) != 0;
     Image target;
     double time = 0;
@@ -69,12 +69,12 @@ void fast(benchmark::State& state)
 }
 BENCHMARK(fast)
     ->ArgNames({ "mood", "helpers", "moving" })
-    ->Args({ int(Light::Mood::day), 0, 0 })
-    ->Args({ int(Light::Mood::day), 7, 0 })
-    ->Args({ int(Light::Mood::night), 7, 0 })
-    ->Args({ int(Light::Mood::dawn), 7, 0 })
-    ->Args({ int(Light::Mood::day), 0, 1 })
-    ->Args({ int(Light::Mood::day), 7, 1 })
+    ->Args({ int(LightKind::day), 0, 0 })
+    ->Args({ int(LightKind::day), 7, 0 })
+    ->Args({ int(LightKind::night), 7, 0 })
+    ->Args({ int(LightKind::dawn), 7, 0 })
+    ->Args({ int(LightKind::day), 0, 1 })
+    ->Args({ int(LightKind::day), 7, 1 })
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -95,7 +95,7 @@ BENCHMARK(copyArt)->Unit(benchmark::kMillisecond);
 void plain(benchmark::State& state)
 {
     static const Image art = artBuffer();
-    PostFX::ShaderInputs in = inputsOf(Light::Mood::day);
+    PostFX::ShaderInputs in = inputsOf(LightKind::day);
     Image target;
     for (auto _ : state) {
         PostFX::shadePlain(in, {}, art, target);

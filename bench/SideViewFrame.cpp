@@ -122,7 +122,6 @@ void program(benchmark::State& state, bool paced)
     // Kept for the process: what the scene holds of the source outlives the scene.
     static SeededRandom draws;
     draws = SeededRandom();
-    RandomSource::setShared(&draws);
     WorldSceneSettings settings;
     settings.clock = std::make_shared<FixedSkyClock>(double(state.range(0)));
     settings.random = &draws;
@@ -144,7 +143,6 @@ void program(benchmark::State& state, bool paced)
         written += steadyFrame(*scene, renderer, target, 1 + double(++frames) / 30);
     }
     state.counters["written"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
-    RandomSource::setShared(nullptr);
 }
 
 void programFrame(benchmark::State& state) { program(state, false); }

@@ -37,7 +37,9 @@ void villageFrame(benchmark::State& state, int width, int height, bool keptBuffe
     static const bool installed = (HalfWorlds::install(), true);
     (void)installed;
     ScreenGeometry screen { { 0, 0, double(width), double(height) }, { 0, 0, double(width), double(height) }, 1 };
-    auto scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, AvatarSet {}, Theme::village(), {});
+    HalfWorldSettings settings;
+    settings.plugins = HalfWorlds::plugins();
+    auto scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, AvatarSet {}, Theme::village(), std::move(settings));
     scene->didMove();
     int zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
     std::vector<std::uint8_t> device(std::size_t(width) * std::size_t(height) * 4);

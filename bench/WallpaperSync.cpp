@@ -37,8 +37,10 @@ struct Wallpaper {
         static const bool installed = (HalfWorlds::install(), true);
         (void)installed;
         ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
+        HalfWorldSettings settings;
+        settings.plugins = HalfWorlds::plugins();
         auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height },
-            AvatarSource::placeholder(), Theme::village(), {});
+            AvatarSource::placeholder(), Theme::village(), std::move(settings));
         window->orderFront();
         window->view().presentScene(scene, int(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor));
         queue.advance(1);

@@ -1,15 +1,16 @@
 // The stages of a world build as the running program takes them: composing the world settings from a
 // planner reply, merging the two replies, the first preview (ground painted), a redraw over the
 // kept ground, the draft grid read back from a map, and a whole offline build from start to done.
-#include "core/HalfWorld/Build/Composition.h"
-#include "core/HalfWorld/Build/PlanMerge.h"
-#include "core/HalfWorld/Build/PreviewRenderer.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/runloop/RandomSource.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -19,6 +20,9 @@ using namespace dioravel;
 using namespace dioravel::WorldBuild;
 
 namespace {
+
+// The shore sides the compositions draw.
+const std::unique_ptr<RandomSource> draws = RandomSource::makeSystem();
 
 constexpr const char* sentence = "a snowy harbour town on a hill with a dragon statue";
 
@@ -45,7 +49,7 @@ void composeStage(benchmark::State& bench)
     const State state = heard();
     const LayoutPlan plan = *mergedPlan(state);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(composeSpec(state, plan).seed);
+        benchmark::DoNotOptimize(composeSpec(state, plan, *draws).seed);
 }
 
 void mergeStage(benchmark::State& bench)
@@ -59,7 +63,7 @@ void firstPreview(benchmark::State& bench)
 {
     HalfWorlds::install();
     const State state = heard();
-    const WorldSpec spec = composeSpec(state, *mergedPlan(state));
+    const WorldSpec spec = composeSpec(state, *mergedPlan(state), *draws);
     for (auto _ : bench) {
         PreviewRenderer renderer;
         benchmark::DoNotOptimize(renderer.render(spec, true).image.get());
@@ -70,7 +74,7 @@ void redrawOverKeptGround(benchmark::State& bench)
 {
     HalfWorlds::install();
     const State state = heard();
-    WorldSpec spec = composeSpec(state, *mergedPlan(state));
+    WorldSpec spec = composeSpec(state, *mergedPlan(state), *draws);
     PreviewRenderer renderer;
     renderer.render(spec, true);
     for (auto _ : bench) {
@@ -83,7 +87,7 @@ void draftGrid(benchmark::State& bench)
 {
     HalfWorlds::install();
     const State state = heard();
-    const Theme theme { skeletonSpec(state, Skeletons::Kind::harbour, std::nullopt) };
+    const Theme theme { skeletonSpec(state, Skeletons::Kind::harbour, std::nullopt, *draws) };
     PreviewRenderer renderer;
     const std::vector<PlacedItem> items = renderer.render(theme.spec, true).items;
     for (auto _ : bench)
@@ -104,8 +108,9 @@ void wholeOfflineBuild(benchmark::State& bench)
         services.stream = [&](std::string_view, std::string_view, std::string_view, std::span<const ReferenceImage>, int, LayoutPlanner::OnLine,
                               LayoutPlanner::OnFinish onFinish) { queue.post([onFinish] { onFinish(LayoutPlanner::Failure { "LayoutPlanner", 1, "no API key" }); }); };
         services.caption = [](std::span<const ReferenceImage>, std::string_view, Services::CaptionDone) { };
+        services.random = RandomSource::makeSystem();
         services.idea = [&](const std::string& prompt, std::function<void(WorldSpec)> done) {
-            workers.submit([prompt] { return WorldPrompt::spec(prompt).spec; }, std::move(done));
+            workers.submit([prompt, random = services.random] { return WorldPrompt::spec(prompt, *random).spec; }, std::move(done));
         };
         services.props = Services::standard().props;
         services.save = [](const WorldSpec&) -> Result<void> { return {}; };

@@ -1,19 +1,14 @@
 #include "core/App/Program.h"
 #include "core/App/Run/AppDelegate.h"
-#include "core/App/Settings/Keys.h"
 #include "core/App/Studio/OpenAddress.h"
-#include "core/App/Studio/StudioHost.h"
-#include "core/App/Studio/StudioTray.h"
+#include "core/App/Studio/StudioLauncher.h"
 #include "core/App/Settings/AppPaths.h"
 #include "core/App/Run/OwnDesktop.h"
-#include "core/Campus/KestrowMap.h"
-#include "core/Studio/CampusSchedule.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/runloop/WorkerPool.h"
 #include "core/App/Scenes/CampusScenes.h"
 #include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Scenes/LakeScenes.h"
-#include "core/App/Settings/WallpaperWorld.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/App/Settings/Arguments.h"
 #include "core/App/Run/LaunchOptions.h"
@@ -117,7 +112,7 @@ int Program::run(int argc, char** argv)
     auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     wallpaperSync->edidOf = [&display = *display](const Screen& screen) { return display.edid(screen); };
-    WallpaperSnapshot::install(delegateServices, wallpaperSync);
+    delegateServices.sync = wallpaperSync.get();
     display->onWorkspaceChanged([wallpaperSync] { wallpaperSync->writeAll("space change"); });
     // A snapshot makes no sound.
     MoodSoundtrack* soundtrack = nullptr;
@@ -131,7 +126,7 @@ int Program::run(int argc, char** argv)
             sortSettings.turnAutoSortOffThisRun();
         if (Result<DesktopFolder> folder = DesktopFolder::locate()) {
             desktop.emplace(*display, queue, WorkerPool::shared(), sortSettings, std::move(*folder));
-            OwnDesktop::install(delegateServices, *desktop);
+            delegateServices.desktop = &*desktop;
         } else {
             Log::topic("desktop", folder.error().message);
         }
@@ -142,52 +137,27 @@ int Program::run(int argc, char** argv)
     // Made before the studio, which shows it and must go first.
     VoiceMoodController voice(queue, WorkerPool::shared(), VoiceDevices::system(VoiceWiring::canRequest), OllamaMood::endpoint(),
         ChatMoodFeed::defaultPath());
-    VoiceWiring::install(delegateServices, voice, voiceWeather);
-    std::unique_ptr<StudioHost> studio;
+    VoiceWiring voiceWiring(voice, voiceWeather);
+    delegateServices.voice = &voiceWiring;
+    StudioLauncher::Parts studioParts;
+    studioParts.host.open = OpenAddress::withDesktop;
+    studioParts.host.soundtrack = soundtrack;
+    studioParts.host.voice = &voice;
+    studioParts.host.sorting = errandSwitches;
+    studioParts.host.notes = notes.get();
+    studioParts.worldFolder = flags.startWorldFolder;
+    studioParts.avatarFolder = flags.startAvatarFolder;
+    studioParts.desktop = desktop ? &*desktop : nullptr;
+    // A snapshot run puts no icon in the tray.
+    if (!options.snapshot)
+        studioParts.tray = StudioTray::Services { services.otherWallpapers, services.terminate, services.wallpapersElsewhere };
+    StudioLauncher studio(queue, *display, Defaults::shared(), std::move(studioParts));
+    delegateServices.studio = &studio;
     // A later start on this display asks for the studio, perhaps before the studio host is made.
-    bool studioAsked = false;
-    if (notes) {
-        notes->observe(std::string(OneWallpaper::openStudioNote), [&studio, &studioAsked](const Note&) {
-            if (studio)
-                studio->openStudio();
-            else
-                studioAsked = true;
-        });
-    }
-    // Goes before the host, which it calls; a snapshot run puts no icon in the tray.
-    std::unique_ptr<StudioTray> tray;
-    bool wantsTray = !options.snapshot;
-    delegateServices.showWorld = [&studio](const WallpaperWorld& world) {
-        if (studio)
-            studio->applyWorld(world);
-    };
-    delegateServices.makeStudioHost = [&](AppDelegate& app, bool show) {
-        auto normalised = [](const std::optional<std::string>& folder) -> std::optional<std::string> {
-            if (!folder)
-                return std::nullopt;
-            return std::filesystem::absolute(*folder).lexically_normal().string();
-        };
-        StudioHost::Services studioServices;
-        studioServices.open = OpenAddress::withDesktop;
-        studioServices.soundtrack = soundtrack;
-        studioServices.voice = &voice;
-        studioServices.sorting = errandSwitches;
-        studioServices.notes = notes.get();
-        // The course organizer moves our own icons: a run without them keeps the stand-in.
-        if (desktop) {
-            studioServices.classes = std::make_shared<CampusSchedule>(queue,
-                CampusSchedule::Services { { ScheduleReader::Service::configuredURL(), &StudioModel::programKey }, &KestrowMap::shared,
-                    [&desktop]() -> CourseOrganizer& { return desktop->organizer(); }, AppPaths::dataFolder() });
-        }
-        studio = std::make_unique<StudioHost>(queue, Defaults::shared(), app, Keys::root(),
-            normalised(flags.startWorldFolder), normalised(flags.startAvatarFolder), studioServices);
-        if (wantsTray)
-            tray = std::make_unique<StudioTray>(*display, *studio, app, StudioTray::Services { services.otherWallpapers, services.terminate, services.wallpapersElsewhere });
-        if (show || studioAsked)
-            studio->openStudio();
-    };
+    if (notes)
+        notes->observe(std::string(OneWallpaper::openStudioNote), [&studio](const Note&) { studio.open(); });
     return WallpaperStart::run(queue, *display, defaults, std::move(options), std::move(sideView),
-        std::move(delegateServices), HalfWorldScenes::maker(defaults, flags.clockHour, soundtrack),
+        std::move(delegateServices), HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), flags.clockHour, soundtrack),
         LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
 }
 

@@ -21,6 +21,16 @@ KestrowAmbienceLoader& loaderOf(const KestrowMapSceneSettings& settings)
     return settings.loader ? *settings.loader : KestrowAmbienceLoader::shared();
 }
 
+// The settings with the scene's draws filled in: the sky and the life draw from the scene's source.
+KestrowMapSceneSettings drawingFrom(KestrowMapSceneSettings settings, RandomSource* own)
+{
+    if (!settings.random)
+        settings.random = own;
+    if (!settings.life.random)
+        settings.life.random = settings.random;
+    return settings;
+}
+
 Size mapSize(const KestrowMapSceneSettings& settings)
 {
     return settings.map ? settings.map->places().size : KestrowMap::defaultSize;
@@ -30,7 +40,8 @@ Size mapSize(const KestrowMapSceneSettings& settings)
 
 KestrowMapScene::KestrowMapScene(Size size, KestrowMapSceneSettings settings)
     : Scene(size)
-    , m_settings(std::move(settings))
+    , m_ownRandom(settings.random ? nullptr : RandomSource::makeSystem())
+    , m_settings(drawingFrom(std::move(settings), m_ownRandom.get()))
     , m_motion(mapSize(m_settings).height, m_settings.life, loaderOf(m_settings), m_settings.motion)
 {
     anchorPoint = { 0, 0 };

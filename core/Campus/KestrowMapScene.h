@@ -3,6 +3,7 @@
 #include "core/Campus/KestrowMapMotion.h"
 #include "core/World/SkyClock.h"
 #include "core/World/WallpaperScene.h"
+#include "platform/runloop/RandomSource.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -12,7 +13,6 @@ namespace dioravel {
 
 class KestrowAmbienceLoader;
 class KestrowMap;
-class RandomSource;
 class WorkerPool;
 
 // What a campus map scene runs on.
@@ -23,7 +23,8 @@ struct KestrowMapSceneSettings {
     bool skyEnabled = true;
     // Null: the local clock.
     std::shared_ptr<const SkyClock> clock;
-    // Null takes RandomSource::shared(); must outlive the scene.
+    // The draws of the sky and of the campus life given none of its own; null: a source of the
+    // system's entropy of the scene's own. Must outlive the scene.
     RandomSource* random = nullptr;
     // Where the sway mask is built; null takes WorkerPool::shared(). Must outlive the scene.
     WorkerPool* pool = nullptr;
@@ -58,6 +59,8 @@ private:
     void layout();
     void attachSway();
 
+    // The draws of a scene given no source; before the settings, which point at it.
+    std::unique_ptr<RandomSource> m_ownRandom;
     KestrowMapSceneSettings m_settings;
     std::shared_ptr<SpriteNode> m_map = std::make_shared<SpriteNode>();
     Size m_builtFor;

@@ -62,7 +62,7 @@ bool ErrandInput::press(const Click& click)
 
 bool ErrandInput::ignored(const Press& press) const
 {
-    return (isPaused && isPaused()) || !m_host.frontmost() || press.overWindow;
+    return m_taker.holdsPointer() || !m_host.frontmost() || press.overWindow;
 }
 
 ErrandInput::Outcome ErrandInput::apply(Selection& s, const Press& press, double now)
@@ -104,7 +104,7 @@ ErrandInput::Outcome ErrandInput::apply(Selection& s, const Press& press, double
 
 void ErrandInput::handle(const Press& press)
 {
-    if (isPaused && isPaused()) {
+    if (m_taker.holdsPointer()) {
         logStep(m_log, "errand: click ignored, errand running");
         return;
     }

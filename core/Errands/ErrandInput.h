@@ -5,7 +5,6 @@
 #include "platform/display/Click.h"
 
 #include <deque>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -34,14 +33,12 @@ public:
         bool hitIsFolder = false;
     };
 
-    // `queue`, `host` and `taker` must outlive the watcher; the errands the clicks ask for go to `taker`.
+    // `queue`, `host` and `taker` must outlive the watcher; the errands the clicks ask for go to
+    // `taker`, and clicks are ignored while it holds the pointer.
     ErrandInput(MainQueue& queue, const DesktopHost& host, ErrandTaker& taker, ErrandLog log);
     ~ErrandInput();
     ErrandInput(const ErrandInput&) = delete;
     ErrandInput& operator=(const ErrandInput&) = delete;
-
-    // While it answers true, clicks are ignored.
-    std::function<bool()> isPaused;
 
     // A left press on the Desktop. True when it is a double click that will carry an item into
     // the folder under it: the folder is then not to be opened.

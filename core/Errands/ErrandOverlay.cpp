@@ -127,6 +127,12 @@ void ErrandOverlay::removePatch(const std::string& id)
     m_dirty[patchPart] = true;
 }
 
+void ErrandOverlay::setAvatarCover(std::optional<ErrandCover> cover)
+{
+    m_avatarCover = std::move(cover);
+    avatarChanged();
+}
+
 void ErrandOverlay::show()
 {
     m_shown = true;
@@ -136,6 +142,7 @@ void ErrandOverlay::show()
 void ErrandOverlay::hide()
 {
     m_avatar->isHidden = true;
+    m_avatarCover.reset();
     m_ghost->isHidden = true;
     for (auto& [id, node] : m_patches)
         node->removeFromParent();
@@ -162,6 +169,12 @@ void ErrandOverlay::redraw(Part& part, std::vector<PixelBox>& boxes)
             if (auto drawn = m_renderer.image(*part.node, options)) {
                 picture = std::move(*drawn);
                 box = { int(left), height - int(top), int(right), height - int(bottom) };
+                if (&part == &m_parts[avatarPart] && m_avatarCover) {
+                    const double points = m_screen.backingScaleFactor;
+                    const Rect global { m_screen.frame.minX() + left / points, m_screen.frame.minY() + bottom / points,
+                        (right - left) / points, (top - bottom) / points };
+                    OverlayPixels::hideCovered(*picture, global, *m_avatarCover);
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/World/AvatarSet.h"
+#include "core/World/ErrandWalker.h"
 #include "platform/display/Screen.h"
 #include "platform/display/ViewLayer.h"
 #include "platform/stage/Renderer.h"
@@ -55,6 +56,10 @@ public:
     // Hides the avatar and the ghost, removes every patch and stops drawing.
     void hide();
 
+    // What of the world stands in front of the avatar: the avatar is not drawn under it. None while
+    // the avatar runs over the Desktop outside the world.
+    void setAvatarCover(std::optional<ErrandCover> cover);
+
     // Tell the layer that the avatar or the ghost changed, so that the next frame draws it again.
     void avatarChanged() { m_dirty[1] = true; }
     void ghostChanged() { m_dirty[2] = true; }
@@ -79,6 +84,7 @@ private:
     std::shared_ptr<SpriteNode> m_avatar;
     std::shared_ptr<Node> m_ghost;
     std::map<std::string, std::shared_ptr<SpriteNode>> m_patches;
+    std::optional<ErrandCover> m_avatarCover;
     Renderer m_renderer;
     bool m_shown = false;
     // Per part: only a part that changed is drawn again, so the patches cost nothing while the

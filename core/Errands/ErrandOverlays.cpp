@@ -51,6 +51,7 @@ ErrandOverlay* ErrandOverlays::overlayAt(Point at) const
 
 void ErrandOverlays::raise()
 {
+    m_worldCover.reset();
     for (const auto& overlay : m_overlays)
         overlay->ghost().removeAllChildren();
     for (const auto& overlay : m_overlays)
@@ -71,7 +72,8 @@ double ErrandOverlays::artScale(Point at) const
     return overlay ? overlay->artScale() : 1;
 }
 
-void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, const TexturePtr& texture)
+void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, const TexturePtr& texture,
+    const std::optional<ErrandCover>& cover)
 {
     for (const auto& overlay : m_overlays) {
         if (overlay.get() != &on && !overlay->avatar().isHidden) {
@@ -86,7 +88,7 @@ void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, cons
     avatar.xScale = s * facing;
     avatar.yScale = s;
     avatar.position = on.snapped(drawn);
-    on.avatarChanged();
+    on.setAvatarCover(cover);
 }
 
 void ErrandOverlays::placeAvatar(Point feet, int facing, int frame)
@@ -120,7 +122,15 @@ void ErrandOverlays::placeCarrying(Point feet, int facing, int frame)
 void ErrandOverlays::placePose(Point feet, int facing, const TexturePtr& texture)
 {
     if (ErrandOverlay* on = overlayAt(feet))
-        showAvatar(*on, feet, facing, texture);
+        showAvatar(*on, feet, facing, texture, feet == m_worldFeet ? m_worldCover : std::nullopt);
+}
+
+void ErrandOverlays::placeWorldPose(Point feet, int facing, const TexturePtr& texture, std::optional<ErrandCover> cover)
+{
+    m_worldFeet = feet;
+    m_worldCover = std::move(cover);
+    if (ErrandOverlay* on = overlayAt(feet))
+        showAvatar(*on, feet, facing, texture, m_worldCover);
 }
 
 void ErrandOverlays::placeGhost(std::optional<Point> centre)

@@ -47,7 +47,10 @@ public:
     void placeAvatar(Point feet, int facing, int frame);
     // A carry frame, one art pixel lower on the clip's dip frames; a run frame without a clip.
     void placeCarrying(Point feet, int facing, int frame);
+    // Standing where the world last walked it, the avatar stays hidden behind what hid it there.
     void placePose(Point feet, int facing, const TexturePtr& texture);
+    // Where the world walks the avatar: hidden where the cover stands in front of it.
+    void placeWorldPose(Point feet, int facing, const TexturePtr& texture, std::optional<ErrandCover> cover);
     // Hidden everywhere without a point.
     void placeGhost(std::optional<Point> centre);
     void setGhost(const Image* image, const std::string& name);
@@ -65,7 +68,8 @@ public:
 
 private:
     ErrandOverlay* overlayAt(Point at) const;
-    void showAvatar(ErrandOverlay& on, Point drawn, int facing, const TexturePtr& texture);
+    void showAvatar(ErrandOverlay& on, Point drawn, int facing, const TexturePtr& texture,
+        const std::optional<ErrandCover>& cover = std::nullopt);
 
     std::vector<std::unique_ptr<ErrandOverlay>> m_overlays;
     AvatarFrames m_runFrames;
@@ -75,6 +79,9 @@ private:
     std::optional<AvatarActionClip> m_grab;
     std::optional<AvatarActionClip> m_carry;
     std::optional<AvatarActionClip> m_drop;
+    // The last world pose's feet and cover.
+    Point m_worldFeet;
+    std::optional<ErrandCover> m_worldCover;
 };
 
 }

@@ -128,8 +128,8 @@ std::shared_ptr<ErrandRunner::GhostPicture> ErrandRunner::askGhost(const Desktop
 {
     const Point centre { item.frame.midX(), item.frame.midY() };
     double backing = 2;
-    if (m_services.screens) {
-        for (const Screen& screen : m_services.screens()) {
+    if (m_services) {
+        for (const Screen& screen : m_services->screens()) {
             const Rect& f = screen.frame;
             if (screenHolds(f, centre)) {
                 backing = screen.backingScaleFactor;
@@ -138,8 +138,8 @@ std::shared_ptr<ErrandRunner::GhostPicture> ErrandRunner::askGhost(const Desktop
         }
     }
     auto ghost = std::make_shared<GhostPicture>();
-    if (m_services.thumbnail) {
-        m_services.thumbnail(item.url, backing, [ghost](std::optional<Image> image) { ghost->answer(std::move(image)); });
+    if (m_services) {
+        m_services->thumbnail(item.url, backing, [ghost](std::optional<Image> image) { ghost->answer(std::move(image)); });
         m_queue.after(thumbnailWait, [ghost] { ghost->answer(std::nullopt); });
     } else {
         ghost->answer(std::nullopt);
@@ -199,8 +199,8 @@ Task<> ErrandRunner::pickUp(Trip trip, Stand at, std::shared_ptr<GhostPicture> g
         Task<bool> waiting = GhostPicture::awaitReady(ghost);
         co_await waiting;
         Image picture = ghost->image ? std::move(*ghost->image)
-            : m_services.fileIcon       ? m_services.fileIcon(item.url)
-                                        : Image {};
+            : m_services              ? m_services->fileIcon(item.url)
+                                      : Image {};
         layers->setGhost(&picture, item.name);
     }
     if (grab) {
@@ -233,8 +233,8 @@ Task<bool> ErrandRunner::deliver(Trip trip)
         co_return false;
     if (auto failure = m_host.setPosition(fileName, target)) {
         m_log("errand: the Desktop could not move " + item.name + ": " + *failure + "; falling back to a drag");
-        if (m_services.drag) {
-            Task<> dragging = m_services.drag(*this, item.name, trip.centre, target);
+        if (m_services) {
+            Task<> dragging = m_services->drag(*this, item.name, trip.centre, target);
             co_await dragging;
         }
         auto now = m_host.position(fileName);

@@ -18,11 +18,11 @@ bool finite(const Rect& r) { return std::isfinite(r.x) && std::isfinite(r.y) && 
 }
 
 ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover,
-    Services services)
+    ErrandServices* services)
     : m_queue(queue)
     , m_host(host)
     , m_log(std::move(log))
-    , m_services(std::move(services))
+    , m_services(services)
     , m_mover(std::move(mover))
 {
     assert(m_mover);
@@ -30,7 +30,7 @@ ErrandRunner::ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, s
 
 ErrandRunner::~ErrandRunner() = default;
 
-ErrandRunner::Scenes ErrandRunner::currentScenes() const { return sceneSource ? sceneSource() : scenes; }
+ErrandRunner::Scenes ErrandRunner::currentScenes() const { return sceneSource ? sceneSource->errandScenes() : scenes; }
 
 std::shared_ptr<ErrandScene> ErrandRunner::scene(const DesktopItem& item, Point target) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/Errands/DesktopMover.h"
 #include "core/Errands/ErrandGoal.h"
+#include "core/Errands/ErrandSceneSource.h"
 #include "core/Errands/ErrandTaker.h"
 #include "core/Errands/SortRunner.h"
 #include "core/World/AvatarSet.h"
@@ -27,19 +28,20 @@ class MainQueue;
 
 class ErrandRunner;
 
-// What an errand asks of the rest of the program besides the Desktop.
-struct ErrandServices {
-    // Answers with an item's picture, at once or later on the main queue; nothing when none.
-    using Thumbnail = std::function<void(const std::filesystem::path& file, double scale,
-        std::function<void(std::optional<Image>)> answer)>;
-    // Drags an icon with the pointer from one point to another, when setting its place failed.
-    using Drag = std::function<Task<>(ErrandRunner& runner, const std::string& name, Point from, Point to)>;
+// What an errand asks of the rest of the program besides the Desktop (DesktopErrands). Main
+// thread only.
+class ErrandServices {
+public:
+    virtual ~ErrandServices() = default;
 
-    Thumbnail thumbnail;
+    virtual std::vector<Screen> screens() const = 0;
+    // Answers with an item's picture, at once or later on the main queue; nothing when none.
+    virtual void thumbnail(const std::filesystem::path& file, double scale, std::function<void(std::optional<Image>)> answer) = 0;
     // The file's drawn icon, when no thumbnail comes in time.
-    std::function<Image(const std::filesystem::path& file)> fileIcon;
-    std::function<std::vector<Screen>()> screens;
-    Drag drag;
+    virtual Image fileIcon(const std::filesystem::path& file) const = 0;
+    // Drags an icon with the pointer from one point to another, when setting its place failed;
+    // done at once where the pointer cannot be moved.
+    virtual Task<> drag(ErrandRunner& runner, const std::string& name, Point from, Point to) = 0;
 };
 
 // The avatar's Desktop errands, one at a time: a request chooses the wallpaper scene that hosts
@@ -48,8 +50,7 @@ struct ErrandServices {
 // shared pointer: a running errand keeps it alive. Main thread only.
 class ErrandRunner final : public SortRunner, public ErrandTaker, public std::enable_shared_from_this<ErrandRunner> {
 public:
-    using Scenes = std::vector<std::shared_ptr<ErrandScene>>;
-    using Services = ErrandServices;
+    using Scenes = ErrandSceneSource::Scenes;
 
     // The walks give up after this long and put the avatar where it was going.
     static constexpr double straightWalkLimit = 60;
@@ -63,14 +64,16 @@ public:
     // An icon this close to where it was sent counts as moved there.
     static constexpr double dragTolerance = 10;
 
-    // `queue` and `host` must outlive the runner. Every file and icon moves only when `mover`,
-    // shared with the lake's fisher, may move one then.
+    // `queue`, `host` and `services` (none: no screens, thumbnails, icons or drags) must outlive
+    // the runner. Every file and icon moves only when `mover`, shared with the lake's fisher, may
+    // move one then.
     ErrandRunner(MainQueue& queue, DesktopHost& host, ErrandLog log, std::shared_ptr<DesktopMover> mover,
-        Services services = Services());
+        ErrandServices* services = nullptr);
     ~ErrandRunner() override;
 
     // Requests.
     bool busy() const override { return m_busy; }
+    bool holdsPointer() const override { return holdingMouse; }
     bool hasScenes() const override { return !currentScenes().empty(); }
     void sortDesktop(bool quiet) override;
     // Carries the item to the point. Each request is refused, and logged, when no file may move.
@@ -87,8 +90,8 @@ public:
     Size body { 26, 42 };
     std::shared_ptr<ErrandOverlays> overlays;
     Scenes scenes;
-    // When set, asked for the scenes each time instead of `scenes`.
-    std::function<Scenes()> sceneSource;
+    // When set, asked for the scenes each time instead of `scenes`; it must outlive the runner.
+    const ErrandSceneSource* sceneSource = nullptr;
     // Files of the auto-sort already reported as not on screen.
     std::set<std::string> reportedMissing;
     // While a drag holds the pointer's button down.
@@ -174,7 +177,7 @@ private:
     MainQueue& m_queue;
     DesktopHost& m_host;
     ErrandLog m_log;
-    Services m_services;
+    ErrandServices* m_services;
     std::shared_ptr<DesktopMover> m_mover;
     bool m_busy = false;
     std::function<void()> m_whenFree;

@@ -103,7 +103,7 @@ Task<Point> ErrandRunner::walk(ErrandWalker& walker, std::optional<Point> to, st
     while (true) {
         ErrandPose pose = walker.errandPose();
         if (pose.texture)
-            layers->placePose(pose.feet, pose.flip ? -1 : 1, pose.texture);
+            layers->placeWorldPose(pose.feet, pose.flip ? -1 : 1, pose.texture, pose.cover);
         if (holding)
             layers->placeGhost(handPoint(pose.feet, pose.side, layers->artScale(pose.feet)));
         if (*arrived) {

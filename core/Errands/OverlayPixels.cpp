@@ -44,6 +44,31 @@ Image roundedRectangle(Size size, double scale, double corner, Color color)
     return roundedFrame(size, scale, corner, color, color, 0);
 }
 
+void hideCovered(Image& picture, const Rect& frame, const ErrandCover& cover)
+{
+    if (picture.width <= 0 || picture.height <= 0 || cover.width <= 0 || cover.height <= 0 || cover.frame.isEmpty()
+        || cover.alpha.size() != std::size_t(cover.width) * std::size_t(cover.height))
+        return;
+    const double pixelWidth = frame.width / picture.width;
+    const double pixelHeight = frame.height / picture.height;
+    for (int y = 0; y < picture.height; ++y) {
+        const double globalY = frame.maxY() - (y + 0.5) * pixelHeight;
+        const double v = std::floor((cover.frame.maxY() - globalY) / cover.frame.height * cover.height);
+        if (!(v >= 0 && v < cover.height))
+            continue;
+        for (int x = 0; x < picture.width; ++x) {
+            const double globalX = frame.minX() + (x + 0.5) * pixelWidth;
+            const double u = std::floor((globalX - cover.frame.minX()) / cover.frame.width * cover.width);
+            if (!(u >= 0 && u < cover.width))
+                continue;
+            const unsigned keep = 255u - cover.alpha[std::size_t(v) * std::size_t(cover.width) + std::size_t(u)];
+            std::uint8_t* p = picture.pixel(x, y);
+            for (int c = 0; c < 4; ++c)
+                p[c] = std::uint8_t((p[c] * keep + 127) / 255);
+        }
+    }
+}
+
 void blendRow(std::uint8_t* target, const std::uint8_t* source, int count, bool swapped)
 {
     for (int i = 0; i < count; ++i, target += 4, source += 4) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/World/ErrandWalker.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Color.h"
 #include "platform/stage/Geometry.h"
@@ -15,6 +16,10 @@ namespace dioravel::OverlayPixels {
 Image roundedRectangle(Size size, double scale, double corner, Color color);
 // The same, filled with `fill` inside a rim of `stroke` `lineWidth` points wide.
 Image roundedFrame(Size size, double scale, double corner, Color fill, Color stroke, double lineWidth);
+
+// Takes from a premultiplied picture spanning `frame` (global points, y up, rows from the top)
+// what the cover's alpha stands in front of, sampled at each pixel's centre.
+void hideCovered(Image& picture, const Rect& frame, const ErrandCover& cover);
 
 // Source-over of premultiplied pixels, both rows `count` pixels long; the target may be in
 // blue-first order.

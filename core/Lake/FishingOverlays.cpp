@@ -26,7 +26,8 @@ constexpr Color highlightStroke { 1, 0.62, 0.3, 0.95 };
 
 FishingOverlays::FishingOverlays(const std::vector<Screen>& screens, Services services)
     : m_services(std::move(services))
-    , m_random(m_services.random ? *m_services.random : RandomSource::shared())
+    , m_ownRandom(m_services.random ? nullptr : RandomSource::makeSystem())
+    , m_random(m_services.random ? *m_services.random : *m_ownRandom)
 {
     for (const Screen& screen : screens)
         m_overlays.push_back(std::make_unique<FishingOverlay>(screen, m_services.now));

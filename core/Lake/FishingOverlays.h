@@ -2,6 +2,7 @@
 
 #include "core/Lake/FishingOverlay.h"
 #include "platform/image/Image.h"
+#include "platform/runloop/RandomSource.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,7 +14,6 @@
 
 namespace dioravel {
 
-class RandomSource;
 
 // The fishing layers of every screen. Every drawing takes global points (y up) and repeats on each
 // screen's layer in its own coordinates, so a drawing near a screen's edge goes on over the
@@ -28,7 +28,8 @@ public:
         std::function<double()> now;
         // A file's drawn icon, for the ghost.
         std::function<Image(const std::filesystem::path& file)> fileIcon;
-        // Null takes RandomSource::shared(); must outlive the set.
+        // The draws of the splashes and rings; null takes a system source of the set's own. Must
+        // outlive the set.
         RandomSource* random = nullptr;
     };
 
@@ -73,6 +74,7 @@ public:
 
 private:
     Services m_services;
+    std::unique_ptr<RandomSource> m_ownRandom;
     RandomSource& m_random;
     std::vector<std::unique_ptr<FishingOverlay>> m_overlays;
 };

@@ -43,7 +43,8 @@ Point rotated(Point point, Point about, double angle)
 LakeScene::LakeScene(Size size, LakeSceneSettings settings)
     : Scene(size)
     , m_settings(std::move(settings))
-    , m_random(m_settings.random ? *m_settings.random : RandomSource::shared())
+    , m_ownRandom(m_settings.random ? nullptr : RandomSource::makeSystem())
+    , m_random(m_settings.random ? *m_settings.random : *m_ownRandom)
 {
     anchorPoint = { 0, 0 };
     backgroundColor = background;

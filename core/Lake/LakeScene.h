@@ -28,7 +28,8 @@ struct LakeSceneSettings {
     bool skyEnabled = true;
     // Null: the local clock.
     std::shared_ptr<const SkyClock> clock;
-    // Null takes RandomSource::shared(); must outlive the scene.
+    // The draws of the scene, its sky and its wildlife; null: a source of the system's entropy of
+    // the scene's own. Must outlive the scene.
     RandomSource* random = nullptr;
     LakeAmbience::Services ambience;
 };
@@ -126,6 +127,7 @@ private:
     std::optional<double> moonOverWater() const;
 
     LakeSceneSettings m_settings;
+    std::unique_ptr<RandomSource> m_ownRandom;
     RandomSource& m_random;
     double m_fit = 1;
     std::shared_ptr<SpriteNode> m_painting = std::make_shared<SpriteNode>();

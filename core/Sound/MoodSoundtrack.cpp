@@ -39,10 +39,12 @@ double storedSoundtrackVolume(const Defaults& defaults)
 
 MoodSoundtrack& MoodSoundtrack::shared()
 {
+    // The run's one soundtrack draws its thunder from a system source of its own.
+    static const std::unique_ptr<RandomSource> thunderDraws = RandomSource::makeSystem();
     static MoodSoundtrack soundtrack(Services {
         Defaults::shared(),
         MainQueue::shared(),
-        RandomSource::shared(),
+        *thunderDraws,
         [] { return std::make_unique<AlsaAudioDevice>(int(sampleRate)); },
         RunConfig::current().soundtrackOff,
     });

@@ -3,9 +3,22 @@
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace dioravel {
+
+// What of the world stands in front of the avatar around it: the overlay, drawn above the whole
+// world, hides the avatar there as the world would.
+struct ErrandCover {
+    Rect frame; // global screen points, y up
+    int width = 0;
+    int height = 0;
+    // One byte a pixel, rows from the top: 255 where the world is wholly in front, 0 where not.
+    std::vector<std::uint8_t> alpha;
+};
 
 // Where a scene's own avatar stands during an errand walk, as the runner's overlay draws it.
 struct ErrandPose {
@@ -13,6 +26,7 @@ struct ErrandPose {
     TexturePtr texture;
     bool flip = false; // drawn mirrored
     int side = 1; // -1 when the avatar last faced left
+    std::optional<ErrandCover> cover;
 };
 
 // A scene whose own avatar walks a Desktop errand inside its world. Screen points are global,

@@ -1,6 +1,5 @@
 #include "platform/runloop/RandomSource.h"
 
-#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -61,19 +60,7 @@ private:
     std::mt19937_64 m_engine;
 };
 
-std::atomic<RandomSource*> installed { nullptr };
-
 }
-
-RandomSource& RandomSource::shared()
-{
-    if (RandomSource* source = installed.load(std::memory_order_acquire))
-        return *source;
-    static SystemRandom system;
-    return system;
-}
-
-void RandomSource::setShared(RandomSource* source) { installed.store(source, std::memory_order_release); }
 
 std::unique_ptr<RandomSource> RandomSource::makeSystem() { return std::make_unique<SystemRandom>(); }
 

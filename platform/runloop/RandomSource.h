@@ -7,8 +7,8 @@
 
 namespace dioravel {
 
-// Every unseeded random draw of the program goes through one of these, so behaviour can be
-// tested with scripted draws. Draws are made at the level the callers think in (a number in a
+// Every random draw of the program goes through one of these, handed down by the scene or service
+// that owns it, so behaviour can be tested with scripted or seeded draws. Draws are made at the level the callers think in (a number in a
 // range, a coin), which is what a scripted source replays.
 class RandomSource {
 public:
@@ -27,12 +27,15 @@ public:
         return std::size_t(uniformInt(0, std::int64_t(count) - 1));
     }
 
-    // The process-wide source: the system's entropy unless a test installed another.
-    static RandomSource& shared();
-    // Installs a source (not owned) for the process; nullptr restores the system one.
-    static void setShared(RandomSource* source);
-    // A new source of the system's entropy of its own, for draws kept apart from the shared ones.
+    // A new source of the system's entropy: what a part given no source draws from, so that its
+    // draws are its own.
     static std::unique_ptr<RandomSource> makeSystem();
+    // The source a part was given where it must be given one (its owner's).
+    static RandomSource& given(RandomSource* source)
+    {
+        assert(source && "a part that draws is given its owner's source");
+        return *source;
+    }
 };
 
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -44,36 +45,53 @@ constexpr int chunk = 64;
 
 }
 
-void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+namespace {
+
+// Ready samples (clear ones zeros, shaded already) laid over the target's bytes.
+[[gnu::always_inline]] inline void overWords(const std::uint32_t* sourceWords, int n, std::uint8_t* out)
 {
-    std::uint32_t sourceWords[chunk];
     std::uint32_t keepWords[chunk];
     const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
     const auto* keep = reinterpret_cast<const std::uint8_t*>(keepWords);
+    // What each byte keeps of the target, spread out first (a word at a time, which vectorises)
+    // so that the blend runs over bytes alone.
+    for (int i = 0; i < n; ++i)
+        keepWords[i] = (255u - (sourceWords[i] >> 24)) * 0x01010101u;
+    for (int i = 0; i < n * 4; ++i)
+        out[i] = std::uint8_t(source[i] + div255(std::uint16_t(out[i] * keep[i])));
+}
+
+[[gnu::always_inline]] inline void addWords(const std::uint32_t* sourceWords, int n, std::uint8_t* out)
+{
+    const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
+    for (int i = 0; i < n * 4; ++i)
+        out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
+}
+
+template<bool adding>
+void blendPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    std::uint32_t sourceWords[chunk];
     for (int done = 0; done < count; done += chunk) {
         int n = std::min(chunk, count - done);
         shaded(samples + done * 4, n, alpha, sourceWords);
-        // What each byte keeps of the target, spread out first (a word at a time, which
-        // vectorises) so that the blend runs over bytes alone.
-        for (int i = 0; i < n; ++i)
-            keepWords[i] = (255u - (sourceWords[i] >> 24)) * 0x01010101u;
-        std::uint8_t* out = target + done * 4;
-        for (int i = 0; i < n * 4; ++i)
-            out[i] = std::uint8_t(source[i] + div255(std::uint16_t(out[i] * keep[i])));
+        if constexpr (adding)
+            addWords(sourceWords, n, target + done * 4);
+        else
+            overWords(sourceWords, n, target + done * 4);
     }
+}
+
+}
+
+void overPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    blendPortable<false>(samples, count, target, alpha);
 }
 
 void addPortable(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
-    std::uint32_t sourceWords[chunk];
-    const auto* source = reinterpret_cast<const std::uint8_t*>(sourceWords);
-    for (int done = 0; done < count; done += chunk) {
-        int n = std::min(chunk, count - done);
-        shaded(samples + done * 4, n, alpha, sourceWords);
-        std::uint8_t* out = target + done * 4;
-        for (int i = 0; i < n * 4; ++i)
-            out[i] = std::uint8_t(std::min(255u, unsigned(source[i]) + out[i]));
-    }
+    blendPortable<true>(samples, count, target, alpha);
 }
 
 namespace {
@@ -139,14 +157,16 @@ template<bool high>
     return _mm256_shuffle_epi8(bytes, spread);
 }
 
-// Samples with clear ones (alpha 0) as zeros, then times alpha / 255 when `shading` (else alpha
-// is 255).
-template<bool shading>
+// Samples with clear ones (alpha 0) as zeros where some may be clear, then times alpha / 255 when
+// `shading` (else alpha is 255).
+template<bool shading, bool clearing = true>
 [[gnu::target("avx2")]] inline __m256i shadedWide(__m256i samples, unsigned alpha)
 {
-    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
-    __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(samples, alphaBytes), _mm256_setzero_si256());
-    samples = _mm256_andnot_si256(clear, samples);
+    if constexpr (clearing) {
+        const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(samples, alphaBytes), _mm256_setzero_si256());
+        samples = _mm256_andnot_si256(clear, samples);
+    }
     if constexpr (!shading)
         return samples;
     const __m256i zero = _mm256_setzero_si256();
@@ -156,11 +176,11 @@ template<bool shading>
     return _mm256_packus_epi16(low, high);
 }
 
-template<bool shading>
+template<bool shading, bool clearing>
 [[gnu::target("avx2")]] inline __m256i overWide(__m256i samples, __m256i under, unsigned alpha)
 {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i source = shadedWide<shading>(samples, alpha);
+    __m256i source = shadedWide<shading, clearing>(samples, alpha);
     // 255 - a of each byte is its bits flipped.
     __m256i keep = _mm256_xor_si256(source, _mm256_set1_epi8(char(0xFF)));
     __m256i keepLow = alphaWords<false>(keep);
@@ -171,17 +191,18 @@ template<bool shading>
     return _mm256_add_epi8(source, _mm256_packus_epi16(low, high));
 }
 
-// A block of samples laid over or added onto the pixels under it.
-template<bool adding, bool shading>
+// A block of samples laid over or added onto the pixels under it; without `clearing`, samples
+// known not to be clear.
+template<bool adding, bool shading, bool clearing = true>
 struct Blended {
     unsigned alpha = 255;
 
     [[gnu::target("avx2")]] __m256i operator()(__m256i samples, __m256i under) const
     {
         if constexpr (adding)
-            return _mm256_adds_epu8(shadedWide<shading>(samples, alpha), under);
+            return _mm256_adds_epu8(shadedWide<shading, clearing>(samples, alpha), under);
         else
-            return overWide<shading>(samples, under, alpha);
+            return overWide<shading, clearing>(samples, under, alpha);
     }
 };
 
@@ -412,6 +433,139 @@ void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* ta
     case BlendMode::multiplyX2:
         return fillMultiplyX2(pixel, count, target);
     }
+}
+
+namespace {
+
+// Calls blendRun(at, count, out) for each run of kept samples inside the clip box: the run's
+// first sample index, how many, and the target pixel it lands on. The samples of the rows a few
+// ahead are asked of the cache as the rows go: after the rest between frames they lie cold, and
+// each row's are found only through its runs.
+template<typename BlendRun>
+void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
+{
+    constexpr int ahead = 4;
+    int top = std::max(clip.top, kept.top() + down);
+    int bottom = std::min(clip.bottom, kept.bottom() + down);
+    int left = clip.left - right;
+    int end = clip.right - right;
+    for (int row = top; row < std::min(bottom, top + ahead); ++row)
+        kept.askForRow(row - down, left, end);
+    for (int row = top; row < bottom; ++row) {
+        if (row + ahead < bottom)
+            kept.askForRow(row + ahead - down, left, end);
+        std::uint8_t* out = target.pixel(0, row);
+        for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            int from = std::max(left, run.start);
+            int to = std::min(end, run.end);
+            if (from < to)
+                blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+        }
+    }
+}
+
+// Runs of kept pixels, shaded as they are blended.
+template<bool adding>
+struct KeptPixelRun {
+    const std::uint8_t* bytes;
+    unsigned alpha;
+
+    [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        blendWide<adding>(PixelSamples { bytes + at * 4 }, count, out, alpha);
+    }
+};
+
+// Runs of kept indices into a palette shaded already, of samples that are not clear.
+template<bool adding, typename Index>
+struct KeptIndexedRun {
+    const Index* indices;
+    const std::uint32_t* palette;
+
+    [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        eachBlock(IndexedSamples<Index> { indices + at, palette }, count, out, Blended<adding, false, false> {});
+    }
+};
+
+template<bool adding, typename Index>
+struct KeptIndexedRunPortable {
+    const Index* indices;
+    const std::uint32_t* palette;
+
+    void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        std::uint32_t words[chunk];
+        for (int done = 0; done < count; done += chunk) {
+            int n = std::min(chunk, count - done);
+            for (int i = 0; i < n; ++i)
+                words[i] = palette[indices[at + std::size_t(done + i)]];
+            if constexpr (adding)
+                addWords(words, n, out + done * 4);
+            else
+                overWords(words, n, out + done * 4);
+        }
+    }
+};
+
+template<bool adding, bool wide>
+void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+{
+    // Samples times 0 are zeros, which change nothing laid over or added.
+    if (alpha == 0)
+        return;
+    kept.withSamples([&](const auto& held) {
+        if constexpr (requires { held.indices; }) {
+            using Index = std::remove_cvref_t<decltype(*held.indices)>;
+            const std::uint32_t* palette = kept.shadedPalette(alpha);
+            if constexpr (wide)
+                eachKeptRun(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+            else
+                eachKeptRun(kept, right, down, clip, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
+        } else if constexpr (wide) {
+            eachKeptRun(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
+        } else {
+            eachKeptRun(kept, right, down, clip, target, [&](std::size_t at, int count, std::uint8_t* out) {
+                blendPortable<adding>(held.bytes + at * 4, count, out, alpha);
+            });
+        }
+    });
+}
+
+}
+
+void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendKept<false, true>(kept, right, down, clip, target, alpha);
+    else
+        blendKept<false, false>(kept, right, down, clip, target, alpha);
+}
+
+void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendKept<true, true>(kept, right, down, clip, target, alpha);
+    else
+        blendKept<true, false>(kept, right, down, clip, target, alpha);
+}
+
+void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+{
+    blendKept<false, false>(kept, right, down, clip, target, alpha);
+}
+
+void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+{
+    blendKept<true, false>(kept, right, down, clip, target, alpha);
+}
+
+[[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)
+{
+    const auto* from = reinterpret_cast<const std::uint8_t*>(words);
+    auto* to = reinterpret_cast<std::uint8_t*>(out);
+    for (std::size_t i = 0; i < count * 4; ++i)
+        to[i] = div255(std::uint16_t(from[i] * alpha));
 }
 
 }

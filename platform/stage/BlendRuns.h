@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/image/Image.h"
 #include "platform/stage/BlendMode.h"
+#include "platform/stage/Damage.h"
+#include "platform/stage/KeptSamples.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Runs of premultiplied RGBA8 samples onto as many target pixels, each sample first times
@@ -31,5 +35,14 @@ void addPortable(const std::uint8_t* indices, const std::uint32_t* palette, int 
 void addPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
 // One pixel that is not clear blended onto count pixels in any mode, as PixelMath::blend does.
 void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* target);
+// Kept samples whose origin lies right and down of the target's, inside a clip box, laid over or
+// added as the runs above blend them: every row and run walked in one call, the samples of a
+// palette shaded once for all the pixels that show them. Kept samples are never clear.
+void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+// Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.
+void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out);
 
 }

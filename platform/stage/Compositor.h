@@ -210,16 +210,22 @@ private:
     // The texture's texels with the shade's tint (not its alpha), kept; none for a texture too
     // large to keep. Clear texels stay clear.
     const std::uint8_t* tintedTexels(const Texture& texture, const PixelMath::Shade& shade);
-    // The kept samples of a stretched nearest quad, of its texture's texels or of `tinted` ones
-    // (as tintedTexels gives them) when not null; none when its translation is not whole pixels, or the first time
-    // a quad is seen, or it is too large to keep.
-    const KeptSamples* stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const PixelMath::Shade& shade);
+    // The kept samples of a stretched nearest quad moved by whole pixels, of its texture's texels
+    // or of `tinted` ones (as tintedTexels gives them) when not null; none the first time a quad
+    // is seen, or when it is too large to keep.
+    const KeptSamples* stretchedSamples(const Homed& moved, const std::uint8_t* tinted, const PixelMath::Shade& shade);
+    // The same when they are sampled already, else none (and nothing is noted).
+    const KeptSamples* sampledStretched(const Homed& moved, const PixelMath::Shade& shade);
+    std::vector<StretchedSamples>::iterator findStretched(const Homed& moved, const PixelMath::Shade& shade);
     // A whole number of pixels, not beyond any target: a pixel centre less it stays exactly half
     // a pixel off a whole number.
     static bool wholePlace(double value);
     // Where each covered pixel's centre falls across the quad, from its left edge (0) to its
     // right (1), into m_us.
     void findUs(const Span& span);
+    // Whether the quad shows one texel per pixel at whole places; then the first column's texel
+    // is m_firstColumn.
+    bool oneTexelPerPixel(const Span& span, const Texture& texture);
     // The texel column of each covered pixel into m_columns; whether they follow one another,
     // from m_firstColumn (then only that one is found for a sprite drawn one texel per pixel).
     bool nearestColumns(const Span& span, const Texture& texture);

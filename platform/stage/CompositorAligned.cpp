@@ -148,7 +148,12 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     const Quad& quad = item.quad;
     const Texture& texture = *quad.texture;
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
-    bool oneToOne = nearestColumns(span, texture);
+    // A stretched quad moved by whole pixels may have its samples kept: then its columns need not
+    // be found again.
+    bool keepable = m_shortcuts && (quad.blendMode == BlendMode::alpha || quad.blendMode == BlendMode::add);
+    std::optional<Homed> moved = keepable && !oneTexelPerPixel(span, texture) ? homed(item) : std::nullopt;
+    const KeptSamples* kept = moved ? sampledStretched(*moved, shade) : nullptr;
+    bool oneToOne = !kept && nearestColumns(span, texture);
     // Upright one texel per pixel at whole places, the texture rows follow the target rows as the
     // columns do (see nearestColumns).
     const Affine& map = item.toTarget;
@@ -159,10 +164,12 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
         // tinted (clear texels as zeros, which change nothing), and blended as bytes.
         bool gather = untintedKind<mode> && m_shortcuts && !oneToOne;
-        const std::uint8_t* tinted = gather && shade.tinted ? tintedTexels(texture, shade) : nullptr;
-        gather = gather && (!shade.tinted || tinted);
+        const std::uint8_t* tinted = gather && !kept && shade.tinted ? tintedTexels(texture, shade) : nullptr;
+        gather = gather && (kept || !shade.tinted || tinted);
         if constexpr (untintedKind<mode>) {
-            if (const KeptSamples* kept = gather ? stretchedSamples(item, tinted, shade) : nullptr) {
+            if (!kept && gather && moved)
+                kept = stretchedSamples(*moved, tinted, shade);
+            if (kept) {
                 // The samples as gathered below, tinted already; clear ones are not kept.
                 Shade alphaOnly(Color::white(), 0, item.alpha);
                 auto right = int(item.toTarget.tx);
@@ -238,23 +245,38 @@ const std::uint8_t* Compositor::tintedTexels(const Texture& texture, const Shade
     return kept.pixels.data();
 }
 
-const KeptSamples* Compositor::stretchedSamples(const DrawItem& item, const std::uint8_t* tinted, const Shade& shade)
+std::vector<Compositor::StretchedSamples>::iterator Compositor::findStretched(const Homed& moved, const Shade& shade)
 {
-    const Quad& quad = item.quad;
-    const Texture& texture = *quad.texture;
-    auto moved = homed(item);
-    if (!moved)
+    const Quad& quad = moved.item.quad;
+    std::uint64_t texture = quad.texture->serial();
+    const Affine& at = moved.item.toTarget;
+    return std::find_if(m_stretched.begin(), m_stretched.end(), [&](const StretchedSamples& kept) {
+        return kept.texture == texture && kept.keep == shade.keep && std::equal(kept.tint, kept.tint + 3, shade.tint)
+            && sameBits(kept.map, at) && sameBits(kept.rect, quad.rect);
+    });
+}
+
+const KeptSamples* Compositor::sampledStretched(const Homed& moved, const Shade& shade)
+{
+    auto same = findStretched(moved, shade);
+    if (same == m_stretched.end() || !same->sampled)
         return nullptr;
-    const DrawItem& home = moved->item;
+    ++same->uses;
+    same->lastDrawn = ++m_stretchedDraws;
+    return &same->samples;
+}
+
+const KeptSamples* Compositor::stretchedSamples(const Homed& moved, const std::uint8_t* tinted, const Shade& shade)
+{
+    const DrawItem& home = moved.item;
+    const Quad& quad = home.quad;
+    const Texture& texture = *quad.texture;
     auto placed = spanOf(home, farBox);
     long long area = (long long)placed->count * (placed->bottom - placed->top);
     if (area > maxKeptSamples)
         return nullptr;
     const Affine& at = home.toTarget;
-    auto same = std::find_if(m_stretched.begin(), m_stretched.end(), [&](const StretchedSamples& kept) {
-        return kept.texture == texture.serial() && kept.keep == shade.keep && std::equal(kept.tint, kept.tint + 3, shade.tint)
-            && sameBits(kept.map, at) && sameBits(kept.rect, quad.rect);
-    });
+    auto same = findStretched(moved, shade);
     if (same == m_stretched.end()) {
         // Room is made where a quad seen once was, the least recent first.
         if (m_stretched.size() < keptStretchedQuads) {
@@ -356,17 +378,23 @@ void Compositor::findUs(const Span& span)
         m_us[std::size_t(i)] = span.uAt(span.left + i);
 }
 
-bool Compositor::nearestColumns(const Span& span, const Texture& texture)
+bool Compositor::oneTexelPerPixel(const Span& span, const Texture& texture)
 {
     const Affine& map = *span.map;
     const Rect& rect = *span.rect;
-    if (m_shortcuts && map.a == 1 && rect.width == texture.width() && wholePlace(map.tx) && wholePlace(rect.minX())) {
-        // One texel per pixel at whole places: a column's centre lies half a texel into texel
-        // k = column - tx - minX, so u * width is k + 0.5, off by far less than a half after the
-        // division and product, and its floor is k; covered columns lie inside the texture.
-        m_firstColumn = span.left - int(map.tx) - int(rect.minX());
+    if (!m_shortcuts || map.a != 1 || rect.width != texture.width() || !wholePlace(map.tx) || !wholePlace(rect.minX()))
+        return false;
+    // One texel per pixel at whole places: a column's centre lies half a texel into texel
+    // k = column - tx - minX, so u * width is k + 0.5, off by far less than a half after the
+    // division and product, and its floor is k; covered columns lie inside the texture.
+    m_firstColumn = span.left - int(map.tx) - int(rect.minX());
+    return true;
+}
+
+bool Compositor::nearestColumns(const Span& span, const Texture& texture)
+{
+    if (oneTexelPerPixel(span, texture))
         return true;
-    }
     findUs(span);
     m_columns.resize(std::size_t(span.count));
     for (std::size_t i = 0; i < m_columns.size(); ++i)

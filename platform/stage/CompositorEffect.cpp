@@ -30,7 +30,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
                     std::uint8_t* out = target.pixel(part.left, row);
                     // Opaque colours laid over at full alpha are the colours.
                     if (copies && kept->opaqueRows[std::size_t(row - down - kept->covered.top)])
-                        std::memcpy(out, shown, std::size_t(part.count) * 4);
+                        copyPixels(reinterpret_cast<const std::uint8_t*>(shown), part.count, out);
                     else
                         blendPixels<mode>(shown, part.count, out, alphaOnly, m_shortcuts);
                 }

@@ -17,7 +17,7 @@ std::size_t KeptSamples::heldBytes() const
 {
     auto bytesOf = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
     return bytesOf(m_runs) + bytesOf(m_rowStarts) + bytesOf(m_bytes) + bytesOf(m_palette) + bytesOf(m_byteIndices)
-        + bytesOf(m_indices) + bytesOf(m_bandStarts) + bytesOf(m_bandRanges);
+        + bytesOf(m_indices) + bytesOf(m_shadedPalette) + bytesOf(m_bandStarts) + bytesOf(m_bandRanges);
 }
 
 void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
@@ -121,32 +121,51 @@ void KeptSamples::pack()
 
 void KeptSamples::askFor(int top, int bottom, int left, int right) const
 {
+    for (int row = std::max(top, m_top); row < std::min(bottom, this->bottom()); ++row)
+        askForRow(row, left, right);
+}
+
+void KeptSamples::askForRow(int row, int left, int right) const
+{
     constexpr std::uintptr_t line = 64;
-    const std::uint8_t* first = nullptr;
-    std::size_t size = 0;
-    withSamples([&](const auto& held) {
-        if constexpr (requires { held.indices; }) {
-            first = reinterpret_cast<const std::uint8_t*>(held.indices);
-            size = sizeof(*held.indices);
+    if (row < m_top || row >= bottom())
+        return;
+    std::span<const Run> held = runs(row);
+    if (held.empty())
+        return;
+    // A row's runs lie one after another among the samples: the first to the last.
+    const Run& first = held.front();
+    const Run& last = held.back();
+    std::size_t from = first.offset + std::size_t(std::clamp(left, first.start, first.end) - first.start);
+    std::size_t to = last.offset + std::size_t(std::clamp(right, last.start, last.end) - last.start);
+    if (from >= to)
+        return;
+    withSamples([&](const auto& kept) {
+        const std::uint8_t* bytes = nullptr;
+        std::size_t size = 4;
+        if constexpr (requires { kept.indices; }) {
+            bytes = reinterpret_cast<const std::uint8_t*>(kept.indices);
+            size = sizeof(*kept.indices);
         } else {
-            first = held.bytes;
-            size = 4;
+            bytes = kept.bytes;
         }
+        auto start = reinterpret_cast<std::uintptr_t>(bytes + from * size);
+        auto end = reinterpret_cast<std::uintptr_t>(bytes + to * size);
+        for (std::uintptr_t at = start & ~(line - 1); at < end; at += line)
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
     });
-    top = std::max(top, m_top);
-    bottom = std::min(bottom, this->bottom());
-    for (int row = top; row < bottom; ++row) {
-        for (const Run& run : runs(row)) {
-            int from = std::max(left, run.start);
-            int to = std::min(right, run.end);
-            if (from >= to)
-                continue;
-            auto start = reinterpret_cast<std::uintptr_t>(first + (run.offset + std::size_t(from - run.start)) * size);
-            std::uintptr_t end = start + std::size_t(to - from) * size;
-            for (std::uintptr_t at = start & ~(line - 1); at < end; at += line)
-                __builtin_prefetch(reinterpret_cast<const void*>(at));
-        }
+}
+
+const std::uint32_t* KeptSamples::shadedPalette(unsigned alpha) const
+{
+    if (alpha >= 255)
+        return m_palette.data();
+    if (m_shadedPalette.size() != m_palette.size() || m_shadedAlpha != alpha) {
+        m_shadedPalette.resize(m_palette.size());
+        BlendRuns::shadeWords(m_palette.data(), m_palette.size(), alpha, m_shadedPalette.data());
+        m_shadedAlpha = alpha;
     }
+    return m_shadedPalette.data();
 }
 
 }

@@ -74,6 +74,12 @@ public:
     // row's are found only through its runs, so rows blended one after another would wait for
     // them one row at a time.
     void askFor(int top, int bottom, int left, int right) const;
+    // The same for one row, which may lie outside the kept rows.
+    void askForRow(int row, int left, int right) const;
+    // The palette of indexed samples with each sample times alpha / 255 (rounded), shaded for the
+    // last alpha asked and kept: a quad drawn at one alpha frame after frame is shaded once, not at
+    // every pixel.
+    const std::uint32_t* shadedPalette(unsigned alpha) const;
     // Calls `use` with the samples as they are held: Pixels, Indexed<std::uint8_t> or
     // Indexed<std::uint16_t>; a run's samples start at its offset in each.
     template<typename Use>
@@ -104,6 +110,9 @@ private:
     std::vector<std::uint32_t> m_palette;
     std::vector<std::uint8_t> m_byteIndices;
     std::vector<std::uint16_t> m_indices;
+    // The palette shaded for m_shadedAlpha (none yet: past any alpha).
+    mutable std::vector<std::uint32_t> m_shadedPalette;
+    mutable unsigned m_shadedAlpha = 256;
     // Band b's kept samples lie within the columns of m_bandRanges[m_bandStarts[b]] ...
     // m_bandRanges[m_bandStarts[b + 1] - 1], merged where they overlap or touch, left to right.
     std::vector<std::uint32_t> m_bandStarts { 0 };

@@ -5,10 +5,10 @@
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/RendererRecords.h"
+#include "platform/stage/RowBlend.h"
 #include "platform/stage/Upscaler.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace dioravel {
 
@@ -24,7 +24,7 @@ void fill(Image& image, const PixelBox& box, Pixel pixel)
     for (int column = box.left; column < box.right; ++column)
         std::copy_n(bytes, 4, first + std::ptrdiff_t(column - box.left) * 4);
     for (int row = box.top + 1; row < box.bottom; ++row)
-        std::memcpy(image.pixel(box.left, row), first, std::size_t(box.width()) * 4);
+        RowBlend::copyPixels(first, box.width(), image.pixel(box.left, row));
 }
 
 }
@@ -39,7 +39,7 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
     auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
         for (const PixelBox& box : boxes) {
             for (int row = box.top; row < box.bottom; ++row)
-                std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
+                RowBlend::copyPixels(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
         }
     };
     for (KeptLayer& layer : m_layers) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <span>
 
+#include <emmintrin.h>
+
 // The row loops the compositor's draws share: texels, samples and colours blended onto runs of
 // target pixels in each blend mode, with the plain per-pixel arithmetic beside the faster runs.
 namespace dioravel::RowBlend {
@@ -48,6 +50,31 @@ void blendUntinted(const std::uint8_t* samples, int count, std::uint8_t* target,
         BlendRuns::over(samples, count, target, alpha);
 }
 
+// `count` pixels copied in moves of 16 bytes inline, the last ending where the run does (over
+// bytes already copied, with the same bytes): runs of a few dozen pixels are most of what is
+// copied, and a call of memcpy for each cost more than the copy. Long runs are memcpy's.
+inline void copyPixels(const std::uint8_t* from, int count, std::uint8_t* to)
+{
+    constexpr std::size_t move = 16;
+    constexpr std::size_t inlineBytes = 512;
+    auto bytes = std::size_t(count) * 4;
+    if (bytes > inlineBytes) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    if (bytes < move) {
+        for (std::size_t done = 0; done < bytes; done += 4)
+            std::memcpy(to + done, from + done, 4);
+        return;
+    }
+    for (std::size_t done = 0; done + move < bytes; done += move) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), block);
+    }
+    __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + bytes - move));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - move), last);
+}
+
 // Texels picked by column, for scaled or mirrored quads.
 template<BlendMode mode>
 void blendTexels(const std::uint8_t* source, const int* columns, int count, std::uint8_t* target, const Shade& shade)
@@ -77,7 +104,7 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
             continue;
         std::uint8_t* out = target + (start - first) * 4;
         if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
-            std::memcpy(out, source + start * 4, std::size_t(end - start) * 4);
+            copyPixels(source + start * 4, end - start, out);
             continue;
         }
         if constexpr (untintedKind<mode>) {
@@ -107,39 +134,32 @@ void blendPixels(const Pixel* source, int count, std::uint8_t* target, const Sha
         blendTexel<mode>(reinterpret_cast<const std::uint8_t*>(&source[i]), target, alphaOnly, changes);
 }
 
-// Kept samples as they are held, from index `at`: the pixel there, and runs of them added or
-// laid over.
+// Kept samples as they are held, from index `at`: the pixel there.
 inline const std::uint8_t* keptPixel(const KeptSamples::Pixels& kept, std::size_t at) { return kept.bytes + at * 4; }
 template<typename Index>
 const std::uint8_t* keptPixel(const KeptSamples::Indexed<Index>& kept, std::size_t at)
 {
     return reinterpret_cast<const std::uint8_t*>(kept.palette + kept.indices[at]);
 }
-template<BlendMode mode>
-void blendUntinted(const KeptSamples::Pixels& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
-{
-    blendUntinted<mode>(kept.bytes + at * 4, count, target, alpha);
-}
-template<BlendMode mode, typename Index>
-void blendUntinted(const KeptSamples::Indexed<Index>& kept, std::size_t at, int count, std::uint8_t* target, unsigned alpha)
-{
-    static_assert(untintedKind<mode>);
-    if constexpr (mode == BlendMode::add)
-        BlendRuns::add(kept.indices + at, kept.palette, count, target, alpha);
-    else
-        BlendRuns::over(kept.indices + at, kept.palette, count, target, alpha);
-}
 
 // Kept samples whose origin lies right and down of the target's, inside a clip box.
 template<BlendMode mode>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
 {
-    bool changes = shade.changesTexels();
-    bool untinted = untintedKind<mode> && !shade.tinted;
     int top = std::max(clip.top, kept.top() + down);
     int bottom = std::min(clip.bottom, kept.bottom() + down);
     if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
         return;
+    if constexpr (untintedKind<mode>) {
+        if (!shade.tinted) {
+            if constexpr (mode == BlendMode::add)
+                BlendRuns::addKept(kept, right, down, clip, target, shade.alpha);
+            else
+                BlendRuns::overKept(kept, right, down, clip, target, shade.alpha);
+            return;
+        }
+    }
+    bool changes = shade.changesTexels();
     kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
     kept.withSamples([&](const auto& held) {
         for (int row = top; row < bottom; ++row) {
@@ -148,13 +168,6 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
                 int from = std::max(clip.left, run.start + right);
                 int to = std::min(clip.right, run.end + right);
                 std::size_t at = run.offset + std::size_t(from - right - run.start);
-                if constexpr (untintedKind<mode>) {
-                    if (untinted) {
-                        if (to > from)
-                            blendUntinted<mode>(held, at, to - from, out + std::ptrdiff_t(from) * 4, shade.alpha);
-                        continue;
-                    }
-                }
                 for (int column = from; column < to; ++column, ++at)
                     blendTexel<mode>(keptPixel(held, at), out + std::ptrdiff_t(column) * 4, shade, changes);
             }

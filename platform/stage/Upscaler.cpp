@@ -41,28 +41,45 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
     return _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
 }
 
-// The same eight pixels at a time, each register's bytes reordered by one shuffle. The last
-// block ends at the row's end, over part of the one before with the same bytes: in paced frames
-// a masked store of the last few pixels cost more than writing them again. Fewer than eight
-// pixels go one by one.
-[[gnu::target("avx2")]] void copySwappedWide(const std::uint8_t* source, int count, std::uint8_t* out)
+// The same for the rows of a box, eight pixels at a time, each register's bytes reordered by one
+// shuffle; all rows in one call, a frame copying a thousand or more short rows. The last block of
+// a row ends at the row's end, over part of the one before with the same bytes: in paced frames a
+// masked store of the last few pixels cost more than writing them again. Rows shorter than eight
+// pixels are one masked block.
+[[gnu::target("avx2")]] void copyBoxSwappedWide(const std::uint8_t* source, std::size_t sourceStride, int count, int rows,
+    std::uint8_t* out, std::size_t outStride)
 {
     constexpr int block = 8;
-    if (count < block)
-        return copySwappedPlain(source, count, out);
     const __m256i order = redBlueSwap();
-    for (int done = 0;; done += block) {
-        done = std::min(done, count - block);
-        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + std::ptrdiff_t(done) * 4));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::ptrdiff_t(done) * 4), _mm256_shuffle_epi8(pixels, order));
-        if (done + block == count)
-            return;
+    if (count < block) {
+        __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
+            __m256i pixels = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), inside);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inside, _mm256_shuffle_epi8(pixels, order));
+        }
+        return;
+    }
+    for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
+        for (int done = 0;; done += block) {
+            done = std::min(done, count - block);
+            __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + std::ptrdiff_t(done) * 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::ptrdiff_t(done) * 4), _mm256_shuffle_epi8(pixels, order));
+            if (done + block == count)
+                break;
+        }
     }
 }
 
-void copyPlain(const std::uint8_t* source, int count, std::uint8_t* out)
+void copyBoxSwappedPlain(const std::uint8_t* source, std::size_t sourceStride, int count, int rows, std::uint8_t* out, std::size_t outStride)
 {
-    std::memcpy(out, source, std::size_t(count) * 4);
+    for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride)
+        copySwappedPlain(source, count, out);
+}
+
+void copyBoxPlain(const std::uint8_t* source, std::size_t sourceStride, int count, int rows, std::uint8_t* out, std::size_t outStride)
+{
+    for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride)
+        std::memcpy(out, source, std::size_t(count) * 4);
 }
 
 // `count` copies of one pixel.
@@ -144,14 +161,9 @@ void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuf
     if (box.isEmpty())
         return;
     if (zoom == 1) {
-        // Row for row, the copy chosen once for all of them: a frame copies a thousand or more
-        // short rows, and finding each one's source row and copy again ran more instructions than
-        // the copy itself.
-        void (*copy)(const std::uint8_t*, int, std::uint8_t*) = target.order == PixelOrder::rgba ? copyPlain
-            : CpuFeatures::hasAvx2()                                                             ? copySwappedWide
-                                                                                                   : copySwappedPlain;
-        for (int row = box.top; row < box.bottom; ++row)
-            copy(art.pixel(box.left, row), box.width(), target.pixels + std::size_t(row) * target.stride + std::size_t(box.left) * 4);
+        auto copy = target.order == PixelOrder::rgba ? copyBoxPlain : CpuFeatures::hasAvx2() ? copyBoxSwappedWide : copyBoxSwappedPlain;
+        copy(art.pixel(box.left, box.top), std::size_t(art.width) * 4, box.width(), box.height(),
+            target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4, target.stride);
         return;
     }
     std::size_t bytes = std::size_t(box.width()) * 4;

@@ -12,7 +12,7 @@
 // --first-frame-here leaves the new world's first frame to the main thread, to compare with.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]
 
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
@@ -139,7 +139,9 @@ int main(int argc, char** argv)
         const Screen screen = display->screens().front();
         window = display->makeWindow(screen);
         const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
-        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), Theme::village(), {});
+        HalfWorldSettings settings;
+        settings.plugins = HalfWorlds::plugins();
+        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), Theme::village(), std::move(settings));
         const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
         window->view().presentScene(scene, zoom);
         window->orderFront();
@@ -188,7 +190,9 @@ int main(int argc, char** argv)
         switchStart = queue.now();
         const Screen screen = window->screen();
         const ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
-        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, {});
+        HalfWorldSettings settings;
+        settings.plugins = HalfWorlds::plugins();
+        auto scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(), theme, std::move(settings));
         const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
         WorkerPool::shared().submit([scene, shape = window->view().frameShape(zoom), firstFrameHere] {
             scene->prepare();

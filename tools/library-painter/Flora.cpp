@@ -19,7 +19,9 @@ const Ramp willowLeaves { rgb(58, 104, 58), rgb(92, 142, 70), rgb(136, 180, 86),
 const Ramp palmLeaves { rgb(36, 100, 58), rgb(58, 140, 64), rgb(104, 178, 74), rgb(160, 210, 96) };
 const Ramp bark { rgb(70, 48, 36), rgb(104, 72, 48), rgb(140, 100, 66), rgb(170, 130, 90) };
 const Ramp stone { rgb(92, 94, 102), rgb(128, 130, 134), rgb(164, 164, 160), rgb(204, 202, 192) };
-const Ramp sandstone { rgb(150, 96, 62), rgb(192, 130, 82), rgb(222, 168, 110), rgb(240, 204, 150) };
+// Warm art that gives no light keeps its red under 240: the light test of a made world reads
+// brighter warm pixels as lit panes and flames, and casts a lamp's pool from them by night.
+const Ramp sandstone { rgb(150, 96, 62), rgb(192, 130, 82), rgb(222, 168, 110), rgb(236, 204, 150) };
 const Ramp snow { rgb(176, 196, 222), rgb(214, 228, 244), rgb(240, 246, 252), rgb(255, 255, 255) };
 
 // Soft grass at the foot, so the asset sits in the ground instead of on it.
@@ -253,7 +255,7 @@ Asset flowers()
         int tall = 2 + int(3 * Noise::hash(x, 0, 61));
         c.vline(x, 11 - tall, tall + 1, x % 2 ? oakLeaves.mid : oakLeaves.light);
     }
-    const RGBA petals[][2] = { { rgb(236, 84, 96), rgb(255, 160, 160) }, { rgb(250, 204, 64), rgb(255, 240, 150) },
+    const RGBA petals[][2] = { { rgb(236, 84, 96), rgb(255, 160, 160) }, { rgb(236, 198, 64), rgb(238, 230, 150) },
         { rgb(150, 110, 220), rgb(200, 176, 250) }, { rgb(246, 246, 240), rgb(255, 255, 255) } };
     const std::pair<int, int> heads[] = { { 3, 5 }, { 8, 3 }, { 13, 5 }, { 17, 4 }, { 6, 8 }, { 11, 8 }, { 15, 9 } };
     for (std::size_t i = 0; i < std::size(heads); ++i) {
@@ -263,7 +265,7 @@ Asset flowers()
         c.set(x + 1, y, petal);
         c.set(x, y - 1, light);
         c.set(x, y + 1, petal);
-        c.set(x, y, rgb(250, 220, 90));
+        c.set(x, y, rgb(236, 210, 90));
     }
     ink(c, rgb(40, 58, 34));
     return { "meadow-flowers", "plant", { "flowers", "flower", "meadow" }, { c }, {}, 0, 0.5 };
@@ -272,7 +274,7 @@ Asset flowers()
 Asset wheat()
 {
     Canvas c(16, 22);
-    const Ramp gold { rgb(176, 124, 46), rgb(214, 164, 66), rgb(238, 200, 100), rgb(252, 232, 160) };
+    const Ramp gold { rgb(176, 124, 46), rgb(214, 164, 66), rgb(238, 200, 100), rgb(238, 226, 160) };
     for (int k = 0; k < 7; ++k) {
         int x = 2 + 2 * k;
         int top = 3 + int(4 * Noise::hash(k, 0, 91));
@@ -327,7 +329,7 @@ Asset lilyPads()
     c.line(5, 4, 8, 2, rgb(0, 0, 0, 0));
     c.set(6, 3, oakLeaves.dark);
     c.ellipse(12.5, 3.5, 1.5, 1.2, rgb(248, 196, 214));
-    c.set(12, 3, rgb(255, 236, 120));
+    c.set(12, 3, rgb(238, 226, 120));
     ink(c, rgb(28, 60, 52));
     return { "lily-pads", "water", { "lily", "lilypad", "lily-pad", "water" }, { c }, { "lake" } };
 }

@@ -55,7 +55,7 @@ std::vector<Canvas> deer()
 
 std::vector<Canvas> duck()
 {
-    std::map<char, RGBA> key { { 'g', rgb(40, 118, 78) }, { 'G', rgb(70, 150, 96) }, { 'y', rgb(240, 170, 50) }, { 'b', rgb(146, 120, 90) },
+    std::map<char, RGBA> key { { 'g', rgb(40, 118, 78) }, { 'G', rgb(70, 150, 96) }, { 'y', rgb(236, 170, 50) }, { 'b', rgb(146, 120, 90) },
         { 'B', rgb(110, 88, 66) }, { 'w', rgb(240, 236, 224) }, { 'e', rgb(16, 16, 20) }, { 'r', rgb(220, 238, 255, 150) } };
     Canvas up = grid({ "...........", ".......Gg...", "......Ggeg..", "......gggyy.", "BbbbwwBbb...", ".BbbbbbbB...", "..BBBBBB....",
                          "r.........r", "..........." },

@@ -87,8 +87,10 @@ int main(int argc, char** argv)
             if (auto saved = WorldLibrary::save(spec); !saved)
                 std::fprintf(stderr, "%s: %s\n", spec.id.c_str(), saved.error().message.c_str());
         }
+        HalfWorldSettings settings;
+        settings.plugins = HalfWorlds::plugins();
         auto scene = HalfWorldWallpaper::make(screen, { screen.frame.width, screen.frame.height }, AvatarSource::placeholder(),
-            Theme { spec }, {});
+            Theme { spec }, std::move(settings));
         scene->didMove();
         scene->step(1);
         scene->step(1 + 1.0 / 30);
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", path.c_str(), written.error().message.c_str());
             return 1;
         }
-        std::printf("%s: mood %d\n", path.c_str(), int(scene->judgement.mood));
+        std::printf("%s: mood %d\n", path.c_str(), int(scene->judgement.light));
     }
     return 0;
 }

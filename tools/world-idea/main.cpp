@@ -10,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
 #include "platform/base/CommandLine.h"
+#include "platform/runloop/RandomSource.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string sentence = argv[1];
-    WorldPrompt::Made made = WorldPrompt::spec(sentence);
+    WorldPrompt::Made made = WorldPrompt::spec(sentence, *RandomSource::makeSystem());
     LayoutPlan plan = KeywordSketch::plan(sentence, WorldBuild::stableSeed(sentence));
 
     Log::line(made.spec.toJson().dump(2));

@@ -1,5 +1,6 @@
 #include "core/App/Run/AppDelegate.h"
 
+#include "core/App/Run/ScenePool.h"
 #include "core/App/Settings/VoiceMood.h"
 #include "core/App/Settings/WallpaperWorld.h"
 #include "core/HalfWorld/CustomProps/Render.h"
@@ -12,11 +13,9 @@
 #include "platform/files/Defaults.h"
 #include "platform/image/Image.h"
 #include "platform/runloop/MainQueue.h"
-#include "platform/runloop/WorkerPool.h"
 #include "platform/stage/Scene.h"
 
 #include <utility>
-#include <variant>
 
 namespace dioravel {
 
@@ -45,19 +44,12 @@ AppDelegate::AppDelegate(Display& display, MainQueue& queue, const Defaults& def
     , m_defaults(defaults)
     , m_options(std::move(options))
     , m_services(std::move(services))
+    , m_scenePool(m_services.scenes ? nullptr : std::make_unique<ScenePool>(queue))
+    , m_scenes(m_services.scenes ? *m_services.scenes : *m_scenePool)
     , m_sceneRule(defaults, std::move(sideView), std::move(halfWorld), m_options.flags.startWorldFolder.has_value(),
           std::move(lake), std::move(kestrowMap))
     , m_self(std::make_shared<AppDelegate*>(this))
 {
-    if (!m_services.prepareScene) {
-        m_scenePool = std::make_unique<WorkerPool>(m_queue, 1, "scene");
-        m_services.prepareScene = [pool = m_scenePool.get()](std::function<void()> prepare, std::function<void()> ready) {
-            pool->submit([prepare = std::move(prepare)] {
-                prepare();
-                return std::monostate {};
-            }, [ready = std::move(ready)](std::monostate) { ready(); });
-        };
-    }
 }
 
 AppDelegate::~AppDelegate()
@@ -83,8 +75,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // A refusal is logged by goFishing itself, and the wallpaper runs on.
     if (flags.fishMode)
         static_cast<void>(goFishing());
-    if (m_services.connectVoice)
-        m_services.connectVoice(*this);
+    if (m_services.voice)
+        m_services.voice->connect(*this);
     if (m_options.voiceTest)
         scheduleVoiceTest(*m_options.voiceTest);
     m_display.onScreensChanged([this] { screensChanged(); });
@@ -96,8 +88,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    if (m_services.stopWallpaperSync)
-        m_services.stopWallpaperSync();
+    if (m_services.sync)
+        m_services.sync->stop();
 }
 
 void AppDelegate::interrupt()
@@ -108,8 +100,8 @@ void AppDelegate::interrupt()
 Result<void> AppDelegate::goFishing()
 {
     Result<void> fishing;
-    if (m_services.goFishing)
-        fishing = m_services.goFishing(*this);
+    if (m_services.desktop)
+        fishing = m_services.desktop->goFishing(*this);
     else
         sayNotAvailable("Fishing", "fishing");
     if (!fishing) {
@@ -117,8 +109,8 @@ Result<void> AppDelegate::goFishing()
         return fishing;
     }
     // The fishing waits half a second, by which the lake shows.
-    if (m_services.showWorld)
-        m_services.showWorld(WallpaperWorld::lake());
+    if (m_services.studio)
+        m_services.studio->showWorld(WallpaperWorld::lake());
     return fishing;
 }
 
@@ -142,15 +134,20 @@ void AppDelegate::buildWindows()
     std::vector<std::unique_ptr<WallpaperWindow>> windows;
     for (const Screen& screen : m_display.screens()) {
         auto window = std::make_unique<WallpaperWindow>(m_display, m_queue, m_sceneRule,
-            m_services.writeAllSnapshots, m_services.prepareScene, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
+            m_services.sync, m_scenes, screen, *m_world, *m_avatarSet, m_options.flags.debugMode);
         window->window().onOcclusionChanged([this, shown = window.get()] { occlusionChanged(*shown); });
         windows.push_back(std::move(window));
     }
     m_windows = std::move(windows);
-    if (m_services.showDesktop)
-        m_services.showDesktop(*this);
-    if (m_services.rewireHelpers)
-        m_services.rewireHelpers(*this);
+    if (m_services.desktop)
+        m_services.desktop->show(*this);
+    rewireErrands();
+}
+
+void AppDelegate::rewireErrands()
+{
+    if (m_services.desktop)
+        m_services.desktop->rewireErrands(*this);
 }
 
 void AppDelegate::reloadScenes(bool dropFolderWorld)
@@ -158,19 +155,25 @@ void AppDelegate::reloadScenes(bool dropFolderWorld)
     if (dropFolderWorld)
         m_world = WorldSource::placeholders();
     m_sceneRule.followChosenWorld();
-    // The helpers are rewired once, when the last window shows its new scene.
-    if (m_windows.empty() && m_services.rewireHelpers)
-        m_services.rewireHelpers(*this);
+    // The errands are rewired once, when the last window shows its new scene.
+    if (m_windows.empty())
+        rewireErrands();
     auto waiting = std::make_shared<std::size_t>(m_windows.size());
     for (auto& window : m_windows) {
         window->reload(*m_world, *m_avatarSet, m_options.flags.debugMode, [self = std::weak_ptr<AppDelegate*>(m_self), waiting] {
             auto delegate = self.lock();
-            if (!delegate || --*waiting > 0)
-                return;
-            if ((*delegate)->m_services.rewireHelpers)
-                (*delegate)->m_services.rewireHelpers(**delegate);
+            if (delegate && --*waiting == 0)
+                (*delegate)->rewireErrands();
         });
     }
+}
+
+std::vector<WallpaperWindow*> AppDelegate::shownWindows() const
+{
+    std::vector<WallpaperWindow*> windows;
+    for (const auto& window : m_windows)
+        windows.push_back(window.get());
+    return windows;
 }
 
 std::vector<std::shared_ptr<WallpaperScene>> AppDelegate::wallpapers() const
@@ -186,8 +189,8 @@ std::vector<std::shared_ptr<WallpaperScene>> AppDelegate::wallpapers() const
 void AppDelegate::screensChanged()
 {
     buildWindows();
-    if (m_services.writeAllSnapshots)
-        m_services.writeAllSnapshots("screens changed");
+    if (m_services.sync)
+        m_services.sync->writeAll("screens changed");
 }
 
 void AppDelegate::occlusionChanged(WallpaperWindow& window)
@@ -198,20 +201,12 @@ void AppDelegate::occlusionChanged(WallpaperWindow& window)
 void AppDelegate::startWallpaperSync()
 {
     const RunFlags& flags = m_options.flags;
-    if (!m_services.startWallpaperSync) {
+    if (!m_services.sync) {
         if (flags.syncWallpaperMode)
             sayNotAvailable("--sync-wallpaper", "wallpaper sync");
         return;
     }
-    m_services.startWallpaperSync(flags.syncWallpaperMode, flags.debugMode,
-        [self = std::weak_ptr<AppDelegate*>(m_self)] {
-            std::vector<WallpaperWindow*> windows;
-            if (auto delegate = self.lock()) {
-                for (auto& window : (*delegate)->m_windows)
-                    windows.push_back(window.get());
-            }
-            return windows;
-        });
+    m_services.sync->start(flags.syncWallpaperMode, windowsHandle());
 }
 
 void AppDelegate::setUpErrandsWhenWanted()
@@ -220,8 +215,8 @@ void AppDelegate::setUpErrandsWhenWanted()
     bool autoSortOn = !flags.autoSortOffThisRun && m_defaults.boolean(autoSortKey);
     if (!flags.errandsMode && !autoSortOn && !m_defaults.boolean(manualErrandsKey))
         return;
-    if (m_services.setUpErrands)
-        m_services.setUpErrands(*this);
+    if (m_services.desktop)
+        m_services.desktop->setUpErrands(*this);
     else if (flags.errandsMode)
         sayNotAvailable("--errands", "desktop errands");
 }
@@ -229,8 +224,8 @@ void AppDelegate::setUpErrandsWhenWanted()
 void AppDelegate::makeStudioHost()
 {
     bool studioMode = m_options.flags.studioMode;
-    if (m_services.makeStudioHost)
-        m_services.makeStudioHost(*this, studioMode);
+    if (m_services.studio)
+        m_services.studio->makeHost(*this, studioMode);
     else if (studioMode)
         sayNotAvailable("--studio", "studio");
 }
@@ -238,12 +233,12 @@ void AppDelegate::makeStudioHost()
 void AppDelegate::scheduleVoiceTest(std::string text)
 {
     m_voiceTest = m_queue.after(voiceTestDelay, [this, text = std::move(text)] {
-        if (!m_services.analyzeVoice) {
+        if (!m_services.voice) {
             sayNotAvailable("--voice-test", "voice mood");
             return;
         }
         m_voiceJudging = true;
-        m_services.analyzeVoice(text, [self = std::weak_ptr<AppDelegate*>(m_self)] {
+        m_services.voice->analyze(text, [self = std::weak_ptr<AppDelegate*>(m_self)] {
             auto delegate = self.lock();
             if (!delegate)
                 return;

@@ -2,6 +2,7 @@
 
 #include "core/App/Run/DelegateServices.h"
 #include "core/App/Run/LaunchOptions.h"
+#include "core/App/Run/ShownWindows.h"
 #include "core/App/Scenes/SceneRule.h"
 #include "core/App/Run/WallpaperWindow.h"
 #include "core/World/AvatarSet.h"
@@ -20,12 +21,11 @@ class Defaults;
 class Display;
 class MainQueue;
 class Scene;
-class WorkerPool;
 
 // Runs the wallpaper: loads the side-view world and avatar once, keeps one wallpaper window per
 // screen (rebuilt when the screens change), pauses hidden views, wires the later parts in, and
 // ends the run on Ctrl+C or after a --snapshot. Main thread only.
-class AppDelegate {
+class AppDelegate final : public ShownWindows {
 public:
     static constexpr double voiceTestDelay = 2.0;
     static constexpr double snapshotDelay = 3.0;
@@ -34,7 +34,7 @@ public:
     AppDelegate(Display& display, MainQueue& queue, const Defaults& defaults, LaunchOptions options,
         DelegateServices services, SceneRule::SideViewMaker sideView, SceneRule::HalfWorldMaker halfWorld = {},
         SceneRule::LakeMaker lake = {}, SceneRule::PaintedMaker kestrowMap = {});
-    ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -59,7 +59,7 @@ public:
     void snapshot(std::filesystem::path path);
 
     // After a change of world: every window shows its scene anew (the side-view placeholder
-    // world in place of a folder world when `dropFolderWorld`), and the helpers get the scenes
+    // world in place of a folder world when `dropFolderWorld`), and the errands get the scenes
     // once every window shows its new one. A top-down world is prepared, and its first frame
     // drawn, off the main thread while the old scenes keep drawing.
     void reloadScenes(bool dropFolderWorld);
@@ -67,16 +67,20 @@ public:
     const std::vector<std::unique_ptr<WallpaperWindow>>& windows() const { return m_windows; }
     const std::optional<WorldPlanes>& world() const { return m_world; }
     const std::optional<AvatarSet>& avatarSet() const { return m_avatarSet; }
+    std::vector<WallpaperWindow*> shownWindows() const override;
     // What the windows' scenes offer, in the windows' order; a scene that offers nothing is left out.
     std::vector<std::shared_ptr<WallpaperScene>> wallpapers() const;
     // Refers to the delegate while it lives.
     std::weak_ptr<AppDelegate*> handle() const { return m_self; }
+    // Its windows while it lives, for a part that may outlive it (the wallpaper sync).
+    std::weak_ptr<const ShownWindows> windowsHandle() const { return std::shared_ptr<const ShownWindows>(m_self, this); }
     // Set once the run is over: the status the process ends with.
     const std::optional<int>& exitStatus() const { return m_exitStatus; }
 
 private:
     void startWallpaperSync();
     void setUpErrandsWhenWanted();
+    void rewireErrands();
     void makeStudioHost();
     void scheduleVoiceTest(std::string text);
     void takeSnapshot(const std::filesystem::path& path);
@@ -89,7 +93,8 @@ private:
     LaunchOptions m_options;
     DelegateServices m_services;
     // Prepares the scenes of a change of world when the services bring no way of their own.
-    std::unique_ptr<WorkerPool> m_scenePool;
+    std::unique_ptr<ScenePreparer> m_scenePool;
+    ScenePreparer& m_scenes;
     SceneRule m_sceneRule;
     std::vector<std::unique_ptr<WallpaperWindow>> m_windows;
     std::optional<WorldPlanes> m_world;
@@ -101,7 +106,8 @@ private:
     bool m_voiceJudging = false;
     std::optional<std::filesystem::path> m_snapshotWaiting;
     SourceHandle m_snapshot;
-    // Closures handed to longer-lived parts hold this weakly, so they find no delegate once it is gone.
+    // Closures and parts that may outlive the delegate hold this weakly, so they find no delegate
+    // once it is gone.
     std::shared_ptr<AppDelegate*> m_self;
 };
 

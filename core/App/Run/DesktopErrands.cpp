@@ -32,7 +32,7 @@ void errandLog(std::string_view message)
     Log::tagged("havrelle", oneLine(message));
 }
 
-Image fileIcon(const std::filesystem::path& file)
+Image drawnFileIcon(const std::filesystem::path& file)
 {
     std::error_code error;
     bool folder = std::filesystem::is_directory(file, error);
@@ -74,6 +74,9 @@ DesktopErrands::~DesktopErrands()
 {
     m_consentCheck.cancel();
     m_fishing.cancel();
+    // A running errand may keep the runner a while longer.
+    if (m_runner)
+        m_runner->sceneSource = nullptr;
 }
 
 void DesktopErrands::waitForConsent(AppDelegate& delegate)
@@ -101,21 +104,6 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     }
     m_consentWatch.reset();
     m_waitingForConsent = false;
-    ErrandServices services;
-    services.screens = [this] { return m_display.screens(); };
-    services.thumbnail = [this](const std::filesystem::path& file, double scale,
-                             std::function<void(std::optional<Image>)> answer) {
-        std::error_code error;
-        auto modified = std::filesystem::last_write_time(file, error);
-        const Image* picture = error ? nullptr : m_thumbnails.get(file, modified, IconArt::iconPixels(scale));
-        answer(picture ? std::optional(*picture) : std::nullopt);
-    };
-    services.fileIcon = fileIcon;
-    if (SyntheticPointer* pointer = m_display.syntheticPointer()) {
-        services.drag = [pointer](ErrandRunner& runner, const std::string& name, Point from, Point to) {
-            return ErrandDrag::quickDrag(runner, *pointer, name, from, to);
-        };
-    }
     // Both runners move files through one mover, which moves them only while the user allows it
     // and this copy of the program holds the Desktop's lock: a withdrawal stops the next move.
     m_movePool = std::make_unique<WorkerPool>(m_queue, 1, "desktop-mover");
@@ -125,10 +113,9 @@ void DesktopErrands::setUp(AppDelegate& delegate)
     auto mover = std::make_shared<DesktopMover>(m_queue, m_desktop.folder(), errandLog, m_settings,
         std::make_unique<DesktopMoverLock>(DesktopMoverLock::fileFor(m_desktop.folder())), std::move(moves));
     m_fisher = std::make_shared<FishingRunner>(m_queue, m_desktop, errandLog, mover);
-    m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(mover), std::move(services));
+    m_runner = std::make_shared<ErrandRunner>(m_queue, m_desktop, errandLog, std::move(mover), this);
     m_taker = std::make_unique<ManualErrands>(m_settings, *m_runner, *m_fisher, m_shake, errandLog);
     m_input = std::make_unique<ErrandInput>(m_queue, m_desktop, *m_taker, errandLog);
-    m_input->isPaused = [this] { return m_runner->holdingMouse; };
     rewire(delegate);
     Log::line("Folder errands on (2.5D worlds): click an item on the Desktop, then double-click an empty spot to "
               "move it there, or a folder to put it inside.");
@@ -220,7 +207,7 @@ void DesktopErrands::wire(AppDelegate& delegate)
     const AvatarSet& avatar = delegate.avatarSet() ? *delegate.avatarSet() : AvatarSet {};
     m_runner->overlays = std::make_shared<ErrandOverlays>(screens, avatar);
     m_fisher->overlays = std::make_shared<FishingOverlays>(fishingScreens,
-        FishingOverlays::Services { [this] { return m_queue.now(); }, fileIcon, nullptr });
+        FishingOverlays::Services { [this] { return m_queue.now(); }, drawnFileIcon, nullptr });
     m_fisher->scenes = std::move(lakes);
     for (std::size_t i = 0; i < delegate.windows().size(); ++i) {
         View& view = delegate.windows()[i]->skView();
@@ -231,14 +218,40 @@ void DesktopErrands::wire(AppDelegate& delegate)
         }
     }
     m_runner->scenes = scenes;
-    m_runner->sceneSource = [&delegate] {
-        ErrandRunner::Scenes current;
-        for (const auto& window : delegate.windows()) {
-            if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
-                current.push_back(scene);
-        }
+    m_wired = &delegate;
+    m_runner->sceneSource = this;
+}
+
+std::vector<Screen> DesktopErrands::screens() const { return m_display.screens(); }
+
+void DesktopErrands::thumbnail(const std::filesystem::path& file, double scale, std::function<void(std::optional<Image>)> answer)
+{
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(file, error);
+    const Image* picture = error ? nullptr : m_thumbnails.get(file, modified, IconArt::iconPixels(scale));
+    answer(picture ? std::optional(*picture) : std::nullopt);
+}
+
+Image DesktopErrands::fileIcon(const std::filesystem::path& file) const { return drawnFileIcon(file); }
+
+Task<> DesktopErrands::drag(ErrandRunner& runner, const std::string& name, Point from, Point to)
+{
+    if (SyntheticPointer* pointer = m_display.syntheticPointer()) {
+        Task<> dragging = ErrandDrag::quickDrag(runner, *pointer, name, from, to);
+        co_await dragging;
+    }
+}
+
+ErrandSceneSource::Scenes DesktopErrands::errandScenes() const
+{
+    Scenes current;
+    if (!m_wired)
         return current;
-    };
+    for (const auto& window : m_wired->windows()) {
+        if (auto scene = capabilityOf(window->wallpaper(), &WallpaperScene::hostsErrands))
+            current.push_back(scene);
+    }
+    return current;
 }
 
 }

@@ -32,13 +32,15 @@ class WorkerPool;
 
 // The Desktop errands in the running program: the avatar's errand runner, the lake's fishing runner
 // (which takes the errands while the lake is shown), the click watcher and the auto-sort watcher,
-// and the errand and fishing layers on every wallpaper window. Main thread only.
-class DesktopErrands {
+// and the errand and fishing layers on every wallpaper window. The runner finds here the scenes that
+// host errands (on the windows wired last) and what else an errand asks of the program. Main thread
+// only.
+class DesktopErrands final : public ErrandSceneSource, public ErrandServices {
 public:
     // Everything given must outlive the object.
     DesktopErrands(MainQueue& queue, Display& display, Desktop& desktop, Thumbnails& thumbnails,
         DesktopSortSettings& settings);
-    ~DesktopErrands();
+    ~DesktopErrands() override;
     DesktopErrands(const DesktopErrands&) = delete;
     DesktopErrands& operator=(const DesktopErrands&) = delete;
 
@@ -60,6 +62,12 @@ public:
 
     const std::shared_ptr<ErrandRunner>& runner() const { return m_runner; }
     const std::shared_ptr<FishingRunner>& fisher() const { return m_fisher; }
+
+    Scenes errandScenes() const override;
+    std::vector<Screen> screens() const override;
+    void thumbnail(const std::filesystem::path& file, double scale, std::function<void(std::optional<Image>)> answer) override;
+    Image fileIcon(const std::filesystem::path& file) const override;
+    Task<> drag(ErrandRunner& runner, const std::string& name, Point from, Point to) override;
 
 private:
     void waitForConsent(AppDelegate& delegate);
@@ -88,6 +96,8 @@ private:
     std::vector<std::pair<View*, ViewLayer*>> m_attached;
     std::vector<std::weak_ptr<ErrandScene>> m_framed;
     std::vector<std::weak_ptr<LakeScene>> m_framedLakes;
+    // The delegate whose windows were wired last.
+    const AppDelegate* m_wired = nullptr;
 };
 
 }

@@ -20,6 +20,8 @@ public:
         ErrandLog log);
 
     bool busy() const override { return chosen().busy(); }
+    // The runner's drags hold the pointer, whoever takes the errands now.
+    bool holdsPointer() const override { return m_runner.holdsPointer(); }
     void moveTo(const DesktopItem& item, Point spot) override;
     void moveInto(const DesktopItem& item, const DesktopItem& folder) override;
 

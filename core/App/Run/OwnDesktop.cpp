@@ -2,7 +2,6 @@
 
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Settings/AppPaths.h"
-#include "core/App/Run/DelegateServices.h"
 #include "core/App/Run/WallpaperWindow.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Errands/DesktopSortSettings.h"
@@ -47,22 +46,23 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
     m_clicks = std::make_unique<DesktopClicks>(*m_desktop, *m_errands);
     m_display.onClick([this](const Click& click) { m_clicks->press(click); });
     m_display.onDrag([this](const PointerDrag& drag) { m_clicks->drag(drag); });
+    m_settingsObserver = m_settings.observe([this] { m_queue.post([this] { settingsChanged(); }); });
 }
 
 OwnDesktop::~OwnDesktop()
 {
     m_display.onClick({});
     m_display.onDrag({});
-    if (m_settingsObserver)
-        m_settings.stopObserving(m_settingsObserver);
+    m_settings.stopObserving(m_settingsObserver);
 }
 
-void OwnDesktop::show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows)
+void OwnDesktop::show(AppDelegate& delegate)
 {
+    m_delegate = &delegate;
     // The windows the old layers were on are gone already.
     m_layers.clear();
     m_desktop->reload();
-    for (const auto& window : windows) {
+    for (const auto& window : delegate.windows()) {
         auto layer = std::make_unique<DesktopLayer>(*m_desktop, *m_thumbnails, window->targetScreen());
         window->skView().addLayer(layer.get());
         m_layers.push_back(std::move(layer));
@@ -82,22 +82,10 @@ CourseOrganizer& OwnDesktop::organizer()
     return *m_organizer;
 }
 
-void OwnDesktop::install(DelegateServices& services, OwnDesktop& desktop)
+void OwnDesktop::settingsChanged()
 {
-    services.showDesktop = [&desktop](AppDelegate& delegate) {
-        desktop.m_delegate = &delegate;
-        desktop.show(delegate.windows());
-    };
-    services.setUpErrands = [&desktop](AppDelegate& delegate) { desktop.setUpErrands(delegate); };
-    // A switch turned on later sets the errands up then.
-    desktop.m_settingsObserver = desktop.m_settings.observe([&desktop] {
-        desktop.m_queue.post([&desktop] {
-            if (desktop.m_delegate && (desktop.m_settings.autoSort() || desktop.m_settings.manualErrands()))
-                desktop.setUpErrands(*desktop.m_delegate);
-        });
-    });
-    services.rewireHelpers = [&desktop](AppDelegate& delegate) { desktop.m_errands->rewire(delegate); };
-    services.goFishing = [&desktop](AppDelegate& delegate) { return desktop.m_errands->goFishing(delegate); };
+    if (m_delegate && (m_settings.autoSort() || m_settings.manualErrands()))
+        setUpErrands(*m_delegate);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/Run/DesktopClicks.h"
+#include "core/App/Run/DesktopControl.h"
 #include "core/App/Run/DesktopErrands.h"
 #include "core/Campus/CourseDesktop.h"
 #include "core/Campus/CourseOrganizer.h"
@@ -14,8 +15,6 @@
 
 namespace dioravel {
 
-class AppDelegate;
-struct DelegateServices;
 class DesktopSortSettings;
 class Display;
 class MainQueue;
@@ -24,23 +23,23 @@ class WorkerPool;
 
 // The Desktop on the wallpaper: the Desktop folder's icons over every window, their presses,
 // drags and double-clicks, the folder and the icons' positions file watched for changes, and the
-// auto-sort once errands are wanted. Main thread only.
-class OwnDesktop {
+// auto-sort once errands are wanted; a switch turned on later sets the errands up then. Main
+// thread only.
+class OwnDesktop final : public DesktopControl {
 public:
     // Everything given must outlive the object. A run without a Desktop folder (DesktopFolder::locate
     // says why) makes none: it shows no icons and runs no errands.
     OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, DesktopSortSettings& settings, DesktopFolder folder);
-    ~OwnDesktop();
+    ~OwnDesktop() override;
     OwnDesktop(const OwnDesktop&) = delete;
     OwnDesktop& operator=(const OwnDesktop&) = delete;
 
-    // Puts the icons on these windows, after every rebuild of the windows.
-    void show(const std::vector<std::unique_ptr<WallpaperWindow>>& windows);
+    // Puts the icons on the delegate's windows, after every rebuild of them.
+    void show(AppDelegate& delegate) override;
     // Starts the errands and the auto-sort watcher, once.
-    void setUpErrands(AppDelegate& delegate);
-
-    // The delegate's hooks for the Desktop, on an object that lives as long as the delegate.
-    static void install(DelegateServices& services, OwnDesktop& desktop);
+    void setUpErrands(AppDelegate& delegate) override;
+    void rewireErrands(AppDelegate& delegate) override { m_errands->rewire(delegate); }
+    Result<void> goFishing(AppDelegate& delegate) override { return m_errands->goFishing(delegate); }
 
     Desktop& desktop() { return *m_desktop; }
     DesktopErrands& errands() { return *m_errands; }
@@ -48,6 +47,8 @@ public:
     CourseOrganizer& organizer();
 
 private:
+    void settingsChanged();
+
     Display& m_display;
     MainQueue& m_queue;
     DesktopSortSettings& m_settings;

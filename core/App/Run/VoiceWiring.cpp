@@ -1,7 +1,6 @@
 #include "core/App/Run/VoiceWiring.h"
 
 #include "core/App/Run/AppDelegate.h"
-#include "core/App/Run/DelegateServices.h"
 #include "core/App/Run/MoodWeather.h"
 #include "core/App/Run/PrivacyGuard.h"
 #include "core/Voice/VoiceMoodController.h"
@@ -16,22 +15,22 @@ void VoiceWeather::moodJudged(ChatMood mood, double score)
     MoodWeather::apply(mood, score, alive ? (*alive)->wallpapers() : std::vector<std::shared_ptr<WallpaperScene>>());
 }
 
-namespace VoiceWiring {
-
-void install(DelegateServices& services, VoiceMoodController& voice, VoiceWeather& weather)
+VoiceWiring::VoiceWiring(VoiceMoodController& voice, VoiceWeather& weather)
+    : m_voice(voice)
+    , m_weather(weather)
 {
-    voice.setListener(&weather);
-    services.connectVoice = [&weather](AppDelegate& delegate) { weather.follow(delegate.handle()); };
-    services.analyzeVoice = [&voice](const std::string& text, std::function<void()> judged) { voice.analyze(text, std::move(judged)); };
+    m_voice.setListener(&m_weather);
 }
 
-bool canRequest()
+void VoiceWiring::connect(AppDelegate& delegate) { m_weather.follow(delegate.handle()); }
+
+void VoiceWiring::analyze(const std::string& text, std::function<void()> judged) { m_voice.analyze(text, std::move(judged)); }
+
+bool VoiceWiring::canRequest()
 {
     // The usage texts are built into the program itself, which is its own bundle here.
     return PrivacyGuard::canRequest({ "NSMicrophoneUsageDescription", "NSSpeechRecognitionUsageDescription" }, Responsibility::lookUp(),
         getpid(), true);
-}
-
 }
 
 }

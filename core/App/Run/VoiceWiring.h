@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/App/Run/VoiceControl.h"
 #include "core/World/MoodListener.h"
 
 #include <memory>
 
 namespace dioravel {
 
-class AppDelegate;
-struct DelegateServices;
 class VoiceMoodController;
 
 // Hands the voice's accepted verdicts to the scenes of the delegate's windows while it lives
@@ -22,15 +21,21 @@ private:
 };
 
 // Puts the voice mood into the running program: `--voice-test` sentences go to the listener, and
-// its accepted verdicts to the top-down scenes of the delegate's windows.
-namespace VoiceWiring {
+// its accepted verdicts to the top-down scenes of the delegate's windows, through `weather`.
+class VoiceWiring final : public VoiceControl {
+public:
+    // `voice` and `weather` must outlive the wiring, and `weather` must outlive `voice`.
+    VoiceWiring(VoiceMoodController& voice, VoiceWeather& weather);
 
-// `weather` must outlive `voice`.
-void install(DelegateServices& services, VoiceMoodController& voice, VoiceWeather& weather);
+    void connect(AppDelegate& delegate) override;
+    void analyze(const std::string& text, std::function<void()> judged) override;
 
-// The listener's privacy check: whether this process declares the microphone and speech usage texts.
-bool canRequest();
+    // The listener's privacy check: whether this process declares the microphone and speech usage texts.
+    static bool canRequest();
 
-}
+private:
+    VoiceMoodController& m_voice;
+    VoiceWeather& m_weather;
+};
 
 }

@@ -9,12 +9,12 @@
 
 namespace dioravel {
 
-WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
-    Background background, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
+WallpaperWindow::WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, WallpaperSyncControl* sync,
+    ScenePreparer& preparer, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug)
     : m_queue(queue)
     , m_rule(rule)
-    , m_snapshotPass(std::move(snapshotPass))
-    , m_background(std::move(background))
+    , m_sync(sync)
+    , m_preparer(preparer)
     , m_window(display.makeWindow(screen))
     , m_debug(debug)
 {
@@ -38,20 +38,20 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
     ReadyScene made = m_rule.make(targetScreen(), skView().size(), world, avatarSet, m_debug);
     auto swapIn = [this, made, swapped = std::move(swapped)](std::unique_ptr<Renderer> drawn) {
         present(made, std::move(drawn));
-        if (m_snapshotPass)
-            m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_snapshotPass("scene swap"); });
+        if (m_sync)
+            m_snapshotPassTimer = m_queue.after(snapshotPassDelay, [this] { m_sync->writeAll("scene swap"); });
         if (swapped)
             swapped();
     };
     auto ahead = capabilityOf(made.wallpaper, &WallpaperScene::preparesAhead);
-    if (!ahead || ahead->prepared() || !m_background) {
+    if (!ahead || ahead->prepared()) {
         swapIn(nullptr);
         return;
     }
     // The old scene keeps drawing while the new one is built and its first frame drawn, all of
     // which takes longer than a frame; the view draws on from that frame.
     auto drawn = std::make_shared<std::unique_ptr<Renderer>>();
-    m_background([ahead, scene = made.scene, drawn, shape = skView().frameShape(made.zoom)] {
+    m_preparer.prepare([ahead, scene = made.scene, drawn, shape = skView().frameShape(made.zoom)] {
         ahead->prepare();
         *drawn = View::drawAhead(*scene, shape);
     },

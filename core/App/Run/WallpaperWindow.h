@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/App/Run/ScenePreparer.h"
+#include "core/App/Run/WallpaperSyncControl.h"
 #include "core/App/Scenes/SceneRule.h"
 #include "core/World/WallpaperScene.h"
 #include "platform/display/Window.h"
@@ -8,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 namespace dioravel {
 
@@ -25,18 +26,14 @@ public:
     // A reload asks the wallpaper sync to write every screen anew this much later.
     static constexpr double snapshotPassDelay = 0.5;
 
-    // The wallpaper sync's pass over every screen, given its reason; empty without a sync.
-    using SnapshotPass = std::function<void(std::string_view reason)>;
-    // Runs `prepare` off the main thread and then `ready` on the main queue.
-    using Background = std::function<void(std::function<void()> prepare, std::function<void()> ready)>;
-
     // The Pause state of every window.
     static inline bool userPaused = false;
 
-    // Makes the window, its view and its first scene by `rule`, and shows it. `rule` and `queue`
-    // must outlive the window; `background` prepares the scenes of later reloads.
-    WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, SnapshotPass snapshotPass,
-        Background background, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
+    // Makes the window, its view and its first scene by `rule`, and shows it. `rule`, `queue`,
+    // `sync` (null without one) and `preparer` must outlive the window; `preparer` prepares the
+    // scenes of later reloads, which `sync` writes anew.
+    WallpaperWindow(Display& display, MainQueue& queue, SceneRule& rule, WallpaperSyncControl* sync,
+        ScenePreparer& preparer, const Screen& screen, const WorldPlanes& world, const AvatarSet& avatarSet, bool debug);
     ~WallpaperWindow() override;
     WallpaperWindow(const WallpaperWindow&) = delete;
     WallpaperWindow& operator=(const WallpaperWindow&) = delete;
@@ -68,8 +65,8 @@ private:
 
     MainQueue& m_queue;
     SceneRule& m_rule;
-    SnapshotPass m_snapshotPass;
-    Background m_background;
+    WallpaperSyncControl* m_sync;
+    ScenePreparer& m_preparer;
     std::unique_ptr<Window> m_window;
     std::shared_ptr<Scene> m_scene;
     std::shared_ptr<WallpaperScene> m_wallpaper;
@@ -78,7 +75,7 @@ private:
     SourceHandle m_snapshotPassTimer;
     // Counts reloads: a prepared scene is shown only when no later reload came meanwhile.
     std::uint64_t m_reloads = 0;
-    // Held weakly by the background's answers, which find no window once it is gone.
+    // Held weakly by the preparer's answers, which find no window once it is gone.
     std::shared_ptr<WallpaperWindow*> m_self = std::make_shared<WallpaperWindow*>(this);
 };
 

@@ -16,9 +16,11 @@
 
 namespace dioravel::HalfWorldScenes {
 
-SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour, MoodSoundtrack* soundtrack)
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, ScenePlugins::List plugins, std::optional<double> clockHour,
+    MoodSoundtrack* soundtrack)
 {
     HalfWorldSettings settings;
+    settings.plugins = std::move(plugins);
     settings.moodFile = ChatMoodFeed::defaultPath();
     settings.soundtrack = soundtrack;
     settings.skyEnabled = SkyDefaults::isEnabled(defaults);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App/Scenes/SceneRule.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
 
 #include <optional>
 
@@ -13,12 +14,13 @@ class MoodSoundtrack;
 // switch; in debug mode each says which parts of its world are not there yet.
 namespace HalfWorldScenes {
 
-// Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification.
+// Makes the top-down scene of a theme on a screen, presented at the wallpaper's magnification,
+// with the given parts built above the scene.
 // The sky follows the run's --clock hour when one is given; the weather follows the mood file and
 // plays through the soundtrack when one is given. The defaults and the soundtrack must outlive the
 // maker.
-SceneRule::HalfWorldMaker maker(const Defaults& defaults, std::optional<double> clockHour = std::nullopt,
-    MoodSoundtrack* soundtrack = nullptr);
+SceneRule::HalfWorldMaker maker(const Defaults& defaults, ScenePlugins::List plugins,
+    std::optional<double> clockHour = std::nullopt, MoodSoundtrack* soundtrack = nullptr);
 
 }
 

@@ -9,6 +9,7 @@
 #include "core/HalfWorld/PostEffect/PostFX.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/Sound/MoodSoundtrack.h"
@@ -189,7 +190,7 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     const WallpaperWorld::Kind kind = found->kind();
     // Drawing takes a moment: it is done on one of the server's workers, not the main one.
     response.offMain = [theme = std::move(theme), kind]() -> LocalResponse {
-        Image picture = theme ? inItsLight(*theme, *ThemePreviews::shared().preview(*theme))
+        Image picture = theme ? inItsLight(*theme, *HalfWorlds::previews().preview(*theme))
             : kind == WallpaperWorld::Kind::kestrowMap ? KestrowMap::shared().preview()
                                                        : LakeScenes::art().preview();
         auto png = ImageIO::encodePng(picture);

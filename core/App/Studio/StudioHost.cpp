@@ -7,9 +7,10 @@
 #include "core/App/Settings/VoiceMood.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "core/App/Studio/OwnFolder.h"
 #include "core/App/Studio/StudioApi.h"
@@ -202,7 +203,7 @@ bool StudioHost::deleteWorld(const std::string& id)
     if (shown && shown->id() == id)
         m_model.selectWorld(WallpaperWorld::half(Theme::village()));
     WorldLibrary::remove(id);
-    ThemePreviews::shared().forget(id);
+    HalfWorlds::previews().forget(id);
     stateChanged();
     return true;
 }

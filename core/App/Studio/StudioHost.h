@@ -4,7 +4,7 @@
 #include "core/App/Settings/WallpaperWorld.h"
 #include "core/Studio/CurrentMood.h"
 #include "core/Studio/IMessageTracking.h"
-#include "core/HalfWorld/Build/BuildServices.h"
+#include "core/HalfWorld/WorldBuild/BuildServices.h"
 #include "core/Studio/ClassSchedule.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/PhotoUpload.h"

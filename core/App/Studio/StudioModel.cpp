@@ -1,7 +1,7 @@
 #include "core/App/Studio/StudioModel.h"
 
 #include "core/App/Settings/VoiceMood.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"

@@ -42,9 +42,10 @@ WallpaperSnapshot::~WallpaperSnapshot()
     m_passRetry.cancel();
 }
 
-void WallpaperSnapshot::start(DelegateServices::WindowList windows)
+void WallpaperSnapshot::start(bool enabled, std::weak_ptr<const ShownWindows> windows)
 {
-    if (!enabled || m_timer.active())
+    m_enabled = enabled;
+    if (!m_enabled || m_timer.active())
         return;
     m_windows = std::move(windows);
     m_started = true;
@@ -55,7 +56,7 @@ void WallpaperSnapshot::start(DelegateServices::WindowList windows)
 
 void WallpaperSnapshot::tickOnce()
 {
-    if (++m_ticksSinceWrite >= ticksPerWrite && enabled)
+    if (++m_ticksSinceWrite >= ticksPerWrite && m_enabled)
         writeAll("timer");
 }
 
@@ -90,7 +91,7 @@ std::filesystem::path WallpaperSnapshot::nextFile(const std::string& key)
 
 void WallpaperSnapshot::writeAll(std::string_view reason)
 {
-    if (!enabled || !m_windows)
+    if (!m_enabled || !m_windows)
         return;
     m_ticksSinceWrite = 0;
     m_passReason = reason;
@@ -99,11 +100,17 @@ void WallpaperSnapshot::writeAll(std::string_view reason)
         tryPass();
 }
 
+std::vector<WallpaperWindow*> WallpaperSnapshot::shownNow() const
+{
+    auto shown = m_windows ? m_windows->lock() : nullptr;
+    return shown ? shown->shownWindows() : std::vector<WallpaperWindow*> {};
+}
+
 void WallpaperSnapshot::tryPass()
 {
     std::vector<std::size_t> sizes;
     bool framesDue = false;
-    for (WallpaperWindow* window : m_windows()) {
+    for (WallpaperWindow* window : shownNow()) {
         if (!window || !window->scene())
             continue;
         const View& view = window->skView();
@@ -132,7 +139,7 @@ void WallpaperSnapshot::pass()
     m_passWaits = 0;
     std::string reason = std::exchange(m_passReason, {});
     bool forced = std::exchange(m_passForced, false);
-    std::vector<WallpaperWindow*> windows = m_windows();
+    std::vector<WallpaperWindow*> windows = shownNow();
     std::vector<Screen> screens;
     for (WallpaperWindow* window : windows) {
         if (window)
@@ -210,17 +217,6 @@ void WallpaperSnapshot::stop()
     m_started = false;
     m_waitIdle();
     m_keeper->restore();
-}
-
-void WallpaperSnapshot::install(DelegateServices& services, const std::shared_ptr<WallpaperSnapshot>& sync)
-{
-    // Its lines go through the debug log, which the run's debug flag already switches.
-    services.startWallpaperSync = [sync](bool enabled, bool, DelegateServices::WindowList windows) {
-        sync->enabled = enabled;
-        sync->start(std::move(windows));
-    };
-    services.writeAllSnapshots = [sync](std::string_view reason) { sync->writeAll(reason); };
-    services.stopWallpaperSync = [sync] { sync->stop(); };
 }
 
 }

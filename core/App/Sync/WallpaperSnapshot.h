@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/App/Run/DelegateServices.h"
+#include "core/App/Run/WallpaperSyncControl.h"
 #include "platform/runloop/SourceHandle.h"
 
 #include <cstdint>
@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dioravel {
 
@@ -27,7 +29,7 @@ struct Screen;
 // The main thread only copies the art of each view's last frame, into buffers made on the
 // background thread: a write waits, a frame at a time, for views that have not drawn their scene
 // yet and for those buffers; after maxPassWaits frames, views without a frame are rendered.
-class WallpaperSnapshot {
+class WallpaperSnapshot final : public WallpaperSyncControl {
 public:
     static constexpr double tickInterval = 1.0;
     static constexpr int ticksPerWrite = 10;
@@ -40,24 +42,23 @@ public:
     // `queue` must outlive the sync; `waitIdle` returns once every job given so far has run.
     WallpaperSnapshot(MainQueue& queue, std::shared_ptr<DesktopPictureKeeper> keeper, Background background,
         std::function<void()> waitIdle);
-    ~WallpaperSnapshot();
+    ~WallpaperSnapshot() override;
     WallpaperSnapshot(const WallpaperSnapshot&) = delete;
     WallpaperSnapshot& operator=(const WallpaperSnapshot&) = delete;
 
-    bool enabled = false;
     // The EDID of a screen's monitor (empty where it has none); none is asked when unset.
     std::function<std::vector<std::uint8_t>(const Screen&)> edidOf;
 
-    // Starts the sync when enabled and not yet running.
-    void start(DelegateServices::WindowList windows);
+    // Starts the sync over the windows when `enabled` and not yet running.
+    void start(bool enabled, std::weak_ptr<const ShownWindows> windows) override;
     bool running() const { return m_timer.active(); }
     // Every screen, now or once the views are ready, then a workspace sync, forced for "start",
     // "screens changed" and "scene swap". Requests while a write waits join it. Nothing unless
-    // enabled.
-    void writeAll(std::string_view reason);
+    // enabled and given the windows.
+    void writeAll(std::string_view reason) override;
     void tickOnce();
     // Ends the sync and, when it ran, puts the user's pictures back; blocks until they are.
-    void stop();
+    void stop() override;
 
     // The key that names a monitor's snapshots and its remembered picture: its EDID hashed into
     // a UUID's form (36 characters, upper-case hexadecimal digits in groups of 8, 4, 4, 4 and
@@ -69,10 +70,9 @@ public:
     // The file of this display's next write: "-a" first, then "-b", "-a", ...
     std::filesystem::path nextFile(const std::string& key);
 
-    // The services the application delegate calls.
-    static void install(DelegateServices& services, const std::shared_ptr<WallpaperSnapshot>& sync);
-
 private:
+    // The windows given at the start, none once their owner is gone.
+    std::vector<WallpaperWindow*> shownNow() const;
     void tryPass();
     void pass();
     void scheduleSpacesSync(bool force);
@@ -81,7 +81,9 @@ private:
     std::shared_ptr<DesktopPictureKeeper> m_keeper;
     Background m_background;
     std::function<void()> m_waitIdle;
-    DelegateServices::WindowList m_windows;
+    bool m_enabled = false;
+    // Given by the first start that was enabled.
+    std::optional<std::weak_ptr<const ShownWindows>> m_windows;
     SourceHandle m_timer;
     SourceHandle m_spacesSync;
     std::shared_ptr<SnapshotBuffers> m_buffers;

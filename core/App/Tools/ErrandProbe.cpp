@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "platform/display/View.h"
 #include "platform/runloop/MainQueue.h"
@@ -71,7 +72,9 @@ void probe(const Theme& theme, const Screen& screen, const AvatarSet& avatar, co
     const Rect& f = screen.frame;
     View view({ f.width, f.height }, screen.backingScaleFactor, queue);
     ScreenGeometry geometry { screen.frame, screen.visibleFrame, screen.backingScaleFactor };
-    std::shared_ptr<HalfWorldScene> scene = HalfWorldWallpaper::make(geometry, { f.width, f.height }, avatar, theme, {});
+    HalfWorldSettings settings;
+    settings.plugins = HalfWorlds::plugins();
+    std::shared_ptr<HalfWorldScene> scene = HalfWorldWallpaper::make(geometry, { f.width, f.height }, avatar, theme, std::move(settings));
     view.presentScene(scene);
     double time = 1;
     for (int i = 0; i < warmUpFrames; ++i) {

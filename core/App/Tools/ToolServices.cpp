@@ -10,6 +10,7 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Sound/OfflineRender.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/DesktopFolder.h"
@@ -80,7 +81,7 @@ ToolServices ToolServices::system(const Arguments& arguments)
     services.worldLibraryFolder = [] { return WorldLibrary::folder(); };
     services.drawPreview = [](const std::string& id) {
         if (std::optional<Theme> theme = Theme::fromRawValue(id))
-            ThemePreviews::shared().preview(*theme);
+            HalfWorlds::previews().preview(*theme);
     };
     services.renderSoundtrack = [](const SoundtrackRequest& request) -> Result<double> {
         std::optional<ChatMood> named = ChatMoods::fromName(request.mood);
@@ -89,7 +90,7 @@ ToolServices ToolServices::system(const Arguments& arguments)
         // The weather sound of the built-in village's weather.
         OfflineRender render { *named, request.intensity, request.seconds, request.thunderEvery,
             Theme::village().spec.snow, request.output };
-        return render.run(RandomSource::shared());
+        return render.run(*RandomSource::makeSystem());
     };
     return services;
 }

@@ -5,6 +5,7 @@
 #include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Scenes/LakeScenes.h"
 #include "core/App/Scenes/SideViewScenes.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/WorldSource.h"
 #include "platform/base/Log.h"
@@ -58,7 +59,7 @@ int run(const std::filesystem::path& png, const RunFlags& flags)
         return 1;
     const Defaults& defaults = Defaults::shared();
     SceneRule rule(defaults, SideViewScenes::maker(SideViewScenes::settings(flags.mood, flags.clockHour, defaults, nullptr)),
-        HalfWorldScenes::maker(defaults, flags.clockHour), flags.startWorldFolder.has_value(),
+        HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), flags.clockHour), flags.startWorldFolder.has_value(),
         LakeScenes::maker(defaults, flags.clockHour), CampusScenes::maker(defaults, flags.clockHour));
     auto asPath = [](const std::optional<std::string>& folder) {
         return folder ? std::optional<std::filesystem::path>(*folder) : std::nullopt;

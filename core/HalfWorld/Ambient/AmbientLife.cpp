@@ -4,7 +4,6 @@
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
-#include "platform/runloop/RandomSource.h"
 
 namespace dioravel::AmbientLife {
 
@@ -17,6 +16,7 @@ public:
         : m_scene(std::static_pointer_cast<HalfWorldScene>(scene.shared_from_this()))
         , m_spec(scene.theme.spec)
         , m_map(scene.map)
+        , m_random(scene.random())
     {
     }
 
@@ -55,16 +55,14 @@ public:
             return std::nullopt;
         return scene->sky->night();
     }
-    RandomSource& random() override
-    {
-        auto scene = m_scene.lock();
-        return scene ? scene->random() : RandomSource::shared();
-    }
+    RandomSource& random() override { return m_random; }
 
 private:
     std::weak_ptr<HalfWorldScene> m_scene;
     const WorldSpec m_spec;
     std::shared_ptr<const WorldMap> m_map;
+    // The scene's source, which outlives the life held in the scene's tree.
+    RandomSource& m_random;
 };
 
 // Holds a scene's ambient life in its tree, so the life lives as long as the scene.

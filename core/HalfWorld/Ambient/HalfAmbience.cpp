@@ -2,7 +2,7 @@
 
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunConfig.h"
 #include "platform/runloop/RandomSource.h"
@@ -58,7 +58,7 @@ HalfAmbience::HalfAmbience(std::shared_ptr<AmbientHost> host, std::vector<Placed
     Darkness darkness = isDark(spec);
     m_night = darkness.night;
     if (!m_night)
-        m_night = spec.time ? Text::lowercased(*spec.time) == "dusk" : Light::mood(spec) == Light::Mood::dusk;
+        m_night = spec.time ? Text::lowercased(*spec.time) == "dusk" : Light::kind(spec) == LightKind::dusk;
     m_density = m_densitySource();
     m_nightness = readNightness();
 }

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Ambient/HalfAmbience.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
 #include "platform/text/Text.h"
 
@@ -39,7 +39,7 @@ using Recipe = HalfAmbience::Recipe;
 
 HalfAmbience::Recipes guess(const WorldSpec& spec, const WorldMap& map, bool sky)
 {
-    const Light::Mood mood = Light::mood(spec);
+    const LightKind mood = Light::kind(spec);
     const auto [night, dark] = HalfAmbience::isDark(spec);
     HalfAmbience::Recipes set;
     if (!night || sky)
@@ -64,7 +64,7 @@ HalfAmbience::Recipes guess(const WorldSpec& spec, const WorldMap& map, bool sky
     const std::string text = wordsOf(spec);
     const std::string skeleton = spec.skeleton.value_or("");
     const Liquids::Kind liquid = Liquids::kind(spec, map.borderWater());
-    const bool desert = mood == Light::Mood::arid || skeleton == "oasis" || skeleton == "canyon" || has(text, desertWords);
+    const bool desert = mood == LightKind::arid || skeleton == "oasis" || skeleton == "canyon" || has(text, desertWords);
     const bool noWaterLife = liquid == Liquids::Kind::lava || liquid == Liquids::Kind::ice || spec.frozenSea;
     const bool wet = !noWaterLife
         && (HalfAmbience::waterFraction(map) > wetShare || has(text, waterWords)
@@ -105,9 +105,9 @@ HalfAmbience::Darkness HalfAmbience::isDark(const WorldSpec& spec)
         std::string word = Text::lowercased(*spec.time);
         return { word == "night", word == "night" || word == "dusk" };
     }
-    Light::Mood mood = Light::mood(spec);
-    bool night = mood == Light::Mood::night;
-    return { night, night || mood == Light::Mood::gloom || mood == Light::Mood::dusk };
+    LightKind mood = Light::kind(spec);
+    bool night = mood == LightKind::night;
+    return { night, night || mood == LightKind::gloom || mood == LightKind::dusk };
 }
 
 double HalfAmbience::waterFraction(const WorldMap& map)

@@ -27,7 +27,7 @@ public:
         : m_paint(paint)
         , m_seed(seed)
         , m_rng(std::uint64_t(seed) * 2654435769u + 31)
-        , m_lit(litChance(m_paint.judgement.mood))
+        , m_lit(litChance(m_paint.judgement.light))
     {
         if (townhouse) {
             m_width = 48 + 2 * int(m_rng.below(5));

@@ -56,7 +56,7 @@ public:
         , m_seed(seed)
         , m_tall(tall)
         , m_rng(std::uint64_t(seed) * 2654435769u + 57)
-        , m_lit(litChance(m_paint.judgement.mood))
+        , m_lit(litChance(m_paint.judgement.light))
         , m_east(m_paint.judgement.eastern)
     {
         if (tall) {

@@ -29,7 +29,7 @@ public:
         : m_paint(paint)
         , m_seed(seed)
         , m_rng(std::uint64_t(seed) * 2654435769u + 73)
-        , m_lit(litChance(m_paint.judgement.mood))
+        , m_lit(litChance(m_paint.judgement.light))
     {
         const RGBA sand = wallSands[std::size_t(m_rng.below(wallSands.size()))];
         m_wall = ramp(sand.mix(m_paint.palette.grassLight, 0.15), 6);

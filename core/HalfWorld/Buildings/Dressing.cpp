@@ -31,11 +31,11 @@ PropArt crate(std::int64_t, const PaintContext& paint) { return Props::crate(pai
 PropArt plantPot(std::int64_t seed, const PaintContext& paint) { return pot(seed, true, paint); }
 PropArt emptyPot(std::int64_t seed, const PaintContext& paint) { return pot(seed, false, paint); }
 
-std::vector<Maker> makersFor(Light::Mood mood, const PaintContext& paint)
+std::vector<Maker> makersFor(LightKind mood, const PaintContext& paint)
 {
     if (paint.snow)
         return { barrel, crate, sack, crateStack };
-    if (mood == Light::Mood::arid)
+    if (mood == LightKind::arid)
         return { emptyPot, sack, plantPot, crate };
     return { barrel, sack, flowerTub, crate, plantPot, crateStack };
 }
@@ -68,7 +68,7 @@ public:
         , m_map(map)
         , m_paint(paint)
         , m_rng(map.theme.spec.seed + 2024)
-        , m_makers(makersFor(map.judged().mood, paint))
+        , m_makers(makersFor(map.judged().light, paint))
         , m_uses(m_makers.size(), 0)
         , m_result(items)
     {

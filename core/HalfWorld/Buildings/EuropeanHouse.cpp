@@ -144,9 +144,9 @@ void signOrIvy(Canvas& c, SeededRNG& rng, std::int64_t seed, bool townhouse, int
 PropArt european(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435761u + 101);
-    const Light::Mood mood = paint.judgement.mood;
+    const LightKind mood = paint.judgement.light;
     const double lit = litChance(mood);
-    const bool tropical = mood == Light::Mood::tropical;
+    const bool tropical = mood == LightKind::tropical;
     const Palette& p = paint.palette;
 
     const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, europeanRoofColours);

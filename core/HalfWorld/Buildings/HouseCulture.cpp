@@ -33,22 +33,22 @@ Ramp snowRamp(const PaintContext& paint)
     return { p.snowShade.scaled(0.72), p.snowShade, p.cap, p.capTop, p.grassTip, opaqueWhite, opaqueWhite };
 }
 
-double litChance(Light::Mood mood)
+double litChance(LightKind mood)
 {
     switch (mood) {
-    case Light::Mood::night:
+    case LightKind::night:
         return 0.85;
-    case Light::Mood::gloom:
+    case LightKind::gloom:
         return 0.7;
-    case Light::Mood::snow:
+    case LightKind::snow:
         return 0.5;
-    case Light::Mood::dusk:
+    case LightKind::dusk:
         return 0.6;
-    case Light::Mood::dawn:
+    case LightKind::dawn:
         return 0.35;
-    case Light::Mood::day:
-    case Light::Mood::arid:
-    case Light::Mood::tropical:
+    case LightKind::day:
+    case LightKind::arid:
+    case LightKind::tropical:
         return 0;
     }
     return 0;

@@ -19,6 +19,6 @@ Ramp ramp(RGBA c, int n);
 Ramp snowRamp(const PaintContext& paint);
 
 // The chance that a window, door or lantern is drawn lit under a light mood.
-double litChance(Light::Mood mood);
+double litChance(LightKind mood);
 
 }

@@ -34,7 +34,7 @@ PropArt stall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
     const WorldJudgement judgement = paint.judgement;
-    const bool lit = litChance(judgement.mood) > 0;
+    const bool lit = litChance(judgement.light) > 0;
     const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(44, 40);
     Canvas& c = *canvas;

@@ -50,7 +50,7 @@ PropArt pagoda(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 91);
     const int tiers = 3 + int(rng.below(3));
-    const double lit = litChance(paint.judgement.mood);
+    const double lit = litChance(paint.judgement.light);
     const int height = 22 * tiers + 32;
     const TempleRamps r(paint);
     auto canvas = std::make_shared<Canvas>(82, height);
@@ -116,7 +116,7 @@ PropArt pagoda(std::int64_t seed, const WorldPaintContext& paint)
 PropArt hall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 97);
-    const double lit = litChance(paint.judgement.mood);
+    const double lit = litChance(paint.judgement.light);
     const TempleRamps r(paint);
     auto canvas = std::make_shared<Canvas>(120, 79);
     Canvas& c = *canvas;

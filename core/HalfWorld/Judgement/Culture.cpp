@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Judgement/Culture.h"
 
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ bool isEastAsianStyle(std::string_view style)
 
 }
 
-Culture culture(const WorldSpec& spec, Light::Mood mood)
+Culture culture(const WorldSpec& spec, LightKind mood)
 {
     if (spec.style) {
         const std::string& style = *spec.style;
@@ -59,7 +59,7 @@ Culture culture(const WorldSpec& spec, Light::Mood mood)
     std::string text = specText(spec);
     if (spec.count(Kind::tower) > 0 || holdsAny(text, cityWords))
         return Culture::city;
-    if (mood == Light::Mood::arid || holdsAny(text, adobeWords))
+    if (mood == LightKind::arid || holdsAny(text, adobeWords))
         return Culture::desert;
     if (spec.count(Kind::pagoda) + spec.count(Kind::hall) > 0 || holdsAny(text, eastAsianWords))
         return Culture::asian;

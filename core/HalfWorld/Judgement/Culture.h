@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 
 namespace dioravel {
 struct WorldSpec;
@@ -13,7 +13,7 @@ enum class Culture { european, desert, asian, city };
 
 // The style first (exact text), then towers and city words, arid light and adobe words, pagodas,
 // halls and east-Asian words; European otherwise.
-Culture culture(const WorldSpec& spec, Light::Mood mood);
+Culture culture(const WorldSpec& spec, LightKind mood);
 // Whether the world is east-Asian: a present style decides alone; then eastern words; then torii
 // and pagoda features.
 bool eastern(const WorldSpec& spec);

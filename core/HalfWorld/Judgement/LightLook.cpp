@@ -16,7 +16,7 @@ using Row = std::array<float, moodCount>;
 using Row3 = std::array<Colour3, moodCount>;
 using Row4 = std::array<Colour4, moodCount>;
 
-// Columns in the order of Mood: day, night, gloom, snow, arid, tropical, dusk, dawn.
+// Columns in the order of LightKind: day, night, gloom, snow, arid, tropical, dusk, dawn.
 constexpr Row exposures { 1, 0.42f, 0.82f, 0.84f, 0.86f, 0.95f, 0.78f, 0.88f };
 constexpr Row gammas { 1.1f, 1.1f, 1.1f, 1.35f, 1.3f, 1.15f, 1.3f, 1.12f };
 constexpr Row contrasts { 1.12f, 1.12f, 1.06f, 1.18f, 1.2f, 1.12f, 1.22f, 1.04f };
@@ -111,9 +111,9 @@ void makeLava(Look& look)
 
 }
 
-Look moodLook(Mood mood)
+Look kindLook(LightKind kind)
 {
-    auto m = std::size_t(mood);
+    auto m = std::size_t(kind);
     Look look;
     look.exposure = exposures[m];
     look.gamma = gammas[m];
@@ -142,12 +142,12 @@ Look moodLook(Mood mood)
     return look;
 }
 
-Look look(const WorldSpec& spec, Mood m, bool lavaLiquid)
+Look look(const WorldSpec& spec, LightKind m, bool lavaLiquid)
 {
-    Look look = moodLook(m);
-    if (m == Mood::night)
-        look.exposure = spec.plan && spec.plan->light == "night" ? plannedNightExposure : exposures[std::size_t(Mood::night)];
-    if (m == Mood::gloom)
+    Look look = kindLook(m);
+    if (m == LightKind::night)
+        look.exposure = spec.plan && spec.plan->light == "night" ? plannedNightExposure : exposures[std::size_t(LightKind::night)];
+    if (m == LightKind::gloom)
         makeGloomy(look, swampy(spec));
     if (lavaLiquid || (spec.plan && spec.plan->biome == "volcanic"))
         makeLava(look);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 
 #include <array>
 
@@ -50,12 +50,12 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
-// The mood's own column, before the world's night, gloom, lava and snow adjustments.
-Look moodLook(Mood mood);
+// The kind's own column, before the world's night, gloom, lava and snow adjustments.
+Look kindLook(LightKind kind);
 
-// The look of a world of this light mood: the mood's column, the night exposure, the swampy or
+// The look of a world of this kind of light: the kind's column, the night exposure, the swampy or
 // overcast gloom, the lava colours (when lava is the world's liquid or its biome is volcanic), and
 // the snow cap last.
-Look look(const WorldSpec& spec, Mood mood, bool lavaLiquid);
+Look look(const WorldSpec& spec, LightKind kind, bool lavaLiquid);
 
 }

@@ -13,12 +13,12 @@ thread_local const WorldJudgement* switched = nullptr;
 WorldJudgement WorldJudgement::of(const WorldSpec& spec, int borderWater)
 {
     WorldJudgement judgement;
-    judgement.mood = Light::mood(spec);
-    judgement.culture = Houses::culture(spec, judgement.mood);
+    judgement.light = Light::kind(spec);
+    judgement.culture = Houses::culture(spec, judgement.light);
     judgement.eastern = Houses::eastern(spec);
     judgement.liquid = Liquids::kind(spec, borderWater);
     judgement.ground = GroundThemes::of(spec);
-    judgement.look = Light::look(spec, judgement.mood, judgement.liquid == Liquids::Kind::lava);
+    judgement.look = Light::look(spec, judgement.light, judgement.liquid == Liquids::Kind::lava);
     return judgement;
 }
 

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Judgement/Culture.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
 #include "core/HalfWorld/Judgement/LightLook.h"
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
 
 namespace dioravel {
@@ -14,7 +14,7 @@ struct WorldSpec;
 // border): worked out once when its map is built and carried with the map, so that the ground,
 // the placement, the buildings, the dressing and the scene all follow one answer.
 struct WorldJudgement {
-    Light::Mood mood = Light::Mood::day;
+    LightKind light = LightKind::day;
     Houses::Culture culture = Houses::Culture::european;
     bool eastern = false;
     Liquids::Kind liquid = Liquids::Kind::pond;

@@ -22,8 +22,8 @@ WorldPaintContext WorldPaintContext::ofThisThread()
 
 bool WorldPaintContext::nightLights() const
 {
-    const auto mood = judgement.mood;
-    return generated && (mood == Light::Mood::night || mood == Light::Mood::dusk || mood == Light::Mood::dawn);
+    const LightKind light = judgement.light;
+    return generated && (light == LightKind::night || light == LightKind::dusk || light == LightKind::dawn);
 }
 
 }

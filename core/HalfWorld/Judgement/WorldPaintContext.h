@@ -6,7 +6,7 @@
 namespace dioravel {
 
 // The paint context of a whole world, for the painters that also follow how it was judged (the
-// buildings' culture and lit windows, the foreground's mood). The palette-only painters below take
+// buildings' culture and lit windows, the foreground's light). The palette-only painters below take
 // it as its PaintContext.
 struct WorldPaintContext : PaintContext {
     WorldJudgement judgement {};
@@ -20,8 +20,8 @@ struct WorldPaintContext : PaintContext {
     // a context.
     static WorldPaintContext ofThisThread();
 
-    // Buildings light their windows: the world is generated and its light mood is night, dusk or
-    // dawn. Never for the built-in and baked worlds.
+    // Buildings light their windows: the world is generated and its light is night, dusk or dawn.
+    // Never for the built-in and baked worlds.
     bool nightLights() const;
 };
 

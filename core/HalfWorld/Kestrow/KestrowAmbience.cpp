@@ -140,7 +140,7 @@ KestrowAmbience::KestrowAmbience(double flipHeight, bool sorted, Services servic
     : m_flipHeight(flipHeight)
     , m_sorted(sorted)
     , m_services(std::move(services))
-    , m_random(m_services.random ? *m_services.random : RandomSource::shared())
+    , m_random(RandomSource::given(m_services.random))
 {
     name = std::string(nodeName);
 }

@@ -47,7 +47,7 @@ public:
         std::function<int()> month;
         // The library's frames of an asset, none when it has none; empty: no library.
         std::function<std::optional<AmbienceDial::Frames>(std::string_view id)> asset;
-        // Null takes RandomSource::shared(); must outlive the node.
+        // The owner's source; required, must outlive the node.
         RandomSource* random = nullptr;
     };
 

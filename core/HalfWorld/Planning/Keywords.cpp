@@ -211,11 +211,6 @@ WorldIdea biome(std::string_view key)
     return meadow();
 }
 
-void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName)
-{
-    applyModifiers(idea, prompt, keepName, RandomSource::shared());
-}
-
 void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName, RandomSource& random)
 {
     static constexpr std::string_view cityWords[] = { "city", "tokyo", "downtown", "metropolis", "skyscraper", "urban",

@@ -40,7 +40,6 @@ WorldIdea biome(std::string_view key);
 // Edits the idea by the modifier words of the prompt: snow, shore, ruins, flat or bare land,
 // tree kinds, landmarks, cliffs, temple colours; then names it after the prompt unless keepName.
 // A shore's side is drawn from the random source.
-void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName);
 void applyModifiers(WorldIdea& idea, std::string_view prompt, bool keepName, RandomSource& random);
 
 }

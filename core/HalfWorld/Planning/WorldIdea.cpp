@@ -32,8 +32,6 @@ std::string specName(std::string_view ideaName)
 
 }
 
-WorldSpec WorldIdea::spec(std::string_view prompt) const { return spec(prompt, RandomSource::shared()); }
-
 WorldSpec WorldIdea::spec(std::string_view prompt, RandomSource& random) const
 {
     WorldSpec spec;
@@ -71,8 +69,6 @@ WorldSpec WorldIdea::spec(std::string_view prompt, RandomSource& random) const
     spec.streets = streets;
     return spec;
 }
-
-std::string WorldIdea::makeID(std::string_view name) { return makeID(name, RandomSource::shared()); }
 
 std::string WorldIdea::makeID(std::string_view name, RandomSource& random)
 {

@@ -42,12 +42,10 @@ struct WorldIdea {
     bool streets = false;
 
     // A generated world's spec: every count clamped, the seed from the prompt, a new id.
-    WorldSpec spec(std::string_view prompt) const;
     WorldSpec spec(std::string_view prompt, RandomSource& random) const;
 
     // The name's first four words (letters and numbers, lower-cased) joined by "-", or "world",
     // then "-" and four characters drawn from an alphabet without look-alikes.
-    static std::string makeID(std::string_view name);
     static std::string makeID(std::string_view name, RandomSource& random);
 
     // The id's random tail draws from these 31 characters.

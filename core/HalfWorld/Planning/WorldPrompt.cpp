@@ -37,7 +37,7 @@ bool saysSnowExactly(std::string_view prompt)
 
 }
 
-WorldIdea blend(const OnDevice::Idea& m, std::string_view prompt)
+WorldIdea blend(const OnDevice::Idea& m, std::string_view prompt, RandomSource& random)
 {
     std::optional<WorldIdea> matched = Keywords::matched(prompt);
     const WorldIdea base = Keywords::biome(rawValue(m.biome));
@@ -85,11 +85,11 @@ WorldIdea blend(const OnDevice::Idea& m, std::string_view prompt)
     w.wallHeight = std::max(m.wallHeight, base.wallHeight);
     if (w.snow && w.trees == WorldSpec::Trees::leafy)
         w.trees = WorldSpec::Trees::pine;
-    Keywords::applyModifiers(w, prompt, true);
+    Keywords::applyModifiers(w, prompt, true, random);
     return w;
 }
 
-Result<std::optional<WorldIdea>> onDeviceIdea(std::string_view prompt, OnDeviceModel& model)
+Result<std::optional<WorldIdea>> onDeviceIdea(std::string_view prompt, RandomSource& random, OnDeviceModel& model)
 {
     if (model.availability() != OnDeviceModel::Availability::available)
         return std::optional<WorldIdea> {};
@@ -98,20 +98,20 @@ Result<std::optional<WorldIdea>> onDeviceIdea(std::string_view prompt, OnDeviceM
     Result<OnDevice::Idea> answer = model.respond(OnDevice::instructions, request);
     if (!answer)
         return answer.error();
-    return std::optional<WorldIdea>(blend(*answer, prompt));
+    return std::optional<WorldIdea>(blend(*answer, prompt, random));
 }
 
-Made spec(std::string_view prompt, OnDeviceModel& model)
+Made spec(std::string_view prompt, RandomSource& random, OnDeviceModel& model)
 {
     std::string_view trimmed = Text::trimmingWhitespaceAndNewlines(prompt);
     if (model.availability() != OnDeviceModel::Availability::frameworkAbsent) {
-        Result<std::optional<WorldIdea>> idea = onDeviceIdea(trimmed, model);
+        Result<std::optional<WorldIdea>> idea = onDeviceIdea(trimmed, random, model);
         if (idea && *idea)
-            return { (*idea)->spec(trimmed), Source::onDevice };
+            return { (*idea)->spec(trimmed, random), Source::onDevice };
     }
     WorldIdea idea = Keywords::matched(trimmed).value_or(Keywords::meadow());
-    Keywords::applyModifiers(idea, trimmed, false);
-    return { idea.spec(trimmed), Source::keywords };
+    Keywords::applyModifiers(idea, trimmed, false, random);
+    return { idea.spec(trimmed, random), Source::keywords };
 }
 
 std::string modelStatus(const OnDeviceModel& model)

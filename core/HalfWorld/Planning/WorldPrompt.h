@@ -20,17 +20,18 @@ struct Made {
 };
 
 // Never fails. Runs the model's request on the calling thread: callers keep it off the main one.
-Made spec(std::string_view prompt, OnDeviceModel& model = OnDeviceModel::system());
+// random draws the new id and a shore's side.
+Made spec(std::string_view prompt, RandomSource& random, OnDeviceModel& model = OnDeviceModel::system());
 
 // One status line for the studio.
 std::string modelStatus(const OnDeviceModel& model = OnDeviceModel::system());
 
 // The model's idea for the prompt, blended with the presets; absent when the model is not
 // available; the model's failure passed on.
-Result<std::optional<WorldIdea>> onDeviceIdea(std::string_view prompt, OnDeviceModel& model);
+Result<std::optional<WorldIdea>> onDeviceIdea(std::string_view prompt, RandomSource& random, OnDeviceModel& model);
 
 // The blend of a model's idea with the preset of its biome, the preset the prompt matches and
 // the prompt's modifier words; the model's name is kept.
-WorldIdea blend(const OnDevice::Idea& model, std::string_view prompt);
+WorldIdea blend(const OnDevice::Idea& model, std::string_view prompt, RandomSource& random);
 
 }

@@ -10,17 +10,17 @@ constexpr double groundGloom = 0.3;
 
 }
 
-Tint avatarLight(Light::Mood mood)
+Tint avatarLight(LightKind mood)
 {
     const SunTimes sun;
     switch (mood) {
-    case Light::Mood::night:
+    case LightKind::night:
         return Tint::at(23 * 60, groundNight, sun);
-    case Light::Mood::dusk:
+    case LightKind::dusk:
         return Tint::at(sun.set * 60, groundNight, sun);
-    case Light::Mood::dawn:
+    case LightKind::dawn:
         return Tint::at(sun.rise * 60, groundNight, sun);
-    case Light::Mood::gloom:
+    case LightKind::gloom:
         return Tint::gloom(groundGloom);
     default:
         return Tint::neutral();

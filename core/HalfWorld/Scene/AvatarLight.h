@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "core/World/Tint.h"
 
 namespace dioravel {
@@ -9,6 +9,6 @@ namespace dioravel {
 // plane lays it on the avatar there: a night world blues and darkens it, dusk and dawn warm and
 // dim it, gloom greys it, and every other world leaves it as drawn. The sky's tint for the clock
 // comes on top, over the avatar and the ground alike.
-Tint avatarLight(Light::Mood mood);
+Tint avatarLight(LightKind mood);
 
 }

@@ -158,7 +158,7 @@ Kind kind(const WorldSpec& spec, const WorldJudgement& judgement)
     case Houses::Culture::european:
         break;
     }
-    if (judgement.mood == Light::Mood::gloom)
+    if (judgement.light == LightKind::gloom)
         return Kind::gloom;
     if (town || spec.streets == true)
         return Kind::town;

@@ -73,12 +73,12 @@ void band(Canvas& canvas, int top, int bottom, const Houses::Ramp& r)
 
 bool lampsLit()
 {
-    switch (WorldJudgement::current().mood) {
-    case Light::Mood::night:
-    case Light::Mood::gloom:
-    case Light::Mood::snow:
-    case Light::Mood::dusk:
-    case Light::Mood::dawn:
+    switch (WorldJudgement::current().light) {
+    case LightKind::night:
+    case LightKind::gloom:
+    case LightKind::snow:
+    case LightKind::dusk:
+    case LightKind::dawn:
         return true;
     default:
         return false;

@@ -210,27 +210,27 @@ Style style(const WorldSpec& spec, const WorldJudgement& judgement)
     }
     if (judgement.liquid == Liquids::Kind::sea)
         return Style::shore;
-    if (judgement.mood == Light::Mood::tropical)
+    if (judgement.light == LightKind::tropical)
         return Style::shore;
     return byKind(Foreground::kind(spec, judgement));
 }
 
 Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement)
 {
-    return strip(width, height, spec, judgement.mood, style(spec, judgement));
+    return strip(width, height, spec, judgement.light, style(spec, judgement));
 }
 
-Canvas strip(int width, int height, const WorldSpec& spec, Light::Mood mood, Style chosen)
+Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style chosen)
 {
     Canvas canvas(std::max(width, 1), std::max(height, 0));
     SeededRNG rng(spec.seed + seedOffset); // wraps
-    const double shade = mood == Light::Mood::night ? 0.5 : 0.68;
+    const double shade = mood == LightKind::night ? 0.5 : 0.68;
     RGBA glow = dayGlow;
     if (chosen == Style::volcanic)
         glow = volcanicGlow;
-    else if (mood == Light::Mood::night)
+    else if (mood == LightKind::night)
         glow = nightGlow;
-    else if (mood == Light::Mood::gloom)
+    else if (mood == LightKind::gloom)
         glow = gloomGlow;
     Painting painting { canvas, rng, chosen, shade, glow };
     if (chosen == Style::stoneRail || chosen == Style::lacquerRail)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 #include "core/Primitives/Canvas.h"
 
 namespace dioravel {
@@ -23,7 +23,7 @@ Style style(const WorldSpec& spec, const WorldJudgement& judgement);
 // width >= 1; the palette must hold at least four needle shades.
 Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement);
 // The strip of a given style under a light mood (the world spec gives the seed).
-Canvas strip(int width, int height, const WorldSpec& spec, Light::Mood mood, Style style);
+Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style style);
 
 }
 

@@ -47,7 +47,9 @@ struct HalfWorldSettings {
     bool timing = false;
     // The avatar folder of a scene given no preset hero: --avatar, else the default folder found.
     std::optional<std::filesystem::path> avatarFolder;
-    // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
+    // The draws of the scene and of its parts (plug-ins, sky; the weather keeps its own, so that a
+    // mood never shifts the world's draws); null: a source of the system's entropy of the scene's
+    // own. Must outlive the scene.
     RandomSource* random = nullptr;
     // The sky's hour; null takes the local clock pinned to the world's time of day.
     std::shared_ptr<const SkyClock> clock;
@@ -55,6 +57,8 @@ struct HalfWorldSettings {
     std::optional<std::filesystem::path> moodFile;
     // Where the weather's sound goes; null plays none. Must outlive the scene.
     MoodSoundtrack* soundtrack = nullptr;
+    // The parts built above the scene that it asks, those that serve its world; none by default.
+    std::vector<std::shared_ptr<const ScenePlugin>> plugins;
 };
 
 // One top-down world on one screen: the painted ground under its parts (the props layer, the
@@ -125,6 +129,8 @@ public:
     // ErrandWalker
     void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) override;
     ErrandPose errandPose() const override;
+    // What of the world stands in front of the avatar, for the errand overlay; none when nothing does.
+    std::optional<ErrandCover> errandCover() const;
     void finishErrandWalk() override { m_autopilot.finishErrandWalk(); }
     void walkErrandHome(bool run, std::function<void()> done) override;
     void faceErrandSide(int side) override;
@@ -172,7 +178,7 @@ public:
     // The night lights in it follow the sky's night.
     LightingLayer& lighting() { return m_lighting; }
     SceneParticles& particles() { return m_particles; }
-    // The scene's unseeded draws: the settings' source, else the shared one.
+    // The scene's draws: the settings' source, else the scene's own.
     RandomSource& random() const;
     // The time of day the scene's sky follows: the settings' clock, else the local clock pinned
     // to the world's time of day.
@@ -212,12 +218,14 @@ private:
     void watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit);
 
     HalfWorldSettings m_settings;
+    // The draws of a scene given no source.
+    std::unique_ptr<RandomSource> m_ownRandom;
     // Held weakly by the store's subscriptions: they do nothing once the scene is gone.
     std::shared_ptr<HalfWorldScene*> m_alive = std::make_shared<HalfWorldScene*>(this);
     WalkGrid m_grid;
     std::shared_ptr<SpriteNode> m_ground;
     std::set<std::string, std::less<>> m_saidMissing;
-    // The installed plug-ins that serve this world, taken when the scene is first presented.
+    // The given plug-ins that serve this world, taken when the scene is prepared.
     std::vector<std::shared_ptr<const ScenePlugin>> m_plugins;
     // Better art of custom props that arrived between preparing and presenting the scene, shown
     // once it is presented (main thread only, like the store's updates).

@@ -56,6 +56,7 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , map(std::move(map))
     , judgement(this->map->judged())
     , m_settings(std::move(settings))
+    , m_ownRandom(m_settings.random ? nullptr : RandomSource::makeSystem())
     , m_grid(this->map)
     , m_avatar(m_grid.scale())
     , m_autopilot(m_avatar, m_camera, m_grid, *this->map, this->size, random())
@@ -71,7 +72,7 @@ HalfWorldScene::~HalfWorldScene() = default;
 
 RandomSource& HalfWorldScene::random() const
 {
-    return m_settings.random ? *m_settings.random : RandomSource::shared();
+    return m_settings.random ? *m_settings.random : *m_ownRandom;
 }
 
 void HalfWorldScene::watchCustomProp(const std::shared_ptr<SpriteNode>& sprite, const std::string& key, std::size_t index, bool lit)
@@ -104,7 +105,7 @@ void HalfWorldScene::prepare()
     if (m_prepared)
         return;
     m_prepared = true;
-    m_plugins = ScenePlugins::serving(theme.spec);
+    m_plugins = ScenePlugins::serving(m_settings.plugins, theme.spec);
     ThemeSwitch drawing(theme);
     backgroundColor = SceneNodes::opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
@@ -205,7 +206,7 @@ void HalfWorldScene::placeProps()
         break;
     }
 
-    std::vector<PlacedItem> items = WorldProps::of(*map, PaintContext::of(theme.spec));
+    std::vector<PlacedItem> items = WorldProps::of(*map, m_plugins, PaintContext::of(theme.spec));
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     // Lit worlds take their shadows from the lighting layer and show their props relit.
     const bool lit = PostFX::applies(theme.spec);
@@ -222,7 +223,7 @@ void HalfWorldScene::addAvatar()
     m_avatar.playerShadow->zPosition = SceneNodes::shadowZ;
     addChild(tagLayer(m_avatar.playerShadow, "avatar"));
     m_avatar.applyCharacter();
-    avatarLight(judgement.mood).apply(*m_avatar.player);
+    avatarLight(judgement.light).apply(*m_avatar.player);
 }
 
 std::shared_ptr<const SkyClock> HalfWorldScene::skyClock() const

@@ -1,6 +1,40 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
+#include "platform/stage/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace dioravel {
+
+namespace {
+
+bool framesOverlap(const Rect& a, const Rect& b)
+{
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+// The alpha of the props drawn in front of the avatar (deeper in the scene's order) over `area`,
+// in scene points at one pixel a point; empty where none is.
+std::vector<std::uint8_t> propsInFront(const Node& world, const Node& avatar, const Rect& area, int width, int height)
+{
+    std::vector<std::uint8_t> alpha;
+    Renderer renderer;
+    for (const auto& child : world.children()) {
+        if (child.get() == &avatar || child->isHidden || !(child->alpha > 0) || !(child->zPosition > avatar.zPosition)
+            || child->contentLayer() != "props" || !framesOverlap(child->calculateAccumulatedFrame(), area))
+            continue;
+        auto drawn = renderer.image(*child, { .crop = area, .scale = 1, .filter = std::nullopt });
+        if (!drawn || drawn->width != width || drawn->height != height)
+            continue;
+        alpha.resize(std::size_t(width) * std::size_t(height));
+        for (std::size_t i = 0; i < alpha.size(); ++i)
+            alpha[i] = std::max(alpha[i], drawn->pixels[i * 4 + 3]);
+    }
+    return alpha;
+}
+
+}
 
 void HalfWorldScene::walkErrandHome(bool run, std::function<void()> done)
 {
@@ -96,7 +130,26 @@ void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std:
 ErrandPose HalfWorldScene::errandPose() const
 {
     const AvatarControl& avatar = m_avatar;
-    return { avatarScreenPoint(), avatar.player->texture, avatar.player->xScale < 0, avatar.lastSide == Facing::left ? -1 : 1 };
+    return { avatarScreenPoint(), avatar.player->texture, avatar.player->xScale < 0, avatar.lastSide == Facing::left ? -1 : 1,
+        errandCover() };
+}
+
+std::optional<ErrandCover> HalfWorldScene::errandCover() const
+{
+    // The avatar's frame and as much again on every side, for the overlay's own drawing of it.
+    const Rect body = m_avatar.player->calculateAccumulatedFrame();
+    if (body.isEmpty() || !std::isfinite(body.minX()) || !std::isfinite(body.maxY()))
+        return std::nullopt;
+    const double left = std::floor(body.minX() - body.width);
+    const double bottom = std::floor(body.minY() - body.height);
+    const Rect area { left, bottom, std::ceil(body.maxX() + body.width) - left, std::ceil(body.maxY() + body.height) - bottom };
+    ErrandCover cover { {}, int(area.width), int(area.height), propsInFront(*this, *m_avatar.player, area, int(area.width), int(area.height)) };
+    if (cover.alpha.empty())
+        return std::nullopt;
+    const Point low = m_camera.toScreen({ area.minX(), sceneHeight() - area.minY() }, sceneHeight());
+    const Point high = m_camera.toScreen({ area.maxX(), sceneHeight() - area.maxY() }, sceneHeight());
+    cover.frame = { low.x, low.y, high.x - low.x, high.y - low.y };
+    return cover;
 }
 
 }

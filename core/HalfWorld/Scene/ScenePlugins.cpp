@@ -4,31 +4,16 @@
 
 namespace dioravel {
 
-namespace {
-
-ScenePlugins::List& installedPlugins()
-{
-    static ScenePlugins::List plugins;
-    return plugins;
-}
-
-}
-
 std::vector<PlacedItem> ScenePlugin::items(const WorldMap&) const { return {}; }
 bool ScenePlugin::placeProps(HalfWorldScene&) const { return false; }
 void ScenePlugin::decorate(HalfWorldScene&) const { }
 void ScenePlugin::presented(HalfWorldScene&) const { }
 void ScenePlugin::update(HalfWorldScene&, double) const { }
 
-void ScenePlugins::install(List plugins)
-{
-    installedPlugins() = std::move(plugins);
-}
-
-ScenePlugins::List ScenePlugins::serving(const WorldSpec& spec)
+ScenePlugins::List ScenePlugins::serving(const List& plugins, const WorldSpec& spec)
 {
     List serving;
-    for (const auto& plugin : installedPlugins()) {
+    for (const auto& plugin : plugins) {
         if (plugin && plugin->serves(spec))
             serving.push_back(plugin);
     }

@@ -11,9 +11,9 @@ class HalfWorldScene;
 struct WorldMap;
 struct WorldSpec;
 
-// A part of the top-down worlds built above the scene that plugs into it: the built-in village
-// today, ambient life and weather later. Every scene asks each installed part that serves its
-// world at fixed points of its life; a part keeps the default where it has nothing to add.
+// A part of the top-down worlds built above the scene that plugs into it: the built-in village,
+// ambient life and campus life. Every scene asks each part it was given that serves its world at
+// fixed points of its life; a part keeps the default where it has nothing to add.
 class ScenePlugin {
 public:
     virtual ~ScenePlugin() = default;
@@ -35,16 +35,14 @@ public:
     virtual void update(HalfWorldScene& scene, double dt) const;
 };
 
-// The parts every top-down scene, still picture and preview of this process uses. Installed once
-// at start-up, before the first top-down world is made, by whoever makes them (HalfWorlds::install
-// for the program, the benchmarks and the tools); read-only afterwards.
+// The parts a top-down scene, still picture or preview is given by whoever makes it
+// (HalfWorlds::plugins() for the program, the benchmarks and the tools).
 namespace ScenePlugins {
 
 using List = std::vector<std::shared_ptr<const ScenePlugin>>;
 
-void install(List plugins);
-// The installed parts that serve a world of this spec, in the order they were installed.
-List serving(const WorldSpec& spec);
+// The parts of the list that serve a world of this spec, in the list's order.
+List serving(const List& plugins, const WorldSpec& spec);
 
 }
 

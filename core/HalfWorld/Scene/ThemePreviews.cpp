@@ -3,7 +3,6 @@
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/WorldProps.h"
@@ -21,15 +20,10 @@ constexpr int tilesPerScale = 16;
 
 }
 
-ThemePreviews::ThemePreviews(fs::path libraryFolder)
+ThemePreviews::ThemePreviews(fs::path libraryFolder, ScenePlugins::List plugins)
     : m_folder(std::move(libraryFolder))
+    , m_plugins(std::move(plugins))
 {
-}
-
-ThemePreviews& ThemePreviews::shared()
-{
-    static ThemePreviews previews(WorldLibrary::folder());
-    return previews;
 }
 
 std::optional<fs::path> ThemePreviews::file(const std::string& id) const
@@ -50,7 +44,7 @@ void ThemePreviews::forget(const std::string& id)
     }
 }
 
-Image ThemePreviews::draw(const Theme& theme)
+Image ThemePreviews::draw(const Theme& theme, const ScenePlugins::List& plugins)
 {
     ThemeSwitch drawing(theme);
     const PaintContext paint = PaintContext::of(theme.spec);
@@ -62,7 +56,7 @@ Image ThemePreviews::draw(const Theme& theme)
     else
         Log::topic("preview", theme.id() + ": the ground could not be painted: " + painted.error().message);
 
-    std::vector<PlacedItem> items = WorldProps::of(map, paint);
+    std::vector<PlacedItem> items = WorldProps::of(map, plugins, paint);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
@@ -96,7 +90,7 @@ std::shared_ptr<const Image> ThemePreviews::preview(const Theme& theme)
             return image;
         }
     }
-    auto image = std::make_shared<const Image>(draw(theme));
+    auto image = std::make_shared<const Image>(draw(theme, m_plugins));
     ++m_drawn;
     m_cache.emplace(theme.id(), image);
     if (stored) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "platform/image/Image.h"
 
 #include <filesystem>
@@ -22,9 +23,8 @@ public:
     static constexpr int pointWidth = 384;
     static constexpr int pointHeight = 216;
 
-    explicit ThemePreviews(std::filesystem::path libraryFolder);
-    // The program's previews, stored in WorldLibrary::folder().
-    static ThemePreviews& shared();
+    // The previews show the props of the plug-ins that serve each world.
+    ThemePreviews(std::filesystem::path libraryFolder, ScenePlugins::List plugins);
 
     // Draws at most once per id; restores this thread's drawing state. 384 x 216 times the map's
     // tile / 16 (at least 1) pixels; a found pre-rendered world gives its own 768 x 432 picture.
@@ -38,10 +38,11 @@ public:
     int drawn() const { return m_drawn; }
 
     // The picture of a theme as the drawing step makes it (no cache, no files).
-    static Image draw(const Theme& theme);
+    static Image draw(const Theme& theme, const ScenePlugins::List& plugins);
 
 private:
     std::filesystem::path m_folder;
+    const ScenePlugins::List m_plugins;
     std::mutex m_mutex;
     std::unordered_map<std::string, std::shared_ptr<const Image>> m_cache;
     int m_drawn = 0;

@@ -5,7 +5,6 @@
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
 #include "core/HalfWorld/Scene/Foreground.h"
-#include "core/HalfWorld/Scene/ScenePlugins.h"
 
 namespace dioravel::WorldProps {
 
@@ -21,7 +20,7 @@ std::vector<PlacedItem> generated(const WorldMap& map, const PaintContext& paint
 
 }
 
-std::vector<PlacedItem> of(const WorldMap& map, const PaintContext& paint)
+std::vector<PlacedItem> of(const WorldMap& map, const ScenePlugins::List& plugins, const PaintContext& paint)
 {
     std::vector<PlacedItem> items;
     switch (map.theme.spec.layout) {
@@ -35,7 +34,7 @@ std::vector<PlacedItem> of(const WorldMap& map, const PaintContext& paint)
     case WorldSpec::Layout::baked:
         break;
     }
-    for (const auto& plugin : ScenePlugins::serving(map.theme.spec)) {
+    for (const auto& plugin : ScenePlugins::serving(plugins, map.theme.spec)) {
         std::vector<PlacedItem> own = plugin->items(map);
         items.insert(items.end(), own.begin(), own.end());
     }

@@ -44,7 +44,7 @@ void addDust(HalfWorldScene& scene, int w, int h)
     }();
     auto dust = std::make_shared<Node>();
     dust->zPosition = dustZ;
-    RandomSource& random = RandomSource::shared();
+    RandomSource& random = scene.random();
     // One action moves every mote on, rather than one on each: a frame steps a single node for
     // the dust's sixty-odd motes.
     struct Mote {

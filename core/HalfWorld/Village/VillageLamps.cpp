@@ -58,7 +58,7 @@ void addGlow(HalfWorldScene& scene, std::shared_ptr<std::vector<Lamp>>& lamps, P
     sprite->alpha = 0.7;
     if (!lamps) {
         lamps = std::make_shared<std::vector<Lamp>>();
-        RandomSource& random = RandomSource::shared();
+        RandomSource& random = scene.random();
         auto flickering = std::make_shared<Node>();
         flickering->run(Action::everyFrame([lamps = lamps, &random](Node&, double dt) {
             for (Lamp& lamp : *lamps)

@@ -197,7 +197,7 @@ void spawnGlint(HalfWorldScene& scene, VillageLife& village, double sunlight)
 {
     if (village.waterSpots.empty() || sunlight <= 0)
         return;
-    RandomSource& random = RandomSource::shared();
+    RandomSource& random = scene.random();
     Point spot = village.waterSpots[random.index(village.waterSpots.size())];
     auto width = double(random.uniformInt(2, 4));
     double ox = random.uniform(-14, 14);
@@ -240,7 +240,7 @@ void update(HalfWorldScene& scene, double dt)
     village->glintTimer -= dt;
     if (village->glintTimer <= 0) {
         spawnGlint(scene, *village, sunlight);
-        village->glintTimer = RandomSource::shared().uniform(0.04, 0.14);
+        village->glintTimer = scene.random().uniform(0.04, 0.14);
     }
     village->clock += dt;
     double height = mapHeight(scene);

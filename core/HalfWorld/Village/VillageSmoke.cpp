@@ -84,7 +84,7 @@ const TexturePtr& puffTexture()
 
 void addSmoke(HalfWorldScene& scene, Point at)
 {
-    RandomSource& random = RandomSource::shared();
+    RandomSource& random = scene.random();
     double height = mapHeight(scene);
     struct Puff {
         std::shared_ptr<Node> node;

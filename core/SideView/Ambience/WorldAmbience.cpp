@@ -40,17 +40,18 @@ std::string summary(const Ambience& ambience, double density)
 }
 
 WorldAmbience::WorldAmbience(Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
-    std::optional<std::filesystem::path> libraryRoot, Reading night, LogFunction log, Reading density)
+    std::optional<std::filesystem::path> libraryRoot, Reading night, RandomSource& random, LogFunction log, Reading density)
     : m_ambience(std::move(ambience))
     , m_ground(std::move(ground))
     , m_far(std::move(far))
     , m_libraryRoot(std::move(libraryRoot))
     , m_readNight(std::move(night))
     , m_readDensity(std::move(density))
+    , m_random(random)
 {
     m_density = m_readDensity ? unit(m_readDensity()) : 0;
     m_night = m_readNight ? unit(m_readNight()) : 0;
-    m_nextFlock = RandomSource::shared().uniform(4, 12);
+    m_nextFlock = m_random.uniform(4, 12);
     m_anchors = anchors(m_ground, m_ambience.flowers);
     padFar();
     buildParticles(art);
@@ -116,7 +117,7 @@ std::vector<Point> WorldAmbience::anchors(const GroundProfile& ground, std::span
 
 Point WorldAmbience::randomAnchor() const
 {
-    return m_anchors[RandomSource::shared().index(m_anchors.size())];
+    return m_anchors[m_random.index(m_anchors.size())];
 }
 
 AmbienceArt::Sprite WorldAmbience::look(std::span<const std::string_view> tags, std::vector<TexturePtr> drawn) const
@@ -188,7 +189,7 @@ std::optional<AmbienceArt::Sprite> WorldAmbience::libraryParticle(std::string_vi
     return AmbienceArt::sprite(tags, biome, root);
 }
 
-std::vector<TexturePtr> WorldAmbience::placeholderParticle(std::string_view kind)
+std::vector<TexturePtr> WorldAmbience::placeholderParticle(std::string_view kind) const
 {
     if (kind == "snow")
         return AmbienceArt::snowflake();
@@ -196,7 +197,7 @@ std::vector<TexturePtr> WorldAmbience::placeholderParticle(std::string_view kind
         return AmbienceArt::petal();
     if (kind == "dust")
         return AmbienceArt::dustMote();
-    return AmbienceArt::leaf(int(RandomSource::shared().index(AmbienceArt::leafColourCount)));
+    return AmbienceArt::leaf(int(m_random.index(AmbienceArt::leafColourCount)));
 }
 
 void WorldAmbience::buildParticles(Node& art)
@@ -220,7 +221,7 @@ void WorldAmbience::buildParticles(Node& art)
 // Anywhere on screen at the start; later just above the top edge (dust: at the left edge).
 void WorldAmbience::respawn(Particle& particle, std::string_view kind, bool anywhere) const
 {
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     particle.x = random.uniform(0, Ambience::planeWidth);
     particle.y = anywhere ? random.uniform(40, 512) : random.uniform(514, 552);
     particle.phase = random.uniform(0, 2 * std::numbers::pi);

@@ -75,9 +75,10 @@ public:
     // art: the parent of every node made here; far: the far-plane sprite (anchor at its
     // bottom-left); libraryRoot: the world's asset library folder. night gives the sky's night
     // amount (re-read every 30 s; without it, it is always day), density the ambience density
-    // (re-read every 2 s). log takes the one summary line.
+    // (re-read every 2 s). random: the scene's source, which must outlive the ambience. log takes
+    // the one summary line.
     WorldAmbience(Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
-        std::optional<std::filesystem::path> libraryRoot, Reading night, LogFunction log = {},
+        std::optional<std::filesystem::path> libraryRoot, Reading night, RandomSource& random, LogFunction log = {},
         Reading density = [] { return Ambience::density(); });
 
     // The frame step; the scene holds dt inside 0...0.25 s.
@@ -89,7 +90,7 @@ public:
     static std::optional<AmbienceArt::Sprite> libraryParticle(std::string_view kind, std::string_view biome,
         const std::optional<std::filesystem::path>& root);
     // The drawn frames of a particle kind; a leaf (of a random colour) for any kind not drawn.
-    static std::vector<TexturePtr> placeholderParticle(std::string_view kind);
+    std::vector<TexturePtr> placeholderParticle(std::string_view kind) const;
 
     const Ambience& ambience() const { return m_ambience; }
     double time() const { return m_time; }
@@ -146,6 +147,7 @@ private:
     std::optional<std::filesystem::path> m_libraryRoot;
     Reading m_readNight;
     Reading m_readDensity;
+    RandomSource& m_random;
     double m_time = 0;
     double m_density = 0;
     double m_densityTimer = 2;

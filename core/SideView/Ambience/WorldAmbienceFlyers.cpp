@@ -38,7 +38,7 @@ void WorldAmbience::buildButterflies(Node& art)
 {
     constexpr std::array<std::string_view, 2> tags { "butterfly", "butterflies" };
     auto library = AmbienceArt::sprite(tags, m_ambience.biome, m_libraryRoot);
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     for (int i = 0; i < butterflyCount; ++i) {
         auto wings = library ? *library : AmbienceArt::drawn(AmbienceArt::butterfly(i));
         Flyer flyer;
@@ -57,7 +57,7 @@ void WorldAmbience::buildFireflies(Node& art)
 {
     constexpr std::array<std::string_view, 2> tags { "firefly", "fireflies" };
     auto glow = look(tags, AmbienceArt::firefly());
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     for (int i = 0; i < fireflyCount; ++i) {
         Flyer flyer;
         flyer.node = makeSprite(art, glow, fireflyZ);
@@ -73,7 +73,7 @@ void WorldAmbience::buildFireflies(Node& art)
 
 void WorldAmbience::updateFarBirds(double dt)
 {
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     if (!m_flock.active) {
         m_nextFlock -= dt;
         if (m_nextFlock > 0)
@@ -113,7 +113,7 @@ void WorldAmbience::updateFarBirds(double dt)
 
 void WorldAmbience::updateFlyers(double dt)
 {
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     auto butterflies = m_night < 0.5 ? std::size_t(std::round(butterflyCount * m_density)) : 0;
     for (std::size_t i = 0; i < m_butterflies.size(); ++i) {
         auto& flyer = m_butterflies[i];

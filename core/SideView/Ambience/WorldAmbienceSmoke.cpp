@@ -24,7 +24,7 @@ void WorldAmbience::buildSmoke(Node& art)
     constexpr std::array<std::string_view, 2> tags { "smoke", "puff" };
     auto puff = look(tags, AmbienceArt::smokePuff());
     puff.frames.resize(1);
-    auto& random = RandomSource::shared();
+    auto& random = m_random;
     for (std::size_t c = 0; c < m_ambience.chimneys.size(); ++c) {
         std::vector<Puff> puffs;
         for (int i = 0; i < puffsPerChimney; ++i) {

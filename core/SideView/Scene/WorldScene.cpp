@@ -76,7 +76,8 @@ WorldScene::WorldScene(const ScreenGeometry& screen, Size viewSize, WorldPlanes 
     , m_screen(screen)
     , m_pixelScale(pixelScaleFor(screen))
     , m_settings(std::move(settings))
-    , m_random(m_settings.random ? *m_settings.random : RandomSource::shared())
+    , m_ownRandom(m_settings.random ? nullptr : RandomSource::makeSystem())
+    , m_random(m_settings.random ? *m_settings.random : *m_ownRandom)
     , m_clock(m_settings.clock ? m_settings.clock : std::make_shared<LocalSkyClock>())
     , m_world(completed(std::move(world)))
     , m_ground(*m_world.ground)
@@ -163,7 +164,7 @@ void WorldScene::buildWorld()
     if (!density)
         density = [] { return Ambience::density(); };
     m_ambience = std::make_unique<WorldAmbience>(*m_art, far, m_ground, m_ambienceSpots, m_world.libraryRoot,
-        std::move(night), debugLog(), std::move(density));
+        std::move(night), m_random, debugLog(), std::move(density));
     m_motion->bakeStillPlanes();
 
     attachFoliageSway(*groundPlane, *front, front->texture != frontTexture);

@@ -41,7 +41,8 @@ struct WorldSceneSettings {
     std::shared_ptr<const SkyClock> clock;
     // The pointer in global points, y up; null when the scene has none to watch.
     std::function<Point()> pointer;
-    // Unseeded draws; null takes RandomSource::shared(). Must outlive the scene.
+    // The draws of the scene, its avatar, sky and ambience; null: a source of the system's entropy
+    // of the scene's own. Must outlive the scene.
     RandomSource* random = nullptr;
     // The ambience density 0...1, re-read every 2 s; null takes the user's setting.
     std::function<double()> ambienceDensity;
@@ -124,6 +125,7 @@ private:
     ScreenGeometry m_screen;
     int m_pixelScale = 1;
     WorldSceneSettings m_settings;
+    std::unique_ptr<RandomSource> m_ownRandom;
     RandomSource& m_random;
     std::shared_ptr<const SkyClock> m_clock;
     WorldPlanes m_world;

@@ -25,8 +25,6 @@ Sky::Services withDefaults(Sky::Services services)
 {
     if (!services.clock)
         services.clock = std::make_shared<LocalSkyClock>();
-    if (!services.random)
-        services.random = &RandomSource::shared();
     return services;
 }
 
@@ -110,7 +108,7 @@ Sky::Sky(std::uint32_t parts, AreaSource area, std::optional<Rect> world, double
     , m_area(std::move(area))
     , m_world(world)
     , m_services(withDefaults(std::move(services)))
-    , m_random(*m_services.random)
+    , m_random(RandomSource::given(m_services.random))
     , m_pixel(pixel)
     // Draws only for the parts it shows (the first countdown, then the clear-weather clouds), so a
     // sky of tint and shadows leaves its scene's draws as they were.

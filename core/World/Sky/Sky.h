@@ -63,8 +63,8 @@ public:
     struct Services {
         // Null: the local clock.
         std::shared_ptr<const SkyClock> clock;
-        // Unseeded draws (the cloud slots, twinkle timings, shooting stars); null takes
-        // RandomSource::shared(). Must outlive the sky.
+        // The draws of the cloud slots, twinkle timings and shooting stars: the scene's own source.
+        // Required; must outlive the sky.
         RandomSource* random = nullptr;
         // The mood file's news, asked every 2 s: a mood when it changed; empty keeps clear weather.
         std::function<std::optional<ChatMood>()> moodNews {};

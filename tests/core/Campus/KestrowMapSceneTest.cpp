@@ -5,6 +5,7 @@
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/SeededRandom.h"
 #include "tests/support/SmallCampus.h"
 #include "tests/support/TempFolder.h"
 
@@ -25,12 +26,20 @@ struct Work {
     KestrowAmbienceLoader loader { pool, [] { return std::optional<fs::path>(); } };
 };
 
+KestrowAmbience::Services lifeDrawingFrom(RandomSource& draws)
+{
+    KestrowAmbience::Services life;
+    life.random = &draws;
+    return life;
+}
+
 // The motion of a map sprite drawn at `drawn` points, centred in a view of `view` points.
 struct Drift {
     Work work;
     bool allowed = true;
     bool placed = false;
-    KestrowMapMotion motion { 2436, {}, work.loader, { [this] { return allowed; }, [this] { return placed; } } };
+    test::SeededRandom draws { 7 };
+    KestrowMapMotion motion { 2436, lifeDrawingFrom(draws), work.loader, { [this] { return allowed; }, [this] { return placed; } } };
     std::shared_ptr<Scene> scene;
     std::shared_ptr<SpriteNode> map = std::make_shared<SpriteNode>();
     double time = 0;

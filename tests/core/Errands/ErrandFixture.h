@@ -94,10 +94,11 @@ public:
     std::optional<Point> arrivesAt;
     Point feet { 100, 100 };
     TexturePtr texture = solidFrames(1).front();
+    std::optional<ErrandCover> cover;
     std::vector<std::string> walks;
 
     void errandWalk(Point to, bool, bool, std::function<void()> done) override { begin(to, std::move(done)); }
-    ErrandPose errandPose() const override { return { feet, texture, false, 1 }; }
+    ErrandPose errandPose() const override { return { feet, texture, false, 1, cover }; }
     void finishErrandWalk() override
     {
         walks.push_back("finish");
@@ -148,9 +149,9 @@ struct ErrandFixture {
 
     // A new runner whose files move through this mover, or one with these services; it keeps the
     // layers and scenes of the one before.
-    void moveThrough(std::shared_ptr<DesktopMover> mover, ErrandRunner::Services services = {})
+    void moveThrough(std::shared_ptr<DesktopMover> mover, ErrandServices* services = nullptr)
     {
-        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(mover), std::move(services));
+        auto next = std::make_shared<ErrandRunner>(queue, host, log, std::move(mover), services);
         next->overlays = runner->overlays;
         next->scenes = runner->scenes;
         runner = std::move(next);

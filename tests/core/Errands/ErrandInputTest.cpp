@@ -15,7 +15,9 @@ namespace {
 // Writes down the errands it is given.
 struct RecordingTaker final : ErrandTaker {
     std::vector<std::string> errands;
+    bool holdingPointer = false;
     bool busy() const override { return false; }
+    bool holdsPointer() const override { return holdingPointer; }
     void moveTo(const DesktopItem& item, Point spot) override
     {
         errands.push_back("move " + item.name + " to " + std::to_string(int(spot.x)) + "," + std::to_string(int(spot.y)));
@@ -130,7 +132,7 @@ TEST(ErrandInput, ClicksItMustNotJudgeAreIgnoredWithTheirReason)
         std::string line;
     };
     const Case cases[] {
-        { [](Clicks& f) { f.input.isPaused = [] { return true; }; }, "errand: click ignored, errand running" },
+        { [](Clicks& f) { f.taker.holdingPointer = true; }, "errand: click ignored, errand running" },
         { [](Clicks& f) { f.host.isFrontmost = false; }, "errand: click ignored, frontmost is another program" },
         { [](Clicks& f) { f.host.windows = { { 0, 0, 2000, 2000 } }; }, "errand: click ignored, over a window" },
     };

@@ -254,5 +254,45 @@ TEST(ErrandOverlay, DrawsPatchAvatarAndGhostInOrderAndOnlyWhatChanged)
     EXPECT_FALSE(layer.covers(boxes));
 }
 
+// The world walks the avatar behind a roof: the overlay, drawn above the whole world, shows none of
+// the avatar where the world stands in front of it, also in the clip frames played where the walk
+// ended, and all of it once it runs over the Desktop elsewhere.
+TEST(ErrandOverlay, HidesTheAvatarWhereTheWorldStandsInFrontOfIt)
+{
+    AvatarSet avatar = test::testAvatar();
+    Screen screen = screenAt(0, 100, 100);
+    screen.backingScaleFactor = 2;
+    ErrandOverlays layers { { { screen, 1 } }, avatar };
+    ErrandOverlay& layer = *layers.overlays()[0];
+    // The roof over the avatar's legs: points 10...30 across, 60...73 up, half a point a pixel.
+    ErrandCover roof { { 10, 60, 20, 13 }, 40, 26, std::vector<std::uint8_t>(40 * 26, 255) };
+    const TexturePtr frame = avatar.frames(AvatarAnim::run)[0];
+    const Pixel body { 10, 0, 0, 255 };
+    const Pixel world { 100, 100, 100, 255 };
+    // Device rows from the top: the avatar's 70...76 points up are rows 48...60, the roof's top at row 54.
+    auto drawn = [&] {
+        Canvas canvas;
+        std::vector<PixelBox> boxes { { 0, 0, 200, 200 } };
+        layer.takeDamage(boxes);
+        layer.draw(canvas.buffer(), boxes);
+        return canvas;
+    };
+    layers.raise();
+
+    layers.placeWorldPose({ 20, 70 }, 1, frame, roof);
+    Canvas behind = drawn();
+    EXPECT_EQ(behind.at(40, 50), body) << "the head above the roof";
+    EXPECT_EQ(behind.at(40, 55), world) << "the legs behind it";
+    EXPECT_EQ(behind.at(40, 59), world);
+
+    layers.placePose({ 20, 70 }, 1, avatar.frames(AvatarAnim::idle).front());
+    EXPECT_EQ(drawn().at(40, 57), world) << "a clip frame where the walk ended";
+
+    layers.placePose({ 60, 70 }, 1, frame);
+    EXPECT_EQ(drawn().at(120, 57), body) << "over the Desktop, away from the world's pose";
+    layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
+    EXPECT_EQ(drawn().at(40, 57), body) << "nothing in front";
+}
+
 }
 }

@@ -182,13 +182,23 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
 {
     ErrandScenario f;
     f.host.positionFailures["a.txt"] = "the item is gone";
-    std::vector<std::string> drags;
-    ErrandRunner::Services services;
-    services.drag = [&](ErrandRunner&, const std::string& name, Point, Point) -> Task<> {
-        drags.push_back(name);
-        co_return;
-    };
-    f.moveThrough(f.consent.mover(f.queue, f.desktop.path(), f.log), std::move(services));
+    // Drags that leave the icon where it was.
+    struct FailingDrags final : ErrandServices {
+        std::vector<std::string> drags;
+        std::vector<Screen> screens() const override { return {}; }
+        void thumbnail(const std::filesystem::path&, double, std::function<void(std::optional<Image>)> answer) override
+        {
+            answer(std::nullopt);
+        }
+        Image fileIcon(const std::filesystem::path&) const override { return {}; }
+        Task<> drag(ErrandRunner&, const std::string& name, Point, Point) override
+        {
+            drags.push_back(name);
+            co_return;
+        }
+    } services;
+    std::vector<std::string>& drags = services.drags;
+    f.moveThrough(f.consent.mover(f.queue, f.desktop.path(), f.log), &services);
     f.runner->start(f.item("a.txt"), { 300, 200 });
     f.queue.advance(60);
     EXPECT_EQ(drags, (std::vector<std::string> { "a.txt" }));

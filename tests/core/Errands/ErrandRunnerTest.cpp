@@ -40,10 +40,16 @@ TEST(ErrandRunner, ChoosesTheSceneUnderTheItemThenUnderTheTargetThenTheFirst)
         EXPECT_EQ(f.runner->scene(itemAt("a", c.item, f.desktop.path()), c.target), c.expected);
 
     // The source, when set, is asked each time, not the stored list.
-    f.runner->sceneSource = [&] { return ErrandRunner::Scenes { right }; };
+    struct ListedScenes final : ErrandSceneSource {
+        Scenes listed;
+        Scenes errandScenes() const override { return listed; }
+    } source;
+    source.listed = { right };
+    f.runner->sceneSource = &source;
     EXPECT_EQ(f.runner->scene(itemAt("a", { 500, 400 }, f.desktop.path()), { 500, 400 }), right);
-    f.runner->sceneSource = [] { return ErrandRunner::Scenes {}; };
+    source.listed = {};
     EXPECT_EQ(f.runner->scene(itemAt("a", { 500, 400 }, f.desktop.path()), { 500, 400 }), nullptr);
+    f.runner->sceneSource = nullptr;
 }
 
 TEST(ErrandRunner, RunsOneErrandAtATimeAndRefusesWhatItCannotRun)

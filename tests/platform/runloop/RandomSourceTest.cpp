@@ -6,13 +6,15 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <set>
 
 using namespace dioravel;
 
 TEST(RandomSource, SystemDrawsStayInTheirRanges)
 {
-    RandomSource& random = RandomSource::shared();
+    std::unique_ptr<RandomSource> system = RandomSource::makeSystem();
+    RandomSource& random = *system;
     std::set<std::int64_t> dice;
     int heads = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -43,22 +45,6 @@ TEST(RandomSource, SystemDrawsStayInTheirRanges)
     EXPECT_EQ(random.uniformInt(9, 2), 9);
     // Rounding near a wide range's top never reaches it.
     EXPECT_LT(random.uniform(0, 1e308), 1e308);
-}
-
-TEST(RandomSource, InstalledSourceServesEveryone)
-{
-    ScriptedRandom script;
-    script.uniformGives(0.25).uniformIntGives(4).coinGives(true).uniformIntGives(2);
-    RandomSource::setShared(&script);
-    RandomSource& random = RandomSource::shared();
-    EXPECT_EQ(random.uniform(0, 1), 0.25);
-    EXPECT_EQ(random.uniformInt(0, 10), 4);
-    EXPECT_TRUE(random.coin());
-    EXPECT_EQ(random.index(3), 2u);
-    EXPECT_EQ(script.remaining(), 0u);
-    EXPECT_EQ(script.drawn(), 4u);
-    RandomSource::setShared(nullptr);
-    EXPECT_NE(&RandomSource::shared(), &script);
 }
 
 TEST(ScriptedRandomDeath, FailsLoudlyWhenTheCodeDrawsOtherThanScripted)

@@ -203,3 +203,22 @@ TEST(BlendRuns, FillsGiveThePlainPathsBytes)
         }
     }
 }
+
+// Runs copied whole give the source's bytes and write none past the run, at counts around the
+// moves of 16 bytes and where long runs go to memcpy, over targets starting off any alignment.
+TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
+{
+    const int counts[] = { 0, 1, 3, 4, 5, 7, 8, 9, 127, 128, 129, 300 };
+    constexpr int guard = 9;
+    for (int count : counts) {
+        for (int offset : { 0, 1, 3 }) {
+            SCOPED_TRACE(::testing::Message() << "count " << count << " offset " << offset);
+            std::vector<std::uint8_t> source = seededSamples(count, unsigned(count + 11));
+            std::vector<std::uint8_t> expected = seededSamples(count + offset + guard, unsigned(count * 3 + offset));
+            std::vector<std::uint8_t> actual = expected;
+            std::copy(source.begin(), source.end(), expected.begin() + offset * 4);
+            RowBlend::copyPixels(source.data(), count, actual.data() + offset * 4);
+            ASSERT_EQ(actual, expected);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "platform/stage/BlendRuns.h"
 #include "platform/stage/KeptSamples.h"
 #include "platform/stage/RowBlend.h"
 
@@ -122,6 +123,63 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
                                                                       << down << ", clip left " << clip.left << ", alpha "
                                                                       << int(alpha) << ", tint " << tint;
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Kept samples laid over and added, through the wide path and the plain one, give the bytes of
+// the per-pixel path: held as pixels, one byte or two, shifted, inside clip boxes whose edges cut
+// runs anywhere (a single column, a single row, edges off every multiple of 8), at alphas from
+// none to full, one after another on the same samples (whose palette is shaded for each in turn).
+TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
+{
+    using KeptBlend = void (*)(const KeptSamples&, int, int, const PixelBox&, Image&, unsigned);
+    struct Way {
+        const char* name;
+        BlendMode mode;
+        KeptBlend blend;
+    };
+    const Way ways[] = {
+        { "over", BlendMode::alpha, BlendRuns::overKept },
+        { "overPortable", BlendMode::alpha, BlendRuns::overKeptPortable },
+        { "add", BlendMode::add, BlendRuns::addKept },
+        { "addPortable", BlendMode::add, BlendRuns::addKeptPortable },
+    };
+    const std::pair<int, Held> heldCases[] = { { 40, Held::bytes }, { 900, Held::shorts }, { 5000, Held::pixels } };
+    const PixelBox clips[] = { { 0, 0, 96, 100 }, { 3, 2, 93, 99 }, { 17, 0, 18, 100 }, { 5, 50, 90, 51 }, { 9, 11, 26, 40 } };
+    const std::pair<int, int> shifts[] = { { 0, 0 }, { 7, 5 }, { -3, -2 } };
+    const unsigned alphas[] = { 255, 254, 128, 1, 0, 200 };
+    std::mt19937 random(5);
+    Image backdrop = Image::blank(96, 100);
+    for (std::uint8_t& byte : backdrop.pixels)
+        byte = std::uint8_t(random());
+    for (const auto& [values, held] : heldCases) {
+        constexpr int rows = 90;
+        std::vector<std::uint8_t> samples = seededRows(rows, values, unsigned(values));
+        KeptSamples kept;
+        kept.clear(0);
+        for (int row = 0; row < rows; ++row)
+            kept.addRow(&samples[std::size_t(row) * columns * 4], 0, columns);
+        kept.pack();
+        ASSERT_EQ(heldOf(kept), held);
+        for (const Way& way : ways) {
+            for (const auto& [right, down] : shifts) {
+                for (const PixelBox& clip : clips) {
+                    for (unsigned alpha : alphas) {
+                        SCOPED_TRACE(::testing::Message() << way.name << ", " << values << " values, shifted " << right << ", " << down
+                                                          << ", clip " << clip.left << "," << clip.top << " " << clip.right << ","
+                                                          << clip.bottom << ", alpha " << alpha);
+                        PixelMath::Shade shade(Color::white(), 0, std::uint8_t(alpha));
+                        Image expected = backdrop;
+                        Image actual = backdrop;
+                        RowBlend::withMode(way.mode, [&]<BlendMode m>() {
+                            blendEachSample<m>(samples, rows, right, down, clip, expected, shade);
+                        });
+                        way.blend(kept, right, down, clip, actual, alpha);
+                        ASSERT_EQ(actual.pixels, expected.pixels);
                     }
                 }
             }

@@ -1,6 +1,7 @@
 #include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Settings/WallpaperWorld.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "tests/core/App/Run/RecordedParts.h"
 #include "tests/core/App/Run/WallpaperFixture.h"
 
 #include "platform/base/Log.h"
@@ -92,35 +93,35 @@ TEST_F(AppDelegateLaunch, AGivenWorldFolderIsNotCalledTheChosenWorld)
 
 TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
 {
-    std::vector<std::string> calls;
-    DelegateServices::WindowList windowList;
-    services.startWallpaperSync = [&](bool enabled, bool debug, DelegateServices::WindowList windows) {
-        calls.push_back(std::string("sync ") + (enabled ? "on" : "off") + (debug ? " debug" : ""));
-        windowList = std::move(windows);
-    };
-    services.writeAllSnapshots = [&](std::string_view reason) { calls.push_back("write " + std::string(reason)); };
-    services.stopWallpaperSync = [&] { calls.push_back("stop"); };
-    services.setUpErrands = [&](AppDelegate&) { calls.push_back("errands"); };
-    services.rewireHelpers = [&](AppDelegate& app) { calls.push_back("rewire " + std::to_string(app.windows().size())); };
-    services.makeStudioHost = [&](AppDelegate&, bool show) { calls.push_back(show ? "studio shown" : "studio"); };
-    services.analyzeVoice = [&](const std::string& text, std::function<void()>) { calls.push_back("voice " + text); };
+    Calls calls;
+    RecordedSync sync(calls);
+    RecordedDesktop desktop(calls);
+    RecordedStudio studio(calls);
+    RecordedVoice voice(calls);
+    services.sync = &sync;
+    services.desktop = &desktop;
+    services.studio = &studio;
+    services.voice = &voice;
     options.flags.syncWallpaperMode = true;
     options.flags.errandsMode = true;
     options.voiceTest = "what a day";
 
     AppDelegate& app = launch();
-    EXPECT_EQ(calls, (Lines { "rewire 2", "sync on", "errands", "studio" }));
-    EXPECT_EQ(windowList().size(), 2u);
+    const Lines launched { "icons 2", "rewire 2", "sync on", "errands", "studio", "voice connected" };
+    EXPECT_EQ(calls, launched);
+    ASSERT_TRUE(sync.windows.lock());
+    EXPECT_EQ(sync.windows.lock()->shownWindows().size(), 2u);
     EXPECT_EQ(log.lines, (Lines { standInLine, banner }));
 
     queue.advance(AppDelegate::voiceTestDelay - 0.01);
-    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls, launched);
     queue.advance(0.01);
     EXPECT_EQ(calls.back(), "voice what a day");
 
     display.setScreens(headlessScreens("20x10@1"));
-    EXPECT_EQ(calls, (Lines { "rewire 2", "sync on", "errands", "studio", "voice what a day", "rewire 1",
-                         "write screens changed" }));
+    Lines rebuilt = launched;
+    rebuilt.insert(rebuilt.end(), { "voice what a day", "icons 1", "rewire 1", "write screens changed" });
+    EXPECT_EQ(calls, rebuilt);
 
     app.windows()[0]->reload(*app.world(), *app.avatarSet(), false);
     queue.advance(WallpaperWindow::snapshotPassDelay - 0.01);
@@ -134,7 +135,7 @@ TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)
 
     // The sync outliving the delegate finds no windows.
     delegate.reset();
-    EXPECT_TRUE(windowList().empty());
+    EXPECT_FALSE(sync.windows.lock());
 }
 
 // --fish shows the lake through the studio host's world switch, so it must come after the host;
@@ -143,17 +144,20 @@ TEST_F(AppDelegateLaunch, FishModeShowsTheLakeThroughTheWorldSwitchUnlessFishing
 {
     for (bool refused : { false, true }) {
         SCOPED_TRACE(refused ? "refused" : "allowed");
-        std::vector<std::string> calls;
-        services.makeStudioHost = [&](AppDelegate&, bool) { calls.push_back("studio"); };
-        services.showWorld = [&](const WallpaperWorld& world) { calls.push_back("show " + world.id()); };
-        services.goFishing = [&](AppDelegate&) -> Result<void> {
-            calls.push_back("fish");
-            return refused ? Result<void>(Error { "Fishing is off: not allowed." }) : Result<void>();
-        };
+        Calls calls;
+        RecordedStudio studio(calls);
+        RecordedDesktop desktop(calls);
+        if (refused)
+            desktop.refusal = "Fishing is off: not allowed.";
+        services.studio = &studio;
+        services.desktop = &desktop;
         options.flags.fishMode = true;
         log.lines.clear();
         launch();
-        EXPECT_EQ(calls, (refused ? Lines { "studio", "fish" } : Lines { "studio", "fish", "show lake" }));
+        const Lines wired { "icons 2", "rewire 2", "studio", "fish" };
+        Lines shown = wired;
+        shown.push_back("show lake");
+        EXPECT_EQ(calls, refused ? wired : shown);
         EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "Fishing is off: not allowed."), refused ? 1 : 0);
     }
 }
@@ -176,10 +180,11 @@ TEST_F(AppDelegateLaunch, ErrandsStartWhenEitherSwitchIsOn)
         defaults.setBoolean("havrelle.autoSort", c.autoSort);
         defaults.setBoolean("havrelle.manualErrands", c.manual);
         options.flags.autoSortOffThisRun = c.autoSortOffThisRun;
-        bool started = false;
-        services.setUpErrands = [&](AppDelegate&) { started = true; };
+        Calls calls;
+        RecordedDesktop desktop(calls);
+        services.desktop = &desktop;
         launch();
-        EXPECT_EQ(started, c.wanted);
+        EXPECT_EQ(std::ranges::count(calls, "errands"), c.wanted ? 1 : 0);
     }
 }
 
@@ -290,7 +295,7 @@ TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
     defaults.setString("wallpaperWorld", "arctic");
     WallpaperWindow::userPaused = true;
     delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-        HalfWorldScenes::maker(defaults));
+        HalfWorldScenes::maker(defaults, {}));
     delegate->applicationDidFinishLaunching();
     WallpaperWindow& window = *delegate->windows()[0];
     auto scene = std::dynamic_pointer_cast<HalfWorldScene>(window.scene());
@@ -306,25 +311,33 @@ TEST_F(AppDelegatePause, ATopDownSceneRunningAnErrandIsNeverPaused)
 
 // A change of top-down world: the new scenes are prepared by a stand-in for the worker thread that
 // holds each job until the test runs it, so what the main thread does meanwhile can be seen.
-class AppDelegateWorldChange : public WallpaperTest {
+class AppDelegateWorldChange : public WallpaperTest, public ScenePreparer {
 protected:
     struct Held {
         std::function<void()> prepare;
         std::function<void()> ready;
     };
 
+    void prepare(std::function<void()> work, std::function<void()> ready) override
+    {
+        held.push_back({ std::move(work), std::move(ready) });
+    }
+
     AppDelegate& launchTopDown()
     {
         defaults.setString("wallpaperWorld", "arctic");
-        services.prepareScene = [this](std::function<void()> prepare, std::function<void()> ready) {
-            held.push_back({ std::move(prepare), std::move(ready) });
-        };
-        services.rewireHelpers = [this](AppDelegate&) { ++rewired; };
+        services.scenes = this;
+        services.desktop = &desktop;
         delegate = std::make_unique<AppDelegate>(display, queue, defaults, options, services, plainScenes(content),
-            HalfWorldScenes::maker(defaults));
+            HalfWorldScenes::maker(defaults, {}));
         delegate->applicationDidFinishLaunching();
-        rewired = 0;
+        calls.clear();
         return *delegate;
+    }
+
+    long rewired() const
+    {
+        return std::ranges::count_if(calls, [](const std::string& call) { return call.starts_with("rewire"); });
     }
 
     // Runs the held jobs in order, each one's preparation and then its answer.
@@ -343,7 +356,8 @@ protected:
     }
 
     std::vector<Held> held;
-    int rewired = 0;
+    Calls calls;
+    RecordedDesktop desktop { calls };
 };
 
 TEST_F(AppDelegateWorldChange, TheOldScenesDrawUntilTheNewOnesArePrepared)
@@ -358,7 +372,7 @@ TEST_F(AppDelegateWorldChange, TheOldScenesDrawUntilTheNewOnesArePrepared)
     // The switch returns with nothing painted: every window still shows and draws its old scene.
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(app.windows()[0]->scene(), oldScene);
-    EXPECT_EQ(rewired, 0);
+    EXPECT_EQ(rewired(), 0);
     queue.advance(0.5);
     EXPECT_GE(app.windows()[0]->skView().frameCount(), frames + 14);
 
@@ -366,11 +380,11 @@ TEST_F(AppDelegateWorldChange, TheOldScenesDrawUntilTheNewOnesArePrepared)
     held[0].ready();
     EXPECT_EQ(shownId(*app.windows()[0]), Theme::village().id());
     EXPECT_EQ(shownId(*app.windows()[1]), Theme::arctic().id());
-    EXPECT_EQ(rewired, 0) << "the helpers wait for the last window";
+    EXPECT_EQ(rewired(), 0) << "the errands wait for the last window";
     held[1].prepare();
     held[1].ready();
     EXPECT_EQ(shownId(*app.windows()[1]), Theme::village().id());
-    EXPECT_EQ(rewired, 1);
+    EXPECT_EQ(rewired(), 1);
 }
 
 // The new world's first frame is drawn with its preparation, and the view draws on from it: each
@@ -413,7 +427,7 @@ TEST_F(AppDelegateWorldChange, OnlyTheLatestChoiceIsShown)
         EXPECT_EQ(shownId(*window), Theme::arctic().id());
         EXPECT_TRUE(std::dynamic_pointer_cast<HalfWorldScene>(window->scene())->prepared());
     }
-    EXPECT_EQ(rewired, 1);
+    EXPECT_EQ(rewired(), 1);
 }
 
 TEST_F(AppDelegateWorldChange, AWindowGoneMeanwhileShowsNothing)

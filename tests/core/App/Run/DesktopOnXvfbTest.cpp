@@ -94,11 +94,11 @@ struct DesktopOnXvfb : ::testing::Test {
         display = std::move(*opened);
         desktop = std::make_unique<OwnDesktop>(*display, queue, pool, settings, DesktopFolder(home / "Desktop"));
         DelegateServices services;
-        OwnDesktop::install(services, *desktop);
+        services.desktop = desktop.get();
         LaunchOptions options;
         auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, display.get()));
         app = std::make_unique<AppDelegate>(*display, queue, defaults, options, std::move(services), sideView,
-            HalfWorldScenes::maker(defaults, 12.0));
+            HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), 12.0));
         app->applicationDidFinishLaunching();
         run(10);
     }

@@ -140,10 +140,10 @@ struct FirstRun {
         HalfWorlds::install();
         own = std::make_unique<OwnDesktop>(display, queue, pool, settings, DesktopFolder(desktopFolder));
         DelegateServices services;
-        OwnDesktop::install(services, *own);
+        services.desktop = own.get();
         auto sideView = SideViewScenes::maker(SideViewScenes::settings(Mood::calm, 12.0, defaults, &display));
         app = std::make_unique<AppDelegate>(display, queue, defaults, LaunchOptions {}, std::move(services), sideView,
-            HalfWorldScenes::maker(defaults, 12.0));
+            HalfWorldScenes::maker(defaults, HalfWorlds::plugins(), 12.0));
         app->applicationDidFinishLaunching();
     }
     ~FirstRun()

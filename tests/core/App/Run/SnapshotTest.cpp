@@ -1,3 +1,4 @@
+#include "tests/core/App/Run/RecordedParts.h"
 #include "tests/core/App/Run/WallpaperFixture.h"
 
 #include "core/App/Run/SnapshotFilter.h"
@@ -118,16 +119,17 @@ TEST_F(Snapshot, WaitsForTheVoiceTestsOutcome)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(output);
-        std::function<void()> judged;
-        services.analyzeVoice = [&](const std::string&, std::function<void()> done) { judged = std::move(done); };
+        Calls calls;
+        RecordedVoice voice(calls);
+        services.voice = &voice;
         options.voiceTest = "what a day";
         AppDelegate& app = launch();
         queue.advance(c.judgedAt);
-        ASSERT_TRUE(judged);
+        ASSERT_TRUE(voice.judged);
         EXPECT_FALSE(app.exitStatus());
         EXPECT_FALSE(std::filesystem::exists(output));
 
-        judged();
+        voice.judged();
         const bool due = c.judgedAt >= AppDelegate::snapshotDelay;
         EXPECT_EQ(app.exitStatus().has_value(), due) << "taken once judged, not before its time";
         queue.advance(std::max(0.0, AppDelegate::snapshotDelay - c.judgedAt));

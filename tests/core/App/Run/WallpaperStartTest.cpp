@@ -1,4 +1,5 @@
 #include "core/App/Run/WallpaperStart.h"
+#include "tests/core/App/Run/RecordedParts.h"
 #include "tests/core/App/Run/WallpaperFixture.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -16,12 +17,13 @@ TEST_F(WallpaperStartRun, RunsTheWallpaperUntilInterruptedOrTerminatedAndEndsInO
             SCOPED_TRACE(signo);
             log.lines.clear();
             options.flags.debugMode = debug;
-            bool stopped = false;
+            Calls calls;
+            RecordedSync sync(calls);
             DelegateServices parts;
-            parts.stopWallpaperSync = [&] { stopped = true; };
+            parts.sync = &sync;
             queue.post([signo] { raise(signo); });
             EXPECT_EQ(WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts), 0);
-            EXPECT_TRUE(stopped);
+            EXPECT_EQ(calls.back(), "stop");
             EXPECT_EQ(log.lines.back(), debug ? "Dioravel running (debug). Ctrl+C to stop." : "Dioravel running. Ctrl+C to stop.");
         }
     }
@@ -47,22 +49,33 @@ TEST(WallpaperStart, WithoutADisplayOrOffScreenScreensThereIsNowhereToDraw)
     EXPECT_EQ(WallpaperStart::missingScreens(), std::nullopt);
 }
 
+// A sync whose stop is interrupted by a second Ctrl+C.
+class InterruptedSync final : public WallpaperSyncControl {
+public:
+    void start(bool, std::weak_ptr<const ShownWindows>) override { }
+    void writeAll(std::string_view) override { }
+    void stop() override
+    {
+        ++stops;
+        raise(SIGINT);
+    }
+
+    int stops = 0;
+};
+
 // Two Ctrl+C a few milliseconds apart: the second arrives while the first is being handled.
 TEST_F(WallpaperStartRun, ASecondInterruptDuringShutdownStillEndsWithZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            int stops = 0;
+            InterruptedSync sync;
             DelegateServices parts;
-            parts.stopWallpaperSync = [&] {
-                ++stops;
-                raise(SIGINT);
-            };
+            parts.sync = &sync;
             queue.post([] { raise(SIGINT); });
             int status = WallpaperStart::run(queue, display, defaults, options, plainScenes({}), parts);
             raise(SIGINT); // after the queue returned, during the teardown
-            std::exit(stops == 1 ? status : 3);
+            std::exit(sync.stops == 1 ? status : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -42,7 +42,7 @@ TEST(HalfWorldScenes, TheSkyTakesTheSwitchAndTheClockOfTheRun)
     for (const Case& c : cases) {
         defaults.setValue(SkyDefaults::enabledKey, c.enabled);
         defaults.setValue(SkyDefaults::followsClockKey, c.follows);
-        ReadyScene made = HalfWorldScenes::maker(defaults, c.clockHour)(screen, { 320, 200 }, AvatarSet {}, Theme::arctic(), false);
+        ReadyScene made = HalfWorldScenes::maker(defaults, {}, c.clockHour)(screen, { 320, 200 }, AvatarSet {}, Theme::arctic(), false);
         auto& scene = dynamic_cast<HalfWorldScene&>(*made.scene);
         scene.didMove();
         ASSERT_EQ(scene.sky != nullptr, c.sky) << c.what;

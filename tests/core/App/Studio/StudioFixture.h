@@ -3,7 +3,7 @@
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Studio/StudioHost.h"
 #include "core/Errands/DesktopSortSettings.h"
-#include "core/HalfWorld/Build/SharedPropStore.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
@@ -88,9 +88,38 @@ private:
 };
 
 // A wallpaper on off-screen screens whose scenes are plain fills (counted), with the studio's
-// page server running; requests go over loopback while this thread runs the main queue.
-class StudioFixture : public ::testing::Test {
+// page server running; requests go over loopback while this thread runs the main queue. The
+// fixture makes the studio host for the delegate.
+class StudioFixture : public ::testing::Test, public StudioControl {
 protected:
+    void makeHost(AppDelegate& app, bool) override
+    {
+        StudioHost::Services studioServices;
+        studioServices.open = [this](const std::string& address) { opened = address; };
+        studioServices.keyFile = &keys;
+        studioServices.settingsFolder = settingsFolder();
+        studioServices.selectionFile = folder / "selection.json";
+        studioServices.soundtrack = soundtrack;
+        studioServices.voice = voice;
+        studioServices.moodFile = moodFile();
+        studioServices.watcherFolder = watcherFolder();
+        studioServices.wallNow = [this] { return wallStart + clock.now(); };
+        studioServices.photoFolder = folder / "photos";
+        studioServices.classes = classes;
+        studioServices.sorting = &sorting;
+        studioServices.notes = notes.get();
+        studioServices.buildServices = [this] {
+            return WorldBuild::Services::on(queue, workers, std::make_shared<WorldBuild::SharedPropStore>(props));
+        };
+        host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
+    }
+
+    void showWorld(const WallpaperWorld& world) override
+    {
+        if (host)
+            host->applyWorld(world);
+    }
+
     void SetUp() override
     {
         SceneRule::SideViewMaker sideView = [this](const Screen&, Size size, const WorldPlanes&, const AvatarSet&, bool) {
@@ -103,30 +132,7 @@ protected:
             scene->backgroundColor = worldColour(theme.id());
             return ReadyScene { scene, 0, {}, nullptr };
         };
-        services.makeStudioHost = [this](AppDelegate& app, bool) {
-            StudioHost::Services studioServices;
-            studioServices.open = [this](const std::string& address) { opened = address; };
-            studioServices.keyFile = &keys;
-            studioServices.settingsFolder = settingsFolder();
-            studioServices.selectionFile = folder / "selection.json";
-            studioServices.soundtrack = soundtrack;
-            studioServices.voice = voice;
-            studioServices.moodFile = moodFile();
-            studioServices.watcherFolder = watcherFolder();
-            studioServices.wallNow = [this] { return wallStart + clock.now(); };
-            studioServices.photoFolder = folder / "photos";
-            studioServices.classes = classes;
-            studioServices.sorting = &sorting;
-            studioServices.notes = notes.get();
-            studioServices.buildServices = [this] {
-                return WorldBuild::Services::on(queue, workers, std::make_shared<WorldBuild::SharedPropStore>(props));
-            };
-            host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
-        };
-        services.showWorld = [this](const WallpaperWorld& world) {
-            if (host)
-                host->applyWorld(world);
-        };
+        services.studio = this;
         auto listening = NoteCentre::listen(queue, notesFolder());
         ASSERT_TRUE(listening.ok()) << listening.error().message;
         notes = std::move(*listening);

@@ -1,4 +1,5 @@
 #include "core/App/Scenes/LakeScenes.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "platform/net/HttpStream.h"
@@ -11,7 +12,7 @@
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "platform/net/Base64.h"
 #include "platform/image/Image.h"
-#include "core/HalfWorld/Build/WorldBuildJob.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/PhotoUpload.h"
 #include "platform/runloop/WorkerPool.h"
@@ -137,7 +138,7 @@ TEST_F(StudioHostTest, DeletingAMadeWorldThatShowsGoesBackToTheVillage)
     ASSERT_EQ(post("select-world", { { "id", "ash-dunes" } }).status, 200);
     // Its card's picture is drawn and stored with the made worlds.
     EXPECT_EQ(test::whileRunning(queue, [&] { return test::rawRequest(port, "GET", base + "preview/ash-dunes.png", hostLine); }).status, 200);
-    const fs::path picture = *ThemePreviews::shared().file("ash-dunes");
+    const fs::path picture = *HalfWorlds::previews().file("ash-dunes");
     EXPECT_TRUE(fs::exists(picture));
     EXPECT_EQ(post("delete-world", { { "id", "arctic" } }).status, 400) << "a built-in world stays";
     EXPECT_EQ(post("delete-world", { { "id", "ash-dunes" } }).status, 200);
@@ -182,12 +183,12 @@ TEST_F(StudioHostTest, AMadeWorldsCardShowsItInItsOwnLight)
         ASSERT_EQ(reply.status, 200);
         auto card = ImageIO::decode(std::span(reinterpret_cast<const std::uint8_t*>(reply.body.data()), reply.body.size()));
         ASSERT_TRUE(card.ok());
-        const double drawn = brightness(*ThemePreviews::shared().preview(c.theme));
+        const double drawn = brightness(*HalfWorlds::previews().preview(c.theme));
         EXPECT_LE(brightness(*card), c.mostOfDrawn * drawn);
         EXPECT_GE(brightness(*card), c.leastOfDrawn * drawn);
     }
     WorldLibrary::remove("moon-market");
-    ThemePreviews::shared().forget("moon-market");
+    HalfWorlds::previews().forget("moon-market");
 }
 
 // A description is bounded in characters, not bytes, whether it comes with the keystrokes or with

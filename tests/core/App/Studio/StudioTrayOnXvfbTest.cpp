@@ -42,8 +42,18 @@ constexpr std::uint8_t skyBlue[3] = { 126, 200, 240 };
 
 // The tray icon on an X server with trayer as the tray, with the wallpaper's studio host; the
 // user clicks through the tray's menu as a mouse would.
-class StudioTrayOnXvfb : public ::testing::Test {
+class StudioTrayOnXvfb : public ::testing::Test, public StudioControl {
 protected:
+    void makeHost(AppDelegate& app, bool) override
+    {
+        StudioHost::Services studioServices;
+        studioServices.keyFile = &keys;
+        studioServices.selectionFile = folder / "selection.json";
+        host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt, studioServices);
+        tray = std::make_unique<StudioTray>(*display, *host, app, StudioTray::Services {});
+    }
+    void showWorld(const WallpaperWorld& world) override { host->applyWorld(world); }
+
     void SetUp() override
     {
         if (!test::XvfbServer::available() || !test::TrayerProcess::available())
@@ -66,14 +76,7 @@ protected:
             return ReadyScene { scene, 0, {}, nullptr };
         };
         DelegateServices services;
-        services.makeStudioHost = [this](AppDelegate& app, bool) {
-            StudioHost::Services studioServices;
-            studioServices.keyFile = &keys;
-            studioServices.selectionFile = folder / "selection.json";
-            host = std::make_unique<StudioHost>(queue, defaults, app, folder / "root", std::nullopt, std::nullopt,
-                studioServices);
-            tray = std::make_unique<StudioTray>(*display, *host, app, StudioTray::Services {});
-        };
+        services.studio = this;
         delegate = std::make_unique<AppDelegate>(wallpaperDisplay, queue, defaults, LaunchOptions {}, services, sideView,
             halfWorld);
         delegate->applicationDidFinishLaunching();

@@ -13,17 +13,35 @@ using namespace dioravel;
 
 namespace {
 
+// Fishing as the program's errands answer it: refused while errands are not allowed.
+class TrayFishing final : public DesktopControl {
+public:
+    explicit TrayFishing(const DesktopSortSettings& sorting)
+        : m_sorting(sorting)
+    {
+    }
+    void show(AppDelegate&) override { }
+    void setUpErrands(AppDelegate&) override { }
+    void rewireErrands(AppDelegate&) override { }
+    Result<void> goFishing(AppDelegate&) override
+    {
+        if (!m_sorting.errandsAllowed())
+            return Error { "Fishing is off: the avatar may not move files on your Desktop yet." };
+        ++fished;
+        return {};
+    }
+
+    int fished = 0;
+
+private:
+    const DesktopSortSettings& m_sorting;
+};
+
 class StudioTrayTest : public dioravel::testing::StudioFixture {
 protected:
-    // Fishing as the program's errands answer it: refused while errands are not allowed.
     void SetUp() override
     {
-        services.goFishing = [this](AppDelegate&) -> Result<void> {
-            if (!sorting.errandsAllowed())
-                return Error { "Fishing is off: the avatar may not move files on your Desktop yet." };
-            ++fished;
-            return {};
-        };
+        services.desktop = &fishing;
         StudioFixture::SetUp();
     }
 
@@ -45,7 +63,7 @@ protected:
 
     std::vector<pid_t> others;
     std::size_t elsewhere = 0;
-    int fished = 0;
+    TrayFishing fishing { sorting };
     std::vector<pid_t> terminated;
 };
 
@@ -184,13 +202,13 @@ TEST_F(StudioTrayTest, GoFishingShowsTheLakeOnlyWithConsent)
     titled(opened, "Go Fishing").action();
     settle();
     EXPECT_EQ(WallpaperWorld::current(defaults), before);
-    EXPECT_EQ(fished, 0);
+    EXPECT_EQ(fishing.fished, 0);
     EXPECT_NE(std::ranges::find(log.lines, "Fishing is off: the avatar may not move files on your Desktop yet."), log.lines.end());
 
     sorting.setErrandsAllowed(true);
     titled(tray.menu(), "Go Fishing").action();
     EXPECT_EQ(WallpaperWorld::current(defaults), WallpaperWorld::lake());
-    EXPECT_EQ(fished, 1);
+    EXPECT_EQ(fishing.fished, 1);
 }
 
 }

@@ -28,7 +28,7 @@ protected:
         stores.push_back(std::make_unique<FakePictureStore>(store));
         keeper = std::make_shared<DesktopPictureKeeper>(snapshots, std::move(stores));
         sync = std::make_shared<WallpaperSnapshot>(queue, keeper, [](std::function<void()> job) { job(); }, [] { });
-        WallpaperSnapshot::install(services, sync);
+        services.sync = sync.get();
         options.flags.syncWallpaperMode = true;
     }
 
@@ -190,8 +190,7 @@ TEST(WallpaperSnapshotFirstWrite, TheMainThreadCopiesTheLastFrameAndTheFileHolds
 
     long faultsBefore = mainThreadPageFaults();
     std::uint64_t framesBefore = view.frameCount();
-    sync.enabled = true;
-    sync.start([&] { return std::vector<WallpaperWindow*> { delegate.windows().front().get() }; });
+    sync.start(true, delegate.windowsHandle());
     // The buffer comes from the sync's thread; the write waits for it a frame at a time.
     thread.waitIdle();
     queue.advance(frame);

@@ -37,7 +37,7 @@ TEST_F(WallpaperRenderWithRule, WritesTheMainScreensWallpaperAtItsPixelSize)
 TEST_F(WallpaperRenderWithRule, ATopDownWorldIsShownWhenNoFolderWorldIsLoaded)
 {
     defaults.setString("wallpaperWorld", "arctic");
-    SceneRule topDown { defaults, plainScenes({}), HalfWorldScenes::maker(defaults) };
+    SceneRule topDown { defaults, plainScenes({}), HalfWorldScenes::maker(defaults, {}) };
     fs::path output = folder / "arctic.png";
     EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2"), queue, topDown, output, {}, {}), 0);
     auto image = ImageIO::read(output);
@@ -51,7 +51,7 @@ TEST_F(WallpaperRenderWithRule, ATopDownWorldIsShownWhenNoFolderWorldIsLoaded)
 TEST_F(WallpaperRenderWithRule, ABadWorldFolderShowsThePlaceholderWorldItNames)
 {
     defaults.setString("wallpaperWorld", "arctic");
-    SceneRule rule { defaults, plainScenes({}), HalfWorldScenes::maker(defaults), true };
+    SceneRule rule { defaults, plainScenes({}), HalfWorldScenes::maker(defaults, {}), true };
     fs::path output = folder / "bad.png";
     fs::path bad = folder / "no-such-world";
     EXPECT_EQ(WallpaperRender::run(headlessScreens("20x10@2"), queue, rule, output, bad, {}), 0);

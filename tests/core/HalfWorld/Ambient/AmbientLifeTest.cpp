@@ -10,11 +10,10 @@
 namespace dioravel {
 namespace {
 
-// A meadow with a pond, shown by a real top-down scene with ambient life installed.
+// A meadow with a pond, shown by a real top-down scene given ambient life.
 TEST(AmbientLife, TheSceneGrowsItsLifeOnItsFirstFrameAndStepsIt)
 {
     test::ScopedEnv density(AmbienceSettings::densityVariable, "0.6");
-    ScenePlugins::install({ AmbientLife::plugin() });
     WorldSpec spec;
     spec.id = "ambient-meadow";
     spec.name = "Meadow";
@@ -28,6 +27,7 @@ TEST(AmbientLife, TheSceneGrowsItsLifeOnItsFirstFrameAndStepsIt)
     HalfWorldSettings settings;
     settings.random = &draws;
     settings.skyEnabled = false;
+    settings.plugins = { AmbientLife::plugin() };
     auto scene = std::make_shared<HalfWorldScene>(Size { 480, 320 }, theme, map, settings);
     scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     scene->didMove();
@@ -43,8 +43,7 @@ TEST(AmbientLife, TheSceneGrowsItsLifeOnItsFirstFrameAndStepsIt)
 
     WorldSpec baked = spec;
     baked.layout = WorldSpec::Layout::baked;
-    EXPECT_TRUE(ScenePlugins::serving(baked).empty()) << "a pre-rendered world has no ambient life";
-    ScenePlugins::install({});
+    EXPECT_TRUE(ScenePlugins::serving(settings.plugins, baked).empty()) << "a pre-rendered world has no ambient life";
 }
 
 }

@@ -34,7 +34,6 @@ TEST(CampusLife, TheCampusWorldHasItsLifeSortedAmongItsPropsAndFedEveryFrame)
     // No worker threads: the analysis runs at once and posts its result to the queue.
     WorkerPool pool { queue, 0 };
     KestrowAmbienceLoader loader { pool, [] { return std::nullopt; } };
-    ScenePlugins::install({ CampusLife::plugin(&loader) });
     BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
     Theme theme { WorldSpec::kestrow() };
     auto map = std::make_shared<WorldMap>(theme);
@@ -46,6 +45,7 @@ TEST(CampusLife, TheCampusWorldHasItsLifeSortedAmongItsPropsAndFedEveryFrame)
     HalfWorldSettings settings;
     settings.random = &draws;
     settings.skyEnabled = false;
+    settings.plugins = { CampusLife::plugin(&loader) };
     settings.debugLog = [&](std::string_view line) { debugLines.emplace_back(line); };
     auto scene = std::make_shared<HalfWorldScene>(Size { 320, 200 }, theme, map, settings);
     scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
@@ -72,7 +72,6 @@ TEST(CampusLife, TheCampusWorldHasItsLifeSortedAmongItsPropsAndFedEveryFrame)
     ASSERT_FALSE(life->walkers().empty());
     for (const KestrowAmbience::Walker& walker : life->walkers())
         EXPECT_EQ(walker.node->zPosition, walker.p.y) << "depth-sorted by the feet's map row";
-    ScenePlugins::install({});
 }
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Judgement/LightMood.h"
+#include "core/HalfWorld/Judgement/LightKind.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 namespace dioravel::test {
 
 // A generated world whose prompt gives it the wanted light mood, optionally snowy and styled.
-inline Theme worldIn(Light::Mood mood, bool snow = false, std::optional<std::string> style = std::nullopt)
+inline Theme worldIn(LightKind mood, bool snow = false, std::optional<std::string> style = std::nullopt)
 {
     static constexpr const char* prompts[] = { "a market town", "a town at night", "a foggy bog", "a winter town", "a desert town",
         "a tropical lagoon", "a town at dusk", "a town at dawn" };
@@ -23,7 +23,7 @@ inline Theme worldIn(Light::Mood mood, bool snow = false, std::optional<std::str
     return theme;
 }
 
-inline constexpr Light::Mood allMoods[] = { Light::Mood::day, Light::Mood::night, Light::Mood::gloom, Light::Mood::snow,
-    Light::Mood::arid, Light::Mood::tropical, Light::Mood::dusk, Light::Mood::dawn };
+inline constexpr LightKind allMoods[] = { LightKind::day, LightKind::night, LightKind::gloom, LightKind::snow,
+    LightKind::arid, LightKind::tropical, LightKind::dusk, LightKind::dawn };
 
 }

@@ -10,7 +10,6 @@
 #include <map>
 
 using namespace dioravel;
-using Light::Mood;
 
 namespace {
 
@@ -49,7 +48,7 @@ std::vector<PlacedItem> houses(int count, PropArt art = house())
 
 TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     const WorldMap map = field(Theme::current);
     PropArt custom = house();
     custom.isCustom = true;
@@ -84,7 +83,7 @@ TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
 
 TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     const WorldMap map = field(Theme::current);
     const std::vector<PlacedItem> items = houses(6, building(40, 53, 30));
     for (std::uint64_t seed = 0; seed < 10; ++seed) {
@@ -104,7 +103,7 @@ TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 
 TEST(Dressing, PropsStandOnTheItemsLevelOnly)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     const std::vector<PlacedItem> items = houses(7);
     struct Case {
         Tile ground;
@@ -132,7 +131,7 @@ TEST(Dressing, PropsStandOnTheItemsLevelOnly)
 TEST(Dressing, PropsKeepClearOfEachOtherAndServeThreeTimesEach)
 {
     for (bool snow : { false, true }) {
-        ThemeSwitch world(test::worldIn(Mood::day, snow));
+        ThemeSwitch world(test::worldIn(LightKind::day, snow));
         const WorldMap map = field(Theme::current, 60, 40);
         const std::vector<PlacedItem> items = houses(35);
         const std::vector<PlacedItem> dressed = Dressing::dress(items, map, Pal::context());
@@ -153,7 +152,7 @@ TEST(Dressing, PropsKeepClearOfEachOtherAndServeThreeTimesEach)
 
 TEST(Dressing, NoPropLeavesTheMapAtItsEdges)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     const WorldMap map = field(Theme::current, 12, 8);
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         WorldMap seeded = map;
@@ -183,7 +182,7 @@ TEST(Dressing, CapKeepsPlantsAndCapsTheRest)
 
 TEST(DressingProps, SizesFeetAndSway)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     struct Case {
         PropArt art;
         int width, height, footX, footY;

@@ -35,7 +35,7 @@ int lowestRow(const Canvas& c, int x)
 
 TEST(EuropeanRoofs, FrontGableBandReachesPastTheWalls)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(100, 80);
     // W = 40, rise 14, band 12, ov 4.
     Houses::GableTop top = Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, true, timber, plaster, true, 9, Pal::context());
@@ -55,7 +55,7 @@ TEST(EuropeanRoofs, FrontGableBandReachesPastTheWalls)
 
 TEST(EuropeanRoofs, SnowyGableBandUsesTheSnowShades)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::snow, true));
+    ThemeSwitch world(test::worldIn(LightKind::snow, true));
     Canvas c(100, 80);
     Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, false, timber, plaster, false, 9, Pal::context());
     const Ramp snow = Houses::snowRamp(Pal::context());
@@ -76,7 +76,7 @@ TEST(EuropeanRoofs, SnowyGableBandUsesTheSnowShades)
 
 TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas gabled(100, 60);
     EXPECT_EQ(Houses::sideRoof(gabled, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context()), 30);
     for (int row = 30; row <= 40; ++row) {
@@ -100,7 +100,7 @@ TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
 
 TEST(EuropeanRoofs, IciclesHangOnlyInSnow)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::snow, true));
+    ThemeSwitch world(test::worldIn(LightKind::snow, true));
     Canvas c(100, 60);
     Houses::sideRoof(c, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context());
     int icicles = 0;
@@ -120,7 +120,7 @@ TEST(EuropeanRoofs, IciclesHangOnlyInSnow)
 
 TEST(EuropeanRoofs, DormerGlowsOnlyWhenLitAndNeverHasShutters)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::night));
+    ThemeSwitch world(test::worldIn(LightKind::night));
     Houses::WindowLook look;
     look.frame = timber;
     look.sill = plaster;

@@ -51,7 +51,7 @@ Box paintedBox(const Canvas& c)
 
 TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(60, 60);
     const Ramp wood = steps(6, 60);
     const Ramp stone = steps(6, 150);
@@ -82,7 +82,7 @@ TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
 
 TEST(FacadeParts, ArchedDoorStartsLowerAtItsSidesAndGlowsWhenLit)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(40, 40);
     const Ramp wood = steps(6, 60);
     Houses::door(c, 20, 30, 10, 16, wood, std::nullopt, true, true, Pal::context());
@@ -110,7 +110,7 @@ TEST(FacadeParts, ArchedDoorStartsLowerAtItsSidesAndGlowsWhenLit)
 
 TEST(FacadeParts, NarrowArchedWindowWithShutters)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(40, 40, wall);
     Houses::WindowLook look = plainLook();
     look.shutter = steps(5, 10);
@@ -142,7 +142,7 @@ TEST(FacadeParts, NarrowArchedWindowWithShutters)
 
 TEST(FacadeParts, DaylightGlassStreaks)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(30, 30, wall);
     const Houses::WindowLook look = plainLook();
     Houses::window(c, 10, 10, 6, 7, false, look, 1, Pal::context());
@@ -166,7 +166,7 @@ TEST(FacadeParts, DaylightGlassStreaks)
 
 TEST(FacadeParts, FlowerBoxDecisionsFollowTheColumnNotTheHeight)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Houses::WindowLook look = plainLook();
     look.box = true;
     look.flowers = { { 250, 0, 0, 255 }, { 0, 0, 250, 255 } };
@@ -205,7 +205,7 @@ TEST(FacadeParts, SpillTintsPaintedWallInQuarterSteps)
 
 TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(10, 10, { 200, 200, 200, 255 });
     c.px[5 * 10 + 2] = {};
     Houses::eaveShadow(c, 0, 10, 4, 4, 0.4, Pal::context());
@@ -216,7 +216,7 @@ TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
     EXPECT_EQ(c.get(0, 8), (RGBA { 200, 200, 200, 255 }));
     EXPECT_EQ(c.get(2, 5), RGBA {});
 
-    ThemeSwitch snowy(test::worldIn(Light::Mood::snow, true));
+    ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
     Canvas s(4, 4, { 200, 200, 200, 255 });
     Houses::eaveShadow(s, 0, 4, 0, 1, 0.4, Pal::context());
     EXPECT_EQ(s.get(0, 0), (RGBA { 200, 200, 200, 255 }.mix(Pal::p.coldShadow, 0.44)));
@@ -239,7 +239,7 @@ TEST(FacadeParts, WallLanternGlowsTwoBelowItsHook)
 
 TEST(FacadeParts, LitWindowOnATransparentCanvasDrawsNoSpill)
 {
-    ThemeSwitch world(test::worldIn(Light::Mood::night));
+    ThemeSwitch world(test::worldIn(LightKind::night));
     Canvas c(30, 30);
     const Houses::WindowLook look = plainLook();
     Houses::window(c, 10, 10, 7, 9, true, look, 5, Pal::context());

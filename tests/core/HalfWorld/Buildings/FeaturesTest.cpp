@@ -15,7 +15,6 @@
 using namespace dioravel;
 using Kind = WorldSpec::Feature::Kind;
 using Culture = Houses::Culture;
-using Light::Mood;
 
 namespace {
 
@@ -28,15 +27,15 @@ Theme worldOf(Culture culture)
 {
     switch (culture) {
     case Culture::european:
-        return test::worldIn(Mood::day, false, "medieval");
+        return test::worldIn(LightKind::day, false, "medieval");
     case Culture::desert:
-        return test::worldIn(Mood::arid);
+        return test::worldIn(LightKind::arid);
     case Culture::asian:
-        return test::worldIn(Mood::day, false, "eastasian");
+        return test::worldIn(LightKind::day, false, "eastasian");
     case Culture::city:
         break;
     }
-    return test::worldIn(Mood::day, false, "modern");
+    return test::worldIn(LightKind::day, false, "modern");
 }
 
 // Runs of a colour on one row: how many windows a storey shows by their shine lines.
@@ -102,7 +101,7 @@ TEST(FeatureDispatch, EveryKindInEveryCultureDrawsItsPainter)
 
 TEST(FeatureDispatch, CactusSeedsChooseThePadCactusEveryThirdSeed)
 {
-    ThemeSwitch world(test::worldIn(Mood::arid));
+    ThemeSwitch world(test::worldIn(LightKind::arid));
     for (std::int64_t seed = 0; seed <= 6; ++seed) {
         const PropArt art = Features::art(Kind::cactus, seed, WorldPaintContext::ofThisThread());
         EXPECT_EQ(art.canvas->width(), seed % 3 == 0 ? 24 : 22) << seed;
@@ -117,8 +116,8 @@ TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
         int width, height, footX, footY;
     };
     const Case cases[] { { Features::torii, 46, 40, 23, 37 }, { Features::lantern, 14, 24, 7, 22 }, { Features::streetlamp, 14, 38, 6, 36 } };
-    Theme warm = test::worldIn(Mood::day);
-    Theme cold = test::worldIn(Mood::day);
+    Theme warm = test::worldIn(LightKind::day);
+    Theme cold = test::worldIn(LightKind::day);
     cold.spec.palette.emblem = { 120, 170, 230, 255 };
     cold.spec.palette.banner = { 40, 60, 160, 255 };
     for (const Case& c : cases) {
@@ -143,9 +142,9 @@ TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
 
 TEST(GateAndLamps, SnowCapsTheTopsOnlyInSnowyWorlds)
 {
-    ThemeSwitch plain(test::worldIn(Mood::day));
+    ThemeSwitch plain(test::worldIn(LightKind::day));
     const Canvas bare = *Features::lantern(Pal::context()).canvas;
-    ThemeSwitch snowy(test::worldIn(Mood::day, true));
+    ThemeSwitch snowy(test::worldIn(LightKind::day, true));
     const Canvas capped = *Features::lantern(Pal::context()).canvas;
     EXPECT_EQ(capped.get(7, 0), Pal::p.grassTip); // the finial
     for (int y = 10; y < capped.height(); ++y)
@@ -156,7 +155,7 @@ TEST(GateAndLamps, SnowCapsTheTopsOnlyInSnowyWorlds)
 TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
 {
     for (bool snow : { false, true }) {
-        ThemeSwitch world(test::worldIn(Mood::day, snow));
+        ThemeSwitch world(test::worldIn(LightKind::day, snow));
         const Palette& p = Pal::p;
         int snowyColumns = 0;
         for (std::int64_t seed = 0; seed < 40; ++seed) {
@@ -198,7 +197,7 @@ TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
 
 TEST(SlotSprites, PagodaHeightsFollowTiersAndTheStallOnlyDrawsItsAwning)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     std::set<int> heights;
     for (std::int64_t seed = 0; seed < 30; ++seed) {
         const PropArt art = Features::pagoda(seed, WorldPaintContext::ofThisThread());
@@ -230,7 +229,7 @@ TEST(SlotSprites, BuildingSizesAndWindowsByStyle)
     };
     const Case cases[] { { Style::cottage, 3, 46, 56, { 49 } }, { Style::townhouse, 1, 38, 48, { 44, 59 } },
         { Style::highrise, 1, 36, 44, { 89, 104, 119 } } };
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     for (const Case& c : cases) {
         std::set<int> heights;
         for (std::int64_t seed = 1; seed < 200; ++seed) {
@@ -261,7 +260,7 @@ TEST(SlotSprites, WindowsLightAtNightAndHighrisesByDay)
         return std::count(c.px.begin(), c.px.end(), colour);
     };
     {
-        ThemeSwitch world(test::worldIn(Mood::day));
+        ThemeSwitch world(test::worldIn(LightKind::day));
         const RGBA dayLit = Pal::p.emblem.mix({ 255, 240, 176, 255 }, 0.4);
         long highrise = 0;
         for (std::int64_t seed = 1; seed < 20; ++seed) {
@@ -270,7 +269,7 @@ TEST(SlotSprites, WindowsLightAtNightAndHighrisesByDay)
         }
         EXPECT_GT(highrise, 0);
     }
-    ThemeSwitch night(test::worldIn(Mood::night));
+    ThemeSwitch night(test::worldIn(LightKind::night));
     long lit = 0;
     for (std::int64_t seed = 1; seed < 20; ++seed)
         lit += litPixels(*Features::building(seed, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()).canvas, nightGlass);

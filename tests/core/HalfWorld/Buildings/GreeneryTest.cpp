@@ -9,7 +9,6 @@
 #include <cmath>
 
 using namespace dioravel;
-using Light::Mood;
 using test::opaqueMask;
 
 TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
@@ -22,7 +21,7 @@ TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
     };
     const Case cases[] { { 4, 0, 30, 27, 18, 4 }, { 8, 0, 30, 27, 18, 4 }, { 5, 1, 22, 34, 18, 4 }, { 2, 2, 38, 23, 24, 5 },
         { 3, 3, 31, 26, 18, 4 }, { 999, 3, 31, 26, 18, 4 } };
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     for (double scale : { 0.75, 1.0 }) {
         for (const Case& c : cases) {
             const Greenery::TreeShape t = Greenery::treeShape(c.seed, scale);
@@ -71,7 +70,7 @@ TEST(GreeneryTree, BlobsFillToTheirTargetAndGlintsFollowTheScale)
 
 TEST(GreeneryTree, PalettesChangeColoursNotShapes)
 {
-    Theme green = test::worldIn(Mood::day);
+    Theme green = test::worldIn(LightKind::day);
     Theme autumn = green;
     autumn.spec.palette.leaves = { { { { 90, 40, 20, 255 }, { 120, 60, 25, 255 }, { 160, 80, 30, 255 }, { 190, 110, 40, 255 },
         { 210, 140, 50, 255 }, { 230, 170, 70, 255 } } } };

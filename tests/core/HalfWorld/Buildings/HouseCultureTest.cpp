@@ -57,7 +57,7 @@ TEST(HouseCulture, CultureAndEasternFollowTheirRules)
         spec.name = c.name;
         if (!c.features.empty())
             spec.features = c.features;
-        EXPECT_EQ(Houses::culture(spec, Light::mood(spec)), c.culture) << c.what;
+        EXPECT_EQ(Houses::culture(spec, Light::kind(spec)), c.culture) << c.what;
         EXPECT_EQ(Houses::eastern(spec), c.eastern) << c.what;
     }
 }
@@ -82,7 +82,7 @@ TEST(HouseCulture, RampsGradeFromDarkVioletToWarmLight)
 
 TEST(HouseCulture, SnowRampReadsThePaletteOfTheMoment)
 {
-    Theme theme = test::worldIn(Light::Mood::day);
+    Theme theme = test::worldIn(LightKind::day);
     theme.spec.palette.snowShade = { 100, 110, 120, 255 };
     theme.spec.palette.cap = { 1, 2, 3, 255 };
     theme.spec.palette.capTop = { 4, 5, 6, 255 };
@@ -99,9 +99,9 @@ TEST(HouseCulture, SnowRampReadsThePaletteOfTheMoment)
 TEST(HouseCulture, LitChanceByMood)
 {
     const double expected[] = { 0, 0.85, 0.7, 0.5, 0, 0, 0.6, 0.35 };
-    for (Light::Mood mood : test::allMoods) {
+    for (LightKind mood : test::allMoods) {
         EXPECT_EQ(Houses::litChance(mood), expected[int(mood)]);
         const WorldPaintContext paint = WorldPaintContext::of(test::worldIn(mood).spec);
-        EXPECT_EQ(Houses::litChance(paint.judgement.mood), expected[int(mood)]) << int(mood);
+        EXPECT_EQ(Houses::litChance(paint.judgement.light), expected[int(mood)]) << int(mood);
     }
 }

@@ -11,7 +11,6 @@
 #include <set>
 
 using namespace dioravel;
-using Light::Mood;
 
 namespace {
 
@@ -27,14 +26,14 @@ bool inside(const PropArt& art, PropArt::Point p)
 }
 
 // What holds for every house of every seed, by day and by night.
-void expectCommon(const PropArt& art, std::int64_t seed, Mood mood, std::size_t glowCap)
+void expectCommon(const PropArt& art, std::int64_t seed, LightKind mood, std::size_t glowCap)
 {
     for (PropArt::Point p : art.glow)
         EXPECT_TRUE(inside(art, p)) << seed;
     for (PropArt::Point p : art.smoke)
         EXPECT_TRUE(inside(art, p)) << seed;
     EXPECT_LE(art.glow.size(), glowCap) << seed;
-    if (mood == Mood::day) {
+    if (mood == LightKind::day) {
         EXPECT_TRUE(art.glow.empty()) << seed;
     }
     EXPECT_EQ(art.sway, 0);
@@ -43,7 +42,7 @@ void expectCommon(const PropArt& art, std::int64_t seed, Mood mood, std::size_t 
 
 bool even(int v) { return v % 2 == 0; }
 
-class HousePainters : public ::testing::TestWithParam<Mood> { };
+class HousePainters : public ::testing::TestWithParam<LightKind> { };
 
 }
 
@@ -173,7 +172,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
         EXPECT_EQ(hall.footX, 60);
         EXPECT_EQ(hall.footY, 75);
         expectCommon(hall, seed, GetParam(), 5);
-        if (GetParam() == Mood::night) {
+        if (GetParam() == LightKind::night) {
             ASSERT_GE(hall.glow.size(), 2u);
             EXPECT_EQ(hall.glow[hall.glow.size() - 2], (PropArt::Point { 22, 49 }));
             EXPECT_EQ(hall.glow.back(), (PropArt::Point { 97, 49 }));
@@ -209,7 +208,7 @@ TEST(HousePainters, EuropeanChimneyKeepsItsLastRows)
         { "side-roofed cottage", 14, false, 14, { "433122", "433122" } },
         { "hipped cottage", 0, false, 14, { "433122", "433122" } },
     };
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     for (const Case& house : cases) {
         SCOPED_TRACE(testing::Message() << house.roof << ", seed " << house.seed);
         const PropArt art = Houses::european(house.seed, house.townhouse, WorldPaintContext::ofThisThread());
@@ -227,8 +226,8 @@ TEST(HousePainters, EuropeanChimneyKeepsItsLastRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(Mood::day, Mood::night),
-    [](const ::testing::TestParamInfo<Mood>& info) { return info.param == Mood::day ? "day" : "night"; });
+INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(LightKind::day, LightKind::night),
+    [](const ::testing::TestParamInfo<LightKind>& info) { return info.param == LightKind::day ? "day" : "night"; });
 
 TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
 {
@@ -243,7 +242,7 @@ TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
         [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); },
         [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }, Pal::context()); },
     };
-    for (Mood mood : test::allMoods) {
+    for (LightKind mood : test::allMoods) {
         for (bool snow : { false, true }) {
             ThemeSwitch world(test::worldIn(mood, snow));
             for (const auto& paint : painters) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using Light::Mood;
 
 namespace {
 
@@ -32,7 +31,7 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
 {
     // The upper storey of a two-storey house is painted twice; only the visible painting may
     // leave glow points.
-    ThemeSwitch world(test::worldIn(Mood::night));
+    ThemeSwitch world(test::worldIn(LightKind::night));
     int twoStoreyHouses = 0;
     for (std::int64_t seed = 0; seed < 1000; ++seed) {
         PropArt art = Houses::asian(seed, seed % 2 == 0, WorldPaintContext::ofThisThread());
@@ -51,7 +50,7 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
 
 TEST(AsianHouse, DaylightLanternsAreUnlitAndLeaveNoGlow)
 {
-    ThemeSwitch world(test::worldIn(Mood::tropical));
+    ThemeSwitch world(test::worldIn(LightKind::tropical));
     int withLanterns = 0;
     for (std::int64_t seed = 0; seed < 200; ++seed) {
         PropArt art = Houses::asian(seed, false, WorldPaintContext::ofThisThread());
@@ -65,7 +64,7 @@ TEST(AsianHouse, DaylightLanternsAreUnlitAndLeaveNoGlow)
 
 TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
 {
-    for (Mood mood : { Mood::day, Mood::night }) {
+    for (LightKind mood : { LightKind::day, LightKind::night }) {
         ThemeSwitch world(test::worldIn(mood));
         for (std::int64_t seed = 0; seed < 50; ++seed) {
             PropArt art = Houses::pagoda(seed, WorldPaintContext::ofThisThread());
@@ -79,8 +78,8 @@ TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
                 lanterns += art.canvas->get(33 - a, top + 6).a > 0 && art.canvas->get(33 - a, top + 6) != RGBA { 24, 20, 26, 255 };
                 n = top - 7;
             }
-            EXPECT_EQ(lanterns, mood == Mood::day ? 1 : tiers) << seed;
-            if (mood == Mood::night) {
+            EXPECT_EQ(lanterns, mood == LightKind::day ? 1 : tiers) << seed;
+            if (mood == LightKind::night) {
                 // Both lowest lanterns shine right after the lowest window.
                 ASSERT_GE(art.glow.size(), 3u);
                 EXPECT_EQ(art.glow[1].y, H - 9 - 18 + 7);
@@ -91,7 +90,7 @@ TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
 
 TEST(VillageCottage, FixedSizeGlowAndSmoke)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     for (bool sign : { false, true }) {
         PropArt art = Buildings::cottage(1, Buildings::Wall::plank, false, sign, RGBA { 240, 169, 201, 255 }, Pal::context());
         EXPECT_EQ(art.canvas->width(), 188);
@@ -110,7 +109,7 @@ TEST(VillageCottage, FixedSizeGlowAndSmoke)
 
 TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
 {
-    ThemeSwitch world(test::worldIn(Mood::night));
+    ThemeSwitch world(test::worldIn(LightKind::night));
     const Canvas red = *Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas;
     const Canvas slate = *Buildings::cottage(3, Buildings::Wall::stone, true, false, std::nullopt, Pal::context()).canvas;
     EXPECT_NE(red.get(60, 60), slate.get(60, 60));
@@ -122,7 +121,7 @@ TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
     const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }, Pal::context()).canvas;
     EXPECT_EQ(boxed.get(50, 177), Buildings::plank[4]);
     EXPECT_NE(red.get(50, 177), Buildings::plank[4]);
-    Theme arctic = test::worldIn(Mood::night);
+    Theme arctic = test::worldIn(LightKind::night);
     arctic.spec.palette = Palette::arctic;
     ThemeSwitch otherPalette(arctic);
     EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas, red);
@@ -130,9 +129,9 @@ TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
 
 TEST(VillageCottage, SnowOnlyChangesTheEaveShade)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     const Canvas plain = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
-    ThemeSwitch snowy(test::worldIn(Mood::snow, true));
+    ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
     const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
     for (int y = 0; y < 214; ++y)
         for (int x = 0; x < 188; ++x)

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace dioravel;
-using Light::Mood;
 
 namespace {
 
@@ -26,28 +25,28 @@ bool nearLantern(int x, int y)
 
 struct StallWorld {
     const char* what;
-    Mood mood;
+    LightKind mood;
     std::optional<std::string> style;
     std::vector<PropArt::Point> glow;
     bool paperLanterns;
 };
 
 const StallWorld stallWorlds[] = {
-    { "european by day", Mood::day, "medieval", {}, false },
-    { "european at night", Mood::night, "medieval", { { 22, 15 } }, false },
-    { "desert at dusk", Mood::dusk, "adobe", { { 22, 15 } }, false },
-    { "asian by day", Mood::day, "eastasian", {}, true },
-    { "asian at night", Mood::night, "eastasian", { { 3, 17 }, { 40, 17 } }, true },
-    { "modern city at night", Mood::night, "modern", { { 22, 15 } }, false },
-    { "eastern city in gloom", Mood::gloom, std::nullopt, { { 3, 17 }, { 40, 17 } }, true },
-    { "stall in snow light", Mood::snow, "medieval", { { 22, 15 } }, false },
+    { "european by day", LightKind::day, "medieval", {}, false },
+    { "european at night", LightKind::night, "medieval", { { 22, 15 } }, false },
+    { "desert at dusk", LightKind::dusk, "adobe", { { 22, 15 } }, false },
+    { "asian by day", LightKind::day, "eastasian", {}, true },
+    { "asian at night", LightKind::night, "eastasian", { { 3, 17 }, { 40, 17 } }, true },
+    { "modern city at night", LightKind::night, "modern", { { 22, 15 } }, false },
+    { "eastern city in gloom", LightKind::gloom, std::nullopt, { { 3, 17 }, { 40, 17 } }, true },
+    { "stall in snow light", LightKind::snow, "medieval", { { 22, 15 } }, false },
 };
 
 }
 
 TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
 {
-    ThemeSwitch reference(test::worldIn(Mood::day, false, "medieval"));
+    ThemeSwitch reference(test::worldIn(LightKind::day, false, "medieval"));
     const std::int64_t seeds[] = { 0, 1, 99, 4242 };
     for (std::int64_t seed : seeds) {
         const Canvas base = *Houses::stall(seed, WorldPaintContext::ofThisThread()).canvas;
@@ -70,7 +69,7 @@ TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
 
 TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
 {
-    ThemeSwitch world(test::worldIn(Mood::day));
+    ThemeSwitch world(test::worldIn(LightKind::day));
     for (std::int64_t seed = 0; seed < 200; ++seed) {
         SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
         rng.below(5); // awning
@@ -90,9 +89,9 @@ TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
 
 TEST(MarketStall, SnowCapsOnlyTheAwning)
 {
-    ThemeSwitch world(test::worldIn(Mood::snow, true));
+    ThemeSwitch world(test::worldIn(LightKind::snow, true));
     PropArt snowy = Houses::stall(5, WorldPaintContext::ofThisThread());
-    ThemeSwitch bare(test::worldIn(Mood::snow, false));
+    ThemeSwitch bare(test::worldIn(LightKind::snow, false));
     PropArt plain = Houses::stall(5, WorldPaintContext::ofThisThread());
     for (int x = 0; x < 44; ++x)
         EXPECT_EQ(snowy.canvas->get(x, 2), Pal::p.grassTip) << x;

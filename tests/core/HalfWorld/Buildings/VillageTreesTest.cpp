@@ -10,7 +10,6 @@
 #include <cmath>
 
 using namespace dioravel;
-using Light::Mood;
 using test::opaqueMask;
 
 namespace {
@@ -54,7 +53,7 @@ TEST(VillageTrees, FixedRampsIgnoreTheWorldAndShadesChangeOnlyColours)
     const PropArt leafy = Trees::broadleaf(12, 0.9, Trees::leaf);
     const PropArt conifer = Trees::pine(2, 1.0);
     {
-        ThemeSwitch world(test::worldIn(Mood::night, true));
+        ThemeSwitch world(test::worldIn(LightKind::night, true));
         EXPECT_EQ(*Trees::broadleaf(12, 0.9, Trees::leaf).canvas, *leafy.canvas);
         EXPECT_EQ(*Trees::pine(2, 1.0).canvas, *conifer.canvas);
     }

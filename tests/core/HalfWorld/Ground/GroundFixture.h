@@ -36,6 +36,9 @@ struct FieldSpec {
     std::uint64_t seed = 0;
     std::optional<WorldSpec::Walls> walls = std::nullopt;
     bool frozenSea = false;
+    std::optional<std::string> time = std::nullopt;
+    // The distinct palette when absent.
+    std::optional<Palette> palette = std::nullopt;
 };
 
 // A field of lower tiles at 16 pixels a tile, with the distinct palette, painted with that palette
@@ -78,7 +81,8 @@ private:
         spec.seed = field.seed;
         spec.walls = field.walls;
         spec.frozenSea = field.frozenSea;
-        spec.palette = distinctPalette();
+        spec.palette = field.palette.value_or(distinctPalette());
+        spec.time = field.time;
         return Theme { spec };
     }
 };

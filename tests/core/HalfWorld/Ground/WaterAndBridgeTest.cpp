@@ -153,3 +153,27 @@ TEST(BridgeDeck, RunsAlongTheBridgeWithPlankGaps)
         }
     }
 }
+
+// A night world's grade keeps little but blue, which warm wood lacks, so a pier of the plain wood
+// showed as a black box in the sea: at night the deck keeps most of the blue of the stone quay
+// beside it, and its beams, plank gaps and planks stay apart.
+TEST(BridgeDeck, ANightDeckKeepsTheLightThatTheNightLeaves)
+{
+    GroundField field(3, 3, { .time = "night", .palette = Palette {} });
+    field.at(1, 1) = Tile::bridge;
+    const Palette& p = field.palette();
+    Canvas canvas = field.blank();
+    field.renderer.deck(canvas, 1, 1);
+    double blue = 0;
+    std::set<std::uint32_t> colours;
+    for (int y = 16; y < 32; ++y) {
+        for (int x = 16; x < 32; ++x) {
+            const RGBA pixel = canvas.get(x, y);
+            blue += pixel.b / 256.0;
+            colours.insert(std::uint32_t(pixel.r) << 16 | std::uint32_t(pixel.g) << 8 | pixel.b);
+        }
+    }
+    const double stoneBlue = (p.stoneDark.b + p.stone.b + p.stoneLight.b + p.stoneTop.b) / 4.0;
+    EXPECT_GE(blue, 0.6 * stoneBlue) << "the mean blue of the deck";
+    EXPECT_GE(colours.size(), 4u);
+}

@@ -10,12 +10,11 @@
 
 using namespace dioravel;
 using Light::Look;
-using Light::Mood;
 
 namespace {
 
-constexpr Mood moods[] = { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk,
-    Mood::dawn };
+constexpr LightKind moods[] = { LightKind::day, LightKind::night, LightKind::gloom, LightKind::snow, LightKind::arid, LightKind::tropical, LightKind::dusk,
+    LightKind::dawn };
 
 // The grade of each mood as the product's table gives it: one row per field, one column per mood
 // in the order of `moods`.
@@ -68,7 +67,7 @@ TEST(LightLook, EachMoodMatchesTheGradeTable)
     const std::array<int, 8> motes { 14, 20, 26, 0, 10, 8, 18, 10 };
     for (std::size_t i = 0; i < std::size(moods); ++i) {
         SCOPED_TRACE(int(moods[i]));
-        const Look look = Light::moodLook(moods[i]);
+        const Look look = Light::kindLook(moods[i]);
         for (const auto& [field, row] : scalars)
             EXPECT_EQ(look.*field, row[i]);
         for (const auto& [field, row] : shadows)
@@ -108,7 +107,7 @@ TEST(LightLook, WorldAdjustments)
         const char* what;
         WorldSpec spec;
         bool lava;
-        Mood mood;
+        LightKind mood;
         float exposure, bloom, bloomThreshold, fog, saturation;
         int motes;
         double shadowLength;
@@ -118,18 +117,18 @@ TEST(LightLook, WorldAdjustments)
     WorldSpec snowyLava = planned(generatedWorld(nullptr), "day", "volcanic");
     snowyLava.snow = true;
     const Case cases[] = {
-        { "a night planned as night is brighter", planned(generatedWorld(nullptr), "night", nullptr), false, Mood::night, 0.56f, 2.2f, 0.84f, 0, 0.86f, 20, 1 },
-        { "a night by its prompt", generatedWorld("a starry night"), false, Mood::night, 0.42f, 2.2f, 0.84f, 0, 0.86f, 20, 1 },
-        { "a gloom named after a bog is swampy", generatedWorld(nullptr, "Black Bog"), false, Mood::gloom, 0.74f, 1.1f, 0.6f, 0.3f, 0.62f, 30, 1 },
-        { "an overcast gloom has no fog", planned(generatedWorld(nullptr), "overcast", nullptr), false, Mood::gloom, 0.82f, 1.1f, 0.6f, 0, 0.9f, 12, 1 },
-        { "a volcanic dusk keeps dusk's shadows and takes lava colours", planned(generatedWorld(nullptr), "dusk", "volcanic"), false, Mood::dusk, 1, 1.5f, 0.6f, 0.12f, 1, 34, 1.9 },
-        { "lava as the world's liquid", generatedWorld("a quiet town"), true, Mood::day, 1, 1.5f, 0.6f, 0.12f, 1, 34, 1 },
-        { "snow caps the lava bloom last", snowyLava, false, Mood::snow, 1, 0.8f, 0.9f, 0.12f, 1, 34, 1 },
-        { "a snowy night blooms 0.8, not 2.2", snowyNight, false, Mood::night, 0.42f, 0.8f, 0.9f, 0, 0.86f, 20, 1 },
+        { "a night planned as night is brighter", planned(generatedWorld(nullptr), "night", nullptr), false, LightKind::night, 0.56f, 2.2f, 0.84f, 0, 0.86f, 20, 1 },
+        { "a night by its prompt", generatedWorld("a starry night"), false, LightKind::night, 0.42f, 2.2f, 0.84f, 0, 0.86f, 20, 1 },
+        { "a gloom named after a bog is swampy", generatedWorld(nullptr, "Black Bog"), false, LightKind::gloom, 0.74f, 1.1f, 0.6f, 0.3f, 0.62f, 30, 1 },
+        { "an overcast gloom has no fog", planned(generatedWorld(nullptr), "overcast", nullptr), false, LightKind::gloom, 0.82f, 1.1f, 0.6f, 0, 0.9f, 12, 1 },
+        { "a volcanic dusk keeps dusk's shadows and takes lava colours", planned(generatedWorld(nullptr), "dusk", "volcanic"), false, LightKind::dusk, 1, 1.5f, 0.6f, 0.12f, 1, 34, 1.9 },
+        { "lava as the world's liquid", generatedWorld("a quiet town"), true, LightKind::day, 1, 1.5f, 0.6f, 0.12f, 1, 34, 1 },
+        { "snow caps the lava bloom last", snowyLava, false, LightKind::snow, 1, 0.8f, 0.9f, 0.12f, 1, 34, 1 },
+        { "a snowy night blooms 0.8, not 2.2", snowyNight, false, LightKind::night, 0.42f, 0.8f, 0.9f, 0, 0.86f, 20, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Light::mood(c.spec), c.mood);
+        ASSERT_EQ(Light::kind(c.spec), c.mood);
         Look look = Light::look(c.spec, c.mood, c.lava);
         EXPECT_EQ(look.exposure, c.exposure);
         EXPECT_EQ(look.bloom, c.bloom);
@@ -139,7 +138,7 @@ TEST(LightLook, WorldAdjustments)
         EXPECT_EQ(look.motes, c.motes);
         EXPECT_EQ(look.shadowLength, c.shadowLength);
     }
-    EXPECT_EQ(Light::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), Mood::dusk, false).vignette, 0.55f);
+    EXPECT_EQ(Light::look(planned(generatedWorld(nullptr), "dusk", "volcanic"), LightKind::dusk, false).vignette, 0.55f);
 }
 
 // What holds for every mood: the lava override sets its own grade but keeps the mood's light
@@ -147,8 +146,8 @@ TEST(LightLook, WorldAdjustments)
 // band, blur and sun falloff never change.
 TEST(LightLook, OverridesKeepWhatTheyDoNotSet)
 {
-    const Look lavaDay = Light::look(generatedWorld("a quiet town"), Mood::day, true);
-    for (Mood mood : moods) {
+    const Look lavaDay = Light::look(generatedWorld("a quiet town"), LightKind::day, true);
+    for (LightKind mood : moods) {
         SCOPED_TRACE(int(mood));
         WorldSpec world = generatedWorld("a quiet town");
         const Look plain = Light::look(world, mood, false);

@@ -21,7 +21,7 @@ Theme world(const char* prompt)
 TEST(WorldJudgement, PaintersReadTheSwitchedJudgementElseTheCurrentTheme)
 {
     ThemeSwitch drawing(world("a town at night"));
-    EXPECT_EQ(WorldJudgement::current().mood, Light::Mood::night);
+    EXPECT_EQ(WorldJudgement::current().light, LightKind::night);
     const WorldJudgement desert = WorldJudgement::of(world("a desert town").spec, 0);
     const WorldJudgement pagodas = WorldJudgement::of(world("a pagoda temple at dawn").spec, 0);
     {
@@ -30,11 +30,11 @@ TEST(WorldJudgement, PaintersReadTheSwitchedJudgementElseTheCurrentTheme)
         {
             JudgementSwitch inner(pagodas);
             EXPECT_EQ(WorldJudgement::current().culture, Houses::Culture::asian);
-            EXPECT_EQ(WorldJudgement::current().mood, Light::Mood::dawn);
+            EXPECT_EQ(WorldJudgement::current().light, LightKind::dawn);
         }
         EXPECT_EQ(WorldJudgement::current().culture, Houses::Culture::desert);
     }
-    EXPECT_EQ(WorldJudgement::current().mood, Light::Mood::night);
+    EXPECT_EQ(WorldJudgement::current().light, LightKind::night);
 }
 
 // The look follows the one mood and liquid of the record: lava colours when the liquid is lava.
@@ -44,8 +44,8 @@ TEST(WorldJudgement, TheLookFollowsTheJudgedMoodAndLiquid)
     lava.liquid = "lava";
     const WorldJudgement judged = WorldJudgement::of(lava, 0);
     EXPECT_EQ(judged.liquid, Liquids::Kind::lava);
-    EXPECT_EQ(judged.look, Light::look(lava, judged.mood, true));
-    EXPECT_NE(judged.look, Light::look(lava, judged.mood, false));
+    EXPECT_EQ(judged.look, Light::look(lava, judged.light, true));
+    EXPECT_NE(judged.look, Light::look(lava, judged.light, false));
 }
 
 }

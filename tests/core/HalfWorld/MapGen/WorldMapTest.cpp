@@ -303,7 +303,7 @@ TEST(WorldMap, CarriesTheJudgementOfItsSpecAndBorder)
     const WorldMap map(east);
     ASSERT_TRUE(map.judgement);
     EXPECT_EQ(*map.judgement, WorldJudgement::of(east.spec, map.borderWater()));
-    EXPECT_EQ(map.judgement->mood, Light::Mood::night);
+    EXPECT_EQ(map.judgement->light, LightKind::night);
     EXPECT_EQ(map.judgement->culture, Houses::Culture::asian);
     EXPECT_TRUE(map.judgement->eastern);
     EXPECT_EQ(map.judgement->liquid, Liquids::Kind::sea);

@@ -2,6 +2,7 @@
 #include "tests/support/ScriptedRandom.h"
 
 #include "core/HalfWorld/Planning/OpaqueColour.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ TEST(Keywords, ModifiersEditTheIdea)
 TEST(Keywords, KeepNameKeepsTheName)
 {
     WorldIdea idea = Keywords::biome("forest");
-    Keywords::applyModifiers(idea, "Elm Grove", true);
+    test::SeededRandom random(93);
+    Keywords::applyModifiers(idea, "Elm Grove", true, random);
     EXPECT_EQ(idea.name, "Deep Wood");
 }

@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Planning/WorldIdea.h"
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,9 @@ TEST(WorldIdea, MakeIDTakesFourWordsAndFourDrawnCharacters)
 TEST(WorldIdea, MakeIDDrawsFromTheWholeAlphabet)
 {
     std::string seen;
+    test::SeededRandom random(93);
     for (int i = 0; i < 400; ++i) {
-        std::string id = WorldIdea::makeID("x");
+        std::string id = WorldIdea::makeID("x", random);
         ASSERT_EQ(id.size(), 6u);
         for (char c : id.substr(2)) {
             ASSERT_NE(WorldIdea::idAlphabet.find(c), std::string_view::npos) << id;
@@ -83,18 +85,20 @@ TEST(WorldIdea, SpecClampsEveryField)
         { "no features", [](WorldIdea& i) { i.features.clear(); }, [](const WorldSpec& s) { return s.features && s.features->empty(); } },
         { "walls absent", [](WorldIdea& i) { i.walls.reset(); }, [](const WorldSpec& s) { return !s.walls && s.streets == false; } },
     };
+    test::SeededRandom random(93);
     for (const Case& c : cases) {
         WorldIdea idea = Keywords::meadow();
         c.change(idea);
-        WorldSpec spec = idea.spec("a green meadow");
+        WorldSpec spec = idea.spec("a green meadow", random);
         EXPECT_TRUE(c.holds(spec)) << c.what;
     }
 }
 
 TEST(WorldIdea, SpecTakesSeedAndPromptAndLeavesTheRestAbsent)
 {
-    WorldSpec a = Keywords::meadow().spec("A Green meadow!");
-    WorldSpec b = Keywords::meadow().spec("A Green meadow!");
+    test::SeededRandom random(93);
+    WorldSpec a = Keywords::meadow().spec("A Green meadow!", random);
+    WorldSpec b = Keywords::meadow().spec("A Green meadow!", random);
     EXPECT_EQ(a.seed, WorldBuild::stableSeed("a green meadow"));
     EXPECT_EQ(a.terraceDepth, int((a.seed & 3) | 8));
     EXPECT_EQ(a.prompt, "A Green meadow!");

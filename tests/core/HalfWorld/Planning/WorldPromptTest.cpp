@@ -2,6 +2,7 @@
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 
 #include "core/HalfWorld/Planning/OpaqueColour.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@ using namespace dioravel;
 using Kind = WorldSpec::Feature::Kind;
 
 namespace {
+
+// The ids and shore sides the specs draw.
+test::SeededRandom promptDraws(93);
 
 class FakeModel final : public OnDeviceModel {
 public:
@@ -90,7 +94,7 @@ TEST(WorldPrompt, BlendRules)
         OnDevice::Idea m;
         m.name = "Model Name";
         c.model(m);
-        EXPECT_TRUE(c.holds(WorldPrompt::blend(m, c.prompt))) << c.what;
+        EXPECT_TRUE(c.holds(WorldPrompt::blend(m, c.prompt, promptDraws))) << c.what;
     }
 }
 
@@ -100,7 +104,7 @@ TEST(WorldPrompt, SpecTakesTheModelWhenItAnswers)
     OnDevice::Idea blankName;
     blankName.name = "  ";
     model.answer = blankName;
-    WorldPrompt::Made made = WorldPrompt::spec("  a quiet lake \n", model);
+    WorldPrompt::Made made = WorldPrompt::spec("  a quiet lake \n", promptDraws, model);
     EXPECT_EQ(made.source, WorldPrompt::Source::onDevice);
     EXPECT_EQ(made.spec.name, "New World");
     EXPECT_EQ(made.spec.prompt, "a quiet lake");
@@ -127,13 +131,13 @@ TEST(WorldPrompt, SpecFallsBackToKeywords)
         model.state = c.state;
         if (c.fails)
             model.answer = Error { "decoding failure" };
-        WorldPrompt::Made made = WorldPrompt::spec("a forest by the mountains", model);
+        WorldPrompt::Made made = WorldPrompt::spec("a forest by the mountains", promptDraws, model);
         EXPECT_EQ(made.source, WorldPrompt::Source::keywords) << c.what;
         EXPECT_EQ(made.spec.name, "Forest") << c.what;
         EXPECT_EQ(made.spec.walls, WorldSpec::Walls::cliff) << c.what;
         EXPECT_EQ(model.requests.size(), c.fails ? 1u : 0u) << c.what;
     }
-    WorldPrompt::Made blank = WorldPrompt::spec("   ");
+    WorldPrompt::Made blank = WorldPrompt::spec("   ", promptDraws);
     EXPECT_EQ(blank.source, WorldPrompt::Source::keywords);
     EXPECT_EQ(blank.spec.name, "Meadow");
     EXPECT_EQ(blank.spec.prompt, "");

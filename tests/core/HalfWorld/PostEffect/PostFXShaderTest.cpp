@@ -8,7 +8,6 @@
 
 using namespace dioravel;
 using Light::Look;
-using Light::Mood;
 
 namespace {
 
@@ -25,9 +24,9 @@ PostFX::ShaderInputs neutral()
     return in;
 }
 
-PostFX::ShaderInputs inputsOf(Mood mood)
+PostFX::ShaderInputs inputsOf(LightKind mood)
 {
-    return PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(mood), {}));
+    return PostFX::shaderInputs(PostFX::shaderUniforms(Light::kindLook(mood), {}));
 }
 
 Image flat(int width, int height, std::uint8_t level)
@@ -90,10 +89,10 @@ TEST(PostFXShader, VignetteDarkensCornersMoreThanSides)
 TEST(PostFXShader, SunFalloffFollowsTheShadowSide)
 {
     struct Case {
-        Mood mood;
+        LightKind mood;
         bool rightBrighter;
     };
-    for (Case c : { Case { Mood::dawn, true }, Case { Mood::day, false } }) {
+    for (Case c : { Case { LightKind::dawn, true }, Case { LightKind::day, false } }) {
         PostFX::ShaderInputs in = inputsOf(c.mood);
         in.grade[3] = 0; // no vignette
         in.haze[3] = 0;
@@ -126,7 +125,7 @@ TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
     Image lamp = flat(21, 21, 30);
     std::uint8_t* p = lamp.pixel(10, 10);
     p[0] = 255, p[1] = 230, p[2] = 90;
-    PostFX::ShaderInputs in = inputsOf(Mood::night);
+    PostFX::ShaderInputs in = inputsOf(LightKind::night);
     in.fx[0] = 0; // no bloom
     in.grade[3] = 0; // no vignette
     in.grade[0] = 0.9f;
@@ -142,7 +141,7 @@ TEST(PostFXShader, LampsKeepTheirColourOnlyThroughADarkGrade)
 // the shortest, and a time is drawn at the start of each term's step.
 TEST(PostFXShader, EachSlowTermStepsInAWholeNumberOfTheShortestStep)
 {
-    for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
+    for (LightKind mood : { LightKind::day, LightKind::night, LightKind::gloom, LightKind::snow, LightKind::arid, LightKind::tropical, LightKind::dusk, LightKind::dawn }) {
         for (float fog : { 0.0f, 0.3f }) {
             SCOPED_TRACE("mood " + std::to_string(int(mood)) + " fog " + std::to_string(fog));
             PostFX::ShaderInputs in = inputsOf(mood);

@@ -21,19 +21,19 @@ double furBrightness(const Tint& tint)
 TEST(AvatarLight, TheWorldsOwnTimeOfDayLightsTheAvatar)
 {
     struct Case {
-        Light::Mood mood;
+        LightKind mood;
         double atMost; // of the fur's brightness as drawn
         double atLeast;
     };
     const Case cases[] = {
-        { Light::Mood::day, 1, 1 },
-        { Light::Mood::snow, 1, 1 },
-        { Light::Mood::arid, 1, 1 },
-        { Light::Mood::tropical, 1, 1 },
-        { Light::Mood::night, 0.85, 0.7 },
-        { Light::Mood::dusk, 0.97, 0.85 },
-        { Light::Mood::dawn, 0.97, 0.85 },
-        { Light::Mood::gloom, 0.99, 0.9 },
+        { LightKind::day, 1, 1 },
+        { LightKind::snow, 1, 1 },
+        { LightKind::arid, 1, 1 },
+        { LightKind::tropical, 1, 1 },
+        { LightKind::night, 0.85, 0.7 },
+        { LightKind::dusk, 0.97, 0.85 },
+        { LightKind::dawn, 0.97, 0.85 },
+        { LightKind::gloom, 0.99, 0.9 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mood));
@@ -41,9 +41,9 @@ TEST(AvatarLight, TheWorldsOwnTimeOfDayLightsTheAvatar)
         EXPECT_LE(brightness, c.atMost + 1e-9);
         EXPECT_GE(brightness, c.atLeast - 1e-9);
     }
-    const Tint night = avatarLight(Light::Mood::night);
+    const Tint night = avatarLight(LightKind::night);
     EXPECT_GT(night.b, night.r) << "night light is blue";
-    const Tint dusk = avatarLight(Light::Mood::dusk);
+    const Tint dusk = avatarLight(LightKind::dusk);
     EXPECT_GT(dusk.r, dusk.b) << "dusk light is warm";
 }
 

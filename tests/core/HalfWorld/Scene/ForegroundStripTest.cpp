@@ -51,7 +51,7 @@ TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
     const fs::path folder = fs::path(DIORAVEL_SOURCE_DIR) / "tests/core/HalfWorld/Scene/golden";
     const bool update = std::getenv("DIORAVEL_UPDATE_GOLDEN") != nullptr;
     for (int i = 0; i < ForegroundHD::styleCount; ++i) {
-        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Light::mood(stripSpec()), Style(i));
+        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Light::kind(stripSpec()), Style(i));
         const fs::path file = folder / (std::string("strip-") + styleNames[std::size_t(i)] + ".png");
         if (update) {
             ASSERT_TRUE(ImageIO::writePng(file, strip.image()));
@@ -137,7 +137,7 @@ TEST(ForegroundStrip, StyleFromGroundMoodAndDressingKind)
 TEST(ForegroundStrip, PlantersHaveExactlyTwoBoxes)
 {
     ThemeSwitch drawing(Palette::village, false);
-    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Light::mood(stripSpec()), Style::planters);
+    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Light::kind(stripSpec()), Style::planters);
     const RGBA side = Houses::ramp({ 138, 138, 144, 255 }, 6)[4].scaled(0.68);
     int sideColumns = 0;
     for (int x = 0; x < 300; ++x)

@@ -14,7 +14,6 @@
 
 using namespace dioravel;
 using Light::Look;
-using Light::Mood;
 
 namespace {
 
@@ -73,9 +72,9 @@ TEST(PostFXShader, FastShadeStaysWithinOneLevelOfThePlainOne)
     for (bool snow : { false, true }) {
         Image scene = groundOf(snow, snow ? 7 : 12345);
         ASSERT_FALSE(scene.empty());
-        for (Mood mood : { Mood::day, Mood::night, Mood::gloom, Mood::snow, Mood::arid, Mood::tropical, Mood::dusk, Mood::dawn }) {
-            Look look = Light::moodLook(mood);
-            look.fog = mood == Mood::gloom ? 0.3f : look.fog;
+        for (LightKind mood : { LightKind::day, LightKind::night, LightKind::gloom, LightKind::snow, LightKind::arid, LightKind::tropical, LightKind::dusk, LightKind::dawn }) {
+            Look look = Light::kindLook(mood);
+            look.fog = mood == LightKind::gloom ? 0.3f : look.fog;
             PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
             in.cam = { 333, -71 };
             // Every term at one time, and each at its own, as when they step apart.
@@ -103,18 +102,18 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
     ASSERT_FALSE(ground.empty());
     struct Frame {
         int spriteX, spriteY;
-        Mood mood;
+        LightKind mood;
         Vec2 cam;
     };
     const Frame frames[] = {
-        { 100, 70, Mood::night, { 0, 0 } },
-        { 103, 71, Mood::night, { 0, 0 } }, // moved a little
-        { 103, 71, Mood::night, { 0, 0 } }, // still
-        { 0, 0, Mood::night, { 0, 0 } }, // to the top left corner
-        { 233, 146, Mood::night, { 0, 0 } }, // to the bottom right corner
-        { 233, 146, Mood::dawn, { 0, 0 } }, // another look over the same art
-        { 50, 140, Mood::dawn, { 9, -4 } }, // the camera moves with it
-        { -10, -10, Mood::dawn, { 9, -4 } }, // gone
+        { 100, 70, LightKind::night, { 0, 0 } },
+        { 103, 71, LightKind::night, { 0, 0 } }, // moved a little
+        { 103, 71, LightKind::night, { 0, 0 } }, // still
+        { 0, 0, LightKind::night, { 0, 0 } }, // to the top left corner
+        { 233, 146, LightKind::night, { 0, 0 } }, // to the bottom right corner
+        { 233, 146, LightKind::dawn, { 0, 0 } }, // another look over the same art
+        { 50, 140, LightKind::dawn, { 9, -4 } }, // the camera moves with it
+        { -10, -10, LightKind::dawn, { 9, -4 } }, // gone
     };
     double time = 5;
     for (const Frame& frame : frames) {
@@ -125,7 +124,7 @@ TEST(PostFXShader, FastShadeFollowsTheArtFromFrameToFrame)
                     std::uint8_t* p = scene.pixel(x, y);
                     p[0] = 255, p[1] = 240, p[2] = 60, p[3] = 255;
                 }
-        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(frame.mood), {}));
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::kindLook(frame.mood), {}));
         in.cam = frame.cam;
         EXPECT_LE(worstDifference(shader, pool, in, PostFX::TermTimes::all(time), scene), 1)
             << "sprite at " << frame.spriteX << ", " << frame.spriteY << " mood " << int(frame.mood);
@@ -170,40 +169,40 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
     struct Frame {
         int lampX, lampY;
         int dimX, dimY;
-        Mood mood;
+        LightKind mood;
         double time;
         Vec2 cam {};
     };
     // The day look's shafts (and fog) step twice for each step of its dapple.
-    Look dayLook = Light::moodLook(Mood::day);
+    Look dayLook = Light::kindLook(LightKind::day);
     dayLook.fog = 0.3f;
     const PostFX::TimeSteps day = PostFX::timeSteps(PostFX::shaderInputs(PostFX::shaderUniforms(dayLook, {})));
     ASSERT_LT(day.shafts + 0.1, day.dapple);
     const double dayStart = 10 * day.dapple + 0.01;
     const Frame frames[] = {
-        { 100, 70, 60, 70, Mood::gloom, 5.0 },
-        { 104, 72, 60, 70, Mood::gloom, 5.1 }, // moved within a step
-        { 104, 72, 61, 70, Mood::gloom, 5.2 }, // the dim spot moved in the sharp band
-        { 104, 72, 61, 2, Mood::gloom, 5.25 }, // and into the blurred band at the top
-        { 104, 72, 63, 3, Mood::gloom, 5.3 },
-        { 104, 72, 63, 3, Mood::gloom, 9.5 }, // still, every term stepped on
-        { 236, 0, 63, 3, Mood::gloom, 9.6 }, // to the top right corner
-        { 30, 140, 63, 3, Mood::day, dayStart }, // another look
-        { 31, 140, 63, 3, Mood::day, dayStart + 0.05 },
-        { 31, 140, 63, 3, Mood::day, dayStart + day.shafts }, // the shafts step on, the dapple not
-        { 33, 141, 64, 3, Mood::day, dayStart + day.shafts + 0.05 },
-        { 33, 141, 90, 5, Mood::day, dayStart + day.shafts + 0.1 }, // in the blurred band, off the edge rows
-        { 33, 141, 91, 5, Mood::day, dayStart + day.shafts + 0.15 },
-        { 80, 60, 64, 3, Mood::night, 20 }, // lamps keep their colour by night
-        { 81, 60, 64, 3, Mood::night, 20.05 },
-        { 81, 60, 120, 75, Mood::night, 20.1 },
-        { 81, 60, 121, 75, Mood::night, 20.15 },
-        { 81, 60, 85, 61, Mood::night, 20.2 }, // beside the lamp
-        { 81, 60, 86, 63, Mood::night, 20.25 },
+        { 100, 70, 60, 70, LightKind::gloom, 5.0 },
+        { 104, 72, 60, 70, LightKind::gloom, 5.1 }, // moved within a step
+        { 104, 72, 61, 70, LightKind::gloom, 5.2 }, // the dim spot moved in the sharp band
+        { 104, 72, 61, 2, LightKind::gloom, 5.25 }, // and into the blurred band at the top
+        { 104, 72, 63, 3, LightKind::gloom, 5.3 },
+        { 104, 72, 63, 3, LightKind::gloom, 9.5 }, // still, every term stepped on
+        { 236, 0, 63, 3, LightKind::gloom, 9.6 }, // to the top right corner
+        { 30, 140, 63, 3, LightKind::day, dayStart }, // another look
+        { 31, 140, 63, 3, LightKind::day, dayStart + 0.05 },
+        { 31, 140, 63, 3, LightKind::day, dayStart + day.shafts }, // the shafts step on, the dapple not
+        { 33, 141, 64, 3, LightKind::day, dayStart + day.shafts + 0.05 },
+        { 33, 141, 90, 5, LightKind::day, dayStart + day.shafts + 0.1 }, // in the blurred band, off the edge rows
+        { 33, 141, 91, 5, LightKind::day, dayStart + day.shafts + 0.15 },
+        { 80, 60, 64, 3, LightKind::night, 20 }, // lamps keep their colour by night
+        { 81, 60, 64, 3, LightKind::night, 20.05 },
+        { 81, 60, 120, 75, LightKind::night, 20.1 },
+        { 81, 60, 121, 75, LightKind::night, 20.15 },
+        { 81, 60, 85, 61, LightKind::night, 20.2 }, // beside the lamp
+        { 81, 60, 86, 63, LightKind::night, 20.25 },
         // The view moved: the noise cells and shaft bands start within the row, not at its start.
-        { 86, 63, 40, 30, Mood::day, dayStart, { 1237.5f, -311.25f } },
-        { 87, 63, 41, 30, Mood::day, dayStart + 0.05, { 1237.5f, -311.25f } },
-        { 87, 64, 41, 31, Mood::day, dayStart + 0.1, { 1237.5f, -311.25f } },
+        { 86, 63, 40, 30, LightKind::day, dayStart, { 1237.5f, -311.25f } },
+        { 87, 63, 41, 30, LightKind::day, dayStart + 0.05, { 1237.5f, -311.25f } },
+        { 87, 64, 41, 31, LightKind::day, dayStart + 0.1, { 1237.5f, -311.25f } },
     };
     PostFX::Shader regional, kept, told;
     Image regionalTarget, keptTarget, toldTarget, wholeTarget;
@@ -220,7 +219,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
         PixelBox dim { frame.dimX, frame.dimY, frame.dimX + 2, frame.dimY + 1 };
         paint(lamp, { 255, 220, 90 });
         paint(dim, { 0, 0, 0 });
-        Look look = Light::moodLook(frame.mood);
+        Look look = Light::kindLook(frame.mood);
         look.fog = 0.3f;
         PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(look, {}));
         in.cam = frame.cam;
@@ -288,7 +287,7 @@ TEST(PostFXShader, ALampFollowsItsInnerRing)
     };
     paint({ 96, 66, 108, 78 }, 190, 190, 190);
     paint({ 100, 70, 104, 74 }, 255, 220, 90);
-    const PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(Mood::night), {}));
+    const PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::kindLook(LightKind::night), {}));
     const auto times = PostFX::TermTimes::all(20);
     PostFX::Shader kept;
     Image keptTarget, before, after;
@@ -322,8 +321,8 @@ TEST(PostFXShader, ShaftsChangeByTwoLevelsAtMostWithinAStep)
     WorkerPool pool(queue, 3, "postfx-test");
     const Image ground = groundOf(false, 12345);
     ASSERT_FALSE(ground.empty());
-    for (Mood mood : { Mood::day, Mood::dusk, Mood::dawn, Mood::tropical, Mood::arid }) {
-        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::moodLook(mood), {}));
+    for (LightKind mood : { LightKind::day, LightKind::dusk, LightKind::dawn, LightKind::tropical, LightKind::arid }) {
+        PostFX::ShaderInputs in = PostFX::shaderInputs(PostFX::shaderUniforms(Light::kindLook(mood), {}));
         ASSERT_GT(in.shafts[3], 0) << int(mood);
         in.fx[2] = 0;
         in.extra[1] = 0;

@@ -65,7 +65,6 @@ struct SceneCustomProps : ::testing::Test {
     }
     void TearDown() override
     {
-        ScenePlugins::install({});
         CustomPropHook::setDraw({});
     }
 
@@ -75,10 +74,11 @@ struct SceneCustomProps : ::testing::Test {
         LayoutPlan::CustomProp prop { name, "", 0, 0, "medium", {} };
         Theme theme = test::plainTheme();
         PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", theme.spec.palette, false);
-        ScenePlugins::install({ std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) });
+        HalfWorldSettings settings;
+        settings.plugins = { std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) };
         auto map = std::make_shared<WorldMap>(theme, 16, 20, 16);
         map->spawn = { 40, 40 };
-        auto made = std::make_unique<HalfWorldScene>(Size { 160, 120 }, theme, map);
+        auto made = std::make_unique<HalfWorldScene>(Size { 160, 120 }, theme, map, std::move(settings));
         made->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
         made->didMove();
         const auto& sprites = made->props().sprites();
@@ -125,10 +125,11 @@ TEST_F(SceneCustomProps, ArtArrivingBeforeThePresentationShowsWithIt)
     LayoutPlan::CustomProp prop { "Tide Chime", "", 0, 0, "medium", {} };
     Theme theme = test::plainTheme();
     PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", theme.spec.palette, false);
-    ScenePlugins::install({ std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) });
+    HalfWorldSettings settings;
+    settings.plugins = { std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) };
     auto map = std::make_shared<WorldMap>(theme, 16, 20, 16);
     map->spawn = { 40, 40 };
-    HalfWorldScene scene(Size { 160, 120 }, theme, map);
+    HalfWorldScene scene(Size { 160, 120 }, theme, map, std::move(settings));
     scene.avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
     std::thread worker([&scene] { scene.prepare(); });
     worker.join();
@@ -203,10 +204,10 @@ struct ThreeProps {
             keys.push_back(CustomPropStore::key(world, prop));
             items.push_back({ CustomPropStore::Store::shared().art(prop, world, theme.spec.palette, false), 50.0 + 60.0 * double(i), 90 });
         }
-        ScenePlugins::install({ std::make_shared<CustomPropsPlugin>(items) });
         auto map = std::make_shared<WorldMap>(theme, 16, 14, 8);
         map->spawn = { 20, 110 };
         HalfWorldSettings settings;
+        settings.plugins = { std::make_shared<CustomPropsPlugin>(items) };
         settings.clock = std::make_shared<FixedSkyClock>(13);
         scene = std::make_shared<HalfWorldScene>(Size { 224, 128 }, theme, map, settings);
         scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };

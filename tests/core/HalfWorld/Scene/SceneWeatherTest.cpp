@@ -111,7 +111,8 @@ TEST(SceneWeather, TheSoundtrackHearsTheFirstMoodOnPresentation)
     Defaults defaults { home / "defaults.json" };
     VirtualClock clock;
     MainQueue queue { clock };
-    MoodSoundtrack soundtrack { { defaults, queue, RandomSource::shared(), [] { return std::make_unique<NullAudioDevice>(); }, false } };
+    std::unique_ptr<RandomSource> soundDraws = RandomSource::makeSystem();
+    MoodSoundtrack soundtrack { { defaults, queue, *soundDraws, [] { return std::make_unique<NullAudioDevice>(); }, false } };
     WeatherScene rig({}, &soundtrack);
     rig.writeMood(R"({"mood": "sad", "score": 1})", 1);
     std::thread([&rig] { rig.scene->prepare(); }).join();

@@ -24,7 +24,7 @@ Theme generatedTheme(std::string id)
 TEST(ThemePreviews, SizesFollowTheTile)
 {
     test::TempFolder folder;
-    ThemePreviews previews(folder.path());
+    ThemePreviews previews(folder.path(), {});
     auto village = previews.preview(Theme::village()); // 32-pixel tiles
     EXPECT_EQ(village->width, 768);
     EXPECT_EQ(village->height, 432);
@@ -37,7 +37,7 @@ TEST(ThemePreviews, SizesFollowTheTile)
 TEST(ThemePreviews, DrawnOncePerIdAndRestoresTheDrawingState)
 {
     test::TempFolder folder;
-    ThemePreviews previews(folder.path());
+    ThemePreviews previews(folder.path(), {});
     WorldSpec other = WorldSpec::village();
     other.id = "elsewhere";
     ThemeSwitch outer(Theme { other });
@@ -59,18 +59,18 @@ TEST(ThemePreviews, GeneratedWorldsAreStoredAndReusedFromDisk)
     test::TempFolder folder;
     std::shared_ptr<const Image> drawn;
     {
-        ThemePreviews previews(folder.path());
+        ThemePreviews previews(folder.path(), {});
         drawn = previews.preview(generatedTheme("made-2"));
         ASSERT_TRUE(fs::exists(*previews.file("made-2")));
     }
-    ThemePreviews nextRun(folder.path());
+    ThemePreviews nextRun(folder.path(), {});
     auto loaded = nextRun.preview(generatedTheme("made-2"));
     EXPECT_EQ(nextRun.drawn(), 0);
     EXPECT_EQ(*loaded, *drawn);
 
     // An unreadable file is drawn again and replaced.
     ASSERT_TRUE(Files::writeAtomically(*nextRun.file("made-3"), "not a picture"));
-    ThemePreviews third(folder.path());
+    ThemePreviews third(folder.path(), {});
     EXPECT_EQ(third.preview(generatedTheme("made-3"))->width, 384);
     EXPECT_EQ(third.drawn(), 1);
     EXPECT_TRUE(ImageIO::read(*third.file("made-3")));
@@ -79,7 +79,7 @@ TEST(ThemePreviews, GeneratedWorldsAreStoredAndReusedFromDisk)
 TEST(ThemePreviews, IdsThatAreNotPlainFileNamesAreDrawnButNeverStored)
 {
     test::TempFolder folder;
-    ThemePreviews previews(folder.path() / "library");
+    ThemePreviews previews(folder.path() / "library", {});
     const std::string ids[] = { "../escaped", "a/b", "..", "", std::string("nul\0inside", 10) };
     for (const std::string& name : ids) {
         EXPECT_FALSE(previews.file(name)) << name;
@@ -100,7 +100,7 @@ TEST(ThemePreviews, AFoundBakedWorldGivesItsOwnPicture)
     auto world = std::make_shared<LoadedBakedWorld>(std::move(parts));
     BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
     test::TempFolder folder;
-    ThemePreviews previews(folder.path());
+    ThemePreviews previews(folder.path(), {});
     auto picture = previews.preview(Theme { WorldSpec::kestrow() });
     BakedWorld::setSource(nullptr);
     EXPECT_EQ(picture.get(), &world->preview());

@@ -28,7 +28,7 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
 
     const std::vector<PlacedItem> placed = PropPlacer::place(*map, Pal::context());
     ASSERT_FALSE(placed.empty());
-    const std::vector<PlacedItem> items = WorldProps::of(*map, Pal::context());
+    const std::vector<PlacedItem> items = WorldProps::of(*map, {}, Pal::context());
     ASSERT_GT(items.size(), placed.size()) << "dressing adds props beside the placed ones";
     for (std::size_t i = 0; i < placed.size(); ++i) {
         EXPECT_EQ(items[i].x, placed[i].x) << i;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,14 +24,15 @@ namespace {
 // The village on an 800x500 screen in early afternoon (the cloud shadows show and the tint is
 // white), drawn each frame into a buffer that keeps the last one and into one drawn whole.
 struct VillageView {
-    explicit VillageView(int w = 800, int h = 500, double hour = 13, AvatarSet avatar = {})
+    explicit VillageView(int w = 800, int h = 500, double hour = 13, AvatarSet avatar = {}, RandomSource* random = nullptr)
         : width(w)
         , height(h)
     {
         Village::installGround();
-        ScenePlugins::install({ Village::plugin() });
         HalfWorldSettings settings;
+        settings.plugins = { Village::plugin() };
         settings.clock = std::make_shared<FixedSkyClock>(hour);
+        settings.random = random;
         scene = HalfWorldWallpaper::make(screen, { double(width), double(height) }, avatar, Theme::village(), std::move(settings));
         scene->didMove();
         zoom = int(scene->sceneCamera().pointsPerPixel * screen.backing);
@@ -70,8 +72,7 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
         0x4598600b32916b43, 0x8f7b74e9120b9bea, 0xdb43b4a4aa034a84, 0x3e5fba5028bb795f };
 
     test::SeededRandom random(20261212);
-    RandomSource::setShared(&random);
-    VillageView view;
+    VillageView view(800, 500, 13, {}, &random);
     std::vector<std::uint64_t> seen;
     for (int frame = 1; frame <= frames; ++frame) {
         ASSERT_NO_FATAL_FAILURE(view.draw(1 + frame / 30.0));
@@ -79,9 +80,23 @@ TEST(VillageFrames, PinnedAndEqualToWholeFrames)
         if (frame % checkEvery == 0)
             seen.push_back(test::fnv1a(view.kept));
     }
-    RandomSource::setShared(nullptr);
     for (std::size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], pinned[i]) << "frame " << (i + 1) * checkEvery << ": 0x" << std::hex << seen[i];
+}
+
+// Everything that moves in the village (dust, glints, smoke, lamps, the sky) draws from the source
+// its scene was given: two scenes given sources of one seed show the same frames, whatever else
+// the process draws meanwhile.
+TEST(VillageFrames, TwoScenesOfOneSeedShowTheSameFrames)
+{
+    test::SeededRandom here(7), there(7);
+    VillageView first(800, 500, 13, {}, &here);
+    VillageView second(800, 500, 13, {}, &there);
+    for (int frame = 1; frame <= 45; ++frame) {
+        ASSERT_NO_FATAL_FAILURE(first.draw(1 + frame / 30.0));
+        ASSERT_NO_FATAL_FAILURE(second.draw(1 + frame / 30.0));
+        ASSERT_EQ(first.kept, second.kept) << "frame " << frame;
+    }
 }
 
 std::vector<std::uint8_t> drawnWhole(HalfWorldScene& scene, int width, int height, int zoom)
@@ -162,6 +177,22 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
                 }
                 EXPECT_GT(covered, 0) << "the avatar stands behind the house";
                 EXPECT_EQ(shownOver, 0) << "of " << covered << " avatar pixels behind the house";
+                // During an errand the avatar is drawn above the whole world: the cover the scene
+                // gives with its pose hides it wherever the house does.
+                const std::optional<ErrandCover> cover = scene.errandPose().cover;
+                ASSERT_TRUE(cover);
+                int uncovered = 0;
+                for (std::size_t i = 0; i < pictures[0][0].size(); i += 4) {
+                    if (same(pictures[1][0], pictures[0][0], i) || same(pictures[0][1], pictures[0][0], i))
+                        continue;
+                    const double x = double(i / 4 % std::size_t(view.width)) + 0.5;
+                    const double y = view.height - double(i / 4 / std::size_t(view.width)) - 0.5;
+                    const double u = std::floor((x - cover->frame.minX()) / cover->frame.width * cover->width);
+                    const double v = std::floor((cover->frame.maxY() - y) / cover->frame.height * cover->height);
+                    const bool inside = u >= 0 && u < cover->width && v >= 0 && v < cover->height;
+                    uncovered += !inside || cover->alpha[std::size_t(v) * std::size_t(cover->width) + std::size_t(u)] < 255;
+                }
+                EXPECT_EQ(uncovered, 0) << "of " << covered << " avatar pixels behind the house, during an errand";
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/stage/Action.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
+#include "tests/support/HandedRandom.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/SeededRandom.h"
 
@@ -19,12 +20,14 @@ namespace {
 
 constexpr double mapHeight = 42 * 32;
 
-std::shared_ptr<HalfWorldScene> villageScene(std::shared_ptr<const WorldMap> map = nullptr)
+std::shared_ptr<HalfWorldScene> villageScene(std::shared_ptr<const WorldMap> map = nullptr, RandomSource* random = nullptr)
 {
     Theme village = Theme::village();
     if (!map)
         map = std::make_shared<WorldMap>(village);
-    return std::make_shared<HalfWorldScene>(Size { 640, 400 }, village, std::move(map));
+    HalfWorldSettings settings;
+    settings.random = random;
+    return std::make_shared<HalfWorldScene>(Size { 640, 400 }, village, std::move(map), std::move(settings));
 }
 
 // The sprites among the nodes at this depth.
@@ -150,13 +153,14 @@ TEST(VillageScene, GlintSpotsAreCentresOfInteriorWaterTiles)
             map->tiles[std::size_t(r)][std::size_t(c)] = Tile::water;
     }
     map->tiles[1][2] = Tile::bridge;
-    auto scene = villageScene(map);
+    std::unique_ptr<RandomSource> system = RandomSource::makeSystem();
+    test::HandedRandom draws(*system);
+    auto scene = villageScene(map, &draws);
     VillageScene::addDecorations(*scene);
     ScriptedRandom random;
-    RandomSource::setShared(&random);
+    draws.use(random);
     random.uniformIntGives(0).uniformIntGives(3).uniformGives(-14).uniformGives(13.6).uniformGives(0.1);
     VillageScene::update(*scene, 0.016);
-    RandomSource::setShared(nullptr);
     auto glints = spritesAt(*scene, -8000);
     ASSERT_EQ(glints.size(), 1u);
     EXPECT_EQ(glints[0]->position, (Point { 80 - 14, 5 * 32 - (80 + 14) })) << "offsets rounded half away from zero";
@@ -211,10 +215,8 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
 {
     constexpr std::uint64_t seed = 31;
     test::SeededRandom draws(seed);
-    RandomSource::setShared(&draws);
-    auto scene = villageScene();
+    auto scene = villageScene(nullptr, &draws);
     VillageScene::placeProps(*scene);
-    RandomSource::setShared(nullptr);
     // The flicker draws from here on as its twins do.
     draws = test::SeededRandom(seed);
     test::SeededRandom twinDraws(seed);

@@ -40,24 +40,13 @@ inline PixelBuffer bufferOf(const Image& image)
     return *PixelBuffer::make(image);
 }
 
-// Makes a source the process's for as long as it lives.
-class InstalledRandom {
-public:
-    explicit InstalledRandom(RandomSource& source) { RandomSource::setShared(&source); }
-    ~InstalledRandom() { RandomSource::setShared(nullptr); }
-    InstalledRandom(const InstalledRandom&) = delete;
-    InstalledRandom& operator=(const InstalledRandom&) = delete;
-};
-
 // Every draw at the same place in its range; coins alternate, starting with heads.
 class FixedRandom final : public RandomSource {
 public:
     explicit FixedRandom(double fraction = 0.5)
         : m_fraction(fraction)
     {
-        RandomSource::setShared(this);
     }
-    ~FixedRandom() override { RandomSource::setShared(nullptr); }
     FixedRandom(const FixedRandom&) = delete;
     FixedRandom& operator=(const FixedRandom&) = delete;
 

@@ -3,6 +3,7 @@
 #include "core/SideView/Ambience/WorldAmbience.h"
 
 #include "tests/core/SideView/Ambience/AmbienceFixtures.h"
+#include "tests/support/HandedRandom.h"
 
 #include <algorithm>
 #include <optional>
@@ -51,9 +52,10 @@ inline const TexturePtr& farPicture()
 
 // A scene's part of the ambience: its art node, far plane and the readings it gives.
 struct World {
-    explicit World(Ambience spots, const Image& ground = blankPlane(), double density = 1, double night = 0,
+    World(RandomSource& random, Ambience spots, const Image& ground = blankPlane(), double density = 1, double night = 0,
         bool farPicture = true)
-        : density(density)
+        : draws(random)
+        , density(density)
         , night(night)
     {
         far = std::make_shared<SpriteNode>();
@@ -63,12 +65,13 @@ struct World {
             far->texture = test::farPicture();
         art->addChild(far);
         ambience.emplace(*art, far, GroundProfile(ground), std::move(spots), std::nullopt,
-            [this] { return this->night; }, [this](std::string_view line) { lines.emplace_back(line); },
+            [this] { return this->night; }, draws, [this](std::string_view line) { lines.emplace_back(line); },
             [this] { return this->density; });
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    HandedRandom draws;
     std::shared_ptr<Node> art = std::make_shared<Node>();
     std::shared_ptr<SpriteNode> far;
     double density;

@@ -23,11 +23,11 @@ TEST(WorldAmbienceFlock, CrossesAndEndsPastTheFarEdge)
     std::optional<World> world;
     {
         FixedRandom random; // the first flock is due in 8 s
-        world.emplace(bare(), blankPlane(), 0.06); // density 0.06: flocks, but no butterflies
+        world.emplace(random, bare(), blankPlane(), 0.06); // density 0.06: flocks, but no butterflies
     }
     ScriptedRandom script;
     script.uniformGives(30).coinGives(true).uniformGives(350).uniformIntGives(3);
-    InstalledRandom installed(script);
+    world->draws.use(script);
     auto& ambience = *world->ambience;
     EXPECT_EQ(ambience.farBirds().size(), 5u);
     for (int i = 0; i < 31; ++i)
@@ -70,7 +70,7 @@ TEST(WorldAmbienceFlock, NoneAtNightOrAtLowDensity)
     };
     FixedRandom random; // flock due at 8 s; the next 42.5 s later, divided by max(0.2, density)
     for (auto c : { Case { 1, 0.6, 42.5 }, Case { 0.05, 0, 212.5 }, Case { 0, 0, 212.5 } }) {
-        World world(bare(), blankPlane(), c.density, c.night);
+        World world(random, bare(), blankPlane(), c.density, c.night);
         world.ambience->update(8);
         EXPECT_FALSE(world.ambience->flock().active);
         EXPECT_EQ(world.ambience->nextFlock(), c.nextFlock);
@@ -96,7 +96,7 @@ TEST(WorldAmbienceFlyers, ButterfliesByDayFirefliesAtDuskAndNight)
     };
     FixedRandom random;
     for (const auto& c : cases) {
-        World world(bare(), blankPlane(), c.density, c.night);
+        World world(random, bare(), blankPlane(), c.density, c.night);
         EXPECT_EQ(shown(world.ambience->butterflies()), 6) << "shown until the first frame step";
         EXPECT_EQ(shown(world.ambience->fireflies()), 0);
         world.ambience->update(0.5);
@@ -114,7 +114,7 @@ TEST(WorldAmbienceFlyers, ButterfliesByDayFirefliesAtDuskAndNight)
 TEST(WorldAmbienceFlyers, FlutterAroundTheirHomes)
 {
     FixedRandom random; // anchor 4 of the default row, (380, 60); phase 3; rehome in 10 s
-    World world(bare());
+    World world(random, bare());
     const auto& butterfly = world.ambience->butterflies().front();
     EXPECT_EQ(butterfly.homeX, 380);
     EXPECT_EQ(butterfly.homeY, 68);
@@ -150,7 +150,7 @@ TEST(WorldAmbienceSmoke, PuffsByDensity)
     for (auto c : { Case { 1, 5, 6 }, Case { 0.1, 0, 1 }, Case { 0.02, 0, 0 } }) {
         Ambience spots = bare();
         spots.chimneys = { { 300, 200 } };
-        World world(spots, blankPlane(), c.density);
+        World world(random, spots, blankPlane(), c.density);
         ASSERT_EQ(world.ambience->puffs().size(), 1u);
         ASSERT_EQ(world.ambience->puffs().front().size(), 7u);
         int least = 7;
@@ -181,14 +181,14 @@ TEST(WorldAmbienceSmoke, AlreadyRisingWhenTheWorldShows)
     FixedRandom random;
     Ambience spots = bare();
     spots.chimneys = { { 300, 200 }, { 500, 100 } };
-    World world(spots);
+    World world(random, spots);
     EXPECT_EQ(livePuffs(*world.ambience), 10) << "puffs from 0.5 s on, every 0.9 s, in 5 s of warm-up";
     const auto& puff = world.ambience->puffs()[1].front();
     EXPECT_EQ(puff.node->anchorPoint, (Point { 0.5, 0 }));
     EXPECT_EQ(puff.node->zPosition, 2.5);
     EXPECT_EQ(puff.node->size, (Size { 3, 3 }));
 
-    World none(bare());
+    World none(random, bare());
     EXPECT_TRUE(none.ambience->puffs().empty());
     none.ambience->update(1);
 }
@@ -198,7 +198,7 @@ TEST(WorldAmbienceWater, GlintsCycleOnEachRectangle)
     FixedRandom random;
     Ambience spots = bare();
     spots.water = { { 100, 50, 3, 1 }, { 400, 80, 3.9, 1.5 }, { 10, 10, 60, 6 } };
-    World world(spots, blankPlane(), 0.5, 1);
+    World world(random, spots, blankPlane(), 0.5, 1);
     const auto& shimmers = world.ambience->shimmers();
     ASSERT_EQ(shimmers.size(), 3u);
     const auto& small = shimmers[0];
@@ -227,7 +227,7 @@ TEST(WorldAmbienceWater, NoLargerThanThePlanesWhateverItIsGiven)
     FixedRandom random;
     Ambience spots = bare();
     spots.water = { { 0, 0, 1e12, 1e12 }, { 5, 5, std::nan(""), -3 } };
-    World world(spots);
+    World world(random, spots);
     EXPECT_EQ(world.ambience->shimmers()[0].node->size, (Size { W, H }));
     EXPECT_EQ(world.ambience->shimmers()[1].node->size, (Size { 4, 2 }));
 }

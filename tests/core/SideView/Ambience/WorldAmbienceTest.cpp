@@ -29,7 +29,7 @@ TEST(WorldAmbienceParticles, OnlyTheFirstKindFalls)
     };
     test::FixedRandom random;
     for (const auto& c : cases) {
-        World world(spotsWith(c.kinds));
+        World world(random, spotsWith(c.kinds));
         const auto& particles = world.ambience->particles();
         ASSERT_EQ(particles.size(), c.count);
         for (const auto& particle : particles) {
@@ -52,7 +52,7 @@ TEST(WorldAmbienceParticles, DensityDecidesHowManyAreShown)
         { "leaf", 0.02, 0 }, { "leaf", 0.03, 1 } };
     test::FixedRandom random;
     for (const auto& c : cases) {
-        World world(spotsWith({ c.kind }), blankPlane(), c.density);
+        World world(random, spotsWith({ c.kind }), blankPlane(), c.density);
         world.ambience->update(0.01);
         EXPECT_EQ(shown(world.ambience->particles()), c.shown) << c.kind << " " << c.density;
     }
@@ -61,19 +61,19 @@ TEST(WorldAmbienceParticles, DensityDecidesHowManyAreShown)
 TEST(WorldAmbienceParticles, RecycledWhenTheyLandOnGround)
 {
     test::FixedRandom random; // places every particle at (448, 276), inside the ground below
-    World leaves(spotsWith({ "leaf" }), groundBelow(300));
+    World leaves(random, spotsWith({ "leaf" }), groundBelow(300));
     leaves.ambience->update(0.01);
     for (const auto& particle : leaves.ambience->particles())
         EXPECT_EQ(particle.node->position, (Point { 448, 533 })) << "just above the top edge";
 
-    World dust(spotsWith({ "dust" }), groundBelow(300));
+    World dust(random, spotsWith({ "dust" }), groundBelow(300));
     dust.ambience->update(0.01);
     for (const auto& particle : dust.ambience->particles()) {
         EXPECT_EQ(particle.node->position, (Point { -4, 125 })) << "in from the left edge";
         EXPECT_EQ(particle.node->alpha, 0.55);
     }
 
-    World free(spotsWith({ "leaf" }), groundBelow(100));
+    World free(random, spotsWith({ "leaf" }), groundBelow(100));
     free.ambience->update(0.5);
     for (const auto& particle : free.ambience->particles())
         EXPECT_LT(particle.node->position.y, 276) << "falling, not recycled";
@@ -91,7 +91,7 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
     const Case cases[] = { { "right", 0.999, "leaf", 551.962 }, { "left", 0.001, "snow", 514.038 } };
     for (const auto& c : cases) {
         FixedRandom random(c.fraction);
-        World world(spotsWith({ c.kind }));
+        World world(random, spotsWith({ c.kind }));
         bool recycled = false;
         for (int i = 0; i < 40 && !recycled; ++i) {
             world.ambience->update(0.1);
@@ -108,7 +108,7 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
 TEST(WorldAmbienceParticles, FramesTurnThreeTimesASecond)
 {
     test::FixedRandom random;
-    World world(spotsWith({ "petal" }));
+    World world(random, spotsWith({ "petal" }));
     const auto& particle = world.ambience->particles().front();
     auto first = particle.frames.at(0);
     auto second = particle.frames.at(1);
@@ -122,7 +122,7 @@ TEST(WorldAmbienceParticles, FramesTurnThreeTimesASecond)
 TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
 {
     test::FixedRandom random;
-    World world(Ambience {});
+    World world(random, Ambience {});
     ASSERT_TRUE(world.far->texture);
     auto padded = world.far->texture->image();
     ASSERT_EQ(padded.width, 908);
@@ -149,12 +149,12 @@ TEST(WorldAmbienceFar, PaddedByItsEdgeColumnsAndDrifting)
 TEST(WorldAmbienceFar, APictureOfAnotherSizeIsStretchedFirst)
 {
     FixedRandom random;
-    World world(Ambience {});
+    World world(random, Ambience {});
     auto halves = Image::blank(2, 1);
     fill(halves, 0, 0, 1, 1, { 255, 0, 0 });
     fill(halves, 1, 0, 1, 1, { 0, 0, 255 });
     world.far->texture = Texture::make(halves);
-    WorldAmbience again(*world.art, world.far, GroundProfile(blankPlane()), Ambience {}, std::nullopt, {});
+    WorldAmbience again(*world.art, world.far, GroundProfile(blankPlane()), Ambience {}, std::nullopt, {}, random);
     auto padded = world.far->texture->image();
     ASSERT_EQ(padded.width, 908);
     ASSERT_EQ(padded.height, 512);
@@ -167,7 +167,7 @@ TEST(WorldAmbienceFar, APictureOfAnotherSizeIsStretchedFirst)
 TEST(WorldAmbienceFar, WithoutAPictureItStillDrifts)
 {
     test::FixedRandom random;
-    World world(Ambience {}, blankPlane(), 0, 0, false);
+    World world(random, Ambience {}, blankPlane(), 0, 0, false);
     EXPECT_FALSE(world.far->texture);
     EXPECT_EQ(world.far->size, (Size { W, H }));
     world.ambience->update(0);
@@ -198,7 +198,7 @@ TEST(WorldAmbienceReadings, DensityEveryTwoSecondsNightEveryThirty)
     test::FixedRandom random;
     Ambience spots;
     spots.water = { { 10, 10, 20, 5 } };
-    World world(spots, blankPlane(), 1, 0);
+    World world(random, spots, blankPlane(), 1, 0);
     auto nodes = world.art->children().size();
     world.density = 0.01;
     world.night = 1;
@@ -229,7 +229,7 @@ TEST(WorldAmbienceReadings, DensityZeroShowsNothingButTheDrift)
     Ambience spots;
     spots.water = { { 10, 10, 20, 5 } };
     spots.chimneys = { { 300, 200 } };
-    World world(spots, blankPlane(), 0, 0.3);
+    World world(random, spots, blankPlane(), 0, 0.3);
     EXPECT_TRUE(world.ambience->shimmers().front().node->isHidden);
     for (int i = 0; i < 400; ++i) {
         world.ambience->update(0.25);
@@ -251,7 +251,7 @@ TEST(WorldAmbienceReadings, LogsOneSummaryLine)
     spots.chimneys = { { 1, 1 }, { 2, 2 } };
     spots.water = { { 10, 10, 20, 5 } };
     spots.flowers = { { 1, 1 }, { 5, 5 }, { 9, 9 } };
-    World world(spots, blankPlane(), 0.6);
+    World world(random, spots, blankPlane(), 0.6);
     world.ambience->update(1);
     EXPECT_EQ(world.lines, std::vector<std::string> { "ambience: biome forest, particles [\"snow\", \"leaf\"], 2 chimneys, "
                                                       "1 water, 3 flowers, density 0.60" });

@@ -320,10 +320,9 @@ TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
 {
     constexpr double jump = 16;
     for (double hour : { 12.0, 22.0 }) {
-        // The ambience's draws are even too: a butterfly's new home is then where it was, since
-        // moving to a new one is a jump at any rate.
+        // The ambience draws from the scene's even source too: a butterfly's new home is then where
+        // it was, since moving to a new one is a jump at any rate.
         test::EvenRandom random;
-        RandomSource::setShared(&random);
         WorldSceneSettings settings;
         settings.random = &random;
         settings.clock = std::make_shared<FixedSkyClock>(hour);
@@ -359,7 +358,6 @@ TEST(WorldScene, SlowThingsMoveOnePixelAFrameAtTheCalmRate)
             }
             last = std::move(now);
         }
-        RandomSource::setShared(nullptr);
         EXPECT_GT(moves, 400) << hour;
     }
 }

@@ -68,6 +68,14 @@ if ! as_user test -x "$core"; then
   as_built() { env -i "${session[@]}" "$@"; }
 fi
 
+# Runs the command every tenth of a second until it succeeds; fails after the seconds given.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
 pids=()
 # Processes started here in the background are a subshell, then runuser (or env), then the program.
 leaf() {
@@ -103,26 +111,21 @@ trap finish EXIT
 
 as_user WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+sway_started() {
   display=$(cd "$work/run" && ls wayland-? 2>/dev/null | head -n 1 || true)
   socket=$(ls "$work"/run/sway-ipc.*.sock 2>/dev/null | head -n 1 || true)
-  [ -n "$display" ] && [ -n "$socket" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] && [ -n "$socket" ] || fail "sway did not start"
+  [ -n "$display" ] && [ -n "$socket" ]
+}
+wait_for 10 sway_started || fail "sway did not start"
 session+=(WAYLAND_DISPLAY="$display" SWAYSOCK="$socket")
 sway_command() { as_user swaymsg -- "$@" >/dev/null; }
 sway_command create_output
 
 # Waits until the program's log holds a line with the text `count` times (once by default).
-wait_for_line() {
-  local count=${2:-1}
-  for _ in $(seq 600); do
-    [ "$(grep -cF -- "$1" "$work/core.log" || true)" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  fail "the program never said \"$1\""
-}
+said() { [ "$(grep -cF -- "$1" "$work/core.log" || true)" -ge "${2:-1}" ]; }
+wait_for_line() { wait_for 60 said "$@" || fail "the program never said \"$1\""; }
+# Whether sway shows at least the number of windows of the app id given.
+has_windows() { [ "$(as_user swaymsg -t get_tree | grep -c "\"app_id\": \"$1\"" || true)" -ge "$2" ]; }
 # A screenshot of one output (of the compositor named third, else the headless one), kept as PNG
 # where asked; its PPM in the work folder for the checks.
 shoot() {
@@ -133,32 +136,42 @@ shoot() {
     cp "$work/$2.png" "$shots/$2.png"
   fi
 }
-# Fails unless the rectangle of the shot shows the village: many colours, mostly green.
-expect_village() {
-  local found
+# Whether the rectangle of the shot shows the village (many colours, mostly green), or the dark
+# terminal rather than the village; what it shows is left in $found.
+shows_village() {
   found=$("$colours" "$work/$1.ppm" "${@:2}")
   read -r _ count _ green _ <<<"$found"
-  [ "$count" -ge 100 ] && [ "$green" -ge 20 ] || fail "$1 ($*) does not show the village: $found"
+  [ "$count" -ge 100 ] && [ "$green" -ge 20 ]
 }
-# Fails unless the rectangle shows the dark terminal rather than the village.
-expect_terminal() {
-  local found
+shows_terminal() {
   found=$("$colours" "$work/$1.ppm" "${@:2}")
   read -r _ _ _ green _ brightness <<<"$found"
-  [ "$green" -le 1 ] && [ "$brightness" -le 48 ] || fail "$1 ($*) does not show the terminal: $found"
+  [ "$green" -le 1 ] && [ "$brightness" -le 48 ]
 }
+expect_village() { shows_village "$@" || fail "$1 ($*) does not show the village: $found"; }
+expect_terminal() { shows_terminal "$@" || fail "$1 ($*) does not show the terminal: $found"; }
+# Shoots the output (of the compositor named last, else the headless one) until the rectangle shows
+# the village, for up to 30 s; fails with what the last shot showed.
+#   wait_for_village OUTPUT SHOT X Y WIDTH HEIGHT [WAYLAND_DISPLAY]
+shot_shows_village() { shoot "$1" "$2" "${7:-}" && shows_village "$2" "$3" "$4" "$5" "$6"; }
+wait_for_village() { wait_for 30 shot_shows_village "$@" || expect_village "$2" "$3" "$4" "$5" "$6"; }
 # The place the program keeps for a Desktop item, as "x y" in points.
 kept_place() {
   grep -A2 "\"$1\"" "$work/home/.local/share/dioravel/desktop-positions.json" | tail -n 2 | tr -dc '0-9-\n' | tr '\n' ' '
 }
-# The program's CPU in hundredths of a core over three seconds.
-cpu() {
-  local ticks=$(getconf CLK_TCK) before after
+# The program's CPU ticks over the seconds given: a measuring window.
+ticks_over() {
+  local before
   before=$(awk '{ print $14 + $15 }' "/proc/$program/stat")
-  sleep 3
-  after=$(awk '{ print $14 + $15 }' "/proc/$program/stat")
-  echo $(((after - before) * 100 * 100 / ticks / 3))
+  sleep "$1"
+  echo $(($(awk '{ print $14 + $15 }' "/proc/$program/stat") - before))
 }
+# The program's CPU in hundredths of a core, measured over three seconds.
+cpu() { echo $(($(ticks_over 3) * 100 * 100 / $(getconf CLK_TCK) / 3)); }
+# Whether the program took no CPU over a second (its frames stopped), or some (they run): drawing,
+# it takes 7 to 12% of a core, and a second without a tick does not happen even on a busy machine.
+idle() { [ "$(ticks_over 1)" -eq 0 ]; }
+drawing_again() { ! idle; }
 percent() { printf '%d.%02d%%' $(($1 / 100)) $(($1 % 100)); }
 
 as_built HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
@@ -168,15 +181,13 @@ wait_for_line "display: showing on HEADLESS-1"
 wait_for_line "display: showing on HEADLESS-2"
 program=$(leaf "$core_runner")
 sway_command exec "foot sleep 600"
-for _ in $(seq 100); do
-  as_user swaymsg -t get_tree | grep '"app_id": "foot"' >/dev/null && break
-  sleep 0.1
-done
+wait_for 30 has_windows foot 1 || fail "the terminal did not open"
 # The first frames of both outputs, and the terminal's.
-sleep 3
-
-shoot HEADLESS-1 two-outputs-1
-shoot HEADLESS-2 two-outputs-2
+first_frames() {
+  shoot HEADLESS-1 two-outputs-1 && shoot HEADLESS-2 two-outputs-2 && shows_village two-outputs-1 0 0 640 360 &&
+    shows_terminal two-outputs-1 690 410 500 240 && shows_village two-outputs-2 0 0 1024 768
+}
+wait_for 30 first_frames || true
 expect_village two-outputs-1 0 0 640 360
 expect_terminal two-outputs-1 690 410 500 240
 expect_village two-outputs-2 0 0 1024 768
@@ -184,16 +195,12 @@ echo "sway-session: ok: both outputs show the village, the first behind a termin
 
 sway_command output HEADLESS-2 scale 2
 wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2"
-sleep 2
-shoot HEADLESS-2 scale-2
-expect_village scale-2 0 0 1024 768
+wait_for_village HEADLESS-2 scale-2 0 0 1024 768
 # A fractional scale: 682x512 points (sway cuts 682.67 to whole points) drawn at 1.5 pixels each,
 # shown through a viewport; no side of the buffer is longer than the output's.
 sway_command output HEADLESS-2 scale 1.5
 wait_for_line "display: showing on HEADLESS-2: 1023x768 pixels at scale 1.5"
-sleep 2
-shoot HEADLESS-2 scale-1.5
-expect_village scale-1.5 0 0 1024 768
+wait_for_village HEADLESS-2 scale-1.5 0 0 1024 768
 sway_command output HEADLESS-2 scale 2
 wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2" 2
 echo "sway-session: ok: at scales 2 and 1.5 an output is drawn again at its full pixel size"
@@ -205,45 +212,47 @@ chmod 666 "$work/pointer"
 as_built "$pointer" <"$work/pointer" >"$work/pointer.log" 2>&1 &
 pids+=($!)
 exec 7>"$work/pointer"
-for _ in $(seq 50); do
-  grep -q ready "$work/pointer.log" && break
-  sleep 0.1
-done
-grep -q ready "$work/pointer.log" || fail "the virtual pointer did not start: $(cat "$work/pointer.log")"
+wait_for 5 grep ready "$work/pointer.log" >/dev/null || fail "the virtual pointer did not start: $(cat "$work/pointer.log")"
+# Photos's icon and name under the pointer, as shot before the click: the selection changes them.
+icon=(160 180 80 90)
 sway_command seat - cursor set 200 220
+shoot HEADLESS-1 icon-unselected
+unselected=$("$colours" "$work/icon-unselected.ppm" "${icon[@]}")
 sway_command seat - cursor press button1
 sway_command seat - cursor release button1
-sleep 0.3
-shoot HEADLESS-1 icon-selected
-# Past the double-click interval: the drag's press is a click of its own.
-sleep 0.3
+icon_changed() {
+  shoot HEADLESS-1 icon-selected && [ "$("$colours" "$work/icon-selected.ppm" "${icon[@]}")" != "$unselected" ]
+}
+wait_for 10 icon_changed || fail "the click on Photos changed nothing on the screen"
+# The drag's press is a click of its own only past the double-click interval (400 ms) after the click.
+sleep 0.5
 echo press >&7
+# The pointer's moves a twentieth of a second apart, as a hand drags.
 for _ in 1 2 3 4 5 6; do
   echo "move 50 20" >&7
   sleep 0.05
 done
 echo release >&7
-sleep 1
+dragged_place_kept() {
+  read -r x y <<<"$(kept_place Photos)"
+  [ "${x:-0}" -ge 494 ] && [ "${x:-0}" -le 506 ] && [ "${y:-0}" -ge 374 ] && [ "${y:-0}" -le 386 ]
+}
+wait_for 10 dragged_place_kept ||
+  fail "Photos was dragged by (300, -120) points from (200, 500) but is stored at (${x:-?}, ${y:-?})"
 shoot HEADLESS-1 icon-dragged
-read -r x y <<<"$(kept_place Photos)"
-[ "${x:-0}" -ge 494 ] && [ "${x:-0}" -le 506 ] && [ "${y:-0}" -ge 374 ] && [ "${y:-0}" -le 386 ] \
-  || fail "Photos was dragged by (300, -120) points from (200, 500) but is stored at (${x:-?}, ${y:-?})"
 echo "sway-session: ok: a click and a drag moved the Photos icon, its place stored as ($x, $y)"
 
 # A terminal on the second output too, so that fullscreen windows can cover both.
 sway_command focus output HEADLESS-2
 sway_command exec "foot sleep 600"
-for _ in $(seq 100); do
-  [ "$(as_user swaymsg -t get_tree | grep -c '"app_id": "foot"')" -ge 2 ] && break
-  sleep 0.1
-done
-sleep 2
+wait_for 30 has_windows foot 2 || fail "the second terminal did not open"
 drawing=$(cpu)
 sway_command '[app_id="foot"]' fullscreen enable
-sleep 1.5
+# The program stops drawing once its frame callbacks stop coming.
+wait_for 15 idle || true
 covered=$(cpu)
 sway_command '[app_id="foot"]' fullscreen disable
-sleep 1
+wait_for 15 drawing_again || true
 uncovered=$(cpu)
 echo "sway-session: the program's CPU on a 1280x720 output and a 1024x768 one at scale 2:" \
   "$(percent "$drawing") drawing, $(percent "$covered") under fullscreen windows, $(percent "$uncovered") once they left"
@@ -257,20 +266,26 @@ echo "sway-session: ok: fullscreen windows stop the frames"
 sway_command '[app_id="foot"]' kill
 sway_command output HEADLESS-1 scale 2
 wait_for_line "display: showing on HEADLESS-1: 1280x720 pixels at scale 2"
-sleep 2
-shoot HEADLESS-1 icons-scale-2
-kept=()
-for name in Photos Music; do
-  read -r x y <<<"$(kept_place "$name")"
-  [ "${x:-0}" -ge 48 ] && [ "${x:-0}" -le 592 ] && [ "${y:-0}" -ge 64 ] && [ "${y:-0}" -le 328 ] \
-    || fail "$name is kept at (${x:-?}, ${y:-?}), not inside the 640x360-point output"
-  kept+=("$x,$y")
-  # The folder's blue body, where the village would be green.
-  found=$("$colours" "$work/icons-scale-2.ppm" $((x * 2 - 24)) $(((360 - y) * 2 - 16)) 48 32)
-  read -r _ _ _ green _ <<<"$found"
-  [ "$green" -le 5 ] || fail "no icon is drawn at $name's place ($x, $y): $found"
-done
-[ "${kept[0]}" != "${kept[1]}" ] || fail "Photos and Music were brought to one place, ${kept[0]}"
+# Both icons kept inside the output and drawn there; what is wrong is left in $wrong.
+icons_inside() {
+  local name x y
+  kept=()
+  shoot HEADLESS-1 icons-scale-2
+  for name in Photos Music; do
+    read -r x y <<<"$(kept_place "$name")"
+    wrong="$name is kept at (${x:-?}, ${y:-?}), not inside the 640x360-point output"
+    [ "${x:-0}" -ge 48 ] && [ "${x:-0}" -le 592 ] && [ "${y:-0}" -ge 64 ] && [ "${y:-0}" -le 328 ] || return 1
+    kept+=("$x,$y")
+    # The folder's blue body, where the village would be green.
+    found=$("$colours" "$work/icons-scale-2.ppm" $((x * 2 - 24)) $(((360 - y) * 2 - 16)) 48 32)
+    read -r _ _ _ green _ <<<"$found"
+    wrong="no icon is drawn at $name's place ($x, $y): $found"
+    [ "$green" -le 5 ] || return 1
+  done
+  wrong="Photos and Music were brought to one place, ${kept[0]}"
+  [ "${kept[0]}" != "${kept[1]}" ]
+}
+wait_for 30 icons_inside || fail "$wrong"
 echo "sway-session: ok: after a scale change from 1 to 2 the icons show inside the output, at ${kept[*]}"
 # At scale 3 sway makes 1280x720 pixels 426x240 points: the buffer is 1278x720 at exactly 3.
 sway_command output HEADLESS-1 scale 3
@@ -279,15 +294,29 @@ stop "$core_runner"
 
 as_user WLR_BACKENDS=wayland WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/nested.conf" >"$work/nested.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+nested_started() {
   nested=$(cd "$work/run" && ls wayland-? 2>/dev/null | grep -vx "$display" | head -n 1 || true)
   nested_socket=$(ls "$work"/run/sway-ipc.*.sock 2>/dev/null | grep -vxF "$socket" | head -n 1 || true)
-  [ -n "$nested" ] && [ -n "$nested_socket" ] && break
-  sleep 0.1
-done
-[ -n "$nested" ] && [ -n "$nested_socket" ] || fail "the nested sway did not start: $(tail -n 5 "$work/nested.log")"
+  [ -n "$nested" ] && [ -n "$nested_socket" ]
+}
+wait_for 10 nested_started || fail "the nested sway did not start: $(tail -n 5 "$work/nested.log")"
 nested_command() { as_user WAYLAND_DISPLAY="$nested" SWAYSOCK="$nested_socket" swaymsg -- "$@" >/dev/null; }
 nested_command create_output
+# A nested output takes the size of its window in the outer sway, which the outer's rules set a
+# moment after the window opens, later on a busy machine: the program starts once both outputs
+# have kept their names and sizes for 1.5 s (15 polls), so that its first windows are its last.
+nested_outputs() {
+  as_user WAYLAND_DISPLAY="$nested" SWAYSOCK="$nested_socket" swaymsg -t get_outputs | grep -E '"(name|width|height)"' | tr -d ' \n'
+}
+outputs_before="" steady_polls=0
+nested_settled() {
+  local outputs
+  outputs=$(nested_outputs)
+  if [ "$outputs" = "$outputs_before" ]; then steady_polls=$((steady_polls + 1)); else steady_polls=0; fi
+  outputs_before=$outputs
+  [[ $outputs == *'"WL-2"'* ]] && [ "$steady_polls" -ge 15 ] && has_windows wlroots 2
+}
+wait_for 30 nested_settled || fail "the nested sway's outputs did not settle: $outputs_before"
 as_built WAYLAND_DISPLAY="$nested" HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELLE_SOUNDTRACK=0 "$core" >"$work/core.log" 2>&1 &
 pids+=($!)
 wait_for_line "display: showing on WL-1"
@@ -296,8 +325,6 @@ sway_command '[title="wlroots - WL-2"]' kill
 wait_for_line "display: no longer showing on WL-2"
 nested_command create_output
 wait_for_line "display: showing on WL-3"
-sleep 2
-shoot WL-3 output-added "$nested"
-expect_village output-added 0 0 320 240
+wait_for_village WL-3 output-added 0 0 320 240 "$nested"
 echo "sway-session: ok: a removed output's surface ends, an added output gets its own"
 echo "sway-session: all checks passed"

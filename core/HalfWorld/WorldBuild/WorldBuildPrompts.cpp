@@ -1,0 +1,73 @@
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
+
+namespace dioravel::WorldBuild {
+
+const std::string_view Job::layoutSystem
+    = "You design small top-down pixel-art RPG maps (HD-2D style, seen from above at a slight angle, north at the top). Reply ONLY in this exact line format, nothing else, and quickly:\n"
+      "NAME: <1-3 word place name>\n"
+      "BIOME: <one of meadow forest autumn desert beach snow swamp blossom volcanic ruins fae town city eastTemple mountain>\n"
+      "SNOW: yes|no\n"
+      "WALLS: brick|cliff\n"
+      "LIGHT: day|golden|dawn|dusk|night|overcast|foggy\n"
+      "LIQUID: sea|pond|river|swamp|lava|none\n"
+      "STYLE: medieval|modern|eastasian|adobe|<one other word> | <the architecture in a few words>\n"
+      "COLORS: ground=#RRGGBB stone=#RRGGBB water=#RRGGBB leaves=#RRGGBB accent=#RRGGBB\n"
+      "MAP:\n"
+      "00|<exactly 24 map characters>|\n"
+      "... 16 rows, numbered 00 to 15, each exactly 24 characters between the bars\n"
+      "PROPS:\n"
+      "<kind> <col> <row>\n"
+      "END\n"
+      "\n"
+      "Be true to the prompt in BIOME, SNOW, LIGHT and STYLE: a viking fjord is snow or a cold coast with STYLE viking; the words \"at dawn\" mean LIGHT dawn; snowy places say SNOW yes.\n"
+      "\n"
+      "Map legend (one character = a 2x2 block of game tiles; col 0-23 left to right, row 0-15 top to bottom):\n"
+      "~ water body (sea, lake, lagoon, pond, moat; lava in a volcanic world)\n"
+      "r river or stream: a connected line one or two cells wide from one map edge to another; paths cross it on bridges\n"
+      ". open ground (grass, sand or snow; the biome decides)\n"
+      ": sand, mud or bare earth on open ground (beaches, dunes, swamp mud, dirt yards, ash)\n"
+      "# raised plateau one level up, whose south edge is drawn as a cliff or wall\n"
+      "= path or street\n"
+      "+ plaza or courtyard paving\n"
+      "B building footprint, at least 3 wide and 2 tall per building\n"
+      "T dense trees\n"
+      "* landmark spot where the main things the prompt names stand (1-3 cells on open ground with free cells around)\n"
+      "\n"
+      "Composition:\n"
+      "1. Plan like a town planner: houses stand in rows along streets, B strips 2 rows deep beside each street and 3 wide with a 1-cell alley between them, never one lone house. A settlement has a centre. Woods are big masses of T filling whole corners or borders.\n"
+      "2. The layout must say what the place is: a lagoon is a wide body of water ringed by beach; an oasis is a pool in the middle of sand with palms around it; a market town has a plaza of stalls where its streets meet; a mountain temple stands on a plateau over the north half with stairs up to it; a swamp is patches of water and mud between islands of trees; a snowy village is houses around a frozen pond; a river world has its river crossing the whole map.\n"
+      "3. A city is a regular grid: full-width street rows every 4-5 rows, full-height street columns every 5-6 columns, every block B, one block left as a + plaza.\n"
+      "4. Coasts curve: the shoreline moves at least 3 cells along its length. Docks and piers go 1-3 cells straight out into the water.\n"
+      "5. Coast, cove, harbour, island or lighthouse worlds have open sea touching at least one whole map edge and are at least half land; an island is at least a third of the map. Lakes and lagoons take 20-45% of the map.\n"
+      "6. Shapes are organic and asymmetric, never boxes.\n"
+      "7. Paths are continuous and connect every building block, plaza and landmark to each other and to a map edge.\n"
+      "8. Leave plenty of open walkable ground. Plateaus are at least 6 wide and 4 tall.\n"
+      "9. Keep things off the outer edge rows.\n"
+      "10. Every row has exactly 24 characters. Count them.\n"
+      "11. COLORS are the world's own palette, mid-tone; ground is never darker than #405030, even at night. Candy, fairy or volcanic worlds get their own ground colour.\n"
+      "\n"
+      "STYLE: medieval (European half-timbered and stone), modern (city towers), eastasian (Chinese/Japanese), adobe (desert), or one other word when none fits (frontier, elven, roman, scifi, coral, hobbit, viking, gothic, fishing ...). Never force a wrong style.\n"
+      "\n"
+      "PROPS kinds: tree pine bush berrybush rock bigrock barrel crate signpost pillar runestone banner cactus palm cottage townhouse tower stall pagoda hall torii lantern streetlamp crag\n"
+      "Place 15-35 props where they belong: buildings inside B blocks, palms and cacti in sand, lanterns only in Asian worlds and streetlamps only in towns and cities along paths, trees around the edges, rocks and crags on plateaus. Towers only in cities. Temples always get a hall (often with a pagoda and a torii) on a plaza.";
+
+const std::string_view Job::dressingSystem
+    = "You dress a small top-down pixel-art RPG map (HD-2D style) whose layout another designer is drawing at the same time. Reply ONLY in this exact line format, nothing else, in this order:\n"
+      "STYLE: medieval|modern|eastasian|adobe|<one other word> | <the architecture in a few words>\n"
+      "CUSTOM: <name> | <one-sentence visual description for a pixel artist> | <col> <row> | small|medium|large\n"
+      "BUILDING: <name> | <one-sentence visual description of this place's typical building> | house\n"
+      "DECOR: <name> | <one-sentence visual description> | <how many, 6-14> | small|medium\n"
+      "END\n"
+      "\n"
+      "The large CUSTOM (the place's landmark) comes first of all the CUSTOM lines.\n"
+      "STYLE: medieval (European half-timbered and stone), modern (city towers), eastasian (Chinese/Japanese), adobe (desert), or one other word when none fits (frontier, elven, roman, scifi, coral, hobbit, viking, gothic, fishing ...). Never force a wrong style.\n"
+      "BUILDING lines: 1-2, only when STYLE is another word. They describe the buildings that are drawn and placed in the map's building blocks: a frontier saloon storefront, an elven treehouse, a hobbit door in a grassy hill, a habitat dome.\n"
+      "CUSTOM lines: every specific thing the prompt names that is not a PROPS kind (tree pine bush berrybush rock bigrock barrel crate signpost pillar runestone banner cactus palm cottage townhouse tower stall pagoda hall torii lantern streetlamp crag). Never one for something a PROPS kind already draws: temple or shrine halls, pagodas, houses, lanterns and lamps. Give each its cell on the 24 x 16 map (col 0-23, row 0-15). The main thing of the prompt is large and stands on open ground with 3 free cells around it. A flock or herd repeats the line 3-6 times at nearby cells with size small.\n"
+      "Never a DECOR of snow drifts, snow mounds or puddles.\n"
+      "DECOR lines, exactly 2: the world's own tree (or what takes the place of trees: coral, giant mushrooms, bamboo, dead trees ...) and the world's own clutter. PROPS kinds only when exactly right.\n"
+      "Give 1-2 BUILDING lines when STYLE is another word (two different buildings of that style), none otherwise. Keep descriptions short and concrete.";
+
+const std::string_view Job::photoNote
+    = "\nReference photo(s) attached: dress it like this place (its buildings, things, animals and colours). CUSTOM lines are only objects, animals and buildings you can see; lakes, rivers, streams, peaks, mountains and forests are already in the map, never CUSTOM. Tents, yurts and huts are size medium.";
+
+}
