@@ -14,18 +14,18 @@ void drawAll(benchmark::State& state, bool snow)
     std::int64_t seed = 0;
     for (auto _ : state) {
         ++seed;
-        benchmark::DoNotOptimize(Props::rock(true));
-        benchmark::DoNotOptimize(Props::rock(false));
-        benchmark::DoNotOptimize(Props::pillar());
-        benchmark::DoNotOptimize(Props::runeStone());
-        benchmark::DoNotOptimize(Props::barrel());
-        benchmark::DoNotOptimize(Props::crate());
-        benchmark::DoNotOptimize(Props::signpost());
-        benchmark::DoNotOptimize(Props::banner());
-        benchmark::DoNotOptimize(Props::berryBush(seed));
-        benchmark::DoNotOptimize(Props::bush(seed));
-        benchmark::DoNotOptimize(Props::tree(seed, 1));
-        benchmark::DoNotOptimize(Props::pine(seed, 1));
+        benchmark::DoNotOptimize(Props::rock(true, Pal::context()));
+        benchmark::DoNotOptimize(Props::rock(false, Pal::context()));
+        benchmark::DoNotOptimize(Props::pillar(Pal::context()));
+        benchmark::DoNotOptimize(Props::runeStone(Pal::context()));
+        benchmark::DoNotOptimize(Props::barrel(Pal::context()));
+        benchmark::DoNotOptimize(Props::crate(Pal::context()));
+        benchmark::DoNotOptimize(Props::signpost(Pal::context()));
+        benchmark::DoNotOptimize(Props::banner(Pal::context()));
+        benchmark::DoNotOptimize(Props::berryBush(seed, Pal::context()));
+        benchmark::DoNotOptimize(Props::bush(seed, Pal::context()));
+        benchmark::DoNotOptimize(Props::tree(seed, 1, Pal::context()));
+        benchmark::DoNotOptimize(Props::pine(seed, 1, Pal::context()));
     }
 }
 
@@ -39,7 +39,7 @@ void broadleafTree(benchmark::State& state)
 {
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Props::tree(++seed, 1));
+        benchmark::DoNotOptimize(Props::tree(++seed, 1, Pal::context()));
 }
 BENCHMARK(broadleafTree);
 
@@ -47,7 +47,7 @@ void pine(benchmark::State& state)
 {
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Props::pine(++seed, 1));
+        benchmark::DoNotOptimize(Props::pine(++seed, 1, Pal::context()));
 }
 BENCHMARK(pine);
 

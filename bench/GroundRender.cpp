@@ -32,7 +32,7 @@ Theme generatedTheme(std::optional<std::string> skeleton, bool snow, std::option
 void paint(benchmark::State& state, const Theme& theme)
 {
     ThemeSwitch drawing(theme);
-    GroundRenderer renderer { WorldMap(theme) };
+    GroundRenderer renderer { WorldMap(theme), PaintContext::of(theme.spec) };
     state.SetLabel(std::to_string(renderer.map.cols) + "x" + std::to_string(renderer.map.rows) + " tiles of "
         + std::to_string(renderer.map.tile) + " px");
     for (auto _ : state) {

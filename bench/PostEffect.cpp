@@ -26,7 +26,7 @@ Image artBuffer()
     spec.sea = WorldSpec::SeaSide::west;
     Theme theme { spec };
     ThemeSwitch drawing(theme);
-    Image ground = GroundRenderer { WorldMap(theme) }.render().value()->image();
+    Image ground = GroundRenderer { WorldMap(theme), PaintContext::of(theme.spec) }.render().value()->image();
     Image art = Image::blank(720, 450);
     for (int y = 0; y < art.height; ++y)
         for (int x = 0; x < art.width; ++x)

@@ -56,7 +56,7 @@ void place(benchmark::State& state, const WorldSpec& spec)
     ThemeSwitch drawing(map.theme);
     std::size_t props = 0;
     for (auto _ : state) {
-        std::vector<PlacedItem> placed = PropPlacer::place(map);
+        std::vector<PlacedItem> placed = PropPlacer::place(map, PaintContext::of(map.theme.spec));
         props = placed.size();
         benchmark::DoNotOptimize(placed.data());
     }

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/Trees.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@ void greeneryTree(benchmark::State& state)
     const double scale = double(state.range(0)) / 100;
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Greenery::tree(1 + seed++ % 999, scale));
+        benchmark::DoNotOptimize(Greenery::tree(1 + seed++ % 999, scale, Pal::context()));
 }
 
 // The village paints each distinct tree once and keeps the picture.

@@ -48,7 +48,7 @@ Canvas ContactSheet::render() const
         for (const PlacedArt& placed : rows[b]) {
             const PropArt& art = placed.art;
             int footX = placed.x + art.footX;
-            Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry);
+            Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context());
             int shadowX = int(std::round(footX + art.shadow.dx - shadow.width() / 2.0));
             int shadowY = int(std::round(footRow + art.shadow.dy - shadow.height() / 2.0));
             sheet.draw(shadow, shadowX, shadowY);
@@ -71,22 +71,22 @@ Canvas ContactSheet::enlarged(const Canvas& canvas, int zoom)
 std::vector<ContactSheet::Drawer> flatPropDrawers()
 {
     return {
-        { "rock", [] { return Props::rock(true); } },
-        { "small rock", [] { return Props::rock(false); } },
-        { "pillar", Props::pillar },
-        { "rune stone", Props::runeStone },
-        { "barrel", Props::barrel },
-        { "crate", Props::crate },
-        { "signpost", Props::signpost },
-        { "banner", Props::banner },
-        { "berry bush 1", [] { return Props::berryBush(1); } },
-        { "berry bush 2", [] { return Props::berryBush(2); } },
-        { "bush 1", [] { return Props::bush(1); } },
-        { "bush 2", [] { return Props::bush(2); } },
-        { "tree 1", [] { return Props::tree(1, 1); } },
-        { "tree 2 small", [] { return Props::tree(2, 0.7); } },
-        { "pine 1", [] { return Props::pine(1, 1); } },
-        { "pine 2 large", [] { return Props::pine(2, 1.3); } },
+        { "rock", [] { return Props::rock(true, Pal::context()); } },
+        { "small rock", [] { return Props::rock(false, Pal::context()); } },
+        { "pillar", [] { return Props::pillar(Pal::context()); } },
+        { "rune stone", [] { return Props::runeStone(Pal::context()); } },
+        { "barrel", [] { return Props::barrel(Pal::context()); } },
+        { "crate", [] { return Props::crate(Pal::context()); } },
+        { "signpost", [] { return Props::signpost(Pal::context()); } },
+        { "banner", [] { return Props::banner(Pal::context()); } },
+        { "berry bush 1", [] { return Props::berryBush(1, Pal::context()); } },
+        { "berry bush 2", [] { return Props::berryBush(2, Pal::context()); } },
+        { "bush 1", [] { return Props::bush(1, Pal::context()); } },
+        { "bush 2", [] { return Props::bush(2, Pal::context()); } },
+        { "tree 1", [] { return Props::tree(1, 1, Pal::context()); } },
+        { "tree 2 small", [] { return Props::tree(2, 0.7, Pal::context()); } },
+        { "pine 1", [] { return Props::pine(1, 1, Pal::context()); } },
+        { "pine 2 large", [] { return Props::pine(2, 1.3, Pal::context()); } },
     };
 }
 

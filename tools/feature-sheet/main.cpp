@@ -8,7 +8,9 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/Trees.h"
 #include "core/HalfWorld/Buildings/WaterWheel.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/HalfWorld/Sway/Sway.h"
 #include "core/Primitives/Canvas.h"
@@ -61,8 +63,8 @@ Row featureRow(const std::string& name, const Theme& theme)
     Row row { name, {} };
     for (Kind kind : { Kind::cactus, Kind::palm, Kind::cottage, Kind::townhouse, Kind::tower, Kind::stall, Kind::pagoda, Kind::hall, Kind::torii,
              Kind::lantern, Kind::streetlamp, Kind::crag })
-        row.pictures.push_back(*Features::art(kind, 1).canvas);
-    row.pictures.push_back(*Features::art(Kind::cactus, 3).canvas);
+        row.pictures.push_back(*Features::art(kind, 1, WorldPaintContext::ofThisThread()).canvas);
+    row.pictures.push_back(*Features::art(Kind::cactus, 3, WorldPaintContext::ofThisThread()).canvas);
     return row;
 }
 
@@ -115,31 +117,31 @@ std::vector<Row> rows()
         Row row { name, {} };
         for (std::int64_t seed : { 1, 2 })
             for (auto style : { Features::BuildingStyle::cottage, Features::BuildingStyle::townhouse, Features::BuildingStyle::highrise })
-                row.pictures.push_back(*Features::building(seed, style).canvas);
+                row.pictures.push_back(*Features::building(seed, style, WorldPaintContext::ofThisThread()).canvas);
         for (std::int64_t seed : { 1, 2 })
-            row.pictures.push_back(*Features::pagoda(seed).canvas);
+            row.pictures.push_back(*Features::pagoda(seed, WorldPaintContext::ofThisThread()).canvas);
         for (std::int64_t seed : { 1, 2, 3 })
-            row.pictures.push_back(*Features::stall(seed).canvas);
+            row.pictures.push_back(*Features::stall(seed, WorldPaintContext::ofThisThread()).canvas);
         all.push_back(std::move(row));
     }
     {
         ThemeSwitch drawing(world("a market town"));
         Row dressing { "dressing", {} };
         for (std::int64_t seed : { 1, 2 })
-            dressing.pictures.push_back(*Dressing::sack(seed).canvas);
+            dressing.pictures.push_back(*Dressing::sack(seed, Pal::context()).canvas);
         for (std::int64_t seed : { 0, 1, 2 })
-            dressing.pictures.push_back(*Dressing::crateStack(seed).canvas);
-        dressing.pictures.push_back(*Dressing::pot(3, true).canvas);
-        dressing.pictures.push_back(*Dressing::pot(4, false).canvas);
+            dressing.pictures.push_back(*Dressing::crateStack(seed, Pal::context()).canvas);
+        dressing.pictures.push_back(*Dressing::pot(3, true, Pal::context()).canvas);
+        dressing.pictures.push_back(*Dressing::pot(4, false, Pal::context()).canvas);
         for (std::int64_t seed : { 0, 1, 2, 3 })
-            dressing.pictures.push_back(*Dressing::flowerTub(seed).canvas);
+            dressing.pictures.push_back(*Dressing::flowerTub(seed, Pal::context()).canvas);
         all.push_back(std::move(dressing));
 
         Row greenery { "greenery variants 0-3 at scale 1 and 0.75", {} };
         for (std::int64_t seed : { 4, 5, 6, 7 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 1).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 1, Pal::context()).canvas);
         for (std::int64_t seed : { 8, 9, 10, 11 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 0.75).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 0.75, Pal::context()).canvas);
         all.push_back(std::move(greenery));
     }
     {
@@ -148,7 +150,7 @@ std::vector<Row> rows()
         ThemeSwitch drawing(arctic);
         Row greenery { "greenery in the arctic palette", {} };
         for (std::int64_t seed : { 4, 5, 6, 7 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 0.9).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 0.9, Pal::context()).canvas);
         all.push_back(std::move(greenery));
     }
 
@@ -172,8 +174,8 @@ std::vector<Row> rows()
     all.push_back({ "water wheel frames", Buildings::wheelFrames(38) });
 
     ThemeSwitch drawing(world("a tropical island"));
-    all.push_back({ "sway of a palm through the stage", swayStrip(Features::palm(2), 2.2) });
-    all.push_back({ "sway of a tree through the stage", swayStrip(Greenery::tree(5, 1), 2.2) });
+    all.push_back({ "sway of a palm through the stage", swayStrip(Features::palm(2, Pal::context()), 2.2) });
+    all.push_back({ "sway of a tree through the stage", swayStrip(Greenery::tree(5, 1, Pal::context()), 2.2) });
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/Primitives/Canvas.h"
 #include "platform/base/Log.h"
@@ -41,19 +42,19 @@ constexpr int gap = 6;
 const std::vector<Painter>& painters()
 {
     static const std::vector<Painter> all {
-        { "european cottage", [](std::int64_t s) { return Houses::european(s, false); } },
-        { "european townhouse", [](std::int64_t s) { return Houses::european(s, true); } },
-        { "desert house", [](std::int64_t s) { return Houses::desert(s, false); } },
-        { "desert townhouse", [](std::int64_t s) { return Houses::desert(s, true); } },
-        { "asian house", [](std::int64_t s) { return Houses::asian(s, false); } },
-        { "asian townhouse", [](std::int64_t s) { return Houses::asian(s, true); } },
-        { "city house", [](std::int64_t s) { return Houses::city(s, false); } },
-        { "city tower", [](std::int64_t s) { return Houses::city(s, true); } },
-        { "stall", [](std::int64_t s) { return Houses::stall(s); } },
-        { "pagoda", [](std::int64_t s) { return Houses::pagoda(s); } },
-        { "hall", [](std::int64_t s) { return Houses::hall(s); } },
+        { "european cottage", [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); } },
+        { "european townhouse", [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); } },
+        { "desert house", [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); } },
+        { "desert townhouse", [](std::int64_t s) { return Houses::desert(s, true, WorldPaintContext::ofThisThread()); } },
+        { "asian house", [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); } },
+        { "asian townhouse", [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); } },
+        { "city house", [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); } },
+        { "city tower", [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); } },
+        { "stall", [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); } },
+        { "pagoda", [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); } },
+        { "hall", [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); } },
         { "village cottage", [](std::int64_t s) { return Buildings::cottage(s, s % 2 ? Buildings::Wall::plank : Buildings::Wall::stone, s == 3,
-                                 s == 1, RGBA { 240, 169, 201, 255 }); } },
+                                 s == 1, RGBA { 240, 169, 201, 255 }, Pal::context()); } },
     };
     return all;
 }

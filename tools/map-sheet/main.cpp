@@ -270,7 +270,7 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
     // foot at the middle of its lower edge.
     if (map.theme.spec.layout == WorldSpec::Layout::generated) {
         ThemeSwitch drawing(map.theme);
-        for (const PlacedItem& prop : PropPlacer::place(map)) {
+        for (const PlacedItem& prop : PropPlacer::place(map, PaintContext::of(map.theme.spec))) {
             int width = std::max(2, int(prop.art.canvas->width() * scale));
             int x = left + int(prop.x * scale) - width / 2;
             int y = int(prop.y * scale) - pixelsPerTile + 1;

@@ -2,7 +2,7 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/SeededRNG.h"
 
 #include <array>
@@ -23,10 +23,11 @@ constexpr int bayWidth = 14;
 
 class AsianPainter {
 public:
-    AsianPainter(std::int64_t seed, bool townhouse)
-        : m_seed(seed)
+    AsianPainter(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
+        : m_paint(paint)
+        , m_seed(seed)
         , m_rng(std::uint64_t(seed) * 2654435769u + 31)
-        , m_lit(litChance())
+        , m_lit(litChance(m_paint.judgement.light))
     {
         if (townhouse) {
             m_width = 48 + 2 * int(m_rng.below(5));
@@ -38,14 +39,14 @@ public:
         m_roof = ramp(asianRoofColours[std::size_t(m_rng.below(asianRoofColours.size()))], 7);
         m_ridge = ramp(m_roof[2].mix(ridgeTint, 0.3), 6);
         m_timber = ramp(timberColours[std::size_t(m_rng.below(timberColours.size()))], 6);
-        m_lacquer = ramp(RGBA { 168, 52, 42, 255 }.mix(Pal::p.banner, 0.3), 6);
+        m_lacquer = ramp(RGBA { 168, 52, 42, 255 }.mix(m_paint.palette.banner, 0.3), 6);
         m_plaster = ramp({ 237, 230, 214, 255 }, 6);
-        m_stone = ramp(Pal::p.stone, 6);
+        m_stone = ramp(m_paint.palette.stone, 6);
         m_post = m_rng.realUpTo(0, 1) < 0.5 ? &m_lacquer : &m_timber;
         m_canvas = std::make_shared<Canvas>(m_width + 46, 26 * m_storeys + 35);
     }
 
-    PropArt paint()
+    PropArt painted()
     {
         Canvas& c = *m_canvas;
         const int W = m_width;
@@ -53,7 +54,7 @@ public:
         masonry(c, m_stone, 20, W + 26, r + 27, r + 32, 4, m_seed);
         storey(23, W + 23, r + 27, 17, true);
         if (m_storeys == 1) {
-            curvedRoof(c, 23, W + 23, r + 9, 18, 9, 6, m_roof, m_ridge, m_seed);
+            curvedRoof(c, 23, W + 23, r + 9, 18, 9, 6, m_roof, m_ridge, m_seed, m_paint);
         } else {
             const int inset = W / 6;
             // The upper storey is painted once under the pent roof and again over it. The first
@@ -61,11 +62,11 @@ public:
             const std::size_t shownGlow = m_glow.size();
             storey(23 + inset, W + 23 - inset, r + 7, 16, false);
             m_glow.resize(shownGlow);
-            curvedRoof(c, 23, W + 23, r + 9, 9, 9, 4, m_roof, m_ridge, m_seed);
+            curvedRoof(c, 23, W + 23, r + 9, 9, 9, 4, m_roof, m_ridge, m_seed, m_paint);
             storey(23 + inset, W + 23 - inset, r + 7, 16, false);
-            curvedRoof(c, 23 + inset, W + 23 - inset, r - 9, 14, 7, 5, m_roof, m_ridge, m_seed + 1);
+            curvedRoof(c, 23 + inset, W + 23 - inset, r - 9, 14, 7, 5, m_roof, m_ridge, m_seed + 1, m_paint);
         }
-        eaveShadow(c, 23, W + 23, r + 12, 5, 0.4);
+        eaveShadow(c, 23, W + 23, r + 12, 5, 0.4, m_paint);
         if (m_lit > 0 || m_rng.realUpTo(0, 1) < 0.6) {
             for (int x : { 25, W + 20 }) {
                 if (m_rng.realUpTo(0, 1) >= 0.8)
@@ -144,6 +145,7 @@ private:
             m_glow.push_back({ wx + width / 2, base - 6 });
     }
 
+    const WorldPaintContext& m_paint;
     std::int64_t m_seed;
     SeededRNG m_rng;
     double m_lit;
@@ -157,9 +159,9 @@ private:
 
 }
 
-PropArt asian(std::int64_t seed, bool townhouse)
+PropArt asian(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
 {
-    return AsianPainter(seed, townhouse).paint();
+    return AsianPainter(seed, townhouse, paint).painted();
 }
 
 }

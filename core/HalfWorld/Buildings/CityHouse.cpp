@@ -51,12 +51,13 @@ const auto& dusk = glassDay;
 
 class CityPainter {
 public:
-    CityPainter(std::int64_t seed, bool tall)
-        : m_seed(seed)
+    CityPainter(std::int64_t seed, bool tall, const WorldPaintContext& paint)
+        : m_paint(paint)
+        , m_seed(seed)
         , m_tall(tall)
         , m_rng(std::uint64_t(seed) * 2654435769u + 57)
-        , m_lit(litChance())
-        , m_east(WorldJudgement::current().eastern)
+        , m_lit(litChance(m_paint.judgement.light))
+        , m_east(m_paint.judgement.eastern)
     {
         if (tall) {
             m_width = 48 + 2 * int(m_rng.below(7));
@@ -75,7 +76,7 @@ public:
         m_canvas = std::make_shared<Canvas>(m_width + 20, m_height + 27);
     }
 
-    PropArt paint()
+    PropArt painted()
     {
         facade();
         const bool ribbon = m_material == glass || m_rng.realUpTo(0, 1) < 0.3;
@@ -257,7 +258,7 @@ private:
                 }
             }
         }
-        eaveShadow(c, 11, W + 9, G + 9, 3, 0.3);
+        eaveShadow(c, 11, W + 9, G + 9, 3, 0.3, m_paint);
     }
 
     void bladeSign()
@@ -302,8 +303,8 @@ private:
     {
         const Ramp tiles = ramp(roofTiles[std::size_t(m_rng.below(roofTiles.size()))], 7);
         const Ramp ridge = ramp(tiles[1], 6);
-        curvedRoof(*m_canvas, 10, m_width + 10, 24, 14, 6, 4, tiles, ridge, m_seed);
-        eaveShadow(*m_canvas, 10, m_width + 10, 27, 4, 0.4);
+        curvedRoof(*m_canvas, 10, m_width + 10, 24, 14, 6, 4, tiles, ridge, m_seed, m_paint);
+        eaveShadow(*m_canvas, 10, m_width + 10, 27, 4, 0.4, m_paint);
     }
 
     void flatTop()
@@ -343,6 +344,7 @@ private:
         }
     }
 
+    const WorldPaintContext& m_paint;
     std::int64_t m_seed;
     bool m_tall;
     SeededRNG m_rng;
@@ -361,9 +363,9 @@ private:
 
 }
 
-PropArt city(std::int64_t seed, bool tall)
+PropArt city(std::int64_t seed, bool tall, const WorldPaintContext& paint)
 {
-    return CityPainter(seed, tall).paint();
+    return CityPainter(seed, tall, paint).painted();
 }
 
 }

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
 
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -126,7 +126,7 @@ void paintGable(Canvas& c, std::int64_t seed)
     c.rect(92, 73, 4, 3, P[4]);
 }
 
-void paintWalls(Canvas& c, Wall wall, std::int64_t seed)
+void paintWalls(Canvas& c, Wall wall, std::int64_t seed, const PaintContext& paint)
 {
     static constexpr int boardShade[9] = { 1, 4, 3, 3, 3, 3, 3, 2, 2 };
     for (int y = 132; y <= 199; ++y) {
@@ -158,7 +158,7 @@ void paintWalls(Canvas& c, Wall wall, std::int64_t seed)
     c.vline(165, 132, 68, P[0]);
     for (int y = 132; y <= 141; ++y)
         for (int x = 22; x <= 165; ++x)
-            darken(c, x, y, 0.32 - 0.02 * (y - 132));
+            darken(c, x, y, 0.32 - 0.02 * (y - 132), paint);
     for (int y = 191; y <= 199; ++y) {
         for (int x = 20; x <= 167; ++x) {
             const int t = y <= 194 ? x : x + 6;
@@ -236,7 +236,7 @@ void paintSign(Canvas& c)
 
 }
 
-PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::optional<RGBA> box)
+PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::optional<RGBA> box, const PaintContext& paint)
 {
     const std::array<RGBA, 7>& R = slate ? roofSlate : roofRed;
     auto canvas = std::make_shared<Canvas>(width, height);
@@ -244,7 +244,7 @@ PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::option
     paintRoof(c, R, seed);
     paintChimney(c);
     paintGable(c, seed);
-    paintWalls(c, wall, seed);
+    paintWalls(c, wall, seed, paint);
     for (int w : { 36, 126 })
         paintWindow(c, w, seed, box);
     paintDoor(c, R);

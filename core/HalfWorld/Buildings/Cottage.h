@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 
 #include <array>
@@ -23,6 +24,6 @@ inline constexpr std::array<RGBA, 6> stone { { { 62, 58, 53, 255 }, { 94, 88, 80
 
 // A 188 x 214 front-gabled cottage standing at (94, 199): red tiles or slate, plank or stone walls,
 // window boxes in the box colour when given, a tavern sign when asked.
-PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::optional<RGBA> box);
+PropArt cottage(std::int64_t seed, Wall wall, bool slate, bool sign, std::optional<RGBA> box, const PaintContext& paint);
 
 }

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/CurvedRoof.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -19,10 +19,10 @@ constexpr RGBA warmth { 255, 154, 64, 255 };
 
 }
 
-void curvedRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, int curl, const Ramp& givenTiles, const Ramp& ridge, std::int64_t seed)
+void curvedRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, int curl, const Ramp& givenTiles, const Ramp& ridge, std::int64_t seed, const PaintContext& paint)
 {
-    const Ramp snow = Pal::snow ? snowRamp() : Ramp {};
-    const Ramp& tiles = Pal::snow ? snow : givenTiles;
+    const Ramp snow = paint.snow ? snowRamp(paint) : Ramp {};
+    const Ramp& tiles = paint.snow ? snow : givenTiles;
     const int left = x0 - ov;
     const int right = x1 + ov - 1;
     const int top = eaveY - height;

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -41,13 +41,13 @@ void arm(Canvas& c, const std::array<RGBA, 4>& shade, Stub stub, int joint, int 
 
 }
 
-PropArt cactus(std::int64_t seed)
+PropArt cactus(std::int64_t seed, const PaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) };
     const int h = int(rng.intThrough(26, 38));
     auto canvas = std::make_shared<Canvas>(22, h + 4);
     Canvas& c = *canvas;
-    const RGBA body = Pal::p.leaves[2].mix({ 78, 138, 62, 255 }, 0.6);
+    const RGBA body = paint.palette.leaves[2].mix({ 78, 138, 62, 255 }, 0.6);
     const std::array<RGBA, 4> shade { body.scaled(0.6), body.scaled(0.8), body, body.mix(warmLight, 0.2) };
 
     // Lit on the left, dark on the right; the crown row is rounded.
@@ -73,18 +73,18 @@ PropArt cactus(std::int64_t seed)
         c.set(x, y, spine);
     }
     if (rng.below(3) == 0)
-        c.rect(10, 0, 2, 2, Pal::p.berry);
+        c.rect(10, 0, 2, 2, paint.palette.berry);
     c.hline(8, h, 6, shade[0]);
     c.outline(body.scaled(0.4));
     return PropArt(canvas, 11, h, { 5, 0, 7, 2.5 }, { 6, 4 });
 }
 
-PropArt pricklyPear(std::int64_t seed)
+PropArt pricklyPear(std::int64_t seed, const PaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) };
     auto canvas = std::make_shared<Canvas>(24, 20);
     Canvas& c = *canvas;
-    const RGBA body = Pal::p.leaves[2].mix({ 94, 154, 74, 255 }, 0.6);
+    const RGBA body = paint.palette.leaves[2].mix({ 94, 154, 74, 255 }, 0.6);
     const RGBA dark = body.scaled(0.8);
     const RGBA shine = body.mix(warmLight, 0.3);
 
@@ -100,20 +100,20 @@ PropArt pricklyPear(std::int64_t seed)
     for (int i = 0; i < 3; ++i) {
         const int fx = int(rng.below(13));
         const int fy = int(rng.below(5));
-        c.rect(fx + 5, fy + 1, 2, 2, Pal::p.berry);
+        c.rect(fx + 5, fy + 1, 2, 2, paint.palette.berry);
     }
     c.outline(body.scaled(0.4));
     return PropArt(canvas, 12, 18, { 2, 0, 10, 3 }, { 14, 4 });
 }
 
-PropArt palm(std::int64_t seed)
+PropArt palm(std::int64_t seed, const PaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) };
     auto canvas = std::make_shared<Canvas>(64, 76);
     Canvas& c = *canvas;
     // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
     // reference inside the loops below as a null pointer.
-    const Palette p = Pal::p;
+    const Palette p = paint.palette;
     const double lean = rng.realThrough(-10, 10);
     const double height = rng.realThrough(42, 52);
 
@@ -162,7 +162,7 @@ PropArt palm(std::int64_t seed)
     return art;
 }
 
-PropArt crag(std::int64_t seed)
+PropArt crag(std::int64_t seed, const PaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) + 17 };
     const int width = int(rng.intThrough(64, 92));
@@ -170,7 +170,7 @@ PropArt crag(std::int64_t seed)
     const int base = height - 3;
     auto canvas = std::make_shared<Canvas>(width, height);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
 
     struct Peak {
         double x, top, slope;
@@ -215,7 +215,7 @@ PropArt crag(std::int64_t seed)
                 colour = colour.scaled(0.85); // strata
             if (std::abs(Noise::value(j / 5.0, y / 11.0, seed + 3) - 0.5) < 0.03)
                 colour = p.stoneDark.scaled(0.85); // cracks
-            if (Pal::snow && d < snowDepth && y < base - 10)
+            if (paint.snow && d < snowDepth && y < base - 10)
                 colour = d == 0 ? p.grassTip : (leftSlope ? p.capTop : p.cap);
             c.set(j, y, colour);
         }

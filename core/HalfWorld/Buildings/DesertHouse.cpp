@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -25,14 +25,15 @@ constexpr int maxWindowGlow = 3;
 
 class DesertPainter {
 public:
-    DesertPainter(std::int64_t seed, bool townhouse)
-        : m_seed(seed)
+    DesertPainter(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
+        : m_paint(paint)
+        , m_seed(seed)
         , m_rng(std::uint64_t(seed) * 2654435769u + 73)
-        , m_lit(litChance())
+        , m_lit(litChance(m_paint.judgement.light))
     {
         const RGBA sand = wallSands[std::size_t(m_rng.below(wallSands.size()))];
-        m_wall = ramp(sand.mix(Pal::p.grassLight, 0.15), 6);
-        m_wood = ramp(Pal::p.wood, 6);
+        m_wall = ramp(sand.mix(m_paint.palette.grassLight, 0.15), 6);
+        m_wood = ramp(m_paint.palette.wood, 6);
         m_trim = ramp(trims[std::size_t(m_rng.below(trims.size()))], 5);
         if (townhouse) {
             m_width = 50 + 2 * int(m_rng.below(6));
@@ -45,7 +46,7 @@ public:
         m_canvas = std::make_shared<Canvas>(m_width + 24, m_g + 37);
     }
 
-    PropArt paint()
+    PropArt painted()
     {
         Canvas& c = *m_canvas;
         const int W = m_width;
@@ -66,7 +67,7 @@ public:
 
         const int doorX = W / 2 + 6 + int(m_rng.below(13));
         const Ramp doorRamp = ramp(doorWoods[std::size_t(m_rng.below(doorWoods.size()))], 6);
-        door(c, doorX, g + 33, 9, 15, doorRamp, std::nullopt, true, m_lit > 0);
+        door(c, doorX, g + 33, 9, 15, doorRamp, std::nullopt, true, m_lit > 0, m_paint);
 
         for (int v : { 18, W }) {
             if (std::abs(v + 2 - doorX) < 10)
@@ -185,7 +186,7 @@ private:
     void awning(int doorX)
     {
         Canvas& c = *m_canvas;
-        const std::array<RGBA, 4> cloths { Pal::p.banner, RGBA { 208, 138, 48, 255 }, RGBA { 60, 122, 168, 255 }, RGBA { 138, 58, 106, 255 } };
+        const std::array<RGBA, 4> cloths { m_paint.palette.banner, RGBA { 208, 138, 48, 255 }, RGBA { 60, 122, 168, 255 }, RGBA { 138, 58, 106, 255 } };
         const Ramp cloth = ramp(cloths[std::size_t(m_rng.below(cloths.size()))], 5);
         const int left = doorX - 11;
         for (int k = 0; k <= 4; ++k) {
@@ -221,20 +222,21 @@ private:
             }
         }
         c.hline(cx - 9, base, 19, finish[1]);
-        c.vline(cx, base - 14, 3, Pal::p.emblem);
+        c.vline(cx, base - 14, 3, m_paint.palette.emblem);
     }
 
     void rug()
     {
         Canvas& c = *m_canvas;
         const int left = 12 + roll(4, m_width - 14);
-        const std::array<RGBA, 3> cloths { Pal::p.banner, RGBA { 58, 90, 154, 255 }, RGBA { 176, 96, 42, 255 } };
+        const std::array<RGBA, 3> cloths { m_paint.palette.banner, RGBA { 58, 90, 154, 255 }, RGBA { 176, 96, 42, 255 } };
         const Ramp cloth = ramp(cloths[std::size_t(m_rng.below(cloths.size()))], 5);
         for (int y = m_g + 9; y <= m_g + 18; ++y)
             for (int x = left; x <= left + 8; ++x)
                 c.set(x, y, (x / 3 + y) % 4 == 0 ? cloth[4] : (x == left || x == left + 8) ? cloth[1] : cloth[2]);
     }
 
+    const WorldPaintContext& m_paint;
     std::int64_t m_seed;
     SeededRNG m_rng;
     double m_lit;
@@ -250,9 +252,9 @@ private:
 
 }
 
-PropArt desert(std::int64_t seed, bool townhouse)
+PropArt desert(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
 {
-    return DesertPainter(seed, townhouse).paint();
+    return DesertPainter(seed, townhouse, paint).painted();
 }
 
 }

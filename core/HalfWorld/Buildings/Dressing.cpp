@@ -1,5 +1,4 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
@@ -25,16 +24,16 @@ constexpr int plannedCap = 3;
 constexpr double clearX = 9;
 constexpr double clearY = 5;
 
-using Maker = PropArt (*)(std::int64_t seed);
+using Maker = PropArt (*)(std::int64_t seed, const PaintContext& paint);
 
-PropArt barrel(std::int64_t) { return Props::barrel(); }
-PropArt crate(std::int64_t) { return Props::crate(); }
-PropArt plantPot(std::int64_t seed) { return pot(seed, true); }
-PropArt emptyPot(std::int64_t seed) { return pot(seed, false); }
+PropArt barrel(std::int64_t, const PaintContext& paint) { return Props::barrel(paint); }
+PropArt crate(std::int64_t, const PaintContext& paint) { return Props::crate(paint); }
+PropArt plantPot(std::int64_t seed, const PaintContext& paint) { return pot(seed, true, paint); }
+PropArt emptyPot(std::int64_t seed, const PaintContext& paint) { return pot(seed, false, paint); }
 
-std::vector<Maker> makersFor(LightKind mood)
+std::vector<Maker> makersFor(LightKind mood, const PaintContext& paint)
 {
-    if (Pal::snow)
+    if (paint.snow)
         return { barrel, crate, sack, crateStack };
     if (mood == LightKind::arid)
         return { emptyPot, sack, plantPot, crate };
@@ -64,11 +63,12 @@ struct Point {
 
 class Dresser {
 public:
-    Dresser(const std::vector<PlacedItem>& items, const WorldMap& map)
+    Dresser(const std::vector<PlacedItem>& items, const WorldMap& map, const PaintContext& paint)
         : m_items(items)
         , m_map(map)
+        , m_paint(paint)
         , m_rng(map.theme.spec.seed + 2024)
-        , m_makers(makersFor(map.judged().light))
+        , m_makers(makersFor(map.judged().light, paint))
         , m_uses(m_makers.size(), 0)
         , m_result(items)
     {
@@ -134,7 +134,7 @@ private:
             return;
         const std::size_t maker = ready[std::size_t(m_rng.below(ready.size()))];
         ++m_uses[maker];
-        const PropArt made = m_makers[maker](m_rng.intThrough(1, 999));
+        const PropArt made = m_makers[maker](m_rng.intThrough(1, 999), m_paint);
         // Walkers are never stopped by dressing.
         PropArt prop(made.canvas, made.footX, made.footY, made.shadow, { 0, 0 });
         prop.glow = made.glow;
@@ -145,6 +145,7 @@ private:
 
     const std::vector<PlacedItem>& m_items;
     const WorldMap& m_map;
+    const PaintContext& m_paint;
     SeededRNG m_rng;
     std::vector<Maker> m_makers;
     std::vector<int> m_uses;
@@ -154,11 +155,9 @@ private:
 
 }
 
-std::vector<PlacedItem> dress(const std::vector<PlacedItem>& items, const WorldMap& map)
+std::vector<PlacedItem> dress(const std::vector<PlacedItem>& items, const WorldMap& map, const PaintContext& paint)
 {
-    const WorldJudgement judgement = map.judged();
-    JudgementSwitch drawing(judgement);
-    return Dresser(items, map).run();
+    return Dresser(items, map, paint).run();
 }
 
 int cap(std::string_view kind, int count)

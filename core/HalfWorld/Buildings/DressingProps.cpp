@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
@@ -25,10 +25,10 @@ void lathe(Canvas& c, int y, double hw, Colour&& colour)
         c.set(x, y, colour(x, (x - (7 - hw)) / (2 * hw)));
 }
 
-PropArt finish(std::shared_ptr<Canvas> canvas, int footX, int footY, PropArt::Shadow shadow, double sway)
+PropArt finish(std::shared_ptr<Canvas> canvas, int footX, int footY, PropArt::Shadow shadow, double sway, const PaintContext& paint)
 {
-    Props::snowCap(*canvas, 2);
-    canvas->outline(Pal::p.outline);
+    Props::snowCap(*canvas, 2, paint);
+    canvas->outline(paint.palette.outline);
     PropArt art(std::move(canvas), footX, footY, shadow, { 0, 0 });
     art.sway = sway;
     return art;
@@ -36,11 +36,11 @@ PropArt finish(std::shared_ptr<Canvas> canvas, int footX, int footY, PropArt::Sh
 
 }
 
-PropArt sack(std::int64_t seed)
+PropArt sack(std::int64_t seed, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(14, 16);
     Canvas& c = *canvas;
-    const RGBA body = Pal::p.woodTop.mix({ 230, 211, 168, 255 }, 0.5);
+    const RGBA body = paint.palette.woodTop.mix({ 230, 211, 168, 255 }, 0.5);
     const RGBA shade = body.scaled(0.72);
     const RGBA light = body.mix({ 255, 244, 216, 255 }, 0.3);
     for (int y = 4; y <= 14; ++y) {
@@ -51,19 +51,19 @@ PropArt sack(std::int64_t seed)
         });
     }
     c.rect(5, 2, 4, 2, body.scaled(0.8));
-    c.hline(5, 4, 4, Pal::p.woodDark);
+    c.hline(5, 4, 4, paint.palette.woodDark);
     c.set(6, 1, body);
     c.set(8, 1, body.scaled(0.85));
     if (seed % 2 == 0)
         c.hline(4, 9, 6, body.scaled(0.8)); // a fold
-    return finish(canvas, 7, 14, { 2, 0, 6, 2.5 }, 0);
+    return finish(canvas, 7, 14, { 2, 0, 6, 2.5 }, 0, paint);
 }
 
-PropArt crateStack(std::int64_t seed)
+PropArt crateStack(std::int64_t seed, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(18, 24);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int a = int(seed % 3); // shifts the upper crate
     c.rect(1, 10, 16, 4, p.woodTop);
     c.hline(1, 10, 16, p.crateTop);
@@ -81,14 +81,14 @@ PropArt crateStack(std::int64_t seed)
     c.hline(a + 4, 10, 11, p.woodDark);
     for (auto [x, y] : std::array<std::array<int, 2>, 4> { { { 6, 9 }, { 7, 8 }, { 9, 7 }, { 11, 6 } } })
         c.set(a + x, y, p.woodLight);
-    return finish(canvas, 9, 21, { 2, 0, 8, 3 }, 0);
+    return finish(canvas, 9, 21, { 2, 0, 8, 3 }, 0, paint);
 }
 
-PropArt pot(std::int64_t seed, bool plant)
+PropArt pot(std::int64_t seed, bool plant, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(14, 20);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA clay = RGBA { 184, 101, 63, 255 }.mix(p.wood, 0.25);
     const RGBA dark = clay.scaled(0.7);
     const RGBA light = clay.mix(potLight, 0.3);
@@ -111,14 +111,14 @@ PropArt pot(std::int64_t seed, bool plant)
             c.set(9, 2, p.flower);
         }
     }
-    return finish(canvas, 7, 18, { 2, 0, 5, 2 }, plant ? 0.55 : 0);
+    return finish(canvas, 7, 18, { 2, 0, 5, 2 }, plant ? 0.55 : 0, paint);
 }
 
-PropArt flowerTub(std::int64_t seed)
+PropArt flowerTub(std::int64_t seed, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(18, 16);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     c.rect(2, 8, 14, 7, p.wood);
     c.vline(2, 8, 7, p.woodLight);
     c.vline(15, 8, 7, p.woodDark);
@@ -142,7 +142,7 @@ PropArt flowerTub(std::int64_t seed)
         c.set(x, y, bloom);
         c.set(x, y + 1, bloomDark);
     }
-    return finish(canvas, 9, 14, { 2, 0, 8, 2.5 }, 0.5);
+    return finish(canvas, 9, 14, { 2, 0, 8, 2.5 }, 0.5, paint);
 }
 
 }

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 #include "core/HalfWorld/Buildings/EuropeanWallBlock.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/Primitives/Noise.h"
 
@@ -59,9 +59,9 @@ void chimney(Canvas& c, int left, int top, int end, const Ramp& p)
     c.hline(left + 1, top - 3, 4, flue);
 }
 
-void guildBanner(Canvas& c, int cx, int gy, int rise)
+void guildBanner(Canvas& c, int cx, int gy, int rise, const PaintContext& paint)
 {
-    const Ramp cloth = ramp(Pal::p.banner, 6);
+    const Ramp cloth = ramp(paint.palette.banner, 6);
     const int hoist = gy - 2;
     const int length = std::min(rise / 2, 8) + 18;
     c.hline(cx - 5, hoist, 11, hoistBeam);
@@ -77,16 +77,16 @@ void guildBanner(Canvas& c, int cx, int gy, int rise)
             c.set(x, y, cloth[std::size_t(std::clamp(shade, 0, int(cloth.size()) - 1))]);
         }
     }
-    const RGBA stripe = Pal::p.emblem.scaled(0.8);
+    const RGBA stripe = paint.palette.emblem.scaled(0.8);
     c.vline(cx - 3, hoist + 2, std::min(rise / 2, 8) + 12, stripe);
     c.vline(cx + 3, hoist + 2, std::min(rise / 2, 8) + 12, stripe);
     const int cy = hoist + length / 2;
-    c.vline(cx, cy - 5, 7, Pal::p.emblem);
-    c.hline(cx - 2, cy - 2, 5, Pal::p.emblem);
-    c.set(cx, cy - 6, Pal::p.emblem.mix(opaqueWhite, 0.4));
+    c.vline(cx, cy - 5, 7, paint.palette.emblem);
+    c.hline(cx - 2, cy - 2, 5, paint.palette.emblem);
+    c.set(cx, cy - 6, paint.palette.emblem.mix(opaqueWhite, 0.4));
 }
 
-void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, const Ramp& timber)
+void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, const Ramp& timber, const PaintContext& paint)
 {
     const bool left = rng.realUpTo(0, 1) < 0.5;
     const int xb = left ? margin : bw + 12;
@@ -101,7 +101,7 @@ void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, co
     c.rect(v, base - 17, 7, 6, timber[1]);
     c.rect(v + 1, base - 16, 5, 4, timber[3]);
     c.hline(v + 1, base - 16, 5, timber[4]);
-    const RGBA emblem = Pal::p.emblem;
+    const RGBA emblem = paint.palette.emblem;
     switch (seed % 3) {
     case 1:
         c.hline(v + 2, base - 15, 3, emblem.mix(opaqueWhite, 0.3));
@@ -118,7 +118,7 @@ void shopSign(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, co
     }
 }
 
-void ivy(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, int wallHeight)
+void ivy(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, int wallHeight, const PaintContext& paint)
 {
     const int stem = rng.realUpTo(0, 1) < 0.5 ? 14 : bw + 10;
     for (int y = base - 1; y >= base - wallHeight + 5; --y) {
@@ -126,28 +126,28 @@ void ivy(Canvas& c, SeededRNG& rng, std::int64_t seed, int bw, int base, int wal
         for (int i = 0; i < 3; ++i) {
             const int x = stem - 1 + wobble + i;
             if (Noise::hash(x, y, seed + 8) < 0.7)
-                c.set(x, y, Pal::p.leaves[1 + int(4 * Noise::hash(stem - 1 + i, y, seed + 9))]);
+                c.set(x, y, paint.palette.leaves[1 + int(4 * Noise::hash(stem - 1 + i, y, seed + 9))]);
         }
     }
 }
 
-void signOrIvy(Canvas& c, SeededRNG& rng, std::int64_t seed, bool townhouse, int bw, int base, int wallHeight, const Ramp& timber)
+void signOrIvy(Canvas& c, SeededRNG& rng, std::int64_t seed, bool townhouse, int bw, int base, int wallHeight, const Ramp& timber, const PaintContext& paint)
 {
     if (rng.realUpTo(0, 1) < (townhouse ? 0.6 : 0.35))
-        shopSign(c, rng, seed, bw, base, timber);
-    else if (!Pal::snow && rng.realUpTo(0, 1) < 0.35)
-        ivy(c, rng, seed, bw, base, wallHeight);
+        shopSign(c, rng, seed, bw, base, timber, paint);
+    else if (!paint.snow && rng.realUpTo(0, 1) < 0.35)
+        ivy(c, rng, seed, bw, base, wallHeight, paint);
 }
 
 }
 
-PropArt european(std::int64_t seed, bool townhouse)
+PropArt european(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435761u + 101);
-    const LightKind mood = WorldJudgement::current().light;
+    const LightKind mood = paint.judgement.light;
     const double lit = litChance(mood);
     const bool tropical = mood == LightKind::tropical;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
 
     const RGBA roofColour = tropical ? pick(rng, tropicalRoofColours) : pick(rng, europeanRoofColours);
     const Ramp roof = ramp(roofColour.mix(p.stone, 0.1), 7);
@@ -163,7 +163,7 @@ PropArt european(std::int64_t seed, bool townhouse)
     look.frame = timber;
     if (rng.realUpTo(0, 1) < 0.7)
         look.shutter = shutters;
-    look.box = !Pal::snow && rng.realUpTo(0, 1) < 0.75;
+    look.box = !paint.snow && rng.realUpTo(0, 1) < 0.75;
     look.arched = rng.realUpTo(0, 1) < 0.25;
     look.sill = stone;
     look.flowers.assign(windowFlowers.begin(), windowFlowers.end());
@@ -200,25 +200,25 @@ PropArt european(std::int64_t seed, bool townhouse)
     Canvas& c = *canvas;
     std::vector<PropArt::Point> glow;
     std::vector<PropArt::Point> smoke;
-    const EuropeanWalls walls { c, rng, glow, look, stone, plaster, timber, lit, timbered, wallHeight };
+    const EuropeanWalls walls { c, rng, glow, look, stone, plaster, timber, lit, timbered, wallHeight, paint };
     const int mainDoorBay = bw > 37 ? bw / 38 : 1;
 
     if (frontGabled) {
         walls.block(margin, x1, base, storeys, mainDoorBay, seed);
         const int wallTop = base - wallHeight;
-        const GableTop gable = frontGable(c, margin, x1, wallTop, rise, 12, 4, roof, slate, timber, plaster, timbered, seed);
+        const GableTop gable = frontGable(c, margin, x1, wallTop, rise, 12, 4, roof, slate, timber, plaster, timbered, seed, paint);
         for (int m = 0; m < 3; ++m)
             for (int x = margin; x <= bw + 12; ++x)
-                darken(c, x, wallTop + m, 0.25 * (1 - m / 3.0));
+                darken(c, x, wallTop + m, 0.25 * (1 - m / 3.0), paint);
         const int gy = wallTop - rise / 2;
         if (townhouse && rng.realUpTo(0, 1) < 0.45) {
-            guildBanner(c, gable.cx, gy, rise);
+            guildBanner(c, gable.cx, gy, rise, paint);
         } else if (rise >= 19) {
             const bool litWindow = lit > rng.realUpTo(0, 1);
             WindowLook plain = look;
             plain.shutter.reset();
             plain.box = false;
-            window(c, gable.cx - 3, gy + 1, 6, 7, litWindow, plain, seed + 50);
+            window(c, gable.cx - 3, gy + 1, 6, 7, litWindow, plain, seed + 50, paint);
             if (litWindow && glow.size() <= 3)
                 glow.push_back({ gable.cx, gy + 4 });
         }
@@ -229,7 +229,7 @@ PropArt european(std::int64_t seed, bool townhouse)
             chimney(c, left, roofRow - 18, roofRow - 8, material);
             smoke = { { left + 3, roofRow - 22 } };
         }
-        signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber);
+        signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber, paint);
     } else {
         const int wingWidth = wing ? 30 + 2 * int(rng.below(4)) : 0;
         const double side = rng.realUpTo(0, 1);
@@ -238,10 +238,10 @@ PropArt european(std::int64_t seed, bool townhouse)
         const int mainTop = mainBase - wallHeight;
         walls.block(margin, x1, mainBase, storeys, wing ? std::nullopt : std::optional<int>(mainDoorBay), seed);
         const bool hip = rng.realUpTo(0, 1) < 0.4;
-        const int ridge = sideRoof(c, margin, x1, mainTop + 1, sideHeight, 4, hip, roof, slate, timber, seed);
+        const int ridge = sideRoof(c, margin, x1, mainTop + 1, sideHeight, 4, hip, roof, slate, timber, seed, paint);
         for (int m = 0; m < 5; ++m)
             for (int x = margin; x <= bw + 12; ++x)
-                darken(c, x, mainTop + 3 + m, 0.38 * (1 - m / 5.0));
+                darken(c, x, mainTop + 3 + m, 0.38 * (1 - m / 5.0), paint);
         if (rng.realUpTo(0, 1) < 0.85) {
             const int left = rng.realUpTo(0, 1) < 0.5 ? bw / 4 + margin : x1 - bw / 4 - 6;
             const Ramp& material = rng.realUpTo(0, 1) < 0.5 ? brick : stone;
@@ -258,7 +258,7 @@ PropArt european(std::int64_t seed, bool townhouse)
                 if (wing && std::abs(centre - (wx + wingWidth / 2)) < wingWidth / 2 + 8)
                     continue;
                 const bool litDormer = lit > rng.realUpTo(0, 1);
-                auto point = dormer(c, centre, dormerBase, roof, slate, timber, plaster, litDormer, look, seed + 60 + l);
+                auto point = dormer(c, centre, dormerBase, roof, slate, timber, plaster, litDormer, look, seed + 60 + l, paint);
                 if (point && glow.size() <= 3)
                     glow.push_back(*point);
             }
@@ -266,14 +266,14 @@ PropArt european(std::int64_t seed, bool townhouse)
         if (wing) {
             const int wx1 = wx + wingWidth;
             walls.block(wx, wx1, base, storeys, 1, seed + 13);
-            frontGable(c, wx, wx1, base - wallHeight, wingWidth / 2 + 3, 10, 3, roof, slate, timber, plaster, timbered, seed + 7);
-            eaveShadow(c, wx, wx1, base - wallHeight, 3, 0.25);
+            frontGable(c, wx, wx1, base - wallHeight, wingWidth / 2 + 3, 10, 3, roof, slate, timber, plaster, timbered, seed + 7, paint);
+            eaveShadow(c, wx, wx1, base - wallHeight, 3, 0.25, paint);
             if (side < 0.5)
                 for (int row = mainTop; row < mainBase; ++row)
                     for (int i = 0; i < 5; ++i)
-                        darken(c, wx1 + i, row, 0.3 - 0.05 * i);
+                        darken(c, wx1 + i, row, 0.3 - 0.05 * i, paint);
         }
-        signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber);
+        signOrIvy(c, rng, seed, townhouse, bw, base, wallHeight, timber, paint);
     }
 
     c.outline(europeanOutline);

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -53,18 +53,18 @@ RGBA tileShade(const Ramp& roof, Roofing r, int a, int b, int base, std::int64_t
     return roof[std::size_t(std::clamp(s, 0, int(roof.size()) - 1))];
 }
 
-const Ramp& roofOrSnow(const Ramp& roof, const Ramp& snow)
+const Ramp& roofOrSnow(const Ramp& roof, const Ramp& snow, const PaintContext& paint)
 {
-    return Pal::snow ? snow : roof;
+    return paint.snow ? snow : roof;
 }
 
 }
 
 GableTop frontGable(Canvas& c, int x0, int x1, int wallTop, int rise, int band, int ov, const Ramp& givenRoof, bool slate,
-    const Ramp& timber, const Ramp& plaster, bool timbered, std::int64_t seed)
+    const Ramp& timber, const Ramp& plaster, bool timbered, std::int64_t seed, const PaintContext& paint)
 {
-    const Ramp snow = snowRamp();
-    const Ramp& roof = roofOrSnow(givenRoof, snow);
+    const Ramp snow = snowRamp(paint);
+    const Ramp& roof = roofOrSnow(givenRoof, snow, paint);
     const Roofing kind = roofing(slate);
     const int apex = wallTop - rise;
     const int width = x1 - x0;
@@ -127,7 +127,7 @@ GableTop frontGable(Canvas& c, int x0, int x1, int wallTop, int rise, int band, 
 
     for (int j = cx - span; j <= cx + span; ++j) {
         const int yE = edgeRow(j);
-        c.set(j, yE - 1, Pal::snow ? Pal::p.grassTip : timber[4]);
+        c.set(j, yE - 1, paint.snow ? paint.palette.grassTip : timber[4]);
         c.set(j, yE, timber[3]);
         c.set(j, yE + 1, timber[2]);
         c.set(j, yE + 2, timber[0]);
@@ -139,16 +139,16 @@ GableTop frontGable(Canvas& c, int x0, int x1, int wallTop, int rise, int band, 
 }
 
 int sideRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, bool hip, const Ramp& givenRoof, bool slate, const Ramp& timber,
-    std::int64_t seed)
+    std::int64_t seed, const PaintContext& paint)
 {
-    const Ramp snow = snowRamp();
-    const Ramp& roof = roofOrSnow(givenRoof, snow);
+    const Ramp snow = snowRamp(paint);
+    const Ramp& roof = roofOrSnow(givenRoof, snow, paint);
     const Roofing kind = roofing(slate);
     const int leftEnd = x0 - ov;
     const int rightEnd = x1 + ov - 1;
     const int ridge = eaveY - height;
     const int hipIn = hip ? int(std::trunc(0.85 * height)) : 0;
-    const RGBA moss = Pal::p.moss.mix(Pal::p.leaves[2], 0.4);
+    const RGBA moss = paint.palette.moss.mix(paint.palette.leaves[2], 0.4);
 
     for (int k = ridge - 2; k <= eaveY; ++k) {
         const int d = eaveY - k;
@@ -166,7 +166,7 @@ int sideRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, bool hip,
                 c.set(j, k, tileShade(roof, kind, 2 * (j - leftEnd), d, 4, seed + 9));
             } else if (j > rb) {
                 c.set(j, k, tileShade(roof, kind, 2 * (rightEnd - j), d, 1, seed + 9));
-            } else if (f < 0.4 && !Pal::snow && Noise::value(j / 5.0, k / 3.0, seed + 5) > 0.8) {
+            } else if (f < 0.4 && !paint.snow && Noise::value(j / 5.0, k / 3.0, seed + 5) > 0.8) {
                 c.set(j, k, moss);
             } else {
                 const int base = f > 0.82 ? 4 : f < 0.12 ? 2 : 3;
@@ -193,22 +193,22 @@ int sideRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, bool hip,
     }
 
     c.hline(leftEnd, eaveY, rightEnd - leftEnd + 1, roof[1]);
-    c.hline(leftEnd, eaveY + 1, rightEnd - leftEnd + 1, Pal::snow ? Pal::p.edge : timber[1]);
+    c.hline(leftEnd, eaveY + 1, rightEnd - leftEnd + 1, paint.snow ? paint.palette.edge : timber[1]);
 
-    if (Pal::snow) {
+    if (paint.snow) {
         for (int l = leftEnd; l <= rightEnd; ++l) {
             if (Noise::hash(l, eaveY, seed) >= 0.3)
                 continue;
             const int n = int(Noise::hash(l, 2, seed) * 4);
             for (int i = 0; i <= n; ++i)
-                c.set(l, eaveY + 2 + i, i == n ? Pal::p.icicleDark : Pal::p.icicle);
+                c.set(l, eaveY + 2 + i, i == n ? paint.palette.icicleDark : paint.palette.icicle);
         }
     }
     return ridge;
 }
 
 std::optional<PropArt::Point> dormer(Canvas& c, int cx, int base, const Ramp& roof, bool slate, const Ramp& timber, const Ramp& plaster,
-    bool lit, const WindowLook& look, std::int64_t seed)
+    bool lit, const WindowLook& look, std::int64_t seed, const PaintContext& paint)
 {
     Houses::plaster(c, plaster, cx - 6, cx + 7, base - 9, base, seed);
     c.vline(cx - 6, base - 9, 9, timber[3]);
@@ -217,8 +217,8 @@ std::optional<PropArt::Point> dormer(Canvas& c, int cx, int base, const Ramp& ro
     WindowLook plain = look;
     plain.shutter.reset();
     plain.box = false;
-    window(c, cx - 2, base - 7, 5, 6, lit, plain, seed);
-    frontGable(c, cx - 6, cx + 7, base - 9, 6, 4, 2, roof, slate, timber, plaster, false, seed);
+    window(c, cx - 2, base - 7, 5, 6, lit, plain, seed, paint);
+    frontGable(c, cx - 6, cx + 7, base - 9, 6, 4, 2, roof, slate, timber, plaster, false, seed, paint);
     c.hline(cx - 7, base, 15, roof[0]);
     if (!lit)
         return std::nullopt;

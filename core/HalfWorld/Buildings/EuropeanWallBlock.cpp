@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanWallBlock.h"
 
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ void EuropeanWalls::block(int x0, int x1, int base, int storeys, std::optional<i
     if (stoneGround) {
         masonry(c, stone, gx0, gx1, groundTop, base, courseRows, s);
     } else if (!timbered && Noise::hash(s, 2, 3) < 0.4) {
-        const Ramp planks = ramp(Pal::p.woodLight, 6);
+        const Ramp planks = ramp(paint.palette.woodLight, 6);
         for (int y = groundTop; y < base; ++y) {
             for (int x = gx0; x < gx1; ++x) {
                 int shade = 2 + (base - 1 - y) % 3;
@@ -93,7 +93,7 @@ void EuropeanWalls::block(int x0, int x1, int base, int storeys, std::optional<i
             const int cx = left + int((b + 0.5) * bayWidth);
             if (doorStorey && b == *doorBay) {
                 const Ramp wood = ramp(doorColours[std::size_t(rng.below(doorColours.size()))], 6);
-                door(c, cx + 1, bottom, 10, 16, wood, stone, true, litChance > 0);
+                door(c, cx + 1, bottom, 10, 16, wood, stone, true, litChance > 0, paint);
                 if (lantern) {
                     PropArt::Point point = wallLantern(c, cx + 9, bottom - 14, litChance > 0);
                     if (litChance > 0)
@@ -103,7 +103,7 @@ void EuropeanWalls::block(int x0, int x1, int base, int storeys, std::optional<i
             }
             const bool lit = litChance > rng.realUpTo(0, 1);
             const int windowRow = top + (k == 0 ? 5 : 3);
-            window(c, cx - 3, windowRow, 7, 9, lit, look, s + 7 * k + b);
+            window(c, cx - 3, windowRow, 7, 9, lit, look, s + 7 * k + b, paint);
             if (lit && glow.size() <= 2)
                 glow.push_back({ cx, windowRow + 5 });
         }
@@ -112,15 +112,15 @@ void EuropeanWalls::block(int x0, int x1, int base, int storeys, std::optional<i
     if (jetty == 1) {
         for (int r = 0; r < 4; ++r)
             for (int x = gx0; x < gx1; ++x)
-                darken(c, x, groundTop + r, 0.35 * (1 - 0.25 * r));
+                darken(c, x, groundTop + r, 0.35 * (1 - 0.25 * r), paint);
         c.rect(x0, base - 24, width, 2, timber[2]);
         c.hline(x0, base - 24, width, timber[4]);
         for (int x = x0 + 1; x < x1 - 1; x += 4)
             c.set(x, groundTop, timber[1]);
     }
     for (int y = base - wallHeight; y < base; ++y) {
-        darken(c, x1 - 2, y, 0.12);
-        darken(c, x1 - 1, y, 0.12);
+        darken(c, x1 - 2, y, 0.12, paint);
+        darken(c, x1 - 1, y, 0.12, paint);
     }
 }
 

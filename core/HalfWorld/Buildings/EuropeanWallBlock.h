@@ -24,6 +24,7 @@ struct EuropeanWalls {
     double litChance;
     bool timbered;
     int wallHeight; // of the whole house: ground storey and upper storeys
+    const PaintContext& paint;
 
     // Walls over columns x0 ..< x1 standing on row base - 1, of 1-4 storeys, with a door in the
     // given bay of the ground storey. seed is the body's own (the house's, or + 13 for a wing).

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -38,7 +38,7 @@ bool archCut(int column, int row, int width)
 
 }
 
-void door(Canvas& c, int cx, int by, int w, int h, const Ramp& wood, const std::optional<Ramp>& surround, bool arched, bool lit)
+void door(Canvas& c, int cx, int by, int w, int h, const Ramp& wood, const std::optional<Ramp>& surround, bool arched, bool lit, const PaintContext& paint)
 {
     const int left = cx - w / 2;
     const int right = left + w;
@@ -93,19 +93,19 @@ void door(Canvas& c, int cx, int by, int w, int h, const Ramp& wood, const std::
         c.hline(left, strapRow, w, strapIron);
         c.set(left + 1, strapRow, rivet);
     }
-    c.set(right - 3, by - h / 2, Pal::p.emblem);
+    c.set(right - 3, by - h / 2, paint.palette.emblem);
     if (lit) {
         int glassRow = top + int(std::trunc(hw)) + 1;
         c.rect(cx - 1, glassRow, 2, 2, warmGlass);
     }
 
-    const Ramp threshold = surround ? *surround : ramp(Pal::p.stone, 6);
+    const Ramp threshold = surround ? *surround : ramp(paint.palette.stone, 6);
     c.hline(left - 3, by, w + 6, threshold[4]);
     c.hline(left - 3, by + 1, w + 6, threshold[2]);
     c.hline(left - 2, by + 2, w + 4, threshold[1]);
 }
 
-void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& look, std::int64_t seed)
+void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& look, std::int64_t seed, const PaintContext& paint)
 {
     if (lit)
         spill(c, x + w * 0.5, y + h * 0.5, std::max(w, h) * 1.1, 0.35);
@@ -187,7 +187,7 @@ void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& l
     SeededRNG rng(std::uint64_t(seed) + 77);
     const RGBA flowerA = look.flowers[std::size_t(rng.below(look.flowers.size()))];
     const RGBA flowerB = look.flowers[std::size_t(rng.below(look.flowers.size()))];
-    const Ramp box = ramp(Pal::p.wood, 5);
+    const Ramp box = ramp(paint.palette.wood, 5);
     c.rect(x - 1, y + h + 3, w + 2, 3, box[2]);
     c.hline(x - 1, y + h + 3, w + 2, box[3]);
     c.hline(x - 1, y + h + 5, w + 2, box[0]);
@@ -237,13 +237,13 @@ void spill(Canvas& c, double cx, double cy, double radius, double strength)
     }
 }
 
-void eaveShadow(Canvas& c, int x0, int x1, int y, int depth, double strength)
+void eaveShadow(Canvas& c, int x0, int x1, int y, int depth, double strength, const PaintContext& paint)
 {
     for (int k = 0; k < depth; ++k) {
         const double amount = (1 - double(k) / depth) * strength;
         for (int x = x0; x < x1; ++x)
             if (c.get(x, y + k).a > 0)
-                darken(c, x, y + k, amount);
+                darken(c, x, y + k, amount, paint);
     }
 }
 

@@ -7,53 +7,53 @@ namespace dioravel::Features {
 
 namespace {
 
-PropArt house(std::int64_t seed, bool townhouse)
+PropArt house(std::int64_t seed, bool townhouse, const WorldPaintContext& paint)
 {
-    switch (WorldJudgement::current().culture) {
+    switch (paint.judgement.culture) {
     case Houses::Culture::european:
-        return Houses::european(seed, townhouse);
+        return Houses::european(seed, townhouse, paint);
     case Houses::Culture::desert:
-        return Houses::desert(seed, townhouse);
+        return Houses::desert(seed, townhouse, paint);
     case Houses::Culture::asian:
-        return Houses::asian(seed, townhouse);
+        return Houses::asian(seed, townhouse, paint);
     case Houses::Culture::city:
         break;
     }
-    return Houses::city(seed, false); // a city townhouse is a city cottage
+    return Houses::city(seed, false, paint); // a city townhouse is a city cottage
 }
 
 }
 
-PropArt art(WorldSpec::Feature::Kind kind, std::int64_t seed)
+PropArt art(WorldSpec::Feature::Kind kind, std::int64_t seed, const WorldPaintContext& paint)
 {
     using Kind = WorldSpec::Feature::Kind;
     switch (kind) {
     case Kind::cottage:
-        return house(seed, false);
+        return house(seed, false, paint);
     case Kind::townhouse:
-        return house(seed, true);
+        return house(seed, true, paint);
     case Kind::tower:
-        return Houses::city(seed, true);
+        return Houses::city(seed, true, paint);
     case Kind::stall:
-        return Houses::stall(seed);
+        return Houses::stall(seed, paint);
     case Kind::pagoda:
-        return Houses::pagoda(seed);
+        return Houses::pagoda(seed, paint);
     case Kind::hall:
-        return Houses::hall(seed);
+        return Houses::hall(seed, paint);
     case Kind::torii:
-        return torii();
+        return torii(paint);
     case Kind::lantern:
-        return lantern();
+        return lantern(paint);
     case Kind::streetlamp:
-        return streetlamp();
+        return streetlamp(paint);
     case Kind::crag:
-        return crag(seed);
+        return crag(seed, paint);
     case Kind::palm:
-        return palm(seed);
+        return palm(seed, paint);
     case Kind::cactus:
         break;
     }
-    return seed % 3 == 0 ? pricklyPear(seed) : cactus(seed);
+    return seed % 3 == 0 ? pricklyPear(seed, paint) : cactus(seed, paint);
 }
 
 }

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 
 namespace dioravel::Features {
@@ -10,20 +10,20 @@ namespace {
 constexpr RGBA flame { 255, 240, 176, 255 };
 
 PropArt finish(std::shared_ptr<Canvas> canvas, int snowDepth, RGBA outline, int footX, int footY, PropArt::Shadow shadow,
-    PropArt::Blocker blocker)
+    PropArt::Blocker blocker, const PaintContext& paint)
 {
-    Props::snowCap(*canvas, snowDepth);
+    Props::snowCap(*canvas, snowDepth, paint);
     canvas->outline(outline);
     return PropArt(std::move(canvas), footX, footY, shadow, blocker);
 }
 
 }
 
-PropArt torii()
+PropArt torii(const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(46, 40);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     for (int x0 : { 9, 33 }) {
         c.rect(x0, 8, 4, 30, p.banner);
         c.vline(x0 + 3, 8, 30, p.bannerDark);
@@ -40,14 +40,14 @@ PropArt torii()
     }
     c.rect(21, 8, 4, 6, p.bannerDark);
     // Walkers pass under the gate.
-    return finish(canvas, 2, p.edge.scaled(0.8), 23, 37, { 6, 0, 18, 3 }, { 0, 0 });
+    return finish(canvas, 2, p.edge.scaled(0.8), 23, 37, { 6, 0, 18, 3 }, { 0, 0 }, paint);
 }
 
-PropArt lantern()
+PropArt lantern(const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(14, 24);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     c.rect(3, 20, 8, 3, p.stoneDark);
     c.rect(5, 12, 4, 8, p.stone);
     c.vline(5, 12, 8, p.stoneLight);
@@ -57,21 +57,21 @@ PropArt lantern()
     for (int i = 0; i < 4; ++i)
         c.hline(i + 1, 4 - i, 12 - 2 * i, i == 0 ? p.stoneDark : p.stoneTop);
     c.set(7, 0, p.stoneDark);
-    return finish(canvas, 2, p.edge, 7, 22, { 3, 0, 5, 2 }, { 6, 3 });
+    return finish(canvas, 2, p.edge, 7, 22, { 3, 0, 5, 2 }, { 6, 3 }, paint);
 }
 
-PropArt streetlamp()
+PropArt streetlamp(const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(14, 38);
     Canvas& c = *canvas;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     c.rect(5, 6, 3, 30, p.edge);
     c.vline(5, 6, 30, p.edge.mix(opaqueWhite, 0.25));
     c.rect(4, 34, 5, 3, p.edge.scaled(0.8));
     c.rect(1, 0, 11, 3, p.edge);
     c.rect(2, 3, 9, 4, p.emblem.mix(flame, 0.6));
     c.hline(2, 3, 9, { 255, 255, 255, 200 });
-    return finish(canvas, 1, p.edge.scaled(0.7), 6, 36, { 6, 0, 5, 2 }, { 3, 2 });
+    return finish(canvas, 1, p.edge.scaled(0.7), 6, 36, { 6, 0, 5, 2 }, { 3, 2 }, paint);
 }
 
 }

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -152,9 +152,9 @@ void paintCanopy(Canvas& c, const TreeShape& t, const std::array<RGBA, 8>& leaf,
 
 }
 
-std::array<RGBA, 8> leafRamp()
+std::array<RGBA, 8> leafRamp(const PaintContext& paint)
 {
-    const auto& leaves = Pal::p.leaves;
+    const auto& leaves = paint.palette.leaves;
     return { leaves[0].mix({ 14, 20, 24, 255 }, 0.45), leaves[0], leaves[1], leaves[2], leaves[3], leaves[4], leaves[5],
         leaves[5].mix({ 255, 242, 176, 255 }, 0.4) };
 }
@@ -212,14 +212,14 @@ TreeShape treeShape(std::int64_t seed, double scale)
     return t;
 }
 
-PropArt tree(std::int64_t seed, double scale)
+PropArt tree(std::int64_t seed, double scale, const PaintContext& paint)
 {
     const TreeShape t = treeShape(seed, scale);
     const int base = t.height - 4;
     auto canvas = std::make_shared<Canvas>(t.width, t.height);
     Canvas& c = *canvas;
-    const std::array<RGBA, 8> leaf = leafRamp();
-    const Houses::Ramp bark = Houses::ramp(RGBA { 110, 78, 52, 255 }.mix(Pal::p.bark[2], 0.25), 6);
+    const std::array<RGBA, 8> leaf = leafRamp(paint);
+    const Houses::Ramp bark = Houses::ramp(RGBA { 110, 78, 52, 255 }.mix(paint.palette.bark[2], 0.25), 6);
 
     for (int y = 0; y < t.height; ++y) {
         for (int x = 0; x < t.width; ++x) {
@@ -245,7 +245,7 @@ PropArt tree(std::int64_t seed, double scale)
             c.set(int(t.cx + root.direction * (hw + j)), j < 3 ? base - 1 : base, root.direction < 0 ? bark[3] : bark[1]);
     }
 
-    c.outline(Pal::p.leafOutline.mix({ 16, 20, 12, 255 }, 0.4));
+    c.outline(paint.palette.leafOutline.mix({ 16, 20, 12, 255 }, 0.4));
     PropArt art(canvas, int(t.cx), base, { 8 * scale, 0, 0.9 * t.rx, 8 * scale }, { 10 * scale, 5 });
     art.sway = 0.4;
     return art;

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// The leafy trees of generated worlds, in the leaves and bark of the world being drawn (Pal::p).
+// The leafy trees of generated worlds, in the leaves and bark of the paint context's palette.
 namespace dioravel::Greenery {
 
-// Eight leaf shades, darkest first: a deep shade, the palette's six leaves, a sunlit one. Read
-// from Pal::p at each call.
-std::array<RGBA, 8> leafRamp();
+// Eight leaf shades, darkest first: a deep shade, the palette's six leaves, a sunlit one.
+std::array<RGBA, 8> leafRamp(const PaintContext& paint);
 
 // Everything a tree draws from its generator, before a pixel is painted.
 struct TreeShape {
@@ -35,6 +35,6 @@ TreeShape treeShape(std::int64_t seed, double scale);
 
 // A broadleaf tree of one of four crown shapes (seed mod 4), lit from the upper left. The seed is
 // non-negative, the scale positive (the placers pass 0.75 ... 1.0).
-PropArt tree(std::int64_t seed, double scale);
+PropArt tree(std::int64_t seed, double scale, const PaintContext& paint);
 
 }

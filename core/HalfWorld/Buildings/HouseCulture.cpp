@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 namespace dioravel::Houses {
@@ -27,9 +27,9 @@ Ramp ramp(RGBA c, int n)
     return shades;
 }
 
-Ramp snowRamp()
+Ramp snowRamp(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     return { p.snowShade.scaled(0.72), p.snowShade, p.cap, p.capTop, p.grassTip, opaqueWhite, opaqueWhite };
 }
 
@@ -52,11 +52,6 @@ double litChance(LightKind mood)
         return 0;
     }
     return 0;
-}
-
-double litChance()
-{
-    return litChance(WorldJudgement::current().light);
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/Culture.h"
 #include "core/Primitives/RGBA.h"
 
@@ -14,12 +15,10 @@ using Ramp = std::vector<RGBA>;
 // n shades of c: the darkest mixed 65% toward a dark violet, the lightest 45% toward a warm light,
 // c itself in the middle of an odd count. One shade is c itself; none for n <= 0.
 Ramp ramp(RGBA c, int n);
-// The 7 shades that replace roof ramps in snowy worlds, read from Pal::p at each call.
-Ramp snowRamp();
+// The 7 shades that replace roof ramps in snowy worlds, from the context's palette.
+Ramp snowRamp(const PaintContext& paint);
 
 // The chance that a window, door or lantern is drawn lit under a light mood.
 double litChance(LightKind mood);
-// The same for the world being drawn (WorldJudgement::current()).
-double litChance();
 
 }

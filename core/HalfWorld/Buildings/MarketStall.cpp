@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/CurvedRoof.h"
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/Primitives/Noise.h"
@@ -30,12 +30,12 @@ bool paperLanterns(const WorldJudgement& judgement)
 
 }
 
-PropArt stall(std::int64_t seed)
+PropArt stall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
-    const WorldJudgement judgement = WorldJudgement::current();
+    const WorldJudgement judgement = paint.judgement;
     const bool lit = litChance(judgement.light) > 0;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(44, 40);
     Canvas& c = *canvas;
     const Ramp wood = ramp(p.wood, 6);
@@ -88,7 +88,7 @@ PropArt stall(std::int64_t seed)
         }
     }
     c.hline(0, 2, 44, awning[1]);
-    eaveShadow(c, 3, 41, 13, 4, 0.3);
+    eaveShadow(c, 3, 41, 13, 4, 0.3, paint);
 
     std::vector<PropArt::Point> glow;
     if (paperLanterns(judgement)) {
@@ -105,7 +105,7 @@ PropArt stall(std::int64_t seed)
     c.hline(4, 34, 7, wood[4]);
     c.rect(5, 32, 5, 2, goods(rng)[3]);
 
-    Props::snowCap(c, 2);
+    Props::snowCap(c, 2, paint);
     c.outline(stallOutline);
     PropArt art(canvas, 22, 37, { 4, 0, 20, 4 }, { 36, 8 });
     if (lit)

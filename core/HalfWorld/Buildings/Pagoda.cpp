@@ -2,7 +2,7 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 #include "core/HalfWorld/Buildings/Houses.h"
 #include "core/HalfWorld/Buildings/WallTextures.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/Primitives/SeededRNG.h"
 
 #include <array>
@@ -17,17 +17,17 @@ constexpr RGBA plaqueField { 36, 48, 58, 255 };
 constexpr std::size_t pagodaGlowCap = 6;
 constexpr std::size_t hallDoorGlowCap = 4;
 
-// The shared look of the two landmarks, in the colours of the world being drawn.
+// The shared look of the two landmarks, in the colours of the world being painted.
 struct TempleRamps {
     Ramp roof, ridge, lacquer, wood, plaster, stone;
 
-    TempleRamps()
-        : roof(ramp(RGBA { 62, 80, 72, 255 }.mix(Pal::p.needles[1], 0.3), 7))
+    explicit TempleRamps(const PaintContext& paint)
+        : roof(ramp(RGBA { 62, 80, 72, 255 }.mix(paint.palette.needles[1], 0.3), 7))
         , ridge(ramp(roof[1], 6))
-        , lacquer(ramp(Pal::p.banner.mix({ 176, 48, 42, 255 }, 0.4), 6))
+        , lacquer(ramp(paint.palette.banner.mix({ 176, 48, 42, 255 }, 0.4), 6))
         , wood(ramp({ 74, 46, 34, 255 }, 6))
         , plaster(ramp({ 237, 228, 208, 255 }, 6))
-        , stone(ramp(Pal::p.stone, 6))
+        , stone(ramp(paint.palette.stone, 6))
     {
     }
 };
@@ -46,13 +46,13 @@ void lanternPair(Canvas& c, int x0, int x1, int y, double lit, std::vector<PropA
 
 }
 
-PropArt pagoda(std::int64_t seed)
+PropArt pagoda(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 91);
     const int tiers = 3 + int(rng.below(3));
-    const double lit = litChance();
+    const double lit = litChance(paint.judgement.light);
     const int height = 22 * tiers + 32;
-    const TempleRamps r;
+    const TempleRamps r(paint);
     auto canvas = std::make_shared<Canvas>(82, height);
     Canvas& c = *canvas;
     std::vector<PropArt::Point> glow;
@@ -92,14 +92,14 @@ PropArt pagoda(std::int64_t seed)
             for (int x = 39 - a; x < a + 43; x += 3)
                 c.vline(x, n - 4, 4, r.lacquer[2]);
         }
-        curvedRoof(c, 41 - a, 41 + a, top + 1, 9, 10, 5, r.roof, r.ridge, seed + m);
-        eaveShadow(c, 41 - a, 41 + a, top + 3, 4, 0.4);
+        curvedRoof(c, 41 - a, 41 + a, top + 1, 9, 10, 5, r.roof, r.ridge, seed + m, paint);
+        eaveShadow(c, 41 - a, 41 + a, top + 3, 4, 0.4, paint);
         if (m == 0 || lit > 0)
             lanternPair(c, 33 - a, a + 48, top + 4, lit, glow, pagodaGlowCap);
         n = top - 7;
     }
 
-    const RGBA emblem = Pal::p.emblem;
+    const RGBA emblem = paint.palette.emblem;
     for (int j = 0; j <= 13; ++j) {
         c.set(41, n - j, j % 3 == 1 ? emblem.scaled(0.75) : emblem);
         if (j == 1 || j == 4 || j == 7 || j == 10) {
@@ -113,11 +113,11 @@ PropArt pagoda(std::int64_t seed)
     return art;
 }
 
-PropArt hall(std::int64_t seed)
+PropArt hall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng(std::uint64_t(seed) * 2654435769u + 97);
-    const double lit = litChance();
-    const TempleRamps r;
+    const double lit = litChance(paint.judgement.light);
+    const TempleRamps r(paint);
     auto canvas = std::make_shared<Canvas>(120, 79);
     Canvas& c = *canvas;
     std::vector<PropArt::Point> glow;
@@ -160,13 +160,13 @@ PropArt hall(std::int64_t seed)
     c.rect(16, 43, 88, 4, r.lacquer[1]);
     c.hline(16, 43, 88, r.lacquer[3]);
     for (int bx = 18; bx <= 96; bx += 6)
-        c.rect(bx, 41, 3, 2, Pal::p.emblem.scaled(0.8));
-    curvedRoof(c, 16, 104, 41, 24, 12, 7, r.roof, r.ridge, seed);
-    eaveShadow(c, 16, 104, 44, 6, 0.45);
+        c.rect(bx, 41, 3, 2, paint.palette.emblem.scaled(0.8));
+    curvedRoof(c, 16, 104, 41, 24, 12, 7, r.roof, r.ridge, seed, paint);
+    eaveShadow(c, 16, 104, 44, 6, 0.45, paint);
     c.rect(52, 28, 16, 7, r.wood[1]);
     c.rect(53, 29, 14, 5, plaqueField);
     for (int x : { 55, 59, 63 })
-        c.rect(x, 30, 2, 3, Pal::p.emblem);
+        c.rect(x, 30, 2, 3, paint.palette.emblem);
     lanternPair(c, 22, 97, 46, lit, glow, std::numeric_limits<std::size_t>::max());
 
     c.outline(pagodaOutline);

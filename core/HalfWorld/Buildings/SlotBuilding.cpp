@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Judgement/NightLights.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -42,9 +41,9 @@ constexpr Shape shapeOf(BuildingStyle style)
     return { 36, 9, 5, 3, 1, 15, 9, 9 };
 }
 
-RGBA wallColour(BuildingStyle style, std::uint64_t index)
+RGBA wallColour(BuildingStyle style, std::uint64_t index, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     if (style == BuildingStyle::highrise) {
         const std::array<RGBA, 5> walls { p.stoneLight, p.stone.mix({ 138, 160, 184, 255 }, 0.35), p.brickLight,
             p.stoneTop.mix(p.flower, 0.3), p.stone.scaled(0.9) };
@@ -55,15 +54,15 @@ RGBA wallColour(BuildingStyle style, std::uint64_t index)
     return walls[index];
 }
 
-std::array<RGBA, 5> signColours()
+std::array<RGBA, 5> signColours(const PaintContext& paint)
 {
-    return { Pal::p.banner, Pal::p.berry, { 58, 127, 192, 255 }, { 224, 160, 48, 255 }, { 74, 160, 112, 255 } };
+    return { paint.palette.banner, paint.palette.berry, { 58, 127, 192, 255 }, { 224, 160, 48, 255 }, { 74, 160, 112, 255 } };
 }
 
 // A shingled roof over the full canvas width with a chimney.
-void pitchedRoof(Canvas& c, int width, int margin, int roofHeight, RGBA rc)
+void pitchedRoof(Canvas& c, int width, int margin, int roofHeight, RGBA rc, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int cw = width + 2 * margin;
     const int n = int(0.4 * roofHeight); // truncated
     const RGBA light = rc.mix(warmLight, 0.25);
@@ -88,9 +87,9 @@ void pitchedRoof(Canvas& c, int width, int margin, int roofHeight, RGBA rc)
     c.vline(chimney + 4, 0, n + 2, p.brickMortar);
 }
 
-void flatRoof(Canvas& c, BuildingStyle style, int width, int margin, int roofHeight, RGBA rc)
+void flatRoof(Canvas& c, BuildingStyle style, int width, int margin, int roofHeight, RGBA rc, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA f = p.stone.mix(rc, 0.25);
     c.rect(margin, 0, width, roofHeight, f);
     c.rect(margin, 0, width, 1, f.mix(opaqueWhite, 0.3));
@@ -106,10 +105,10 @@ void flatRoof(Canvas& c, BuildingStyle style, int width, int margin, int roofHei
 
 }
 
-PropArt building(std::int64_t seed, BuildingStyle style)
+PropArt building(std::int64_t seed, BuildingStyle style, const WorldPaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) * 31 + 7 };
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const Shape shape = shapeOf(style);
     const bool cottage = style == BuildingStyle::cottage;
     const int W = shape.width + int(rng.below(std::uint64_t(shape.widthSpan)));
@@ -120,7 +119,7 @@ PropArt building(std::int64_t seed, BuildingStyle style)
     const int Hb = S * N + 3;
     const int B = R + Hb;
     const int D = O + W / 2;
-    const RGBA wall = wallColour(style, rng.below(5));
+    const RGBA wall = wallColour(style, rng.below(5), paint);
     auto canvas = std::make_shared<Canvas>(W + 2 * O, B + 2);
     Canvas& c = *canvas;
 
@@ -141,7 +140,7 @@ PropArt building(std::int64_t seed, BuildingStyle style)
             c.hline(O, F - k * N, W, wall.scaled(0.78));
     }
 
-    const bool nightLights = Pal::nightLights();
+    const bool nightLights = paint.nightLights();
     const RGBA litGlass = nightLights ? nightGlass : p.emblem.mix({ 255, 240, 176, 255 }, 0.4);
     const int perStorey = std::max(2, (W - 6) / shape.windowPitch);
     const int glassWidth = cottage ? 6 : 5;
@@ -173,7 +172,7 @@ PropArt building(std::int64_t seed, BuildingStyle style)
     c.rect(D - 5, B - 2, 10, 2, p.stoneTop);
 
     if (!cottage) {
-        const std::array<RGBA, 5> signs = signColours();
+        const std::array<RGBA, 5> signs = signColours(paint);
         if (rng.below(3) > 0) {
             const bool left = rng.boolean();
             const int hb = std::min(16 + int(rng.below(15)), Hb - 20);
@@ -196,10 +195,10 @@ PropArt building(std::int64_t seed, BuildingStyle style)
     const std::array<RGBA, 4> roofs { p.bannerDark, p.stoneDark.mix({ 64, 80, 106, 255 }, 0.3), p.woodDark, p.brick.scaled(0.8) };
     const RGBA rc = roofs[rng.below(4)];
     if (cottage)
-        pitchedRoof(c, W, O, R, rc);
+        pitchedRoof(c, W, O, R, rc, paint);
     else
-        flatRoof(c, style, W, O, R, rc);
-    Props::snowCap(c, cottage ? 3 : 2);
+        flatRoof(c, style, W, O, R, rc, paint);
+    Props::snowCap(c, cottage ? 3 : 2, paint);
     c.outline(p.edge);
     return PropArt(canvas, (W + 2 * O) / 2, B - 1, { 0.25 * W, -4, 0.62 * W, 7 }, { double(W - 2), 26 });
 }

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -44,10 +44,10 @@ void eastRoof(Canvas& c, int cx, int top, int w, int h, RGBA color)
 
 }
 
-PropArt pagoda(std::int64_t seed)
+PropArt pagoda(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) };
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA roof = p.edge.mix(p.needles[1], 0.35);
     const RGBA wall = p.flower.mix(p.stoneTop, 0.4);
     const RGBA pillar = p.banner;
@@ -78,7 +78,7 @@ PropArt pagoda(std::int64_t seed)
         c.hline(left, w, u, lintel);
         eastRoof(c, 33, w - 7, u + 18, 7, roof);
         // Each roof keeps the cap it gets while it is the top of its columns.
-        Props::snowCap(c, 2);
+        Props::snowCap(c, 2, paint);
         v = w - 7;
     }
     for (int j = 0; j < 10; ++j) {
@@ -90,10 +90,10 @@ PropArt pagoda(std::int64_t seed)
     return PropArt(canvas, 33, height - 2, { 10, -4, 30, 8 }, { 48, 30 });
 }
 
-PropArt stall(std::int64_t seed)
+PropArt stall(std::int64_t seed, const WorldPaintContext& paint)
 {
     SeededRNG rng { std::uint64_t(seed) };
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const std::array<RGBA, 4> awnings { p.banner, p.berry, { 58, 127, 192, 255 }, { 224, 160, 48, 255 } };
     const std::array<RGBA, 4> goods { p.emblem, p.berry, p.leaves[3], p.flower };
     auto canvas = std::make_shared<Canvas>(38, 32);
@@ -122,7 +122,7 @@ PropArt stall(std::int64_t seed)
             c.set(x, y, colour);
         }
     }
-    Props::snowCap(c, 2);
+    Props::snowCap(c, 2, paint);
     c.outline(p.outline);
     return PropArt(canvas, 19, 29, { 4, 0, 18, 4 }, { 32, 8 });
 }

@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/Noise.h"
 
@@ -40,15 +39,15 @@ void forEachBushPixel(const Canvas& canvas, std::span<const Circle> circles, Pai
 
 }
 
-PropArt berryBush(std::int64_t seed)
+PropArt berryBush(std::int64_t seed, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(24, 20);
     Canvas& c = *canvas;
     constexpr Circle circles[] = { { 12, 12, 8 }, { 6, 13, 5.5 }, { 18, 13, 5.5 }, { 10, 7, 5 }, { 15, 7, 4.5 } };
     forEachBushPixel(c, circles, [&](int x, int y, double height) {
         // The snow line varies by column only.
-        if (Pal::snow && height < Noise::hash(x, 0, seed) * 0.4 - 0.1) {
+        if (paint.snow && height < Noise::hash(x, 0, seed) * 0.4 - 0.1) {
             c.set(x, y, height < -0.55 ? p.grassTip : p.capTop);
             return;
         }
@@ -63,9 +62,9 @@ PropArt berryBush(std::int64_t seed)
     return art;
 }
 
-PropArt bush(std::int64_t seed)
+PropArt bush(std::int64_t seed, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(26, 18);
     Canvas& c = *canvas;
     constexpr Circle circles[] = { { 13, 10, 8 }, { 7, 11, 6 }, { 19, 11, 6 }, { 11, 6, 5 }, { 16, 6, 5 } };

@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/Noise.h"
 
@@ -6,11 +5,11 @@
 
 namespace dioravel::Props {
 
-void snowCap(Canvas& canvas, int depth)
+void snowCap(Canvas& canvas, int depth, const PaintContext& paint)
 {
-    if (!Pal::snow || canvas.width() == 0)
+    if (!paint.snow || canvas.width() == 0)
         return;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int width = canvas.width();
     const int height = canvas.height();
     for (int x = 0; x < width; ++x) {
@@ -32,10 +31,10 @@ void snowCap(Canvas& canvas, int depth)
     }
 }
 
-Canvas shadow(double rx, double ry)
+Canvas shadow(double rx, double ry, const PaintContext& paint)
 {
     Canvas canvas(int(rx + rx) + 2, int(ry + ry) + 2); // truncated
-    const RGBA ink = Pal::p.shadowInk;
+    const RGBA ink = paint.palette.shadowInk;
     const RGBA solid { ink.r, ink.g, ink.b, 90 };
     const RGBA faint { ink.r, ink.g, ink.b, 50 };
     const double halfWidth = canvas.width() * 0.5;

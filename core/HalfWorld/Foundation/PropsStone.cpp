@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 
 #include <memory>
@@ -26,9 +25,9 @@ PropArt slabArt(std::shared_ptr<Canvas> canvas)
 
 }
 
-PropArt rock(bool big)
+PropArt rock(bool big, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int w = big ? 16 : 10;
     const int h = big ? 11 : 7;
     auto canvas = std::make_shared<Canvas>(w, h);
@@ -38,14 +37,14 @@ PropArt rock(bool big)
     c.ellipse(halfW, halfH + 0.5, halfW - 1, halfH - 1, p.stone);
     c.ellipse(halfW - 1.5, halfH - 0.5, halfW - 3, halfH - 2.5, p.stoneLight);
     c.set(w / 2 - 2, 2, p.stoneTop);
-    snowCap(c, big ? 4 : 3);
+    snowCap(c, big ? 4 : 3, paint);
     c.outline(p.edge);
     return PropArt(canvas, big ? 8 : 5, big ? 9 : 5, { 2, 0, halfW, 2.5 }, big ? PropArt::Blocker { 12, 4 } : PropArt::Blocker { 0, 0 });
 }
 
-PropArt pillar()
+PropArt pillar(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(slabWidth, slabHeight);
     Canvas& c = *canvas;
     c.rect(1, 1, 14, 5, p.stoneTop);
@@ -56,14 +55,14 @@ PropArt pillar()
     for (PropArt::Point crack : cracks)
         c.set(crack.x, crack.y, p.stoneDark);
     c.rect(1, 25, 14, 3, p.stoneDark.mix(p.grassDark, 0.3)); // mossy foot, never snowy
-    snowCap(c, 4);
+    snowCap(c, 4, paint);
     c.outline(p.edge);
     return slabArt(canvas);
 }
 
-PropArt runeStone()
+PropArt runeStone(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(slabWidth, slabHeight);
     Canvas& c = *canvas;
     drawSlab(c, 2, p);
@@ -76,9 +75,9 @@ PropArt runeStone()
         c.set(4 + k, 10 + k, rune);
         c.set(4 + k, 16 - k, rune);
     }
-    snowCap(c, 4);
+    snowCap(c, 4, paint);
     // Drawn after the cap, so in snow the foot is a drift.
-    c.rect(1, 25, 14, 3, Pal::snow ? p.snowShade : p.stoneDark.mix(p.grassDark, 0.3));
+    c.rect(1, 25, 14, 3, paint.snow ? p.snowShade : p.stoneDark.mix(p.grassDark, 0.3));
     c.outline(p.edge);
     return slabArt(canvas);
 }

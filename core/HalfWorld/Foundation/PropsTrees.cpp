@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
@@ -59,11 +58,11 @@ bool isNeedle(const Palette& p, RGBA colour)
 
 }
 
-PropArt tree(std::int64_t seed, double scale)
+PropArt tree(std::int64_t seed, double scale, const PaintContext& paint)
 {
     // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
     // reference inside the loops below as a null pointer.
-    const Palette p = Pal::p;
+    const Palette p = paint.palette;
     const double s = scale;
     const int W = int(76 * s); // truncated
     const int H = int(92 * s);
@@ -120,9 +119,9 @@ PropArt tree(std::int64_t seed, double scale)
     return art;
 }
 
-PropArt pine(std::int64_t seed, double scale)
+PropArt pine(std::int64_t seed, double scale, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const double s = scale;
     const int W = int(52 * s); // truncated
     const int H = int(84 * s);
@@ -170,7 +169,7 @@ PropArt pine(std::int64_t seed, double scale)
         }
     }
 
-    if (Pal::snow) {
+    if (paint.snow) {
         for (SnowPoint point : snowPoints) {
             if (!isNeedle(p, c.get(point.x, point.y)))
                 continue;

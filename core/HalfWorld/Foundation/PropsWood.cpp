@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 
 #include <cmath>
@@ -7,9 +6,9 @@
 
 namespace dioravel::Props {
 
-PropArt barrel()
+PropArt barrel(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(18, 22);
     Canvas& c = *canvas;
     for (int y = 4; y <= 20; ++y) {
@@ -35,14 +34,14 @@ PropArt barrel()
     c.ellipse(9, 5, 7, 3.2, p.woodDark);
     c.ellipse(9, 5, 6, 2.4, p.woodTop);
     c.hline(5, 5, 8, p.wood);
-    snowCap(c, 3);
+    snowCap(c, 3, paint);
     c.outline(p.outline);
     return PropArt(canvas, 9, 19, { 3, 0, 9, 3.5 }, { 14, 6 });
 }
 
-PropArt crate()
+PropArt crate(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(20, 22);
     Canvas& c = *canvas;
     c.rect(1, 1, 18, 6, p.woodTop);
@@ -61,14 +60,14 @@ PropArt crate()
         c.set(x, 18 - k, p.woodLight);
         c.set(x + 1, 18 - k, p.woodDark);
     }
-    snowCap(c, 3);
+    snowCap(c, 3, paint);
     c.outline(p.outline);
     return PropArt(canvas, 10, 20, { 3, 0, 11, 3 }, { 18, 7 });
 }
 
-PropArt signpost()
+PropArt signpost(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(26, 32);
     Canvas& c = *canvas;
     c.rect(10, 8, 4, 22, p.wood);
@@ -86,14 +85,14 @@ PropArt signpost()
         if (shortMark)
             c.set(x + 1, 8, p.woodDark);
     }
-    snowCap(c, 3);
+    snowCap(c, 3, paint);
     c.outline(p.outline);
     return PropArt(canvas, 12, 29, { 6, 0, 9, 3 }, { 5, 4 });
 }
 
-PropArt banner()
+PropArt banner(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(22, 44);
     Canvas& c = *canvas;
     c.rect(3, 2, 3, 40, p.wood);
@@ -114,7 +113,7 @@ PropArt banner()
         { 9, 14 }, { 8, 15 }, { 8, 16 }, { 9, 16 } };
     for (PropArt::Point point : emblem)
         c.set(point.x, point.y, p.emblem);
-    snowCap(c, 2);
+    snowCap(c, 2, paint);
     c.outline(p.outline);
     PropArt art(canvas, 4, 41, { 7, 0, 8, 2.5 }, { 4, 3 });
     art.sway = 0.4;

@@ -1,6 +1,5 @@
 // The wooden deck of a bridge tile: two beams along its edges and planks across its run.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -9,7 +8,7 @@ namespace dioravel {
 void GroundRenderer::deck(Canvas& canvas, int c, int r) const
 {
     constexpr int plankWidth = 4;
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x0 = c * T;
     const int y0 = r * T;

@@ -1,7 +1,6 @@
 // Natural rock walls: noisy blocks, strata and joints, a grass overhang with vines and its shadow
 // on the top face tile, and a worn base line on the bottom one.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -19,7 +18,7 @@ constexpr double blockWidth = 9;
 
 void GroundRenderer::cliff(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x = c * T;
     const int y = r * T;
@@ -59,7 +58,7 @@ void GroundRenderer::cliff(Canvas& canvas, int c, int r) const
         }
         for (int yy = y + 6; yy <= y + 8; ++yy) {
             for (int xx = x; xx < x + T; ++xx)
-                darken(canvas, xx, yy, 0.12);
+                darken(canvas, xx, yy, 0.12, paint);
         }
     }
 

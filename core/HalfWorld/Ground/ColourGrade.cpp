@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
 #include "core/Primitives/SeededRNG.h"
@@ -47,8 +46,8 @@ void GroundRenderer::hdTexture(Canvas& canvas) const
     const WorldSpec& spec = map.theme.spec;
     const GroundTheme theme = map.judged().ground;
     const std::int64_t s = GroundPaint::foldedSeed(spec.seed, 0);
-    const GroundPaint::GrassMode mode = GroundPaint::grassMode(Pal::p, spec.snow);
-    const RGBA coldShadow = Pal::p.coldShadow;
+    const GroundPaint::GrassMode mode = GroundPaint::grassMode(paint.palette, spec.snow);
+    const RGBA coldShadow = paint.palette.coldShadow;
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             if (!isLand(at(c, r)) || map.ice[std::size_t(r)][std::size_t(c)])
@@ -107,7 +106,7 @@ void GroundRenderer::hdWalls(Canvas& canvas) const
 {
     const WorldSpec& spec = map.theme.spec;
     const std::int64_t s = GroundPaint::foldedSeed(spec.seed, 0);
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     SeededRNG rng(spec.seed + 41);
     const bool ivy = !spec.snow && spec.walls != WorldSpec::Walls::cliff;
     for (int r = 0; r < map.rows; ++r) {

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -36,7 +35,7 @@ RGBA pick(SeededRNG& rng, std::span<const RGBA> colours)
     return colours[std::size_t(draw(rng, 0, int(colours.size()) - 1))];
 }
 
-void leafLitter(Canvas& canvas, int x, int y, std::span<const RGBA> colours, SeededRNG& rng)
+void leafLitter(Canvas& canvas, int x, int y, std::span<const RGBA> colours, SeededRNG& rng, const PaintContext& paint)
 {
     const int count = draw(rng, 3, 8);
     for (int i = 0; i < count; ++i) {
@@ -47,13 +46,13 @@ void leafLitter(Canvas& canvas, int x, int y, std::span<const RGBA> colours, See
         canvas.set(px + 1, py, leaf.scaled(0.85));
         if (rng.boolean())
             canvas.set(px, py - 1, leaf.mix(opaqueWhite, 0.15));
-        canvas.set(px + 1, py + 1, GroundPaint::shadow(Pal::p, 45));
+        canvas.set(px + 1, py + 1, GroundPaint::shadow(paint.palette, 45));
     }
 }
 
-void twig(Canvas& canvas, int x, int y, SeededRNG& rng)
+void twig(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int length = draw(rng, 4, 8);
     const int dir = rng.boolean() ? 1 : -1;
     const RGBA body = p.woodDark.mix(p.wood, 0.4);
@@ -67,19 +66,19 @@ void twig(Canvas& canvas, int x, int y, SeededRNG& rng)
         canvas.set(x + length / 2, y + dir * (length / 2) / 3 - 1, body);
 }
 
-void gumdrop(Canvas& canvas, int x, int y, SeededRNG& rng)
+void gumdrop(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
     const RGBA colour = pick(rng, gumdrops);
-    canvas.ellipse(x + 1.5, y + 2, 4, 1.6, GroundPaint::shadow(Pal::p, 70));
+    canvas.ellipse(x + 1.5, y + 2, 4, 1.6, GroundPaint::shadow(paint.palette, 70));
     canvas.ellipse(x, y, 3.4, 3, colour);
     canvas.hline(x - 3, y + 2, 7, colour.scaled(0.75));
     canvas.set(x - 1, y - 2, opaqueWhite);
     canvas.set(x, y - 2, colour.mix(opaqueWhite, 0.5));
 }
 
-void mudPuddle(Canvas& canvas, int x, int y, SeededRNG& rng)
+void mudPuddle(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
-    const RGBA grass = Pal::p.grass;
+    const RGBA grass = paint.palette.grass;
     const double w = rng.realThrough(4, 8);
     canvas.ellipse(x, y, w, 0.45 * w, grass.scaled(0.5).mix({ 58, 46, 34, 255 }, 0.5));
     canvas.ellipse(x - 1, y - 0.5, 0.6 * w, 0.25 * w, grass.scaled(0.42).mix({ 42, 34, 24, 255 }, 0.5));
@@ -101,7 +100,7 @@ void sprinkles(Canvas& canvas, int x, int y, SeededRNG& rng)
     }
 }
 
-void swirl(Canvas& canvas, int x, int y)
+void swirl(Canvas& canvas, int x, int y, const PaintContext& paint)
 {
     for (int dy = -3; dy <= 3; ++dy) {
         for (int dx = -4; dx <= 4; ++dx) {
@@ -114,14 +113,14 @@ void swirl(Canvas& canvas, int x, int y)
             canvas.set(x + dx, y + dy, band % 2 != 0 ? RGBA { 255, 246, 246, 255 } : RGBA { 232, 52, 74, 255 });
         }
     }
-    canvas.rect(x - 3, y + 4, 8, 1, GroundPaint::shadow(Pal::p, 60));
+    canvas.rect(x - 3, y + 4, 8, 1, GroundPaint::shadow(paint.palette, 60));
 }
 
-void basalt(Canvas& canvas, int x, int y, SeededRNG& rng)
+void basalt(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
     const int w = draw(rng, 4, 9);
     const int h = draw(rng, 3, 6);
-    canvas.rect(x + 1, y + h, w, 1, GroundPaint::shadow(Pal::p, 90));
+    canvas.rect(x + 1, y + h, w, 1, GroundPaint::shadow(paint.palette, 90));
     for (int dy = 0; dy < h; ++dy) {
         for (int k = 0; k < w; ++k) {
             RGBA colour = dy <= 1 ? RGBA { 90, 82, 80, 255 } : k <= w / 2 ? RGBA { 52, 44, 42, 255 } : RGBA { 34, 28, 28, 255 };
@@ -156,7 +155,7 @@ void ashSpecks(Canvas& canvas, int x, int y, SeededRNG& rng)
     }
 }
 
-void bambooLitter(Canvas& canvas, int x, int y, SeededRNG& rng)
+void bambooLitter(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
     const int count = draw(rng, 2, 4);
     for (int s = 0; s < count; ++s) {
@@ -166,13 +165,13 @@ void bambooLitter(Canvas& canvas, int x, int y, SeededRNG& rng)
         RGBA colour = rng.boolean() ? RGBA { 200, 180, 96, 255 } : RGBA { 154, 168, 80, 255 };
         for (int i = 0; i < length; ++i)
             canvas.set(bx + i, by - i / 2, colour);
-        canvas.set(bx + length - 1, by - (length - 1) / 2 + 1, GroundPaint::shadow(Pal::p, 50));
+        canvas.set(bx + length - 1, by - (length - 1) / 2 + 1, GroundPaint::shadow(paint.palette, 50));
     }
 }
 
-void pebbles(Canvas& canvas, int x, int y, SeededRNG& rng)
+void pebbles(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int count = draw(rng, 3, 6);
     for (int i = 0; i < count; ++i) {
         int px = x + draw(rng, -4, 4);
@@ -183,7 +182,7 @@ void pebbles(Canvas& canvas, int x, int y, SeededRNG& rng)
     }
 }
 
-void toadstools(Canvas& canvas, int x, int y, SeededRNG& rng)
+void toadstools(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
     const int count = draw(rng, 1, 3);
     for (int i = 0; i < count; ++i) {
@@ -194,7 +193,7 @@ void toadstools(Canvas& canvas, int x, int y, SeededRNG& rng)
         canvas.hline(px - 1, base - 3, 3, { 184, 74, 58, 255 });
         canvas.set(px, base - 4, { 200, 90, 72, 255 });
         canvas.set(px - 1, base - 3, { 240, 232, 224, 255 });
-        canvas.set(px + 1, base + 1, GroundPaint::shadow(Pal::p, 60));
+        canvas.set(px + 1, base + 1, GroundPaint::shadow(paint.palette, 60));
     }
 }
 
@@ -202,7 +201,7 @@ void toadstools(Canvas& canvas, int x, int y, SeededRNG& rng)
 
 void GroundRenderer::stone(Canvas& canvas, int x, int y, SeededRNG& rng, bool big) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const double rx = big ? rng.realThrough(3.5, 6.0) : rng.realThrough(1.6, 2.6);
     const double ry = 0.7 * rx;
     canvas.ellipse(x + 1.5, y + 1, rx, 0.8 * ry, GroundPaint::shadow(p, 80));
@@ -226,19 +225,19 @@ void GroundRenderer::stone(Canvas& canvas, int x, int y, SeededRNG& rng, bool bi
 
 void GroundRenderer::decal(Canvas& canvas, int x, int y, GroundTheme theme, double roll, SeededRNG& rng) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     switch (theme) {
     case GroundTheme::candy:
         if (roll < 0.35)
             sprinkles(canvas, x, y, rng);
         else if (roll < 0.5)
-            gumdrop(canvas, x, y, rng);
+            gumdrop(canvas, x, y, rng, paint);
         else if (roll < 0.6)
-            swirl(canvas, x, y);
+            swirl(canvas, x, y, paint);
         return;
     case GroundTheme::volcanic:
         if (roll < 0.3)
-            basalt(canvas, x, y, rng);
+            basalt(canvas, x, y, rng, paint);
         else if (roll < 0.37)
             emberCrack(canvas, x, y, rng);
         else if (roll < 0.7)
@@ -246,17 +245,17 @@ void GroundRenderer::decal(Canvas& canvas, int x, int y, GroundTheme theme, doub
         return;
     case GroundTheme::autumn:
         if (roll < 0.6)
-            leafLitter(canvas, x, y, autumnLeaves, rng);
+            leafLitter(canvas, x, y, autumnLeaves, rng, paint);
         else if (roll < 0.72)
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         else if (roll < 0.8)
             stone(canvas, x, y, rng, false);
         return;
     case GroundTheme::bamboo:
         if (roll < 0.45)
-            bambooLitter(canvas, x, y, rng);
+            bambooLitter(canvas, x, y, rng, paint);
         else if (roll < 0.6)
-            leafLitter(canvas, x, y, bambooLeaves, rng);
+            leafLitter(canvas, x, y, bambooLeaves, rng, paint);
         else if (roll < 0.68)
             stone(canvas, x, y, rng, false);
         return;
@@ -264,42 +263,42 @@ void GroundRenderer::decal(Canvas& canvas, int x, int y, GroundTheme theme, doub
         if (roll < 0.22)
             stone(canvas, x, y, rng, true);
         else if (roll < 0.5)
-            pebbles(canvas, x, y, rng);
+            pebbles(canvas, x, y, rng, paint);
         else if (roll < 0.6)
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         return;
     case GroundTheme::swamp:
         if (roll < 0.12)
-            mudPuddle(canvas, x, y, rng);
+            mudPuddle(canvas, x, y, rng, paint);
         else if (roll < 0.17)
-            toadstools(canvas, x, y, rng);
+            toadstools(canvas, x, y, rng, paint);
         else if (roll < 0.55)
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         else if (roll < 0.65)
-            leafLitter(canvas, x, y, swampLitter, rng);
+            leafLitter(canvas, x, y, swampLitter, rng, paint);
         return;
     case GroundTheme::desert:
         if (roll < 0.2)
-            pebbles(canvas, x, y, rng);
+            pebbles(canvas, x, y, rng, paint);
         else if (roll < 0.28)
             stone(canvas, x, y, rng, rng.realUpTo(0, 1) < 0.3);
         else if (roll < 0.34)
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         return;
     case GroundTheme::snow:
         if (roll < 0.1)
             stone(canvas, x, y, rng, false);
         else if (roll < 0.18)
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         return;
     case GroundTheme::plain:
         if (roll < 0.14) {
             stone(canvas, x, y, rng, rng.realUpTo(0, 1) < 0.2);
         } else if (roll < 0.26) {
-            twig(canvas, x, y, rng);
+            twig(canvas, x, y, rng, paint);
         } else if (roll < 0.4) {
             const RGBA meadow[] = { p.leaves[3], p.leaves[4], p.grassLight };
-            leafLitter(canvas, x, y, meadow, rng);
+            leafLitter(canvas, x, y, meadow, rng, paint);
         }
         return;
     }
@@ -310,10 +309,10 @@ void GroundRenderer::cobbleDecal(Canvas& canvas, int x, int y, GroundTheme theme
     switch (theme) {
     case GroundTheme::candy: sprinkles(canvas, x, y, rng); return;
     case GroundTheme::volcanic: ashSpecks(canvas, x, y, rng); return;
-    case GroundTheme::autumn: leafLitter(canvas, x, y, cobbleLeaves, rng); return;
+    case GroundTheme::autumn: leafLitter(canvas, x, y, cobbleLeaves, rng, paint); return;
     default:
-        canvas.set(x, y, Pal::p.stoneDark); // a chipped stone
-        canvas.set(x + 1, y, Pal::p.stone);
+        canvas.set(x, y, paint.palette.stoneDark); // a chipped stone
+        canvas.set(x + 1, y, paint.palette.stone);
         return;
     }
 }

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/SeededRNG.h"
 
 #include <algorithm>
@@ -98,7 +97,7 @@ void GroundRenderer::wallFootTufts(Canvas& canvas, SeededRNG& rng, bool snowy) c
 
 void GroundRenderer::tuft(Canvas& canvas, int x, int y, bool big) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     std::span<const Blade> blades = big ? std::span<const Blade>(bigTuft) : std::span<const Blade>(smallTuft);
     for (Blade blade : blades) {
         int outward = blade.dx < 0 ? -1 : blade.dx > 0 ? 1 : 0;
@@ -116,7 +115,7 @@ void GroundRenderer::tuft(Canvas& canvas, int x, int y, bool big) const
 
 void GroundRenderer::drain(Canvas& canvas, int c, int r) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     int x = c * map.tile;
     int y = r * map.tile;
     canvas.rect(x + 6, y + 12, 4, 2, p.edge);
@@ -127,7 +126,7 @@ void GroundRenderer::drain(Canvas& canvas, int c, int r) const
 
 void GroundRenderer::window(Canvas& canvas, int x, int y) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     canvas.rect(x, y, 10, 10, p.edge);
     canvas.rect(x + 1, y + 1, 8, 8, p.capTop);
     canvas.rect(x + 2, y + 2, 6, 6, p.glass);
@@ -138,7 +137,7 @@ void GroundRenderer::window(Canvas& canvas, int x, int y) const
 
 void GroundRenderer::archWindow(Canvas& canvas, int x, int y) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     canvas.rect(x, y + 3, 14, 11, p.edge);
     canvas.rect(x + 2, y + 1, 10, 2, p.edge);
     canvas.rect(x + 1, y + 3, 12, 10, p.brickLight);
@@ -152,7 +151,7 @@ void GroundRenderer::archWindow(Canvas& canvas, int x, int y) const
 
 void GroundRenderer::snowScatter(Canvas& canvas, SeededRNG& rng, double density) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA plain[] = { p.grass, p.grassMid, p.grassLight, p.grass.mix(p.grassLight, 0.6) };
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {

@@ -1,7 +1,6 @@
 // Terrace height on generated maps: warmer terrace tops, rock sides grown into the low ground or
 // water beside them, lit rims, cast shadows, and a rim along a terrace's top edge.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -44,7 +43,7 @@ constexpr CastShadow leftShadow { 4, 0.3 };
 
 void GroundRenderer::hdElevation(Canvas& canvas) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const ElevationColours colours(palette, snowy());
     const std::uint64_t seed = map.theme.spec.seed;
@@ -116,7 +115,7 @@ void GroundRenderer::hdElevation(Canvas& canvas) const
                         int px = x0 + dx * (count + i);
                         if (!canvas.contains(px, yy) || at(px / T, yy / T) != Tile::lower)
                             break;
-                        darken(canvas, px, yy, shadow.strength * std::pow(1.0 - double(i) / shadow.reach, 1.3));
+                        darken(canvas, px, yy, shadow.strength * std::pow(1.0 - double(i) / shadow.reach, 1.3), paint);
                     }
                 }
             }
@@ -132,7 +131,7 @@ void GroundRenderer::hdElevation(Canvas& canvas) const
                 if (!lowAbove)
                     continue;
                 for (int j = 0; j < 5; ++j)
-                    darken(canvas, xx, y - 1 - j, 0.26 * (5 - j) / 5);
+                    darken(canvas, xx, y - 1 - j, 0.26 * (5 - j) / 5, paint);
                 canvas.set(xx, y - 1, colours.edgeLine);
             }
         }

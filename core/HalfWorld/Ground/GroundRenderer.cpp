@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/VillageGround.h"
 
@@ -40,8 +39,9 @@ Result<void> checkShape(const WorldMap& map)
 
 }
 
-GroundRenderer::GroundRenderer(WorldMap map)
+GroundRenderer::GroundRenderer(WorldMap map, PaintContext paint)
     : map(std::move(map))
+    , paint(std::move(paint))
 {
     this->map.baked.reset();
 }
@@ -109,7 +109,7 @@ void GroundRenderer::paintTile(Canvas& canvas, int c, int r) const
     case Tile::bridge:
         if (generated() && at(c, r) != Tile::waterfall) {
             // The liquids pass repaints it.
-            canvas.rect(c * map.tile, r * map.tile, map.tile, map.tile, Pal::p.sea);
+            canvas.rect(c * map.tile, r * map.tile, map.tile, map.tile, paint.palette.sea);
         } else {
             water(canvas, c, r);
         }
@@ -134,7 +134,7 @@ bool GroundRenderer::sandNear(int c, int r) const
 
 void GroundRenderer::grass(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const GroundPaint::GrassBands bands(palette);
     const RGBA tip = snowy() ? palette.grassTip : palette.grassLight;
     int x0 = c * map.tile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -16,14 +17,15 @@ namespace dioravel {
 class SeededRNG;
 
 // Paints the whole ground of one top-down map into one canvas of cols x tile by rows x tile
-// pixels, one canvas pixel per world pixel, in a fixed order of passes. It reads the drawing
-// globals (Pal::p, Pal::snow), which the caller sets to the world being painted; the snowy look
-// of the painters follows the map's own spec. Every painter paints in place and clips.
+// pixels, one canvas pixel per world pixel, in a fixed order of passes, in the colours of the paint
+// context it is given; the snowy look of the painters follows the map's own spec. Every painter
+// paints in place and clips.
 struct GroundRenderer {
     WorldMap map;
+    PaintContext paint;
 
     // A baked world shows its own picture, so the renderer keeps none.
-    explicit GroundRenderer(WorldMap map);
+    GroundRenderer(WorldMap map, PaintContext paint);
 
     // The painted ground, read-only: a caller that draws over it draws on a copy. The village's
     // ground comes from its own painter and is the same canvas for every village map. Fails for a
@@ -66,7 +68,7 @@ struct GroundRenderer {
     // The plain grass of a pixel, with the colour grade's blade pattern.
     RGBA landFill(int x, int y) const;
     // The colour of one liquid pixel depth pixels from the shore, for the liquid noise seed.
-    static RGBA liquidPixel(Liquids::Kind kind, int x, int y, double depth, std::int64_t seed);
+    static RGBA liquidPixel(Liquids::Kind kind, int x, int y, double depth, std::int64_t seed, const PaintContext& paint);
     // The ordered dither threshold of a pixel: 0, 0.5 on even rows, 0.75, 0.25 on odd rows.
     static double ditherThreshold(int x, int y);
     // One lily pad centred on (x, y); two draws.
@@ -112,7 +114,7 @@ struct GroundRenderer {
     void plaza(Canvas& canvas, int cx, int cy) const;
     // Paints a detail whose spot is world pixel (x, y), except on and right around the map's
     // plaza, which keeps its paving clear.
-    void offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& paint) const;
+    void offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& detail) const;
     // Clumps, flowers, dry tufts and pebbles over the open ground of a world that is not snowy.
     void hdScatter(Canvas& canvas) const;
     // The cover one scatter try at (x, y) paints for its roll in [0, 1).

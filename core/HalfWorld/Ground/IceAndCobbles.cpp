@@ -1,6 +1,5 @@
 // Ice sheets fraying into the grass at open sides, and one bevelled paving stone per cobbled tile.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -47,7 +46,7 @@ struct StoneShape {
 
 void GroundRenderer::iceSheet(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x0 = c * T;
     const int y0 = r * T;
@@ -93,7 +92,7 @@ void GroundRenderer::iceSheet(Canvas& canvas, int c, int r) const
 
 void GroundRenderer::cobble(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int x0 = c * map.tile + 1;
     const int y0 = r * map.tile + 1;
     const double f = hash(c, r, 21);

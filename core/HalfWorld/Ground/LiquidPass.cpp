@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -103,7 +102,7 @@ std::vector<float> GroundRenderer::distance(const std::vector<bool>& wet, int wi
 
 RGBA GroundRenderer::landFill(int x, int y) const
 {
-    RGBA colour = GroundPaint::GrassBands(Pal::p).at(x, y);
+    RGBA colour = GroundPaint::GrassBands(paint.palette).at(x, y);
     int phase = int(GroundPaint::hash(x, 0, 13) * 3); // truncated: 0, 1 or 2
     double h = GroundPaint::hash(x, (y + phase) / 3, 14);
     if (h < 0.1)
@@ -125,7 +124,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
     const std::int64_t seed = GroundPaint::foldedSeed(spec.seed, liquidSeedOffset);
     const std::int64_t bankSeed = GroundPaint::foldedSeed(spec.seed, bankSeedOffset);
 
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const bool reddish = int(p.grass.g) + 4 < int(p.grass.r);
     const RGBA sand = p.grass.mix({ 232, 211, 160, 255 }, spec.snow || !reddish ? 0.65 : 0.25);
     const RGBA pondBank = p.grass.scaled(0.62).mix(p.wood, 0.3);
@@ -178,7 +177,7 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
                 continue;
             const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
             if (wet[i]) {
-                canvas.set(x, y, liquidPixel(kind, x, y, across[i], seed));
+                canvas.set(x, y, liquidPixel(kind, x, y, across[i], seed, paint));
                 continue;
             }
             const double d = across[i];

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
 #include <cmath>
@@ -41,9 +40,9 @@ RGBA depthBands(double v, double threshold, RGBA shallow, RGBA middle, RGBA deep
     return deep;
 }
 
-RGBA sea(const LiquidNoise& q, double depth, double threshold)
+RGBA sea(const LiquidNoise& q, double depth, double threshold, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     int x = q.x, y = q.y;
     const RGBA shallow = p.sea.mix({ 159, 227, 214, 255 }, 0.38);
     double v = (q.n(x / 9.0, y / 7.0, 0) - 0.5) * 8 + depth;
@@ -64,9 +63,9 @@ RGBA sea(const LiquidNoise& q, double depth, double threshold)
     return colour;
 }
 
-RGBA pond(const LiquidNoise& q, double depth, double threshold)
+RGBA pond(const LiquidNoise& q, double depth, double threshold, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     int x = q.x, y = q.y;
     const RGBA deep = p.seaDeep.mix({ 30, 66, 62, 255 }, 0.3);
     const RGBA mid = p.sea.mix({ 46, 100, 88, 255 }, 0.22);
@@ -81,10 +80,10 @@ RGBA pond(const LiquidNoise& q, double depth, double threshold)
     return depth < 1.2 ? colour.scaled(0.62) : colour;
 }
 
-RGBA swamp(const LiquidNoise& q, double depth)
+RGBA swamp(const LiquidNoise& q, double depth, const PaintContext& paint)
 {
     int x = q.x, y = q.y;
-    const RGBA base = Pal::p.sea.mix({ 44, 56, 38, 255 }, 0.55);
+    const RGBA base = paint.palette.sea.mix({ 44, 56, 38, 255 }, 0.55);
     double n = q.n(x / 10.0, y * 0.125, 0);
     RGBA colour = n < 0.4 ? base.scaled(0.84) : n < 0.7 ? base : base.mix({ 74, 82, 48, 255 }, 0.35);
     double patch = q.n(x / 7.0, y / 5.0, 6) * 0.7 + q.n(x / 2.5, y / 2.5, 7) * 0.3;
@@ -131,9 +130,9 @@ RGBA lava(const LiquidNoise& q, double depth)
     return q.h(x, y, 12) < 0.05 ? red.mix(crust, 0.6) : crust;
 }
 
-RGBA ice(const LiquidNoise& q, double depth, double threshold)
+RGBA ice(const LiquidNoise& q, double depth, double threshold, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     int x = q.x, y = q.y;
     if (depth < 1.2)
         return p.grassLight; // the bank
@@ -174,16 +173,16 @@ double GroundRenderer::ditherThreshold(int x, int y)
     return thresholds[y & 1][x & 1];
 }
 
-RGBA GroundRenderer::liquidPixel(Liquids::Kind kind, int x, int y, double depth, std::int64_t seed)
+RGBA GroundRenderer::liquidPixel(Liquids::Kind kind, int x, int y, double depth, std::int64_t seed, const PaintContext& paint)
 {
     const LiquidNoise noise { x, y, seed };
     const double threshold = ditherThreshold(x, y);
     switch (kind) {
-    case Liquids::Kind::sea: return sea(noise, depth, threshold);
-    case Liquids::Kind::pond: return pond(noise, depth, threshold);
-    case Liquids::Kind::swamp: return swamp(noise, depth);
+    case Liquids::Kind::sea: return sea(noise, depth, threshold, paint);
+    case Liquids::Kind::pond: return pond(noise, depth, threshold, paint);
+    case Liquids::Kind::swamp: return swamp(noise, depth, paint);
     case Liquids::Kind::lava: return lava(noise, depth);
-    case Liquids::Kind::ice: return ice(noise, depth, threshold);
+    case Liquids::Kind::ice: return ice(noise, depth, threshold, paint);
     }
     return {};
 }

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
 namespace dioravel {
@@ -30,9 +29,9 @@ void GroundRenderer::hdCobbles(Canvas& canvas) const
         snowTrails(canvas);
         return;
     }
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const bool planless = !spec.plan;
-    const RGBA earth = Pal::snow ? p.grass.mix(p.stone, 0.35) : p.grass.mix(p.wood, 0.55).scaled(0.9);
+    const RGBA earth = paint.snow ? p.grass.mix(p.stone, 0.35) : p.grass.mix(p.wood, 0.55).scaled(0.9);
     const RGBA joint = p.stoneDark.mix(p.shadowInk, 0.12);
     const std::int64_t s = GroundPaint::foldedSeed(spec.seed, 0);
     const int tile = map.tile;
@@ -113,7 +112,7 @@ void GroundRenderer::hdCobbles(Canvas& canvas) const
 
 void GroundRenderer::snowTrails(Canvas& canvas) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA light = p.grass.mix(p.coldShadow, 0.22);
     const RGBA dark = p.grass.mix(p.coldShadow, 0.38);
     const RGBA rim = light.mix(p.grass, 0.5);

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ void GroundRenderer::sand(Canvas& canvas, int col, int row) const
 {
     if (map.sandBlur.empty())
         return;
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const WorldSpec& spec = map.theme.spec;
     const std::string biome = spec.plan && spec.plan->biome ? *spec.plan->biome : std::string();
     const RGBA grass = p.grass;
@@ -69,7 +68,7 @@ void GroundRenderer::planEdges(Canvas& canvas) const
     if (!map.theme.spec.plan)
         return;
     roundShores(canvas);
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     for (int r = 1; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             if (at(c, r) != Tile::upper || at(c, r - 1) != Tile::lower)
@@ -79,7 +78,7 @@ void GroundRenderer::planEdges(Canvas& canvas) const
                 canvas.set(x, b, p.edge);
                 canvas.set(x, b + 1, p.capTop);
                 canvas.set(x, b + 2, p.cap);
-                darken(canvas, x, b - 1, 0.25);
+                darken(canvas, x, b - 1, 0.25, paint);
             }
         }
     }
@@ -140,7 +139,7 @@ void GroundRenderer::reEdgeShores(Canvas& canvas) const
         return GroundPaint::sampleAt(grid, t, x, y) + (Noise::value(x / 6.0, y / 6.0, shoreNoiseSeed) - 0.5) * 0.14;
     };
     const Canvas snapshot = canvas;
-    const RGBA foam = Pal::p.seaLight.mix({ 255, 255, 255, 255 }, 0.45);
+    const RGBA foam = paint.palette.seaLight.mix({ 255, 255, 255, 255 }, 0.45);
     for (int r = 0; r < map.rows; ++r) {
         for (int c = 0; c < map.cols; ++c) {
             if (!isShoreKind(c, r))
@@ -184,7 +183,7 @@ void GroundRenderer::reEdgeShores(Canvas& canvas) const
                         spray.a = GroundPaint::hash(x, y, 7) < 0.7 ? 230 : 120;
                         canvas.set(x, y, spray);
                     } else if (f > 0.42 && f <= 0.5) {
-                        darken(canvas, x, y, 0.18);
+                        darken(canvas, x, y, 0.18, paint);
                     }
                 }
             }

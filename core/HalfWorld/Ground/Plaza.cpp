@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 
 #include <algorithm>
@@ -41,10 +40,10 @@ double plazaDistance(int x, int y, int cx, int cy)
 
 }
 
-void GroundRenderer::offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& paint) const
+void GroundRenderer::offPlaza(Canvas& canvas, int x, int y, const std::function<void()>& detail) const
 {
     if (!map.plazaCentre || plazaDistance(x, y, map.plazaCentre->x, map.plazaCentre->y) > pavedReach + detailReach) {
-        paint();
+        detail();
         return;
     }
     // Painted and then taken back, so that it makes its draws like any other detail and the
@@ -55,7 +54,7 @@ void GroundRenderer::offPlaza(Canvas& canvas, int x, int y, const std::function<
     for (int py = top; py <= bottom; ++py)
         for (int px = left; px <= right; ++px)
             kept.push_back(canvas.get(px, py));
-    paint();
+    detail();
     auto next = kept.begin();
     for (int py = top; py <= bottom; ++py)
         for (int px = left; px <= right; ++px)
@@ -64,7 +63,7 @@ void GroundRenderer::offPlaza(Canvas& canvas, int x, int y, const std::function<
 
 void GroundRenderer::plaza(Canvas& canvas, int cx, int cy) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA inlay = p.edge.mix(p.stoneDark, 0.4);
     for (int y = cy - reach; y <= cy + reach; ++y) {
         for (int x = cx - reach; x <= cx + reach; ++x) {

@@ -3,7 +3,6 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -16,12 +15,12 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
-void clump(Canvas& canvas, int x, int y, SeededRNG& rng)
+void clump(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int blades = 4 + int(rng.intThrough(0, 3));
     for (int i = 0; i < 5; ++i)
-        darken(canvas, x - 1 + i, y + 1, 0.18);
+        darken(canvas, x - 1 + i, y + 1, 0.18, paint);
     const int half = blades / 2;
     const RGBA foot = p.grassDark.scaled(0.9);
     for (int k = 0; k < blades; ++k) {
@@ -34,18 +33,18 @@ void clump(Canvas& canvas, int x, int y, SeededRNG& rng)
     }
 }
 
-void pebble(Canvas& canvas, int x, int y)
+void pebble(Canvas& canvas, int x, int y, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     canvas.hline(x, y, 2, p.stoneLight);
     canvas.hline(x, y + 1, 2, p.stone);
     canvas.set(x + 1, y + 2, GroundPaint::shadow(p, 70));
     canvas.set(x + 2, y + 2, GroundPaint::shadow(p, 70));
 }
 
-void dryTuft(Canvas& canvas, int x, int y)
+void dryTuft(Canvas& canvas, int x, int y, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA base = p.grass.mix(p.wood, 0.45);
     const RGBA tip = base.scaled(1.2);
     constexpr std::pair<int, int> blades[] = { { -2, 2 }, { -1, 4 }, { 0, 3 }, { 1, 5 }, { 2, 2 } };
@@ -56,9 +55,9 @@ void dryTuft(Canvas& canvas, int x, int y)
     canvas.rect(x - 1, y + 1, 4, 1, GroundPaint::shadow(p, 60));
 }
 
-void flowerPatch(Canvas& canvas, int x, int y, SeededRNG& rng)
+void flowerPatch(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA colours[] = { p.flower, { 242, 238, 224, 255 }, p.berry.mix({ 255, 255, 255, 255 }, 0.25), { 185, 166, 232, 255 } };
     const RGBA stem = p.grassDark.scaled(0.85);
     const int count = int(rng.intThrough(3, 7));
@@ -78,19 +77,19 @@ void flowerPatch(Canvas& canvas, int x, int y, SeededRNG& rng)
 void GroundRenderer::scatterItem(Canvas& canvas, int x, int y, double roll, SeededRNG& rng) const
 {
     const double amount = map.theme.spec.flowers + 0.5;
-    if (GroundPaint::grassMode(Pal::p, false) == GroundPaint::GrassMode::dry) {
+    if (GroundPaint::grassMode(paint.palette, false) == GroundPaint::GrassMode::dry) {
         if (roll < 0.06)
-            pebble(canvas, x, y);
+            pebble(canvas, x, y, paint);
         else if (roll < 0.1 * amount)
-            dryTuft(canvas, x, y);
+            dryTuft(canvas, x, y, paint);
         return;
     }
     if (roll < 0.2 * amount)
-        clump(canvas, x, y, rng);
+        clump(canvas, x, y, rng, paint);
     else if (roll < 0.26 * amount)
-        flowerPatch(canvas, x, y, rng);
+        flowerPatch(canvas, x, y, rng, paint);
     else if (roll < 0.29)
-        pebble(canvas, x, y);
+        pebble(canvas, x, y, paint);
 }
 
 void GroundRenderer::hdScatter(Canvas& canvas) const

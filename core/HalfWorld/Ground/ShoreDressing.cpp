@@ -2,14 +2,13 @@
 
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/SeededRNG.h"
 
 namespace dioravel {
 
 void GroundRenderer::lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const RGBA leaf = p.leaves[2];
     const double r = rng.realThrough(2.2, 3.6);
     const double ry = 0.6 * r;
@@ -33,7 +32,7 @@ void GroundRenderer::lilyPad(Canvas& canvas, int x, int y, SeededRNG& rng) const
 
 void GroundRenderer::reeds(Canvas& canvas, const std::vector<float>& across, SeededRNG& rng) const
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     const int width = map.cols * map.tile;
     const int height = map.rows * map.tile;
     if (height < 9)

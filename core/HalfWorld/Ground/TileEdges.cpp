@@ -1,7 +1,6 @@
 // Where two tile kinds meet: quay lips and wet lips at water, stone rims on terrace sides, stair
 // railings on walls, and shadows at the foot of walls and beside stairs.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -15,10 +14,10 @@ using GroundPaint::hash;
 
 constexpr double shadeAmount = 0.3;
 
-void shadeRun(Canvas& canvas, int x, int y, int n)
+void shadeRun(Canvas& canvas, int x, int y, int n, const PaintContext& paint)
 {
     for (int i = 0; i < n; ++i)
-        darken(canvas, x + i, y, shadeAmount);
+        darken(canvas, x + i, y, shadeAmount, paint);
 }
 
 bool is(std::optional<Tile> tile, Tile kind) { return tile == kind; }
@@ -27,7 +26,7 @@ bool is(std::optional<Tile> tile, Tile kind) { return tile == kind; }
 
 void GroundRenderer::edges(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x = c * T;
     const int y = r * T;
@@ -88,7 +87,7 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
         int top = is(above, Tile::stairs) ? y - T : y;
         for (int yy = y; yy < y + T; ++yy) {
             int d = yy - top;
-            shadeRun(canvas, x, yy, d >= 32 ? 2 : 9 - d / 4);
+            shadeRun(canvas, x, yy, d >= 32 ? 2 : 9 - d / 4, paint);
         }
         return;
     }
@@ -102,7 +101,7 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
                 int d = 2 + int(2 * hash(xx / 3, r, 105)); // truncated: 2 or 3
                 for (int i = 0; i < d; ++i)
                     canvas.set(xx, y + i, i == 0 ? wet : i == 1 ? palette.stoneLight : palette.stone);
-                darken(canvas, xx, y + d, 0.15);
+                darken(canvas, xx, y + d, 0.15, paint);
             }
             return;
         }
@@ -111,23 +110,23 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
         for (int xx = x; xx < x + T; ++xx) {
             int n = hash(xx / 2, r, 51) < 0.35 ? 7 : 6;
             for (int i = 0; i < n; ++i)
-                darken(canvas, xx, y + i, shadeAmount);
+                darken(canvas, xx, y + i, shadeAmount, paint);
         }
     }
     if (is(left, Tile::upper) || is(left, Tile::face)) {
         for (int yy = y; yy < y + T; ++yy)
-            shadeRun(canvas, x, yy, hash(c, yy / 2, 52) < 0.35 ? 6 : 5);
+            shadeRun(canvas, x, yy, hash(c, yy / 2, 52) < 0.35 ? 6 : 5, paint);
         return;
     }
     if (is(map.tileAt(c - 1, r - 1), Tile::face) && !is(above, Tile::face)) {
         for (int yy = y; yy < y + 6; ++yy)
-            shadeRun(canvas, x, yy, 5 - (yy - y) / 2);
+            shadeRun(canvas, x, yy, 5 - (yy - y) / 2, paint);
     }
 }
 
 void GroundRenderer::shoreLip(Canvas& canvas, int x, int y, int facing) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     if (T == 0)
         return;

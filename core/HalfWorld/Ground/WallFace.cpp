@@ -1,6 +1,5 @@
 // Wall faces as brick with a capstone lip, snow and icicles; stairs as stone steps.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -60,7 +59,7 @@ void GroundRenderer::face(Canvas& canvas, int c, int r) const
 
 void GroundRenderer::brickFace(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x0 = c * T;
     const int y0 = r * T;
@@ -102,14 +101,14 @@ void GroundRenderer::brickFace(Canvas& canvas, int c, int r) const
     if (wallTop) {
         for (int y = y0 + 7; y <= y0 + 8; ++y) {
             for (int x = x0; x < x1; ++x)
-                darken(canvas, x, y, 0.16);
+                darken(canvas, x, y, 0.16, paint);
         }
     }
 }
 
 void GroundRenderer::stairs(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x0 = c * T;
     const int y0 = r * T;

@@ -1,7 +1,6 @@
 // Water tiles: open water or ice floes, a stone bank under land above, shading beside land, and on
 // generated maps rounded grass corners.
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Ground/GroundPaint.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 
@@ -79,7 +78,7 @@ RGBA waterBody(const Palette& palette, int x, int y, bool frozen)
 
 void GroundRenderer::water(Canvas& canvas, int c, int r) const
 {
-    const Palette& palette = Pal::p;
+    const Palette& palette = paint.palette;
     const int T = map.tile;
     const int x0 = c * T;
     const int y0 = r * T;
@@ -124,7 +123,7 @@ void GroundRenderer::water(Canvas& canvas, int c, int r) const
         int first = side == 1 ? x1 - shadeWidth : x0;
         for (int y = y0; y < y1; ++y) {
             for (int x = first; x < first + shadeWidth; ++x)
-                darken(canvas, x, y, 0.35);
+                darken(canvas, x, y, 0.35, paint);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Library/LibraryPicker.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryCustoms.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
@@ -373,7 +374,7 @@ std::optional<PropArt> LibraryPicker::decor(std::string_view phrase, const Conte
         return art;
     std::string_view p = fallbackPhrase(phrase);
     if (p == "lantern")
-        return Features::lantern();
+        return Features::lantern(Pal::context());
     if (!PropLibrary::resolve(p).kind)
         return std::nullopt;
     return PropLibrary::art(p, seed, palette);

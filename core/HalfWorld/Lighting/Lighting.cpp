@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Lighting/Lighting.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -256,7 +255,7 @@ bool isGround(std::optional<Tile> tile)
 
 }
 
-Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side)
+Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side, const PaintContext& paint)
 {
     const int width = map.tile * map.cols;
     const int height = map.tile * map.rows;
@@ -312,9 +311,9 @@ Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, do
                     ellipses.raise(px, py, float(1 - u));
             }
     }
-    RGBA ink = Pal::p.shadowInk;
-    if (Pal::snow) {
-        RGBA cold = Pal::p.coldShadow;
+    RGBA ink = paint.palette.shadowInk;
+    if (paint.snow) {
+        RGBA cold = paint.palette.coldShadow;
         ink = { scaled(cold.r, 0.75), scaled(cold.g, 0.75), scaled(cold.b, 0.75), cold.a };
     }
     Canvas layer(width, height);

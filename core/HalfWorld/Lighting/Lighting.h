@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -45,8 +46,8 @@ Canvas relight(const Canvas& canvas, int footY);
 
 // One soft shadow canvas of the map's pixel size: every item's silhouette laid flat and sheared
 // away from the sun (side 1: the sun upper left), its contact shadow and ellipse, and shade under
-// cliff faces; in the palette's shadow ink (cold shadow in snow) of this thread's drawing state.
-Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side);
+// cliff faces; in the context palette's shadow ink (cold shadow in snow).
+Canvas shadowLayer(const WorldMap& map, const std::vector<PlacedItem>& items, double strength, double length, double side, const PaintContext& paint);
 
 // Tiles (column, row) of lava glows: every second tile on a checkerboard that is lava near ground
 // (within two tiles) or picked by the lattice hash; at most 161.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
@@ -20,10 +20,10 @@ std::vector<LibraryPicker::Extra> of(const WorldSpec& spec, const LibraryPicker:
 // The art of one copy of an extra, taking seeds as it needs them: flowers are a plant of the
 // library, else the catalog's flowers; any other phrase is library decor. None ends the extra.
 template<typename Seeds>
-std::optional<PropArt> art(std::string_view phrase, const LibraryPicker::Context& context, Seeds nextSeed)
+std::optional<PropArt> art(std::string_view phrase, const LibraryPicker::Context& context, Seeds nextSeed, const PaintContext& paint)
 {
     if (phrase != "flowers")
-        return LibraryPicker::decor(phrase, context, nextSeed(), Pal::p);
+        return LibraryPicker::decor(phrase, context, nextSeed(), paint.palette);
     if (std::optional<PropArt> plant = LibraryPicker::art(LibraryPicker::Role::plant, context, nextSeed()))
         return plant;
     return LibraryPicker::named("flowers", context, nextSeed());

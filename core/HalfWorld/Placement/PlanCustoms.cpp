@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Library/CustomPropStore.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 #include "platform/text/Text.h"
 
@@ -155,7 +156,7 @@ void PlanRun::placeCustoms()
 bool PlanRun::placeCustomFeature(const LayoutPlan::CustomProp& custom, Kind kind, TilePoint anchor)
 {
     FeatureFootprint foot = footprintOf(kind);
-    PropArt art = Features::art(kind, std::int64_t(rng.below(9999)) + 1);
+    PropArt art = Features::art(kind, std::int64_t(rng.below(9999)) + 1, paint);
     int rows = artRows(art.footY);
     bool paved = kind == Kind::torii || kind == Kind::lantern || kind == Kind::streetlamp;
     auto test = [&](int x, int y) {

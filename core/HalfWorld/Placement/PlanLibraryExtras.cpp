@@ -65,7 +65,7 @@ void PlanRun::placeLibraryExtras()
             candidates = roadside;
         candidates.insert(candidates.end(), open.begin(), open.end());
         for (int n = 0; n < extra.count; ++n) {
-            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return seed(); });
+            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return seed(); }, paint);
             if (!art)
                 break;
             const double spacing = LibraryExtras::spacing(extra.phrase, *art, map.tile);
@@ -93,7 +93,7 @@ void PlanRun::placeExtraField(const LibraryPicker::Context& context, const std::
         auto spot = std::ranges::find_if(open, roomy);
         if (spot == open.end())
             return;
-        std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, seed(), Pal::p);
+        std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, seed(), paint.palette);
         if (!scarecrow)
             return;
         found = *spot;
@@ -114,7 +114,7 @@ void PlanRun::placeExtraField(const LibraryPicker::Context& context, const std::
         append(std::move(*art), "libextra:" + phrase, c * map.tile + 8, r * map.tile + 12);
     };
     for (int dx : { -2, 0, 2 })
-        stand("fence", fc + dx, fr + 2, [&] { return LibraryPicker::decor("fence", context, seed(), Pal::p); });
+        stand("fence", fc + dx, fr + 2, [&] { return LibraryPicker::decor("fence", context, seed(), paint.palette); });
     for (auto [dx, dy] : { std::pair { -2, -1 }, std::pair { 2, -1 }, std::pair { -1, 1 }, std::pair { 1, 1 } })
         stand("wheat", fc + dx, fr + dy, [&] { return LibraryPicker::named("wheat", context, seed()); });
     circles.push_back({ double(fc), double(fr + 1), fieldSpacing });

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -43,7 +44,7 @@ PlanRun::BuildingArt PlanRun::buildingArt(Kind kind, std::int64_t seed)
 {
     if (styleBuildings.empty() || (kind == Kind::stall && styleBuildings.size() == 1)) {
         FeatureFootprint foot = footprintOf(kind);
-        return { Features::art(kind, seed), foot.w, foot.d, foot.spacing };
+        return { Features::art(kind, seed, paint), foot.w, foot.d, foot.spacing };
     }
     const LayoutPlan::CustomProp& pick = styleBuildings[std::size_t(styleCount) % styleBuildings.size()];
     ++styleCount;
@@ -83,38 +84,38 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
             return PlannedArt { *customTree, 1, 1, 2.4, 13, false };
         LibraryPicker::Context context = LibraryPicker::context(spec, biome);
         if (word == "tree")
-            return PlannedArt { PlanPlacer::treeArt(biome, spec, s, scale), 1, 1, 2.6, 12, false };
+            return PlannedArt { PlanPlacer::treeArt(biome, spec, s, scale, paint), 1, 1, 2.6, 12, false };
         if (word == "pine")
-            return PlannedArt { [s, scale] { return Props::pine(s, scale); }, 1, 1, 2.4, 12, false };
+            return PlannedArt { [this, s, scale] { return Props::pine(s, scale, paint); }, 1, 1, 2.4, 12, false };
         if (word == "bush") {
             bool snow = spec.snow;
-            return PlannedArt { [context, s, snow] {
-                                   return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(snow ? Props::berryBush(s) : Props::bush(s));
+            return PlannedArt { [this, context, s, snow] {
+                                   return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(snow ? Props::berryBush(s, paint) : Props::bush(s, paint));
                                },
                 1, 1, 1.6, 8, false };
         }
         if (word == "berrybush")
-            return PlannedArt { [s] { return Props::berryBush(s); }, 1, 1, 1.6, 8, false };
+            return PlannedArt { [this, s] { return Props::berryBush(s, paint); }, 1, 1, 1.6, 8, false };
         if (word == "rock" || word == "bigrock") {
             bool big = word == "bigrock";
-            return PlannedArt { [context, s, big] { return LibraryPicker::art(LibraryPicker::Role::rock, context, s + (big ? 1 : 0)).value_or(Props::rock(big)); },
+            return PlannedArt { [this, context, s, big] { return LibraryPicker::art(LibraryPicker::Role::rock, context, s + (big ? 1 : 0)).value_or(Props::rock(big, paint)); },
                 1, 1, big ? 1.8 : 1.3, 10, false };
         }
         if (word == "barrel")
-            return PlannedArt { [] { return Props::barrel(); }, 1, 1, 1.1, 14, true };
+            return PlannedArt { [this] { return Props::barrel(paint); }, 1, 1, 1.1, 14, true };
         if (word == "crate")
-            return PlannedArt { [] { return Props::crate(); }, 1, 1, 1.1, 14, true };
+            return PlannedArt { [this] { return Props::crate(paint); }, 1, 1, 1.1, 14, true };
         if (word == "signpost") {
             if (signpostCount++ == 0)
-                return PlannedArt { [] { return Props::signpost(); }, 1, 1, 2.0, 12, false };
-            return PlannedArt { [] { return Props::rock(false); }, 1, 1, 1.3, 10, false };
+                return PlannedArt { [this] { return Props::signpost(paint); }, 1, 1, 2.0, 12, false };
+            return PlannedArt { [this] { return Props::rock(false, paint); }, 1, 1, 1.3, 10, false };
         }
         if (word == "pillar")
-            return PlannedArt { [] { return Props::pillar(); }, 1, 1, 2.0, 13, true };
+            return PlannedArt { [this] { return Props::pillar(paint); }, 1, 1, 2.0, 13, true };
         if (word == "runestone")
-            return PlannedArt { [] { return Props::runeStone(); }, 1, 1, 2.0, 13, false };
+            return PlannedArt { [this] { return Props::runeStone(paint); }, 1, 1, 2.0, 13, false };
         if (word == "banner")
-            return PlannedArt { [] { return Props::banner(); }, 1, 1, 2.0, 13, true };
+            return PlannedArt { [this] { return Props::banner(paint); }, 1, 1, 2.0, 13, true };
         return std::nullopt;
     }
     const Palette palette = spec.palette;
@@ -123,7 +124,7 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
     if (ownStyle()) {
         if (isBuilding(k) && plan().buildings && !plan().buildings->empty()) {
             BuildingArt building = buildingArt(k, s);
-            return PlannedArt { [art = building.art] { return art; }, building.w, building.d, building.spacing, 14, false };
+            return PlannedArt { [this, art = building.art] { return art; }, building.w, building.d, building.spacing, 14, false };
         }
         if (k == Kind::lantern || k == Kind::streetlamp)
             return torch;
@@ -144,7 +145,7 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
     Kind drawn = local(k);
     FeatureFootprint foot = footprintOf(drawn);
     bool paved = drawn == Kind::stall || drawn == Kind::torii || drawn == Kind::lantern || drawn == Kind::streetlamp;
-    return PlannedArt { [drawn, s] { return Features::art(drawn, s); }, foot.w, foot.d, foot.spacing, 14, paved };
+    return PlannedArt { [this, drawn, s] { return Features::art(drawn, s, paint); }, foot.w, foot.d, foot.spacing, 14, paved };
 }
 
 void PlanRun::placeAll()
@@ -171,7 +172,7 @@ std::string PlanRun::planCheckLine(bool timing) const
     return line;
 }
 
-PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale)
+PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale, const PaintContext& paint)
 {
     if (!AssetLibrary::shared()->all().empty()) {
         LibraryPicker::Context context = LibraryPicker::context(spec, biome);
@@ -180,17 +181,17 @@ PlanRun::Maker PlanPlacer::treeArt(std::string_view biome, const WorldSpec& spec
             return [art = *picture] { return art; };
     }
     if (spec.snow || biome == "mountain" || (biome != "beach" && biome != "desert" && spec.trees == WorldSpec::Trees::pine))
-        return [seed, scale] { return Props::pine(seed, scale); };
+        return [seed, scale, &paint] { return Props::pine(seed, scale, paint); };
     if (biome == "beach" || biome == "desert")
-        return [seed] { return Features::palm(seed); };
-    return [seed, scale] { return Greenery::tree(seed, scale); };
+        return [seed, &paint] { return Features::palm(seed, paint); };
+    return [seed, scale, &paint] { return Greenery::tree(seed, scale, paint); };
 }
 
-std::vector<PlacedItem> PlanPlacer::place(const WorldMap& map)
+std::vector<PlacedItem> PlanPlacer::place(const WorldMap& map, const WorldPaintContext& paint)
 {
     if (!map.theme.spec.plan)
         return {};
-    PlanRun run(map);
+    PlanRun run(map, paint);
     run.placeAll();
     std::string line = run.planCheckLine(RunConfig::current().timing);
     if (!line.empty())

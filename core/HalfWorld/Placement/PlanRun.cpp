@@ -21,8 +21,9 @@ bool canCarryDoor(Tile tile)
 
 }
 
-PlanRun::PlanRun(const WorldMap& map)
+PlanRun::PlanRun(const WorldMap& map, const WorldPaintContext& paint)
     : map(map)
+    , paint(paint)
     , spec(map.theme.spec)
     , judgement(map.judged())
     , biome(spec.plan && spec.plan->biome ? *spec.plan->biome : "meadow")

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
@@ -64,9 +65,10 @@ public:
     // Reserves the terrain that carries no prop, the tiles beside water, the stair approaches,
     // the 3 x 3 tiles of the spawn and the 7 x 6 tiles of the plaza; seeds the generator with
     // the world spec's seed + placerSeedOffset.
-    explicit PlanRun(const WorldMap& map);
+    PlanRun(const WorldMap& map, const WorldPaintContext& paint);
 
     const WorldMap& map;
+    const WorldPaintContext paint;
     const WorldSpec& spec;
     const WorldJudgement judgement;
     std::string biome; // the plan's, "meadow" without one
@@ -282,11 +284,11 @@ namespace PlanPlacer {
 // The props of a map built from a layout plan; empty without a plan. Prints the plan check line
 // when something is missing (or always under HAVRELLE_TIMING) and, under HAVRELLE_STRICT, stops
 // the process when something is missing.
-std::vector<PlacedItem> place(const WorldMap& map);
+std::vector<PlacedItem> place(const WorldMap& map, const WorldPaintContext& paint);
 
 // The tree of a biome: library art when the library has some, else a pine in snow and
 // mountains, a palm on beaches and in deserts, the world spec's tree style otherwise.
-PlanRun::Maker treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale);
+PlanRun::Maker treeArt(std::string_view biome, const WorldSpec& spec, std::int64_t seed, double scale, const PaintContext& paint);
 
 // The art recoloured by entry index mod 5 of a five-tint table: light surfaces only, warm lights
 // kept; entry 0 gives the art unchanged.

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
@@ -115,7 +116,7 @@ void PlanRun::placeLampLines()
                     continue;
                 claim(x, y + 1, 1, 1, lampSpacing);
                 auto kind = judgement.eastern ? WorldSpec::Feature::Kind::lantern : WorldSpec::Feature::Kind::streetlamp;
-                append(Features::art(kind, seed()), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
+                append(Features::art(kind, seed(), paint), "lamp-line", x * map.tile + 8, (y + 1) * map.tile + 14);
             } else if (avenues) {
                 if (++avenueStretches % avenueEvery != 0)
                     continue;
@@ -125,7 +126,7 @@ void PlanRun::placeLampLines()
                         continue;
                     claim(x, ty, 1, 1, avenueSpacing);
                     int s = seed();
-                    append(PlanPlacer::treeArt(biome, spec, s, 0.85)(), "avenue", x * map.tile + 8, ty * map.tile + 12);
+                    append(PlanPlacer::treeArt(biome, spec, s, 0.85, paint)(), "avenue", x * map.tile + 8, ty * map.tile + 12);
                 }
             }
         }
@@ -137,18 +138,18 @@ void PlanRun::placeScatter()
     LibraryPicker::Context context = LibraryPicker::context(spec, biome);
     scatter(among(biome, { "desert", "mountain", "volcanic" }) ? 6 : 3, 2.4, false, [&] {
         bool big = rng.boolean();
-        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big));
+        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big, paint));
     }, 10);
     if (!among(biome, { "city", "desert", "volcanic" })) {
         scatter(among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
             int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s) : Props::bush(s));
+            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s, paint) : Props::bush(s, paint));
         }, 8);
     }
     if (biome == "desert") {
         scatter(4, 2.6, false, [&] {
             int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s) : Features::cactus(s));
+            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s, paint) : Features::cactus(s, paint));
         }, 14);
     }
     if (biome != "city" && !AssetLibrary::shared()->all().empty()) {
@@ -157,7 +158,7 @@ void PlanRun::placeScatter()
         }, 10);
     }
     if (buildingCount > 0 && among(biome, { "town", "city", "snow", "beach" }))
-        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel() : Props::crate(); }, 14);
+        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel(paint) : Props::crate(paint); }, 14);
 }
 
 }

@@ -40,7 +40,7 @@ void PlanRun::placeWoods()
         claim(spot.x, spot.y, 1, 1, woodSpacing);
         int s = seed();
         double scale = rng.realThrough(0.8, 1.05);
-        Maker maker = customTree && customTreeUses < customTreeCap ? *customTree : PlanPlacer::treeArt(biome, spec, s, scale);
+        Maker maker = customTree && customTreeUses < customTreeCap ? *customTree : PlanPlacer::treeArt(biome, spec, s, scale, paint);
         PropArt art = maker();
         int jx = rint(-3, 3);
         int jy = rint(-2, 2);
@@ -88,7 +88,7 @@ void PlanRun::placeOrchards()
                     if (!fits(x, y, 1, 1, orchardSpacing, false, false, false))
                         continue;
                     claim(x, y, 1, 1, orchardSpacing);
-                    append(PlanPlacer::treeArt(biome, spec, seed(), 0.8)(), "orchard", x * map.tile + 8, y * map.tile + 12);
+                    append(PlanPlacer::treeArt(biome, spec, seed(), 0.8, paint)(), "orchard", x * map.tile + 8, y * map.tile + 12);
                     ++planted;
                 }
             }

@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/LibraryExtras.h"
 
@@ -31,7 +30,7 @@ void ProceduralRun::libraryExtras()
             continue;
         }
         for (int n = 0; n < extra.count; ++n) {
-            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return artSeed(); });
+            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return artSeed(); }, paint);
             if (!art)
                 break;
             const double radius = LibraryExtras::spacing(extra.phrase, *art, map.tile);
@@ -60,12 +59,12 @@ void ProceduralRun::field()
     if (!found)
         return;
     const auto [fc, fr] = *found;
-    if (std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, artSeed(), Pal::p))
+    if (std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, artSeed(), paint.palette))
         put(asExtra(std::move(*scarecrow), "scarecrow"), *found, 12);
     for (int dx : { -2, 0, 2 }) {
         if (!map.isLandAt(fc + dx, fr + 2) || map.isCobble(fc + dx, fr + 2))
             continue;
-        if (std::optional<PropArt> fence = LibraryPicker::decor("fence", context, artSeed(), Pal::p))
+        if (std::optional<PropArt> fence = LibraryPicker::decor("fence", context, artSeed(), paint.palette))
             result.push_back({ asExtra(std::move(*fence), "fence"), double((fc + dx) * map.tile + 8), double((fr + 2) * map.tile + 12) });
     }
     for (auto [dx, dy] : { std::pair { -2, -1 }, std::pair { 2, -1 }, std::pair { -1, 1 }, std::pair { 1, 1 } }) {

@@ -16,8 +16,9 @@ class ProceduralRun {
 public:
     using TilePoint = PlanRun::TilePoint;
 
-    explicit ProceduralRun(const WorldMap& map)
+    ProceduralRun(const WorldMap& map, const WorldPaintContext& paint)
         : map(map)
+        , paint(paint)
         , spec(map.theme.spec)
         , rng(spec.seed + placerSeedOffset)
         , context(LibraryPicker::context(spec, std::nullopt))
@@ -27,6 +28,7 @@ public:
     }
 
     const WorldMap& map;
+    const WorldPaintContext paint;
     const WorldSpec& spec;
     SeededRNG rng;
     LibraryPicker::Context context;

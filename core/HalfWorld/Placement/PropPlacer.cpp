@@ -2,8 +2,8 @@
 
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Buildings/Greenery.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
@@ -54,7 +54,7 @@ void ProceduralRun::reserve()
     for (KeepClear keep : map.keepClear)
         blockRect(keep.c - keep.radius, keep.c + keep.radius, keep.r - keep.radius, keep.r + keep.radius);
 
-    result = Skeletons::placeSlots(map, spec, spec.seed);
+    result = Skeletons::placeSlots(map, spec, spec.seed, paint);
     for (const PlacedItem& prop : result) {
         int col = int(prop.x) / map.tile;
         int row = int(prop.y) / map.tile;
@@ -87,7 +87,7 @@ void ProceduralRun::cragLine()
     double x = rng.realThrough(10, 30);
     double limit = map.cols * map.tile - 10;
     while (x < limit) {
-        PropArt art = Features::crag(std::int64_t(rng.below(9999)) + 1);
+        PropArt art = Features::crag(std::int64_t(rng.below(9999)) + 1, paint);
         int col = int(x) / map.tile;
         int y = art.footY + 2 + int(rng.below(9));
         int row = y / map.tile;
@@ -193,7 +193,7 @@ void ProceduralRun::features()
                 art = LibraryPicker::named("palm", context, seed);
             else if (feature.kind == Kind::cactus)
                 art = LibraryPicker::named(seed % 4 == 0 ? "joshua tree" : "cactus", context, seed);
-            result.push_back({ art ? *art : Features::art(feature.kind, seed), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
+            result.push_back({ art ? *art : Features::art(feature.kind, seed, paint), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
         }
     }
     if (std::find(used.begin(), used.end(), true) != used.end())
@@ -225,7 +225,7 @@ void ProceduralRun::scenery()
         }
         if (clearing) {
             circles.push_back({ double(clearing->x), double(clearing->y), 3.2 });
-            if (std::optional<PropArt> deer = LibraryPicker::decor("deer", context, artSeed(), Pal::p))
+            if (std::optional<PropArt> deer = LibraryPicker::decor("deer", context, artSeed(), paint.palette))
                 put(std::move(*deer), { clearing->x + 2, clearing->y }, 12);
         }
     }
@@ -238,7 +238,7 @@ void ProceduralRun::scenery()
                 if (!t)
                     break;
                 int seed = artSeed();
-                put(LibraryPicker::art(LibraryPicker::Role::tree, context, seed).value_or(Features::art(Kind::cactus, seed)), *t, 14);
+                put(LibraryPicker::art(LibraryPicker::Role::tree, context, seed).value_or(Features::art(Kind::cactus, seed, paint)), *t, 14);
             }
         }
     } else {
@@ -250,7 +250,7 @@ void ProceduralRun::scenery()
             double scale = rng.realThrough(0.75, 1.0);
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::tree, context, seed);
-            put(art ? *art : pine ? Props::pine(seed, scale) : Greenery::tree(seed, scale), *t, 12);
+            put(art ? *art : pine ? Props::pine(seed, scale, paint) : Greenery::tree(seed, scale, paint), *t, 12);
         }
     }
 
@@ -261,7 +261,7 @@ void ProceduralRun::scenery()
                 break;
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::bush, context, seed);
-            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed) : Props::bush(seed), *t, 8);
+            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed, paint) : Props::bush(seed, paint), *t, 8);
         }
     }
 
@@ -284,9 +284,9 @@ void ProceduralRun::scenery()
             break;
         if (sign) {
             std::optional<PropArt> art = LibraryPicker::named("signpost", context, i);
-            put(art ? *art : Props::signpost(), *t, 12);
+            put(art ? *art : Props::signpost(paint), *t, 12);
         } else {
-            put(i % 2 == 1 ? Props::crate() : Props::barrel(), *t, 14);
+            put(i % 2 == 1 ? Props::crate(paint) : Props::barrel(paint), *t, 14);
         }
     }
 
@@ -294,7 +294,7 @@ void ProceduralRun::scenery()
         std::optional<TilePoint> t = spot(open, 2.2, false);
         if (!t)
             break;
-        put(k % 3 == 0 ? Props::pillar() : k % 3 == 1 ? Props::runeStone() : Props::banner(), *t, 13);
+        put(k % 3 == 0 ? Props::pillar(paint) : k % 3 == 1 ? Props::runeStone(paint) : Props::banner(paint), *t, 13);
     }
 
     for (int i = 0; i < std::min(spec.rocks, maxRocks); ++i) {
@@ -303,7 +303,7 @@ void ProceduralRun::scenery()
             break;
         int seed = artSeed();
         std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::rock, context, seed);
-        put(art ? *art : Props::rock(i % 2 == 0), *t, 10);
+        put(art ? *art : Props::rock(i % 2 == 0, paint), *t, 10);
     }
 }
 
@@ -313,13 +313,12 @@ double cragStep(double share, double width)
     return std::max(1.0, share * width);
 }
 
-std::vector<PlacedItem> PropPlacer::place(const WorldMap& map)
+std::vector<PlacedItem> PropPlacer::place(const WorldMap& map, const PaintContext& paint)
 {
-    const WorldJudgement judgement = map.judged();
-    JudgementSwitch drawing(judgement);
+    const WorldPaintContext world { paint, map.judged(), map.theme.spec.layout == WorldSpec::Layout::generated };
     if (map.theme.spec.plan)
-        return PlanPlacer::place(map);
-    ProceduralRun run(map);
+        return PlanPlacer::place(map, world);
+    ProceduralRun run(map, world);
     run.reserve();
     run.candidates();
     run.cragLine();

@@ -10,7 +10,7 @@ namespace dioravel::PropPlacer {
 // A map built from a plan goes to the plan placer; every other generated map gets its slot
 // props, a crag line along a cliff top, the world spec's features and the scenery passes (deer
 // clearing, trees or cacti, bushes, library flora, clutter, ruins, rocks). The same map gives the
-// same list. The caller sets the drawing globals to the map's world first.
-std::vector<PlacedItem> place(const WorldMap& map);
+// same list. Everything is drawn with the given palette and snow flag and the map's judgement.
+std::vector<PlacedItem> place(const WorldMap& map, const PaintContext& paint);
 
 }

@@ -2,8 +2,8 @@
 
 #include "core/HalfWorld/Buildings/Dressing.h"
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
@@ -70,9 +70,10 @@ bool isLandmark(PropKind kind)
 
 class SlotRun {
 public:
-    SlotRun(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed)
+    SlotRun(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed, const WorldPaintContext& paint)
         : slots(map.slots)
         , m_spec(spec)
+        , m_paint(paint)
         , m_rng(seed + slotSeedOffset)
         , m_context(LibraryPicker::context(spec, std::nullopt))
     {
@@ -98,26 +99,27 @@ public:
                 return *found;
         }
         if (name == "palm")
-            return Features::palm(draw(999) + 1);
+            return Features::palm(draw(999) + 1, m_paint);
         if (name == "pagoda")
-            return Features::pagoda(draw(999) + 1);
+            return Features::pagoda(draw(999) + 1, m_paint);
         if (name == "cottage")
-            return Features::building(draw(9999) + 1, Features::BuildingStyle::cottage);
+            return Features::building(draw(9999) + 1, Features::BuildingStyle::cottage, m_paint);
         if (name == "townhouse")
-            return Features::building(draw(9999) + 1, Features::BuildingStyle::townhouse);
+            return Features::building(draw(9999) + 1, Features::BuildingStyle::townhouse, m_paint);
         if (name == "stall")
-            return Features::stall(draw(999) + 1);
+            return Features::stall(draw(999) + 1, m_paint);
         if (name == "lantern")
-            return Features::lantern();
+            return Features::lantern(m_paint);
         if (name == "tree") {
             int seed = draw(999) + 1;
-            return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0) : Props::tree(seed, 0.9);
+            return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0, m_paint) : Props::tree(seed, 0.9, m_paint);
         }
-        return PropLibrary::art(std::string_view(name), draw(999) + 1, Pal::p);
+        return PropLibrary::art(std::string_view(name), draw(999) + 1, m_paint.palette);
     }
 
 private:
     const WorldSpec& m_spec;
+    const WorldPaintContext m_paint;
     SeededRNG m_rng;
     LibraryPicker::Context m_context;
 };
@@ -136,11 +138,11 @@ std::optional<PropSlot> takeFirst(std::vector<PropSlot>& slots, Test test)
 
 }
 
-std::vector<PlacedItem> Skeletons::placeSlots(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed)
+std::vector<PlacedItem> Skeletons::placeSlots(const WorldMap& map, const WorldSpec& spec, std::uint64_t seed, const WorldPaintContext& paint)
 {
     if (map.slots.empty())
         return {};
-    SlotRun run(map, spec, seed);
+    SlotRun run(map, spec, seed, paint);
 
     for (const std::string& name : spec.keyProps.value_or(std::vector<std::string> {})) {
         PropLibrary::Request request = PropLibrary::resolve(name);

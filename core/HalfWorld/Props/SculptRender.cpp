@@ -127,7 +127,7 @@ Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed) const
     if (paint)
         paint(canvas);
     if (Pal::snow)
-        Props::snowCap(canvas, snowDepth);
+        Props::snowCap(canvas, snowDepth, Pal::context());
 
     struct OutlinePixel {
         int x;

@@ -1,13 +1,12 @@
 #include "core/HalfWorld/Scene/ArcticProps.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 
 namespace dioravel::ArcticProps {
 
-PropArt standingStone()
+PropArt standingStone(const PaintContext& paint)
 {
-    const Palette& p = Pal::p;
+    const Palette& p = paint.palette;
     auto canvas = std::make_shared<Canvas>(16, 30);
     Canvas& c = *canvas;
     c.rect(1, 1, 14, 5, p.stoneTop);
@@ -20,39 +19,39 @@ PropArt standingStone()
              { 7, 21 }, { 8, 21 } })
         c.set(x, y, p.stoneDark);
     c.rect(1, 25, 14, 3, p.stoneDark.mix(p.grassDark, 0.3));
-    Props::snowCap(c, 4);
+    Props::snowCap(c, 4, paint);
     c.outline(p.edge);
     return PropArt(std::move(canvas), 8, 27, { 5, 0, 9, 3 }, { 14, 5 });
 }
 
-std::vector<PlacedItem> items(double t)
+std::vector<PlacedItem> items(double t, const PaintContext& paint)
 {
     std::vector<PlacedItem> items;
     auto add = [&](PropArt art, double x, double y) { items.push_back({ std::move(art), x, y }); };
-    add(Props::pine(3, 1.0), 45 * t - 6, 10 * t);
-    add(Props::pine(8, 0.85), 27 * t, 4 * t);
-    add(Props::pine(50, 0.75), 10 * t, 6 * t);
-    add(Props::pine(12, 1.0), 43 * t, 21 * t);
-    add(Props::pine(21, 0.9), 14 * t, 30 * t);
-    add(Props::pine(30, 1.0), 28 * t, 31 * t);
-    add(Props::pine(44, 0.8), 45 * t - 4, 31 * t);
-    add(Props::berryBush(5), 21 * t, 10 * t + 8);
-    add(Props::berryBush(6), 17 * t, 24 * t);
-    add(Props::berryBush(7), 44 * t, 16 * t);
-    add(Props::berryBush(9), 11 * t, 21 * t);
-    add(Props::barrel(), 23 * t + 6, 13 * t + 14);
-    add(Props::crate(), 29 * t + 8, 13 * t + 14);
-    add(Props::crate(), 38 * t, 22 * t + 10);
-    add(Props::signpost(), 32 * t, 16 * t);
-    add(standingStone(), 40 * t, 3 * t);
-    add(standingStone(), 41 * t + 4, 8 * t);
-    add(Props::runeStone(), 10 * t + 4, 15 * t);
-    add(Props::runeStone(), 20 * t, 28 * t);
-    add(Props::banner(), 12 * t - 4, 12 * t);
-    add(Props::rock(true), 44 * t, 2 * t);
-    add(Props::rock(false), 24 * t, 27 * t);
-    add(Props::rock(true), 36 * t, 30 * t);
-    add(Props::rock(false), 19 * t, 4 * t);
+    add(Props::pine(3, 1.0, paint), 45 * t - 6, 10 * t);
+    add(Props::pine(8, 0.85, paint), 27 * t, 4 * t);
+    add(Props::pine(50, 0.75, paint), 10 * t, 6 * t);
+    add(Props::pine(12, 1.0, paint), 43 * t, 21 * t);
+    add(Props::pine(21, 0.9, paint), 14 * t, 30 * t);
+    add(Props::pine(30, 1.0, paint), 28 * t, 31 * t);
+    add(Props::pine(44, 0.8, paint), 45 * t - 4, 31 * t);
+    add(Props::berryBush(5, paint), 21 * t, 10 * t + 8);
+    add(Props::berryBush(6, paint), 17 * t, 24 * t);
+    add(Props::berryBush(7, paint), 44 * t, 16 * t);
+    add(Props::berryBush(9, paint), 11 * t, 21 * t);
+    add(Props::barrel(paint), 23 * t + 6, 13 * t + 14);
+    add(Props::crate(paint), 29 * t + 8, 13 * t + 14);
+    add(Props::crate(paint), 38 * t, 22 * t + 10);
+    add(Props::signpost(paint), 32 * t, 16 * t);
+    add(standingStone(paint), 40 * t, 3 * t);
+    add(standingStone(paint), 41 * t + 4, 8 * t);
+    add(Props::runeStone(paint), 10 * t + 4, 15 * t);
+    add(Props::runeStone(paint), 20 * t, 28 * t);
+    add(Props::banner(paint), 12 * t - 4, 12 * t);
+    add(Props::rock(true, paint), 44 * t, 2 * t);
+    add(Props::rock(false, paint), 24 * t, 27 * t);
+    add(Props::rock(true, paint), 36 * t, 30 * t);
+    add(Props::rock(false, paint), 19 * t, 4 * t);
     return items;
 }
 

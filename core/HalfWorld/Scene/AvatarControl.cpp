@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/AvatarControl.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
@@ -95,7 +96,7 @@ void AvatarControl::applyCharacter()
     player->setSize(hero.size);
     player->setAnchorPoint(hero.anchor);
     player->setScale(hero.scale * k);
-    TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k));
+    TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k, Pal::context()));
     playerShadow->setTexture(shadow);
     playerShadow->setSize(shadow->size());
     animTime = 0;

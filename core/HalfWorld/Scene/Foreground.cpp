@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/Foreground.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
@@ -95,7 +96,7 @@ PropArt lampArt(const WorldSpec& spec, bool eastern, Kind kind, int placed)
     if (spec.style && std::ranges::find(lampStyles, std::string_view(*spec.style)) == lampStyles.end())
         return PropLibrary::art(PropLibrary::Kind::torch, placed + 1, spec.palette);
     if (kind == Kind::eastern || (kind == Kind::city && eastern))
-        return Features::lantern();
+        return Features::lantern(Pal::context());
     return lampPost(kind == Kind::city, kind == Kind::adobe);
 }
 

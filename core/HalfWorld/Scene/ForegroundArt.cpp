@@ -104,7 +104,7 @@ PropArt balustrade(int width, Kind kind)
                 canvas->vline(x + k, 0, balustradeHeight, post[k]);
         }
     }
-    Props::snowCap(*canvas, 2);
+    Props::snowCap(*canvas, 2, Pal::context());
     return PropArt(std::move(canvas), width / 2, 12, { 0, 0, 0, 0 }, { 0, 0 });
 }
 
@@ -123,7 +123,7 @@ PropArt cheekWall(int height, Kind kind)
     }
     band(*canvas, 0, 8, r);
     band(*canvas, height - 2, height + 7, r);
-    Props::snowCap(*canvas, 2);
+    Props::snowCap(*canvas, 2, Pal::context());
     canvas->outline(wallOutline);
     return PropArt(std::move(canvas), 3, height + 8, { 2, 0, 3, 2 }, { 0, 0 });
 }
@@ -131,7 +131,7 @@ PropArt cheekWall(int height, Kind kind)
 PropArt lampPost(bool city, bool brass)
 {
     if (city)
-        return Features::streetlamp();
+        return Features::streetlamp(Pal::context());
     auto canvas = std::make_shared<Canvas>(14, 40);
     Canvas& c = *canvas;
     const Houses::Ramp r = Houses::ramp(brass ? brassBase : lampIron, shades);
@@ -148,7 +148,7 @@ PropArt lampPost(bool city, bool brass)
     c.rect(4, 4, 2, 5, lit ? RGBA { 255, 244, 204, 255 } : RGBA { 184, 192, 176, 255 });
     c.rect(7, 4, 2, 5, lit ? RGBA { 255, 220, 134, 255 } : RGBA { 138, 148, 136, 255 });
     c.rect(3, 10, 7, 2, r[2]);
-    Props::snowCap(c, 1);
+    Props::snowCap(c, 1, Pal::context());
     c.outline(lampOutline);
     PropArt art(std::move(canvas), 6, 36, { 6, 0, 5, 2 }, { 3, 2 });
     if (lit)

@@ -113,7 +113,7 @@ void rock(Canvas& canvas, double x, double r, int h, RGBA base, double f, RGBA g
 void bamboo(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
 {
     const auto ramp = scaledRamp({ 122, 154, 58, 255 }, shade);
-    const RGBA leaf = Greenery::leafRamp()[3].scaled(shade);
+    const RGBA leaf = Greenery::leafRamp(Pal::context())[3].scaled(shade);
     const int stalks = int(rng.below(3)) + 2;
     for (int s = 0; s < stalks; ++s) {
         const int left = cell(x) + 7 * s - 8;
@@ -152,7 +152,7 @@ void dryGrass(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
 
 void frond(Canvas& canvas, double x, int h, double shade, RGBA glow, SeededRNG& rng)
 {
-    const auto ramp = scaledAll(Greenery::leafRamp(), shade);
+    const auto ramp = scaledAll(Greenery::leafRamp(Pal::context()), shade);
     const RGBA shine = ramp[4].mix(glow, 0.5);
     for (int i = 0; i < 5; ++i) {
         const double jitter = rng.realThrough(-0.1, 0.1);
@@ -177,7 +177,7 @@ void frond(Canvas& canvas, double x, int h, double shade, RGBA glow, SeededRNG& 
 
 void reeds(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
 {
-    const auto ramp = scaledAll(Greenery::leafRamp(), shade);
+    const auto ramp = scaledAll(Greenery::leafRamp(Pal::context()), shade);
     const RGBA head = RGBA { 74, 48, 32, 255 }.scaled(shade);
     for (int o = 0; o < 9; ++o) {
         const double rx = x - 11 + 2.5 * o;

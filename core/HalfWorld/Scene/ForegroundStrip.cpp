@@ -82,7 +82,7 @@ struct Painting {
         else if (style == Style::autumn)
             ramp = scaled(Houses::ramp(p < 0.5 ? RGBA { 200, 100, 42, 255 } : RGBA { 184, 144, 46, 255 }, 6), 1);
         else
-            ramp = scaled(Greenery::leafRamp(), 1);
+            ramp = scaled(Greenery::leafRamp(Pal::context()), 1);
         const double size = rng.realThrough(14, 26);
         bush(canvas, x, size, H(), scaled(ramp, shade), glow, rng, false);
         if (p > 0.7) {
@@ -99,7 +99,7 @@ struct Painting {
             for (int k = 0; k < planterWidth; ++k)
                 put(canvas, int(x) - planterWidth / 2 + k, y, y == H() - planterDepth ? r[5] : (k < 3 ? r[4] : r[2]));
         }
-        bush(canvas, x, 13, H() - hedgeRaise, scaled(Greenery::leafRamp(), shade), glow, rng, false);
+        bush(canvas, x, 13, H() - hedgeRaise, scaled(Greenery::leafRamp(Pal::context()), shade), glow, rng, false);
     }
 
     void recipe(double x, double p)
@@ -140,7 +140,7 @@ struct Painting {
                 return deadBranch(canvas, x, H(), shade, rng);
             {
                 const double size = rng.realThrough(12, 18);
-                bush(canvas, x, size, H(), scaled(Greenery::leafRamp(), 0.8 * shade), glow, rng, false);
+                bush(canvas, x, size, H(), scaled(Greenery::leafRamp(Pal::context()), 0.8 * shade), glow, rng, false);
             }
             return;
         case Style::volcanic: {

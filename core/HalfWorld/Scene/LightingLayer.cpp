@@ -2,7 +2,7 @@
 
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
@@ -125,7 +125,7 @@ void LightingLayer::add(const std::vector<PlacedItem>& items, CameraNode& camera
 TexturePtr LightingLayer::shadowTexture() const
 {
     const Light::Look& look = m_judgement.look;
-    return texture(Lighting::shadowLayer(m_map, m_items, look.shadowStrength, look.shadowLength, look.shadowSide));
+    return texture(Lighting::shadowLayer(m_map, m_items, look.shadowStrength, look.shadowLength, look.shadowSide, PaintContext::of(m_spec)));
 }
 
 std::optional<Point> LightingLayer::footOf(std::size_t index) const
@@ -143,8 +143,6 @@ void LightingLayer::replaceArt(std::size_t index, const PropArt& art, bool final
     // Every change within the wait is in the one bake that follows it.
     if (m_shadows && !m_shadows->hasAction(rebakeKey)) {
         m_shadows->run(Action::sequence({ Action::wait(rebakeDelay), Action::run([this] {
-            Theme drawn { m_spec };
-            ThemeSwitch drawing(drawn);
             m_shadows->setTexture(shadowTexture());
         }) }),
             rebakeKey);

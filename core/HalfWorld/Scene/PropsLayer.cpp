@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/PropsLayer.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Library/PropAnimator.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -95,7 +96,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         }
 
         if (!lighting) {
-            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry)));
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context())));
             shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
             shadow->setZPosition(SceneNodes::shadowZ);
             m_world.addChild(tagLayer(shadow, "props"));

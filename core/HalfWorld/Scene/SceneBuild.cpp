@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
@@ -171,7 +171,7 @@ void HalfWorldScene::addGround()
     TexturePtr picture;
     if (auto* world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
         picture = world->groundTexture();
-    } else if (auto painted = GroundRenderer(*map).render()) {
+    } else if (auto painted = GroundRenderer(*map, PaintContext::of(theme.spec)).render()) {
         picture = SceneNodes::texture(**painted);
     } else if (m_settings.debugLog) {
         m_settings.debugLog("top-down scene: the ground could not be painted: " + painted.error().message);
@@ -206,7 +206,7 @@ void HalfWorldScene::placeProps()
         break;
     }
 
-    std::vector<PlacedItem> items = WorldProps::of(*map, m_plugins);
+    std::vector<PlacedItem> items = WorldProps::of(*map, m_plugins, PaintContext::of(theme.spec));
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     // Lit worlds take their shadows from the lighting layer and show their props relit.
     const bool lit = PostFX::applies(theme.spec);

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -46,19 +47,20 @@ void ThemePreviews::forget(const std::string& id)
 Image ThemePreviews::draw(const Theme& theme, const ScenePlugins::List& plugins)
 {
     ThemeSwitch drawing(theme);
+    const PaintContext paint = PaintContext::of(theme.spec);
     const WorldMap map(theme);
     const int s = std::max(map.tile / tilesPerScale, 1);
     Canvas ground(std::max(map.cols * map.tile, 0), std::max(map.rows * map.tile, 0));
-    if (auto painted = GroundRenderer(map).render())
+    if (auto painted = GroundRenderer(map, paint).render())
         ground = **painted;
     else
         Log::topic("preview", theme.id() + ": the ground could not be painted: " + painted.error().message);
 
-    std::vector<PlacedItem> items = WorldProps::of(map, plugins);
+    std::vector<PlacedItem> items = WorldProps::of(map, plugins, paint);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
-        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry);
+        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, paint);
         // Truncated toward zero.
         ground.draw(shadow, int(item.x + art.shadow.dx) - shadow.width() / 2, int(item.y + art.shadow.dy) - shadow.height() / 2);
         ground.draw(*art.canvas, int(item.x) - art.footX, int(item.y) - art.footY);

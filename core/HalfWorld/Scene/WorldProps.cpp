@@ -10,9 +10,9 @@ namespace dioravel::WorldProps {
 
 namespace {
 
-std::vector<PlacedItem> generated(const WorldMap& map)
+std::vector<PlacedItem> generated(const WorldMap& map, const PaintContext& paint)
 {
-    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map), map);
+    std::vector<PlacedItem> items = Dressing::dress(PropPlacer::place(map, paint), map, paint);
     std::vector<PlacedItem> extra = Foreground::dress(map, items);
     items.insert(items.end(), extra.begin(), extra.end());
     return items;
@@ -20,15 +20,15 @@ std::vector<PlacedItem> generated(const WorldMap& map)
 
 }
 
-std::vector<PlacedItem> of(const WorldMap& map, const ScenePlugins::List& plugins)
+std::vector<PlacedItem> of(const WorldMap& map, const ScenePlugins::List& plugins, const PaintContext& paint)
 {
     std::vector<PlacedItem> items;
     switch (map.theme.spec.layout) {
     case WorldSpec::Layout::arctic:
-        items = ArcticProps::items(map.tile);
+        items = ArcticProps::items(map.tile, paint);
         break;
     case WorldSpec::Layout::generated:
-        items = generated(map);
+        items = generated(map, paint);
         break;
     case WorldSpec::Layout::village:
     case WorldSpec::Layout::baked:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 
@@ -16,8 +17,8 @@ namespace WorldProps {
 // The arctic world's fixed props; a generated world's placed props, their set dressing and the
 // architecture of the foreground dressing; the props of the given plug-ins that serve the world
 // (the village's); none of its own for a pre-rendered world, whose props are in its pictures.
-// Drawn with this thread's drawing state, which the caller sets to the world's theme.
-std::vector<PlacedItem> of(const WorldMap& map, const ScenePlugins::List& plugins);
+// Drawn with the given palette and snow flag.
+std::vector<PlacedItem> of(const WorldMap& map, const ScenePlugins::List& plugins, const PaintContext& paint);
 
 }
 

@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 #include "core/Primitives/Noise.h"
@@ -98,7 +97,7 @@ void VillageGroundRenderer::face(Canvas& canvas, int c, int r) const
         run(canvas, x0, x1 - 1, y0 + 10, mortar);
         for (int y = y0 + 11; y <= y0 + 14; ++y) {
             for (int x = x0; x < x1; ++x)
-                darken(canvas, x, y, 0.18);
+                darken(canvas, x, y, 0.18, paint);
         }
     }
     if (!isAt(c, r + 1, Tile::face))
@@ -163,7 +162,7 @@ void VillageGroundRenderer::stairs(Canvas& canvas, int c, int r) const
     for (int y = y0; y < y0 + tileSize; ++y) {
         int width = wallShadowWidth - (y - top) / 5;
         for (int x = x0; x < x0 + width; ++x)
-            darken(canvas, x, y, 0.26);
+            darken(canvas, x, y, 0.26, paint);
     }
 }
 
@@ -235,7 +234,7 @@ void VillageGroundRenderer::cobbles(Canvas& canvas, int c, int r) const
                 continue; // a missing stone
             double gap = k.second - k.nearest;
             if (gap < 1.6) {
-                darken(canvas, x, y, 0.28);
+                darken(canvas, x, y, 0.28, paint);
                 continue;
             }
             RGBA colour;
@@ -269,14 +268,14 @@ void VillageGroundRenderer::edges(Canvas& canvas, int c, int r) const
             for (int x = x0; x < x1; ++x) {
                 int n = hash(x / 3, r, 51) < 0.35 ? 14 : 12;
                 for (int y = y0; y < y0 + n; ++y)
-                    darken(canvas, x, y, 0.3);
+                    darken(canvas, x, y, 0.3, paint);
             }
         }
         if (left && raised(*left)) {
             for (int y = y0; y < y0 + tileSize; ++y) {
                 int n = hash(c, y / 3, 52) < 0.35 ? 14 : 12;
                 for (int x = x0; x < x0 + n; ++x)
-                    darken(canvas, x, y, 0.3);
+                    darken(canvas, x, y, 0.3, paint);
             }
         }
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/Canvas.h"
 
@@ -11,7 +12,7 @@ class SeededRNG;
 
 // Paints the ground of the built-in village from its map: fixed colours, noise at fixed seeds and
 // two seeded generators, so the same map always gives the same pixels. It reads no palette; only
-// its darkening follows the drawing globals' snow rule (Canvas::darken). Tile (c, r) covers the
+// its darkening follows the paint context's snow rule (darken). Tile (c, r) covers the
 // pixels tileSize * c ... tileSize * (c + 1) - 1 across and likewise down. Every pass paints
 // opaque colours in place and skips points outside the canvas.
 //
@@ -19,6 +20,8 @@ class SeededRNG;
 struct VillageGroundRenderer {
     WorldMap map;
     int tileSize = WorldMap::villageTile;
+    // The village's own colours, never snowy.
+    PaintContext paint {};
 
     // A new canvas of the map's cols x rows tiles of tileSize pixels with every pass painted in
     // its fixed order.

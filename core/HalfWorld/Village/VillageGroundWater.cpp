@@ -1,4 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Village/GroundPixels.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 #include "core/HalfWorld/Village/VillageTiles.h"
@@ -248,7 +247,7 @@ void VillageGroundRenderer::bridge(Canvas& canvas) const
         for (int x = xL + 10; x <= xR - 11; ++x) {
             double across = 2.0 * (x - mid) / span;
             if (wetness(x, y) > 0.5 && y - yB < 14 * (1 - across * across))
-                darken(canvas, x, y, 0.35);
+                darken(canvas, x, y, 0.35, paint);
         }
     }
 
@@ -279,8 +278,8 @@ void VillageGroundRenderer::bridge(Canvas& canvas) const
         }
         if (south) {
             for (int x = xL; x < xR; ++x) {
-                darken(canvas, x, m + 9, 0.3);
-                darken(canvas, x, m + 10, 0.2);
+                darken(canvas, x, m + 9, 0.3, paint);
+                darken(canvas, x, m + 10, 0.2, paint);
             }
         }
         for (int post : { xL - 4, xR - 6 }) {

@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Trees.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Village/VillageProps.h"
@@ -72,14 +73,14 @@ PropArt bush(std::int64_t seed, std::optional<RGBA> flowers)
 
 PropArt cottage(const std::string& name, std::int64_t seed, Wall wall, bool sign, std::optional<RGBA> box)
 {
-    return art(name, [&] { return Buildings::cottage(seed, wall, false, sign, box); });
+    return art(name, [&] { return Buildings::cottage(seed, wall, false, sign, box, Pal::context()); });
 }
 
 // The mill: a slate-roofed stone cottage without smoke and without sway; its wheel is added apart.
 PropArt mill()
 {
     return art("mill", [] {
-        PropArt house = Buildings::cottage(50, Wall::stone, true, false, std::nullopt);
+        PropArt house = Buildings::cottage(50, Wall::stone, true, false, std::nullopt, Pal::context());
         PropArt mill(house.canvas, house.footX, house.footY, house.shadow, house.blocker);
         mill.glow = house.glow;
         return mill;

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Hasher.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
@@ -24,11 +25,12 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
 {
     const Theme theme { spec };
     ThemeSwitch drawing(theme);
+    const PaintContext paint = PaintContext::of(spec);
     const WorldMap map(theme);
     const std::size_t key = groundKey(spec);
     if (!m_ground || m_ground->key != key) {
         std::shared_ptr<const Canvas> ground;
-        if (auto painted = GroundRenderer(map).render()) {
+        if (auto painted = GroundRenderer(map, paint).render()) {
             ground = *painted;
         } else {
             Log::topic("build", spec.id + ": the ground could not be painted: " + painted.error().message);
@@ -43,11 +45,11 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
     std::vector<PlacedItem> items;
     if (props)
         // A build's worlds are generated: no part built above the scene serves them.
-        items = WorldProps::of(map, {});
+        items = WorldProps::of(map, {}, paint);
     std::ranges::stable_sort(items, {}, &PlacedItem::y);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
-        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry);
+        const Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, paint);
         // Truncated toward zero, halves by integer division.
         canvas.draw(shadow, int(item.x + art.shadow.dx) - shadow.width() / 2, int(item.y + art.shadow.dy) - shadow.height() / 2);
         canvas.draw(*art.canvas, int(item.x) - art.footX, int(item.y) - art.footY);

@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/FallbackNouns.h"
@@ -153,11 +154,11 @@ PropArt fallbackArt(Draw& draw, std::string_view noun)
             return *sprite;
     }
     if (isOneOf(noun, { "tree", "oak", "birch", "sapling" }))
-        return Props::tree(draw.seed, borrowedTreeScale);
+        return Props::tree(draw.seed, borrowedTreeScale, Pal::context());
     if (isOneOf(noun, { "pine", "fir", "spruce", "conifer" }))
-        return Props::pine(draw.seed, borrowedTreeScale);
+        return Props::pine(draw.seed, borrowedTreeScale, Pal::context());
     if (isOneOf(noun, { "bush", "shrub", "hedge" }))
-        return Props::bush(draw.seed);
+        return Props::bush(draw.seed, Pal::context());
     if (isOneOf(noun, { "townhouse", "apartment", "skyscraper", "building", "shop", "store", "bakery", "inn", "tavern" })) {
         if (auto sprite = borrowed(Scenery::townhouse, draw.seed))
             return *sprite;

@@ -38,7 +38,7 @@ TEST(EuropeanRoofs, FrontGableBandReachesPastTheWalls)
     ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(100, 80);
     // W = 40, rise 14, band 12, ov 4.
-    Houses::GableTop top = Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, true, timber, plaster, true, 9);
+    Houses::GableTop top = Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, true, timber, plaster, true, 9, Pal::context());
     EXPECT_EQ(top.apex, 36);
     EXPECT_EQ(top.cx, 50);
     // The band spans cx - 24 ... cx + 24; its edge rows lie O + 16 and O + 17, barge boards below.
@@ -57,8 +57,8 @@ TEST(EuropeanRoofs, SnowyGableBandUsesTheSnowShades)
 {
     ThemeSwitch world(test::worldIn(LightKind::snow, true));
     Canvas c(100, 80);
-    Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, false, timber, plaster, false, 9);
-    const Ramp snow = Houses::snowRamp();
+    Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, false, timber, plaster, false, 9, Pal::context());
+    const Ramp snow = Houses::snowRamp(Pal::context());
     auto among = [](const Ramp& ramp, RGBA colour) { return std::find(ramp.begin(), ramp.end(), colour) != ramp.end(); };
     int fromSnow = 0;
     for (int y = 0; y < 50; ++y) {
@@ -78,7 +78,7 @@ TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
 {
     ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas gabled(100, 60);
-    EXPECT_EQ(Houses::sideRoof(gabled, 20, 80, 40, 10, 4, false, roof, false, timber, 3), 30);
+    EXPECT_EQ(Houses::sideRoof(gabled, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context()), 30);
     for (int row = 30; row <= 40; ++row) {
         EXPECT_EQ(gabled.get(16, row), row == 40 ? roof[1] : timber[4]) << row;
         EXPECT_EQ(gabled.get(83, row), row == 40 ? roof[1] : timber[1]) << row;
@@ -86,7 +86,7 @@ TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
     EXPECT_EQ(gabled.get(50, 41), timber[1]); // fascia
 
     Canvas hipped(100, 60);
-    Houses::sideRoof(hipped, 20, 80, 40, 10, 4, true, roof, false, timber, 3);
+    Houses::sideRoof(hipped, 20, 80, 40, 10, 4, true, roof, false, timber, 3, Pal::context());
     // hipIn = 8: the ridge runs from L0 + 8 to R0 - 8 and the hip lines meet it there.
     EXPECT_EQ(hipped.get(24, 30), roof[5]);
     EXPECT_EQ(hipped.get(75, 30), roof[1]);
@@ -102,7 +102,7 @@ TEST(EuropeanRoofs, IciclesHangOnlyInSnow)
 {
     ThemeSwitch world(test::worldIn(LightKind::snow, true));
     Canvas c(100, 60);
-    Houses::sideRoof(c, 20, 80, 40, 10, 4, false, roof, false, timber, 3);
+    Houses::sideRoof(c, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context());
     int icicles = 0;
     for (int x = 16; x <= 83; ++x) {
         int length = 0;
@@ -127,8 +127,8 @@ TEST(EuropeanRoofs, DormerGlowsOnlyWhenLitAndNeverHasShutters)
     look.shutter = grey(5, 90, 1);
     look.box = true;
     Canvas dark(40, 40), lit(40, 40);
-    EXPECT_EQ(Houses::dormer(dark, 20, 30, roof, false, timber, plaster, false, look, 4), std::nullopt);
-    EXPECT_EQ(Houses::dormer(lit, 20, 30, roof, false, timber, plaster, true, look, 4), (PropArt::Point { 20, 26 }));
+    EXPECT_EQ(Houses::dormer(dark, 20, 30, roof, false, timber, plaster, false, look, 4, Pal::context()), std::nullopt);
+    EXPECT_EQ(Houses::dormer(lit, 20, 30, roof, false, timber, plaster, true, look, 4, Pal::context()), (PropArt::Point { 20, 26 }));
     for (const Canvas* c : { &dark, &lit }) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)

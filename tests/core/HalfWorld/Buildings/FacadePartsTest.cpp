@@ -56,7 +56,7 @@ TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
     const Ramp wood = steps(6, 60);
     const Ramp stone = steps(6, 150);
     // cx 30, by 40, 10 x 16: left 25, right 35, top 24.
-    Houses::door(c, 30, 40, 10, 16, wood, stone, false, false);
+    Houses::door(c, 30, 40, 10, 16, wood, stone, false, false, Pal::context());
     for (int y = 22; y < 40; ++y) {
         EXPECT_GT(c.get(23, y).a, 0) << y;
         EXPECT_GT(c.get(36, y).a, 0) << y;
@@ -85,7 +85,7 @@ TEST(FacadeParts, ArchedDoorStartsLowerAtItsSidesAndGlowsWhenLit)
     ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(40, 40);
     const Ramp wood = steps(6, 60);
-    Houses::door(c, 20, 30, 10, 16, wood, std::nullopt, true, true);
+    Houses::door(c, 20, 30, 10, 16, wood, std::nullopt, true, true, Pal::context());
     // Without a surround the threshold is the palette's stone ramp.
     EXPECT_EQ(c.get(12, 30), Houses::ramp(Pal::p.stone, 6)[4]);
     int firstRowMiddle = -1, firstRowSide = -1;
@@ -115,7 +115,7 @@ TEST(FacadeParts, NarrowArchedWindowWithShutters)
     Houses::WindowLook look = plainLook();
     look.shutter = steps(5, 10);
     look.arched = true;
-    Houses::window(c, 15, 10, 5, 6, false, look, 3);
+    Houses::window(c, 15, 10, 5, 6, false, look, 3, Pal::context());
     // Shutters 3 wide: columns 11 ... 13 and 21 ... 23.
     EXPECT_EQ(c.get(11, 12), (*look.shutter)[4]);
     EXPECT_EQ(c.get(13, 12), (*look.shutter)[2]);
@@ -145,7 +145,7 @@ TEST(FacadeParts, DaylightGlassStreaks)
     ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(30, 30, wall);
     const Houses::WindowLook look = plainLook();
-    Houses::window(c, 10, 10, 6, 7, false, look, 1);
+    Houses::window(c, 10, 10, 6, 7, false, look, 1, Pal::context());
     const int mullion = 13;
     const int transom = 10 + 14 / 5;
     for (int ry = 0; ry < 7; ++ry) {
@@ -172,8 +172,8 @@ TEST(FacadeParts, FlowerBoxDecisionsFollowTheColumnNotTheHeight)
     look.flowers = { { 250, 0, 0, 255 }, { 0, 0, 250, 255 } };
     look.leaves.assign(Pal::p.leaves.begin(), Pal::p.leaves.end());
     Canvas high(40, 60), low(40, 60);
-    Houses::window(high, 10, 5, 7, 9, false, look, 11);
-    Houses::window(low, 10, 25, 7, 9, false, look, 11);
+    Houses::window(high, 10, 5, 7, 9, false, look, 11, Pal::context());
+    Houses::window(low, 10, 25, 7, 9, false, look, 11, Pal::context());
     // The box itself sits three rows below the sill.
     Ramp box = Houses::ramp(Pal::p.wood, 5);
     EXPECT_EQ(high.get(12, 5 + 9 + 4), box[2]);
@@ -208,7 +208,7 @@ TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
     ThemeSwitch world(test::worldIn(LightKind::day));
     Canvas c(10, 10, { 200, 200, 200, 255 });
     c.px[5 * 10 + 2] = {};
-    Houses::eaveShadow(c, 0, 10, 4, 4, 0.4);
+    Houses::eaveShadow(c, 0, 10, 4, 4, 0.4, Pal::context());
     EXPECT_EQ(c.get(0, 3), (RGBA { 200, 200, 200, 255 }));
     EXPECT_EQ(c.get(0, 4), (RGBA { 120, 120, 120, 255 }));
     EXPECT_EQ(c.get(0, 5), (RGBA { 140, 140, 140, 255 }));
@@ -218,10 +218,10 @@ TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
 
     ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
     Canvas s(4, 4, { 200, 200, 200, 255 });
-    Houses::eaveShadow(s, 0, 4, 0, 1, 0.4);
+    Houses::eaveShadow(s, 0, 4, 0, 1, 0.4, Pal::context());
     EXPECT_EQ(s.get(0, 0), (RGBA { 200, 200, 200, 255 }.mix(Pal::p.coldShadow, 0.44)));
     Canvas none(4, 4, { 200, 200, 200, 255 });
-    Houses::eaveShadow(none, 0, 4, 0, 0, 0.4);
+    Houses::eaveShadow(none, 0, 4, 0, 0, 0.4, Pal::context());
     EXPECT_EQ(none, Canvas(4, 4, { 200, 200, 200, 255 }));
 }
 
@@ -242,7 +242,7 @@ TEST(FacadeParts, LitWindowOnATransparentCanvasDrawsNoSpill)
     ThemeSwitch world(test::worldIn(LightKind::night));
     Canvas c(30, 30);
     const Houses::WindowLook look = plainLook();
-    Houses::window(c, 10, 10, 7, 9, true, look, 5);
+    Houses::window(c, 10, 10, 7, 9, true, look, 5, Pal::context());
     Box box = paintedBox(c);
     EXPECT_EQ(box.left, 8);
     EXPECT_EQ(box.right, 18);

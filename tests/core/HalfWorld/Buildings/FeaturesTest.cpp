@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -65,24 +66,24 @@ TEST(FeatureDispatch, EveryKindInEveryCultureDrawsItsPainter)
         Kind kind;
         Painter european, desert, asian, city;
     };
-    const Painter tower = [](std::int64_t s) { return Houses::city(s, true); };
-    const Painter cityHouse = [](std::int64_t s) { return Houses::city(s, false); };
+    const Painter tower = [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); };
+    const Painter cityHouse = [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); };
     auto same = [](Kind kind, Painter painter) { return Case { kind, painter, painter, painter, painter }; };
     const std::vector<Case> cases {
-        { Kind::cottage, [](std::int64_t s) { return Houses::european(s, false); }, [](std::int64_t s) { return Houses::desert(s, false); },
-            [](std::int64_t s) { return Houses::asian(s, false); }, cityHouse },
-        { Kind::townhouse, [](std::int64_t s) { return Houses::european(s, true); }, [](std::int64_t s) { return Houses::desert(s, true); },
-            [](std::int64_t s) { return Houses::asian(s, true); }, cityHouse },
+        { Kind::cottage, [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); }, [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); },
+            [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); }, cityHouse },
+        { Kind::townhouse, [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); }, [](std::int64_t s) { return Houses::desert(s, true, WorldPaintContext::ofThisThread()); },
+            [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); }, cityHouse },
         same(Kind::tower, tower),
-        same(Kind::stall, Houses::stall),
-        same(Kind::pagoda, Houses::pagoda),
-        same(Kind::hall, Houses::hall),
-        same(Kind::torii, [](std::int64_t) { return Features::torii(); }),
-        same(Kind::lantern, [](std::int64_t) { return Features::lantern(); }),
-        same(Kind::streetlamp, [](std::int64_t) { return Features::streetlamp(); }),
-        same(Kind::crag, Features::crag),
-        same(Kind::palm, Features::palm),
-        same(Kind::cactus, [](std::int64_t s) { return s % 3 == 0 ? Features::pricklyPear(s) : Features::cactus(s); }),
+        same(Kind::stall, [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); }),
+        same(Kind::pagoda, [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); }),
+        same(Kind::hall, [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); }),
+        same(Kind::torii, [](std::int64_t) { return Features::torii(Pal::context()); }),
+        same(Kind::lantern, [](std::int64_t) { return Features::lantern(Pal::context()); }),
+        same(Kind::streetlamp, [](std::int64_t) { return Features::streetlamp(Pal::context()); }),
+        same(Kind::crag, [](std::int64_t s) { return Features::crag(s, Pal::context()); }),
+        same(Kind::palm, [](std::int64_t s) { return Features::palm(s, Pal::context()); }),
+        same(Kind::cactus, [](std::int64_t s) { return s % 3 == 0 ? Features::pricklyPear(s, Pal::context()) : Features::cactus(s, Pal::context()); }),
     };
     for (Culture culture : { Culture::european, Culture::desert, Culture::asian, Culture::city }) {
         ThemeSwitch world(worldOf(culture));
@@ -93,7 +94,7 @@ TEST(FeatureDispatch, EveryKindInEveryCultureDrawsItsPainter)
                 : culture == Culture::asian                        ? c.asian
                                                                    : c.city;
             for (std::int64_t seed = 0; seed <= 6; ++seed)
-                EXPECT_TRUE(samePicture(Features::art(c.kind, seed), expected(seed))) << int(c.kind) << " culture " << int(culture) << " seed " << seed;
+                EXPECT_TRUE(samePicture(Features::art(c.kind, seed, WorldPaintContext::ofThisThread()), expected(seed))) << int(c.kind) << " culture " << int(culture) << " seed " << seed;
         }
     }
 }
@@ -102,14 +103,14 @@ TEST(FeatureDispatch, CactusSeedsChooseThePadCactusEveryThirdSeed)
 {
     ThemeSwitch world(test::worldIn(LightKind::arid));
     for (std::int64_t seed = 0; seed <= 6; ++seed) {
-        const PropArt art = Features::art(Kind::cactus, seed);
+        const PropArt art = Features::art(Kind::cactus, seed, WorldPaintContext::ofThisThread());
         EXPECT_EQ(art.canvas->width(), seed % 3 == 0 ? 24 : 22) << seed;
     }
 }
 
 TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
 {
-    using Painter = PropArt (*)();
+    using Painter = PropArt (*)(const PaintContext&);
     struct Case {
         Painter paint;
         int width, height, footX, footY;
@@ -122,10 +123,10 @@ TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
     for (const Case& c : cases) {
         PropArt first = [&] {
             ThemeSwitch world(warm);
-            return c.paint();
+            return c.paint(Pal::context());
         }();
         ThemeSwitch world(warm);
-        const PropArt again = c.paint();
+        const PropArt again = c.paint(Pal::context());
         EXPECT_EQ(*first.canvas, *again.canvas);
         EXPECT_EQ(first.canvas->width(), c.width);
         EXPECT_EQ(first.canvas->height(), c.height);
@@ -133,18 +134,18 @@ TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
         EXPECT_EQ(first.footY, c.footY);
         EXPECT_TRUE(first.glow.empty());
         ThemeSwitch other(cold);
-        EXPECT_NE(*c.paint().canvas, *first.canvas);
+        EXPECT_NE(*c.paint(Pal::context()).canvas, *first.canvas);
     }
     // The torii lets walkers pass under it.
-    EXPECT_EQ(Features::torii().blocker.w, 0);
+    EXPECT_EQ(Features::torii(Pal::context()).blocker.w, 0);
 }
 
 TEST(GateAndLamps, SnowCapsTheTopsOnlyInSnowyWorlds)
 {
     ThemeSwitch plain(test::worldIn(LightKind::day));
-    const Canvas bare = *Features::lantern().canvas;
+    const Canvas bare = *Features::lantern(Pal::context()).canvas;
     ThemeSwitch snowy(test::worldIn(LightKind::day, true));
-    const Canvas capped = *Features::lantern().canvas;
+    const Canvas capped = *Features::lantern(Pal::context()).canvas;
     EXPECT_EQ(capped.get(7, 0), Pal::p.grassTip); // the finial
     for (int y = 10; y < capped.height(); ++y)
         for (int x = 0; x < capped.width(); ++x)
@@ -158,7 +159,7 @@ TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
         const Palette& p = Pal::p;
         int snowyColumns = 0;
         for (std::int64_t seed = 0; seed < 40; ++seed) {
-            const PropArt art = Features::crag(seed);
+            const PropArt art = Features::crag(seed, Pal::context());
             const Canvas& c = *art.canvas;
             const int base = c.height() - 3;
             ASSERT_GE(c.width(), 64);
@@ -199,7 +200,7 @@ TEST(SlotSprites, PagodaHeightsFollowTiersAndTheStallOnlyDrawsItsAwning)
     ThemeSwitch world(test::worldIn(LightKind::day));
     std::set<int> heights;
     for (std::int64_t seed = 0; seed < 30; ++seed) {
-        const PropArt art = Features::pagoda(seed);
+        const PropArt art = Features::pagoda(seed, WorldPaintContext::ofThisThread());
         heights.insert(art.canvas->height());
         EXPECT_EQ(art.canvas->width(), 66);
         EXPECT_EQ(art.footX, 33);
@@ -211,7 +212,7 @@ TEST(SlotSprites, PagodaHeightsFollowTiersAndTheStallOnlyDrawsItsAwning)
     // Stalls whose one draw picks the same awning are the same stall.
     std::vector<Canvas> stalls;
     for (std::int64_t seed = 0; seed < 20; ++seed) {
-        Canvas c = *Features::stall(seed).canvas;
+        Canvas c = *Features::stall(seed, WorldPaintContext::ofThisThread()).canvas;
         if (std::find(stalls.begin(), stalls.end(), c) == stalls.end())
             stalls.push_back(c);
     }
@@ -232,7 +233,7 @@ TEST(SlotSprites, BuildingSizesAndWindowsByStyle)
     for (const Case& c : cases) {
         std::set<int> heights;
         for (std::int64_t seed = 1; seed < 200; ++seed) {
-            const PropArt art = Features::building(seed, c.style);
+            const PropArt art = Features::building(seed, c.style, WorldPaintContext::ofThisThread());
             const Canvas& canvas = *art.canvas;
             const int W = canvas.width() - 2 * c.margin;
             ASSERT_GE(W, c.minWidth);
@@ -263,14 +264,14 @@ TEST(SlotSprites, WindowsLightAtNightAndHighrisesByDay)
         const RGBA dayLit = Pal::p.emblem.mix({ 255, 240, 176, 255 }, 0.4);
         long highrise = 0;
         for (std::int64_t seed = 1; seed < 20; ++seed) {
-            EXPECT_EQ(litPixels(*Features::building(seed, Features::BuildingStyle::townhouse).canvas, dayLit), 0);
-            highrise += litPixels(*Features::building(seed, Features::BuildingStyle::highrise).canvas, dayLit);
+            EXPECT_EQ(litPixels(*Features::building(seed, Features::BuildingStyle::townhouse, WorldPaintContext::ofThisThread()).canvas, dayLit), 0);
+            highrise += litPixels(*Features::building(seed, Features::BuildingStyle::highrise, WorldPaintContext::ofThisThread()).canvas, dayLit);
         }
         EXPECT_GT(highrise, 0);
     }
     ThemeSwitch night(test::worldIn(LightKind::night));
     long lit = 0;
     for (std::int64_t seed = 1; seed < 20; ++seed)
-        lit += litPixels(*Features::building(seed, Features::BuildingStyle::cottage).canvas, nightGlass);
+        lit += litPixels(*Features::building(seed, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()).canvas, nightGlass);
     EXPECT_GT(lit, 0);
 }

@@ -25,7 +25,7 @@ TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
     for (double scale : { 0.75, 1.0 }) {
         for (const Case& c : cases) {
             const Greenery::TreeShape t = Greenery::treeShape(c.seed, scale);
-            const PropArt art = Greenery::tree(c.seed, scale);
+            const PropArt art = Greenery::tree(c.seed, scale, Pal::context());
             EXPECT_EQ(t.variant, c.variant);
             EXPECT_EQ(t.branches.size(), c.branches);
             EXPECT_GE(t.rx, c.rx * scale * 0.9 - 1e-9);
@@ -39,7 +39,7 @@ TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
             EXPECT_DOUBLE_EQ(art.sway, 0.4);
         }
     }
-    EXPECT_NE(*Greenery::tree(4, 1).canvas, *Greenery::tree(8, 1).canvas);
+    EXPECT_NE(*Greenery::tree(4, 1, Pal::context()).canvas, *Greenery::tree(8, 1, Pal::context()).canvas);
 }
 
 TEST(GreeneryTree, BlobsFillToTheirTargetAndGlintsFollowTheScale)
@@ -76,13 +76,13 @@ TEST(GreeneryTree, PalettesChangeColoursNotShapes)
         { 210, 140, 50, 255 }, { 230, 170, 70, 255 } } } };
     PropArt a = [&] {
         ThemeSwitch world(green);
-        return Greenery::tree(17, 0.9);
+        return Greenery::tree(17, 0.9, Pal::context());
     }();
     ThemeSwitch world(autumn);
-    PropArt b = Greenery::tree(17, 0.9);
+    PropArt b = Greenery::tree(17, 0.9, Pal::context());
     EXPECT_EQ(opaqueMask(*a.canvas), opaqueMask(*b.canvas));
     EXPECT_NE(*a.canvas, *b.canvas);
-    const auto ramp = Greenery::leafRamp();
+    const auto ramp = Greenery::leafRamp(Pal::context());
     EXPECT_EQ(ramp[1], Pal::p.leaves[0]);
     EXPECT_EQ(ramp[6], Pal::p.leaves[5]);
     EXPECT_EQ(ramp[0], Pal::p.leaves[0].mix({ 14, 20, 24, 255 }, 0.45));

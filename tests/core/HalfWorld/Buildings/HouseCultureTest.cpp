@@ -1,5 +1,7 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "DrawingWorld.h"
@@ -86,12 +88,12 @@ TEST(HouseCulture, SnowRampReadsThePaletteOfTheMoment)
     theme.spec.palette.capTop = { 4, 5, 6, 255 };
     theme.spec.palette.grassTip = { 7, 8, 9, 255 };
     ThemeSwitch world(theme);
-    EXPECT_EQ(Houses::snowRamp(),
+    EXPECT_EQ(Houses::snowRamp(Pal::context()),
         (Houses::Ramp { { 72, 79, 86, 255 }, { 100, 110, 120, 255 }, { 1, 2, 3, 255 }, { 4, 5, 6, 255 }, { 7, 8, 9, 255 },
             { 255, 255, 255, 255 }, { 255, 255, 255, 255 } }));
     theme.spec.palette.cap = { 10, 20, 30, 255 };
     ThemeSwitch changed(theme);
-    EXPECT_EQ(Houses::snowRamp()[2], (RGBA { 10, 20, 30, 255 }));
+    EXPECT_EQ(Houses::snowRamp(Pal::context())[2], (RGBA { 10, 20, 30, 255 }));
 }
 
 TEST(HouseCulture, LitChanceByMood)
@@ -99,7 +101,7 @@ TEST(HouseCulture, LitChanceByMood)
     const double expected[] = { 0, 0.85, 0.7, 0.5, 0, 0, 0.6, 0.35 };
     for (LightKind mood : test::allMoods) {
         EXPECT_EQ(Houses::litChance(mood), expected[int(mood)]);
-        ThemeSwitch world(test::worldIn(mood));
-        EXPECT_EQ(Houses::litChance(), expected[int(mood)]) << int(mood);
+        const WorldPaintContext paint = WorldPaintContext::of(test::worldIn(mood).spec);
+        EXPECT_EQ(Houses::litChance(paint.judgement.light), expected[int(mood)]) << int(mood);
     }
 }

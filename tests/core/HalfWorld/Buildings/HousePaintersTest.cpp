@@ -2,6 +2,8 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
 {
     ThemeSwitch world(test::worldIn(GetParam()));
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
-        PropArt town = Houses::european(seed, true);
+        PropArt town = Houses::european(seed, true, WorldPaintContext::ofThisThread());
         const int bw = town.canvas->width() - 26;
         EXPECT_TRUE(even(bw) && bw >= 52 && bw <= 62) << seed;
         bool heightFits = false;
@@ -63,7 +65,7 @@ TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
         EXPECT_LE(town.smoke.size(), 1u);
         expectCommon(town, seed, GetParam(), 5);
 
-        PropArt cottage = Houses::european(seed, false);
+        PropArt cottage = Houses::european(seed, false, WorldPaintContext::ofThisThread());
         const int cw = cottage.canvas->width() - 26;
         EXPECT_TRUE(even(cw) && cw >= 68 && cw <= 82) << seed;
         EXPECT_EQ(cottage.footY, cottage.canvas->height() - 5);
@@ -78,7 +80,7 @@ TEST_P(HousePainters, DesertSizesFeetAndGlowOverSeeds)
     ThemeSwitch world(test::worldIn(GetParam()));
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool townhouse : { false, true }) {
-            PropArt art = Houses::desert(seed, townhouse);
+            PropArt art = Houses::desert(seed, townhouse, WorldPaintContext::ofThisThread());
             const int W = art.canvas->width() - 24;
             const int H = art.canvas->height();
             if (townhouse) {
@@ -102,7 +104,7 @@ TEST_P(HousePainters, AsianSizesFeetAndGlowOverSeeds)
     ThemeSwitch world(test::worldIn(GetParam()));
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool townhouse : { false, true }) {
-            PropArt art = Houses::asian(seed, townhouse);
+            PropArt art = Houses::asian(seed, townhouse, WorldPaintContext::ofThisThread());
             const int W = art.canvas->width() - 46;
             const int H = art.canvas->height();
             if (townhouse) {
@@ -126,7 +128,7 @@ TEST_P(HousePainters, CitySizesFeetAndGlowOverSeeds)
     ThemeSwitch world(test::worldIn(GetParam()));
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool tall : { false, true }) {
-            PropArt art = Houses::city(seed, tall);
+            PropArt art = Houses::city(seed, tall, WorldPaintContext::ofThisThread());
             const int W = art.canvas->width() - 20;
             const int H = art.canvas->height();
             const int floors = (H - 32) / 13;
@@ -150,7 +152,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
     ThemeSwitch world(test::worldIn(GetParam()));
     std::set<int> pagodaHeights;
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
-        PropArt pagoda = Houses::pagoda(seed);
+        PropArt pagoda = Houses::pagoda(seed, WorldPaintContext::ofThisThread());
         const int H = pagoda.canvas->height();
         pagodaHeights.insert(H);
         EXPECT_EQ(pagoda.canvas->width(), 82);
@@ -164,7 +166,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
                 EXPECT_LT(i, 6u) << seed;
             }
 
-        PropArt hall = Houses::hall(seed);
+        PropArt hall = Houses::hall(seed, WorldPaintContext::ofThisThread());
         EXPECT_EQ(hall.canvas->width(), 120);
         EXPECT_EQ(hall.canvas->height(), 79);
         EXPECT_EQ(hall.footX, 60);
@@ -178,7 +180,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
                 EXPECT_EQ(((hall.glow[i].x - 22) / 12) % 2, 1) << seed; // only odd bays
         }
 
-        PropArt stall = Houses::stall(seed);
+        PropArt stall = Houses::stall(seed, WorldPaintContext::ofThisThread());
         EXPECT_EQ(stall.canvas->width(), 44);
         EXPECT_EQ(stall.canvas->height(), 40);
         EXPECT_EQ(stall.footX, 22);
@@ -209,7 +211,7 @@ TEST(HousePainters, EuropeanChimneyKeepsItsLastRows)
     ThemeSwitch world(test::worldIn(LightKind::day));
     for (const Case& house : cases) {
         SCOPED_TRACE(testing::Message() << house.roof << ", seed " << house.seed);
-        const PropArt art = Houses::european(house.seed, house.townhouse);
+        const PropArt art = Houses::european(house.seed, house.townhouse, WorldPaintContext::ofThisThread());
         ASSERT_EQ(art.smoke.size(), 1u);
         const Canvas& canvas = *art.canvas;
         const int left = art.smoke[0].x - 3;
@@ -230,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(LightKind
 TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
 {
     const std::function<PropArt(std::int64_t)> painters[] = {
-        [](std::int64_t s) { return Houses::european(s, false); },
-        [](std::int64_t s) { return Houses::european(s, true); },
-        [](std::int64_t s) { return Houses::desert(s, false); },
-        [](std::int64_t s) { return Houses::asian(s, true); },
-        [](std::int64_t s) { return Houses::city(s, true); },
-        [](std::int64_t s) { return Houses::stall(s); },
-        [](std::int64_t s) { return Houses::pagoda(s); },
-        [](std::int64_t s) { return Houses::hall(s); },
-        [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }); },
+        [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); },
+        [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }, Pal::context()); },
     };
     for (LightKind mood : test::allMoods) {
         for (bool snow : { false, true }) {

@@ -3,6 +3,8 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
     ThemeSwitch world(test::worldIn(LightKind::night));
     int twoStoreyHouses = 0;
     for (std::int64_t seed = 0; seed < 1000; ++seed) {
-        PropArt art = Houses::asian(seed, seed % 2 == 0);
+        PropArt art = Houses::asian(seed, seed % 2 == 0, WorldPaintContext::ofThisThread());
         const int s = (art.canvas->height() - 35) / 26;
         if (s != 2)
             continue;
@@ -51,7 +53,7 @@ TEST(AsianHouse, DaylightLanternsAreUnlitAndLeaveNoGlow)
     ThemeSwitch world(test::worldIn(LightKind::tropical));
     int withLanterns = 0;
     for (std::int64_t seed = 0; seed < 200; ++seed) {
-        PropArt art = Houses::asian(seed, false);
+        PropArt art = Houses::asian(seed, false, WorldPaintContext::ofThisThread());
         EXPECT_TRUE(art.glow.empty());
         const int capRow = art.canvas->height() - 61 + 46; // the lantern's bottom cap, 26s + 20
         withLanterns += art.canvas->get(25, capRow) == RGBA { 30, 26, 26, 255 };
@@ -65,7 +67,7 @@ TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
     for (LightKind mood : { LightKind::day, LightKind::night }) {
         ThemeSwitch world(test::worldIn(mood));
         for (std::int64_t seed = 0; seed < 50; ++seed) {
-            PropArt art = Houses::pagoda(seed);
+            PropArt art = Houses::pagoda(seed, WorldPaintContext::ofThisThread());
             const int H = art.canvas->height();
             const int tiers = (H - 32) / 22;
             int n = H - 9;
@@ -90,7 +92,7 @@ TEST(VillageCottage, FixedSizeGlowAndSmoke)
 {
     ThemeSwitch world(test::worldIn(LightKind::day));
     for (bool sign : { false, true }) {
-        PropArt art = Buildings::cottage(1, Buildings::Wall::plank, false, sign, RGBA { 240, 169, 201, 255 });
+        PropArt art = Buildings::cottage(1, Buildings::Wall::plank, false, sign, RGBA { 240, 169, 201, 255 }, Pal::context());
         EXPECT_EQ(art.canvas->width(), 188);
         EXPECT_EQ(art.canvas->height(), 214);
         EXPECT_EQ(art.footX, 94);
@@ -108,29 +110,29 @@ TEST(VillageCottage, FixedSizeGlowAndSmoke)
 TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
 {
     ThemeSwitch world(test::worldIn(LightKind::night));
-    const Canvas red = *Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt).canvas;
-    const Canvas slate = *Buildings::cottage(3, Buildings::Wall::stone, true, false, std::nullopt).canvas;
+    const Canvas red = *Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas;
+    const Canvas slate = *Buildings::cottage(3, Buildings::Wall::stone, true, false, std::nullopt, Pal::context()).canvas;
     EXPECT_NE(red.get(60, 60), slate.get(60, 60));
     // Walls, windows and door below the hood are the same.
     for (int y = 152; y < 214; ++y)
         for (int x = 0; x < 188; ++x)
             ASSERT_EQ(red.get(x, y), slate.get(x, y)) << x << "," << y;
     // A box hangs under the sills only when asked for.
-    const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }).canvas;
+    const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }, Pal::context()).canvas;
     EXPECT_EQ(boxed.get(50, 177), Buildings::plank[4]);
     EXPECT_NE(red.get(50, 177), Buildings::plank[4]);
     Theme arctic = test::worldIn(LightKind::night);
     arctic.spec.palette = Palette::arctic;
     ThemeSwitch otherPalette(arctic);
-    EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt).canvas, red);
+    EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas, red);
 }
 
 TEST(VillageCottage, SnowOnlyChangesTheEaveShade)
 {
     ThemeSwitch world(test::worldIn(LightKind::day));
-    const Canvas plain = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }).canvas;
+    const Canvas plain = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
     ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
-    const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }).canvas;
+    const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
     for (int y = 0; y < 214; ++y)
         for (int x = 0; x < 188; ++x)
             if (y < 132 || y > 141) {

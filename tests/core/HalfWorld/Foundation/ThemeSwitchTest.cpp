@@ -12,18 +12,18 @@ using namespace dioravel;
 
 namespace {
 
-// A prop set whose pixels depend on the palette and the snow flag of the painting thread.
+// A prop set whose pixels depend on the palette and the snow flag of the world.
 std::vector<Canvas> paintProps(const Theme& theme)
 {
-    ThemeSwitch drawing(theme);
+    const PaintContext paint = PaintContext::of(theme.spec);
     std::vector<Canvas> painted;
     for (std::int64_t seed = 1; seed <= 3; ++seed) {
-        painted.push_back(*Props::tree(seed, 1).canvas);
-        painted.push_back(*Props::pine(seed, 1).canvas);
-        painted.push_back(*Props::berryBush(seed).canvas);
-        painted.push_back(*Props::rock(seed % 2 == 0).canvas);
-        painted.push_back(*Props::barrel().canvas);
-        painted.push_back(*Props::signpost().canvas);
+        painted.push_back(*Props::tree(seed, 1, paint).canvas);
+        painted.push_back(*Props::pine(seed, 1, paint).canvas);
+        painted.push_back(*Props::berryBush(seed, paint).canvas);
+        painted.push_back(*Props::rock(seed % 2 == 0, paint).canvas);
+        painted.push_back(*Props::barrel(paint).canvas);
+        painted.push_back(*Props::signpost(paint).canvas);
     }
     return painted;
 }

@@ -43,7 +43,7 @@ TEST(ColourGrade, ReddishGrassTakesTheDryTextureAndThemesTint)
         if (dry) {
             Palette reddish = field.palette();
             reddish.grass = { 160, 150, 60, 255 };
-            ThemeSwitch drawing(reddish, false);
+            field.renderer.paint = PaintContext { reddish, false };
             Canvas canvas(64, 64, gradeGrey);
             field.renderer.hdTexture(canvas);
             return canvas;

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "tests/core/HalfWorld/Ground/GroundFixture.h"
 
@@ -187,13 +187,12 @@ TEST(CliffFace, ShadowUnderTheOverhang)
 TEST(CliffFace, SeedsNineThousandNineHundredSeventyThreeApartPaintTheSameRockAndElevation)
 {
     WorldSpec spec = terracedSpec(5);
-    ThemeSwitch drawing(Theme { spec });
     WorldMap map { Theme { spec } };
     // The cliff rock and the elevation alone: later passes draw from generators of the full seed.
     auto paint = [&map](std::uint64_t seed) {
         WorldMap reseeded = map;
         reseeded.theme.spec.seed = seed;
-        GroundRenderer renderer(reseeded);
+        GroundRenderer renderer(reseeded, PaintContext::of(map.theme.spec));
         Canvas canvas(map.cols * map.tile, map.rows * map.tile);
         for (int r = 0; r < map.rows; ++r)
             for (int c = 0; c < map.cols; ++c)

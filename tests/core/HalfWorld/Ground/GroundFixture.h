@@ -42,12 +42,11 @@ struct FieldSpec {
 };
 
 // A field of lower tiles at 16 pixels a tile, with the distinct palette, painted with that palette
-// and its snow flag for as long as it lives. Set tiles through at() before painting.
+// and its snow flag. Set tiles through at() before painting.
 class GroundField {
 public:
     GroundField(int cols, int rows, FieldSpec field = {})
-        : renderer(WorldMap(theme(field), 16, cols, rows))
-        , m_drawing(renderer.map.theme)
+        : renderer(WorldMap(theme(field), 16, cols, rows), PaintContext { distinctPalette(), field.snow })
     {
     }
 
@@ -86,7 +85,6 @@ private:
         spec.time = field.time;
         return Theme { spec };
     }
-    ThemeSwitch m_drawing;
 };
 
 }

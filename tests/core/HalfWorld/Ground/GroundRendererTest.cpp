@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Ground/VillageGround.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/Primitives/Noise.h"
@@ -59,8 +59,7 @@ TEST(GroundRenderer, EveryWorldGetsAWholeOpaqueGround)
 {
     for (const Theme& theme : everyKindOfWorld()) {
         SCOPED_TRACE(theme.id() + " walls " + (theme.spec.walls ? std::string(rawValue(*theme.spec.walls)) : "-"));
-        ThemeSwitch drawing(theme);
-        GroundRenderer renderer { WorldMap(theme) };
+        GroundRenderer renderer { WorldMap(theme), PaintContext::of(theme.spec) };
         auto ground = renderer.render();
         ASSERT_TRUE(ground);
         const Canvas& canvas = **ground;
@@ -201,8 +200,7 @@ TEST(GroundRenderer, SnowDriftsLightenEverySpeckleButTheDarkOnes)
 TEST(VillageGround, IsNotThereUntilItsPainterIsRegistered)
 {
     VillageGround::setPainter({});
-    ThemeSwitch drawing(Theme::village());
-    auto ground = GroundRenderer(WorldMap(Theme::village())).render();
+    auto ground = GroundRenderer(WorldMap(Theme::village()), PaintContext::of(Theme::village().spec)).render();
     ASSERT_FALSE(ground);
     EXPECT_EQ(ground.error().message, "village ground: its painter is not there yet");
 }
@@ -214,8 +212,7 @@ TEST(VillageGround, PaintedOnceAndSharedReadOnly)
         ++paints;
         return Canvas(map.cols * tile, map.rows * tile, { 1, 2, 3, 255 });
     });
-    ThemeSwitch drawing(Theme::village());
-    GroundRenderer renderer { WorldMap(Theme::village()) };
+    GroundRenderer renderer { WorldMap(Theme::village()), PaintContext::of(Theme::village().spec) };
     auto first = renderer.render();
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)->width(), 66 * 32);

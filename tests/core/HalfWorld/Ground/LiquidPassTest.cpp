@@ -27,26 +27,26 @@ void flood(GroundField& field, const std::string& liquid)
 
 TEST(LiquidPixel, FixedPointsOfEachKind)
 {
-    GroundField field(1, 1); // sets the distinct palette
+    GroundField field(1, 1); // paints with the distinct palette
     const Palette& p = field.palette();
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 40; ++x) {
-            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::sea, x, y, 1.4, seed), (RGBA { 244, 246, 240, 255 }));
-            RGBA deepSea = GroundRenderer::liquidPixel(Liquids::Kind::sea, x, y, 10, seed);
+            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::sea, x, y, 1.4, seed, field.renderer.paint), (RGBA { 244, 246, 240, 255 }));
+            RGBA deepSea = GroundRenderer::liquidPixel(Liquids::Kind::sea, x, y, 10, seed, field.renderer.paint);
             EXPECT_NE(deepSea, (RGBA { 244, 246, 240, 255 }));
             EXPECT_NE(deepSea, (RGBA { 226, 238, 234, 255 }));
-            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, 1.9, seed), (RGBA { 28, 20, 18, 255 }));
-            RGBA hot = GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, 3, seed);
+            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, 1.9, seed, field.renderer.paint), (RGBA { 28, 20, 18, 255 }));
+            RGBA hot = GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, 3, seed, field.renderer.paint);
             EXPECT_TRUE(hot == (RGBA { 226, 66, 26, 255 }) || hot == (RGBA { 46, 26, 22, 255 }));
-            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.1, seed), p.grassLight);
-            EXPECT_NE(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.2, seed), p.grassLight);
+            EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.1, seed, field.renderer.paint), p.grassLight);
+            EXPECT_NE(GroundRenderer::liquidPixel(Liquids::Kind::ice, x, y, 1.2, seed, field.renderer.paint), p.grassLight);
             // The pond rim darkens the shallow colour; away from its upper band edge the band is the same.
             if (Noise::value(x / 11.0, y / 9.0, seed) < 0.9) {
-                EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.0, seed),
-                    GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.2, seed).scaled(0.62));
+                EXPECT_EQ(GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.0, seed, field.renderer.paint),
+                    GroundRenderer::liquidPixel(Liquids::Kind::pond, x, y, 1.2, seed, field.renderer.paint).scaled(0.62));
             }
             for (auto kind : allCases<Liquids::Kind>())
-                EXPECT_EQ(GroundRenderer::liquidPixel(kind, x, y, 5, seed).a, 255);
+                EXPECT_EQ(GroundRenderer::liquidPixel(kind, x, y, 5, seed, field.renderer.paint).a, 255);
         }
     }
 }
@@ -150,7 +150,7 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
         for (int x = 0; x < width; ++x) {
             std::size_t i = std::size_t(y) * width + std::size_t(x);
             if (wet[i]) {
-                ASSERT_EQ(canvas.get(x, y), GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, across[i], seed)) << x << ", " << y;
+                ASSERT_EQ(canvas.get(x, y), GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, across[i], seed, field.renderer.paint)) << x << ", " << y;
             } else if (across[i] == 1) {
                 double h = GroundPaint::hash(x, y, 1320);
                 RGBA bank = h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 } : RGBA { 38, 32, 30, 255 };

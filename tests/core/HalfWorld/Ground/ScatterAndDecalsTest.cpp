@@ -60,7 +60,7 @@ TEST(Scatter, RollBandsByGrassModeAndFlowers)
         Palette palette = field.palette();
         if (c.dry)
             palette.grass = { 170, 150, 60, 255 };
-        ThemeSwitch drawing(palette, false);
+        field.renderer.paint = PaintContext { palette, false };
         Canvas canvas = field.blank();
         SeededRNG rng(3);
         field.renderer.scatterItem(canvas, 20, 20, c.roll, rng);

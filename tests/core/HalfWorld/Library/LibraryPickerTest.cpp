@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Buildings/Features.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
@@ -226,7 +227,7 @@ TEST(LibraryPicker, AnEmptyLibraryFallsBackToTheCatalog)
     std::optional<PropArt> flowers = LibraryPicker::decor("flowers", c, 4, palette);
     ASSERT_TRUE(flowers);
     EXPECT_EQ(*flowers->canvas, *PropLibrary::art("flower pots", 4, palette).canvas);
-    EXPECT_EQ(*LibraryPicker::decor("lantern", c, 4, palette)->canvas, *Features::lantern().canvas);
+    EXPECT_EQ(*LibraryPicker::decor("lantern", c, 4, palette)->canvas, *Features::lantern(Pal::context()).canvas);
     EXPECT_FALSE(LibraryPicker::decor("zzqx", c, 4, palette));
 }
 

@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Lighting/Lighting.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/Primitives/Noise.h"
 
@@ -236,28 +235,28 @@ std::pair<double, int> shade(const Canvas& layer)
 
 TEST(Lighting, CastShadowsShearAwayFromTheSunAndStretchWithLength)
 {
-    ThemeSwitch drawing(Theme::village());
+    const PaintContext village = PaintContext::of(Theme::village().spec);
     WorldMap map = field(10, 6);
     std::vector<PlacedItem> items { block(80, 40) };
-    auto [right, rightCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, 1));
-    auto [left, leftCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, -1));
-    auto [longer, longerCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1.9, 1));
+    auto [right, rightCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, 1, village));
+    auto [left, leftCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1, -1, village));
+    auto [longer, longerCount] = shade(Lighting::shadowLayer(map, items, 0.62, 1.9, 1, village));
     EXPECT_GT(right, 80);
     EXPECT_LT(left, 80);
     EXPECT_GT(longerCount, rightCount);
     EXPECT_GT(longer, right);
     // At the map's edge only the inside part is kept, without a fault.
-    auto [edge, edgeCount] = shade(Lighting::shadowLayer(map, { block(158, 95) }, 0.62, 1, 1));
+    auto [edge, edgeCount] = shade(Lighting::shadowLayer(map, { block(158, 95) }, 0.62, 1, 1, village));
     EXPECT_GT(edgeCount, 0);
-    EXPECT_EQ(Lighting::shadowLayer(map, items, 0.62, 1, 1).get(80, 42).r, Pal::p.shadowInk.r);
+    EXPECT_EQ(Lighting::shadowLayer(map, items, 0.62, 1, 1, village).get(80, 42).r, village.palette.shadowInk.r);
 }
 
 TEST(Lighting, CliffShadeFallsBelowFacesOnly)
 {
-    ThemeSwitch drawing(Theme::village());
+    const PaintContext village = PaintContext::of(Theme::village().spec);
     WorldMap map = field(4, 4);
     map.tiles[1][2] = Tile::face;
-    Canvas layer = Lighting::shadowLayer(map, {}, 1, 1, 1);
+    Canvas layer = Lighting::shadowLayer(map, {}, 1, 1, 1, village);
     EXPECT_GT(layer.get(2 * 16 + 8, 2 * 16 + 1).a, 80); // just below the face's foot
     EXPECT_EQ(layer.get(2 * 16 + 8, 2 * 16 + 15).a, 0); // the band fades out within 14 rows
     EXPECT_EQ(layer.get(3 * 16 + 8, 3 * 16 + 8).a, 0);

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Judgement/NightLights.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
@@ -286,13 +286,9 @@ TEST(WorldMap, NightLightsOnlyForGeneratedWorldsInANightMood)
     for (const Case& c : cases) {
         Theme world = generated();
         world.spec.prompt = c.prompt;
-        {
-            ThemeSwitch drawing(world);
-            EXPECT_EQ(Pal::nightLights(), c.lit) << c.prompt;
-        }
+        EXPECT_EQ(WorldPaintContext::of(world.spec).nightLights(), c.lit) << c.prompt;
         world.spec.layout = WorldSpec::Layout::village;
-        ThemeSwitch village(world);
-        EXPECT_FALSE(Pal::nightLights()) << "a built-in world at any time: " << c.prompt;
+        EXPECT_FALSE(WorldPaintContext::of(world.spec).nightLights()) << "a built-in world at any time: " << c.prompt;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include "tests/support/TileText.h"
@@ -48,7 +49,7 @@ TEST(PlanArtTest, FeatureNames)
     };
     for (const Case& c : cases) {
         WorldMap map = world(c.style, std::nullopt);
-        EXPECT_EQ(PlanRun(map).feature(c.name), c.kind) << c.name;
+        EXPECT_EQ(PlanRun(map, WorldPaintContext::ofThisThread()).feature(c.name), c.kind) << c.name;
     }
 }
 
@@ -74,7 +75,7 @@ TEST(PlanArtTest, LocalAdaptsKindsToStyleAndBiome)
     };
     for (const Case& c : cases) {
         WorldMap map = world(c.style, c.biome);
-        EXPECT_EQ(PlanRun(map).local(c.from), c.to) << c.style.value_or("-") << " " << c.biome.value_or("-");
+        EXPECT_EQ(PlanRun(map, WorldPaintContext::ofThisThread()).local(c.from), c.to) << c.style.value_or("-") << " " << c.biome.value_or("-");
     }
 }
 
@@ -92,7 +93,7 @@ TEST(PlanArtTest, DefaultBuildingsByBiome)
     };
     for (const Case& c : cases) {
         WorldMap map = world(std::nullopt, c.biome);
-        PlanRun run(map);
+        PlanRun run(map, WorldPaintContext::ofThisThread());
         for (std::size_t i = 0; i < c.kinds.size(); ++i)
             EXPECT_EQ(run.defaultBuilding(int(i)), c.kinds[i]) << c.biome.value_or("meadow") << " " << i;
     }
@@ -157,7 +158,7 @@ TEST(PlanArtTest, ArtForPlannedWords)
     for (const Case& c : cases) {
         WorldMap map = world(c.style, "meadow", c.prompt);
         ThemeSwitch drawing(map.theme);
-        PlanRun run(map);
+        PlanRun run(map, WorldPaintContext::ofThisThread());
         SeededRNG expected = run.rng;
         std::optional<PlanRun::PlannedArt> record = run.artFor(c.word);
         expected.next();
@@ -175,7 +176,7 @@ TEST(PlanArtTest, SecondSignpostIsASmallRock)
 {
     WorldMap map = world(std::nullopt, "meadow");
     ThemeSwitch drawing(map.theme);
-    PlanRun run(map);
+    PlanRun run(map, WorldPaintContext::ofThisThread());
     EXPECT_EQ(run.artFor("signpost")->spacing, 2.0);
     EXPECT_EQ(run.artFor("signpost")->spacing, 1.3);
     EXPECT_EQ(run.artFor("signpost")->dy, 10);
@@ -185,7 +186,7 @@ TEST(PlanArtTest, StyleBuildingsTakeTurns)
 {
     WorldMap map = world("victorian", "meadow");
     ThemeSwitch drawing(map.theme);
-    PlanRun run(map);
+    PlanRun run(map, WorldPaintContext::ofThisThread());
     run.styleBuildings = { { "Manor", "", 0, 0, "house", std::nullopt }, { "Hall", "", 0, 0, "large", std::nullopt } };
     std::vector<std::pair<int, int>> feet;
     for (int i = 0; i < 4; ++i) {

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include "core/HalfWorld/Foundation/Theme.h"
@@ -63,7 +64,7 @@ const Sweep sweeps[] = {
 // A whole placement on a run of its own, so the test can read the run's state.
 PlanRun runAll(const WorldMap& map)
 {
-    PlanRun run(map);
+    PlanRun run(map, WorldPaintContext::ofThisThread());
     run.placeAll();
     return run;
 }
@@ -110,7 +111,7 @@ TEST(PlanPlacerTest, InvariantsHoldOverASweepOfPlans)
         ThemeSwitch drawing(map.theme);
         test::CapturedLog log;
         PlanRun run = runAll(map);
-        PlanRun fresh(map); // the set-up alone: what stays reserved for every footprint
+        PlanRun fresh(map, WorldPaintContext::ofThisThread()); // the set-up alone: what stays reserved for every footprint
         std::vector<int> owner(fresh.blocked.size(), -1);
         // Shore decor stands beside water by design; nothing else may.
         std::vector<bool> shoreDecor(fresh.blocked.size(), false);
@@ -152,8 +153,8 @@ TEST(PlanPlacerTest, SameInputGivesTheSameList)
         WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
         ThemeSwitch drawing(map.theme);
         test::CapturedLog log;
-        std::vector<PlacedItem> first = PlanPlacer::place(map);
-        std::vector<PlacedItem> second = PlanPlacer::place(map);
+        std::vector<PlacedItem> first = PlanPlacer::place(map, WorldPaintContext::ofThisThread());
+        std::vector<PlacedItem> second = PlanPlacer::place(map, WorldPaintContext::ofThisThread());
         ASSERT_EQ(first.size(), second.size()) << sweep.biome;
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -270,13 +271,13 @@ TEST(PlanPlacerTest, MapWithoutPlanGetsNothing)
     spec.layout = WorldSpec::Layout::generated;
     spec.seed = 3;
     WorldMap map { Theme { spec } };
-    EXPECT_TRUE(PlanPlacer::place(map).empty());
+    EXPECT_TRUE(PlanPlacer::place(map, WorldPaintContext::ofThisThread()).empty());
 }
 
 TEST(PlanPlacerTest, PlanCheckLine)
 {
     WorldMap map = planMap(townPlan("town"), 1);
-    PlanRun run(map);
+    PlanRun run(map, WorldPaintContext::ofThisThread());
     run.plannedTotal = 7;
     run.missing = { "cottage", "Old Mill" };
     EXPECT_EQ(run.planCheckLine(false), "plan check: 5/7 planned features placed, missing: cottage, Old Mill");
@@ -305,7 +306,7 @@ TEST(PlanPlacerTest, MissingCustomIsReportedOnce)
     ThemeSwitch drawing(map.theme);
     test::ScopedEnv strict("HAVRELLE_STRICT", std::nullopt);
     test::CapturedLog log;
-    PlanPlacer::place(map);
+    PlanPlacer::place(map, WorldPaintContext::ofThisThread());
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[0], "plan check: dropped custom Old Mill (no spot)");
     EXPECT_EQ(log.lines[1], "plan check: 0/1 planned features placed, missing: Old Mill");
@@ -320,7 +321,7 @@ TEST(PlanPlacerDeathTest, StrictStopsAfterThePlanCheck)
             ThemeSwitch drawing(map.theme);
             dioravel::test::ScopedEnv strict("HAVRELLE_STRICT", "");
             Log::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
-            PlanPlacer::place(map);
+            PlanPlacer::place(map, WorldPaintContext::ofThisThread());
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "plan check: 0/1 planned features placed, missing: Old Mill");
 }

@@ -1,3 +1,5 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 
@@ -58,7 +60,7 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
         SCOPED_TRACE(spec.skeleton.value_or("procedural") + " seed " + std::to_string(spec.seed));
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        ProceduralRun run(map);
+        ProceduralRun run(map, WorldPaintContext::ofThisThread());
         run.reserve();
         std::size_t slotProps = run.result.size();
         run.candidates();
@@ -141,7 +143,7 @@ TEST(PropPlacerTest, CapsPerPass)
         c.shape(spec);
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> placed = PropPlacer::place(map);
+        std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
         EXPECT_LE(placed.size(), c.most) << c.what;
         EXPECT_GE(placed.size(), std::min<std::size_t>(c.most, 3)) << c.what;
     }
@@ -178,7 +180,7 @@ TEST(PropPlacerTest, LibraryExtrasStandInTheWorld)
         spec.treeCount = 8;
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> placed = PropPlacer::place(map);
+        std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
         EXPECT_EQ(extrasOf(placed), c.extras) << c.prompt;
 
         // The fence row stands two rows in front of the scarecrow, never on the street.
@@ -202,8 +204,8 @@ TEST(PropPlacerTest, SameMapSameList)
     for (const WorldSpec& spec : sweep()) {
         WorldMap map { Theme { spec } };
         ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> first = PropPlacer::place(map);
-        std::vector<PlacedItem> second = PropPlacer::place(map);
+        std::vector<PlacedItem> first = PropPlacer::place(map, Pal::context());
+        std::vector<PlacedItem> second = PropPlacer::place(map, Pal::context());
         ASSERT_EQ(first.size(), second.size());
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -218,7 +220,7 @@ TEST(PropPlacerTest, FirstDrawIsThatOfTheSeedPlus7331)
     WorldSpec spec;
     spec.seed = 9;
     WorldMap map { Theme { spec } };
-    ProceduralRun run(map);
+    ProceduralRun run(map, WorldPaintContext::ofThisThread());
     EXPECT_EQ(run.rng.next(), SeededRNG(9 + 7331).next());
 }
 
@@ -235,7 +237,7 @@ TEST(PropPlacerTest, PlanMapsGoToThePlanPlacer)
     WorldMap map { Theme { spec } };
     ThemeSwitch drawing(map.theme);
     test::CapturedLog log;
-    std::vector<PlacedItem> placed = PropPlacer::place(map);
+    std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
     ASSERT_FALSE(placed.empty());
     for (const PlacedItem& prop : placed)
         EXPECT_TRUE(prop.art.label) << "every prop of a plan-built world names its pass";

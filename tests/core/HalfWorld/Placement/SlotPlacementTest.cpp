@@ -1,3 +1,5 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -38,7 +40,7 @@ TEST(SlotPlacementTest, NoSlotsNoProps)
 {
     WorldSpec spec;
     spec.keyProps = std::vector<std::string> { "fountain" };
-    EXPECT_TRUE(Skeletons::placeSlots(slotted({}), spec, 1).empty());
+    EXPECT_TRUE(Skeletons::placeSlots(slotted({}), spec, 1, WorldPaintContext::ofThisThread()).empty());
 }
 
 TEST(SlotPlacementTest, KeyPropsChooseTheirSlots)
@@ -67,7 +69,7 @@ TEST(SlotPlacementTest, KeyPropsChooseTheirSlots)
     for (const Case& c : cases) {
         WorldSpec spec;
         spec.keyProps = c.keyProps;
-        EXPECT_EQ(slotOrder(Skeletons::placeSlots(slotted(c.slots), spec, 5)), c.order) << c.what;
+        EXPECT_EQ(slotOrder(Skeletons::placeSlots(slotted(c.slots), spec, 5, WorldPaintContext::ofThisThread())), c.order) << c.what;
     }
 }
 
@@ -79,11 +81,11 @@ TEST(SlotPlacementTest, BuiltInArtCostsOneDrawPerNameAndNoneForALantern)
     std::vector<PlacedItem> placed = Skeletons::placeSlots(
         slotted({ slot(Role::path, 1, "palm"), slot(Role::path, 2, "lantern"), slot(Role::path, 3, "cottage"), slot(Role::path, 4, "tree"),
             slot(Role::path, 5, "bench") }),
-        spec, 100);
+        spec, 100, WorldPaintContext::ofThisThread());
     ASSERT_EQ(placed.size(), 5u);
     SeededRNG rng(131);
-    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1), Features::lantern(),
-        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0),
+    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1, Pal::context()), Features::lantern(Pal::context()),
+        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0, Pal::context()),
         PropLibrary::art(std::string_view("bench"), std::int64_t(rng.below(999)) + 1, Theme::village().spec.palette) };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(placed[i].art.canvas->px, expected[i].canvas->px) << i;
@@ -100,13 +102,13 @@ TEST(SlotPlacementTest, DecorFillsRemainingSlotsUpToItsCap)
         std::vector<PropSlot> building;
         for (int i = 0; i < slots; ++i)
             building.push_back(slot(Role::building, i));
-        EXPECT_EQ(Skeletons::placeSlots(slotted(building), spec, 2).size(), std::size_t(std::min(slots, 3))) << slots << " slots";
+        EXPECT_EQ(Skeletons::placeSlots(slotted(building), spec, 2, WorldPaintContext::ofThisThread()).size(), std::size_t(std::min(slots, 3))) << slots << " slots";
     }
     // Slots holding suggestions leave no room for decor.
     std::vector<PropSlot> suggested;
     for (int i = 0; i < 4; ++i)
         suggested.push_back(slot(Role::building, i, "tree"));
-    EXPECT_EQ(Skeletons::placeSlots(slotted(suggested), spec, 2).size(), 4u);
+    EXPECT_EQ(Skeletons::placeSlots(slotted(suggested), spec, 2, WorldPaintContext::ofThisThread()).size(), 4u);
 }
 
 // Decor for open water (boats, coral, shells, lily pads, anything on a water slot) comes only where
@@ -143,7 +145,7 @@ TEST(SlotPlacementTest, WaterDecorOnlyWhereTheLiquidIsWater)
         spec.liquid = c.liquid;
         spec.snow = c.snow;
         map.theme.spec = spec;
-        EXPECT_EQ(Skeletons::placeSlots(map, spec, 3).size(), c.placed);
+        EXPECT_EQ(Skeletons::placeSlots(map, spec, 3, WorldPaintContext::ofThisThread()).size(), c.placed);
     }
 }
 
@@ -155,8 +157,8 @@ TEST(SlotPlacementTest, SameInputSameList)
     spec.keyProps = std::vector<std::string> { "well", "duck" };
     std::vector<PropSlot> slots { slot(Role::centerpiece, 1), slot(Role::shore, 2), slot(Role::path, 3, "barrels"), slot(Role::plaza, 4),
         slot(Role::dock, 5) };
-    auto first = Skeletons::placeSlots(slotted(slots), spec, 9);
-    auto second = Skeletons::placeSlots(slotted(slots), spec, 9);
+    auto first = Skeletons::placeSlots(slotted(slots), spec, 9, WorldPaintContext::ofThisThread());
+    auto second = Skeletons::placeSlots(slotted(slots), spec, 9, WorldPaintContext::ofThisThread());
     ASSERT_EQ(slotOrder(first), slotOrder(second));
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].art.canvas->px, second[i].art.canvas->px);

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
@@ -246,7 +247,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
 {
     {
         ThemeSwitch drawing(Theme::arctic());
-        auto items = ArcticProps::items(16);
+        auto items = ArcticProps::items(16, Pal::context());
         ASSERT_EQ(items.size(), 24u);
         EXPECT_EQ(items[0].x, 714);
         EXPECT_EQ(items[0].y, 160);
@@ -275,7 +276,7 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
         shadows += child->zPosition() == -5000 && child->contentLayer() == "props";
     EXPECT_EQ(shadows, 24);
     ThemeSwitch drawing(Theme::arctic());
-    auto blocking = std::ranges::count_if(ArcticProps::items(16), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
+    auto blocking = std::ranges::count_if(ArcticProps::items(16, Pal::context()), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
     EXPECT_EQ(scene.grid().blockers.size(), std::size_t(blocking));
 }
 

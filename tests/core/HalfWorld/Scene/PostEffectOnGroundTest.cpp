@@ -30,8 +30,7 @@ Image groundOf(bool snow, std::uint64_t seed, int width = 240)
     spec.sea = WorldSpec::SeaSide::west;
     spec.snow = snow;
     Theme theme { spec };
-    ThemeSwitch drawing(theme);
-    auto ground = GroundRenderer { WorldMap(theme) }.render();
+    auto ground = GroundRenderer { WorldMap(theme), PaintContext::of(theme.spec) }.render();
     if (!ground)
         return {};
     Image whole = ground.value()->image();

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/CloudShadow.h"
@@ -146,7 +147,7 @@ void scriptPropGlows(ScriptedRandom& random, const Theme& theme)
     WorldMap placed(theme, 16, 40, 30);
     placed.spawn = { 320, 240 };
     ThemeSwitch drawing(theme);
-    for (const PlacedItem& item : PropPlacer::place(placed)) {
+    for (const PlacedItem& item : PropPlacer::place(placed, Pal::context())) {
         for (std::size_t i = 0; i < Lighting::lightPoints(item.art).size(); ++i)
             random.uniformGives(1.2);
     }

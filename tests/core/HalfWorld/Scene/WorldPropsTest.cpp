@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
@@ -25,9 +26,9 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
     ThemeSwitch drawing(theme);
     auto map = std::make_shared<const WorldMap>(theme);
 
-    const std::vector<PlacedItem> placed = PropPlacer::place(*map);
+    const std::vector<PlacedItem> placed = PropPlacer::place(*map, Pal::context());
     ASSERT_FALSE(placed.empty());
-    const std::vector<PlacedItem> items = WorldProps::of(*map, {});
+    const std::vector<PlacedItem> items = WorldProps::of(*map, {}, Pal::context());
     ASSERT_GT(items.size(), placed.size()) << "dressing adds props beside the placed ones";
     for (std::size_t i = 0; i < placed.size(); ++i) {
         EXPECT_EQ(items[i].x, placed[i].x) << i;

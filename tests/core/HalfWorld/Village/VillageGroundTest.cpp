@@ -67,7 +67,7 @@ TEST_F(VillageGround, RendersTheSamePixelsEveryTime)
 TEST_F(VillageGround, TheGroundRendererHandsOutThePaintedVillageOnceForAll)
 {
     Village::installGround();
-    GroundRenderer renderer { WorldMap(Theme::village()) };
+    GroundRenderer renderer { WorldMap(Theme::village()), PaintContext::of(Theme::village().spec) };
     auto first = renderer.render();
     ASSERT_TRUE(first);
     EXPECT_TRUE(**first == villageGround());

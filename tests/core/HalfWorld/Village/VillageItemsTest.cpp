@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Village/VillageItems.h"
@@ -110,7 +111,7 @@ TEST(VillageItems, TheMillSendsNoSmokeAndDoesNotSway)
 
 TEST(VillageItems, SpritesAreDrawnInTheVillagesColoursWhateverWorldAsksFirst)
 {
-    auto cottage = [] { return Buildings::cottage(7, Buildings::Wall::plank, false, true, std::nullopt); };
+    auto cottage = []() -> PropArt { return Buildings::cottage(7, Buildings::Wall::plank, false, true, std::nullopt, Pal::context()); };
     Canvas villageColours = [&] {
         ThemeSwitch village(Theme::village());
         return *cottage().canvas;

@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
@@ -261,7 +262,7 @@ TEST(Fallback, NounsFindTheirSprites)
     const Case cases[] = {
         { "cactus", 3 }, { "palm", 4 }, { "pagoda", 5 }, { "torii", 6 }, { "lamp", 7 }, { "lamppost", 8 },
         { "kiosk", 9 }, { "shop", 10 }, { "inn", 10 }, { "cottage", 11 }, { "house", 11 },
-        { "lighthouse", 40 }, { "tree", Props::tree(2, 0.8).canvas->width() }, { "bush", Props::bush(2).canvas->width() },
+        { "lighthouse", 40 }, { "tree", Props::tree(2, 0.8, Pal::context()).canvas->width() }, { "bush", Props::bush(2, Pal::context()).canvas->width() },
     };
     for (const Case& c : cases)
         EXPECT_EQ(widthOf(c.noun), c.width) << c.noun;
