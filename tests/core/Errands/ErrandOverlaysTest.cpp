@@ -294,5 +294,35 @@ TEST(ErrandOverlay, HidesTheAvatarWhereTheWorldStandsInFrontOfIt)
     EXPECT_EQ(drawn().at(40, 57), body) << "nothing in front";
 }
 
+
+// At night the world blues and darkens its avatar; the overlay lays the same tint on its drawing,
+// on the world's poses and on its own run frames alike, until another errand brings another.
+TEST(ErrandOverlay, DrawsTheAvatarInTheWorldsLight)
+{
+    AvatarSet avatar = test::testAvatar();
+    Screen screen = screenAt(0, 100, 100);
+    screen.backingScaleFactor = 2;
+    ErrandOverlays layers { { { screen, 1 } }, avatar };
+    ErrandOverlay& layer = *layers.overlays()[0];
+    auto drawn = [&] {
+        Canvas canvas;
+        std::vector<PixelBox> boxes { { 0, 0, 200, 200 } };
+        layer.takeDamage(boxes);
+        layer.draw(canvas.buffer(), boxes);
+        return canvas;
+    };
+    const TexturePtr frame = avatar.frames(AvatarAnim::run)[0];
+    layers.raise();
+    // rgb' = mix(rgb, tint, f): the body's (10, 0, 0) half way to (0, 0, 102).
+    layers.setAvatarTint({ 0, 0, 0.4, 0.5 });
+    layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
+    EXPECT_EQ(drawn().at(40, 50), (Pixel { 5, 0, 51, 255 })) << "the world's pose";
+    layers.placeAvatar({ 60, 70 }, 1, 0);
+    EXPECT_EQ(drawn().at(122, 50), (Pixel { 5, 0, 51, 255 })) << "a run frame over the Desktop";
+    layers.setAvatarTint(Tint::neutral());
+    layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
+    EXPECT_EQ(drawn().at(40, 50), (Pixel { 10, 0, 0, 255 })) << "a daylight world";
+}
+
 }
 }

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
+#include "core/HalfWorld/Scene/AvatarLight.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
@@ -604,3 +605,31 @@ TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
 
 }
 
+
+namespace {
+
+// A night world darkens its avatar; the errand overlay, drawing the avatar above the world,
+// gets the very tint the scene's own avatar carries.
+TEST(HalfWorldErrands, ThePoseCarriesTheWorldsLightOnTheAvatar)
+{
+    struct Case {
+        const char* prompt;
+        Light::Mood mood;
+    };
+    for (const Case& c : { Case { "a moonlit harbour at night", Light::Mood::night }, Case { "a sunny meadow", Light::Mood::day } }) {
+        WorldSpec spec;
+        spec.layout = WorldSpec::Layout::generated;
+        spec.seed = 5;
+        spec.prompt = c.prompt;
+        auto map = std::make_shared<WorldMap>(Theme { spec }, 16, 20, 20);
+        map->spawn = { 160, 160 };
+        auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, Theme { spec }, map, HalfWorldSettings {});
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->didMove();
+        const Tint tint = scene->errandPose().tint;
+        EXPECT_EQ(tint, avatarLight(c.mood)) << c.prompt;
+        EXPECT_EQ(scene->avatar().player->colorBlendFactor, tint.f) << c.prompt;
+    }
+}
+
+}
