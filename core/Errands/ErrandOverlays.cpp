@@ -88,6 +88,7 @@ void ErrandOverlays::showAvatar(ErrandOverlay& on, Point drawn, int facing, cons
     avatar.setXScale(s * facing);
     avatar.setYScale(s);
     avatar.setPosition(on.snapped(drawn));
+    m_avatarTint.apply(avatar);
     on.setAvatarCover(cover);
 }
 
@@ -131,6 +132,11 @@ void ErrandOverlays::placeWorldPose(Point feet, int facing, const TexturePtr& te
     m_worldCover = std::move(cover);
     if (ErrandOverlay* on = overlayAt(feet))
         showAvatar(*on, feet, facing, texture, m_worldCover);
+}
+
+void ErrandOverlays::setAvatarTint(Tint tint)
+{
+    m_avatarTint = tint;
 }
 
 void ErrandOverlays::placeGhost(std::optional<Point> centre)

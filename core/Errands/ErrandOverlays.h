@@ -51,6 +51,8 @@ public:
     void placePose(Point feet, int facing, const TexturePtr& texture);
     // Where the world walks the avatar: hidden where the cover stands in front of it.
     void placeWorldPose(Point feet, int facing, const TexturePtr& texture, std::optional<ErrandCover> cover);
+    // The world's light on its avatar, laid on every frame the overlays draw of it from now on.
+    void setAvatarTint(Tint tint);
     // Hidden everywhere without a point.
     void placeGhost(std::optional<Point> centre);
     void setGhost(const Image* image, const std::string& name);
@@ -82,6 +84,7 @@ private:
     // The last world pose's feet and cover.
     Point m_worldFeet;
     std::optional<ErrandCover> m_worldCover;
+    Tint m_avatarTint;
 };
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/World/Tint.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Texture.h"
 
@@ -27,6 +28,8 @@ struct ErrandPose {
     bool flip = false; // drawn mirrored
     int side = 1; // -1 when the avatar last faced left
     std::optional<ErrandCover> cover;
+    // The world's light on its avatar, which the overlay lays on its drawing of it too.
+    Tint tint;
 };
 
 // A scene whose own avatar walks a Desktop errand inside its world. Screen points are global,

@@ -5,6 +5,7 @@
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
+#include "core/HalfWorld/Placement/LibraryExtras.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/SlotPlacement.h"
 #include "core/HalfWorld/Placement/TerrainBlock.h"
@@ -193,7 +194,8 @@ void ProceduralRun::features()
                 art = LibraryPicker::named("palm", context, seed);
             else if (feature.kind == Kind::cactus)
                 art = LibraryPicker::named(seed % 4 == 0 ? "joshua tree" : "cactus", context, seed);
-            result.push_back({ art ? *art : Features::art(feature.kind, seed, paint), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
+            PropArt shown = LibraryExtras::labelled(art ? *art : Features::art(feature.kind, seed, paint), "feature", rawValue(feature.kind));
+            result.push_back({ std::move(shown), x0 * map.tile + foot.w * map.tile * 0.5, double(t.y * map.tile + 14) });
         }
     }
     if (std::find(used.begin(), used.end(), true) != used.end())

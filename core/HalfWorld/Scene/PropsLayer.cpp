@@ -83,16 +83,17 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         grid.addOccluder(art, item.x, item.y);
 
         Point middle { item.x, item.y - art.footY / 2.0 };
+        const bool asked = art.label && art.label->starts_with("feature:");
         if (art.isCustom) {
             double f = canvas.height() / 30.0;
             double w = f >= 4 ? 4 : std::max(f, 0.6);
-            grid.salientItems.push_back({ middle, 3 * w * w });
+            grid.salientItems.push_back({ middle, 3 * w * w, asked });
             if (canvas.height() >= 80 && (!grid.landmark || grid.landmark->height < canvas.height()))
                 grid.landmark = Landmark { { item.x, item.y }, canvas.height() };
         } else if (art.blocker.w >= 26 && canvas.width() >= 34) {
-            grid.salientItems.push_back({ middle, 3 });
-        } else if (canvas.height() >= 29) {
-            grid.salientItems.push_back({ middle, 0.5 });
+            grid.salientItems.push_back({ middle, 3, asked });
+        } else if (canvas.height() >= 29 || asked) {
+            grid.salientItems.push_back({ middle, canvas.height() >= 29 ? 0.5 : 0, asked });
         }
 
         if (!lighting) {

@@ -130,8 +130,9 @@ void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std:
 ErrandPose HalfWorldScene::errandPose() const
 {
     const AvatarControl& avatar = m_avatar;
+    const Color light = avatar.player->color();
     return { avatarScreenPoint(), avatar.player->texture(), avatar.player->xScale() < 0, avatar.lastSide == Facing::left ? -1 : 1,
-        errandCover() };
+        errandCover(), { light.red, light.green, light.blue, avatar.player->colorBlendFactor() } };
 }
 
 std::optional<ErrandCover> HalfWorldScene::errandCover() const

@@ -307,18 +307,24 @@ std::optional<Point> WalkGrid::salientSpawn(Size sceneSize, bool lava) const
     const double h = sceneSize.height;
     std::optional<Point> bestWindow;
     double bestScore = 0;
+    int bestAsked = 0;
     for (double cy = h / 2; cy <= map.rows * tile - h / 2 + 1; cy += tile) {
         for (double cx = w / 2; cx <= map.cols * tile - w / 2 + 1; cx += tile) {
             double score = 0;
+            int asked = 0;
             for (const SalientItem& item : items) {
                 double dx = (item.point.x - cx) / (w / 2);
                 double dy = (item.point.y - cy) / (h / 2);
-                if (std::abs(dx) < 0.92 && std::abs(dy) < 0.85)
+                if (std::abs(dx) < 0.92 && std::abs(dy) < 0.85) {
                     score += item.weight * (1 - 0.45 * (dx * dx + dy * dy));
+                    asked += item.asked;
+                }
             }
-            if (!bestWindow || score > bestScore) {
+            // What the spec asks for comes before what is merely worth seeing.
+            if (!bestWindow || asked > bestAsked || (asked == bestAsked && score > bestScore)) {
                 bestWindow = Point { cx, cy };
                 bestScore = score;
+                bestAsked = asked;
             }
         }
     }

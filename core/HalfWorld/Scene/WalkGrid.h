@@ -23,6 +23,8 @@ struct Occluder {
 struct SalientItem {
     Point point;
     double weight = 0;
+    // One of the features the world's spec asks for: the start view holds as many as it can.
+    bool asked = false;
 };
 
 struct Landmark {

@@ -95,10 +95,11 @@ public:
     Point feet { 100, 100 };
     TexturePtr texture = solidFrames(1).front();
     std::optional<ErrandCover> cover;
+    Tint tint;
     std::vector<std::string> walks;
 
     void errandWalk(Point to, bool, bool, std::function<void()> done) override { begin(to, std::move(done)); }
-    ErrandPose errandPose() const override { return { feet, texture, false, 1, cover }; }
+    ErrandPose errandPose() const override { return { feet, texture, false, 1, cover, tint }; }
     void finishErrandWalk() override
     {
         walks.push_back("finish");

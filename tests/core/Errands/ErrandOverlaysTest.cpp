@@ -254,29 +254,44 @@ TEST(ErrandOverlay, DrawsPatchAvatarAndGhostInOrderAndOnlyWhatChanged)
     EXPECT_FALSE(layer.covers(boxes));
 }
 
+// One 100-point screen at two pixels a point, drawn whole over a grey world.
+struct OneScreenAt2x {
+    static Screen screen()
+    {
+        Screen screen = screenAt(0, 100, 100);
+        screen.backingScaleFactor = 2;
+        return screen;
+    }
+
+    AvatarSet avatar = test::testAvatar();
+    ErrandOverlays layers { { { screen(), 1 } }, avatar };
+
+    Canvas drawn()
+    {
+        ErrandOverlay& layer = *layers.overlays()[0];
+        Canvas canvas;
+        std::vector<PixelBox> boxes { { 0, 0, 200, 200 } };
+        layer.takeDamage(boxes);
+        layer.draw(canvas.buffer(), boxes);
+        return canvas;
+    }
+};
+
 // The world walks the avatar behind a roof: the overlay, drawn above the whole world, shows none of
 // the avatar where the world stands in front of it, also in the clip frames played where the walk
 // ended, and all of it once it runs over the Desktop elsewhere.
 TEST(ErrandOverlay, HidesTheAvatarWhereTheWorldStandsInFrontOfIt)
 {
-    AvatarSet avatar = test::testAvatar();
-    Screen screen = screenAt(0, 100, 100);
-    screen.backingScaleFactor = 2;
-    ErrandOverlays layers { { { screen, 1 } }, avatar };
-    ErrandOverlay& layer = *layers.overlays()[0];
+    OneScreenAt2x f;
+    AvatarSet& avatar = f.avatar;
+    ErrandOverlays& layers = f.layers;
     // The roof over the avatar's legs: points 10...30 across, 60...73 up, half a point a pixel.
     ErrandCover roof { { 10, 60, 20, 13 }, 40, 26, std::vector<std::uint8_t>(40 * 26, 255) };
     const TexturePtr frame = avatar.frames(AvatarAnim::run)[0];
     const Pixel body { 10, 0, 0, 255 };
     const Pixel world { 100, 100, 100, 255 };
     // Device rows from the top: the avatar's 70...76 points up are rows 48...60, the roof's top at row 54.
-    auto drawn = [&] {
-        Canvas canvas;
-        std::vector<PixelBox> boxes { { 0, 0, 200, 200 } };
-        layer.takeDamage(boxes);
-        layer.draw(canvas.buffer(), boxes);
-        return canvas;
-    };
+    auto drawn = [&] { return f.drawn(); };
     layers.raise();
 
     layers.placeWorldPose({ 20, 70 }, 1, frame, roof);
@@ -292,6 +307,27 @@ TEST(ErrandOverlay, HidesTheAvatarWhereTheWorldStandsInFrontOfIt)
     EXPECT_EQ(drawn().at(120, 57), body) << "over the Desktop, away from the world's pose";
     layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
     EXPECT_EQ(drawn().at(40, 57), body) << "nothing in front";
+}
+
+
+// At night the world blues and darkens its avatar; the overlay lays the same tint on its drawing,
+// on the world's poses and on its own run frames alike, until another errand brings another.
+TEST(ErrandOverlay, DrawsTheAvatarInTheWorldsLight)
+{
+    OneScreenAt2x f;
+    ErrandOverlays& layers = f.layers;
+    auto drawn = [&] { return f.drawn(); };
+    const TexturePtr frame = f.avatar.frames(AvatarAnim::run)[0];
+    layers.raise();
+    // rgb' = mix(rgb, tint, f): the body's (10, 0, 0) half way to (0, 0, 102).
+    layers.setAvatarTint({ 0, 0, 0.4, 0.5 });
+    layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
+    EXPECT_EQ(drawn().at(40, 50), (Pixel { 5, 0, 51, 255 })) << "the world's pose";
+    layers.placeAvatar({ 60, 70 }, 1, 0);
+    EXPECT_EQ(drawn().at(122, 50), (Pixel { 5, 0, 51, 255 })) << "a run frame over the Desktop";
+    layers.setAvatarTint(Tint::neutral());
+    layers.placeWorldPose({ 20, 70 }, 1, frame, std::nullopt);
+    EXPECT_EQ(drawn().at(40, 50), (Pixel { 10, 0, 0, 255 })) << "a daylight world";
 }
 
 }

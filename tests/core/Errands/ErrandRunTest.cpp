@@ -236,11 +236,15 @@ TEST(ErrandRun, InATopDownWorldTheWorldsAvatarWalksAndTheLayerMirrorsIt)
     ErrandScenario f;
     auto world = std::make_shared<FakeWalkerScene>(Rect { 0, 0, 1000, 800 }, f.queue);
     world->feet = world->avatar = { 100, 100 };
+    world->tint = { 0.2, 0.3, 0.6, 0.35 }; // a night world's light on its avatar
     f.runner->scenes = { world };
     f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
     f.queue.advance(0.5);
-    // Walking in the world: its pose is shown on the layer.
-    EXPECT_EQ(f.runner->overlays->overlays()[0]->avatar().texture(), world->texture);
+    // Walking in the world: its pose is shown on the layer, in the world's light.
+    const SpriteNode& shown = f.runner->overlays->overlays()[0]->avatar();
+    EXPECT_EQ(shown.texture(), world->texture);
+    EXPECT_EQ(shown.color(), (Color { 0.2, 0.3, 0.6, 1 }));
+    EXPECT_EQ(shown.colorBlendFactor(), 0.35);
     f.queue.advance(60);
     EXPECT_FALSE(f.runner->busy());
     EXPECT_EQ(f.lines, std::vector<std::string> {});

@@ -1,5 +1,8 @@
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
+#include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
+#include "core/HalfWorld/Scene/AvatarLight.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace dioravel;
 using namespace dioravel::test;
@@ -530,6 +534,103 @@ TEST(HalfWorldWallpaper, TheAvatarWandersInsideTheVisibleScreen)
     EXPECT_GE(scene->avatar().pos.x, bounds->minX() - 16);
     EXPECT_LE(scene->avatar().pos.x, bounds->maxX() + 16);
     EXPECT_EQ(scene->sceneCamera().node->position(), scene->sceneCamera().floatPosition); // the still camera never moved
+}
+
+}
+
+namespace {
+
+// The README's lava isle: two cottages and three street lamps asked for.
+WorldSpec lavaIsle()
+{
+    WorldSpec spec;
+    spec.id = "my-lava-isle";
+    spec.prompt = "a village by a lava lake";
+    spec.seed = 7;
+    spec.liquid = "lava";
+    spec.sea = WorldSpec::SeaSide::west;
+    spec.terraces = 1;
+    spec.terraceDepth = 8;
+    spec.paving = 0.5;
+    spec.plaza = true;
+    spec.treeCount = 14;
+    spec.clutter = 6;
+    spec.rocks = 4;
+    spec.flowers = 0.3;
+    spec.features = std::vector<WorldSpec::Feature> { { WorldSpec::Feature::Kind::cottage, 2 }, { WorldSpec::Feature::Kind::streetlamp, 3 } };
+    return spec;
+}
+
+// Two cottages the spec asks for stand on the upper terrace; the lava strip makes a lower start
+// view score higher, but the start view holds the asked cottages when one window can.
+TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
+{
+    const auto libraryBefore = AssetLibrary::shared();
+    AssetLibrary::replaceShared(std::make_shared<AssetLibrary>(std::filesystem::path(DIORAVEL_SOURCE_DIR) / "library"));
+    const Theme theme { lavaIsle() };
+    std::vector<PlanRun::Claim> cottages;
+    double H = 0;
+    {
+        WorldMap map { theme };
+        H = double(map.tile) * map.rows;
+        ThemeSwitch drawing(map.theme);
+        ProceduralRun run(map, WorldPaintContext::ofThisThread());
+        run.reserve();
+        run.candidates();
+        run.cragLine();
+        run.features();
+        ASSERT_GE(run.footprints.size(), 2U);
+        cottages.assign(run.footprints.begin(), run.footprints.begin() + 2); // the widest come first
+    }
+    AvatarSet set;
+    set.id = "fox";
+    set.cellSize = { 16, 24 };
+    set.feet = { 8, 22 };
+    std::vector<std::uint8_t> pixels(16 * 24 * 4, 255);
+    set.anims[0] = { Texture::fromStraight(16, 24, pixels) };
+    for (Size screenSize : { Size { 1920, 1080 }, Size { 3840, 2160 } }) {
+        ScreenGeometry screen { { 0, 0, screenSize.width, screenSize.height }, { 0, 0, screenSize.width, screenSize.height }, 1 };
+        auto scene = HalfWorldWallpaper::make(screen, screenSize, set, theme, {});
+        scene->didMove();
+        const Rect shown = scene->sceneCamera().shownView(scene->size);
+        for (const PlanRun::Claim& cottage : cottages) {
+            const double tile = 16;
+            EXPECT_GE(cottage.x * tile, shown.minX()) << screenSize.width;
+            EXPECT_LE((cottage.x + cottage.w) * tile, shown.maxX()) << screenSize.width;
+            EXPECT_GE(cottage.y * tile, H - shown.maxY()) << screenSize.width;
+            EXPECT_LE((cottage.y + cottage.d) * tile, H - shown.minY()) << screenSize.width;
+        }
+    }
+    AssetLibrary::replaceShared(libraryBefore);
+}
+
+}
+
+
+namespace {
+
+// A night world darkens its avatar; the errand overlay, drawing the avatar above the world,
+// gets the very tint the scene's own avatar carries.
+TEST(HalfWorldErrands, ThePoseCarriesTheWorldsLightOnTheAvatar)
+{
+    struct Case {
+        const char* prompt;
+        LightKind light;
+    };
+    for (const Case& c : { Case { "a moonlit harbour at night", LightKind::night }, Case { "a sunny meadow", LightKind::day } }) {
+        WorldSpec spec;
+        spec.layout = WorldSpec::Layout::generated;
+        spec.seed = 5;
+        spec.prompt = c.prompt;
+        auto map = std::make_shared<WorldMap>(Theme { spec }, 16, 20, 20);
+        map->spawn = { 160, 160 };
+        auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, Theme { spec }, map, HalfWorldSettings {});
+        scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+        scene->didMove();
+        const Tint tint = scene->errandPose().tint;
+        EXPECT_EQ(tint, avatarLight(c.light)) << c.prompt;
+        EXPECT_EQ(scene->avatar().player->colorBlendFactor(), tint.f) << c.prompt;
+    }
 }
 
 }
