@@ -1,7 +1,7 @@
 // The occlusion overlay of a pre-rendered world: rebuilt on every frame the avatar walks (its key
 // changes), compared with a frame standing still.
-#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 
 #include <benchmark/benchmark.h>
 

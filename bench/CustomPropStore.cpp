@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
-#include "core/HalfWorld/Library/CustomPropStore.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"

@@ -29,7 +29,9 @@ std::string grid64()
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             int dx = x - 32, dy = y - 24;
-            text += dx * dx + dy * dy < 400 ? 'l' : y > 48 ? 's' : (x / 8 + y / 8) % 2 ? 'w' : (x % 13 == 0 ? 'r' : '.');
+            text += dx * dx + dy * dy < 400 ? 'l' : y > 48 ? 's'
+                : (x / 8 + y / 8) % 2                      ? 'w'
+                                                           : (x % 13 == 0 ? 'r' : '.');
         }
         text += '\n';
     }
@@ -69,7 +71,8 @@ void hostileReplies(benchmark::State& state)
     for (int i = 0; i < 400; ++i)
         line += " " + std::to_string(i % 128) + "," + std::to_string(i * 7 % 128);
     for (int i = 0; i < 3000; ++i)
-        shapes += i % 3 == 0 ? line + "\n" : i % 3 == 1 ? "rect 0 0 128 128 blue\n" : "poly red -999999,-999999 999999,-5 3,999999\n";
+        shapes += i % 3 == 0 ? line + "\n" : i % 3 == 1 ? "rect 0 0 128 128 blue\n"
+                                                        : "poly red -999999,-999999 999999,-5 3,999999\n";
     std::string rows = "legend\nx stone\ngrid\n";
     for (int r = 0; r < 5000; ++r)
         rows += std::string(std::size_t(r * 37 % 3000), r % 3 ? 'x' : 'Q') + "\n";

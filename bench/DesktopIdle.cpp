@@ -38,7 +38,10 @@ struct TimedLayer final : ViewLayer {
     ViewLayer& layer;
     double seconds = 0;
 
-    explicit TimedLayer(ViewLayer& layer) : layer(layer) { }
+    explicit TimedLayer(ViewLayer& layer)
+        : layer(layer)
+    {
+    }
     template<typename Call>
     auto timed(Call call)
     {
@@ -94,7 +97,7 @@ void idleFrame(benchmark::State& state)
         Theme::village(), std::move(settings));
     Desktop desktop(DesktopFolder(root / "Desktop"), std::make_unique<DesktopPositions>(root / "positions.json"),
         Desktop::Services { [] { return std::vector<Screen> { screen }; }, {}, {}, {} });
-    Thumbnails thumbnails(pool, [](const std::string&) { });
+    Thumbnails thumbnails(pool, [](const std::string&) {});
     DesktopLayer desktopLayer(desktop, thumbnails, screen);
     TimedLayer layer(desktopLayer);
     window->view().addLayer(&layer);

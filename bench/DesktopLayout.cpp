@@ -80,7 +80,7 @@ void BM_DesktopListAndLayOutWithLayer(benchmark::State& state)
     MainQueue queue(clock);
     WorkerPool pool(queue, 0);
     auto desktop = benchDesktop().open();
-    Thumbnails thumbnails(pool, [](const std::string&) { });
+    Thumbnails thumbnails(pool, [](const std::string&) {});
     DesktopLayer layer(*desktop, thumbnails, screen);
     std::vector<PixelBox> damage;
     for (auto _ : state) {
@@ -95,7 +95,8 @@ BENCHMARK(BM_DesktopListAndLayOutWithLayer)->Unit(benchmark::kMillisecond);
 void BM_GridAlone(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto centres = IconLayout::place(itemCount, [](std::size_t) { return std::nullopt; }, screen.visibleFrame);
+        auto centres = IconLayout::place(
+            itemCount, [](std::size_t) { return std::nullopt; }, screen.visibleFrame);
         benchmark::DoNotOptimize(centres.data());
     }
     state.SetItemsProcessed(state.iterations() * itemCount);

@@ -286,7 +286,10 @@ void villageWalkPaced1440(benchmark::State& state)
 void villageTwinPaced1440(benchmark::State& state)
 {
     struct Shown {
-        explicit Shown(std::shared_ptr<HalfWorldScene> built) : scene(std::move(built)) { }
+        explicit Shown(std::shared_ptr<HalfWorldScene> built)
+            : scene(std::move(built))
+        {
+        }
         std::shared_ptr<HalfWorldScene> scene;
         std::vector<std::uint8_t> device = std::vector<std::uint8_t>(std::size_t(1440) * 900 * 4);
         DeviceBuffer target { device.data(), 1440, 900, std::size_t(1440) * 4, PixelOrder::bgra, true };

@@ -32,15 +32,42 @@ void paintAll(benchmark::State& state, const std::function<PropArt(std::int64_t)
         benchmark::DoNotOptimize(paint(++seed));
 }
 
-void europeanCottage(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); }); }
-void europeanTownhouse(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); }); }
-void desertHouse(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); }); }
-void asianHouse(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); }); }
-void cityHouse(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); }); }
-void cityTower(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); }); }
-void marketStall(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); }); }
-void pagoda(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); }); }
-void templeHall(benchmark::State& state) { paintAll(state, [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); }); }
+void europeanCottage(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); });
+}
+void europeanTownhouse(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); });
+}
+void desertHouse(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); });
+}
+void asianHouse(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); });
+}
+void cityHouse(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); });
+}
+void cityTower(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); });
+}
+void marketStall(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); });
+}
+void pagoda(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); });
+}
+void templeHall(benchmark::State& state)
+{
+    paintAll(state, [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); });
+}
 void villageCottage(benchmark::State& state)
 {
     paintAll(state, [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 240, 169, 201, 255 }, Pal::context()); });

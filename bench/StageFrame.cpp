@@ -13,8 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <span>
 #include <random>
+#include <span>
 
 using namespace dioravel;
 
@@ -54,7 +54,10 @@ std::shared_ptr<Effect> swayEffect()
         float base, phase, amp, width;
 
         explicit Bend(std::span<const float> attributes)
-            : base(attributes[0]), phase(attributes[1]), amp(attributes[2]), width(attributes[3])
+            : base(attributes[0])
+            , phase(attributes[1])
+            , amp(attributes[2])
+            , width(attributes[3])
         {
         }
         float wave(double time) const

@@ -3,11 +3,11 @@
 // second: into a buffer that keeps the last frame, as the window's shared image does (only what
 // changed is drawn again), and drawn whole beside it. A plain copy of a device buffer of the
 // same size is the unit.
+#include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
-#include "core/HalfWorld/Village/VillageItems.h"
 #include "core/World/AvatarSet.h"
 #include "platform/stage/Renderer.h"
 

@@ -1,9 +1,9 @@
+#include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/Primitives/Canvas.h"
 
 #include <benchmark/benchmark.h>

@@ -1,13 +1,13 @@
 // The stages of a world build as the running program takes them: composing the world settings from a
 // planner reply, merging the two replies, the first preview (ground painted), a redraw over the
 // kept ground, the draft grid read back from a map, and a whole offline build from start to done.
+#include "core/HalfWorld/Planning/KeywordSketch.h"
+#include "core/HalfWorld/Planning/WorldBuildWords.h"
+#include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/WorldBuild/Composition.h"
 #include "core/HalfWorld/WorldBuild/PlanMerge.h"
 #include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 #include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
-#include "core/HalfWorld/Planning/KeywordSketch.h"
-#include "core/HalfWorld/Planning/WorldBuildWords.h"
-#include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/RandomSource.h"
@@ -107,7 +107,7 @@ void wholeOfflineBuild(benchmark::State& bench)
         services.workers = &workers;
         services.stream = [&](std::string_view, std::string_view, std::string_view, std::span<const ReferenceImage>, int, LayoutPlanner::OnLine,
                               LayoutPlanner::OnFinish onFinish) { queue.post([onFinish] { onFinish(LayoutPlanner::Failure { "LayoutPlanner", 1, "no API key" }); }); };
-        services.caption = [](std::span<const ReferenceImage>, std::string_view, Services::CaptionDone) { };
+        services.caption = [](std::span<const ReferenceImage>, std::string_view, Services::CaptionDone) {};
         services.random = RandomSource::makeSystem();
         services.idea = [&](const std::string& prompt, std::function<void(WorldSpec)> done) {
             workers.submit([prompt, random = services.random] { return WorldPrompt::spec(prompt, *random).spec; }, std::move(done));

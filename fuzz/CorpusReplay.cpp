@@ -30,7 +30,10 @@ namespace fs = std::filesystem;
 // were opened. The names are relative to the scratch folder, which is the same for every input.
 class OpenedFiles {
 public:
-    OpenedFiles() : m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { }
+    OpenedFiles()
+        : m_inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
     ~OpenedFiles() { ::close(m_inotify); }
     OpenedFiles(const OpenedFiles&) = delete;
     OpenedFiles& operator=(const OpenedFiles&) = delete;

@@ -33,7 +33,7 @@ inline std::filesystem::path folderOf(const std::uint8_t* data, std::size_t size
     const std::vector<std::string>& passedOver = {})
 {
     static const ScratchFolder scratch { [] {
-        Log::setSink([](std::string_view) { });
+        Log::setSink([](std::string_view) {});
         // In memory where the machine allows: every write is synced, which on a disk takes most
         // of each run.
         for (const std::filesystem::path& base : { std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path() }) {

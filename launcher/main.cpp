@@ -1,5 +1,5 @@
-#include "platform/process/ExecutablePath.h"
 #include "launcher/Launcher.h"
+#include "platform/process/ExecutablePath.h"
 
 #include <cstdio>
 #include <string>

@@ -1,40 +1,40 @@
 #include "core/App/Program.h"
 #include "core/App/Run/AppDelegate.h"
-#include "core/App/Studio/OpenAddress.h"
-#include "core/App/Studio/StudioLauncher.h"
-#include "core/App/Settings/AppPaths.h"
+#include "core/App/Run/LaunchOptions.h"
 #include "core/App/Run/OwnDesktop.h"
-#include "core/Errands/DesktopSortSettings.h"
-#include "platform/runloop/WorkerPool.h"
+#include "core/App/Run/RunFlags.h"
+#include "core/App/Run/VoiceWiring.h"
+#include "core/App/Run/WallpaperStart.h"
 #include "core/App/Scenes/CampusScenes.h"
 #include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Scenes/LakeScenes.h"
-#include "core/HalfWorld/Worlds/HalfWorlds.h"
-#include "core/App/Settings/Arguments.h"
-#include "core/App/Run/LaunchOptions.h"
-#include "core/App/Run/RunFlags.h"
 #include "core/App/Scenes/SideViewScenes.h"
+#include "core/App/Settings/AppPaths.h"
+#include "core/App/Settings/Arguments.h"
+#include "core/App/Studio/OpenAddress.h"
+#include "core/App/Studio/StudioLauncher.h"
+#include "core/App/Sync/DesktopPictureKeeper.h"
+#include "core/App/Sync/WallpaperSnapshot.h"
 #include "core/App/Tools/OneWallpaper.h"
 #include "core/App/Tools/ToolModes.h"
 #include "core/App/Tools/ToolServices.h"
-#include "core/App/Run/VoiceWiring.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/Sound/MoodSoundtrack.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "core/World/ChatMoodFeed.h"
-#include "core/App/Run/WallpaperStart.h"
-#include "core/App/Sync/WallpaperSnapshot.h"
-#include "core/App/Sync/DesktopPictureKeeper.h"
 #include "platform/backdrop/DesktopPictureStores.h"
-#include "platform/runloop/SerialQueue.h"
-#include "core/Sound/MoodSoundtrack.h"
 #include "platform/base/CommandLine.h"
 #include "platform/base/LargeBuffers.h"
 #include "platform/base/Log.h"
 #include "platform/desktop/DesktopFolder.h"
 #include "platform/display/Display.h"
+#include "platform/files/Defaults.h"
 #include "platform/notify/NoteCentre.h"
 #include "platform/notify/NoteFolder.h"
-#include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
+#include "platform/runloop/SerialQueue.h"
+#include "platform/runloop/WorkerPool.h"
 
 namespace dioravel {
 
@@ -109,7 +109,8 @@ int Program::run(int argc, char** argv)
     auto keeper = std::make_shared<DesktopPictureKeeper>(AppPaths::dataFolder() / "snapshots",
         flags.syncWallpaperMode ? DesktopPictureStores::present() : DesktopPictureKeeper::Stores(),
         flags.syncWallpaperMode ? RootPicture::open(AppPaths::dataFolder() / "snapshots" / "root-picture.png") : nullptr);
-    auto wallpaperSync = std::make_shared<WallpaperSnapshot>(queue, keeper,
+    auto wallpaperSync = std::make_shared<WallpaperSnapshot>(
+        queue, keeper,
         [&syncQueue](std::function<void()> job) { syncQueue.submit(std::move(job)); }, [&syncQueue] { syncQueue.waitIdle(); });
     wallpaperSync->edidOf = [&display = *display](const Screen& screen) { return display.edid(screen); };
     delegateServices.sync = wallpaperSync.get();

@@ -153,7 +153,8 @@ std::shared_ptr<const Image> KestrowMap::buildSwayMask() const
 
 void KestrowMap::withSwayMask(WorkerPool& pool, SwayCallback callback) const
 {
-    m_sway.request(pool, [this] { return buildSwayMask(); }, std::move(callback));
+    m_sway.request(
+        pool, [this] { return buildSwayMask(); }, std::move(callback));
 }
 
 }

@@ -4,9 +4,9 @@
 #include "platform/desktop/DesktopHost.h"
 
 #include <array>
-#include <map>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>

@@ -12,7 +12,8 @@ DesktopSortSettings& DesktopSortSettings::shared()
     return settings;
 }
 
-DesktopSortSettings::DesktopSortSettings(Defaults& defaults) : m_defaults(defaults)
+DesktopSortSettings::DesktopSortSettings(Defaults& defaults)
+    : m_defaults(defaults)
 {
     // Settings from before the consent existed: whoever had switched auto sort on keeps errands.
     // Decided once, when no settings object has written the consent yet, so nothing is

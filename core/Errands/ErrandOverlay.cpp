@@ -13,7 +13,9 @@ namespace dioravel {
 
 namespace {
 
-enum PartIndex { patchPart, avatarPart, ghostPart };
+enum PartIndex { patchPart,
+    avatarPart,
+    ghostPart };
 
 constexpr double labelSize = 12;
 constexpr double labelY = -42;
@@ -179,8 +181,7 @@ void ErrandOverlay::redraw(Part& part, std::vector<PixelBox>& boxes)
         }
     }
     bool same = picture.has_value() == part.picture.has_value()
-        && (!picture || (box.left == part.box.left && box.top == part.box.top && picture->width == part.picture->width
-            && picture->height == part.picture->height && picture->pixels == part.picture->pixels));
+        && (!picture || (box.left == part.box.left && box.top == part.box.top && picture->width == part.picture->width && picture->height == part.picture->height && picture->pixels == part.picture->pixels));
     if (same)
         return;
     if (part.picture)
@@ -227,7 +228,8 @@ void ErrandOverlay::draw(const DeviceBuffer& target, std::span<const PixelBox> b
             for (int y = clip.top; y < clip.bottom; ++y) {
                 std::uint8_t* row = target.pixels + std::size_t(y) * target.stride + std::size_t(clip.left) * 4;
                 const std::uint8_t* source = &picture.pixels[(std::size_t(y - part.box.top) * picture.width
-                                                                 + std::size_t(clip.left - part.box.left)) * 4];
+                                                                 + std::size_t(clip.left - part.box.left))
+                    * 4];
                 OverlayPixels::blendRow(row, source, clip.width(), swapped);
             }
         }

@@ -200,8 +200,8 @@ Task<> ErrandRunner::pickUp(Trip trip, Stand at, std::shared_ptr<GhostPicture> g
         Task<bool> waiting = GhostPicture::awaitReady(ghost);
         co_await waiting;
         Image picture = ghost->image ? std::move(*ghost->image)
-            : m_services              ? m_services->fileIcon(item.url)
-                                      : Image {};
+            : m_services             ? m_services->fileIcon(item.url)
+                                     : Image {};
         layers->setGhost(&picture, item.name);
     }
     if (grab) {
@@ -228,7 +228,7 @@ Task<bool> ErrandRunner::deliver(Trip trip)
     if (trip.goal.folder) {
         Task<Result<std::filesystem::path>> moving = m_mover->move(item.url, trip.goal.folder->url);
         std::optional<Result<std::filesystem::path>> moved = co_await moving;
-        co_return moved && *moved;
+        co_return moved&&* moved;
     }
     if (!m_mover->mayMove())
         co_return false;

@@ -72,8 +72,7 @@ Task<Point> ErrandRunner::bridge(Point from, std::optional<Point> to, bool carry
     const double d = distance(from, *to);
     if (d <= nearEnough)
         co_return from;
-    logStep(m_log, "errand: no path on screen reaches (" + logNumber(to->x) + ", " + logNumber(to->y) + "); running the last " + logNumber(d)
-        + " pt straight");
+    logStep(m_log, "errand: no path on screen reaches (" + logNumber(to->x) + ", " + logNumber(to->y) + "); running the last " + logNumber(d) + " pt straight");
     Task<Point> walking = straightWalk(from, *to, Gait { carrying, holding }, to->x >= from.x ? 1 : -1, layers);
     co_await walking;
     co_return *to;

@@ -7,7 +7,7 @@ namespace dioravel {
 
 std::optional<SetAsideFiles::Version> SetAsideFiles::Version::of(const std::filesystem::path& file)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(file.c_str(), &info) != 0)
         return std::nullopt;
     return Version { info.st_dev, info.st_ino, info.st_size, info.st_mtim };

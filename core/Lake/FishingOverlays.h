@@ -14,7 +14,6 @@
 
 namespace dioravel {
 
-
 // The fishing layers of every screen. Every drawing takes global points (y up) and repeats on each
 // screen's layer in its own coordinates, so a drawing near a screen's edge goes on over the
 // neighbouring screen; a patch lies on the one screen that holds its centre. Main thread only.

@@ -82,7 +82,8 @@ void LakeAmbience::layout()
     const double d = m_services.density ? m_services.density() : 0.6;
     addShimmer();
     if (d > 0.01) {
-        addDucks(d < 0.35 ? 2 : d < 0.75 ? 3 : 4);
+        addDucks(d < 0.35 ? 2 : d < 0.75 ? 3
+                                         : 4);
         addBoat();
         addHeron();
         int flies = int(std::round(2 * d + 1));

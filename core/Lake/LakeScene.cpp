@@ -179,7 +179,8 @@ std::array<Point, LakeScene::rodPointCount> LakeScene::rodPoints(const FisherPos
     const double theta = std::atan2(b.y - a.y, b.x - a.x) + pose.lean + pose.raise;
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     const double m = std::hypot(pose.load.x, pose.load.y);
-    const double k = m >= 1 ? 1 / m : m > 0 ? 1 : 0;
+    const double k = m >= 1 ? 1 / m : m > 0 ? 1
+                                            : 0;
     const Point bend { pose.load.x * k * 0.28 * length, pose.load.y * k * 0.28 * length };
     std::array<Point, rodPointCount> points;
     for (int j = 0; j < rodPointCount; ++j) {

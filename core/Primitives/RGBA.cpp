@@ -2,7 +2,6 @@
 
 #include "platform/text/Text.h"
 
-
 namespace dioravel {
 
 namespace {

@@ -15,21 +15,20 @@ using ArtMath::rounded;
 
 constexpr double speedScaleMin = 0.85;
 constexpr double speedScaleMax = 1.15;
-constexpr double jumpRisingSpeed = 20;  // above it the rising jump frame shows
-constexpr double standingSpeed = 2;     // below it the avatar stands
-constexpr double runningSpeed = 120;    // above it the run animation shows
+constexpr double jumpRisingSpeed = 20; // above it the rising jump frame shows
+constexpr double standingSpeed = 2; // below it the avatar stands
+constexpr double runningSpeed = 120; // above it the run animation shows
 constexpr double walkRateSpeed = 80;
 constexpr double runRateSpeed = 220;
 constexpr double maxFrameRate = 30;
-constexpr double shadowFade = 48;       // height above the ground at which the shadow is faintest
+constexpr double shadowFade = 48; // height above the ground at which the shadow is faintest
 constexpr double shadowAlpha = 0.3;
 constexpr Color shadowColour { 42 / 255.0, 30 / 255.0, 26 / 255.0, 1 };
 
-
-
 int sign(double value)
 {
-    return value > 0 ? 1 : value < 0 ? -1 : 0;
+    return value > 0 ? 1 : value < 0 ? -1
+                                     : 0;
 }
 
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SideView/AvatarMotion.h"
-#include "core/World/AvatarSet.h"
 #include "core/SideView/GroundProfile.h"
+#include "core/World/AvatarSet.h"
 #include "platform/base/Log.h"
 #include "platform/stage/SpriteNode.h"
 
@@ -13,7 +13,8 @@ namespace dioravel {
 
 class RandomSource;
 
-enum class AvatarPose { normal, sit };
+enum class AvatarPose { normal,
+    sit };
 
 // The side-view character: a sprite and a shadow bar moved along the walkable surfaces by a small
 // platformer physics. Units are art pixels with y up, seconds and pixels per second. The behaviour
@@ -27,7 +28,7 @@ public:
     static constexpr double maxFallSpeed = 480;
     static constexpr double riseGravity = 703.125;
     static constexpr double fallGravity = 1265.625;
-    static constexpr double jumpSpeed = 225;              // climbs 36 px in 0.32 s
+    static constexpr double jumpSpeed = 225; // climbs 36 px in 0.32 s
     static constexpr double hopSpeed = 129.9038105676658; // sqrt(2 * riseGravity * 12): climbs 12 px
     static constexpr double crouchTime = 0.08;
     static constexpr double landTime = 0.1;
@@ -64,8 +65,8 @@ public:
     double vy = 0;
     int facing = 1;
     const GroundSurface* surface = nullptr;
-    int blocked = 0;        // the side a wall or bound stopped the avatar on in the last step
-    double wallHeight = 0;  // that wall's height above the feet
+    int blocked = 0; // the side a wall or bound stopped the avatar on in the last step
+    double wallHeight = 0; // that wall's height above the feet
     double targetVX = 0;
     std::optional<int> desiredFacing;
     AvatarPose pose = AvatarPose::normal;

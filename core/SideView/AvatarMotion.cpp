@@ -22,7 +22,6 @@ constexpr double fidgetWaitMax = 20;
 constexpr double fidgetAfterIdle = 8;
 constexpr double shuffleLength = 0.4;
 
-
 }
 
 AvatarMotion::AvatarMotion(const MoodReaction& mood, RandomSource& random)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/World/AvatarAnim.h"
 #include "core/SideView/MoodReaction.h"
+#include "core/World/AvatarAnim.h"
 
 namespace dioravel {
 
@@ -38,7 +38,7 @@ public:
     static int runBob(int frame, int count);
 
     bool hopRequested = false; // a fidget asks for a small hop; the reader clears it
-    double stretchTimer = 0;   // seconds of take-off stretch left
+    double stretchTimer = 0; // seconds of take-off stretch left
 
 private:
     void updateGlance(double dt, bool cursorNear, Output& out, int facing);

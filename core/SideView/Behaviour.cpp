@@ -1,7 +1,7 @@
 #include "core/SideView/Behaviour.h"
 
-#include "core/SideView/Avatar.h"
 #include "core/SideView/ArtMath.h"
+#include "core/SideView/Avatar.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -20,18 +20,17 @@ constexpr double idleMax = 8;
 constexpr double sitMin = 8;
 constexpr double sitMax = 30;
 constexpr double alertTime = 0.5;
-constexpr double nearCursor = 300;   // horizontal reach at which the avatar watches the cursor
+constexpr double nearCursor = 300; // horizontal reach at which the avatar watches the cursor
 constexpr double hoverReach = 160;
 constexpr double hoverTimeToAlert = 0.5;
 constexpr double alertReach = 500;
-constexpr double dashSpeed = 600;    // a cursor moving faster than this alerts at once
+constexpr double dashSpeed = 600; // a cursor moving faster than this alerts at once
 constexpr double chaseStop = 48;
 constexpr double chaseFullSpeedAt = 120;
 constexpr double chaseLength = 8;
 constexpr double maxCooldown = 180;
 constexpr int sitHalfWidth = 8;
 constexpr int sitMaxRise = 2;
-
 
 }
 

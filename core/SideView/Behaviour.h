@@ -22,7 +22,11 @@ class RandomSource;
 // pose, next surface, take-offs) for the physics to carry out.
 class Behaviour {
 public:
-    enum class State { idle, wander, sit, alert, chase };
+    enum class State { idle,
+        wander,
+        sit,
+        alert,
+        chase };
 
     // `ground` must be a copy of the avatar's profile: surfaces are compared by identity.
     Behaviour(GroundProfile ground, std::optional<Point> village, const MoodReaction& mood, RandomSource& random, Log::Sink log = {});

@@ -1,6 +1,6 @@
+#include "core/SideView/ArtMath.h"
 #include "core/SideView/Avatar.h"
 #include "core/SideView/Behaviour.h"
-#include "core/SideView/ArtMath.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <algorithm>
@@ -22,17 +22,15 @@ constexpr double arrivalDistance = 3;
 constexpr double longestWander = 20;
 constexpr int jumpsPerWander = 3;
 constexpr int goalWanders = 5;
-constexpr int reachGap = 60;        // columns a jump may cross
-constexpr double reachRise = 40;    // pixels a jump may climb
-constexpr double hopRiseMin = 8;    // a surface less than this above needs no hop
+constexpr int reachGap = 60; // columns a jump may cross
+constexpr double reachRise = 40; // pixels a jump may climb
+constexpr double hopRiseMin = 8; // a surface less than this above needs no hop
 constexpr double villageReach = 16;
 constexpr int flatHalfWidth = 8;
 constexpr int flatMaxRise = 2;
 constexpr int flatRedraws = 5;
-constexpr double endInSitOdds = 40;  // against 60 for ending a wander in idle, before the mood's factor
+constexpr double endInSitOdds = 40; // against 60 for ending a wander in idle, before the mood's factor
 constexpr double endInIdleOdds = 60;
-
-
 
 // Columns between two spans; 0 when they overlap.
 int gapBetween(const GroundSurface& a, const GroundSurface& b)

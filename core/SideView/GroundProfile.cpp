@@ -15,7 +15,7 @@ namespace {
 constexpr int solidAlpha = 129;
 constexpr int minSurfaceColumns = 12;
 constexpr int stepTolerance = 9; // heights closer than this continue a run or link surfaces
-constexpr int linkReach = 2;     // columns a link may bridge between surface ends
+constexpr int linkReach = 2; // columns a link may bridge between surface ends
 constexpr int raisedDrop = 8;
 constexpr int thinRows = 11;
 constexpr int slopeReach = 12;

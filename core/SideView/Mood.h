@@ -7,7 +7,10 @@
 namespace dioravel {
 
 // The side-view world's own mood, fixed for the run.
-enum class Mood { calm, happy, sad, icy };
+enum class Mood { calm,
+    happy,
+    sad,
+    icy };
 
 inline constexpr std::array<Mood, 4> allMoods { Mood::calm, Mood::happy, Mood::sad, Mood::icy };
 

@@ -6,19 +6,19 @@ namespace dioravel {
 
 // How the side-view avatar reacts to the run's mood.
 struct MoodReaction {
-    double sitFactor = 1;     // sit weights of the idle choice and the wander end
-    double wanderFactor = 1;  // wander weight of the idle choice
-    double runChance = 0.15;  // chance that a wander runs
-    bool canRun = true;       // running and chasing speed 220, else 80
-    double wanderScale = 1;   // shortens random wanders and turn-backs
+    double sitFactor = 1; // sit weights of the idle choice and the wander end
+    double wanderFactor = 1; // wander weight of the idle choice
+    double runChance = 0.15; // chance that a wander runs
+    bool canRun = true; // running and chasing speed 220, else 80
+    double wanderScale = 1; // shortens random wanders and turn-backs
     bool seeksShelter = false;
-    int shelterReach = 40;    // highest shelter above the ground, px
+    int shelterReach = 40; // highest shelter above the ground, px
     int shelterTries = 12;
     bool sitsOnGround = true; // may sit on a surface that is not raised
     double villageChance = 0;
     double villageJumpChance = 0;
-    double fidgetRate = 1;    // idle motion
-    bool shivers = false;     // idle motion
+    double fidgetRate = 1; // idle motion
+    bool shivers = false; // idle motion
 
     static constexpr MoodReaction of(Mood mood)
     {

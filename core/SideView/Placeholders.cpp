@@ -67,7 +67,8 @@ void drawLedge(ArtPainter& painter)
     for (int x = 300; x <= 459; ++x) {
         int i = x - 300;
         int d = std::min(i, 159 - i);
-        int bottom = d < 2 ? 190 : d < 4 ? 187 : 184;
+        int bottom = d < 2 ? 190 : d < 4 ? 187
+                                         : 184;
         dirtColumn(painter, x, bottom, 194);
         painter.fill(x, 194, 1, 4, darkGrass);
         painter.fill(x, 198, 1, 2, lightGrass);
@@ -101,7 +102,8 @@ void drawTufts(ArtPainter& painter, SeededRNG& rng, const GroundSurface& surface
 void drawBoulder(ArtPainter& painter)
 {
     for (int y = 40; y <= 57; ++y) {
-        int inset = y >= 56 ? 4 : y >= 54 ? 2 : 0;
+        int inset = y >= 56 ? 4 : y >= 54 ? 2
+                                          : 0;
         painter.fill(240 + inset, y, 44 - 2 * inset, 1, y >= 56 ? paleStone : stone);
     }
     painter.fill(282, 40, 2, 14, stoneShadow);
@@ -214,7 +216,8 @@ void drawGroundRock(ArtPainter& painter, int left, int width, int height)
     int topRow = hi + height - 1;
     for (int y = lo - 4; y <= topRow; ++y) {
         int r = topRow - y;
-        int inset = r < 2 ? 4 : r < 4 ? 2 : 0;
+        int inset = r < 2 ? 4 : r < 4 ? 2
+                                      : 0;
         painter.fill(left + inset, y, width - 2 * inset, 1, r < 2 ? paleStone : stone);
     }
     painter.fill(left + width - 2, lo - 4, 2, hi + height - lo, stoneShadow);
@@ -226,7 +229,8 @@ void drawIsland(ArtPainter& painter, const Island& island)
     for (int x = island.left; x < island.left + island.width; ++x) {
         int j = island.top - 6 - islandUnderside(island, x);
         int d = std::min(x - island.left, island.left + island.width - 1 - x);
-        int k = island.top - (d < 2 ? 2 : d < 4 ? 1 : 0);
+        int k = island.top - (d < 2 ? 2 : d < 4 ? 1
+                                                : 0);
         int m = std::max(k - 6, j);
         dirtColumn(painter, x, j, m);
         painter.fill(x, m, 1, k - 2 - m, darkGrass);

@@ -25,7 +25,7 @@ struct WorldPlanes {
     std::optional<Point> village;
     bool generated = false; // loaded from a folder, not the drawn placeholder world
     SharedImage swayGround; // may be null
-    SharedImage swayFront;  // may be null
+    SharedImage swayFront; // may be null
     // The manifest's ambience block, when it has one; the scene builds the ambience from it.
     std::optional<AmbienceManifest> ambience;
     std::string description;

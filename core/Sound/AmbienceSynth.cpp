@@ -68,8 +68,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     m_rain += (m_c.value(SoundControls::rain) - m_rain) * std::min(1.0, d / 0.8);
     m_heavy += (m_c.value(SoundControls::heavyRain) - m_heavy) * std::min(1.0, d / 0.8);
     double w1 = std::min(1.0, powOf(std::max(0.0, m_c.value(SoundControls::wind) - 2) / 120, 0.7));
-    double windTarget = std::min(1.0, w1 + 0.12 * std::min(1.0, m_c.value(SoundControls::snow))
-            + 0.15 * m_c.value(SoundControls::fog));
+    double windTarget = std::min(1.0, w1 + 0.12 * std::min(1.0, m_c.value(SoundControls::snow)) + 0.15 * m_c.value(SoundControls::fog));
     m_wind += (windTarget - m_wind) * std::min(1.0, d);
     m_birds += (m_c.value(SoundControls::shafts) - m_birds) * std::min(1.0, d / 1.5);
 

@@ -6,8 +6,25 @@ namespace dioravel {
 
 // The nineteen instrument recipes of the music, by raw value 0 ... 18.
 enum class Inst {
-    pad, strings, tremolo, pluck, bell, epiano, piano, musicBox, bassSoft, bassSaw, brass,
-    kick, snare, clap, hat, openHat, shaker, tick, tom
+    pad,
+    strings,
+    tremolo,
+    pluck,
+    bell,
+    epiano,
+    piano,
+    musicBox,
+    bassSoft,
+    bassSaw,
+    brass,
+    kick,
+    snare,
+    clap,
+    hat,
+    openHat,
+    shaker,
+    tick,
+    tom
 };
 
 constexpr int instCount = 19;

@@ -17,9 +17,9 @@ struct MusicStyle {
     using Steps = std::vector<double>; // per step of the bar; empty = the part is absent
 
     double bpm = 60; // a step is a sixteenth note, a bar 16 steps
-    int root = 48;   // MIDI note (69 = 440 Hz)
+    int root = 48; // MIDI note (69 = 440 Hz)
     std::vector<std::vector<int>> chords {}; // one per bar, semitones from root
-    std::vector<int> scale {};             // melody scale, semitones from root
+    std::vector<int> scale {}; // melody scale, semitones from root
     double gain = 0;
     double swing = 0; // even steps last 1 + swing, odd steps 1 - swing of a sixteenth
 

@@ -118,7 +118,8 @@ void MusicSynth::fireStep(int i)
         int r0 = k0;
         while (r0 < 0)
             r0 += 12;
-        int interval = *e == 1 ? 7 : *e == 2 ? 12 : 0;
+        int interval = *e == 1 ? 7 : *e == 2 ? 12
+                                             : 0;
         play(*style.bass, style.root + 12 * style.bassOctave + r0 + interval, style.bassLevel, style.bassLength, 0);
     }
     if (style.melody && s % style.melodyEvery == 0) {

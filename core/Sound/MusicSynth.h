@@ -24,7 +24,7 @@ public:
         double gain = 0; // smoothed weight 0 ... 1
         bool running = false;
         double toStep = 0; // samples until the next step fires
-        int step = 0;      // 0 ... 15
+        int step = 0; // 0 ... 15
         int bar = 0;
         int degree = 0; // melody scale degree
     };

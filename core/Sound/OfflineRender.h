@@ -17,8 +17,8 @@ struct OfflineRender {
     ChatMood mood = ChatMood::neutral;
     double intensity = 0.8;
     double seconds = 0;
-    double thunderEvery = 0;  // seconds between queued thunders; 0 or less for none
-    bool snowyWorld = false;  // the world whose weather look sets the weather sound
+    double thunderEvery = 0; // seconds between queued thunders; 0 or less for none
+    bool snowyWorld = false; // the world whose weather look sets the weather sound
     std::filesystem::path output;
 
     // HAVRELLE_SOUND_ONLY ("music" or "weather") mutes the other half of the mix, and

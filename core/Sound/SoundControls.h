@@ -9,10 +9,10 @@ namespace dioravel {
 
 // A clap of thunder as the main thread queues it for the weather synthesizer.
 struct ThunderEvent {
-    double delay = 0;    // seconds from queuing until it begins
+    double delay = 0; // seconds from queuing until it begins
     double distance = 0; // 0 near ... 1 far
-    double pan = 0;      // -1 left ... 1 right
-    double length = 0;   // seconds
+    double pan = 0; // -1 left ... 1 right
+    double length = 0; // seconds
 };
 
 // The one block the main thread and the render thread share, without locks. The main thread

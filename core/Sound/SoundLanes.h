@@ -61,8 +61,7 @@ template<int N>
 
 // Lanes of doubles (voices) or of floats (samples).
 template<class V>
-concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>>
-    || std::is_same_v<V, FloatLanes<4>> || std::is_same_v<V, EightFloats>;
+concept LaneVector = std::is_same_v<V, Lanes<1>> || std::is_same_v<V, Lanes<2>> || std::is_same_v<V, Lanes<4>> || std::is_same_v<V, FloatLanes<4>> || std::is_same_v<V, EightFloats>;
 
 // A lane's number type: double or float.
 template<class T>

@@ -29,7 +29,8 @@ template<int N>
 // frame adds to it instead.
 inline double stepOf(const Voice& voice)
 {
-    return voice.stage == 0 ? 1 : voice.stage == 2 ? voice.releaseMul : voice.holdMul;
+    return voice.stage == 0 ? 1 : voice.stage == 2 ? voice.releaseMul
+                                                   : voice.holdMul;
 }
 
 // Whether the voice holds, decays or releases through the next `frames` frames, far enough above

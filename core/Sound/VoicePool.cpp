@@ -24,7 +24,8 @@ int VoicePool::widestLanes()
 
 void VoicePool::setLanes(int lanes)
 {
-    m_lanes = lanes >= 4 ? widestLanes() : lanes >= 2 ? 2 : 1;
+    m_lanes = lanes >= 4 ? widestLanes() : lanes >= 2 ? 2
+                                                      : 1;
 }
 
 void VoicePool::render(float* left, float* right, int frames, const double* trackGains, double master,

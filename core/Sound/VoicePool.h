@@ -19,7 +19,7 @@ struct Voice {
     int track = 0;
     Inst inst = Inst::pad;
     double ph = 0, ph2 = 0, ph3 = 0; // phases 0 ... 1; the clap keeps seconds since its hit in ph
-    double inc = 0, inc2 = 0;        // phase increments per sample
+    double inc = 0, inc2 = 0; // phase increments per sample
     double pitchMul = 1, incFloor = 0;
     double env = 0;
     int stage = 0; // 0 attack, 1 hold or decay, 2 release
@@ -58,8 +58,8 @@ class VoicePool {
 public:
     static constexpr int size = 48;
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
-    static constexpr int maxLanes = 4;        // voices of one instrument rendered side by side
-    static constexpr int maxFrames = 64;      // frames of one pass; longer renders take several
+    static constexpr int maxLanes = 4; // voices of one instrument rendered side by side
+    static constexpr int maxFrames = 64; // frames of one pass; longer renders take several
 
     // `rng` is the synthesizer's one generator, shared with its sequencer.
     VoicePool(double sampleRate, SoundRNG& rng)
@@ -158,7 +158,7 @@ private:
     std::array<int, size> m_at {}, m_heard {};
     std::array<double, size> m_gain {};
     std::array<double, size> m_sineLevel {}; // each voice's sineLevel through the pass
-    std::array<bool, size> m_steady {};      // each voice's steadyThrough the pass
+    std::array<bool, size> m_steady {}; // each voice's steadyThrough the pass
     int m_lanes = widestLanes();
 };
 

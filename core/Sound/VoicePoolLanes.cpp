@@ -382,20 +382,22 @@ template<Inst I>
 }
 
 // Every instrument once, for the switches below that pick an instrument's loop.
-#define DIORAVEL_EACH_INST(X) \
-    X(pad) X(strings) X(tremolo) X(pluck) X(bell) X(epiano) X(piano) X(musicBox) X(bassSoft) X(bassSaw) X(brass) \
-    X(kick) X(snare) X(clap) X(hat) X(openHat) X(shaker) X(tick) X(tom)
+#define DIORAVEL_EACH_INST(X)                                                                  \
+    X(pad)                                                                                     \
+    X(strings)                                                                                 \
+    X(tremolo) X(pluck) X(bell) X(epiano) X(piano) X(musicBox) X(bassSoft) X(bassSaw) X(brass) \
+        X(kick) X(snare) X(clap) X(hat) X(openHat) X(shaker) X(tick) X(tom)
 
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
     int* heard, float* left, float* right)
 {
     switch (inst) {
-#define DIORAVEL_VOICE(name) \
-    case Inst::name: \
-        if (steady) \
-            renderLanes<Inst::name, N, true>(v, frames, heard, left, right); \
-        else \
+#define DIORAVEL_VOICE(name)                                                  \
+    case Inst::name:                                                          \
+        if (steady)                                                           \
+            renderLanes<Inst::name, N, true>(v, frames, heard, left, right);  \
+        else                                                                  \
             renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
@@ -407,8 +409,8 @@ template<int N>
     VoiceLanes<4>& second, int frames, float* left, float* right)
 {
     switch (inst) {
-#define DIORAVEL_VOICE(name) \
-    case Inst::name: \
+#define DIORAVEL_VOICE(name)                                              \
+    case Inst::name:                                                      \
         renderSteadyPair<Inst::name>(first, second, frames, left, right); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
@@ -468,10 +470,10 @@ template<int N>
     }
     // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
     // read whole would wait on their stores.
-#define DIORAVEL_LANES(expression) \
-    lanesOf<N>([&](std::size_t k) { \
+#define DIORAVEL_LANES(expression)       \
+    lanesOf<N>([&](std::size_t k) {      \
         const Voice& voice = *voices[k]; \
-        return double(expression); \
+        return double(expression);       \
     })
 #define DIORAVEL_LOAD(field) v.field = DIORAVEL_LANES(voice.field);
     DIORAVEL_CARRIED_FIELDS(DIORAVEL_LOAD)

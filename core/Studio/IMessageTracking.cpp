@@ -64,7 +64,7 @@ bool IMessageTracking::switchSaysOn() const
 
 bool IMessageTracking::heartbeatFresh() const
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat((m_folder / heartbeatName).c_str(), &info) != 0)
         return false;
     double touched = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;

@@ -38,7 +38,6 @@ public:
     // Writes the switch file (failures are left for the next refresh to show) and shows the value.
     void setEnabled(bool on);
 
-
     // Told whenever a field changes.
     void onChange(std::function<void()> observer) { m_onChange = std::move(observer); }
 

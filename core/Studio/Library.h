@@ -51,7 +51,8 @@ public:
     void refresh();
 
     // One list as a scan finds it; a world manifest with a "kind" member keeps its folder out.
-    enum class List { worlds, avatars };
+    enum class List { worlds,
+        avatars };
     static std::vector<LibraryItem> scan(const std::filesystem::path& root, List list);
     // The display name of a folder in a list: the first item with that folder (the placeholder
     // for none); else "Placeholder" for none, or the folder's last component.

@@ -183,7 +183,7 @@ std::shared_ptr<HttpStream> classify(MainQueue& queue, const Endpoint& endpoint,
 
 std::shared_ptr<HttpStream> warmUp(MainQueue& queue, const Endpoint& endpoint)
 {
-    return HttpBody::post(queue, postTo(endpoint, serialise({ { "model", endpoint.model }, { "keep_alive", "30m" } })), [](HttpBody::Reply) { });
+    return HttpBody::post(queue, postTo(endpoint, serialise({ { "model", endpoint.model }, { "keep_alive", "30m" } })), [](HttpBody::Reply) {});
 }
 
 }

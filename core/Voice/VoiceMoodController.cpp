@@ -173,8 +173,7 @@ void VoiceMoodController::finishStart(std::shared_ptr<AudioCapture> capture)
     }
     m_capture = std::move(capture);
     m_listening = true;
-    Log::tagged("voice", std::string("VoiceMood started, on-device=") + (m_recognizer->supportsOnDeviceRecognition() ? "true" : "false")
-            + ", model " + m_endpoint.model);
+    Log::tagged("voice", std::string("VoiceMood started, on-device=") + (m_recognizer->supportsOnDeviceRecognition() ? "true" : "false") + ", model " + m_endpoint.model);
     beginUtterance();
     m_silenceTimer = m_queue.every(pauseCheckInterval, [this] { checkPause(); });
     changed();

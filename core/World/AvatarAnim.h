@@ -8,9 +8,19 @@ namespace dioravel {
 
 // The required animations, in validation, loading and placeholder-sheet row order. Their names
 // are manifest keys and appear in messages.
-enum class AvatarAnim { idle, walk, run, sit, jump, climb };
-enum class AvatarDirection { south, east, north, west };
-enum class AvatarAction { grab, carry, drop };
+enum class AvatarAnim { idle,
+    walk,
+    run,
+    sit,
+    jump,
+    climb };
+enum class AvatarDirection { south,
+    east,
+    north,
+    west };
+enum class AvatarAction { grab,
+    carry,
+    drop };
 
 inline constexpr std::array<AvatarAnim, 6> allAvatarAnims { AvatarAnim::idle, AvatarAnim::walk, AvatarAnim::run,
     AvatarAnim::sit, AvatarAnim::jump, AvatarAnim::climb };

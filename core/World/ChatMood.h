@@ -7,7 +7,14 @@
 namespace dioravel {
 
 // The mood of the user's chat that the weather, the sky and the soundtrack follow.
-enum class ChatMood { happy, excited, love, calm, neutral, sad, anxious, angry };
+enum class ChatMood { happy,
+    excited,
+    love,
+    calm,
+    neutral,
+    sad,
+    anxious,
+    angry };
 
 // A mood with its strength, 0.35 ... 1.
 struct MoodReading {

@@ -43,7 +43,7 @@ std::function<std::optional<ChatMood>()> ChatMoodFeed::newsOf(std::filesystem::p
 
 std::optional<MoodReading> ChatMoodFeed::poll()
 {
-    struct stat info {};
+    struct stat info { };
     Stamp stamp;
     if (::stat(m_file.c_str(), &info) == 0)
         stamp = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;

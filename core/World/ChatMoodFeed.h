@@ -26,7 +26,10 @@ public:
     // fixed at the first call.
     static const std::filesystem::path& defaultPath();
 
-    explicit ChatMoodFeed(std::filesystem::path file) : m_file(std::move(file)) { }
+    explicit ChatMoodFeed(std::filesystem::path file)
+        : m_file(std::move(file))
+    {
+    }
 
     // A feed of its own on the file, as the sky asks it: the mood without its intensity.
     static std::function<std::optional<ChatMood>()> newsOf(std::filesystem::path file);

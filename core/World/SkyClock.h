@@ -82,7 +82,9 @@ private:
 class FixedSkyClock final : public SkyClock {
 public:
     explicit FixedSkyClock(double hour, SunTimes sun = {}, double secondsSince1970 = 0)
-        : m_hour(wrapHour(hour)), m_sun(sun), m_seconds(secondsSince1970)
+        : m_hour(wrapHour(hour))
+        , m_sun(sun)
+        , m_seconds(secondsSince1970)
     {
     }
 

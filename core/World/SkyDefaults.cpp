@@ -9,7 +9,8 @@ namespace dioravel::SkyDefaults {
 bool switchOn(const Defaults& defaults, std::string_view key)
 {
     std::optional<nlohmann::json> value
-        = defaults.value(key, [](const nlohmann::json& stored) { return stored.is_boolean(); }, "not true or false", "true");
+        = defaults.value(
+            key, [](const nlohmann::json& stored) { return stored.is_boolean(); }, "not true or false", "true");
     return !value || value->get<bool>();
 }
 

@@ -62,7 +62,7 @@ public:
 };
 
 // The capability `query` finds in `scene`, sharing its ownership; null when it lacks it.
-template <class Capability>
+template<class Capability>
 std::shared_ptr<Capability> capabilityOf(const std::shared_ptr<WallpaperScene>& scene, Capability* (WallpaperScene::*query)())
 {
     Capability* found = scene ? ((*scene).*query)() : nullptr;

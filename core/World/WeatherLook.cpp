@@ -18,7 +18,6 @@ Colour towardWhite(Colour c, double k)
     return { 1 + (c[0] - 1) * k, 1 + (c[1] - 1) * k, 1 + (c[2] - 1) * k };
 }
 
-
 }
 
 WeatherLook WeatherLook::of(ChatMood mood, double i, bool snowyWorld)

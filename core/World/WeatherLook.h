@@ -17,7 +17,7 @@ struct WeatherLook {
     Colour veil { 0, 0, 0 };
     double veilAlpha = 0;
     double baseSnow = 1; // opacity of the scene's own snowfall
-    double snow = 0;     // share of sleet flakes shown
+    double snow = 0; // share of sleet flakes shown
     double snowSpeed = 26;
     double wind = 3; // sideways speed of sleet, points per second
     double rain = 0; // share of rain drops shown

@@ -1,6 +1,6 @@
 #include "core/Primitives/JsonReader.h"
-#include "core/SideView/AmbienceManifest.h"
 #include "core/SideView/Ambience/Ambience.h"
+#include "core/SideView/AmbienceManifest.h"
 
 #include <nlohmann/json.hpp>
 

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::filesystem::path folder = [] {
-        dioravel::Log::setSink([](std::string_view) { });
+        dioravel::Log::setSink([](std::string_view) {});
         std::string pattern = (std::filesystem::temp_directory_path() / "dioravel-fuzz-XXXXXX").string();
         return std::filesystem::path(::mkdtemp(pattern.data()));
     }();

@@ -1,8 +1,8 @@
-#include "core/Primitives/JsonReader.h"
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/Primitives/JsonReader.h"
 #include "platform/base/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool silenced = [] {
-        dioravel::Log::setSink([](std::string_view) { });
+        dioravel::Log::setSink([](std::string_view) {});
         return true;
     }();
     (void)silenced;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dioravel::LineReader lines(std::size_t(64) << 10);
     dioravel::MessageStream messages;
     auto onLine = [&](std::string_view line) {
-        return messages.line(line, [](std::string&&) { }) == dioravel::MessageStream::Read::more;
+        return messages.line(line, [](std::string&&) {}) == dioravel::MessageStream::Read::more;
     };
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // In two pieces, so that a line split across pieces is read too.

@@ -16,7 +16,10 @@ public:
     static constexpr unsigned bufferMicroseconds = 750000;
     static constexpr unsigned periodMicroseconds = 250000;
 
-    explicit AlsaPcm(int sampleRate) : m_sampleRate(sampleRate) { }
+    explicit AlsaPcm(int sampleRate)
+        : m_sampleRate(sampleRate)
+    {
+    }
     ~AlsaPcm() override;
 
     Result<void> open() override;

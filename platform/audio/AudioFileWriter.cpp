@@ -52,7 +52,10 @@ struct AudioFileWriter::State {
     }
 };
 
-AudioFileWriter::AudioFileWriter(std::unique_ptr<State> state) : m_state(std::move(state)) { }
+AudioFileWriter::AudioFileWriter(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 AudioFileWriter::AudioFileWriter(AudioFileWriter&&) noexcept = default;
 AudioFileWriter& AudioFileWriter::operator=(AudioFileWriter&&) noexcept = default;
 AudioFileWriter::~AudioFileWriter() = default;
@@ -115,8 +118,7 @@ Result<void> AudioFileWriter::commit()
     if (closed != 0)
         return Error { sf_error_number(closed) };
     std::error_code error;
-    fs::permissions(s.temporary, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-            | fs::perms::others_read, error);
+    fs::permissions(s.temporary, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, error);
     fs::rename(s.temporary, s.target, error);
     if (error)
         return Error { error.message() };

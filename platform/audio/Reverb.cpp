@@ -16,10 +16,10 @@ constexpr std::array<int, 4> allPassDelays { 605, 479, 373, 251 };
 constexpr int stereoSpread = 23;
 constexpr double preDelaySeconds = 0.02;
 
-constexpr float feedback = 0.86f;   // a long, large-room decay
-constexpr float damping = 0.3f;     // highs die sooner than lows
+constexpr float feedback = 0.86f; // a long, large-room decay
+constexpr float damping = 0.3f; // highs die sooner than lows
 constexpr float allPassGain = 0.5f;
-constexpr float inputGain = 0.02f;  // eight combs ringing at 1 / (1 - feedback) sum to about 1
+constexpr float inputGain = 0.02f; // eight combs ringing at 1 / (1 - feedback) sum to about 1
 
 constexpr float flushBelow = 1e-15f;
 
@@ -146,7 +146,8 @@ void Reverb::damp(Comb* combs, float* const* samples, const float* input, std::s
         held = flushed(v * (1 - damping) + held * damping);
         v = in + held * feedback;
     };
-    inFours(frames,
+    inFours(
+        frames,
         [&](std::size_t i) {
             std::array<Floats, lanes> v { load(samples[0] + i), load(samples[1] + i), load(samples[2] + i), load(samples[3] + i) };
             transpose(v);
@@ -181,7 +182,8 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
             std::copy(line, line + count, combOut[c] + offset);
         });
         float* from = combOut[c];
-        inFours(frames, [&](std::size_t i) { store(out + i, load(out + i) + load(from + i)); },
+        inFours(
+            frames, [&](std::size_t i) { store(out + i, load(out + i) + load(from + i)); },
             [&](std::size_t i) { out[i] += from[i]; });
     }
     for (std::size_t first = 0; first < combsPerSide; first += lanes)
@@ -196,7 +198,8 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
     for (AllPass& pass : side.allPasses) {
         overRing(pass.line, pass.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
             float* sum = out + offset;
-            inFours(count,
+            inFours(
+                count,
                 [&](std::size_t i) {
                     Floats delayed = load(line + i), in = load(sum + i);
                     allPass(delayed, in);
@@ -224,7 +227,8 @@ void Reverb::processBlock(float* left, float* right, std::size_t frames)
     m_preAt = advanced(m_preAt, frames, m_preDelayLeft.size());
     float* feedL = m_feedLeft.data();
     float* feedR = m_feedRight.data();
-    inFours(frames,
+    inFours(
+        frames,
         [&](std::size_t i) {
             Floats l, r;
             feed(load(inL + i), load(inR + i), l, r);
@@ -238,7 +242,8 @@ void Reverb::processBlock(float* left, float* right, std::size_t frames)
     tail(m_right, feedR, m_outRight.data(), frames);
     const float wet = float(m_wet);
     const float dry = float(1 - m_wet);
-    inFours(frames,
+    inFours(
+        frames,
         [&](std::size_t i) {
             store(left + i, dry * load(left + i) + wet * load(outL + i));
             store(right + i, dry * load(right + i) + wet * load(outR + i));

@@ -109,7 +109,8 @@ std::optional<std::string> GsettingsStore::unquoted(std::string_view printed)
         char c = printed[at];
         if (c == '\\' && at + 2 < printed.size()) {
             char next = printed[++at];
-            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            text += next == 'n' ? '\n' : next == 't' ? '\t'
+                                                     : next;
             continue;
         }
         text += c;

@@ -66,7 +66,12 @@ struct Channel {
 
 struct Channels {
     Channel red, green, blue;
-    explicit Channels(const Visual* visual) : red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask) { }
+    explicit Channels(const Visual* visual)
+        : red(visual->red_mask)
+        , green(visual->green_mask)
+        , blue(visual->blue_mask)
+    {
+    }
 };
 
 bool isTrueColour(::Display* connection)

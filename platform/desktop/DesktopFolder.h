@@ -22,7 +22,10 @@ struct DesktopEntry {
 // The user's Desktop folder: where it is, what it holds, and which file an icon title stands for.
 class DesktopFolder {
 public:
-    explicit DesktopFolder(std::filesystem::path path) : m_path(std::move(path)) { }
+    explicit DesktopFolder(std::filesystem::path path)
+        : m_path(std::move(path))
+    {
+    }
 
     // HAVRELLE_DESKTOP when set, else XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs with
     // $HOME expanded, else ~/Desktop. A folder that is the home folder or holds it is no Desktop

@@ -120,7 +120,8 @@ void DesktopLayer::update()
             m_damage.push_back(was.box);
         }
         const Image* thumbnail = icon.kind == IconKind::image
-            ? m_thumbnails.get(m_desktop.folder() / icon.name, icon.modified, side) : nullptr;
+            ? m_thumbnails.get(m_desktop.folder() / icon.name, icon.modified, side)
+            : nullptr;
         shown.picture = IconArt::draw({ icon.name, icon.kind, thumbnail, m_desktop.selected() == icon.name }, scale);
         prepare(shown);
         m_damage.push_back(box);

@@ -50,8 +50,7 @@ std::optional<std::string> parse(const std::string& text, std::map<std::string, 
 void moveAside(const std::filesystem::path& file, const std::string& reason, std::string_view kept)
 {
     if (Result<std::filesystem::path> aside = Files::moveAside(file)) {
-        Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside->string() + " and "
-            + std::string(kept));
+        Log::topic("desktop", file.string() + " does not read (" + reason + "); moved it to " + aside->string() + " and " + std::string(kept));
         return;
     }
     Log::topic("desktop", file.string() + " does not read (" + reason + ") and could not be moved aside; it is left alone");
@@ -64,7 +63,8 @@ std::filesystem::path DesktopPositions::defaultFile()
     return UserFolders::data() / "desktop-positions.json";
 }
 
-DesktopPositions::DesktopPositions(std::filesystem::path file) : m_file(std::move(file))
+DesktopPositions::DesktopPositions(std::filesystem::path file)
+    : m_file(std::move(file))
 {
     if (auto positions = read("started with no positions"))
         m_positions = std::move(*positions);

@@ -31,7 +31,10 @@ struct Paint {
 // when its centre lies inside the shape.
 class Painter {
 public:
-    explicit Painter(Image& image) : m_image(image) { }
+    explicit Painter(Image& image)
+        : m_image(image)
+    {
+    }
 
     void blend(int x, int y, Paint paint, int coverage = 255)
     {

@@ -14,8 +14,7 @@ struct KindRow {
 };
 
 constexpr std::array<KindRow, 4> rows { {
-    { IconKind::document, { "txt", "md", "csv", "pdf", "doc", "docx", "rtf", "pages", "xlsx", "numbers", "key", "pptx",
-                              "odt", "ods", "odp", "html" } },
+    { IconKind::document, { "txt", "md", "csv", "pdf", "doc", "docx", "rtf", "pages", "xlsx", "numbers", "key", "pptx", "odt", "ods", "odp", "html" } },
     { IconKind::image, { "png", "jpg", "jpeg", "gif", "heic", "webp", "tiff", "tif", "bmp", "svg" } },
     { IconKind::audio, { "wav", "m4a", "mp3", "aiff", "aif", "flac", "ogg", "opus" } },
     { IconKind::archive, { "zip", "tar", "gz", "tgz", "bz2", "xz", "7z", "rar", "zst", "deb" } },

@@ -31,7 +31,7 @@ MoveSource::MoveSource(std::filesystem::path path, FileDescriptor descriptor, co
 
 Result<MoveSource, int> MoveSource::open(const std::filesystem::path& path)
 {
-    struct stat named {};
+    struct stat named { };
     if (::lstat(path.c_str(), &named) != 0)
         return errno;
     const int flags = openFlags(named.st_mode);
@@ -40,7 +40,7 @@ Result<MoveSource, int> MoveSource::open(const std::filesystem::path& path)
     FileDescriptor descriptor(::open(path.c_str(), flags));
     if (!descriptor.valid())
         return errno == ELOOP || errno == ENOTDIR ? ESTALE : errno;
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(descriptor.get(), &opened) != 0)
         return errno;
     const FileIdentity looked = FileIdentity::of(named);
@@ -52,7 +52,7 @@ Result<MoveSource, int> MoveSource::open(const std::filesystem::path& path)
 
 MoveSource::State MoveSource::now() const
 {
-    struct stat named {};
+    struct stat named { };
     if (::lstat(m_path.c_str(), &named) != 0)
         return errno == ENOENT || errno == ENOTDIR ? State::gone : State::changed;
     const FileIdentity current = FileIdentity::of(named);
@@ -63,7 +63,7 @@ MoveSource::State MoveSource::now() const
 
 bool MoveSource::contentKept() const
 {
-    struct stat current {};
+    struct stat current { };
     if (::fstat(m_descriptor.get(), &current) != 0)
         return false;
     const FileIdentity kept = FileIdentity::of(current);

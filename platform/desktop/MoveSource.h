@@ -15,7 +15,10 @@ namespace dioravel {
 class MoveSource {
 public:
     // What the path names now, against what was opened.
-    enum class State { unchanged, changed, replaced, gone };
+    enum class State { unchanged,
+        changed,
+        replaced,
+        gone };
 
     // Opens a file, folder or symbolic link without following it. ESTALE when the path named
     // something else by the time it was open, ENOTSUP for other kinds of item.
@@ -37,7 +40,7 @@ private:
 
     std::filesystem::path m_path;
     FileDescriptor m_descriptor;
-    struct stat m_info {};
+    struct stat m_info { };
 };
 
 }

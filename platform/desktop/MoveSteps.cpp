@@ -89,7 +89,7 @@ int copyFile(int from, const struct stat& info, const std::filesystem::path& to)
             return failure;
         at = hole;
     }
-    struct stat copied {};
+    struct stat copied { };
     if (::fstat(from, &copied) != 0)
         return errno;
     if (::ftruncate(target.get(), copied.st_size) != 0)
@@ -127,7 +127,7 @@ int copyFolder(int from, const struct stat& info, const std::filesystem::path& t
 // Copies the entry `name` of the folder open at `folder` to `to`, never following a link.
 int copyEntry(int folder, const std::string& name, const std::filesystem::path& to)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (S_ISLNK(info.st_mode)) {
@@ -186,7 +186,7 @@ int syncOne(const std::filesystem::path& path, int flags)
 
 int syncTree(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return errno;
     if (S_ISREG(info.st_mode))
@@ -225,7 +225,7 @@ int MoveSteps::renameNoReplace(const std::filesystem::path& from, const std::fil
     if (failure != EINVAL && failure != ENOSYS)
         return failure;
     // A file system without the no-replace flag: a hard link never replaces either.
-    struct stat info {};
+    struct stat info { };
     if (::lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return failure;
     if (::link(from.c_str(), to.c_str()) != 0)
@@ -278,7 +278,7 @@ int MoveSteps::removeSource(const MoveSource& source)
     if (!folder.valid())
         return errno;
     const std::string name = source.path().filename().string();
-    struct stat named {};
+    struct stat named { };
     if (::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (FileIdentity::of(named) != source.identity())

@@ -80,18 +80,16 @@ int removeStale(const std::filesystem::path& folder, std::string_view topic)
     }
     int removed = 0;
     for (const auto& [entry, pid] : stale) {
-        struct stat info {};
+        struct stat info { };
         if (::fstatat(opened.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0
             || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) || !processGone(pid))
             continue;
         const std::filesystem::path path = folder / entry;
         if (int failure = TreeRemoval::remove(opened.get(), entry)) {
-            Log::topic(topic, "couldn't remove " + quotedPath(path) + ", left by a move that was stopped: "
-                + std::strerror(failure));
+            Log::topic(topic, "couldn't remove " + quotedPath(path) + ", left by a move that was stopped: " + std::strerror(failure));
             continue;
         }
-        Log::topic(topic, "removed " + quotedPath(path) + ", left by a move that was stopped (process "
-            + std::to_string(pid) + " is gone)");
+        Log::topic(topic, "removed " + quotedPath(path) + ", left by a move that was stopped (process " + std::to_string(pid) + " is gone)");
         ++removed;
     }
     return removed;

@@ -10,9 +10,15 @@ void appendVisible(std::string& into, char c)
     static constexpr char hexDigits[] = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-    case '\n': into += "\\n"; return;
-    case '\t': into += "\\t"; return;
-    case '\r': into += "\\r"; return;
+    case '\n':
+        into += "\\n";
+        return;
+    case '\t':
+        into += "\\t";
+        return;
+    case '\r':
+        into += "\\r";
+        return;
     default:
         if (byte < 0x20 || byte == 0x7f) {
             into += "\\x";

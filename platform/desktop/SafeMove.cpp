@@ -193,8 +193,7 @@ Result<std::filesystem::path> move(const std::filesystem::path& item, const std:
     }
     Log::topic("desktop", "moved " + quotedPath(item) + " to " + quotedPath(placed->path));
     if (placed->otherNames > 0)
-        Log::topic("desktop", quotedPath(item) + " had " + std::to_string(placed->otherNames)
-            + " other name(s), which still point at the old file, not at " + quotedPath(placed->path));
+        Log::topic("desktop", quotedPath(item) + " had " + std::to_string(placed->otherNames) + " other name(s), which still point at the old file, not at " + quotedPath(placed->path));
     return placed->path;
 }
 

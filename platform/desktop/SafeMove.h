@@ -14,10 +14,17 @@ std::string numberedName(const std::string& name, int n);
 
 // How a moved item is named in its new folder: its own name, else the first numbered name that
 // is free; or its own name only, the move failing with EEXIST when that is taken.
-enum class Naming { numbered, ownNameOnly };
+enum class Naming { numbered,
+    ownNameOnly };
 
 // Where a move that did not happen stopped.
-enum class Stage { naming, opening, copying, syncing, placing, changed, removingSource };
+enum class Stage { naming,
+    opening,
+    copying,
+    syncing,
+    placing,
+    changed,
+    removingSource };
 
 struct Failure {
     Stage stage = Stage::naming;

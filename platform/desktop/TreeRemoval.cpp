@@ -50,7 +50,7 @@ int empty(int folder)
 
 int remove(int parent, const std::string& name)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(info.st_mode))

@@ -6,7 +6,9 @@ namespace dioravel {
 
 // A mouse button pressed on one of our windows, which on this system are the desktop itself.
 struct Click {
-    enum class Button { Left, Middle, Right };
+    enum class Button { Left,
+        Middle,
+        Right };
 
     // Global points, y up (as screen frames).
     Point location;
@@ -19,7 +21,8 @@ struct Click {
 
 // The left button moving while held, after a press on one of our windows, and then its release.
 struct PointerDrag {
-    enum class Phase { moved, released };
+    enum class Phase { moved,
+        released };
 
     Phase phase = Phase::moved;
     // Global points, y up.

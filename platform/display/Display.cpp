@@ -38,7 +38,7 @@ std::unique_ptr<Display> Display::open(MainQueue& queue)
         const auto& error = std::get<WaylandDisplay::OpenError>(opened);
         if (error.failure == WaylandDisplay::Failure::noLayerShell && (forced == "wayland" || !hasX11)) {
             Log::topic("display", error.message + ", which the wallpaper needs to lie under the windows: "
-                    "log in to an X11 session, or to a Wayland one whose compositor offers it");
+                                                  "log in to an X11 session, or to a Wayland one whose compositor offers it");
             return nullptr;
         }
         if (forced == "wayland") {

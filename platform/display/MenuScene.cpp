@@ -136,7 +136,8 @@ MenuScene::MenuScene(std::vector<MenuItem> items, int zoom)
         row.label->setHorizontalAlignmentMode(LabelNode::HorizontalAlignment::left);
         row.label->setPosition({ double(frame + markColumn), double(m_height - row.top - rowHeight + baseline) });
         m_scene->addChild(row.label);
-        const TexturePtr* mark = item.submenu ? &arrowTexture() : item.checked ? &checkTexture() : nullptr;
+        const TexturePtr* mark = item.submenu ? &arrowTexture() : item.checked ? &checkTexture()
+                                                                               : nullptr;
         if (mark) {
             row.mark = std::make_shared<SpriteNode>(*mark);
             row.mark->setAnchorPoint({ 0, 0 });
@@ -192,9 +193,11 @@ void MenuScene::paintRow(std::size_t index, bool lit)
     const MenuItem& item = m_items[index];
     Row& row = m_rows[index];
     row.light->setHidden(!lit);
-    row.label->setFontColor(lit ? litInk : item.enabled ? ink : dimInk);
+    row.label->setFontColor(lit ? litInk : item.enabled ? ink
+                                                        : dimInk);
     if (row.mark)
-        row.mark->setColor(lit ? litInk : item.submenu ? (item.enabled ? ink : dimInk) : checkInk);
+        row.mark->setColor(lit ? litInk : item.submenu ? (item.enabled ? ink : dimInk)
+                                                       : checkInk);
 }
 
 }

@@ -8,7 +8,10 @@ namespace dioravel {
 // be made any other way. Points are global, y up. Main thread only.
 class SyntheticPointer {
 public:
-    enum class Event { moved, down, dragged, up };
+    enum class Event { moved,
+        down,
+        dragged,
+        up };
 
     virtual ~SyntheticPointer() = default;
     virtual Point location() = 0;

@@ -36,7 +36,7 @@ struct FileStamp {
 
     static FileStamp of(const std::filesystem::path& path)
     {
-        struct stat info {};
+        struct stat info { };
         if (::stat(path.c_str(), &info) != 0)
             return {};
         auto nanoseconds = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
@@ -128,8 +128,7 @@ struct Defaults::State {
             std::string shown = found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             if (shown.size() > 40)
                 shown = shown.substr(0, 37) + "...";
-            Log::topic("defaults", "\"" + std::string(key) + "\" is " + shown + ", " + std::string(wanted) + "; using "
-                    + (fromRegistered ? fromRegistered->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string(fallback)));
+            Log::topic("defaults", "\"" + std::string(key) + "\" is " + shown + ", " + std::string(wanted) + "; using " + (fromRegistered ? fromRegistered->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string(fallback)));
         }
         return fromRegistered;
     }
@@ -186,7 +185,8 @@ void Defaults::registerDefaults(const nlohmann::json& values)
 std::optional<std::string> Defaults::string(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key, [](const nlohmann::json& value) { return value.is_string(); }, "not a text", "none");
+    const nlohmann::json* found = m_state->find(
+        key, [](const nlohmann::json& value) { return value.is_string(); }, "not a text", "none");
     if (!found)
         return std::nullopt;
     return found->get<std::string>();
@@ -219,7 +219,8 @@ double Defaults::number(std::string_view key) const
 std::optional<nlohmann::json> Defaults::value(std::string_view key) const
 {
     std::lock_guard guard(m_state->lock);
-    const nlohmann::json* found = m_state->find(key, [](const nlohmann::json&) { return true; }, "", "");
+    const nlohmann::json* found = m_state->find(
+        key, [](const nlohmann::json&) { return true; }, "", "");
     if (!found)
         return std::nullopt;
     return *found;

@@ -19,7 +19,10 @@ class EnvFile {
 public:
     using Values = std::map<std::string, std::string, std::less<>>;
 
-    explicit EnvFile(std::filesystem::path file) : m_file(std::move(file)) { }
+    explicit EnvFile(std::filesystem::path file)
+        : m_file(std::move(file))
+    {
+    }
 
     const std::filesystem::path& file() const { return m_file; }
     // The entry's value in the file as it is now; a missing or unreadable file has no entries.

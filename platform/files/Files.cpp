@@ -1,8 +1,8 @@
 #include "platform/files/Files.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,7 +34,10 @@ std::filesystem::path absoluteFromEnvironment(const char* name, const std::files
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -122,7 +125,7 @@ Result<std::string> readWhole(const std::filesystem::path& path, std::size_t max
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return Error { failure("cannot open", path, errno) };
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         return Error { failure("cannot read", path, errno) };
     if (S_ISDIR(info.st_mode))
@@ -159,7 +162,7 @@ Result<std::filesystem::path> followLinks(const std::filesystem::path& path)
     constexpr int maxLinks = 40; // the kernel's own limit for one lookup
     std::filesystem::path current = path;
     for (int followed = 0; followed <= maxLinks; ++followed) {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
         std::error_code error;
@@ -193,7 +196,7 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::string_view
     // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask. Only
     // a regular file is replaced: a device node or a FIFO is not swapped for a file.
     mode_t mode = permissions ? mode_t(*permissions) : 0666;
-    struct stat existing {};
+    struct stat existing { };
     bool keepMode = ::stat(target.c_str(), &existing) == 0;
     if (keepMode && S_ISDIR(existing.st_mode))
         return Error { failure("cannot write", path, EISDIR) };

@@ -38,7 +38,7 @@ Result<void> prepare(const std::filesystem::path& folder)
     std::error_code ignored;
     std::filesystem::create_directories(folder.parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(folder.c_str(), &info) != 0)
         return Error { "the lock folder " + folder.string() + " cannot be made: " + std::strerror(errno) };
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <new>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // libjpeg reports failures through the error manager, which leaves by longjmp to the setjmp of
 // the function that called it. Each call into libjpeg is therefore made from a small function

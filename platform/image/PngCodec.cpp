@@ -71,7 +71,8 @@ void writeBytes(png_structp png, png_bytep data, std::size_t count)
 
 void flushNothing(png_structp) { }
 
-enum class Direction { read, write };
+enum class Direction { read,
+    write };
 
 // The libpng structures of one decode or encode, freed however it ends.
 struct Handles {

@@ -38,7 +38,8 @@ tmsize_t writeNothing(thandle_t, void*, tmsize_t) { return 0; }
 toff_t seekTiff(thandle_t handle, toff_t offset, int whence)
 {
     auto* source = static_cast<TiffSource*>(handle);
-    std::uint64_t base = whence == SEEK_CUR ? source->offset : whence == SEEK_END ? source->bytes.size() : 0;
+    std::uint64_t base = whence == SEEK_CUR ? source->offset : whence == SEEK_END ? source->bytes.size()
+                                                                                  : 0;
     // Seeking past the end is allowed; reads there give nothing.
     if (offset > UINT64_MAX - base)
         return toff_t(-1);

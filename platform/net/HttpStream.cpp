@@ -125,13 +125,20 @@ int HttpStream::activeTransfers() { return active.load(); }
 std::string_view HttpStream::describe(Failure failure)
 {
     switch (failure) {
-    case Failure::none: return "finished";
-    case Failure::refused: return "address refused";
-    case Failure::network: return "network failure";
-    case Failure::timedOut: return "timed out";
-    case Failure::cancelled: return "cancelled";
-    case Failure::tooLarge: return "reply too large";
-    case Failure::stopped: return "stopped";
+    case Failure::none:
+        return "finished";
+    case Failure::refused:
+        return "address refused";
+    case Failure::network:
+        return "network failure";
+    case Failure::timedOut:
+        return "timed out";
+    case Failure::cancelled:
+        return "cancelled";
+    case Failure::tooLarge:
+        return "reply too large";
+    case Failure::stopped:
+        return "stopped";
     }
     return "unknown";
 }

@@ -10,9 +10,14 @@ namespace dioravel {
 // line split across pieces comes out once, whole. A line longer than the cap is refused.
 class LineReader {
 public:
-    explicit LineReader(std::size_t maxLineBytes) : m_maxLineBytes(maxLineBytes) { }
+    explicit LineReader(std::size_t maxLineBytes)
+        : m_maxLineBytes(maxLineBytes)
+    {
+    }
 
-    enum class Fed { more, stopped, lineTooLong };
+    enum class Fed { more,
+        stopped,
+        lineTooLong };
 
     // Calls onLine(std::string_view) for each complete line; onLine returns false to stop.
     template<typename OnLine>

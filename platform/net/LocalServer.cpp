@@ -85,7 +85,11 @@ struct LocalServer::State : std::enable_shared_from_this<State> {
     std::unique_ptr<ServerLoop> loop;
     std::unique_ptr<WorkerPool> workers;
 
-    State(MainQueue& q, Handler h) : queue(q), handler(std::move(h)) { }
+    State(MainQueue& q, Handler h)
+        : queue(q)
+        , handler(std::move(h))
+    {
+    }
 
     std::string origin() const { return std::string("http://") + loopbackHost + ":" + std::to_string(loop->port()); }
 
@@ -158,7 +162,10 @@ Result<std::unique_ptr<LocalServer>> LocalServer::start(MainQueue& queue, Handle
     return std::unique_ptr<LocalServer>(new LocalServer(std::move(state)));
 }
 
-LocalServer::LocalServer(std::shared_ptr<State> state) : m_state(std::move(state)) { }
+LocalServer::LocalServer(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 
 LocalServer::~LocalServer()
 {

@@ -18,7 +18,9 @@ namespace dioravel {
 
 namespace {
 
-enum class Asked { answered, unknown, unsupported };
+enum class Asked { answered,
+    unknown,
+    unsupported };
 
 struct DiagAnswer {
     Asked asked = Asked::unsupported;

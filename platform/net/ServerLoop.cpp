@@ -582,7 +582,8 @@ void ServerLoop::closeAll()
     std::string busy = ServerReply::refusal(503, "busy");
     for (auto& [id, c] : m_connections) {
         if (c.phase == PeerPhase::working)
-            [[maybe_unused]] ssize_t n = ::send(c.fd, busy.data(), busy.size(), MSG_NOSIGNAL);
+            [[maybe_unused]]
+            ssize_t n = ::send(c.fd, busy.data(), busy.size(), MSG_NOSIGNAL);
         ::close(c.fd);
     }
     m_connections.clear();

@@ -22,7 +22,10 @@ namespace dioravel {
 class MainQueue;
 
 // What a request still on the workers has come to; guarded by the loop's lock.
-enum class AnswerStage { reading, waiting, onMain, abandoned };
+enum class AnswerStage { reading,
+    waiting,
+    onMain,
+    abandoned };
 
 // The LocalServer's one thread that waits on every connection at once: it listens on 127.0.0.1,
 // accepts, reads heads and bodies within their deadlines, writes answers and keeps the event

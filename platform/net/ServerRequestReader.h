@@ -26,7 +26,10 @@ public:
         failed, // see failure()
     };
 
-    explicit ServerRequestReader(Limits limits) : m_limits(limits) { }
+    explicit ServerRequestReader(Limits limits)
+        : m_limits(limits)
+    {
+    }
 
     // Takes what it needs from the front of `bytes`.
     Progress feed(std::string_view& bytes);
@@ -46,7 +49,15 @@ public:
     std::string takeBody() { return std::move(m_body); }
 
 private:
-    enum class Stage { head, bodyStart, lengthBody, chunkSize, chunkData, chunkEnd, trailers, done, failed };
+    enum class Stage { head,
+        bodyStart,
+        lengthBody,
+        chunkSize,
+        chunkData,
+        chunkEnd,
+        trailers,
+        done,
+        failed };
 
     Progress fail(int status);
     Progress readHead(std::string_view& bytes);

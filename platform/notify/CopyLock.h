@@ -31,7 +31,11 @@ public:
     std::optional<pid_t> holder() const;
 
 private:
-    CopyLock(int file, bool held) : m_file(file), m_held(held) { }
+    CopyLock(int file, bool held)
+        : m_file(file)
+        , m_held(held)
+    {
+    }
 
     int m_file = -1;
     bool m_held = false;

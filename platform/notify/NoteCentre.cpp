@@ -171,7 +171,7 @@ Result<int> NoteCentre::post(const std::filesystem::path& folder, const Note& no
     }
     int reached = 0;
     for (const std::filesystem::path& path : listeners) {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid())
             continue;
         std::optional<sockaddr_un> address = addressOf(path);

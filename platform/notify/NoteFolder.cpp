@@ -33,7 +33,7 @@ std::filesystem::path standard()
 
 Result<void> check(const std::filesystem::path& folder)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(folder.c_str(), &info) != 0)
         return refused(folder, std::string("cannot be read: ") + std::strerror(errno));
     if (!S_ISDIR(info.st_mode))

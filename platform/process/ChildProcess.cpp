@@ -34,7 +34,7 @@ sigset_t forwardedSet()
 
 void installForwarding()
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = forward;
     sigemptyset(&action.sa_mask);
     for (int signal : forwardedSignals)
@@ -102,7 +102,7 @@ int forkEndingWithParent(pid_t& pid, const char* program, char* const* argv)
         close(report[0]);
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() != parent)
             _exit(128 + SIGTERM); // the parent died before the signal was asked for
-        struct sigaction byDefault {};
+        struct sigaction byDefault { };
         byDefault.sa_handler = SIG_DFL;
         for (int signal : forwardedSignals)
             sigaction(signal, &byDefault, nullptr);

@@ -72,8 +72,8 @@ template<typename Start>
 concept SafeInCoAwait = std::is_lvalue_reference_v<Start> || std::is_trivially_destructible_v<std::remove_cvref_t<Start>>;
 
 template<typename T, typename Start>
-    requires SafeInCoAwait<Start>
-detail::CallbackAwaiter<T> awaitCallback(Start&& start)
+requires SafeInCoAwait<Start>
+    detail::CallbackAwaiter<T> awaitCallback(Start&& start)
 {
     return { std::function<void(std::function<void(T)>)>(std::forward<Start>(start)) };
 }

@@ -21,7 +21,11 @@ namespace dioravel {
 namespace detail {
 
 struct Source {
-    enum class Kind { timer, fd, signal, frame, beforeWait };
+    enum class Kind { timer,
+        fd,
+        signal,
+        frame,
+        beforeWait };
     Kind kind;
     MainQueue* queue;
     std::function<void()> action;

@@ -9,7 +9,10 @@ namespace dioravel {
 // one library folder.
 class SerialQueue final : public WorkerPool {
 public:
-    SerialQueue(MainQueue& queue, std::string name) : WorkerPool(queue, 1, std::move(name)) { }
+    SerialQueue(MainQueue& queue, std::string name)
+        : WorkerPool(queue, 1, std::move(name))
+    {
+    }
 };
 
 }

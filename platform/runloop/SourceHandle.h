@@ -23,7 +23,10 @@ public:
 
 private:
     friend class MainQueue;
-    explicit SourceHandle(std::weak_ptr<detail::Source> source) : m_source(std::move(source)) { }
+    explicit SourceHandle(std::weak_ptr<detail::Source> source)
+        : m_source(std::move(source))
+    {
+    }
 
     std::weak_ptr<detail::Source> m_source;
 };

@@ -92,7 +92,10 @@ public:
         }
     };
 
-    Task(Task&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) { }
+    Task(Task&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, {}))
+    {
+    }
     Task& operator=(Task&& other) noexcept
     {
         if (this != &other) {
@@ -158,7 +161,11 @@ public:
     }
 
 private:
-    explicit Task(std::coroutine_handle<promise_type> handle) : m_handle(handle) { m_handle.promise().self = handle; }
+    explicit Task(std::coroutine_handle<promise_type> handle)
+        : m_handle(handle)
+    {
+        m_handle.promise().self = handle;
+    }
     void destroy()
     {
         if (m_handle)

@@ -22,7 +22,10 @@ public:
 private:
     template<typename>
     friend class Task;
-    explicit TaskHandle(std::shared_ptr<detail::CancelState> state) : m_state(std::move(state)) { }
+    explicit TaskHandle(std::shared_ptr<detail::CancelState> state)
+        : m_state(std::move(state))
+    {
+    }
     std::shared_ptr<detail::CancelState> m_state;
 };
 

@@ -10,7 +10,10 @@ namespace dioravel {
 // MainQueue::advance moves it, so tests never wait.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(double start = 0) : m_now(start) { }
+    explicit VirtualClock(double start = 0)
+        : m_now(start)
+    {
+    }
     double now() const override { return m_now; }
     // Time never goes back.
     void set(double seconds)

@@ -23,7 +23,11 @@ public:
     Result<void> start(Block onBlock) override;
     void stop() override;
 
-    explicit AlsaCapture(snd_pcm_t* pcm, AudioFormat format) : m_pcm(pcm), m_format(format) { }
+    explicit AlsaCapture(snd_pcm_t* pcm, AudioFormat format)
+        : m_pcm(pcm)
+        , m_format(format)
+    {
+    }
 
 private:
     snd_pcm_t* m_pcm;

@@ -26,7 +26,11 @@ public:
     void stop() override;
 
     FileCapture(std::vector<float> samples, AudioFormat format, double speed)
-        : m_samples(std::move(samples)), m_format(format), m_speed(speed) { }
+        : m_samples(std::move(samples))
+        , m_format(format)
+        , m_speed(speed)
+    {
+    }
 
 private:
     std::vector<float> m_samples; // interleaved, gaps included

@@ -35,7 +35,11 @@ double timed(TimingMode mode, double t)
 // timing mode) and the elapsed time.
 class TimedState : public ActionState {
 public:
-    TimedState(double duration, TimingMode timing) : m_clock { 0, std::max(0.0, duration) }, m_timing(timing) { }
+    TimedState(double duration, TimingMode timing)
+        : m_clock { 0, std::max(0.0, duration) }
+        , m_timing(timing)
+    {
+    }
 
     bool step(Node& node, double& dt, const bool&) override
     {
@@ -68,7 +72,10 @@ private:
 
 template<typename State, typename... Arguments>
 struct DescriptionOf final : Action::Description {
-    explicit DescriptionOf(Arguments... arguments) : arguments(std::move(arguments)...) { }
+    explicit DescriptionOf(Arguments... arguments)
+        : arguments(std::move(arguments)...)
+    {
+    }
     std::unique_ptr<ActionState> start(TimingMode timing) const override
     {
         return std::apply([timing](const auto&... held) { return std::make_unique<State>(timing, held...); }, arguments);
@@ -79,7 +86,12 @@ struct DescriptionOf final : Action::Description {
 class WaitState final : public TimedState {
 public:
     WaitState(TimingMode timing, double low, double high, RandomSource* random)
-        : TimedState(low, timing), m_low(low), m_high(high), m_random(random) { }
+        : TimedState(low, timing)
+        , m_low(low)
+        , m_high(high)
+        , m_random(random)
+    {
+    }
 
     // A wait changes nothing whatever its progress.
     ActionClock* waiting() override { return begunClock(); }
@@ -99,7 +111,11 @@ private:
 
 class FadeToState final : public TimedState {
 public:
-    FadeToState(TimingMode timing, double target, double duration) : TimedState(duration, timing), m_target(target) { }
+    FadeToState(TimingMode timing, double target, double duration)
+        : TimedState(duration, timing)
+        , m_target(target)
+    {
+    }
 
 private:
     void begin(Node& node) override { m_start = node.alpha(); }
@@ -111,7 +127,11 @@ private:
 
 class FadeByState final : public TimedState {
 public:
-    FadeByState(TimingMode timing, double delta, double duration) : TimedState(duration, timing), m_delta(delta) { }
+    FadeByState(TimingMode timing, double delta, double duration)
+        : TimedState(duration, timing)
+        , m_delta(delta)
+    {
+    }
 
 private:
     void apply(Node& node, double progress, double) override { node.setAlpha(node.alpha() + (m_delta * (progress - previousProgress()))); }
@@ -121,7 +141,11 @@ private:
 
 class MoveByState final : public TimedState {
 public:
-    MoveByState(TimingMode timing, Point delta, double duration) : TimedState(duration, timing), m_delta(delta) { }
+    MoveByState(TimingMode timing, Point delta, double duration)
+        : TimedState(duration, timing)
+        , m_delta(delta)
+    {
+    }
 
 private:
     void apply(Node& node, double progress, double) override
@@ -135,7 +159,11 @@ private:
 
 class MoveToState final : public TimedState {
 public:
-    MoveToState(TimingMode timing, Point target, double duration) : TimedState(duration, timing), m_target(target) { }
+    MoveToState(TimingMode timing, Point target, double duration)
+        : TimedState(duration, timing)
+        , m_target(target)
+    {
+    }
 
 private:
     void begin(Node& node) override { m_start = node.position(); }
@@ -152,7 +180,11 @@ class ScaleState final : public TimedState {
 public:
     // Either to a value or by a factor of the scales at the start.
     ScaleState(TimingMode timing, double value, bool relative, double duration)
-        : TimedState(duration, timing), m_value(value), m_relative(relative) { }
+        : TimedState(duration, timing)
+        , m_value(value)
+        , m_relative(relative)
+    {
+    }
 
 private:
     void begin(Node& node) override
@@ -175,7 +207,11 @@ private:
 class AnimateState final : public TimedState {
 public:
     AnimateState(TimingMode timing, const std::vector<TexturePtr>& textures, double timePerFrame)
-        : TimedState(timePerFrame * double(textures.size()), timing), m_textures(textures), m_timePerFrame(timePerFrame) { }
+        : TimedState(timePerFrame * double(textures.size()), timing)
+        , m_textures(textures)
+        , m_timePerFrame(timePerFrame)
+    {
+    }
 
 private:
     void apply(Node& node, double, double elapsed) override
@@ -200,7 +236,11 @@ private:
 class CustomState final : public TimedState {
 public:
     using Block = std::function<void(Node&, double)>;
-    CustomState(TimingMode, double duration, const Block& block) : TimedState(duration, TimingMode::linear), m_block(block) { }
+    CustomState(TimingMode, double duration, const Block& block)
+        : TimedState(duration, TimingMode::linear)
+        , m_block(block)
+    {
+    }
 
 private:
     void apply(Node& node, double, double elapsed) override
@@ -215,7 +255,10 @@ private:
 class EveryFrameState final : public ActionState {
 public:
     using Block = std::function<void(Node&, double)>;
-    EveryFrameState(TimingMode, const Block& block) : m_block(block) { }
+    EveryFrameState(TimingMode, const Block& block)
+        : m_block(block)
+    {
+    }
     bool step(Node& node, double& dt, const bool&) override
     {
         if (m_block)
@@ -229,7 +272,10 @@ private:
 
 class RunState final : public ActionState {
 public:
-    RunState(TimingMode, const std::function<void()>& block) : m_block(block) { }
+    RunState(TimingMode, const std::function<void()>& block)
+        : m_block(block)
+    {
+    }
     bool step(Node&, double&, const bool&) override
     {
         if (m_block)
@@ -255,7 +301,10 @@ public:
 class SeriesState final : public ActionState {
 public:
     SeriesState(TimingMode, const std::vector<Action>& actions, std::optional<int> count)
-        : m_actions(actions), m_count(count) { }
+        : m_actions(actions)
+        , m_count(count)
+    {
+    }
 
     bool step(Node& node, double& dt, const bool& cancelled) override
     {

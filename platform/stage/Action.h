@@ -15,7 +15,7 @@ class ActionState;
 
 // How the progress of a timed action follows its time t in 0...1.
 enum class TimingMode {
-    linear,  // t
+    linear, // t
     easeOut, // 1 - (1 - t)^2: fast at first, slowing to a stop
 };
 
@@ -67,7 +67,10 @@ public:
     struct Description;
 
 private:
-    Action(std::shared_ptr<const Description> description) : m_description(std::move(description)) { }
+    Action(std::shared_ptr<const Description> description)
+        : m_description(std::move(description))
+    {
+    }
 
     std::shared_ptr<const Description> m_description;
     TimingMode m_timing = TimingMode::linear;

@@ -21,7 +21,10 @@ class Compositor {
 public:
     // Without shortcuts every pixel of a rotated quad's bounding box is tested and linear
     // samples are taken afresh on every draw: the plain paths the shortcuts match byte for byte.
-    explicit Compositor(bool shortcuts = true) : m_shortcuts(shortcuts) { }
+    explicit Compositor(bool shortcuts = true)
+        : m_shortcuts(shortcuts)
+    {
+    }
 
     void draw(const DrawItem& item, Image& target, double time, const PixelBox& clip);
     // The same inside several clip boxes that do not overlap, working out what the item shows

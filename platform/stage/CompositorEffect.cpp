@@ -44,7 +44,8 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
     // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
     // opaque texels copied whole.
     const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
-        ? quad.texture : nullptr;
+        ? quad.texture
+        : nullptr;
     bool oneToOne = plain && nearestColumns(span, *plain);
     // Where each covered pixel's centre falls across the quad, for the rows the effect draws.
     findUs(span);

@@ -43,7 +43,11 @@ public:
     GlyphBitmap glyph(std::uint32_t index) const;
 
 private:
-    FontFace(FT_FaceRec_* face, hb_font_t* shaper) : m_face(face), m_shaper(shaper) { }
+    FontFace(FT_FaceRec_* face, hb_font_t* shaper)
+        : m_face(face)
+        , m_shaper(shaper)
+    {
+    }
 
     FT_FaceRec_* m_face;
     hb_font_t* m_shaper;

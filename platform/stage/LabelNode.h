@@ -21,7 +21,10 @@ public:
     };
 
     LabelNode() = default;
-    explicit LabelNode(std::string text) : m_text(std::move(text)) { }
+    explicit LabelNode(std::string text)
+        : m_text(std::move(text))
+    {
+    }
 
     const std::string& text() const { return m_text; }
     void setText(std::string text);

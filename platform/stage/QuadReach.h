@@ -16,7 +16,7 @@ public:
 
     QuadReach(const Affine& map, const Rect& rect)
         : m_corners { map.apply({ rect.minX(), rect.minY() }), map.apply({ rect.maxX(), rect.minY() }),
-              map.apply({ rect.maxX(), rect.maxY() }), map.apply({ rect.minX(), rect.maxY() }) }
+            map.apply({ rect.maxX(), rect.maxY() }), map.apply({ rect.minX(), rect.maxY() }) }
     {
     }
 

@@ -4,8 +4,8 @@
 
 #include "platform/stage/DrawList.h"
 #include "platform/stage/RendererRecords.h"
-#include "platform/stage/Scene.h"
 #include "platform/stage/SameBits.h"
+#include "platform/stage/Scene.h"
 #include "platform/stage/ShownArt.h"
 #include "platform/stage/Upscaler.h"
 
@@ -95,7 +95,11 @@ DeviceBuffer bufferOf(Image& image)
 
 }
 
-Renderer::Renderer() : m_noted(std::make_unique<Noted>()), m_workspace(std::make_unique<Workspace>()) { }
+Renderer::Renderer()
+    : m_noted(std::make_unique<Noted>())
+    , m_workspace(std::make_unique<Workspace>())
+{
+}
 Renderer::~Renderer() = default;
 
 Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter,
@@ -114,7 +118,8 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
     double time = home ? home->elapsedTime() : 0;
     Pixel background = view.scene ? view.scene->backgroundColor.premultiplied() : Pixel {};
     const PostEffect* post = view.scene && view.scene->postEffect && view.scene->postEffect->function
-        ? view.scene->postEffect.get() : nullptr;
+        ? view.scene->postEffect.get()
+        : nullptr;
     Shown shown { &root, grid, time, background, post, post ? post->uniforms.revision() : 0 };
     const Shown* last = m_lastArt ? &*m_lastArt : nullptr;
     bool continues = incremental && !filter && last && last->root == &root && sameBits(last->grid.originX, grid.originX)
@@ -254,8 +259,7 @@ void Renderer::runPostEffect(const PostEffect& post, const PostEffectContext& co
             int first = (box.left + side - 1) / side;
             int end = box.right / side;
             auto part = [&](int left, int right) {
-                if (left < right && std::memcmp(now + std::size_t(left - box.left) * 4, saved + std::size_t(left - box.left) * 4,
-                                        std::size_t(right - left) * 4) != 0)
+                if (left < right && std::memcmp(now + std::size_t(left - box.left) * 4, saved + std::size_t(left - box.left) * 4, std::size_t(right - left) * 4) != 0)
                     changed[left / side] = 1;
             };
             part(box.left, std::min(box.right, first * side));
@@ -332,7 +336,8 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
     } else {
         for (const PixelBox& box : m_damage.boxes()) {
             PixelBox scaled = PixelBox { box.left * zoom - shift->x, box.top * zoom - shift->y, box.right * zoom - shift->x,
-                box.bottom * zoom - shift->y }.intersected(device);
+                box.bottom * zoom - shift->y }
+                                  .intersected(device);
             if (scaled.isEmpty())
                 continue;
             upscale(*m_shown, zoom, shift->x, shift->y, target, scaled);

@@ -70,7 +70,8 @@ bool shiftedAlong(int firstNow, const std::vector<int>& now, int firstWas, const
         int texelNow = coveredNow ? now[std::size_t(i - firstNow)] : 0;
         int texelThen = coveredThen ? was[std::size_t(i - firstWas)] : 0;
         if (coveredNow && coveredThen ? texelThen != texelNow + shift
-                                      : coveredNow ? inside(texelNow + shift) : coveredThen && inside(texelThen - shift))
+                : coveredNow          ? inside(texelNow + shift)
+                                      : coveredThen && inside(texelThen - shift))
             return false;
     }
     return true;

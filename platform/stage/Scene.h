@@ -2,9 +2,9 @@
 
 #include "platform/stage/CameraNode.h"
 #include "platform/stage/Color.h"
-#include "platform/stage/PostEffect.h"
 #include "platform/stage/KeyEvent.h"
 #include "platform/stage/Node.h"
+#include "platform/stage/PostEffect.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,10 @@ namespace dioravel {
 // A frame is step(time) and then a render; a paused view does neither.
 class Scene : public Node {
 public:
-    explicit Scene(Size size) : size(size) { }
+    explicit Scene(Size size)
+        : size(size)
+    {
+    }
 
     Size size;
     Point anchorPoint { 0, 0 };

@@ -32,7 +32,11 @@ public:
 
     std::optional<Quad> quad() const override;
 
-    ShapeNode(std::vector<Point> points, bool closed) : m_points(std::move(points)), m_closed(closed) { }
+    ShapeNode(std::vector<Point> points, bool closed)
+        : m_points(std::move(points))
+        , m_closed(closed)
+    {
+    }
 
 private:
     Color m_strokeColor = Color::white();

@@ -15,7 +15,8 @@ constexpr int maxRunsPerRowFloor = 8;
 
 Texture::Run::Kind kindOf(std::uint8_t alpha)
 {
-    return alpha == 0 ? Texture::Run::Kind::clear : alpha == 255 ? Texture::Run::Kind::opaque : Texture::Run::Kind::mixed;
+    return alpha == 0 ? Texture::Run::Kind::clear : alpha == 255 ? Texture::Run::Kind::opaque
+                                                                 : Texture::Run::Kind::mixed;
 }
 
 std::atomic<std::uint64_t> lastSerial { 0 };

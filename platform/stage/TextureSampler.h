@@ -11,7 +11,11 @@ namespace dioravel {
 // edge. A sprite without texture samples as its plain colour.
 class TextureSampler {
 public:
-    TextureSampler(const Texture* texture, Pixel plain) : m_texture(texture), m_plain(plain) { }
+    TextureSampler(const Texture* texture, Pixel plain)
+        : m_texture(texture)
+        , m_plain(plain)
+    {
+    }
     // Inline: effects call it for every pixel they cover.
     Pixel sample(float u, float v) const
     {

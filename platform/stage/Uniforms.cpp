@@ -23,12 +23,16 @@ bool sameValue(const UniformValue& a, const UniformValue& b)
             return held == other;
         else
             return sameBits(held, other);
-    }, a);
+    },
+        a);
 }
 
 }
 
-Uniforms::Uniforms() : m_revision(++lastRevision) { }
+Uniforms::Uniforms()
+    : m_revision(++lastRevision)
+{
+}
 
 Uniforms::Uniforms(const Uniforms& other)
     : m_revision(++lastRevision)

@@ -161,7 +161,8 @@ void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuf
     if (box.isEmpty())
         return;
     if (zoom == 1) {
-        auto copy = target.order == PixelOrder::rgba ? copyBoxPlain : CpuFeatures::hasAvx2() ? copyBoxSwappedWide : copyBoxSwappedPlain;
+        auto copy = target.order == PixelOrder::rgba ? copyBoxPlain : CpuFeatures::hasAvx2() ? copyBoxSwappedWide
+                                                                                             : copyBoxSwappedPlain;
         copy(art.pixel(box.left, box.top), std::size_t(art.width) * 4, box.width(), box.height(),
             target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4, target.stride);
         return;

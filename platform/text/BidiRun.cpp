@@ -83,7 +83,8 @@ std::vector<BidiRun> bidiRuns(std::string_view line, Direction direction)
     if (direction != Direction::rightToLeft && !mayHaveRightToLeft(line))
         return { { 0, line.size(), false } };
     Utf16Line units(line);
-    UBiDiLevel level = direction == Direction::fromText ? UBIDI_DEFAULT_LTR : direction == Direction::rightToLeft ? 1 : 0;
+    UBiDiLevel level = direction == Direction::fromText ? UBIDI_DEFAULT_LTR : direction == Direction::rightToLeft ? 1
+                                                                                                                  : 0;
     Bidi bidi = resolved(units, level);
     UErrorCode status = U_ZERO_ERROR;
     std::int32_t count = bidi ? ubidi_countRuns(bidi.get(), &status) : 0;
@@ -101,4 +102,3 @@ std::vector<BidiRun> bidiRuns(std::string_view line, Direction direction)
 }
 
 }
-

@@ -220,7 +220,8 @@ std::string composed(std::string_view text)
 std::vector<std::string_view> graphemes(std::string_view text, std::size_t limit)
 {
     std::vector<std::string_view> characters;
-    forEachGrapheme(text, [&](std::size_t start, std::size_t length) { characters.push_back(text.substr(start, length)); }, limit);
+    forEachGrapheme(
+        text, [&](std::size_t start, std::size_t length) { characters.push_back(text.substr(start, length)); }, limit);
     return characters;
 }
 

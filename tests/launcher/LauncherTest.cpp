@@ -1,8 +1,8 @@
-#include "platform/process/ExecutablePath.h"
 #include "launcher/Launcher.h"
-#include "tests/support/TestProcess.h"
+#include "platform/process/ExecutablePath.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,11 @@ const char* recorder = "printf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/argv\
 int disclaimedFlag = -1;
 pid_t otherProcess(pid_t) { return 1; }
 pid_t itself(pid_t pid) { return pid; }
-int disclaim(posix_spawnattr_t*, int flag) { disclaimedFlag = flag; return 0; }
+int disclaim(posix_spawnattr_t*, int flag)
+{
+    disclaimedFlag = flag;
+    return 0;
+}
 int refuse(posix_spawnattr_t*, int) { return 1; }
 
 struct LauncherRun {
@@ -182,8 +186,7 @@ TEST(Launcher, MissingOrNotExecutableMainProgram)
     writeFile(folder / "dioravel-core", "not executable");
     LauncherRun run = runLauncher({ "dioravel" }, (folder / "dioravel").string(), {});
     EXPECT_EQ(run.status, 127);
-    EXPECT_EQ(run.errors, "dioravel: cannot find " + (folder / "dioravel-core").string()
-            + ". Build it first with scripts/setup.\n");
+    EXPECT_EQ(run.errors, "dioravel: cannot find " + (folder / "dioravel-core").string() + ". Build it first with scripts/setup.\n");
 }
 
 // The built front door, as a user starts it.
@@ -233,8 +236,7 @@ TEST(FrontDoor, MissingMainProgramGives127)
     int waitStatus = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(waitStatus));
     EXPECT_EQ(WEXITSTATUS(waitStatus), 127);
-    EXPECT_EQ(readFile(folder / "errors"), "dioravel: cannot find " + folder.path().string()
-            + "/dioravel-core. Build it first with scripts/setup.\n");
+    EXPECT_EQ(readFile(folder / "errors"), "dioravel: cannot find " + folder.path().string() + "/dioravel-core. Build it first with scripts/setup.\n");
 }
 
 namespace {

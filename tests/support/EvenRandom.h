@@ -10,7 +10,10 @@ namespace dioravel::test {
 // scripting each of the hundreds of draws a scene makes.
 class EvenRandom final : public RandomSource {
 public:
-    explicit EvenRandom(double share = 0.5) : m_share(share) { }
+    explicit EvenRandom(double share = 0.5)
+        : m_share(share)
+    {
+    }
 
     double uniform(double low, double high) override { return high > low ? low + (high - low) * m_share : low; }
     std::int64_t uniformInt(std::int64_t low, std::int64_t high) override

@@ -10,7 +10,10 @@ namespace dioravel::test {
 // a part given its owner's source at construction can be scripted from a later step on.
 class HandedRandom final : public RandomSource {
 public:
-    explicit HandedRandom(RandomSource& source) : m_source(&source) { }
+    explicit HandedRandom(RandomSource& source)
+        : m_source(&source)
+    {
+    }
     void use(RandomSource& source) { m_source = &source; }
 
     double uniform(double low, double high) override { return m_source->uniform(low, high); }

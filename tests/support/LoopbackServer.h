@@ -16,7 +16,10 @@ namespace dioravel::test {
 class LoopbackServer {
 public:
     struct Step {
-        enum class Kind { send, stall, close, trickle };
+        enum class Kind { send,
+            stall,
+            close,
+            trickle };
         Kind kind;
         std::string bytes;
 

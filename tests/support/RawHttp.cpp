@@ -1,7 +1,7 @@
 #include "tests/support/RawHttp.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
 #include <netinet/in.h>

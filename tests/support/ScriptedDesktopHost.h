@@ -11,7 +11,10 @@ namespace dioravel::test {
 
 class ScriptedDesktopHost final : public DesktopHost {
 public:
-    explicit ScriptedDesktopHost(std::filesystem::path folder) : m_folder(std::move(folder)) { }
+    explicit ScriptedDesktopHost(std::filesystem::path folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     // Scripted state.
     std::vector<IconFrame> frames;

@@ -14,7 +14,10 @@ namespace dioravel::test {
 class SilentCapture final : public AudioCapture {
 public:
     explicit SilentCapture(AudioFormat format, std::optional<std::string> startFailure = std::nullopt)
-        : m_format(format), m_startFailure(std::move(startFailure)) { }
+        : m_format(format)
+        , m_startFailure(std::move(startFailure))
+    {
+    }
     AudioFormat format() const override { return m_format; }
     Result<void> start(Block) override
     {

@@ -11,7 +11,10 @@ namespace dioravel::test {
 // drawing compared draw for draw.
 class SeededRandom final : public RandomSource {
 public:
-    explicit SeededRandom(std::uint64_t seed) : m_engine(seed) { }
+    explicit SeededRandom(std::uint64_t seed)
+        : m_engine(seed)
+    {
+    }
 
     double uniform(double low, double high) override
     {

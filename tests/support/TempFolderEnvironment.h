@@ -14,7 +14,10 @@ namespace dioravel::test {
 // inside a temporary folder removed at the end. For settings the code under test reads only once.
 class TempFolderEnvironment : public ::testing::Environment {
 public:
-    explicit TempFolderEnvironment(std::string variable) : m_variable(std::move(variable)) {}
+    explicit TempFolderEnvironment(std::string variable)
+        : m_variable(std::move(variable))
+    {
+    }
 
     void SetUp() override;
     void TearDown() override;

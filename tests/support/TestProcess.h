@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>

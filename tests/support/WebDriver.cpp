@@ -97,10 +97,22 @@ WebDriver::WebDriver(int width, int height)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     json arguments = {
-        "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
-        "--no-default-browser-check", "--disable-extensions", "--disable-sync", "--disable-background-networking",
-        "--disable-component-update", "--disable-default-apps", "--hide-scrollbars", "--force-color-profile=srgb",
-        "--force-device-scale-factor=1", "--proxy-server=direct://", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+        "--headless=new",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-dev-shm-usage",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-extensions",
+        "--disable-sync",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-default-apps",
+        "--hide-scrollbars",
+        "--force-color-profile=srgb",
+        "--force-device-scale-factor=1",
+        "--proxy-server=direct://",
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
         "--user-data-dir=" + m_profile.path().string(),
         "--window-size=" + std::to_string(width) + "," + std::to_string(height),
     };

@@ -12,19 +12,19 @@
 // --first-frame-here leaves the new world's first frame to the main thread, to compare with.
 //   build-world "<sentence>" [photo ...] [--frames DIR] [--wallpaper [--first-frame-here]]
 
-#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
+#include "platform/base/CommandLine.h"
+#include "platform/base/Log.h"
 #include "platform/display/Display.h"
 #include "platform/display/Window.h"
-#include "platform/base/Log.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/WorkerPool.h"
-#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,13 +196,11 @@ int main(int argc, char** argv)
         const int zoom = std::max(1, int(std::lround(scene->sceneCamera().pointsPerPixel * screen.backingScaleFactor)));
         WorkerPool::shared().submit([scene, shape = window->view().frameShape(zoom), firstFrameHere] {
             scene->prepare();
-            return firstFrameHere ? nullptr : View::drawAhead(*scene, shape);
-        }, [&, scene, zoom](std::unique_ptr<Renderer> drawn) {
+            return firstFrameHere ? nullptr : View::drawAhead(*scene, shape); }, [&, scene, zoom](std::unique_ptr<Renderer> drawn) {
             window->view().presentScene(scene, zoom, std::move(drawn));
             preparedAfter = queue.now() - switchStart;
             // The new world's first second counts with the switch.
-            queue.after(1.0, [&] { queue.quit(); });
-        });
+            queue.after(1.0, [&] { queue.quit(); }); });
     };
     auto begin = [&] {
         build = WorldBuild::Job::make(sentence, std::move(photos), queue.now(), WorldBuild::Services::standard());

@@ -10,9 +10,9 @@
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/RGBA.h"
 #include "core/Primitives/SeededRNG.h"
+#include "platform/base/CommandLine.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,11 @@ constexpr RGBA crownMid = rgb(58, 106, 52);
 constexpr RGBA crownDark = rgb(38, 78, 44);
 constexpr RGBA fieldLine = rgb(240, 240, 236);
 
-enum Ground : std::uint8_t { grass, path, building, field, tree };
+enum Ground : std::uint8_t { grass,
+    path,
+    building,
+    field,
+    tree };
 
 struct Building {
     const char* name;
@@ -196,7 +200,8 @@ private:
                 bool band = ((x - f.x0) / 16) % 2 == 0;
                 bool line = x == f.x0 + 4 || x == f.x1 - 5 || y == f.y0 + 4 || y == f.y1 - 5 || x == (f.x0 + f.x1) / 2
                     || std::abs(std::hypot(x - (f.x0 + f.x1) / 2.0, y - (f.y0 + f.y1) / 2.0) - 20) < 0.6;
-                put(x, y, line ? fieldLine : band ? rgb(92, 150, 66) : rgb(84, 138, 60));
+                put(x, y, line ? fieldLine : band ? rgb(92, 150, 66)
+                                                  : rgb(84, 138, 60));
             }
         }
     }
@@ -363,7 +368,8 @@ private:
                     continue;
                 // Lit from the upper left, clumped.
                 double light = (-(x - cx) - (y - cy)) / (1.6 * r) + (Noise::value(x / 3.0, y / 3.0, lumps) - 0.5) * 0.7;
-                put(x, y, light > 0.35 ? crownLight : light > -0.45 ? crownMid : crownDark);
+                put(x, y, light > 0.35 ? crownLight : light > -0.45 ? crownMid
+                                                                    : crownDark);
                 ground[at(x, y)] = tree;
                 depth[at(x, y)] = std::uint16_t(bottom);
                 sway[at(x, y)] = std::uint8_t(std::lround(255.0 * (bottom - y) / std::max(1, bottom - top)));

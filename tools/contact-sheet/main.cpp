@@ -1,9 +1,9 @@
 #include "ContactSheet.h"
 #include "WorldSheet.h"
 
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <filesystem>
 #include <string>

@@ -14,13 +14,13 @@
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/HalfWorld/Sway/Sway.h"
 #include "core/Primitives/Canvas.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
-#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <string>

@@ -7,9 +7,9 @@
 
 #include "core/Primitives/Canvas.h"
 #include "core/SideView/AvatarManifest.h"
+#include "platform/base/CommandLine.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -11,9 +11,9 @@
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <charconv>
 #include <filesystem>

@@ -9,9 +9,9 @@
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/Primitives/Canvas.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +54,7 @@ const std::vector<Painter>& painters()
         { "pagoda", [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); } },
         { "hall", [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); } },
         { "village cottage", [](std::int64_t s) { return Buildings::cottage(s, s % 2 ? Buildings::Wall::plank : Buildings::Wall::stone, s == 3,
-                                 s == 1, RGBA { 240, 169, 201, 255 }, Pal::context()); } },
+                                                      s == 1, RGBA { 240, 169, 201, 255 }, Pal::context()); } },
     };
     return all;
 }

@@ -6,8 +6,8 @@
 // the fox. The icon is a 16 x 16 grid of the fox's drawing pixels, each grown to a whole square of
 // icon pixels, so every size shows the drawing exactly.
 
-#include "platform/image/Image.h"
 #include "platform/base/CommandLine.h"
+#include "platform/image/Image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "core/Primitives/Canvas.h"
 #include "core/Primitives/Noise.h"
 #include "core/Primitives/SeededRNG.h"
-#include "platform/image/Image.h"
 #include "platform/base/CommandLine.h"
+#include "platform/image/Image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,10 +57,12 @@ RGBA gradient(const std::vector<std::pair<double, RGBA>>& stops, double at, int 
 
 const std::vector<std::pair<double, RGBA>> skyStops {
     { 0, rgb(38, 27, 62) }, { 170, rgb(72, 42, 92) }, { 330, rgb(124, 62, 116) }, { 470, rgb(190, 92, 124) },
-    { 560, rgb(228, 122, 116) }, { 605, rgb(246, 170, 120) } };
+    { 560, rgb(228, 122, 116) }, { 605, rgb(246, 170, 120) }
+};
 
 const std::vector<std::pair<double, RGBA>> waterStops {
-    { 605, rgb(176, 88, 118) }, { 700, rgb(104, 58, 100) }, { 850, rgb(62, 42, 84) }, { 1080, rgb(34, 28, 58) } };
+    { 605, rgb(176, 88, 118) }, { 700, rgb(104, 58, 100) }, { 850, rgb(62, 42, 84) }, { 1080, rgb(34, 28, 58) }
+};
 
 void paintSky(Canvas& canvas)
 {
@@ -155,7 +157,8 @@ void paintCrown(Canvas& canvas, double cx, double cy, double rx, double ry, int 
             double ly = (y + 0.5 - cy) / ry + 0.45;
             double light = 1 - std::sqrt(lx * lx + ly * ly) / 1.5 + 0.25 * (Noise::value(x * 0.9, y * 0.9, seed + 3) - 0.5);
             light += 0.08 * (bayer(x, y) - 0.5);
-            canvas.set(x, y, light > 0.55 ? tone[0] : light > 0.2 ? tone[1] : tone[2]);
+            canvas.set(x, y, light > 0.55 ? tone[0] : light > 0.2 ? tone[1]
+                                                                  : tone[2]);
         }
     }
 }
@@ -327,15 +330,24 @@ Canvas paintFisher()
     };
     auto colour = [](char c) -> RGBA {
         switch (c) {
-        case 'h': return rgb(78, 66, 50);
-        case 'b': return rgb(58, 48, 40);
-        case 's': return rgb(232, 170, 128);
-        case 'k': return rgb(34, 24, 30);
-        case 'j': return rgb(56, 92, 112);
-        case 'L': return rgb(236, 150, 104);
-        case 'a': return rgb(220, 156, 120);
-        case 'p': return rgb(66, 50, 58);
-        default: return RGBA {};
+        case 'h':
+            return rgb(78, 66, 50);
+        case 'b':
+            return rgb(58, 48, 40);
+        case 's':
+            return rgb(232, 170, 128);
+        case 'k':
+            return rgb(34, 24, 30);
+        case 'j':
+            return rgb(56, 92, 112);
+        case 'L':
+            return rgb(236, 150, 104);
+        case 'a':
+            return rgb(220, 156, 120);
+        case 'p':
+            return rgb(66, 50, 58);
+        default:
+            return RGBA {};
         }
     };
     int cols = 15, lines = 16;

@@ -74,7 +74,8 @@ Asset pine(bool snowy)
             for (int x = int(std::floor(w / 2.0 - span)); x <= int(std::ceil(w / 2.0 + span)) - 1; ++x) {
                 double u = (x + 0.5 - w / 2.0) / std::max(span, 1.0);
                 double lit = -0.8 * u + 0.5 * (1 - f) + 0.3 * (Noise::hash(x, y, 41 + t) - 0.5);
-                RGBA tone = lit > 0.55 ? pineLeaves.light : lit > -0.1 ? pineLeaves.mid : pineLeaves.dark;
+                RGBA tone = lit > 0.55 ? pineLeaves.light : lit > -0.1 ? pineLeaves.mid
+                                                                       : pineLeaves.dark;
                 if (y == hem && (x + t) % 3 == 0)
                     continue; // ragged hem
                 // Snow lies on the visible lower boughs of each tier, thickest on the lit side.
@@ -112,7 +113,8 @@ Asset willow()
             continue;
         for (int y = from; y < std::min(from + length, ground - 2); ++y) {
             double lit = -(x + 0.5 - w / 2.0) / w + 0.2 * (Noise::hash(x, y, 13) - 0.5);
-            c.set(x, y, lit > 0.12 ? willowLeaves.light : lit > -0.08 ? willowLeaves.mid : willowLeaves.dark);
+            c.set(x, y, lit > 0.12 ? willowLeaves.light : lit > -0.08 ? willowLeaves.mid
+                                                                      : willowLeaves.dark);
         }
     }
     ink(c, leafInk);
@@ -167,7 +169,8 @@ Asset cactus()
                 bool cap = y == top && (i == 0 || i == w - 1);
                 if (cap)
                     continue;
-                RGBA tone = i == 0 ? green.light : i == w - 1 ? green.dark : (i % 2 ? green.mid : green.light);
+                RGBA tone = i == 0 ? green.light : i == w - 1 ? green.dark
+                                                              : (i % 2 ? green.mid : green.light);
                 c.set(x + i, y, tone);
             }
             if ((y - top) % 4 == 2)
@@ -240,7 +243,8 @@ Asset fern()
         for (int s = 0; s < 8; ++s) {
             int x = 9 + int(std::lround(std::cos(a) * s));
             int y = 11 - int(std::lround(std::sin(-a) * s * 1.2)) + (s * s) / 16;
-            c.set(x, y, s < 2 ? oakLeaves.mid : s % 2 ? oakLeaves.light : oakLeaves.shine);
+            c.set(x, y, s < 2 ? oakLeaves.mid : s % 2 ? oakLeaves.light
+                                                      : oakLeaves.shine);
             c.set(x, y + 1, oakLeaves.dark);
         }
     }
@@ -278,7 +282,8 @@ Asset wheat()
     for (int k = 0; k < 7; ++k) {
         int x = 2 + 2 * k;
         int top = 3 + int(4 * Noise::hash(k, 0, 91));
-        int lean = k < 3 ? -1 : k > 4 ? 1 : 0;
+        int lean = k < 3 ? -1 : k > 4 ? 1
+                                      : 0;
         c.vline(x, top + 6, 21 - top - 6, k % 2 ? gold.mid : rgb(170, 150, 70));
         for (int y = top; y < top + 6; ++y) {
             int dx = (y - top) < 2 ? lean : 0;

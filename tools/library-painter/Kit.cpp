@@ -87,7 +87,8 @@ void trunk(Canvas& c, int x, int top, int ground, int w, const Ramp& bark)
         int width = std::max(2, int(std::lround(w * (0.7 + 0.3 * f * f))) + (y >= ground - 1 ? 2 : 0));
         int left = x - width / 2;
         for (int i = 0; i < width; ++i) {
-            RGBA tone = i == 0 ? bark.light : i >= width - 2 ? bark.dark : bark.mid;
+            RGBA tone = i == 0 ? bark.light : i >= width - 2 ? bark.dark
+                                                             : bark.mid;
             if (i > 0 && i < width - 2 && (y * 3 + i * 5) % 7 == 0)
                 tone = bark.dark;
             c.set(left + i, y, tone);

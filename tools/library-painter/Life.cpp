@@ -117,7 +117,8 @@ Canvas smokePuff()
                 if (d >= 1)
                     continue;
                 bool lit = (i - x) + (j - y) < -1;
-                std::uint8_t a = d < 0.75 ? 220 : dither(i, j, 0.5) ? 150 : 0;
+                std::uint8_t a = d < 0.75 ? 220 : dither(i, j, 0.5) ? 150
+                                                                    : 0;
                 if (a)
                     c.set(i, j, lit ? rgb(246, 244, 240, a) : rgb(206, 204, 200, a));
             }

@@ -44,7 +44,9 @@ Asset well()
     for (int y = 18; y < 29; ++y) {
         for (int x = 2; x < 26; ++x) {
             bool mortar = (y - 18) % 3 == 2 || (x + ((y - 18) / 3) * 3) % 6 == 0;
-            RGBA tone = mortar ? stone.dark : x < 8 ? stone.light : x > 20 ? stone.mid.mix(stone.dark, 0.4) : stone.mid;
+            RGBA tone = mortar ? stone.dark : x < 8 ? stone.light
+                : x > 20                            ? stone.mid.mix(stone.dark, 0.4)
+                                                    : stone.mid;
             c.set(x, y, tone);
         }
     }
@@ -184,8 +186,9 @@ Asset campfire()
             int hgt = heights[f][t];
             for (int y = 0; y < hgt; ++y) {
                 double f2 = double(y) / hgt;
-                int half = int(2.2 * (1 - f2)) ;
-                RGBA tone = f2 < 0.3 ? rgb(255, 236, 140) : f2 < 0.65 ? rgb(252, 160, 56) : rgb(220, 78, 40);
+                int half = int(2.2 * (1 - f2));
+                RGBA tone = f2 < 0.3 ? rgb(255, 236, 140) : f2 < 0.65 ? rgb(252, 160, 56)
+                                                                      : rgb(220, 78, 40);
                 c.hline(x - half, 14 - y, 2 * half + 1, tone);
             }
         }

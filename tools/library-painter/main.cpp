@@ -8,8 +8,8 @@
 // The repository's library/ is its output; run it again after changing the drawing.
 
 #include "platform/base/CommandLine.h"
-#include "tools/library-painter/Flora.h"
 #include "platform/image/Image.h"
+#include "tools/library-painter/Flora.h"
 
 #include <algorithm>
 #include <cstdio>

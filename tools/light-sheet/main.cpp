@@ -9,9 +9,9 @@
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/SideView/AvatarSource.h"
+#include "platform/base/CommandLine.h"
 #include "platform/image/Image.h"
 #include "platform/stage/Renderer.h"
-#include "platform/base/CommandLine.h"
 
 #include <charconv>
 #include <cstdio>

@@ -10,10 +10,10 @@
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/Primitives/Canvas.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
 #include "platform/text/Text.h"
-#include "platform/base/CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,14 +32,22 @@ char symbol(Tile tile, bool paved, bool iced)
     if (iced)
         return '*';
     switch (tile) {
-    case Tile::lower: return paved ? '+' : '.';
-    case Tile::upper: return paved ? '%' : ':';
-    case Tile::face: return '#';
-    case Tile::stairs: return '=';
-    case Tile::water: return '~';
-    case Tile::cliff: return '^';
-    case Tile::waterfall: return '|';
-    case Tile::bridge: return 'H';
+    case Tile::lower:
+        return paved ? '+' : '.';
+    case Tile::upper:
+        return paved ? '%' : ':';
+    case Tile::face:
+        return '#';
+    case Tile::stairs:
+        return '=';
+    case Tile::water:
+        return '~';
+    case Tile::cliff:
+        return '^';
+    case Tile::waterfall:
+        return '|';
+    case Tile::bridge:
+        return 'H';
     }
     return '?';
 }
@@ -47,14 +55,22 @@ char symbol(Tile tile, bool paved, bool iced)
 RGBA colour(Tile tile)
 {
     switch (tile) {
-    case Tile::lower: return { 96, 150, 70, 255 };
-    case Tile::upper: return { 150, 190, 100, 255 };
-    case Tile::face: return { 90, 70, 60, 255 };
-    case Tile::stairs: return { 200, 170, 120, 255 };
-    case Tile::water: return { 50, 100, 190, 255 };
-    case Tile::cliff: return { 110, 100, 100, 255 };
-    case Tile::waterfall: return { 170, 210, 240, 255 };
-    case Tile::bridge: return { 140, 90, 40, 255 };
+    case Tile::lower:
+        return { 96, 150, 70, 255 };
+    case Tile::upper:
+        return { 150, 190, 100, 255 };
+    case Tile::face:
+        return { 90, 70, 60, 255 };
+    case Tile::stairs:
+        return { 200, 170, 120, 255 };
+    case Tile::water:
+        return { 50, 100, 190, 255 };
+    case Tile::cliff:
+        return { 110, 100, 100, 255 };
+    case Tile::waterfall:
+        return { 170, 210, 240, 255 };
+    case Tile::bridge:
+        return { 140, 90, 40, 255 };
     }
     return {};
 }
@@ -63,10 +79,18 @@ RGBA colour(Tile tile)
 RGBA propColour(const std::optional<std::string>& label)
 {
     static const std::map<std::string, RGBA, std::less<>> colours {
-        { "custom", { 230, 60, 200, 255 } }, { "custom-feature", { 230, 60, 200, 255 } }, { "building", { 200, 40, 40, 255 } },
-        { "building-unplaced", { 255, 120, 120, 255 } }, { "planned", { 250, 150, 30, 255 } }, { "extra", { 255, 190, 220, 255 } },
-        { "wood", { 20, 90, 30, 255 } }, { "orchard", { 120, 200, 60, 255 } }, { "lamp-line", { 255, 240, 60, 255 } },
-        { "avenue", { 60, 160, 60, 255 } }, { "decor", { 140, 70, 200, 255 } }, { "libdecor", { 60, 210, 220, 255 } },
+        { "custom", { 230, 60, 200, 255 } },
+        { "custom-feature", { 230, 60, 200, 255 } },
+        { "building", { 200, 40, 40, 255 } },
+        { "building-unplaced", { 255, 120, 120, 255 } },
+        { "planned", { 250, 150, 30, 255 } },
+        { "extra", { 255, 190, 220, 255 } },
+        { "wood", { 20, 90, 30, 255 } },
+        { "orchard", { 120, 200, 60, 255 } },
+        { "lamp-line", { 255, 240, 60, 255 } },
+        { "avenue", { 60, 160, 60, 255 } },
+        { "decor", { 140, 70, 200, 255 } },
+        { "libdecor", { 60, 210, 220, 255 } },
         { "scatter", { 110, 110, 110, 255 } },
     };
     if (!label)
@@ -78,27 +102,42 @@ RGBA propColour(const std::optional<std::string>& label)
 RGBA slotColour(PropSlot::Role role)
 {
     switch (role) {
-    case PropSlot::Role::centerpiece: return { 255, 0, 255, 255 };
-    case PropSlot::Role::building: return { 220, 30, 30, 255 };
-    case PropSlot::Role::water: return { 0, 255, 255, 255 };
-    case PropSlot::Role::grove: return { 0, 90, 0, 255 };
-    default: return { 255, 255, 0, 255 };
+    case PropSlot::Role::centerpiece:
+        return { 255, 0, 255, 255 };
+    case PropSlot::Role::building:
+        return { 220, 30, 30, 255 };
+    case PropSlot::Role::water:
+        return { 0, 255, 255, 255 };
+    case PropSlot::Role::grove:
+        return { 0, 90, 0, 255 };
+    default:
+        return { 255, 255, 0, 255 };
     }
 }
 
 RGBA planColour(char cell)
 {
     switch (cell) {
-    case '~': return { 40, 80, 170, 255 };
-    case 'r': return { 70, 130, 210, 255 };
-    case ':': return { 210, 190, 120, 255 };
-    case '#': return { 130, 110, 90, 255 };
-    case '=': return { 180, 170, 150, 255 };
-    case '+': return { 220, 220, 210, 255 };
-    case 'B': return { 190, 60, 50, 255 };
-    case 'T': return { 30, 100, 40, 255 };
-    case '*': return { 255, 0, 255, 255 };
-    default: return { 96, 150, 70, 255 };
+    case '~':
+        return { 40, 80, 170, 255 };
+    case 'r':
+        return { 70, 130, 210, 255 };
+    case ':':
+        return { 210, 190, 120, 255 };
+    case '#':
+        return { 130, 110, 90, 255 };
+    case '=':
+        return { 180, 170, 150, 255 };
+    case '+':
+        return { 220, 220, 210, 255 };
+    case 'B':
+        return { 190, 60, 50, 255 };
+    case 'T':
+        return { 30, 100, 40, 255 };
+    case '*':
+        return { 255, 0, 255, 255 };
+    default:
+        return { 96, 150, 70, 255 };
     }
 }
 

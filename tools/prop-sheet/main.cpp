@@ -7,9 +7,9 @@
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/Primitives/Canvas.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <algorithm>
 #include <array>

@@ -9,9 +9,9 @@
 #include "core/HalfWorld/CustomProps/StoneBias.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/Primitives/Canvas.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,9 @@ namespace {
 struct Reply {
     const char* description;
     const char* text;
-    enum class Kind { program, grid, silhouette } kind;
+    enum class Kind { program,
+        grid,
+        silhouette } kind;
 };
 
 const std::vector<Reply> replies {

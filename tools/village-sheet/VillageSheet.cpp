@@ -11,9 +11,9 @@
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/image/Image.h"
-#include "platform/base/CommandLine.h"
 
 #include <cmath>
 #include <string>

@@ -7,9 +7,9 @@
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/Log.h"
 #include "platform/files/Files.h"
-#include "platform/base/CommandLine.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <nlohmann/json.hpp>

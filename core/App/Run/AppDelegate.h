@@ -3,10 +3,10 @@
 #include "core/App/Run/DelegateServices.h"
 #include "core/App/Run/LaunchOptions.h"
 #include "core/App/Run/ShownWindows.h"
-#include "core/App/Scenes/SceneRule.h"
 #include "core/App/Run/WallpaperWindow.h"
-#include "core/World/AvatarSet.h"
+#include "core/App/Scenes/SceneRule.h"
 #include "core/SideView/WorldPlanes.h"
+#include "core/World/AvatarSet.h"
 #include "platform/base/Result.h"
 #include "platform/runloop/SourceHandle.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/App/Run/IconShake.h"
+#include "core/App/Run/ManualErrands.h"
 #include "core/Errands/DesktopSortWatcher.h"
 #include "core/Errands/ErrandInput.h"
 #include "core/Errands/ErrandRunner.h"
-#include "core/App/Run/IconShake.h"
-#include "core/App/Run/ManualErrands.h"
 #include "core/Lake/FishingRunner.h"
 #include "platform/base/Result.h"
 #include "platform/desktop/FolderWatch.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/App/Settings/Arguments.h"
 #include "core/App/Run/RunFlags.h"
 #include "core/App/Run/SnapshotFilter.h"
+#include "core/App/Settings/Arguments.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/App/Run/OwnDesktop.h"
 
 #include "core/App/Run/AppDelegate.h"
-#include "core/App/Settings/AppPaths.h"
 #include "core/App/Run/WallpaperWindow.h"
+#include "core/App/Settings/AppPaths.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
@@ -29,9 +29,11 @@ OwnDesktop::OwnDesktop(Display& display, MainQueue& queue, WorkerPool& pool, Des
         std::vector<Screen> screens = m_display.screens();
         auto on = std::find_if(screens.begin(), screens.end(),
             [&](const Screen& screen) { return IconLayout::contains(screen.frame, icon.centre); });
-        double scale = on != screens.end() ? on->backingScaleFactor : screens.empty() ? 1 : screens.front().backingScaleFactor;
+        double scale = on != screens.end() ? on->backingScaleFactor : screens.empty() ? 1
+                                                                                      : screens.front().backingScaleFactor;
         const Image* thumbnail = icon.kind == IconKind::image
-            ? m_thumbnails->get(m_desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(scale)) : nullptr;
+            ? m_thumbnails->get(m_desktop->folder() / icon.name, icon.modified, IconArt::iconPixels(scale))
+            : nullptr;
         return IconPixels { IconArt::draw({ icon.name, icon.kind, thumbnail, selected }, scale), IconArt::rect(icon.centre) };
     };
     Log::topic("desktop", "showing " + folder.path().string());
@@ -75,7 +77,8 @@ CourseOrganizer& OwnDesktop::organizer()
 {
     if (!m_organizer) {
         // Glides show their in-between steps without writing each to the positions file.
-        m_courseDesktop = std::make_unique<CourseDesktop>(*m_desktop, [this] { return m_display.screens(); },
+        m_courseDesktop = std::make_unique<CourseDesktop>(
+            *m_desktop, [this] { return m_display.screens(); },
             [this](const std::string& name, Point centre) { m_desktop->showAt(name, centre); });
         m_organizer = std::make_unique<CourseOrganizer>(m_queue, *m_courseDesktop, KestrowMap::shared(), AppPaths::dataFolder());
     }

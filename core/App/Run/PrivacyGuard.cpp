@@ -1,8 +1,8 @@
 #include "core/App/Run/PrivacyGuard.h"
 
+#include "platform/base/Log.h"
 #include "platform/base/RunConfig.h"
 #include "platform/process/ExecutablePath.h"
-#include "platform/base/Log.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,8 +13,7 @@ void ScenePool::prepare(std::function<void()> work, std::function<void()> ready)
 {
     m_pool.submit([work = std::move(work)] {
         work();
-        return std::monostate {};
-    }, [ready = std::move(ready)](std::monostate) { ready(); });
+        return std::monostate {}; }, [ready = std::move(ready)](std::monostate) { ready(); });
 }
 
 }

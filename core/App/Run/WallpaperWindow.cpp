@@ -53,8 +53,7 @@ void WallpaperWindow::reload(const WorldPlanes& world, const AvatarSet& avatarSe
     auto drawn = std::make_shared<std::unique_ptr<Renderer>>();
     m_preparer.prepare([ahead, scene = made.scene, drawn, shape = skView().frameShape(made.zoom)] {
         ahead->prepare();
-        *drawn = View::drawAhead(*scene, shape);
-    },
+        *drawn = View::drawAhead(*scene, shape); },
         [self = std::weak_ptr<WallpaperWindow*>(m_self), reload, swapIn = std::move(swapIn), drawn] {
             auto window = self.lock();
             if (window && (*window)->m_reloads == reload)

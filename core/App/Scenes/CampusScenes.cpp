@@ -1,11 +1,11 @@
 #include "core/App/Scenes/CampusScenes.h"
 
 #include "core/App/Settings/AppPaths.h"
-#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/KestrowMapScene.h"
 #include "core/Campus/ScheduleFile.h"
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
+#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/World/AmbienceDial.h"
 #include "core/World/SkyDefaults.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/App/Settings/AppPaths.h"
 #include "core/App/Settings/Keys.h"
-#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
+#include "core/HalfWorld/Ambient/LibraryFrames.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"
 #include "core/World/AmbienceDial.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/World/AvatarSet.h"
 #include "core/SideView/WorldPlanes.h"
+#include "core/World/AvatarSet.h"
 #include "core/World/WallpaperScene.h"
 #include "platform/display/Screen.h"
 

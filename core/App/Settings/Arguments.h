@@ -14,8 +14,14 @@ namespace dioravel {
 class Arguments {
 public:
     Arguments() = default;
-    explicit Arguments(std::vector<std::string> list) : m_list(std::move(list)) { }
-    Arguments(int argc, char** argv) : m_list(argv, argv + argc) { }
+    explicit Arguments(std::vector<std::string> list)
+        : m_list(std::move(list))
+    {
+    }
+    Arguments(int argc, char** argv)
+        : m_list(argv, argv + argc)
+    {
+    }
 
     const std::vector<std::string>& list() const { return m_list; }
     std::size_t size() const { return m_list.size(); }

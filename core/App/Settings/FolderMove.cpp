@@ -278,8 +278,7 @@ void once(MoveSteps& steps)
     // Held across the whole move: a second copy started meanwhile waits here, then finds the marker.
     FileLock lock(lockFolder / lockName);
     if (!lock.held()) {
-        Log::topic("folders", "the old folders are not moved this time: the lock file "
-            + (lockFolder / lockName).string() + " cannot be taken");
+        Log::topic("folders", "the old folders are not moved this time: the lock file " + (lockFolder / lockName).string() + " cannot be taken");
         return;
     }
     if (present(data / doneMarker))

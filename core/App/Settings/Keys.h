@@ -53,10 +53,11 @@ std::optional<std::string> problem(std::string_view value);
 
 // Where a key is set: the environment when it holds more than spaces and tabs there, else the
 // ".env" file when lookup() finds it, else nowhere.
-enum class Origin { missing, file, environment };
+enum class Origin { missing,
+    file,
+    environment };
 Origin origin(std::string_view name);
 Origin origin(std::string_view name, EnvFile& file);
-
 
 // The first folder, looking up from each start folder in turn, that holds ".env" or the
 // repository's marker file ".dioravel-root".

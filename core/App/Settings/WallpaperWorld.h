@@ -18,7 +18,9 @@ class Defaults;
 // theme, the lake, or the campus map. The choice lives in the user defaults.
 class WallpaperWorld {
 public:
-    enum class Kind { half, lake, kestrowMap };
+    enum class Kind { half,
+        lake,
+        kestrowMap };
 
     static constexpr std::string_view lakeId = "lake";
     static constexpr std::string_view kestrowMapId = "kestrow-map";
@@ -62,7 +64,10 @@ private:
     // In the order of Kind.
     using Value = std::variant<Theme, Lake, KestrowMap>;
 
-    explicit WallpaperWorld(Value value) : m_value(std::move(value)) { }
+    explicit WallpaperWorld(Value value)
+        : m_value(std::move(value))
+    {
+    }
 
     Value m_value;
 };

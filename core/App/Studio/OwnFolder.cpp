@@ -36,7 +36,7 @@ Result<OwnFolder> OwnFolder::open(const std::filesystem::path& path)
     if (fd < 0)
         return Error { folderFailure(path, errno == ELOOP || errno == ENOTDIR ? "it is a link or not a folder" : std::strerror(errno)) };
     OwnFolder folder(path, fd);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0)
         return Error { folderFailure(path, std::strerror(errno)) };
     if (status.st_uid != ::geteuid())
@@ -46,7 +46,11 @@ Result<OwnFolder> OwnFolder::open(const std::filesystem::path& path)
     return folder;
 }
 
-OwnFolder::OwnFolder(OwnFolder&& other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)) { }
+OwnFolder::OwnFolder(OwnFolder&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_fd(std::exchange(other.m_fd, -1))
+{
+}
 
 OwnFolder& OwnFolder::operator=(OwnFolder&& other) noexcept
 {

@@ -30,7 +30,11 @@ public:
     Result<void> rewrite(std::string_view name, std::string_view bytes) const;
 
 private:
-    OwnFolder(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) { }
+    OwnFolder(std::filesystem::path path, int fd)
+        : m_path(std::move(path))
+        , m_fd(fd)
+    {
+    }
 
     std::filesystem::path m_path;
     int m_fd = -1;

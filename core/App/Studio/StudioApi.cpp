@@ -1,9 +1,11 @@
 #include "core/App/Studio/StudioApi.h"
 
-#include "core/App/Settings/Keys.h"
-#include "core/App/Scenes/LakeScenes.h"
 #include "core/App/Run/WallpaperWindow.h"
+#include "core/App/Scenes/LakeScenes.h"
+#include "core/App/Settings/Keys.h"
+#include "core/App/Studio/StudioHost.h"
 #include "core/Campus/KestrowMap.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
@@ -11,9 +13,7 @@
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Lake/LakeArt.h"
-#include "core/Errands/DesktopSortSettings.h"
 #include "core/Sound/MoodSoundtrack.h"
-#include "core/App/Studio/StudioHost.h"
 #include "core/Studio/PhotoUpload.h"
 #include "core/Studio/StudioPage.h"
 #include "core/Voice/VoiceMoodController.h"
@@ -59,7 +59,8 @@ json keyState(const StudioHost& host, const Keys::StudioKey& key)
     }
     if (!place)
         return row;
-    row["origin"] = *place == VoiceMood::KeyPlace::environment ? "environment" : *place == VoiceMood::KeyPlace::rootFile ? "file" : "elsewhere";
+    row["origin"] = *place == VoiceMood::KeyPlace::environment ? "environment" : *place == VoiceMood::KeyPlace::rootFile ? "file"
+                                                                                                                         : "elsewhere";
     row["place"] = *place == VoiceMood::KeyPlace::environment ? "the environment (" + std::string(key.name) + ")" : places.describe(*place);
     return row;
 }
@@ -190,7 +191,7 @@ LocalResponse preview(const StudioHost& host, std::string_view file)
     const WallpaperWorld::Kind kind = found->kind();
     // Drawing takes a moment: it is done on one of the server's workers, not the main one.
     response.offMain = [theme = std::move(theme), kind]() -> LocalResponse {
-        Image picture = theme ? inItsLight(*theme, *HalfWorlds::previews().preview(*theme))
+        Image picture = theme                          ? inItsLight(*theme, *HalfWorlds::previews().preview(*theme))
             : kind == WallpaperWorld::Kind::kestrowMap ? KestrowMap::shared().preview()
                                                        : LakeScenes::art().preview();
         auto png = ImageIO::encodePng(picture);
@@ -321,9 +322,7 @@ json StudioApi::state(const StudioHost& host)
         { "scheduleStatus", model.scheduleStatus() },
         { "organizing", model.organizing() },
         { "organizeLines", model.organizeLines() },
-        { "errands", sorting ? json { { "allowed", sorting->errandsAllowed() }, { "autoSort", sorting->autoSort() },
-                                   { "manualErrands", sorting->manualErrands() } }
-                             : json(nullptr) },
+        { "errands", sorting ? json { { "allowed", sorting->errandsAllowed() }, { "autoSort", sorting->autoSort() }, { "manualErrands", sorting->manualErrands() } } : json(nullptr) },
         { "modelStatus", WorldPrompt::modelStatus() },
         { "keys", std::move(keys) },
         { "keyFile", Keys::shownPath(host.keyFile().file()) },

@@ -5,18 +5,18 @@
 #include "core/App/Settings/Keys.h"
 #include "core/App/Settings/StudioSelection.h"
 #include "core/App/Settings/VoiceMood.h"
-#include "core/Campus/KestrowMap.h"
-#include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
-#include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "core/HalfWorld/Scene/ThemePreviews.h"
-#include "core/HalfWorld/Worlds/HalfWorlds.h"
-#include "core/Sound/MoodSoundtrack.h"
 #include "core/App/Studio/OwnFolder.h"
 #include "core/App/Studio/StudioApi.h"
+#include "core/Campus/KestrowMap.h"
+#include "core/Errands/DesktopSortSettings.h"
+#include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
+#include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/Sound/MoodSoundtrack.h"
 #include "core/Voice/VoiceMoodController.h"
 #include "core/World/ChatMoodFeed.h"
-#include "core/Errands/DesktopSortSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunConfig.h"
 #include "platform/files/Defaults.h"
@@ -28,8 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace dioravel {
@@ -106,7 +106,8 @@ StudioHost::StudioHost(MainQueue& queue, Defaults& defaults, AppDelegate& app, c
     , m_scans(queue, "studio library")
     , m_probes(queue, "studio setup")
     , m_library(queue, m_scans, root)
-    , m_model(queue, defaults, m_library, *m_services.classes,
+    , m_model(
+          queue, defaults, m_library, *m_services.classes,
           [this](std::string_view prompt, std::vector<ReferenceImage> images) {
               return WorldBuild::Job::make(prompt, std::move(images), m_queue.now(), m_services.buildServices());
           },
@@ -279,7 +280,6 @@ bool StudioHost::setListening(bool on)
     m_services.voice->setEnabled(on);
     return true;
 }
-
 
 std::optional<std::string> StudioHost::storeKey(std::string_view name, std::string_view value)
 {

@@ -2,15 +2,15 @@
 
 #include "core/App/Settings/VoiceMood.h"
 #include "core/App/Settings/WallpaperWorld.h"
-#include "core/Studio/CurrentMood.h"
-#include "core/Studio/IMessageTracking.h"
+#include "core/App/Studio/StudioModel.h"
 #include "core/HalfWorld/WorldBuild/BuildServices.h"
 #include "core/Studio/ClassSchedule.h"
+#include "core/Studio/CurrentMood.h"
+#include "core/Studio/IMessageTracking.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/PhotoUpload.h"
 #include "core/Studio/SetupChecks.h"
 #include "core/Studio/SoundtrackSettings.h"
-#include "core/App/Studio/StudioModel.h"
 #include "platform/runloop/SerialQueue.h"
 
 #include <cstdint>

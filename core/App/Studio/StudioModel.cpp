@@ -1,11 +1,11 @@
 #include "core/App/Studio/StudioModel.h"
 
 #include "core/App/Settings/VoiceMood.h"
-#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Library/CustomPropHook.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/Studio/ClassSchedule.h"
 #include "core/Studio/Library.h"
 #include "platform/base/Log.h"

@@ -1,9 +1,9 @@
 #include "core/App/Studio/StudioTray.h"
 
 #include "core/App/Run/AppDelegate.h"
+#include "core/App/Run/WallpaperWindow.h"
 #include "core/App/Studio/StudioHost.h"
 #include "core/Errands/DesktopSortSettings.h"
-#include "core/App/Run/WallpaperWindow.h"
 #include "core/Sound/MoodSoundtrack.h"
 #include "platform/display/Display.h"
 #include "platform/display/TrayIcon.h"

@@ -307,7 +307,9 @@ void DesktopPictureKeeper::syncSpaces(bool force, double now)
         m_stores[index].entries = std::move(read[index]);
         showLatest(m_stores[index]);
     }
-    say(std::string("every workspace (") + (force ? "forced" : newSpace ? "new workspace" : "timer") + "), "
+    say(std::string("every workspace (") + (force ? "forced" : newSpace ? "new workspace"
+                                                                        : "timer")
+        + "), "
         + std::to_string(spaces.size()) + " workspaces");
     m_knownSpaces = std::move(spaces);
     m_lastSpacesSync = now;

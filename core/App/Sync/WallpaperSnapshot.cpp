@@ -1,9 +1,9 @@
 #include "core/App/Sync/WallpaperSnapshot.h"
 
+#include "core/App/Run/WallpaperWindow.h"
 #include "core/App/Settings/AppLog.h"
 #include "core/App/Sync/DesktopPictureKeeper.h"
 #include "core/App/Sync/SnapshotBuffers.h"
-#include "core/App/Run/WallpaperWindow.h"
 #include "platform/display/Screen.h"
 #include "platform/display/View.h"
 #include "platform/image/Image.h"

@@ -1,10 +1,10 @@
 #include "core/App/Tools/CourseModes.h"
 
 #include "core/App/Settings/AppPaths.h"
-#include "core/App/Tools/OtherWallpapers.h"
-#include "core/App/Studio/StudioHost.h"
 #include "core/App/Settings/VoiceMood.h"
 #include "core/App/Settings/WallpaperWorld.h"
+#include "core/App/Studio/StudioHost.h"
+#include "core/App/Tools/OtherWallpapers.h"
 #include "core/Campus/CourseDesktop.h"
 #include "core/Campus/CourseOrganizer.h"
 #include "core/Campus/KestrowMap.h"

@@ -62,7 +62,9 @@ std::string whatFollows(const ToolServices& services)
     std::string folders;
     const std::span<const DesktopSort::Rule> rules = DesktopSort::rules();
     for (std::size_t i = 0; i < rules.size(); ++i)
-        folders.append(i == 0 ? "" : i + 1 == rules.size() ? " and " : ", ").append(rules[i].folder);
+        folders.append(i == 0 ? "" : i + 1 == rules.size() ? " and "
+                                                           : ", ")
+            .append(rules[i].folder);
     const std::string sorted = std::to_string(files) + (files == 1 ? " loose file" : " loose files") + " into " + folders;
     const bool running = services.otherWallpapers && !services.otherWallpapers().empty();
     return running ? " It will now sort " + sorted + "." : " The wallpaper will sort " + sorted + " when it starts.";

@@ -1,10 +1,10 @@
 #include "core/App/Tools/ToolServices.h"
 
+#include "core/App/Run/PrivacyGuard.h"
 #include "core/App/Tools/CourseModes.h"
 #include "core/App/Tools/ErrandProbe.h"
 #include "core/App/Tools/Export.h"
 #include "core/App/Tools/OtherWallpapers.h"
-#include "core/App/Run/PrivacyGuard.h"
 #include "core/Errands/DesktopSort.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/HalfWorld/Foundation/Theme.h"
@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string_view>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace dioravel {
 

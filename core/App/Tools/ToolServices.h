@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/App/Settings/Arguments.h"
 #include "core/App/Run/RunFlags.h"
+#include "core/App/Settings/Arguments.h"
 #include "platform/base/Result.h"
 
 #include <filesystem>

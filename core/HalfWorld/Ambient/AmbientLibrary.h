@@ -29,8 +29,7 @@ class AmbientLibrary {
 public:
     virtual ~AmbientLibrary() = default;
     virtual std::vector<LibrarySprite> scored(const std::vector<std::string>& tags, std::optional<std::string_view> category,
-        bool requireTag) const
-        = 0;
+        bool requireTag) const = 0;
     // Frames 0 up, nearest-filtered; frames that cannot be cut are left out.
     virtual std::vector<TexturePtr> frames(const LibrarySprite& sprite) const = 0;
 

@@ -16,7 +16,10 @@ namespace {
 
 class CampusPlugin final : public ScenePlugin {
 public:
-    explicit CampusPlugin(KestrowAmbienceLoader* loader) : m_loader(loader) { }
+    explicit CampusPlugin(KestrowAmbienceLoader* loader)
+        : m_loader(loader)
+    {
+    }
 
     bool serves(const WorldSpec& spec) const override { return spec.layout == WorldSpec::Layout::baked; }
 

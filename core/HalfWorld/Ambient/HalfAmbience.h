@@ -29,9 +29,26 @@ inline constexpr double creatureShadowZ = -4900;
 // are map pixels (y down) unless said otherwise. Main thread only.
 class HalfAmbience : public std::enable_shared_from_this<HalfAmbience> {
 public:
-    enum class Recipe { birds, hawk, smoke, butterflies, fireflies, rabbits, hares, deer, ducks, ripples, dragonflies, dust, heatShimmer, tumbleweed, snowGusts };
+    enum class Recipe { birds,
+        hawk,
+        smoke,
+        butterflies,
+        fireflies,
+        rabbits,
+        hares,
+        deer,
+        ducks,
+        ripples,
+        dragonflies,
+        dust,
+        heatShimmer,
+        tumbleweed,
+        snowGusts };
     using Recipes = std::set<Recipe>;
-    enum class Kind { rabbit, hare, deer, duck };
+    enum class Kind { rabbit,
+        hare,
+        deer,
+        duck };
     using DensitySource = std::function<double()>;
 
     // Builds the life of the host's world; names (none: the world's own list) add recipes.

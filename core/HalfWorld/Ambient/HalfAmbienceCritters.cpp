@@ -244,11 +244,11 @@ void HalfAmbience::fadeAndRespawn(std::size_t i)
     std::weak_ptr<HalfAmbience> self = weak_from_this();
     std::weak_ptr<SpriteNode> node = c.node;
     c.node->run(Action::sequence({ Action::fadeOut(fadeOutSeconds), Action::run([self, node] {
-        auto life = self.lock();
-        auto sprite = node.lock();
-        if (life && sprite)
-            life->respawn(sprite);
-    }) }));
+                                      auto life = self.lock();
+                                      auto sprite = node.lock();
+                                      if (life && sprite)
+                                          life->respawn(sprite);
+                                  }) }));
 }
 
 // After the fade-out: a new spot in view, or, without one, hidden where it was until a later try
@@ -266,11 +266,11 @@ void HalfAmbience::respawn(const std::shared_ptr<SpriteNode>& node)
     std::weak_ptr<SpriteNode> weakNode = node;
     if (!at) {
         node->run(Action::sequence({ Action::wait(1, 4, random()), Action::run([self, weakNode] {
-            auto life = self.lock();
-            auto sprite = weakNode.lock();
-            if (life && sprite)
-                life->respawn(sprite);
-        }) }));
+                                        auto life = self.lock();
+                                        auto sprite = weakNode.lock();
+                                        if (life && sprite)
+                                            life->respawn(sprite);
+                                    }) }));
         return;
     }
     c.p = *at;

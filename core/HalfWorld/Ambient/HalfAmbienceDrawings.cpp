@@ -131,7 +131,8 @@ std::vector<Canvas> HalfAmbience::puffCanvases()
             if (f >= 1)
                 continue;
             bool upperLeft = (x - 6.5) + (y - 6.5) < -2;
-            std::uint8_t alpha = f < 0.7 ? 230 : (x + y) % 2 == 0 ? 160 : 0;
+            std::uint8_t alpha = f < 0.7 ? 230 : (x + y) % 2 == 0 ? 160
+                                                                  : 0;
             RGBA colour = upperLeft ? RGBA { 246, 244, 238, alpha } : RGBA { 216, 214, 208, alpha };
             puff.px[std::size_t(y * 14 + x)] = colour;
         }

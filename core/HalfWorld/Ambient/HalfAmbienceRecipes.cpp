@@ -125,7 +125,8 @@ HalfAmbience::Recipes HalfAmbience::recipes(const WorldSpec& spec, const WorldMa
     if (spec.layout == WorldSpec::Layout::baked)
         return {};
     Recipes set = guess(spec, map, sky);
-    const std::vector<std::string>* explicitNames = names ? &*names : spec.ambience ? &*spec.ambience : nullptr;
+    const std::vector<std::string>* explicitNames = names ? &*names : spec.ambience ? &*spec.ambience
+                                                                                    : nullptr;
     if (explicitNames) {
         for (const std::string& name : *explicitNames) {
             if (auto recipe = fromRawValue<Recipe>(name))

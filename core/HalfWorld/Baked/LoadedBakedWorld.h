@@ -88,5 +88,4 @@ private:
     mutable TexturePtr m_texture;
 };
 
-
 }

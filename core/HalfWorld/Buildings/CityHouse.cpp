@@ -14,7 +14,11 @@ namespace dioravel::Houses {
 
 namespace {
 
-enum Material { concrete, brick, stone, glass, render };
+enum Material { concrete,
+    brick,
+    stone,
+    glass,
+    render };
 
 constexpr std::array<Material, 7> materialDraws { concrete, concrete, brick, stone, stone, glass, render };
 const std::array<std::vector<RGBA>, 5> materialColours { {

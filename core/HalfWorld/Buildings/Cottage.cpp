@@ -47,7 +47,10 @@ void paintRoof(Canvas& c, const std::array<RGBA, 7>& R, std::int64_t seed)
             const double phase = band % 2 == 1 ? 6 : 0;
             const double inShingle = std::fmod(depth + phase, 12);
             const int shingleRow = int((depth + phase) / 12);
-            int shade = left ? (fraction > 0.78 ? 2 : fraction < 0.2 ? 5 : 4) : (fraction > 0.78 ? 0 : fraction < 0.2 ? 3 : 2);
+            int shade = left ? (fraction > 0.78 ? 2 : fraction < 0.2 ? 5
+                                                                     : 4)
+                             : (fraction > 0.78 ? 0 : fraction < 0.2 ? 3
+                                                                     : 2);
             if (inShingle < 1.2)
                 --shade;
             if (Noise::hash(band, shingleRow, seed) < 0.18)
@@ -162,7 +165,8 @@ void paintWalls(Canvas& c, Wall wall, std::int64_t seed, const PaintContext& pai
     for (int y = 191; y <= 199; ++y) {
         for (int x = 20; x <= 167; ++x) {
             const int t = y <= 194 ? x : x + 6;
-            c.set(x, y, y == 191 || t % 12 == 0 ? S[1] : y <= 193 ? S[4] : S[3]);
+            c.set(x, y, y == 191 || t % 12 == 0 ? S[1] : y <= 193 ? S[4]
+                                                                  : S[3]);
         }
     }
 }

@@ -11,7 +11,8 @@
 // world palette, except the cold shadow of the snowy eave shade.
 namespace dioravel::Buildings {
 
-enum class Wall { plank, stone };
+enum class Wall { plank,
+    stone };
 
 inline constexpr std::array<RGBA, 7> roofRed { { { 58, 20, 12, 255 }, { 94, 34, 20, 255 }, { 131, 50, 28, 255 }, { 165, 68, 38, 255 },
     { 196, 90, 48, 255 }, { 219, 119, 66, 255 }, { 238, 155, 98, 255 } } };

@@ -46,7 +46,8 @@ void curvedRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, int cu
         for (int y = y0; y <= y1; ++y) {
             const double dy = y - upper;
             const double f = span >= 1 ? dy / span : dy;
-            int k = x < cx ? 4 : d < flat ? 3 : 2;
+            int k = x < cx ? 4 : d < flat ? 3
+                                          : 2;
             if (f < 0.12)
                 --k;
             if (f > 0.75)
@@ -105,7 +106,8 @@ PropArt::Point paperLantern(Canvas& c, int x, int y, bool lit, RGBA colour)
     for (int dy = 0; dy <= 5; ++dy) {
         const int half = dy == 0 || dy == 5 ? 1 : 2;
         for (int dx = -half; dx <= half; ++dx) {
-            int k = dx < 0 ? 4 : dx == 0 ? (lit ? 5 : 3) : 2;
+            int k = dx < 0 ? 4 : dx == 0 ? (lit ? 5 : 3)
+                                         : 2;
             if (dy == 2 || dy == 4)
                 --k;
             c.set(x + dx, y + dy, shades[std::size_t(k)]);

@@ -114,7 +114,8 @@ private:
                 if (y < top + 2 && (x == x0 || x == x1 - 1))
                     continue;
                 const double n = Noise::value(0.25 * x, y / 3.0, t);
-                int shade = n > 0.7 ? 2 : n < 0.25 ? 4 : 3;
+                int shade = n > 0.7 ? 2 : n < 0.25 ? 4
+                                                   : 3;
                 if (x < x0 + 2)
                     ++shade;
                 if (x > x1 - 4)
@@ -233,7 +234,8 @@ private:
         const Ramp cloth = ramp(cloths[std::size_t(m_rng.below(cloths.size()))], 5);
         for (int y = m_g + 9; y <= m_g + 18; ++y)
             for (int x = left; x <= left + 8; ++x)
-                c.set(x, y, (x / 3 + y) % 4 == 0 ? cloth[4] : (x == left || x == left + 8) ? cloth[1] : cloth[2]);
+                c.set(x, y, (x / 3 + y) % 4 == 0 ? cloth[4] : (x == left || x == left + 8) ? cloth[1]
+                                                                                           : cloth[2]);
     }
 
     const WorldPaintContext& m_paint;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Foundation/PlacedItem.h"
 
 #include <cstdint>
 #include <string_view>

@@ -51,7 +51,8 @@ void chimney(Canvas& c, int left, int top, int end, const Ramp& p)
         c.set(left, y, mortar ? p[1] : p[4]);
         for (int j = 1; j <= 5; ++j) {
             const int t = (q / 3) % 2 == 1 ? j + 2 : j;
-            c.set(left + j, y, mortar || t % 4 == 3 ? p[1] : j <= 3 ? p[3] : p[2]);
+            c.set(left + j, y, mortar || t % 4 == 3 ? p[1] : j <= 3 ? p[3]
+                                                                    : p[2]);
         }
     }
     c.rect(left - 1, top - 2, 8, 2, p[4]);
@@ -71,7 +72,8 @@ void guildBanner(Canvas& c, int cx, int gy, int rise, const PaintContext& paint)
             const int tail = y - (hoist + length - 3);
             if (tail >= 0 && 2 * tail >= std::abs(2 * u - 8))
                 continue;
-            int shade = u == 0 ? 4 : u == 8 ? 1 : 3;
+            int shade = u == 0 ? 4 : u == 8 ? 1
+                                            : 3;
             if ((y - hoist) % 9 == 4)
                 --shade;
             c.set(x, y, cloth[std::size_t(std::clamp(shade, 0, int(cloth.size()) - 1))]);
@@ -169,7 +171,8 @@ PropArt european(std::int64_t seed, bool townhouse, const WorldPaintContext& pai
     look.flowers.assign(windowFlowers.begin(), windowFlowers.end());
     look.leaves.assign(p.leaves.begin(), p.leaves.end());
 
-    const int storeys = townhouse ? townhouseStoreys[std::size_t(rng.below(townhouseStoreys.size()))] : rng.realUpTo(0, 1) < 0.45 ? 2 : 1;
+    const int storeys = townhouse ? townhouseStoreys[std::size_t(rng.below(townhouseStoreys.size()))] : rng.realUpTo(0, 1) < 0.45 ? 2
+                                                                                                                                  : 1;
     int bw;
     int rise = 0;
     int sideHeight = 0;
@@ -249,7 +252,8 @@ PropArt european(std::int64_t seed, bool townhouse, const WorldPaintContext& pai
             smoke = { { left + 3, ridge - 12 } };
         }
         if (!(wing && bw < 75)) {
-            const int count = bw < 71 ? 1 : rng.realUpTo(0, 1) < 0.5 ? 2 : 1;
+            const int count = bw < 71 ? 1 : rng.realUpTo(0, 1) < 0.5 ? 2
+                                                                     : 1;
             const int dormerBase = mainTop - sideHeight / 3 + 2;
             for (int l = 0; l < count; ++l) {
                 if (rng.realUpTo(0, 1) >= 0.75)

@@ -169,7 +169,8 @@ int sideRoof(Canvas& c, int x0, int x1, int eaveY, int height, int ov, bool hip,
             } else if (f < 0.4 && !paint.snow && Noise::value(j / 5.0, k / 3.0, seed + 5) > 0.8) {
                 c.set(j, k, moss);
             } else {
-                const int base = f > 0.82 ? 4 : f < 0.12 ? 2 : 3;
+                const int base = f > 0.82 ? 4 : f < 0.12 ? 2
+                                                         : 3;
                 c.set(j, k, tileShade(roof, kind, d, j - leftEnd, base, seed));
             }
         }

@@ -139,7 +139,8 @@ void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& l
         for (int col = x - 1; col <= x + w; ++col) {
             if (look.arched && archCut(col - (x - 1), row - (y - 1), frameWidth))
                 continue;
-            c.set(col, row, col == x - 1 ? look.frame[3] : row == y + h ? look.frame[2] : look.frame[1]);
+            c.set(col, row, col == x - 1 ? look.frame[3] : row == y + h ? look.frame[2]
+                                                                        : look.frame[1]);
         }
     }
 
@@ -155,7 +156,8 @@ void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& l
                 if (cx == 0 && ry > 0 && ry < halfHeight) {
                     index = 1;
                 } else {
-                    index = ry == 0 ? 1 : (ry > halfHeight && cx < (w + 1) / 2) ? 3 : 2;
+                    index = ry == 0 ? 1 : (ry > halfHeight && cx < (w + 1) / 2) ? 3
+                                                                                : 2;
                     if (Noise::hash(col, row, seed) < 0.1)
                         --index;
                 }
@@ -167,7 +169,8 @@ void window(Canvas& c, int x, int y, int w, int h, bool lit, const WindowLook& l
                 else if (ry > 0 && (cx - ry + 40) % 7 < 2)
                     index = 3;
                 else
-                    index = ry == 0 ? 0 : ry < halfHeight ? 1 : 2;
+                    index = ry == 0 ? 0 : ry < halfHeight ? 1
+                                                          : 2;
                 c.set(col, row, glassDay[std::size_t(index)]);
             }
         }

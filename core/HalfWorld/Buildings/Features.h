@@ -11,7 +11,9 @@
 // snow when it is snowy) and keeps nothing. Seeds are non-negative.
 namespace dioravel::Features {
 
-enum class BuildingStyle { cottage, townhouse, highrise };
+enum class BuildingStyle { cottage,
+    townhouse,
+    highrise };
 
 // The colour lit windows and lamps mix toward.
 inline constexpr RGBA warmLight { 255, 246, 204, 255 };

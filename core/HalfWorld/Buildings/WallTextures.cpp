@@ -52,7 +52,8 @@ void plaster(Canvas& c, const Ramp& plaster, int x0, int x1, int top, int bottom
     for (int y = top; y < bottom; ++y) {
         for (int x = x0; x < x1; ++x) {
             const double n = Noise::value(x / 5.0, y * 0.25, seed);
-            int shade = n > 0.72 ? 2 : n < 0.22 ? 4 : 3;
+            int shade = n > 0.72 ? 2 : n < 0.22 ? 4
+                                                : 3;
             const double speck = Noise::hash(x, y, seed + 1);
             if (speck < 0.07)
                 --shade;

@@ -188,7 +188,7 @@ std::shared_ptr<Exchange> stream(MainQueue& queue, std::string_view serviceURL, 
     http.idleTimeout = std::max(request.deadline - queue.now(), minimumRequestTimeout);
     http.totalTimeout = http.idleTimeout;
     http.maxBodyBytes = maxReplyBytes;
-    auto onTextShared = std::make_shared<const OnText>(onText ? std::move(onText) : OnText([](const std::string&) { }));
+    auto onTextShared = std::make_shared<const OnText>(onText ? std::move(onText) : OnText([](const std::string&) {}));
     auto exchange = std::make_shared<StreamExchange>(queue, std::move(http), request.model, std::move(onTextShared), std::move(done));
     exchange->begin(request.deadline);
     return exchange;

@@ -231,7 +231,8 @@ std::vector<int> lightLevels(const Sketch& s, int top, int bottom)
             if (m.emissive)
                 band = L > 0.55f ? 4 : 3;
             if (m.texture == PropMaterial::Texture::shiny)
-                band = band >= 3 ? (L > 0.8f ? 4 : 3) : band == 2 ? 2 : 1;
+                band = band >= 3 ? (L > 0.8f ? 4 : 3) : band == 2 ? 2
+                                                                  : 1;
             level[i] = std::clamp(band, detail && s.tone[i] < 0 ? 0 : 1, 4);
         }
     }

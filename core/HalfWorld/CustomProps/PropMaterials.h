@@ -13,7 +13,14 @@ namespace dioravel {
 
 // One named material of a drawn prop: five shades from darkest to brightest, 2 the base.
 struct PropMaterial {
-    enum class Texture { none, stone, brick, wood, leaf, shiny, water, soft };
+    enum class Texture { none,
+        stone,
+        brick,
+        wood,
+        leaf,
+        shiny,
+        water,
+        soft };
 
     std::string name;
     std::array<RGBA, 5> ramp;

@@ -57,7 +57,7 @@ std::optional<PropArt> drawable(std::string_view text, const Drawing& drawing, b
 {
     PropMaterials materials(drawing.palette);
     std::optional<Sketch> sketch = drawing.representation == Representation::shapes ? ShapeSketch::parse(text, materials)
-                                                                                     : GridSketch::parse(text, materials, partial);
+                                                                                    : GridSketch::parse(text, materials, partial);
     if (!sketch)
         return std::nullopt;
     if (std::optional<StoneBias::Kind> kind = StoneBias::kind(drawing.description))

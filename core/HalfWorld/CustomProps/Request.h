@@ -8,8 +8,12 @@
 // for, and how the request fails.
 namespace dioravel::CustomProps {
 
-enum class Model { haiku, sonnet, opus };
-enum class Representation { shapes, grid, twoStage };
+enum class Model { haiku,
+    sonnet,
+    opus };
+enum class Representation { shapes,
+    grid,
+    twoStage };
 
 // The model id sent to the service and used in reply-cache keys.
 std::string_view modelId(Model model);

@@ -140,15 +140,18 @@ void rect(const std::vector<double>& n, Marks& marks, long long& work)
     const long long x0 = (long long)std::trunc(n[0]), y0 = (long long)std::trunc(n[1]);
     const long long rw = std::max((long long)std::trunc(n[2]), 1ll), rh = std::max((long long)std::trunc(n[3]), 1ll);
     const long long m = std::min(rw, rh);
-    const long long b = m <= 7 ? 1 : m <= 11 ? 2 : 3;
+    const long long b = m <= 7 ? 1 : m <= 11 ? 2
+                                             : 3;
     const long long x1 = lastOf(x0, rw), y1 = lastOf(y0, rh);
     Span rows { std::max(y0, 0ll), std::min<long long>(y1, marks.sketch.h - 1) };
     Span cols { std::max(x0, 0ll), std::min<long long>(x1, marks.sketch.w - 1) };
     work += rows.size() * cols.size();
     for (long long y = rows.from; y <= rows.to; ++y) {
         for (long long x = cols.from; x <= cols.to; ++x) {
-            double gx = x < x0 + b ? -0.55 : x1 - x < b ? 0.55 : 0;
-            double gy = y < y0 + b ? -0.55 : y1 - y < b ? 0.45 : 0;
+            double gx = x < x0 + b ? -0.55 : x1 - x < b ? 0.55
+                                                        : 0;
+            double gy = y < y0 + b ? -0.55 : y1 - y < b ? 0.45
+                                                        : 0;
             marks.mark(x, y, unit(gx, gy, 1));
         }
     }

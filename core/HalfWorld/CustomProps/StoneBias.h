@@ -8,7 +8,8 @@
 // Statues, monuments and carvings come out in stone whatever colours the reply painted them in.
 namespace dioravel::StoneBias {
 
-enum class Kind { stone, white };
+enum class Kind { stone,
+    white };
 
 // What a prop's description asks for: stone, white stone, or neither.
 std::optional<Kind> kind(std::string_view description);

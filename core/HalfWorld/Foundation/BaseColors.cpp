@@ -12,10 +12,17 @@ struct Field {
 };
 
 constexpr Field fields[] = {
-    { "ground", &BaseColors::ground }, { "stone", &BaseColors::stone }, { "brick", &BaseColors::brick },
-    { "wood", &BaseColors::wood }, { "bark", &BaseColors::bark }, { "leaves", &BaseColors::leaves },
-    { "needles", &BaseColors::needles }, { "water", &BaseColors::water }, { "accent", &BaseColors::accent },
-    { "flower", &BaseColors::flower }, { "shadow", &BaseColors::shadow },
+    { "ground", &BaseColors::ground },
+    { "stone", &BaseColors::stone },
+    { "brick", &BaseColors::brick },
+    { "wood", &BaseColors::wood },
+    { "bark", &BaseColors::bark },
+    { "leaves", &BaseColors::leaves },
+    { "needles", &BaseColors::needles },
+    { "water", &BaseColors::water },
+    { "accent", &BaseColors::accent },
+    { "flower", &BaseColors::flower },
+    { "shadow", &BaseColors::shadow },
 };
 
 }

@@ -29,19 +29,19 @@ nlohmann::json plainly(const T& value)
 template<typename S, typename M, typename T>
 struct Field {
     const char* key;
-    M S::* member;
+    M S::*member;
     Result<T> (*decode)(const nlohmann::json&);
     nlohmann::json (*encode)(const T&);
 };
 
 template<typename S, typename M, typename T>
-constexpr Field<S, M, T> field(const char* key, M S::* member, Result<T> (*decode)(const nlohmann::json&))
+constexpr Field<S, M, T> field(const char* key, M S::*member, Result<T> (*decode)(const nlohmann::json&))
 {
     return { key, member, decode, &plainly<T> };
 }
 
 template<typename S, typename M, typename T>
-constexpr Field<S, M, T> field(const char* key, M S::* member, Result<T> (*decode)(const nlohmann::json&),
+constexpr Field<S, M, T> field(const char* key, M S::*member, Result<T> (*decode)(const nlohmann::json&),
     nlohmann::json (*encode)(const T&))
 {
     return { key, member, decode, encode };

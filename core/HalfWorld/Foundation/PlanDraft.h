@@ -15,7 +15,12 @@ namespace dioravel {
 // understand is ignored, coordinates are clamped, sizes fall back to defaults.
 struct PlanDraft {
     struct Event {
-        enum class Kind { header, row, custom, mapDone, prop, end };
+        enum class Kind { header,
+            row,
+            custom,
+            mapDone,
+            prop,
+            end };
         Kind kind;
         std::string header; // header: the key read, upper-case, without the colon
         int row = 0; // row: index of the row just added

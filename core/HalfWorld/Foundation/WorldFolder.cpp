@@ -46,7 +46,7 @@ WorldFolder::WorldFolder(std::filesystem::path path, Limits limits, FileTime fil
 
 std::int64_t WorldFolder::creationTime(const std::filesystem::path& file)
 {
-    struct statx info {};
+    struct statx info { };
     if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
         return std::numeric_limits<std::int64_t>::min();
     const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
@@ -90,8 +90,7 @@ const std::vector<WorldSpec>& WorldFolder::saved()
         if (error)
             size = 0; // the read says what is wrong
         if (i >= m_limits.files || (size <= m_limits.fileBytes && size > m_limits.totalBytes - total)) {
-            Log::topic(logTopic, "skipped " + file.string() + " and " + std::to_string(files.size() - i - 1) + " files after it: the folder's made worlds may hold at most "
-                + std::to_string(m_limits.files) + " files and " + std::to_string(m_limits.totalBytes) + " bytes");
+            Log::topic(logTopic, "skipped " + file.string() + " and " + std::to_string(files.size() - i - 1) + " files after it: the folder's made worlds may hold at most " + std::to_string(m_limits.files) + " files and " + std::to_string(m_limits.totalBytes) + " bytes");
             break;
         }
         if (size <= m_limits.fileBytes)

@@ -15,15 +15,38 @@ namespace dioravel {
 
 // Everything one top-down world is made from; saved as the JSON of its fields.
 struct WorldSpec {
-    enum class Layout { village, arctic, generated, baked };
-    enum class SeaSide { none, west, east };
-    enum class Windows { square, arched, none };
-    enum class Trees { leafy, pine, none };
-    enum class Bushes { leafy, berry, none };
-    enum class Walls { brick, cliff };
+    enum class Layout { village,
+        arctic,
+        generated,
+        baked };
+    enum class SeaSide { none,
+        west,
+        east };
+    enum class Windows { square,
+        arched,
+        none };
+    enum class Trees { leafy,
+        pine,
+        none };
+    enum class Bushes { leafy,
+        berry,
+        none };
+    enum class Walls { brick,
+        cliff };
 
     struct Feature {
-        enum class Kind { cactus, palm, cottage, townhouse, tower, stall, pagoda, hall, torii, lantern, streetlamp, crag };
+        enum class Kind { cactus,
+            palm,
+            cottage,
+            townhouse,
+            tower,
+            stall,
+            pagoda,
+            hall,
+            torii,
+            lantern,
+            streetlamp,
+            crag };
         Kind kind = Kind::cactus;
         int count = 0;
 

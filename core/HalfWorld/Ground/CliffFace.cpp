@@ -31,7 +31,9 @@ void GroundRenderer::cliff(Canvas& canvas, int c, int r) const
             double u = 7 * Noise::value(xx / 3.0, yy / 14.0, S(0)) + xx;
             double shade = 0.9 + 0.16 * hash(std::int64_t(std::floor(u / blockWidth)), yy / 11, S(1));
             double m = std::fmod(u, blockWidth);
-            RGBA colour = (m < 1.5 ? palette.stoneLight : m > 7.2 ? palette.stoneDark : palette.stone).scaled(shade);
+            RGBA colour = (m < 1.5 ? palette.stoneLight : m > 7.2 ? palette.stoneDark
+                                                                  : palette.stone)
+                              .scaled(shade);
             if ((int(std::floor(5 * Noise::value(xx * 0.125, yy / 6.0, S(2)))) + yy) % 10 == 0)
                 colour = colour.scaled(0.86);
             if (m > 8.4)

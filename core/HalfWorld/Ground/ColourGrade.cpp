@@ -23,18 +23,22 @@ RGBA tinted(RGBA c, GroundTheme theme, int x, int y)
     switch (theme) {
     case GroundTheme::candy: {
         double v = Noise::value(x / 30.0, y / 24.0, 501);
-        RGBA target = v < 0.45 ? RGBA { 244, 166, 200, 255 } : v < 0.6 ? RGBA { 248, 210, 226, 255 } : RGBA { 168, 230, 204, 255 };
+        RGBA target = v < 0.45 ? RGBA { 244, 166, 200, 255 } : v < 0.6 ? RGBA { 248, 210, 226, 255 }
+                                                                       : RGBA { 168, 230, 204, 255 };
         return c.mix(target, 0.62);
     }
     case GroundTheme::volcanic:
         return c.mix(Noise::value(x / 26.0, y / 20.0, 502) < 0.5 ? RGBA { 90, 82, 80, 255 } : RGBA { 122, 112, 106, 255 }, 0.7);
-    case GroundTheme::autumn: return c.mix({ 176, 122, 58, 255 }, 0.18);
-    case GroundTheme::swamp: return c.mix({ 62, 70, 48, 255 }, 0.3);
+    case GroundTheme::autumn:
+        return c.mix({ 176, 122, 58, 255 }, 0.18);
+    case GroundTheme::swamp:
+        return c.mix({ 62, 70, 48, 255 }, 0.3);
     case GroundTheme::bamboo:
     case GroundTheme::rockyCoast:
     case GroundTheme::desert:
     case GroundTheme::snow:
-    case GroundTheme::plain: return c;
+    case GroundTheme::plain:
+        return c;
     }
     return c;
 }

@@ -123,7 +123,8 @@ void basalt(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& pa
     canvas.rect(x + 1, y + h, w, 1, GroundPaint::shadow(paint.palette, 90));
     for (int dy = 0; dy < h; ++dy) {
         for (int k = 0; k < w; ++k) {
-            RGBA colour = dy <= 1 ? RGBA { 90, 82, 80, 255 } : k <= w / 2 ? RGBA { 52, 44, 42, 255 } : RGBA { 34, 28, 28, 255 };
+            RGBA colour = dy <= 1 ? RGBA { 90, 82, 80, 255 } : k <= w / 2 ? RGBA { 52, 44, 42, 255 }
+                                                                          : RGBA { 34, 28, 28, 255 };
             if (dy == 0 && (k == 0 || k == w - 1))
                 continue; // the top is two pixels shorter
             canvas.set(x + k, y + dy, colour);
@@ -213,7 +214,8 @@ void GroundRenderer::stone(Canvas& canvas, int x, int y, SeededRNG& rng, bool bi
             if (d > 1)
                 continue;
             double s = nx + ny;
-            RGBA colour = s < -0.5 ? p.stoneTop : s < 0.2 ? p.stone : p.stoneDark;
+            RGBA colour = s < -0.5 ? p.stoneTop : s < 0.2 ? p.stone
+                                                          : p.stoneDark;
             if (s > 0 && d > 0.75)
                 colour = p.edge;
             if (big && !snowy() && ny < -0.3 && GroundPaint::hash(x + dx, y + dy, 61) < 0.35)
@@ -307,9 +309,15 @@ void GroundRenderer::decal(Canvas& canvas, int x, int y, GroundTheme theme, doub
 void GroundRenderer::cobbleDecal(Canvas& canvas, int x, int y, GroundTheme theme, SeededRNG& rng) const
 {
     switch (theme) {
-    case GroundTheme::candy: sprinkles(canvas, x, y, rng); return;
-    case GroundTheme::volcanic: ashSpecks(canvas, x, y, rng); return;
-    case GroundTheme::autumn: leafLitter(canvas, x, y, cobbleLeaves, rng, paint); return;
+    case GroundTheme::candy:
+        sprinkles(canvas, x, y, rng);
+        return;
+    case GroundTheme::volcanic:
+        ashSpecks(canvas, x, y, rng);
+        return;
+    case GroundTheme::autumn:
+        leafLitter(canvas, x, y, cobbleLeaves, rng, paint);
+        return;
     default:
         canvas.set(x, y, paint.palette.stoneDark); // a chipped stone
         canvas.set(x + 1, y, paint.palette.stone);

@@ -100,10 +100,12 @@ void GroundRenderer::tuft(Canvas& canvas, int x, int y, bool big) const
     const Palette& p = paint.palette;
     std::span<const Blade> blades = big ? std::span<const Blade>(bigTuft) : std::span<const Blade>(smallTuft);
     for (Blade blade : blades) {
-        int outward = blade.dx < 0 ? -1 : blade.dx > 0 ? 1 : 0;
+        int outward = blade.dx < 0 ? -1 : blade.dx > 0 ? 1
+                                                       : 0;
         for (int k = 0; k < blade.height; ++k) {
             int lean = k <= blade.height / 2 ? 0 : outward;
-            RGBA colour = k == blade.height - 1 ? p.tuftTip : k == 0 ? p.tuftDark : p.tuftLight;
+            RGBA colour = k == blade.height - 1 ? p.tuftTip : k == 0 ? p.tuftDark
+                                                                     : p.tuftLight;
             canvas.set(x + blade.dx + lean, y - k, colour);
         }
     }

@@ -21,7 +21,8 @@ std::vector<std::vector<double>> weightedMean(int cols, int rows, const std::fun
             double sum = 0;
             for (int dr = -1; dr <= 1; ++dr) {
                 for (int dc = -1; dc <= 1; ++dc) {
-                    double weight = dr == 0 && dc == 0 ? 2.0 : dr == 0 || dc == 0 ? 1.0 : 0.6;
+                    double weight = dr == 0 && dc == 0 ? 2.0 : dr == 0 || dc == 0 ? 1.0
+                                                                                  : 0.6;
                     if (marked(std::clamp(c + dc, 0, cols - 1), std::clamp(r + dr, 0, rows - 1)))
                         sum += weight;
                 }

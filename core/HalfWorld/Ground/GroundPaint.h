@@ -51,7 +51,9 @@ double sampleAt(const std::vector<std::vector<double>>& grid, int tile, int x, i
 
 // How open ground is textured: snowy worlds by their spec, else dry where the palette's grass is
 // reddish (green + 4 below red), else green.
-enum class GrassMode { snowy, dry, green };
+enum class GrassMode { snowy,
+    dry,
+    green };
 GrassMode grassMode(const Palette& palette, bool snow);
 
 // Shadow ink at alpha a.

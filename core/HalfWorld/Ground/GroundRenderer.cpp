@@ -71,10 +71,15 @@ Result<std::shared_ptr<const Canvas>> GroundRenderer::render() const
         planEdges(*canvas);
     }
     switch (map.theme.spec.layout) {
-    case WorldSpec::Layout::arctic: arcticDetails(*canvas); break;
-    case WorldSpec::Layout::generated: generatedDetails(*canvas); break;
+    case WorldSpec::Layout::arctic:
+        arcticDetails(*canvas);
+        break;
+    case WorldSpec::Layout::generated:
+        generatedDetails(*canvas);
+        break;
     case WorldSpec::Layout::village:
-    case WorldSpec::Layout::baked: break;
+    case WorldSpec::Layout::baked:
+        break;
     }
     return std::shared_ptr<const Canvas>(std::move(canvas));
 }
@@ -101,8 +106,12 @@ void GroundRenderer::paintTile(Canvas& canvas, int c, int r) const
         } else if (sandNear(c, r))
             sand(canvas, c, r);
         return;
-    case Tile::face: face(canvas, c, r); return;
-    case Tile::stairs: stairs(canvas, c, r); return;
+    case Tile::face:
+        face(canvas, c, r);
+        return;
+    case Tile::stairs:
+        stairs(canvas, c, r);
+        return;
     case Tile::water:
     case Tile::cliff:
     case Tile::waterfall:

@@ -75,7 +75,8 @@ void GroundRenderer::iceSheet(Canvas& canvas, int c, int r) const
                 colour = frost;
             } else {
                 double n = Noise::value(x / 10.0, y / 6.0, 82);
-                colour = n < 0.4 ? palette.ice : n < 0.7 ? palette.iceLight : palette.ice.mix(palette.iceDeep, 0.5);
+                colour = n < 0.4 ? palette.ice : n < 0.7 ? palette.iceLight
+                                                         : palette.ice.mix(palette.iceDeep, 0.5);
                 int scratch = (x + 2 * y) % 23;
                 if (scratch <= 1 && hash(x / 6, y / 6, 83) < 0.6)
                     colour = palette.iceShine;
@@ -98,7 +99,7 @@ void GroundRenderer::cobble(Canvas& canvas, int c, int r) const
     const double f = hash(c, r, 21);
     const double shade = 0.9 + 0.16 * hash(c, r, 22);
     const std::int64_t tileSeed = 31 * std::int64_t(c) + 17 * std::int64_t(r);
-    const StoneShape stone { f < 0.07, f > 0.8, tileSeed };
+    const StoneShape stone { f<0.07, f> 0.8, tileSeed };
     const bool cracked = f > 0.55 && f < 0.7;
 
     // Visits the stone's pixels row by row: local (k, j), world (x, y).

@@ -158,7 +158,8 @@ void GroundRenderer::hdLiquids(Canvas& canvas) const
             return beyond();
         case Liquids::Kind::lava:
             if (d < 3)
-                return h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 } : basalt;
+                return h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 }
+                                                                      : basalt;
             if (d < 4)
                 return h < 0.5 ? basalt : cur;
             return beyond();

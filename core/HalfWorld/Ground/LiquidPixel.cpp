@@ -85,7 +85,8 @@ RGBA swamp(const LiquidNoise& q, double depth, const PaintContext& paint)
     int x = q.x, y = q.y;
     const RGBA base = paint.palette.sea.mix({ 44, 56, 38, 255 }, 0.55);
     double n = q.n(x / 10.0, y * 0.125, 0);
-    RGBA colour = n < 0.4 ? base.scaled(0.84) : n < 0.7 ? base : base.mix({ 74, 82, 48, 255 }, 0.35);
+    RGBA colour = n < 0.4 ? base.scaled(0.84) : n < 0.7 ? base
+                                                        : base.mix({ 74, 82, 48, 255 }, 0.35);
     double patch = q.n(x / 7.0, y / 5.0, 6) * 0.7 + q.n(x / 2.5, y / 2.5, 7) * 0.3;
     double growth = std::max(0.0, 1 - depth / 22) * 0.08; // patches gather toward the shore
     if (patch > 0.76 - growth)
@@ -178,11 +179,16 @@ RGBA GroundRenderer::liquidPixel(Liquids::Kind kind, int x, int y, double depth,
     const LiquidNoise noise { x, y, seed };
     const double threshold = ditherThreshold(x, y);
     switch (kind) {
-    case Liquids::Kind::sea: return sea(noise, depth, threshold, paint);
-    case Liquids::Kind::pond: return pond(noise, depth, threshold, paint);
-    case Liquids::Kind::swamp: return swamp(noise, depth, paint);
-    case Liquids::Kind::lava: return lava(noise, depth);
-    case Liquids::Kind::ice: return ice(noise, depth, threshold, paint);
+    case Liquids::Kind::sea:
+        return sea(noise, depth, threshold, paint);
+    case Liquids::Kind::pond:
+        return pond(noise, depth, threshold, paint);
+    case Liquids::Kind::swamp:
+        return swamp(noise, depth, paint);
+    case Liquids::Kind::lava:
+        return lava(noise, depth);
+    case Liquids::Kind::ice:
+        return ice(noise, depth, threshold, paint);
     }
     return {};
 }

@@ -78,7 +78,8 @@ void GroundRenderer::hdCobbles(Canvas& canvas) const
                     RGBA colour;
                     if (!drawn) {
                         double w = GroundPaint::hash(x, y, s + 302);
-                        colour = w < 0.5 ? earth : w < 0.8 ? earth.scaled(0.92) : earth.scaled(1.08);
+                        colour = w < 0.5 ? earth : w < 0.8 ? earth.scaled(0.92)
+                                                           : earth.scaled(1.08);
                     } else {
                         double e = cell.second - cell.nearest;
                         if (e < 1.1) {
@@ -143,7 +144,8 @@ void GroundRenderer::snowTrails(Canvas& canvas) const
                     double n = 5 * Noise::value(0.25 * x, 0.25 * y, s + 330);
                     if (n > d + 1)
                         continue; // the trail's ragged border
-                    RGBA colour = d < n + 1.5 ? rim : Noise::value(x / 6.0, y / 3.0, s + 331) < 0.35 ? dark : light;
+                    RGBA colour = d < n + 1.5 ? rim : Noise::value(x / 6.0, y / 3.0, s + 331) < 0.35 ? dark
+                                                                                                     : light;
                     double h = GroundPaint::hash(x, y, s + 332);
                     if (h < 0.012)
                         colour = p.stone;

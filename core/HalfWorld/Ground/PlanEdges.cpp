@@ -50,7 +50,8 @@ void GroundRenderer::sand(Canvas& canvas, int col, int row) const
             if (sandField(x, y) <= 0.5)
                 continue;
             double n = Noise::value(x / 9.0, y / 5.0, e + 4);
-            RGBA colour = n < 0.35 ? dark.mix(base, 0.5) : n < 0.7 ? base : light.mix(base, 0.4);
+            RGBA colour = n < 0.35 ? dark.mix(base, 0.5) : n < 0.7 ? base
+                                                                   : light.mix(base, 0.4);
             if (int(x * 0.35 + y + Noise::value(x / 6.0, y / 6.0, e + 5) * 4) % 6 == 0) // ripples
                 colour = colour.mix(dark, 0.5);
             double h = GroundPaint::hash(x, y, e + 6);
@@ -125,7 +126,6 @@ void GroundRenderer::pullBackShores(Canvas& canvas) const
             }
         }
     }
-
 }
 
 void GroundRenderer::reEdgeShores(Canvas& canvas) const

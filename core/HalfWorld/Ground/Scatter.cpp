@@ -28,7 +28,8 @@ void clump(Canvas& canvas, int x, int y, SeededRNG& rng, const PaintContext& pai
         const int height = 3 + int(rng.intThrough(0, 3)) - std::abs(k - half) / 2;
         for (int m = 0; m < height; ++m) {
             int px = bx + (m > height / 2 ? sign(k - half) : 0);
-            canvas.set(px, y - m, m == height - 1 ? p.tuftTip : m <= 1 ? foot : p.tuftLight);
+            canvas.set(px, y - m, m == height - 1 ? p.tuftTip : m <= 1 ? foot
+                                                                       : p.tuftLight);
         }
     }
 }

@@ -62,8 +62,11 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
     case Tile::water:
     case Tile::cliff:
     case Tile::waterfall:
-    case Tile::bridge: return;
-    case Tile::upper: sideRims(); return;
+    case Tile::bridge:
+        return;
+    case Tile::upper:
+        sideRims();
+        return;
     case Tile::face: {
         sideRims();
         const RGBA rail[5] = { palette.edge, palette.capTop, palette.cap, palette.cap.scaled(0.9), palette.edge };
@@ -91,7 +94,8 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
         }
         return;
     }
-    case Tile::lower: break;
+    case Tile::lower:
+        break;
     }
 
     if (is(above, Tile::water) || is(above, Tile::bridge)) {
@@ -100,7 +104,8 @@ void GroundRenderer::edges(Canvas& canvas, int c, int r) const
             for (int xx = x; xx < x + T; ++xx) {
                 int d = 2 + int(2 * hash(xx / 3, r, 105)); // truncated: 2 or 3
                 for (int i = 0; i < d; ++i)
-                    canvas.set(xx, y + i, i == 0 ? wet : i == 1 ? palette.stoneLight : palette.stone);
+                    canvas.set(xx, y + i, i == 0 ? wet : i == 1 ? palette.stoneLight
+                                                                : palette.stone);
                 darken(canvas, xx, y + d, 0.15, paint);
             }
             return;
@@ -133,7 +138,9 @@ void GroundRenderer::shoreLip(Canvas& canvas, int x, int y, int facing) const
     for (int yy = y; yy < y + T; ++yy) {
         int width = 4 + int(2 * hash(x, yy / 3, 102)); // truncated: 4 or 5
         for (int i = 0; i < width; ++i) {
-            RGBA colour = i == 0 ? palette.edge : i == 1 ? palette.stoneDark : i < width - 1 ? palette.capTop : palette.cap;
+            RGBA colour = i == 0 ? palette.edge : i == 1 ? palette.stoneDark
+                : i < width - 1                          ? palette.capTop
+                                                         : palette.cap;
             canvas.set(x - facing * i, yy, colour);
         }
         if (snowy() && hash(x, yy, 103) < 0.25) {

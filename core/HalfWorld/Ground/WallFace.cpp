@@ -92,7 +92,8 @@ void GroundRenderer::brickFace(Canvas& canvas, int c, int r) const
                 int length = 2 + int(7 * hash(x, r, 73)); // truncated: 2 to 8
                 int last = y0 + 4 + d + length;
                 for (int y = y0 + 5 + d; y <= last; ++y)
-                    canvas.set(x, y, y == last ? palette.icicleDark : x % 2 == 0 ? palette.icicle : palette.iceLight);
+                    canvas.set(x, y, y == last ? palette.icicleDark : x % 2 == 0 ? palette.icicle
+                                                                                 : palette.iceLight);
             }
         }
     }
@@ -120,16 +121,24 @@ void GroundRenderer::stairs(Canvas& canvas, int c, int r) const
             bool joint = shifted % stoneWidth == 0;
             RGBA colour;
             switch (k) {
-            case 0: colour = snowy() ? palette.grassTip : palette.stoneTop; break;
+            case 0:
+                colour = snowy() ? palette.grassTip : palette.stoneTop;
+                break;
             case 1:
                 if (snowy())
                     colour = hash(shifted / 3, step, 42) < 0.3 ? palette.stoneLight : palette.capTop;
                 else
                     colour = joint ? palette.stone : palette.stoneLight;
                 break;
-            case 2: colour = joint ? palette.stone : palette.stoneLight; break;
-            case 3: colour = palette.stone; break;
-            default: colour = palette.stoneDark; break;
+            case 2:
+                colour = joint ? palette.stone : palette.stoneLight;
+                break;
+            case 3:
+                colour = palette.stone;
+                break;
+            default:
+                colour = palette.stoneDark;
+                break;
             }
             if (!snowy() && hash(x, y, 41) < 0.05)
                 colour = colour.scaled(0.92);

@@ -9,7 +9,10 @@ struct WorldSpec;
 // The building culture of a world, which decides how its houses, stalls and lamps are drawn.
 namespace dioravel::Houses {
 
-enum class Culture { european, desert, asian, city };
+enum class Culture { european,
+    desert,
+    asian,
+    city };
 
 // The style first (exact text), then towers and city words, arid light and adobe words, pagodas,
 // halls and east-Asian words; European otherwise.

@@ -8,7 +8,15 @@ struct WorldSpec;
 
 // The look of a generated world's ground, judged from keywords of its prompt and name, its plan's
 // biome and its snow flag. Compared and switched on only; never stored.
-enum class GroundTheme { candy, volcanic, autumn, bamboo, rockyCoast, swamp, desert, snow, plain };
+enum class GroundTheme { candy,
+    volcanic,
+    autumn,
+    bamboo,
+    rockyCoast,
+    swamp,
+    desert,
+    snow,
+    plain };
 
 namespace GroundThemes {
 

@@ -7,7 +7,14 @@ namespace dioravel {
 struct WorldSpec;
 
 // The kind of light a top-down world shows: its grade, lit windows and night lights, not a feeling.
-enum class LightKind { day, night, gloom, snow, arid, tropical, dusk, dawn };
+enum class LightKind { day,
+    night,
+    gloom,
+    snow,
+    arid,
+    tropical,
+    dusk,
+    dawn };
 
 }
 

@@ -60,8 +60,7 @@ Kind judge(const Key& key)
         return Kind::swamp;
     if (key.seaSide != WorldSpec::SeaSide::none || key.biome == "beach")
         return Kind::sea;
-    if (hasWord(text, { "sea", "ocean", "coast", "beach", "cove", "lagoon", "island", "harbor", "harbour", "port", "bay", "pirate",
-            "lighthouse", "shore", "reef" }))
+    if (hasWord(text, { "sea", "ocean", "coast", "beach", "cove", "lagoon", "island", "harbor", "harbour", "port", "bay", "pirate", "lighthouse", "shore", "reef" }))
         return Kind::sea;
     if (!key.openBorder)
         return Kind::pond;

@@ -11,7 +11,11 @@ struct WorldSpec;
 // The one liquid of a top-down world, which decides how its water is painted and lit.
 namespace Liquids {
 
-enum class Kind { sea, pond, swamp, lava, ice };
+enum class Kind { sea,
+    pond,
+    swamp,
+    lava,
+    ice };
 
 // The world spec's explicit liquid when it names a kind (pond and swamp freeze to ice on snowy or
 // frozen-sea worlds); otherwise a judgement over the world spec's biome, words, sea colour and flags

@@ -2,8 +2,8 @@
 
 #include "core/HalfWorld/Judgement/Culture.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
-#include "core/HalfWorld/Judgement/LightLook.h"
 #include "core/HalfWorld/Judgement/LightKind.h"
+#include "core/HalfWorld/Judgement/LightLook.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
 
 namespace dioravel {

@@ -480,16 +480,16 @@ void KestrowAmbience::addFountain(Point at)
     std::weak_ptr<Node> weakSpray = spray;
     RandomSource* random = &m_random;
     spray->run(Action::repeatForever(Action::sequence({ Action::wait(0.07), Action::run([weakSpray, random, k] {
-        auto emitter = weakSpray.lock();
-        if (!emitter)
-            return;
-        auto drop = std::make_shared<SpriteNode>(Color { 0.88, 0.95, 1, 1 }, Size { k, k });
-        drop->setAlpha(random->uniform(0.6, 0.95));
-        const double dx = random->uniform(-3, 3) * k, h = random->uniform(5, 8) * k;
-        drop->run(Action::sequence({ Action::moveBy(dx / 2, h, 0.45).withTimingMode(TimingMode::easeOut),
-            Action::group({ Action::moveBy(dx / 2, -h, 0.4), Action::fadeAlphaTo(0.2, 0.4) }), Action::removeFromParent() }));
-        emitter->addChild(drop);
-    }) })));
+                                                           auto emitter = weakSpray.lock();
+                                                           if (!emitter)
+                                                               return;
+                                                           auto drop = std::make_shared<SpriteNode>(Color { 0.88, 0.95, 1, 1 }, Size { k, k });
+                                                           drop->setAlpha(random->uniform(0.6, 0.95));
+                                                           const double dx = random->uniform(-3, 3) * k, h = random->uniform(5, 8) * k;
+                                                           drop->run(Action::sequence({ Action::moveBy(dx / 2, h, 0.45).withTimingMode(TimingMode::easeOut),
+                                                               Action::group({ Action::moveBy(dx / 2, -h, 0.4), Action::fadeAlphaTo(0.2, 0.4) }), Action::removeFromParent() }));
+                                                           emitter->addChild(drop);
+                                                       }) })));
     addChild(spray);
 }
 

@@ -59,7 +59,8 @@ void KestrowAmbienceLoader::load(std::shared_ptr<const LoadedBakedWorld> baked, 
     std::optional<fs::path> folder = baked ? std::optional(baked->folder()) : m_locate();
     auto job = [baked, folder]() -> Data {
         const auto started = std::chrono::steady_clock::now();
-        Data result = baked ? analysed(*baked, folder) : folder ? readFolder(*folder) : nullptr;
+        Data result = baked ? analysed(*baked, folder) : folder ? readFolder(*folder)
+                                                                : nullptr;
         if (RunConfig::current().timing) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             char text[64];

@@ -93,9 +93,11 @@ std::optional<LibraryAsset> LibraryAsset::fromJson(const nlohmann::json& manifes
     asset.loop = loop && loop->is_boolean() ? loop->get<bool>() : asset.frames >= 2;
     const bool sky = asset.category == "sky";
     std::vector<double> anchor = nums(member(manifest, "anchor"));
-    asset.anchor = anchor.size() == 2 ? Anchor { anchor[0], anchor[1] } : sky ? Anchor { size[0] * 0.5, size[1] * 0.5 } : Anchor { size[0] * 0.5, size[1] - 1 };
+    asset.anchor = anchor.size() == 2 ? Anchor { anchor[0], anchor[1] } : sky ? Anchor { size[0] * 0.5, size[1] * 0.5 }
+                                                                              : Anchor { size[0] * 0.5, size[1] - 1 };
     const nlohmann::json* layer = member(manifest, "layer");
-    asset.layer = layer && layer->is_string() ? layer->get<std::string>() : sky ? "sky" : "ground";
+    asset.layer = layer && layer->is_string() ? layer->get<std::string>() : sky ? "sky"
+                                                                                : "ground";
     if (std::optional<double> sway = number(member(manifest, "sway")))
         asset.sway = std::clamp(*sway, 0.0, 1.0);
     std::vector<double> footprint = nums(member(manifest, "footprint"));

@@ -128,7 +128,8 @@ std::optional<PropAnim> LibraryCustoms::anim(const LibraryAsset& asset, std::int
     if (idle == anim.states.end() || idle->second.empty())
         return std::nullopt;
     anim.facesRight = true;
-    anim.wander = size.w >= 91 ? 0 : asset.motion ? 8 : 12;
+    anim.wander = size.w >= 91 ? 0 : asset.motion ? 8
+                                                  : 12;
     anim.source = PropAnim::Source { asset.id, divide };
     return anim;
 }

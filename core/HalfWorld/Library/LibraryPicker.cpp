@@ -53,10 +53,7 @@ const std::map<std::string_view, Gate>& gates()
             { "desert", { { "desert", "dune", "sand", "oasis", "canyon", "mesa" }, { "desert" } } },
             { "willow", { { "willow", "lake", "pond", "river", "swamp", "marsh", "stream" }, { "lake" } } },
             { "wheat", { { "farm", "field", "wheat", "harvest", "village", "hamlet", "barn" }, {} } },
-            { "fantasy", { { "fantasy", "magic", "magical", "enchanted", "fairy", "fairytale", "faerie", "elf", "elven", "wizard", "witch", "dragon", "orc", "goblin",
-                               "dwarf", "dwarven", "troll", "ogre", "unicorn", "mystic", "mystical", "sorcerer", "kingdom", "realm", "mythical", "legendary", "spooky",
-                               "haunted", "halloween", "crystal", "glowing", "knight", "castle", "medieval", "quest", "dungeon", "treant", "golem", "mushroom" },
-                             {} } },
+            { "fantasy", { { "fantasy", "magic", "magical", "enchanted", "fairy", "fairytale", "faerie", "elf", "elven", "wizard", "witch", "dragon", "orc", "goblin", "dwarf", "dwarven", "troll", "ogre", "unicorn", "mystic", "mystical", "sorcerer", "kingdom", "realm", "mythical", "legendary", "spooky", "haunted", "halloween", "crystal", "glowing", "knight", "castle", "medieval", "quest", "dungeon", "treant", "golem", "mushroom" }, {} } },
         };
     }();
     return table;
@@ -107,10 +104,14 @@ std::string_view fallbackPhrase(std::string_view phrase)
 const char* categoryOf(LibraryPicker::Role role)
 {
     switch (role) {
-    case LibraryPicker::Role::tree: return "tree";
-    case LibraryPicker::Role::bush: return "plant";
-    case LibraryPicker::Role::rock: return "rock";
-    case LibraryPicker::Role::plant: return "plant";
+    case LibraryPicker::Role::tree:
+        return "tree";
+    case LibraryPicker::Role::bush:
+        return "plant";
+    case LibraryPicker::Role::rock:
+        return "rock";
+    case LibraryPicker::Role::plant:
+        return "plant";
     }
     return "tree";
 }
@@ -123,10 +124,14 @@ bool taggedAny(const LibraryAsset& asset, const Words& tags)
 bool meetsTagRule(LibraryPicker::Role role, const LibraryAsset& asset)
 {
     switch (role) {
-    case LibraryPicker::Role::tree: return true;
-    case LibraryPicker::Role::bush: return taggedAny(asset, { "bush", "shrub", "fern", "hedge" });
-    case LibraryPicker::Role::rock: return !taggedAny(asset, { "cairn", "cliff", "ledge" });
-    case LibraryPicker::Role::plant: return !taggedAny(asset, { "bush", "shrub", "hedge", "reed", "lily", "lilypad", "lily-pad", "water" });
+    case LibraryPicker::Role::tree:
+        return true;
+    case LibraryPicker::Role::bush:
+        return taggedAny(asset, { "bush", "shrub", "fern", "hedge" });
+    case LibraryPicker::Role::rock:
+        return !taggedAny(asset, { "cairn", "cliff", "ledge" });
+    case LibraryPicker::Role::plant:
+        return !taggedAny(asset, { "bush", "shrub", "hedge", "reed", "lily", "lilypad", "lily-pad", "water" });
     }
     return true;
 }
@@ -135,22 +140,32 @@ Words mix(LibraryPicker::Role role, std::string_view primary)
 {
     switch (role) {
     case LibraryPicker::Role::tree:
-        if (primary == "arctic") return { "snow", "pine" };
-        if (primary == "desert") return { "cactus", "joshua" };
-        if (primary == "lake") return { "willow", "birch", "oak", "pine" };
-        if (primary == "village") return { "oak", "birch" };
+        if (primary == "arctic")
+            return { "snow", "pine" };
+        if (primary == "desert")
+            return { "cactus", "joshua" };
+        if (primary == "lake")
+            return { "willow", "birch", "oak", "pine" };
+        if (primary == "village")
+            return { "oak", "birch" };
         return { "oak", "pine" };
     case LibraryPicker::Role::bush:
-        if (primary == "desert") return { "shrub", "dry" };
+        if (primary == "desert")
+            return { "shrub", "dry" };
         return { "bush", "shrub", "fern" };
     case LibraryPicker::Role::rock:
-        if (primary == "arctic") return { "snow" };
-        if (primary == "desert") return { "desert", "sandstone" };
+        if (primary == "arctic")
+            return { "snow" };
+        if (primary == "desert")
+            return { "desert", "sandstone" };
         return { "rock", "boulder", "moss" };
     case LibraryPicker::Role::plant:
-        if (primary == "forest") return { "fern", "mushroom", "flower" };
-        if (primary == "lake") return { "reed", "flower" };
-        if (primary == "village") return { "flower", "wheat" };
+        if (primary == "forest")
+            return { "fern", "mushroom", "flower" };
+        if (primary == "lake")
+            return { "reed", "flower" };
+        if (primary == "village")
+            return { "flower", "wheat" };
         return { "flower", "grass" };
     }
     return {};

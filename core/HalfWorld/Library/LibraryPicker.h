@@ -28,8 +28,13 @@ struct Context {
 };
 
 // The kinds of generic pick: trees; bushes, shrubs, ferns and hedges; rocks; other small plants.
-enum class Role { tree, bush, rock, plant };
-enum class Spot { open, path, field };
+enum class Role { tree,
+    bush,
+    rock,
+    plant };
+enum class Spot { open,
+    path,
+    field };
 
 struct Extra {
     std::string phrase;

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/Noise.h"
 #include "platform/text/Text.h"
 
@@ -60,11 +60,14 @@ RGBA stubBase(Shape shape, std::string_view text, const Palette& p)
     RGBA base;
     switch (shape) {
     case Shape::bird:
-        base = contains("flamingo") || contains("pink") ? RGBA { 238, 138, 168, 255 } : contains("black") || contains("crow") ? RGBA { 58, 58, 72, 255 } : RGBA { 232, 228, 218, 255 };
+        base = contains("flamingo") || contains("pink") ? RGBA { 238, 138, 168, 255 } : contains("black") || contains("crow") ? RGBA { 58, 58, 72, 255 }
+                                                                                                                              : RGBA { 232, 228, 218, 255 };
         break;
     case Shape::tower:
     case Shape::castle:
-        base = contains("ice") || contains("crystal") ? p.iceLight : contains("gold") ? RGBA { 216, 176, 74, 255 } : contains("neon") || contains("sign") ? p.banner : p.stoneLight;
+        base = contains("ice") || contains("crystal") ? p.iceLight : contains("gold") ? RGBA { 216, 176, 74, 255 }
+            : contains("neon") || contains("sign")                                    ? p.banner
+                                                                                      : p.stoneLight;
         break;
     case Shape::house:
     case Shape::ship:
@@ -74,7 +77,9 @@ RGBA stubBase(Shape shape, std::string_view text, const Palette& p)
         base = contains("dragon") ? (contains("stone") || contains("statue") ? p.stone : RGBA { 94, 138, 74, 255 }) : p.woodLight;
         break;
     case Shape::dragon:
-        base = contains("gold") ? RGBA { 200, 160, 64, 255 } : contains("jade") ? RGBA { 95, 168, 138, 255 } : contains("statue") || contains("stone") ? p.stoneLight.mix({ 216, 200, 168, 255 }, 0.3) : RGBA { 94, 138, 74, 255 };
+        base = contains("gold") ? RGBA { 200, 160, 64, 255 } : contains("jade") ? RGBA { 95, 168, 138, 255 }
+            : contains("statue") || contains("stone")                           ? p.stoneLight.mix({ 216, 200, 168, 255 }, 0.3)
+                                                                                : RGBA { 94, 138, 74, 255 };
         break;
     case Shape::tree:
         base = p.leaves[3];
@@ -84,7 +89,8 @@ RGBA stubBase(Shape shape, std::string_view text, const Palette& p)
         break;
     }
     if (contains("statue"))
-        base = contains("jade") ? RGBA { 95, 168, 138, 255 } : contains("bronze") ? RGBA { 160, 122, 68, 255 } : p.stoneLight;
+        base = contains("jade") ? RGBA { 95, 168, 138, 255 } : contains("bronze") ? RGBA { 160, 122, 68, 255 }
+                                                                                  : p.stoneLight;
     return base;
 }
 
@@ -275,7 +281,8 @@ PropArt CustomPropStore::upscaled(const PropArt& art, const LayoutPlan::CustomPr
     const int th = prop.artSize().height;
     const int ch = art.canvas->height();
     const int f = ch >= 2 ? th / ch : th;
-    const int s = f > 2 ? 3 : f == 2 ? 2 : 1;
+    const int s = f > 2 ? 3 : f == 2 ? 2
+                                     : 1;
     if (s == 1)
         return art;
     const Canvas& source = *art.canvas;

@@ -13,7 +13,15 @@
 namespace dioravel::CustomPropStore {
 
 // The silhouette class of a prop's words.
-enum class Shape { bird, tower, castle, house, beast, dragon, tree, ship, blob };
+enum class Shape { bird,
+    tower,
+    castle,
+    house,
+    beast,
+    dragon,
+    tree,
+    ship,
+    blob };
 
 // A silhouette: h rows of w cells, row 0 at the top.
 struct Mask {

@@ -92,9 +92,9 @@ void PropAnimator::run(const std::shared_ptr<SpriteNode>& node, const PropArt& a
     node->setTexture(c->idle.front());
     double delay = c->closed(0, 1.5);
     node->run(Action::sequence({ Action::wait(delay), Action::run([c] {
-        if (auto n = c->node.lock())
-            n->run(cycle(c), key);
-    }) }),
+                                    if (auto n = c->node.lock())
+                                        n->run(cycle(c), key);
+                                }) }),
         key);
 }
 

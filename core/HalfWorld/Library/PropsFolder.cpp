@@ -187,9 +187,15 @@ void CustomPropStore::saveDisk(const fs::path& folder, const PropArt& art, std::
         return;
 
     nlohmann::json measures {
-        { "footX", art.footX }, { "footY", art.footY },
-        { "sdx", art.shadow.dx }, { "sdy", art.shadow.dy }, { "srx", art.shadow.rx }, { "sry", art.shadow.ry },
-        { "bw", art.blocker.w }, { "bh", art.blocker.h }, { "sway", art.sway },
+        { "footX", art.footX },
+        { "footY", art.footY },
+        { "sdx", art.shadow.dx },
+        { "sdy", art.shadow.dy },
+        { "srx", art.shadow.rx },
+        { "sry", art.shadow.ry },
+        { "bw", art.blocker.w },
+        { "bh", art.blocker.h },
+        { "sway", art.sway },
     };
     if (interim)
         measures["interim"] = 1;

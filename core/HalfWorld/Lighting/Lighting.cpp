@@ -233,7 +233,12 @@ struct Plane {
     int width, height;
     std::vector<float> values;
 
-    Plane(int w, int h) : width(w), height(h), values(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)), 0.0f) { }
+    Plane(int w, int h)
+        : width(w)
+        , height(h)
+        , values(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)), 0.0f)
+    {
+    }
 
     void raise(int x, int y, float v)
     {

@@ -23,9 +23,12 @@ int level(Tile tile)
 {
     switch (tile) {
     case Tile::lower:
-    case Tile::bridge: return 0;
-    case Tile::upper: return 1;
-    default: return -1;
+    case Tile::bridge:
+        return 0;
+    case Tile::upper:
+        return 1;
+    default:
+        return -1;
     }
 }
 

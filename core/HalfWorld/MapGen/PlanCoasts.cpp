@@ -38,10 +38,14 @@ struct Side {
     PlanCell cell(int line, int depth) const
     {
         switch (index) {
-        case 0: return { line, rows - 1 - depth };
-        case 1: return { line, depth };
-        case 2: return { depth, line };
-        default: return { columns - 1 - depth, line };
+        case 0:
+            return { line, rows - 1 - depth };
+        case 1:
+            return { line, depth };
+        case 2:
+            return { depth, line };
+        default:
+            return { columns - 1 - depth, line };
         }
     }
 };

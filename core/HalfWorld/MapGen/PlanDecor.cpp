@@ -25,16 +25,21 @@ std::optional<Role> roleOf(PropSlot::Role slot)
 {
     switch (slot) {
     case PropSlot::Role::shore:
-    case PropSlot::Role::dock: return Role::shore;
-    case PropSlot::Role::water: return Role::water;
+    case PropSlot::Role::dock:
+        return Role::shore;
+    case PropSlot::Role::water:
+        return Role::water;
     case PropSlot::Role::path:
     case PropSlot::Role::gate:
-    case PropSlot::Role::bridgeEnd: return Role::path;
-    case PropSlot::Role::building: return std::nullopt;
+    case PropSlot::Role::bridgeEnd:
+        return Role::path;
+    case PropSlot::Role::building:
+        return std::nullopt;
     case PropSlot::Role::centerpiece:
     case PropSlot::Role::plaza:
     case PropSlot::Role::grove:
-    case PropSlot::Role::terrace: return Role::open;
+    case PropSlot::Role::terrace:
+        return Role::open;
     }
     return std::nullopt;
 }

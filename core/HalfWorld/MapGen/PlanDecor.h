@@ -7,7 +7,10 @@
 namespace dioravel::PlanDecor {
 
 // Where a decor item is scattered.
-enum class Role { water, shore, path, open };
+enum class Role { water,
+    shore,
+    path,
+    open };
 
 struct Item {
     Role role;

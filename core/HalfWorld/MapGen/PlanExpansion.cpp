@@ -196,7 +196,8 @@ void PlanExpansion::layTiles()
         for (int x = 0; x < cols; ++x) {
             bool wet = water[std::size_t(y)][std::size_t(x)];
             bool up = raised[std::size_t(y)][std::size_t(x)];
-            setTile(x, y, wet ? Tile::water : up ? Tile::upper : Tile::lower);
+            setTile(x, y, wet ? Tile::water : up ? Tile::upper
+                                                 : Tile::lower);
             if (bridged[std::size_t(y)][std::size_t(x)] && !up)
                 setTile(x, y, Tile::bridge);
         }
@@ -482,8 +483,10 @@ void PlanExpansion::blurSand()
                 for (int i = -1; i <= 1; ++i) {
                     if (!map.contains(x + i, y + j))
                         continue;
-                    double weight = i == 0 && j == 0 ? 2 : i == 0 || j == 0 ? 1 : 0.6;
-                    double value = map.sand[std::size_t(y + j)][std::size_t(x + i)] ? 1 : is(x + i, y + j, Tile::water) ? 0.45 : 0;
+                    double weight = i == 0 && j == 0 ? 2 : i == 0 || j == 0 ? 1
+                                                                            : 0.6;
+                    double value = map.sand[std::size_t(y + j)][std::size_t(x + i)] ? 1 : is(x + i, y + j, Tile::water) ? 0.45
+                                                                                                                        : 0;
                     sum += weight * value;
                     weights += weight;
                 }

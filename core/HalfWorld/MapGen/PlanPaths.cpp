@@ -26,15 +26,21 @@ double entryCost(char32_t cell)
 {
     switch (cell) {
     case U'=':
-    case U'+': return 0.15;
+    case U'+':
+        return 0.15;
     case U'.':
     case U':':
-    case U'*': return 1;
-    case U'#': return 2.5;
+    case U'*':
+        return 1;
+    case U'#':
+        return 2.5;
     case U'T':
-    case U'r': return 3;
-    case U'~': return 30;
-    default: return 60;
+    case U'r':
+        return 3;
+    case U'~':
+        return 30;
+    default:
+        return 60;
     }
 }
 

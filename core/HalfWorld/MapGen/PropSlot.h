@@ -10,7 +10,17 @@ namespace dioravel {
 // A place a template leaves for a prop: the prop's foot point in world pixels and an optional
 // phrase saying what should stand there.
 struct PropSlot {
-    enum class Role { centerpiece, shore, water, plaza, path, gate, building, grove, dock, bridgeEnd, terrace };
+    enum class Role { centerpiece,
+        shore,
+        water,
+        plaza,
+        path,
+        gate,
+        building,
+        grove,
+        dock,
+        bridgeEnd,
+        terrace };
 
     Role role = Role::centerpiece;
     int x = 0;

@@ -48,18 +48,42 @@ Builder::Builder(WorldMap map, std::uint64_t seed)
 void Builder::run(Kind kind)
 {
     switch (kind) {
-    case Kind::lagoon: lagoon(); break;
-    case Kind::oasis: oasis(); break;
-    case Kind::mountainPass: mountainPass(); break;
-    case Kind::templeStairs: templeStairs(); break;
-    case Kind::riverTown: riverTown(); break;
-    case Kind::harbour: harbour(); break;
-    case Kind::island: island(); break;
-    case Kind::canyon: canyon(); break;
-    case Kind::forestClearing: forestClearing(); break;
-    case Kind::plazaGrid: plazaGrid(); break;
-    case Kind::castleHill: castleHill(); break;
-    case Kind::swampIslands: swampIslands(); break;
+    case Kind::lagoon:
+        lagoon();
+        break;
+    case Kind::oasis:
+        oasis();
+        break;
+    case Kind::mountainPass:
+        mountainPass();
+        break;
+    case Kind::templeStairs:
+        templeStairs();
+        break;
+    case Kind::riverTown:
+        riverTown();
+        break;
+    case Kind::harbour:
+        harbour();
+        break;
+    case Kind::island:
+        island();
+        break;
+    case Kind::canyon:
+        canyon();
+        break;
+    case Kind::forestClearing:
+        forestClearing();
+        break;
+    case Kind::plazaGrid:
+        plazaGrid();
+        break;
+    case Kind::castleHill:
+        castleHill();
+        break;
+    case Kind::swampIslands:
+        swampIslands();
+        break;
     }
 }
 

@@ -16,7 +16,18 @@ struct WorldMap;
 // The twelve hand-designed map templates, stored in a spec by their raw value.
 namespace Skeletons {
 
-enum class Kind { lagoon, oasis, mountainPass, templeStairs, riverTown, harbour, island, canyon, forestClearing, plazaGrid, castleHill, swampIslands };
+enum class Kind { lagoon,
+    oasis,
+    mountainPass,
+    templeStairs,
+    riverTown,
+    harbour,
+    island,
+    canyon,
+    forestClearing,
+    plazaGrid,
+    castleHill,
+    swampIslands };
 
 // Builds the template of a kind into a fresh map, with a generator seeded by seed + 4242, then
 // drops the slots that cannot hold a prop.

@@ -206,7 +206,8 @@ void WorldMap::paveRagged(int x, int y, int w, int h, SeededRNG& rng)
         if (!isLand(tiles[std::size_t(r)][std::size_t(c)]))
             return;
         std::int64_t d = rimDistance(c, r, x, y, w, h);
-        double chance = d == 0 ? rimPaving : d == 1 ? nearRimPaving : innerPaving;
+        double chance = d == 0 ? rimPaving : d == 1 ? nearRimPaving
+                                                    : innerPaving;
         if (rng.realUpTo(0, 1) < chance)
             cobble[std::size_t(r)][std::size_t(c)] = true;
     });

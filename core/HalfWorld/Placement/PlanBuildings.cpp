@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Placement/StyleBuilding.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "core/HalfWorld/Placement/StyleBuilding.h"
 
 #include <algorithm>
 #include <array>

@@ -34,19 +34,48 @@ struct SizeClass {
 SizeClass sizeClass(PropKind kind)
 {
     switch (kind) {
-    case PropKind::cat: case PropKind::chicken: case PropKind::duck: case PropKind::rabbit: case PropKind::crow: case PropKind::frog:
-    case PropKind::pumpkins: case PropKind::torch: case PropKind::skullPile: case PropKind::lotus:
+    case PropKind::cat:
+    case PropKind::chicken:
+    case PropKind::duck:
+    case PropKind::rabbit:
+    case PropKind::crow:
+    case PropKind::frog:
+    case PropKind::pumpkins:
+    case PropKind::torch:
+    case PropKind::skullPile:
+    case PropKind::lotus:
         return { 1, 1.04 };
-    case PropKind::cow: case PropKind::horse: case PropKind::camel: case PropKind::elephant: case PropKind::giraffe: case PropKind::appleCart:
-    case PropKind::rowboat: case PropKind::mushroomRing: case PropKind::deadTree: case PropKind::giantMushroom:
+    case PropKind::cow:
+    case PropKind::horse:
+    case PropKind::camel:
+    case PropKind::elephant:
+    case PropKind::giraffe:
+    case PropKind::appleCart:
+    case PropKind::rowboat:
+    case PropKind::mushroomRing:
+    case PropKind::deadTree:
+    case PropKind::giantMushroom:
         return { 3, 2.08 };
-    case PropKind::dragonStatue: case PropKind::lionStatue: case PropKind::angelStatue: case PropKind::knightStatue: case PropKind::heroStatue:
-    case PropKind::obelisk: case PropKind::waterfall:
+    case PropKind::dragonStatue:
+    case PropKind::lionStatue:
+    case PropKind::angelStatue:
+    case PropKind::knightStatue:
+    case PropKind::heroStatue:
+    case PropKind::obelisk:
+    case PropKind::waterfall:
         return { 3, 2.4 };
-    case PropKind::well: case PropKind::fountain: case PropKind::tent: case PropKind::wagon: case PropKind::dock: case PropKind::bridge:
+    case PropKind::well:
+    case PropKind::fountain:
+    case PropKind::tent:
+    case PropKind::wagon:
+    case PropKind::dock:
+    case PropKind::bridge:
     case PropKind::portal:
         return { 4, 2.56 };
-    case PropKind::windmill: case PropKind::witchHut: case PropKind::castleTower: case PropKind::iceSpire:
+    case PropKind::windmill:
+    case PropKind::witchHut:
+    case PropKind::castleTower:
+    case PropKind::iceSpire:
         return { 4, 3.2 };
     default:
         return { 2, 1.52 };

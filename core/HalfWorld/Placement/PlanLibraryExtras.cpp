@@ -65,7 +65,8 @@ void PlanRun::placeLibraryExtras()
             candidates = roadside;
         candidates.insert(candidates.end(), open.begin(), open.end());
         for (int n = 0; n < extra.count; ++n) {
-            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return seed(); }, paint);
+            std::optional<PropArt> art = LibraryExtras::art(
+                extra.phrase, context, [this] { return seed(); }, paint);
             if (!art)
                 break;
             const double spacing = LibraryExtras::spacing(extra.phrase, *art, map.tile);

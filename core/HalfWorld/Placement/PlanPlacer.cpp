@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Placement/PlanRun.h"

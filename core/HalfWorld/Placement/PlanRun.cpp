@@ -264,18 +264,30 @@ FeatureFootprint footprintOf(WorldSpec::Feature::Kind kind)
 {
     using Kind = WorldSpec::Feature::Kind;
     switch (kind) {
-    case Kind::cactus: return { 1, 1, 1.8 };
-    case Kind::palm: return { 1, 1, 2.8 };
-    case Kind::cottage: return { 5, 3, 3.6 };
-    case Kind::townhouse: return { 4, 3, 3.0 };
-    case Kind::tower: return { 4, 3, 3.0 };
-    case Kind::stall: return { 3, 2, 2.2 };
-    case Kind::pagoda: return { 4, 4, 4.0 };
-    case Kind::hall: return { 6, 4, 4.5 };
-    case Kind::torii: return { 3, 1, 3.0 };
-    case Kind::lantern: return { 1, 1, 1.6 };
-    case Kind::streetlamp: return { 1, 1, 2.5 };
-    case Kind::crag: return { 5, 3, 4.0 };
+    case Kind::cactus:
+        return { 1, 1, 1.8 };
+    case Kind::palm:
+        return { 1, 1, 2.8 };
+    case Kind::cottage:
+        return { 5, 3, 3.6 };
+    case Kind::townhouse:
+        return { 4, 3, 3.0 };
+    case Kind::tower:
+        return { 4, 3, 3.0 };
+    case Kind::stall:
+        return { 3, 2, 2.2 };
+    case Kind::pagoda:
+        return { 4, 4, 4.0 };
+    case Kind::hall:
+        return { 6, 4, 4.5 };
+    case Kind::torii:
+        return { 3, 1, 3.0 };
+    case Kind::lantern:
+        return { 1, 1, 1.6 };
+    case Kind::streetlamp:
+        return { 1, 1, 2.5 };
+    case Kind::crag:
+        return { 5, 3, 4.0 };
     }
     return { 1, 1, 1.0 };
 }

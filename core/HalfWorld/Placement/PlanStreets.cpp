@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
-#include "core/HalfWorld/Library/PlaceholderArt.h"
+#include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
+#include "core/HalfWorld/Library/PlaceholderArt.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -136,29 +136,38 @@ void PlanRun::placeLampLines()
 void PlanRun::placeScatter()
 {
     LibraryPicker::Context context = LibraryPicker::context(spec, biome);
-    scatter(among(biome, { "desert", "mountain", "volcanic" }) ? 6 : 3, 2.4, false, [&] {
-        bool big = rng.boolean();
-        return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big, paint));
-    }, 10);
+    scatter(
+        among(biome, { "desert", "mountain", "volcanic" }) ? 6 : 3, 2.4, false, [&] {
+            bool big = rng.boolean();
+            return LibraryPicker::art(LibraryPicker::Role::rock, context, seed()).value_or(Props::rock(big, paint));
+        },
+        10);
     if (!among(biome, { "city", "desert", "volcanic" })) {
-        scatter(among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
-            int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s, paint) : Props::bush(s, paint));
-        }, 8);
+        scatter(
+            among(biome, { "swamp", "forest" }) ? 7 : 4, 2.2, false, [&] {
+                int s = seed();
+                return LibraryPicker::art(LibraryPicker::Role::bush, context, s).value_or(spec.snow ? Props::berryBush(s, paint) : Props::bush(s, paint));
+            },
+            8);
     }
     if (biome == "desert") {
-        scatter(4, 2.6, false, [&] {
-            int s = seed();
-            return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s, paint) : Features::cactus(s, paint));
-        }, 14);
+        scatter(
+            4, 2.6, false, [&] {
+                int s = seed();
+                return LibraryPicker::art(LibraryPicker::Role::tree, context, s).value_or(s % 3 == 0 ? Features::pricklyPear(s, paint) : Features::cactus(s, paint));
+            },
+            14);
     }
     if (biome != "city" && !AssetLibrary::shared()->all().empty()) {
-        scatter(LibraryPicker::floraCount(context), 1.3, false, [&] {
-            return LibraryPicker::art(LibraryPicker::Role::plant, context, seed()).value_or(CustomPropStore::empty());
-        }, 10);
+        scatter(
+            LibraryPicker::floraCount(context), 1.3, false, [&] {
+                return LibraryPicker::art(LibraryPicker::Role::plant, context, seed()).value_or(CustomPropStore::empty());
+            },
+            10);
     }
     if (buildingCount > 0 && among(biome, { "town", "city", "snow", "beach" }))
-        scatter(std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel(paint) : Props::crate(paint); }, 14);
+        scatter(
+            std::min(2, buildingCount), 1.4, true, [&] { return rng.boolean() ? Props::barrel(paint) : Props::crate(paint); }, 14);
 }
 
 }

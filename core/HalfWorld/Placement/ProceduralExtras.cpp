@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Placement/LibraryExtras.h"
+#include "core/HalfWorld/Placement/ProceduralRun.h"
 
 #include <algorithm>
 #include <utility>
@@ -30,7 +30,8 @@ void ProceduralRun::libraryExtras()
             continue;
         }
         for (int n = 0; n < extra.count; ++n) {
-            std::optional<PropArt> art = LibraryExtras::art(extra.phrase, context, [this] { return artSeed(); }, paint);
+            std::optional<PropArt> art = LibraryExtras::art(
+                extra.phrase, context, [this] { return artSeed(); }, paint);
             if (!art)
                 break;
             const double radius = LibraryExtras::spacing(extra.phrase, *art, map.tile);

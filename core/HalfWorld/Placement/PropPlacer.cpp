@@ -252,7 +252,9 @@ void ProceduralRun::scenery()
             double scale = rng.realThrough(0.75, 1.0);
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::tree, context, seed);
-            put(art ? *art : pine ? Props::pine(seed, scale, paint) : Greenery::tree(seed, scale, paint), *t, 12);
+            put(art ? *art : pine ? Props::pine(seed, scale, paint)
+                                  : Greenery::tree(seed, scale, paint),
+                *t, 12);
         }
     }
 
@@ -263,7 +265,9 @@ void ProceduralRun::scenery()
                 break;
             int seed = artSeed();
             std::optional<PropArt> art = LibraryPicker::art(LibraryPicker::Role::bush, context, seed);
-            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed, paint) : Props::bush(seed, paint), *t, 8);
+            put(art ? *art : spec.bushes == WorldSpec::Bushes::berry ? Props::berryBush(seed, paint)
+                                                                     : Props::bush(seed, paint),
+                *t, 8);
         }
     }
 
@@ -296,7 +300,9 @@ void ProceduralRun::scenery()
         std::optional<TilePoint> t = spot(open, 2.2, false);
         if (!t)
             break;
-        put(k % 3 == 0 ? Props::pillar(paint) : k % 3 == 1 ? Props::runeStone(paint) : Props::banner(paint), *t, 13);
+        put(k % 3 == 0 ? Props::pillar(paint) : k % 3 == 1 ? Props::runeStone(paint)
+                                                           : Props::banner(paint),
+            *t, 13);
     }
 
     for (int i = 0; i < std::min(spec.rocks, maxRocks); ++i) {

@@ -4,9 +4,9 @@
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
-#include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryPicker.h"
+#include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/Placement/WaterDecor.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/PropResolve.h"
@@ -30,11 +30,7 @@ bool among(PropKind kind, std::initializer_list<PropKind> kinds)
 
 bool isLarge(PropKind kind)
 {
-    return among(kind, { PropKind::dragonStatue, PropKind::lionStatue, PropKind::angelStatue, PropKind::knightStatue, PropKind::heroStatue,
-        PropKind::obelisk, PropKind::cow, PropKind::horse, PropKind::camel, PropKind::elephant, PropKind::giraffe, PropKind::appleCart,
-        PropKind::well, PropKind::fountain, PropKind::tent, PropKind::wagon, PropKind::windmill, PropKind::bridge, PropKind::mushroomRing,
-        PropKind::witchHut, PropKind::deadTree, PropKind::giantMushroom, PropKind::portal, PropKind::castleTower, PropKind::iceSpire,
-        PropKind::waterfall });
+    return among(kind, { PropKind::dragonStatue, PropKind::lionStatue, PropKind::angelStatue, PropKind::knightStatue, PropKind::heroStatue, PropKind::obelisk, PropKind::cow, PropKind::horse, PropKind::camel, PropKind::elephant, PropKind::giraffe, PropKind::appleCart, PropKind::well, PropKind::fountain, PropKind::tent, PropKind::wagon, PropKind::windmill, PropKind::bridge, PropKind::mushroomRing, PropKind::witchHut, PropKind::deadTree, PropKind::giantMushroom, PropKind::portal, PropKind::castleTower, PropKind::iceSpire, PropKind::waterfall });
 }
 
 // The roles a key prop prefers, best first.
@@ -52,8 +48,7 @@ std::vector<Role> preferredRoles(const PropLibrary::Request& request)
         return large;
     if (request.statue)
         return small;
-    if (among(kind, { PropKind::flamingo, PropKind::duck, PropKind::swan, PropKind::heron, PropKind::frog, PropKind::turtle, PropKind::rowboat,
-            PropKind::dock, PropKind::reeds, PropKind::coral, PropKind::shell }))
+    if (among(kind, { PropKind::flamingo, PropKind::duck, PropKind::swan, PropKind::heron, PropKind::frog, PropKind::turtle, PropKind::rowboat, PropKind::dock, PropKind::reeds, PropKind::coral, PropKind::shell }))
         return waterside;
     if (among(kind, { PropKind::barrels, PropKind::crates, PropKind::sacks, PropKind::flowerPots }))
         return goods;
@@ -64,8 +59,7 @@ std::vector<Role> preferredRoles(const PropLibrary::Request& request)
 
 bool isLandmark(PropKind kind)
 {
-    return among(kind, { PropKind::well, PropKind::fountain, PropKind::tent, PropKind::wagon, PropKind::windmill, PropKind::dock, PropKind::bridge,
-        PropKind::witchHut, PropKind::portal, PropKind::castleTower, PropKind::iceSpire });
+    return among(kind, { PropKind::well, PropKind::fountain, PropKind::tent, PropKind::wagon, PropKind::windmill, PropKind::dock, PropKind::bridge, PropKind::witchHut, PropKind::portal, PropKind::castleTower, PropKind::iceSpire });
 }
 
 class SlotRun {

@@ -26,8 +26,7 @@ const std::array<BiomeWords, 14>& biomeWords()
         { "swamp", { "swamp", "bog", "marsh", "bayou", "witch", "fen", "haunted" } },
         { "snow", { "snow", "snowy", "winter", "ice", "icy", "frozen", "arctic", "tundra", "frost" } },
         { "desert", { "desert", "dune", "oasis", "sand", "egypt", "mesa", "sahara" } },
-        { "beach", { "lagoon", "beach", "tropical", "island", "coast", "harbor", "harbour", "port", "seaside", "bay", "flamingo",
-                       "cove", "pirate", "shipwreck", "lighthouse" } },
+        { "beach", { "lagoon", "beach", "tropical", "island", "coast", "harbor", "harbour", "port", "seaside", "bay", "flamingo", "cove", "pirate", "shipwreck", "lighthouse" } },
         { "mountain", { "mountain", "alpine", "peak", "cliff", "canyon", "highland", "ridge", "gorge" } },
         { "town", { "town", "village", "market", "medieval", "hamlet", "farm", "cozy", "bazaar" } },
         { "volcanic", { "volcano", "volcanic", "lava", "ash" } },
@@ -342,7 +341,8 @@ LayoutPlan plan(std::string_view description, std::uint64_t seed)
     bool first = true;
     for (const std::string& thing : things) {
         bool flock = containsAny(thing, flockWords);
-        std::string size = flock ? "small" : containsAny(thing, largeWords) ? "large" : "medium";
+        std::string size = flock ? "small" : containsAny(thing, largeWords) ? "large"
+                                                                            : "medium";
         for (int i = 0; i < (flock ? 5 : 1); ++i) {
             Cell cell = landmark;
             if (!first) {

@@ -25,7 +25,9 @@ struct Cell {
 struct Grid {
     static constexpr int columns = 24;
     static constexpr int rows = 16;
-    enum class Side { left, right, bottom };
+    enum class Side { left,
+        right,
+        bottom };
     using Filter = std::optional<std::string_view>;
 
     explicit Grid(std::uint64_t seed);

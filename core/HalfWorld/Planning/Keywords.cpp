@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Planning/Keywords.h"
 
-#include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/OpaqueColour.h"
+#include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/text/Text.h"
 
@@ -152,18 +152,15 @@ const std::vector<Biome>& biomes()
         { "fae", { "mushroom", "fairy", "fae", "magic", "enchanted", "purple", "mystic", "crystal" },
             idea("Fae Glade", { false, none, false, 2, 3, 0, true, arched, brick, 2, false, leafy, 8, berry, 6, 2, 4, 4, 9 },
                 colors(0x6A7A5A, 0x8E8A9E, 0x7E7690, 0x6E5A6E, 0xC8C0D0, 0x8A6AB0, 0x2A3A4A, 0x5A7ABE, 0xD07AB0, 0xF0E0A0, 0x1A1030)) },
-        { "city", { "city", "tokyo", "downtown", "metropolis", "skyscraper", "skyscrapers", "urban", "neon", "street", "streets",
-                      "york", "shibuya", "osaka", "seoul", "london", "paris" },
+        { "city", { "city", "tokyo", "downtown", "metropolis", "skyscraper", "skyscrapers", "urban", "neon", "street", "streets", "york", "shibuya", "osaka", "seoul", "london", "paris" },
             idea("Neon Ward", { false, none, false, 2, 8, 0, false, square, brick, 2, true, leafy, 3, leafyBush, 3, 4, 0, 1, 2 },
                 colors(0x7A8A5A, 0x8E8E8E, 0x7E7A78, 0x6E5A48, 0x8A7A62, 0x5E8A3A, 0x2F4A3A, 0x3A6E9E, 0xD03A4A, 0xF0E0A0, 0x1A1A2A),
                 { { Kind::townhouse, 6 }, { Kind::tower, 6 }, { Kind::stall, 2 }, { Kind::streetlamp, 6 } }) },
-        { "eastTemple", { "temple", "temples", "pagoda", "shrine", "china", "chinese", "monastery", "kyoto", "dynasty", "buddhist",
-                            "torii", "shaolin" },
+        { "eastTemple", { "temple", "temples", "pagoda", "shrine", "china", "chinese", "monastery", "kyoto", "dynasty", "buddhist", "torii", "shaolin" },
             idea("Temple Hill", { false, none, false, 3, 6, 0, false, noWindows, brick, 2, false, leafy, 6, leafyBush, 5, 1, 0, 4, 5 },
                 colors(0x7E9040, 0x9A988C, 0x8A8478, 0x7A4A32, 0x5A4038, 0x5E8A3A, 0x2F4A3A, 0x3A7F9E, 0xB0302A, 0xE8C0C8, 0x1E1A10),
                 { { Kind::pagoda, 2 }, { Kind::hall, 1 }, { Kind::lantern, 6 } }) },
-        { "mountain", { "mountain", "mountains", "alpine", "alps", "peak", "peaks", "cliff", "cliffs", "canyon", "highland",
-                          "highlands", "himalaya", "ridge", "valley", "gorge" },
+        { "mountain", { "mountain", "mountains", "alpine", "alps", "peak", "peaks", "cliff", "cliffs", "canyon", "highland", "highlands", "himalaya", "ridge", "valley", "gorge" },
             idea("High Pass", { false, none, false, 3, 2, 0, false, noWindows, cliff, 4, false, pine, 9, leafyBush, 4, 1, 1, 7, 4 },
                 colors(0x7A8A48, 0x8E8A84, 0x7E7A70, 0x7A5A3A, 0x6E5A48, 0x5E7A34, 0x2A4434, 0x3A7F9E, 0x8E3530, 0xE0D8F0, 0x1A1E24),
                 { { Kind::crag, 5 } }) },

@@ -15,7 +15,9 @@ public:
     // Pending reply text longer than this without a line feed ends the exchange.
     static constexpr std::size_t maxPendingBytes = std::size_t(256) << 10;
 
-    enum class Read { more, error, lineTooLong };
+    enum class Read { more,
+        error,
+        lineTooLong };
 
     // A "content_block_delta" whose delta has a string "text".
     struct Delta {
@@ -55,7 +57,6 @@ public:
     Read event(std::string_view line, std::optional<Delta>& delta);
 
 private:
-
     std::int64_t m_input = 0;
     std::int64_t m_output = 0;
     std::string m_pending;

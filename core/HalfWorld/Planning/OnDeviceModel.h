@@ -13,16 +13,79 @@ namespace dioravel {
 // The structured idea a language model on this machine fills in for a description.
 namespace OnDevice {
 
-enum class Sea { none, west, east };
-enum class Windows { square, arched, none };
-enum class Trees { leafy, pine, none };
-enum class Bushes { leafy, berry, none };
-enum class Biome { meadow, forest, autumn, desert, beach, snow, swamp, blossom, volcanic, ruins, fae, town, city, eastTemple, mountain };
-enum class GroundTone { biomeDefault, green, olive, yellowGreen, sand, redSand, moss, ash, snow, violet };
-enum class LeafTone { biomeDefault, green, deepGreen, orange, red, gold, pink, purple, teal, white };
-enum class WaterTone { biomeDefault, blue, teal, green, murky, lava };
-enum class AccentTone { biomeDefault, red, blue, gold, purple, green, orange, white };
-enum class FeatureKind { cactus, palm, cottage, townhouse, tower, stall, pagoda, hall, torii, lantern, streetlamp, crag };
+enum class Sea { none,
+    west,
+    east };
+enum class Windows { square,
+    arched,
+    none };
+enum class Trees { leafy,
+    pine,
+    none };
+enum class Bushes { leafy,
+    berry,
+    none };
+enum class Biome { meadow,
+    forest,
+    autumn,
+    desert,
+    beach,
+    snow,
+    swamp,
+    blossom,
+    volcanic,
+    ruins,
+    fae,
+    town,
+    city,
+    eastTemple,
+    mountain };
+enum class GroundTone { biomeDefault,
+    green,
+    olive,
+    yellowGreen,
+    sand,
+    redSand,
+    moss,
+    ash,
+    snow,
+    violet };
+enum class LeafTone { biomeDefault,
+    green,
+    deepGreen,
+    orange,
+    red,
+    gold,
+    pink,
+    purple,
+    teal,
+    white };
+enum class WaterTone { biomeDefault,
+    blue,
+    teal,
+    green,
+    murky,
+    lava };
+enum class AccentTone { biomeDefault,
+    red,
+    blue,
+    gold,
+    purple,
+    green,
+    orange,
+    white };
+enum class FeatureKind { cactus,
+    palm,
+    cottage,
+    townhouse,
+    tower,
+    stall,
+    pagoda,
+    hall,
+    torii,
+    lantern,
+    streetlamp,
+    crag };
 
 struct FeatureCount {
     FeatureKind kind = FeatureKind::cactus;
@@ -68,7 +131,9 @@ inline constexpr std::string_view promptPrefix = "Describe this world: ";
 // framework is absent, and every idea then comes from the keyword presets. Tests put a fake here.
 class OnDeviceModel {
 public:
-    enum class Availability { frameworkAbsent, available, unavailable };
+    enum class Availability { frameworkAbsent,
+        available,
+        unavailable };
 
     virtual ~OnDeviceModel() = default;
     virtual Availability availability() const = 0;

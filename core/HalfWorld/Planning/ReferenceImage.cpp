@@ -1,9 +1,9 @@
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 
 #include "platform/files/Files.h"
-#include "platform/net/Base64.h"
 #include "platform/image/Orientation.h"
 #include "platform/image/Resample.h"
+#include "platform/net/Base64.h"
 
 #include <algorithm>
 #include <cmath>

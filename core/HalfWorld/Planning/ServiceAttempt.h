@@ -15,7 +15,10 @@ namespace dioravel {
 // after the attempt ended.
 class ServiceAttempt : public HttpStream::Reader {
 public:
-    enum class Mode { head, stream, errorBody, retry };
+    enum class Mode { head,
+        stream,
+        errorBody,
+        retry };
 
     // An error body is read until it holds errorCharacters characters.
     ServiceAttempt(bool mayRetry, std::size_t errorCharacters);

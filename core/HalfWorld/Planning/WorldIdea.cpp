@@ -46,7 +46,8 @@ WorldSpec WorldIdea::spec(std::string_view prompt, RandomSource& random) const
     spec.frozenSea = sea != WorldSpec::SeaSide::none && (frozenSea || snow);
     spec.terraces = clamped(terraces, 1, 3);
     spec.terraceDepth = int((spec.seed & 3) | 8);
-    spec.paving = paving < 0 ? 0.0 : paving >= 10 ? 1.0 : double(paving) / 10;
+    spec.paving = paving < 0 ? 0.0 : paving >= 10 ? 1.0
+                                                  : double(paving) / 10;
     spec.iceSheets = snow ? clamped(iceSheets, 0, 5) : 0;
     spec.plaza = plaza;
     spec.windows = windows;

@@ -12,7 +12,8 @@
 // with the keyword presets where the machine has a model, else the keyword presets alone.
 namespace dioravel::WorldPrompt {
 
-enum class Source { onDevice, keywords };
+enum class Source { onDevice,
+    keywords };
 
 struct Made {
     WorldSpec spec;

@@ -128,7 +128,7 @@ constexpr int changeGap = 8;
 constexpr int staleGap = 32;
 
 // Calls f(low, high) for each run of pixels of a row that differ between now and was.
-template <class F>
+template<class F>
 void forEachChange(const Packed* now, const Packed* was, int width, F f)
 {
     constexpr int block = 8;
@@ -377,7 +377,10 @@ TermTimes TimeSteps::at(double time) const
     return { start(dapple), start(fog), start(shafts) };
 }
 
-Shader::Shader() : m_frame(std::make_unique<FrameState>()) { }
+Shader::Shader()
+    : m_frame(std::make_unique<FrameState>())
+{
+}
 Shader::~Shader() = default;
 
 void Shader::shade(const ShaderInputs& in, const TermTimes& times, const Image& source, Image& target, WorkerPool& pool)

@@ -10,7 +10,7 @@ using namespace ShaderMath;
 
 namespace {
 
-template <bool fogOn>
+template<bool fogOn>
 [[gnu::always_inline]] inline void finishRow(const ShaderInputs& in, int width, float hazeAt, const KeptRow& kept, const float* __restrict lifted,
     const float* __restrict fogAmount, const float* __restrict shine, const float* __restrict vignetteRow,
     const Packed* __restrict source, Packed* __restrict target)

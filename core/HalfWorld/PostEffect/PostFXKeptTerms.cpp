@@ -65,13 +65,13 @@ using Floats = float __attribute__((vector_size(block * 4)));
 
 // Through references: a vector passed by value would take a different calling convention in each
 // clone.
-template <class Vector, class T>
+template<class Vector, class T>
 [[gnu::always_inline]] inline void load(Vector& vector, const T* at)
 {
     std::memcpy(&vector, at, sizeof vector);
 }
 
-template <class T, class Vector>
+template<class T, class Vector>
 [[gnu::always_inline]] inline void store(T* at, const Vector& vector)
 {
     std::memcpy(at, &vector, sizeof vector);

@@ -86,7 +86,7 @@ public:
 
     // Calls f(low, high) for each run of marked columns in a row, in order; runs fewer than `gap`
     // columns apart are taken as one. With `within`, only the columns marked in both.
-    template <class F>
+    template<class F>
     void forEachRun(int row, int gap, F f, const RowMarks* within = nullptr) const
     {
         if (!any(row) || (within && !within->any(row)))
@@ -97,7 +97,7 @@ public:
     }
 
     // The same over the columns marked in any of rows [first, end).
-    template <class F>
+    template<class F>
     void forEachRunOf(int first, int end, int gap, F f) const
     {
         first = std::max(first, 0);
@@ -121,7 +121,7 @@ private:
     std::uint64_t* words(int row) { return m_bits.data() + std::size_t(row) * std::size_t(m_words); }
     const std::uint64_t* words(int row) const { return m_bits.data() + std::size_t(row) * std::size_t(m_words); }
 
-    template <class Word, class F>
+    template<class Word, class F>
     void runs(Word word, int gap, F f) const
     {
         // The first column from `from` on that is marked (or, with `clear`, not marked);

@@ -32,7 +32,7 @@ void Draw::wheel(Canvas& canvas, int cx, int cy, int r, bool) const
     double reach = double(r - 1);
     for (int j = 0; j < spokeCount; ++j) {
         double b = double(j) * std::numbers::pi / spokeCount;
-        for (int i = 0; -reach + spokeStep * double(i) <= reach; ++i) {
+        for (int i = 0; - reach + spokeStep * double(i) <= reach; ++i) {
             double t = -reach + spokeStep * double(i);
             canvas.set(cx + near(t * std::cos(b)), cy + near(t * std::sin(b)), pal.wood);
         }

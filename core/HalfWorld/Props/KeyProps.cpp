@@ -15,13 +15,30 @@ namespace {
 
 // Applied in this order; later separators only cut what earlier ones left.
 constexpr std::array<std::string_view, 11> separators {
-    " with ", " and ", ",", ";", " plus ", " near ", " surrounded by ", " by ", " beside ",
-    " next to ", " full of ",
+    " with ",
+    " and ",
+    ",",
+    ";",
+    " plus ",
+    " near ",
+    " surrounded by ",
+    " by ",
+    " beside ",
+    " next to ",
+    " full of ",
 };
 
 constexpr std::array<std::pair<std::string_view, int>, 10> countWords { {
-    { "two", 2 }, { "three", 3 }, { "four", 4 }, { "five", 5 }, { "some", 2 }, { "a few", 3 },
-    { "several", 3 }, { "many", 4 }, { "lots of", 4 }, { "pair of", 2 },
+    { "two", 2 },
+    { "three", 3 },
+    { "four", 4 },
+    { "five", 5 },
+    { "some", 2 },
+    { "a few", 3 },
+    { "several", 3 },
+    { "many", 4 },
+    { "lots of", 4 },
+    { "pair of", 2 },
 } };
 
 constexpr double clearScore = 2.5;

@@ -14,8 +14,26 @@ struct Palette;
 // outline colour, an optional second ramp shown in stripes or blotches, and an unlit flag.
 struct PropMat {
     enum class Tex : std::uint8_t {
-        smooth, stone, masonry, marble, wood, planks, fur, wool, feather, leaf,
-        metal, crystal, cloth, hay, water, bark, scales, spots, stripes, glow,
+        smooth,
+        stone,
+        masonry,
+        marble,
+        wood,
+        planks,
+        fur,
+        wool,
+        feather,
+        leaf,
+        metal,
+        crystal,
+        cloth,
+        hay,
+        water,
+        bark,
+        scales,
+        spots,
+        stripes,
+        glow,
     };
 
     static constexpr int shadeCount = 5;

@@ -34,7 +34,8 @@ void Sculpt::box(double x, double y, double width, double frontRows, double topR
 
     for (int r = y0; r < y0 + front; ++r) {
         for (int c = x0; c <= lastColumn; ++c) {
-            double edge = c == x0 ? boxLeftEdge : c == lastColumn ? boxRightEdge : 0.0;
+            double edge = c == x0 ? boxLeftEdge : c == lastColumn ? boxRightEdge
+                                                                  : 0.0;
             deposit(c, r, frontZ, { edge, boxFrontTilt, 1 }, mat);
         }
     }

@@ -5,7 +5,10 @@
 namespace dioravel {
 
 // Where the top-down avatar looks: down faces the viewer, up faces away.
-enum class Facing { down, up, left, right };
+enum class Facing { down,
+    up,
+    left,
+    right };
 
 // 0 to 3 in the order above; none for any other number.
 inline std::optional<Facing> facingFromRaw(int raw)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/PlacedItem.h"
+#include "core/HalfWorld/Foundation/PropArt.h"
 
 #include <vector>
 
@@ -17,7 +17,13 @@ struct WorldSpec;
 // `dress` makes the map's judgement the one they read.
 namespace Foreground {
 
-enum class Kind { town, city, eastern, adobe, snow, gloom, rural };
+enum class Kind { town,
+    city,
+    eastern,
+    adobe,
+    snow,
+    gloom,
+    rural };
 
 // The plan describes a town: a "town" or "city" biome, or a building cell "B" in its grid.
 bool planTown(const WorldSpec& spec);

@@ -9,7 +9,7 @@ namespace dioravel {
 
 Size ForegroundLayer::stripSize(Size view)
 {
-    const int width = int(view.width) + extraWidth;                  // truncated
+    const int width = int(view.width) + extraWidth; // truncated
     const int height = std::max(int(view.height * 0.2), minHeight); // truncated
     return { double(width), double(height) };
 }

@@ -14,7 +14,18 @@ struct WorldSpec;
 // its judgement, this thread's palette and the size.
 namespace ForegroundHD {
 
-enum class Style { meadow, stoneRail, lacquerRail, planters, desert, snow, swamp, volcanic, candy, shore, bamboo, autumn };
+enum class Style { meadow,
+    stoneRail,
+    lacquerRail,
+    planters,
+    desert,
+    snow,
+    swamp,
+    volcanic,
+    candy,
+    shore,
+    bamboo,
+    autumn };
 inline constexpr int styleCount = 12;
 
 // From the ground theme (and the sea for rocky coasts and plains), then the mood, then the

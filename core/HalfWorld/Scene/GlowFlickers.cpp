@@ -7,7 +7,9 @@
 
 namespace dioravel {
 
-GlowFlickers::GlowFlickers() : m_node(std::make_shared<Node>()), m_flickers(std::make_shared<std::vector<Flicker>>())
+GlowFlickers::GlowFlickers()
+    : m_node(std::make_shared<Node>())
+    , m_flickers(std::make_shared<std::vector<Flicker>>())
 {
     m_node->run(Action::everyFrame([flickers = m_flickers](Node& node, double dt) {
         std::erase_if(*flickers, [&](const Flicker& flicker) { return flicker.glow->parent() != node.parent(); });

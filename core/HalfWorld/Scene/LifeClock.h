@@ -15,7 +15,10 @@ namespace dioravel {
 // before it joins the scene: the first step takes no time.
 class LifeClock {
 public:
-    explicit LifeClock(double duration = 0) : m_clock { 0, duration } { }
+    explicit LifeClock(double duration = 0)
+        : m_clock { 0, duration }
+    {
+    }
 
     // Whether the life is over after dt more seconds of it.
     bool advance(double dt)

@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Scene/LightingLayer.h"
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
-#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
@@ -143,8 +143,8 @@ void LightingLayer::replaceArt(std::size_t index, const PropArt& art, bool final
     // Every change within the wait is in the one bake that follows it.
     if (m_shadows && !m_shadows->hasAction(rebakeKey)) {
         m_shadows->run(Action::sequence({ Action::wait(rebakeDelay), Action::run([this] {
-            m_shadows->setTexture(shadowTexture());
-        }) }),
+                                             m_shadows->setTexture(shadowTexture());
+                                         }) }),
             rebakeKey);
     }
     if (final)

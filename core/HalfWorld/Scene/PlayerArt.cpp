@@ -42,7 +42,8 @@ Canvas draw(Facing facing, int frame)
         fill(canvas, 9, 10, 16 - liftRight, 18 - liftRight, trousers);
         fill(canvas, 9, 10, 19 - liftRight, 19 - liftRight, dark);
     } else {
-        int a = frame == 1 ? -1 : frame == 2 ? 1 : 0;
+        int a = frame == 1 ? -1 : frame == 2 ? 1
+                                             : 0;
         int v = -a;
         fill(canvas, 6 + a, 7 + a, 16, 18, trousers);
         fill(canvas, 8 + v, 9 + v, 16, 18, farLeg);
@@ -64,7 +65,8 @@ Canvas draw(Facing facing, int frame)
         fill(canvas, 12, 12, top + 1 + dropRight, top + 4 + dropRight, tunicShade);
         canvas.set(12, top + 5 + dropRight, skin);
     } else {
-        int v = frame == 1 ? 1 : frame == 2 ? -1 : 0;
+        int v = frame == 1 ? 1 : frame == 2 ? -1
+                                            : 0;
         int c = (facing == Facing::left ? 8 : 6) + v;
         fill(canvas, c, c + 1, top + 1, top + 4, tunicShade);
         canvas.set(c, top + 5, skin);

@@ -9,7 +9,6 @@ namespace dioravel {
 
 namespace {
 
-
 }
 
 void HalfWorldScene::addForeground()

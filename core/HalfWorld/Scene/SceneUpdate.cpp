@@ -169,5 +169,4 @@ void HalfWorldScene::showIn(SceneWindow* window)
     currentScreen = [window] { return window->currentScreen(); };
 }
 
-
 }

@@ -73,5 +73,4 @@ bool HalfWorldScene::followMood(ChatMood mood, double intensity)
     return true;
 }
 
-
 }

@@ -220,7 +220,8 @@ bool WalkGrid::slide(Point& pos, int level, Point d) const
     double s = std::hypot(d.x, d.y);
     if (!(s > 0))
         return false;
-    auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0
+                                                          : 0.0; };
     Point horizontal { sign(d.x) * s, 0 };
     Point vertical { 0, sign(d.y) * s };
     bool horizontalFirst = std::abs(d.y) <= std::abs(d.x);

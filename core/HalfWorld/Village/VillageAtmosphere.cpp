@@ -126,7 +126,7 @@ struct ShaftDrift {
         double into = std::fmod(elapsed, fadeCycle());
         node.setPosition({ xAt(elapsed), start.y });
         node.setAlpha(into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
-                                 : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall);
+                                  : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall);
     }
     // The shaft changes only when it steps, taking its fade along then.
     void step(Node& node, double elapsed) const

@@ -46,7 +46,9 @@ void VillageGroundRenderer::grass(Canvas& canvas, int c, int r) const
             double n = 0.6 * Noise::value(x / 40.0, y / 40.0, 3) + 0.4 * Noise::value(x / 13.0, y / 13.0, 4);
             Noise::Cell k = Noise::cell(x, y, 9, 5);
             double v = 2.2 * n - 0.1 * k.offsetY - 0.35 * k.nearest / 9;
-            RGBA colour = v < 0.55 ? grassDark : v < 1.05 ? grassMid : v < 1.45 ? grassLight : grassBright;
+            RGBA colour = v < 0.55 ? grassDark : v < 1.05 ? grassMid
+                : v < 1.45                                ? grassLight
+                                                          : grassBright;
             double h = hash(x, y, 11);
             if (h < 0.02)
                 colour = grassSpeckDark;
@@ -116,7 +118,8 @@ void VillageGroundRenderer::cliff(Canvas& canvas, int c, int r) const
                 continue;
             }
             double g = 0.82 + 0.2 * hash(k.cellID, 1, 102);
-            RGBA colour = k.offsetY < -3 ? stoneLight : (k.offsetY > 3 || k.offsetX > 4) ? stoneShade : stoneBase;
+            RGBA colour = k.offsetY < -3 ? stoneLight : (k.offsetY > 3 || k.offsetX > 4) ? stoneShade
+                                                                                         : stoneBase;
             put(canvas, x, y, colour.scaled(g));
         }
     }
@@ -191,7 +194,8 @@ void VillageGroundRenderer::pathTile(Canvas& canvas, int c, int r) const
             if (!(a < radius))
                 continue;
             double b = Noise::value(x / 11.0, y / 11.0, 62);
-            RGBA colour = b < 0.35 ? dirt[0] : b < 0.7 ? dirt[1] : dirt[2];
+            RGBA colour = b < 0.35 ? dirt[0] : b < 0.7 ? dirt[1]
+                                                       : dirt[2];
             if (a > radius - 2.5)
                 colour = dirtEdge;
             else if (a > radius - 5)
@@ -302,7 +306,8 @@ void VillageGroundRenderer::edges(Canvas& canvas, int c, int r) const
     case Tile::stairs:
     case Tile::water:
     case Tile::waterfall:
-    case Tile::bridge: return;
+    case Tile::bridge:
+        return;
     }
 }
 
@@ -317,7 +322,8 @@ void VillageGroundRenderer::rim(Canvas& canvas, int x, int y, int height) const
                 colour = stoneLit;
             } else {
                 Noise::Cell k = Noise::cell(1.6 * (x + i), row, 9, 161);
-                colour = k.second - k.nearest < 1.2 ? stoneShade : k.offsetY < -2 ? stoneLight : stoneFace;
+                colour = k.second - k.nearest < 1.2 ? stoneShade : k.offsetY < -2 ? stoneLight
+                                                                                  : stoneFace;
             }
             put(canvas, x + i, row, colour);
         }

@@ -108,11 +108,20 @@ Canvas VillageGroundRenderer::render() const
             case Tile::lower:
             case Tile::upper:
             case Tile::water:
-            case Tile::bridge: grass(canvas, c, r); break;
-            case Tile::face: face(canvas, c, r); break;
-            case Tile::stairs: stairs(canvas, c, r); break;
-            case Tile::cliff: cliff(canvas, c, r); break;
-            case Tile::waterfall: break; // the water pass paints it
+            case Tile::bridge:
+                grass(canvas, c, r);
+                break;
+            case Tile::face:
+                face(canvas, c, r);
+                break;
+            case Tile::stairs:
+                stairs(canvas, c, r);
+                break;
+            case Tile::cliff:
+                cliff(canvas, c, r);
+                break;
+            case Tile::waterfall:
+                break; // the water pass paints it
             }
         }
     }
@@ -140,7 +149,8 @@ void VillageGroundRenderer::garden(Canvas& canvas) const
     int bedTop = gardenRow * t + 12;
     for (int y = bedTop; y <= gardenEndRow * t - 9; ++y) {
         int v = (y - bedTop) % furrowSpacing;
-        RGBA furrow = v < 2 ? soil[0] : v < 9 ? soil[1] : soil[2];
+        RGBA furrow = v < 2 ? soil[0] : v < 9 ? soil[1]
+                                              : soil[2];
         for (int x = gardenCol * t + 8; x <= gardenEndCol * t - 9; ++x)
             put(canvas, x, y, hash(x, y, 121) < 0.06 ? furrow.scaled(0.85) : furrow);
     }
@@ -197,9 +207,11 @@ void VillageGroundRenderer::tuft(Canvas& canvas, int x, int y, int size) const
     if (size < 0 || size >= int(tufts.size()))
         return;
     for (Blade blade : tufts[std::size_t(size)]) {
-        int lean = blade.dx > 0 ? 1 : blade.dx < 0 ? -1 : 0;
+        int lean = blade.dx > 0 ? 1 : blade.dx < 0 ? -1
+                                                   : 0;
         for (int i = 0; i < blade.h; ++i) {
-            RGBA colour = i == blade.h - 1 ? grassTip : i <= 1 ? grassDark : grassBright;
+            RGBA colour = i == blade.h - 1 ? grassTip : i <= 1 ? grassDark
+                                                               : grassBright;
             put(canvas, x + blade.dx + (i > blade.h / 2 ? lean : 0), y - i, colour);
         }
     }
@@ -284,7 +296,8 @@ void VillageGroundRenderer::scatter(Canvas& canvas, SeededRNG& rng) const
                     continue;
                 }
                 if (v < 0.2) {
-                    tuft(canvas, px, py, v < 0.07 ? 2 : v < 0.14 ? 1 : 0);
+                    tuft(canvas, px, py, v < 0.07 ? 2 : v < 0.14 ? 1
+                                                                 : 0);
                     continue;
                 }
                 double w = Noise::value(px / 90.0, py / 90.0, 151) > 0.55 ? 2.2 : 0.8; // flowery meadows

@@ -158,13 +158,16 @@ void VillageGroundRenderer::waterTile(Canvas& canvas, int c, int r, const std::v
             if (waterfall) {
                 double w = Noise::value(x / 2.5, y / 26.0, 95); // streaks drawn out downward
                 int m = x % waterfallStripe;
-                RGBA colour = (m < 2 || m > waterfallStripe - 3) ? midWater : w > 0.62 ? foam : w > 0.42 ? glint : shallowWater;
+                RGBA colour = (m < 2 || m > waterfallStripe - 3) ? midWater : w > 0.62 ? foam
+                    : w > 0.42                                                         ? glint
+                                                                                       : shallowWater;
                 put(canvas, x, y, colour);
                 continue;
             }
             double wetHere = pixelWetness(x, y, weights);
             if (wetHere > 0.5) {
-                RGBA colour = wetHere > 0.85 ? deepWater : wetHere > 0.62 ? midWater : shallowWater;
+                RGBA colour = wetHere > 0.85 ? deepWater : wetHere > 0.62 ? midWater
+                                                                          : shallowWater;
                 double ripple = Noise::value(x / 22.0, 0.25 * y, 82);
                 if (ripple > 0.74)
                     colour = colour.mix(shallowWater, 0.7);

@@ -215,7 +215,8 @@ void addTreeBelts(std::vector<Item>& list, const WorldMap& map, double t, Seeded
         if (!isOpen(map, x, y, treeMargin, list))
             continue;
         int k = int(rng.below(10));
-        PropArt tree = k >= 7 ? oak(k + 60, 0.95, k == 9 ? olive : green) : pine(k % 4, k % 3 == 0 ? 0.9 : k % 3 == 1 ? 1.0 : 1.1);
+        PropArt tree = k >= 7 ? oak(k + 60, 0.95, k == 9 ? olive : green) : pine(k % 4, k % 3 == 0 ? 0.9 : k % 3 == 1 ? 1.0
+                                                                                                                      : 1.1);
         list.push_back({ std::move(tree), x, y });
     }
 }

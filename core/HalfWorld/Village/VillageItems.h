@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/PlacedItem.h"
+#include "core/HalfWorld/Foundation/PropArt.h"
 
 #include <functional>
 #include <string>

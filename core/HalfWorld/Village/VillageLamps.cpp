@@ -45,7 +45,9 @@ void addGlow(HalfWorldScene& scene, std::shared_ptr<std::vector<Lamp>>& lamps, P
         for (int y = 0; y < 52; ++y) {
             for (int x = 0; x < 52; ++x) {
                 double d = std::hypot(x + 0.5 - 26, y + 0.5 - 26) / 26;
-                std::uint8_t alpha = d < 0.3 ? 110 : d < 0.6 ? 60 : (d < 1 && (x + y) % 2 == 0) ? 34 : 0;
+                std::uint8_t alpha = d < 0.3 ? 110 : d < 0.6 ? 60
+                    : (d < 1 && (x + y) % 2 == 0)            ? 34
+                                                             : 0;
                 canvas.set(x, y, { 255, 200, 106, alpha });
             }
         }

@@ -39,7 +39,9 @@ struct SprayPuff {
     static constexpr double sprayLargest = 1.4, sprayGrow = 0.5;
     static constexpr double sprayFall = 0.35;
     static constexpr double spraySmallest = 0.6;
-    enum class Phase { waiting, rising, fading };
+    enum class Phase { waiting,
+        rising,
+        fading };
 
     std::shared_ptr<Node> node;
     double delay = 0;

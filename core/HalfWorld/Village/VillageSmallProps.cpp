@@ -92,7 +92,8 @@ PropArt barrel()
         int x1 = int(std::round(14 + b));
         for (int x = x0; x < x1; ++x) {
             double t = double(x - x0) / (x1 - x0);
-            RGBA colour = t < 0.18 ? woodLight : t > 0.78 ? woodDark : woodMid;
+            RGBA colour = t < 0.18 ? woodLight : t > 0.78 ? woodDark
+                                                          : woodMid;
             if ((x - x0) % 5 == 4)
                 colour = colour.scaled(0.8); // stave gaps
             canvas.set(x, y, colour);
@@ -241,7 +242,9 @@ std::vector<Canvas> waterfallFrames(int width, int height)
             for (int x = 2; x <= width - 3; ++x) {
                 // Stretched along the fall: streaks 2.5 pixels across, 22 pixels down.
                 double v = Noise::value(x / 2.5, (y - 8 * f) / 22.0, 95);
-                frame.set(x, y, v <= 0.3 ? fallWater[0] : v <= 0.45 ? fallWater[1] : v <= 0.64 ? fallWater[2] : fallWater[3]);
+                frame.set(x, y, v <= 0.3 ? fallWater[0] : v <= 0.45 ? fallWater[1]
+                        : v <= 0.64                                 ? fallWater[2]
+                                                                    : fallWater[3]);
             }
         }
         for (int k = 0; k < foamPerFrame; ++k) {

@@ -72,7 +72,8 @@ const TexturePtr& puffTexture()
                 double ratio = std::sqrt(dx * dx + dy * dy) / 6.5;
                 if (!(ratio < 1))
                     continue;
-                std::uint8_t alpha = ratio < 0.7 ? 230 : (x + y) % 2 == 0 ? 160 : 0;
+                std::uint8_t alpha = ratio < 0.7 ? 230 : (x + y) % 2 == 0 ? 160
+                                                                          : 0;
                 RGBA colour = dx + dy < -2 ? RGBA { 246, 244, 238, alpha } : RGBA { 216, 214, 208, alpha };
                 puff.set(x, y, colour);
             }

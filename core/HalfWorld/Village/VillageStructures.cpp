@@ -152,7 +152,8 @@ PropArt column(int height, std::int64_t seed)
     for (int x = 4; x <= 21; ++x) {
         int top = tops[std::size_t(x - 4)];
         canvas.set(x, top, stoneTop);
-        RGBA colour = x <= 7 ? stoneLight : x <= 17 ? stoneBase : stoneDark;
+        RGBA colour = x <= 7 ? stoneLight : x <= 17 ? stoneBase
+                                                    : stoneDark;
         if (x % 4 == 3)
             colour = colour.scaled(0.86); // the flutes
         fill(canvas, x, x, top + 1, h + 6, colour);

@@ -117,7 +117,8 @@ void WeatherLayer::stepHearts(double dt)
             heart.y = -hy - draw(0, 20);
         }
         double f = (hy + heart.y) / (2 * hy);
-        heart.node->setAlpha(f < 0.1 ? 10 * f : f > 0.8 ? std::max(0.0, 5 * (1 - f)) : 1);
+        heart.node->setAlpha(f < 0.1 ? 10 * f : f > 0.8 ? std::max(0.0, 5 * (1 - f))
+                                                        : 1);
         heart.node->setPosition(rounded(heart.x, heart.y));
     }
 }
@@ -278,7 +279,8 @@ void WeatherLayer::stepGlints(double dt, Point camera)
         if (node.isHidden())
             continue;
         double p = glint.age / glint.life;
-        node.setAlpha(p < 0.2 || p > 0.85 ? 0 : p < 0.4 || p > 0.65 ? 0.55 : 1);
+        node.setAlpha(p < 0.2 || p > 0.85 ? 0 : p < 0.4 || p > 0.65 ? 0.55
+                                                                    : 1);
         node.setPosition(rounded(glint.wx - camera.x, glint.wy - camera.y));
     }
 }

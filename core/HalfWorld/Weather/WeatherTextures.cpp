@@ -88,7 +88,8 @@ Canvas sunset(int height)
         double k = 1 - t / 0.62;
         if (k <= 0)
             continue;
-        std::uint32_t colour = t < 0.14 ? 0xff9a4a : t < 0.3 ? 0xff7e6a : 0xf77aae;
+        std::uint32_t colour = t < 0.14 ? 0xff9a4a : t < 0.3 ? 0xff7e6a
+                                                             : 0xf77aae;
         for (int x = 0; x < 8; ++x) {
             double q = dithered(x, y, k, 4);
             if (q > 0)
@@ -207,7 +208,10 @@ Canvas fog()
             double rx = (x - 120) / 118.0;
             double ry = (y - 45) / 43.0;
             double f = (Noise::value(x / 18.0, y / 9.0, 91) - 0.5) * 0.7 + rx * rx + ry * ry;
-            std::uint8_t alpha = f < 0.35 ? 170 : f < 0.6 ? 125 : f < 0.82 ? 80 : f < 1 && (x + y) % 2 == 0 ? 80 : 0;
+            std::uint8_t alpha = f < 0.35 ? 170 : f < 0.6 ? 125
+                : f < 0.82                                ? 80
+                : f < 1 && (x + y) % 2 == 0               ? 80
+                                                          : 0;
             if (alpha)
                 canvas.set(x, y, { 238, 242, 248, alpha });
         }

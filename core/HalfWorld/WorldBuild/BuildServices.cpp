@@ -1,9 +1,9 @@
 #include "core/HalfWorld/WorldBuild/BuildServices.h"
 
-#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Library/CustomPropStore.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "core/HalfWorld/WorldBuild/SharedPropStore.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/runloop/WorkerPool.h"
 

@@ -1,14 +1,14 @@
 #include "core/HalfWorld/WorldBuild/Composition.h"
 
-#include "core/HalfWorld/WorldBuild/BuildWords.h"
-#include "core/HalfWorld/WorldBuild/PlanMerge.h"
-#include "core/HalfWorld/WorldBuild/WorldLight.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Props/KeyProps.h"
 #include "core/HalfWorld/Props/PropWords.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/WorldLight.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/HalfWorld/WorldBuild/BuildState.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
+#include "core/HalfWorld/WorldBuild/BuildState.h"
 
 #include <optional>
 

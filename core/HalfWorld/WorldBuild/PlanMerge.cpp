@@ -1,8 +1,8 @@
 #include "core/HalfWorld/WorldBuild/PlanMerge.h"
 
-#include "core/HalfWorld/WorldBuild/BuildWords.h"
 #include "core/HalfWorld/Foundation/PromptWords.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
 
-#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Hasher.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"

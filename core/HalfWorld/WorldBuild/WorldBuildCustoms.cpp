@@ -1,7 +1,7 @@
-#include "core/HalfWorld/WorldBuild/BuildWords.h"
-#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/Foundation/PromptWords.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "platform/base/Log.h"
 #include "platform/text/Text.h"
 

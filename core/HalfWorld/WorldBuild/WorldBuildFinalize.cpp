@@ -1,7 +1,7 @@
+#include "core/HalfWorld/Placement/StyleBuilding.h"
 #include "core/HalfWorld/WorldBuild/Composition.h"
 #include "core/HalfWorld/WorldBuild/PlanMerge.h"
 #include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
-#include "core/HalfWorld/Placement/StyleBuilding.h"
 #include "platform/base/Log.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 
-#include "core/HalfWorld/WorldBuild/Composition.h"
 #include "core/HalfWorld/Planning/KeywordSketch.h"
 #include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldIdea.h"
+#include "core/HalfWorld/WorldBuild/Composition.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/WorkerPool.h"
 #include "platform/text/Text.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/HalfWorld/MapGen/Skeletons.h"
+#include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "core/HalfWorld/WorldBuild/BuildServices.h"
 #include "core/HalfWorld/WorldBuild/BuildState.h"
 #include "core/HalfWorld/WorldBuild/PreviewRenderer.h"
-#include "core/HalfWorld/MapGen/Skeletons.h"
-#include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "platform/image/Image.h"
 
 #include <deque>
@@ -18,7 +18,11 @@
 
 namespace dioravel::WorldBuild {
 
-enum class Stage { sketch, layout, ground, world, done };
+enum class Stage { sketch,
+    layout,
+    ground,
+    world,
+    done };
 std::string_view rawValue(Stage stage);
 std::optional<Stage> stageFromRawValue(std::string_view text);
 
@@ -168,7 +172,9 @@ private:
     void pump();
 
     struct Output {
-        enum class Kind { render, frame, done };
+        enum class Kind { render,
+            frame,
+            done };
         Kind kind;
         WorldSpec spec; // render
         bool props = false;

@@ -135,7 +135,8 @@ double Ambience::density()
 
 double Ambience::density(const Defaults& defaults)
 {
-    auto value = defaults.value(densityKey, [](const nlohmann::json& stored) { return stored.is_number(); }, "not a number", "0.6");
+    auto value = defaults.value(
+        densityKey, [](const nlohmann::json& stored) { return stored.is_number(); }, "not a number", "0.6");
     if (!value)
         return defaultDensity;
     return std::clamp(value->get<double>(), 0.0, 1.0);

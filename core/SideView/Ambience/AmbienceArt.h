@@ -20,7 +20,7 @@ namespace AmbienceArt {
 
 struct Sprite {
     std::vector<TexturePtr> frames; // at least one
-    Size size;                      // display size in plane pixels
+    Size size; // display size in plane pixels
 };
 
 // Drawn frames (at least one) shown at the size of the first.

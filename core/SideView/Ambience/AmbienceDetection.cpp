@@ -1,7 +1,7 @@
 #include "core/SideView/Ambience/Ambience.h"
 
-#include "core/SideView/PixelTone.h"
 #include "core/SideView/PixelBuffer.h"
+#include "core/SideView/PixelTone.h"
 #include "core/SideView/Regions.h"
 
 #include <algorithm>

@@ -251,7 +251,8 @@ void WorldAmbience::updateParticles(double dt)
         return;
     const std::string& kind = m_ambience.particles.front();
     auto visible = std::size_t(std::round(double(m_particles.size()) * m_density));
-    double amplitude = kind == "dust" ? 0.6 : kind == "snow" ? 4 : 7;
+    double amplitude = kind == "dust" ? 0.6 : kind == "snow" ? 4
+                                                             : 7;
     for (std::size_t i = 0; i < m_particles.size(); ++i) {
         auto& particle = m_particles[i];
         auto& node = *particle.node;

@@ -32,7 +32,7 @@ public:
         std::shared_ptr<SpriteNode> node;
         double x = 0; // bottom-left corner
         double y = 0;
-        double vy = 0;    // falling speed, px/s, down positive
+        double vy = 0; // falling speed, px/s, down positive
         double drift = 0; // sideways speed, px/s, right positive
         double phase = 0;
         std::vector<TexturePtr> frames;
@@ -77,7 +77,8 @@ public:
     // amount (re-read every 30 s; without it, it is always day), density the ambience density
     // (re-read every 2 s). random: the scene's source, which must outlive the ambience. log takes
     // the one summary line.
-    WorldAmbience(Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
+    WorldAmbience(
+        Node& art, std::shared_ptr<SpriteNode> far, GroundProfile ground, Ambience ambience,
         std::optional<std::filesystem::path> libraryRoot, Reading night, RandomSource& random, LogFunction log = {},
         Reading density = [] { return Ambience::density(); });
 

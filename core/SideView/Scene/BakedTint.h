@@ -12,7 +12,10 @@ namespace dioravel {
 // A picture that someone else puts on the sprite becomes the untinted original.
 class BakedTint {
 public:
-    explicit BakedTint(std::shared_ptr<SpriteNode> sprite) : m_sprite(std::move(sprite)) { }
+    explicit BakedTint(std::shared_ptr<SpriteNode> sprite)
+        : m_sprite(std::move(sprite))
+    {
+    }
 
     void apply(const Tint& tint);
     const Tint& tint() const { return m_tint; }

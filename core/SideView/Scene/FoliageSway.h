@@ -47,7 +47,8 @@ TexturePtr texture(const Image& mask);
 // that a row that starts or stops moving changes whole; or through the effect like the others,
 // for a sprite drawn one texel per art pixel, where a row changes only where its cells moved to
 // show another texel's bytes.
-enum class StillRows { plain, throughEffect };
+enum class StillRows { plain,
+    throughEffect };
 
 // Puts the sway effect on the sprite; `texel` is one picture pixel in texture units, by default
 // one over the texture's size (1/896, 1/512 without a texture).

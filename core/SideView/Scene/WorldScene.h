@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/SideView/Ambience/Ambience.h"
-#include "core/World/AvatarSet.h"
 #include "core/SideView/Behaviour.h"
 #include "core/SideView/CursorSample.h"
 #include "core/SideView/GroundProfile.h"
 #include "core/SideView/Mood.h"
+#include "core/SideView/WorldPlanes.h"
+#include "core/World/AvatarSet.h"
 #include "core/World/ErrandScene.h"
 #include "core/World/ScreenGeometry.h"
 #include "core/World/SkyClock.h"
 #include "core/World/WallpaperScene.h"
-#include "core/SideView/WorldPlanes.h"
 #include "platform/base/Log.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"

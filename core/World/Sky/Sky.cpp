@@ -284,7 +284,7 @@ void Sky::relayout()
         double fx = Noise::hash(std::int64_t(i), 3, 501);
         double fy = Noise::hash(std::int64_t(i), 7, 503);
         twinkle.setPosition(SkyDrifts::snap({ m_band.x + (0.04 + 0.92 * fx) * m_band.width,
-                                               m_band.y + (0.35 + 0.62 * fy) * m_band.height },
+                                                m_band.y + (0.35 + 0.62 * fy) * m_band.height },
             m_band, m_pixel));
     }
     for (SpriteNode* body : { m_shooter.get(), m_sun.get(), m_moon.get() }) {

@@ -23,7 +23,11 @@ Point snap(Point p, Rect band, double pixel)
     return { band.x + roundHalfAway((p.x - band.x) / pixel) * pixel, band.y + roundHalfAway((p.y - band.y) / pixel) * pixel };
 }
 
-ShootingStars::ShootingStars(RandomSource& random) : m_random(random), m_next(random.uniform(120, 600)) { }
+ShootingStars::ShootingStars(RandomSource& random)
+    : m_random(random)
+    , m_next(random.uniform(120, 600))
+{
+}
 
 std::optional<ShooterFlight> ShootingStars::step(double dt, double night, double overcast, Rect band, double pixel)
 {

@@ -87,7 +87,9 @@ Canvas cloudShadow(int width, int height, std::int64_t seed)
             double dx = (x - width / 2.0) / (width / 2.0 - 2);
             double dy = (y - height / 2.0) / (height / 2.0 - 2);
             double d = dx * dx + dy * dy + 0.5 * Noise::value(x / 14.0, y / 14.0, seed);
-            std::uint8_t alpha = d < 0.6 ? 255 : d < 0.82 ? 160 : d < 1 ? 80 : 0;
+            std::uint8_t alpha = d < 0.6 ? 255 : d < 0.82 ? 160
+                : d < 1                                   ? 80
+                                                          : 0;
             if (alpha)
                 write(canvas, x, y, { 255, 255, 255, alpha });
         }

@@ -88,8 +88,7 @@ std::vector<Screen> fromEnvironment()
         auto screens = parse(*value);
         if (screens)
             return std::move(*screens);
-        Log::topic("display", std::string(variable) + ": " + screens.error().message + "; using "
-                + std::string(fallback));
+        Log::topic("display", std::string(variable) + ": " + screens.error().message + "; using " + std::string(fallback));
     }
     return parse(fallback).value();
 }

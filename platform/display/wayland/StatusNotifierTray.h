@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/display/MenuItem.h"
 #include "platform/display/TrayIcon.h"
 #include "platform/display/wayland/DbusMenu.h"
-#include "platform/base/Result.h"
 #include "platform/runloop/SourceHandle.h"
 
 #include <dbus/dbus.h>

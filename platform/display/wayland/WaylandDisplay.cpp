@@ -133,7 +133,8 @@ void WaylandDisplay::global(void* data, wl_registry* registry, std::uint32_t nam
     else if (which == wl_output_interface.name)
         self->m_firstOutputs.push_back({ name, version });
     if (globals.seat && globals.compositor && globals.shm && !self->m_pointer) {
-        self->m_pointer = std::make_unique<WaylandPointer>(globals.seat, globals.compositor, globals.shm,
+        self->m_pointer = std::make_unique<WaylandPointer>(
+            globals.seat, globals.compositor, globals.shm,
             [self](wl_surface* surface, double x, double y) -> std::optional<Point> {
                 auto* window = static_cast<WaylandWindow*>(wl_surface_get_user_data(surface));
                 if (!window)

@@ -26,7 +26,8 @@ class WaylandPointer;
 class WaylandDisplay final : public Display {
 public:
     // Why open failed: no compositor answered, or it answered without the layer shell.
-    enum class Failure { noConnection, noLayerShell };
+    enum class Failure { noConnection,
+        noLayerShell };
     struct OpenError {
         Failure failure;
         std::string message;

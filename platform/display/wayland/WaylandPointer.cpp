@@ -48,7 +48,7 @@ WaylandPointer::WaylandPointer(wl_seat* seat, wl_compositor* compositor, wl_shm*
 {
     static const wl_seat_listener listener = {
         .capabilities = capabilities,
-        .name = [](void*, wl_seat*, const char*) { },
+        .name = [](void*, wl_seat*, const char*) {},
     };
     wl_seat_add_listener(m_seat, &listener, this);
 }
@@ -80,12 +80,12 @@ void WaylandPointer::capabilities(void* data, wl_seat* seat, std::uint32_t capab
         .leave = leave,
         .motion = motion,
         .button = button,
-        .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) { },
-        .frame = [](void*, wl_pointer*) { },
-        .axis_source = [](void*, wl_pointer*, std::uint32_t) { },
-        .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) { },
-        .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) { },
-        .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) { },
+        .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+        .frame = [](void*, wl_pointer*) {},
+        .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
+        .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+        .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+        .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
     };
     self->m_pointer = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(self->m_pointer, &listener, self);

@@ -117,8 +117,7 @@ void WaylandWindow::configure(void* data, zwlr_layer_surface_v1* layerSurface, s
     if (first) {
         char scale[32];
         std::snprintf(scale, sizeof scale, "%g", self->screen().backingScaleFactor);
-        Log::topic("display", "showing on " + self->screen().name + ": " + std::to_string(self->view().pixelWidth()) + "x"
-                + std::to_string(self->view().pixelHeight()) + " pixels at scale " + scale);
+        Log::topic("display", "showing on " + self->screen().name + ": " + std::to_string(self->view().pixelWidth()) + "x" + std::to_string(self->view().pixelHeight()) + " pixels at scale " + scale);
     }
     // The whole buffer once, since the compositor has nothing of ours to show yet.
     if (first && self->view().frameCount() > 0) {

@@ -21,8 +21,7 @@ int handleError(::Display* display, XErrorEvent* event)
     }
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    Log::topic("x11", std::string(text) + " (request " + std::to_string(event->request_code) + "."
-            + std::to_string(event->minor_code) + ")");
+    Log::topic("x11", std::string(text) + " (request " + std::to_string(event->request_code) + "." + std::to_string(event->minor_code) + ")");
     return 0;
 }
 

@@ -9,7 +9,9 @@ namespace dioravel {
 
 // What the desktop says about one window in the stacking order.
 struct StackedWindow {
-    enum class Kind { Normal, Dock, Desktop };
+    enum class Kind { Normal,
+        Dock,
+        Desktop };
 
     // The child of the root that holds the window: a window manager's frame, or the window itself.
     XResourceId topLevel = 0;

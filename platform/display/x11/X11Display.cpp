@@ -11,8 +11,8 @@
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 
-#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
@@ -66,7 +66,8 @@ std::vector<std::uint8_t> readEdid(::Display* display, RROutput output)
     unsigned char* data = nullptr;
     ErrorTrap trap(display);
     if (XRRGetOutputProperty(display, output, edid, 0, edidLongs, False, False, AnyPropertyType, &type, &format, &count,
-            &after, &data) != Success)
+            &after, &data)
+        != Success)
         return {};
     std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
     if (trap.sync() != Success || format != 8 || type != XA_INTEGER || !data)
@@ -300,8 +301,7 @@ void X11Display::handle(XEvent& event)
 {
     if (m_pointer.handle(event))
         return;
-    if (m_randrEventBase >= 0 && (event.type == m_randrEventBase + RRScreenChangeNotify
-            || event.type == m_randrEventBase + RRNotify)) {
+    if (m_randrEventBase >= 0 && (event.type == m_randrEventBase + RRScreenChangeNotify || event.type == m_randrEventBase + RRNotify)) {
         XRRUpdateConfiguration(&event);
         m_layoutStale = true;
         return;

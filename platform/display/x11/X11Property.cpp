@@ -12,7 +12,8 @@ X11Property X11Property::read(XConnection* display, XResourceId window, XAtomId 
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, name, 0, maxLongs, False, type, &actualType, &format, &count, &remaining,
-            &data) != Success)
+            &data)
+        != Success)
         return {};
     X11Property property;
     property.data = { data, XFree };

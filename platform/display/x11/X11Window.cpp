@@ -1,10 +1,10 @@
 #include "platform/display/x11/X11Window.h"
 
 #include "platform/display/x11/FrameBuffer.h"
-#include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/KeyMap.h"
-#include "platform/stage/Scene.h"
+#include "platform/display/x11/StackingWatch.h"
 #include "platform/display/x11/X11Atoms.h"
+#include "platform/stage/Scene.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

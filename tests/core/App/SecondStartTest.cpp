@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <csignal>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 

@@ -1,5 +1,5 @@
-#include "core/Campus/CourseDesktop.h"
 #include "core/Campus/CourseOrganizer.h"
+#include "core/Campus/CourseDesktop.h"
 #include "core/Campus/KestrowMap.h"
 #include "core/Campus/ScheduleFile.h"
 #include "platform/desktop/Desktop.h"
@@ -86,8 +86,7 @@ TEST_F(OrganizerFixture, FoldersGlideOneAfterAnotherOntoTheirBuildings)
     EXPECT_TRUE(organizer->busy());
     EXPECT_TRUE(ScheduleFile::foldersPlaced(temp / "support")) << "written before any icon moves";
     finishRun();
-    EXPECT_EQ(*lines, (Lines { "Moved CS 201 \u2192 Harlow Hall", "Moved MATH 212 \u2192 harlow hall (usual building)",
-                          "ECON 101: no building on the map for this course" }));
+    EXPECT_EQ(*lines, (Lines { "Moved CS 201 \u2192 Harlow Hall", "Moved MATH 212 \u2192 harlow hall (usual building)", "ECON 101: no building on the map for this course" }));
     EXPECT_EQ(organizer->lastLines(), *lines);
     EXPECT_FALSE(organizer->busy());
 
@@ -122,9 +121,7 @@ TEST_F(OrganizerFixture, LinesForSortingFoldersAlreadyThereAndFailures)
     host.positionFailures["CS 201"] = "the Desktop has no item named \"CS 201\"";
     ASSERT_TRUE(organizer->organize(courses, keep()));
     finishRun();
-    EXPECT_EQ(*lines, (Lines { "Turned off Sort By on the Desktop so the folders can stay put.", "MATH 212 is already on harlow hall",
-                          "CS 201: couldn't move it (the Desktop has no item named \"CS 201\")",
-                          "ECON 101: no building on the map for this course" }));
+    EXPECT_EQ(*lines, (Lines { "Turned off Sort By on the Desktop so the folders can stay put.", "MATH 212 is already on harlow hall", "CS 201: couldn't move it (the Desktop has no item named \"CS 201\")", "ECON 101: no building on the map for this course" }));
     EXPECT_EQ(host.calls.front(), "setNotArranged") << "before the first folder moves";
     EXPECT_TRUE(ScheduleFile::foldersPlaced(temp / "support")) << "kept even when moves fail";
 }
@@ -164,8 +161,7 @@ TEST_F(OrganizerFixture, OneRunAtATime)
     std::optional<Lines> second;
     EXPECT_FALSE(organizer->organize(courses, [&second](const Lines& reported) { second = reported; }));
     EXPECT_FALSE(organizer->returnToSide(courses, [&second](const Lines& reported) { second = reported; }));
-    EXPECT_EQ(log.lines, (Lines { "organize: folders are still gliding; organizing is not started.",
-                             "organize: folders are still gliding; returning the folders is not started." }));
+    EXPECT_EQ(log.lines, (Lines { "organize: folders are still gliding; organizing is not started.", "organize: folders are still gliding; returning the folders is not started." }));
     finishRun();
     queue.advance(5);
     EXPECT_FALSE(second) << "a refused run never calls back";

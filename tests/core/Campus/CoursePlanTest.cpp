@@ -1,5 +1,5 @@
-#include "core/Campus/CourseMatch.h"
 #include "core/Campus/CoursePlan.h"
+#include "core/Campus/CourseMatch.h"
 #include "core/Campus/SideSlots.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"

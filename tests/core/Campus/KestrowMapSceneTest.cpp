@@ -1,5 +1,5 @@
-#include "core/Campus/KestrowMap.h"
 #include "core/Campus/KestrowMapScene.h"
+#include "core/Campus/KestrowMap.h"
 #include "core/HalfWorld/Kestrow/KestrowAmbienceLoader.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/runloop/VirtualClock.h"

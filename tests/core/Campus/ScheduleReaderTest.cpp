@@ -1,5 +1,5 @@
-#include "core/Campus/KestrowMap.h"
 #include "core/Campus/ScheduleReader.h"
+#include "core/Campus/KestrowMap.h"
 #include "core/Campus/ScheduleRequest.h"
 #include "platform/net/HttpStream.h"
 #include "platform/runloop/MainQueue.h"

@@ -1,5 +1,5 @@
-#include "core/Campus/KestrowMap.h"
 #include "core/Campus/ScheduleReply.h"
+#include "core/Campus/KestrowMap.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
 

@@ -1,5 +1,5 @@
-#include "core/Campus/SchedulePicture.h"
 #include "core/Campus/ScheduleRequest.h"
+#include "core/Campus/SchedulePicture.h"
 #include "platform/image/Image.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
@@ -61,8 +61,7 @@ TEST(ScheduleRequestTest, TheBodyCarriesThePictureThenThePromptAndTheSchema)
     EXPECT_EQ(body["output_config"]["format"]["schema"], ScheduleRequest::schema());
     const nlohmann::json& content = body["messages"][0]["content"];
     ASSERT_EQ(content.size(), 2u);
-    EXPECT_EQ(content[0], (nlohmann::json { { "type", "image" },
-                              { "source", { { "type", "base64" }, { "media_type", "image/gif" }, { "data", "Zm9v" } } } }));
+    EXPECT_EQ(content[0], (nlohmann::json { { "type", "image" }, { "source", { { "type", "base64" }, { "media_type", "image/gif" }, { "data", "Zm9v" } } } }));
     EXPECT_EQ(content[1]["text"], ScheduleRequest::prompt(names));
     const nlohmann::json& course = ScheduleRequest::schema()["properties"]["courses"]["items"];
     EXPECT_EQ(course["required"], (nlohmann::json { "code", "title", "building", "room", "aliases", "guessed" }));

@@ -1,10 +1,10 @@
-#include "tests/core/Errands/ErrandFixture.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "platform/desktop/MoveSource.h"
-#include "platform/files/Defaults.h"
 #include "platform/desktop/MoveSteps.h"
-#include "platform/runloop/WorkerPool.h"
 #include "platform/desktop/QuotedPath.h"
+#include "platform/files/Defaults.h"
+#include "platform/runloop/WorkerPool.h"
+#include "tests/core/Errands/ErrandFixture.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RunUntil.h"
 
@@ -69,7 +69,10 @@ struct SortingDesktop : ErrandFixture {
 // Renames of the named files fail, as a full or read-only target or a name too long would; every
 // attempt is noted with its time.
 struct RefusingSteps final : MoveSteps {
-    explicit RefusingSteps(const MainQueue& queue) : queue(queue) { }
+    explicit RefusingSteps(const MainQueue& queue)
+        : queue(queue)
+    {
+    }
     const MainQueue& queue;
     std::map<std::string, int> refused;
     std::map<std::string, std::vector<double>> attempts;
@@ -139,9 +142,7 @@ TEST(DesktopMover, OnlyTheCopyHoldingTheDesktopsLockMovesFilesAndItTakesOverWhen
     f.tick(20);
     f.runner->carryInto(f.item("a.txt"), f.item("Docs"));
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (std::vector<std::string> {
-                           "sort: not moving any file: another running copy moves the files on this Desktop",
-                           "errand: not carrying a.txt into Docs: another running copy moves the files on this Desktop" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: not moving any file: another running copy moves the files on this Desktop", "errand: not carrying a.txt into Docs: another running copy moves the files on this Desktop" }));
     EXPECT_TRUE(std::filesystem::is_empty(f.desktop / "Docs"));
 
     otherCopy.reset();
@@ -201,8 +202,7 @@ TEST(DesktopMover, RefusesEveryMoveWithoutConsentOrWithoutTheLock)
         f.tick(20);
         EXPECT_FALSE(f.runner->busy());
         EXPECT_EQ(f.host.position("a.txt"), (Point { 300, 400 }));
-        EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: not moving any file: " + c.reason,
-                               "errand: not carrying a.txt into Docs: " + c.reason, "errand: not carrying a.txt: " + c.reason }));
+        EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: not moving any file: " + c.reason, "errand: not carrying a.txt into Docs: " + c.reason, "errand: not carrying a.txt: " + c.reason }));
         EXPECT_EQ(textOf(f.desktop / "a.txt"), "a.txt");
         EXPECT_TRUE(std::filesystem::is_empty(f.desktop / "Docs"));
     }
@@ -262,7 +262,10 @@ TEST(DesktopMover, ConsentWithdrawnMidErrandEndsItAfterTheFileInHandAndMovesNoMo
 // A move across file systems whose copy holds until the test lets it go; it notes the thread it
 // ran on.
 struct HeldCopy final : MoveSteps {
-    explicit HeldCopy(std::filesystem::path desktop) : desktop(std::move(desktop)) { }
+    explicit HeldCopy(std::filesystem::path desktop)
+        : desktop(std::move(desktop))
+    {
+    }
     std::filesystem::path desktop;
     std::mutex lock;
     std::condition_variable changed;

@@ -79,8 +79,7 @@ TEST_F(SortFixture, LooseFilesAreListedByNameIntoExistingFolders)
     file("future.png", -1h);
     file("Zebra.txt");
     file("apple.txt");
-    EXPECT_EQ(jobNames(), (std::vector<std::string> { "Photo.JPG > Images", "Zebra.txt > Docs", "apple.txt > Docs",
-                              "report.PDF > Docs" }));
+    EXPECT_EQ(jobNames(), (std::vector<std::string> { "Photo.JPG > Images", "Zebra.txt > Docs", "apple.txt > Docs", "report.PDF > Docs" }));
     EXPECT_TRUE(lines.empty());
 }
 

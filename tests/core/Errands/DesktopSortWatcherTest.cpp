@@ -1,5 +1,5 @@
-#include "core/Errands/DesktopSortSettings.h"
 #include "core/Errands/DesktopSortWatcher.h"
+#include "core/Errands/DesktopSortSettings.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
@@ -18,7 +18,11 @@ struct CountingRunner : SortRunner {
     bool isBusy = false;
     bool scenes = false;
 
-    CountingRunner(std::string name, std::vector<std::string>* steps) : name(std::move(name)), steps(steps) { }
+    CountingRunner(std::string name, std::vector<std::string>* steps)
+        : name(std::move(name))
+        , steps(steps)
+    {
+    }
     bool busy() const override { return isBusy; }
     bool hasScenes() const override { return scenes; }
     void sortDesktop(bool quiet) override { steps->push_back(name + (quiet ? " quiet" : " loud")); }

@@ -17,7 +17,10 @@ struct RecordingPointer final : SyntheticPointer {
     // Moves the icon when the button comes up, as the Desktop would.
     std::function<void(Point)> dropped;
 
-    explicit RecordingPointer(MainQueue& queue) : queue(queue) { }
+    explicit RecordingPointer(MainQueue& queue)
+        : queue(queue)
+    {
+    }
     Point location() override { return at; }
     void hideCursor() override { hidden = true; }
     void showCursor() override { hidden = false; }
@@ -115,7 +118,7 @@ TEST(ErrandDrag, NothingIsDraggedFromAPlaceTheIconLeftOrOverAWindow)
         std::function<void(test::ErrandFixture&)> set;
     };
     const Case cases[] {
-        { "gone", [](test::ErrandFixture&) { } },
+        { "gone", [](test::ErrandFixture&) {} },
         { "another icon there", [](test::ErrandFixture& f) { f.host.place("b.txt", { 100, 500 }); } },
         { "a window over the start",
             [](test::ErrandFixture& f) {

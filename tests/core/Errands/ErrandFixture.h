@@ -70,7 +70,10 @@ inline Screen screenAt(double x, double width = 1000, double height = 800)
 
 class FakeScene : public ErrandScene {
 public:
-    explicit FakeScene(Rect screen) : rect(screen) { }
+    explicit FakeScene(Rect screen)
+        : rect(screen)
+    {
+    }
     Rect rect;
     double scale = 2;
     Point avatar { 100, 100 };
@@ -88,7 +91,11 @@ public:
 // stands at `arrivesAt` (the goal itself when not set).
 class FakeWalkerScene final : public FakeScene, public ErrandWalker {
 public:
-    FakeWalkerScene(Rect screen, MainQueue& queue) : FakeScene(screen), m_queue(queue) { }
+    FakeWalkerScene(Rect screen, MainQueue& queue)
+        : FakeScene(screen)
+        , m_queue(queue)
+    {
+    }
     double travel = 1;
     bool arrives = true;
     std::optional<Point> arrivesAt;

@@ -112,9 +112,7 @@ TEST(ErrandInput, OnlyADebugRunTellsEachClickAndWhatItDid)
     f.queue.advance(0.2);
     f.input.press({ { 600.9, -3.7 }, Click::Button::Left, 2 });
     f.queue.advance(1);
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: click x1 at (100, 500) hit=A", "errand: selected \"A\"",
-                           "errand: click x1 at (600, -3) hit=none", "errand: click x2 at (600, -3) hit=none",
-                           "errand: move \"A\" to (600, -3)" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: click x1 at (100, 500) hit=A", "errand: selected \"A\"", "errand: click x1 at (600, -3) hit=none", "errand: click x2 at (600, -3) hit=none", "errand: move \"A\" to (600, -3)" }));
     f.lines.clear();
     f.input.press({ onB, Click::Button::Left, 1 });
     f.queue.advance(1);

@@ -309,7 +309,6 @@ TEST(ErrandOverlay, HidesTheAvatarWhereTheWorldStandsInFrontOfIt)
     EXPECT_EQ(drawn().at(40, 57), body) << "nothing in front";
 }
 
-
 // At night the world blues and darkens its avatar; the overlay lays the same tint on its drawing,
 // on the world's poses and on its own run frames alike, until another errand brings another.
 TEST(ErrandOverlay, DrawsTheAvatarInTheWorldsLight)

@@ -1,11 +1,11 @@
-#include "tests/core/Errands/ErrandFixture.h"
 #include "platform/desktop/QuotedPath.h"
+#include "tests/core/Errands/ErrandFixture.h"
 #include "tests/support/CapturedLog.h"
 
-#include <fstream>
-#include <gtest/gtest.h>
 #include "platform/desktop/MoveSource.h"
 #include "platform/desktop/MoveSteps.h"
+#include <fstream>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 
@@ -143,10 +143,10 @@ TEST(ErrandRun, AFolderErrandThatCannotMoveTheFileLeavesItAndGoesHome)
     const Case cases[] {
         { "vanished", [](ErrandScenario& f) { std::filesystem::remove(f.desktop / "a.txt"); }, false },
         { "folder gone", [](ErrandScenario& f) { std::filesystem::remove(f.desktop / "Docs"); }, true },
-        { "read-only folder", [](ErrandScenario&) { }, true, EROFS },
-        { "no permission", [](ErrandScenario&) { }, true, EACCES },
-        { "full disk on another device", [](ErrandScenario&) { }, true, EXDEV, ENOSPC },
-        { "disk failing as the copy is put on it", [](ErrandScenario&) { }, true, EXDEV, 0, EIO },
+        { "read-only folder", [](ErrandScenario&) {}, true, EROFS },
+        { "no permission", [](ErrandScenario&) {}, true, EACCES },
+        { "full disk on another device", [](ErrandScenario&) {}, true, EXDEV, ENOSPC },
+        { "disk failing as the copy is put on it", [](ErrandScenario&) {}, true, EXDEV, 0, EIO },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,9 +202,7 @@ TEST(ErrandRun, ASpotErrandWhoseMoveAndDragFailSaysSo)
     f.runner->start(f.item("a.txt"), { 300, 200 });
     f.queue.advance(60);
     EXPECT_EQ(drags, (std::vector<std::string> { "a.txt" }));
-    EXPECT_EQ(f.lines, (std::vector<std::string> {
-                           "errand: the Desktop could not move a.txt: the item is gone; falling back to a drag",
-                           "errand: could not move a.txt" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: the Desktop could not move a.txt: the item is gone; falling back to a drag", "errand: could not move a.txt" }));
     EXPECT_FALSE(f.runner->overlays->overlays()[0]->patch("B"));
 }
 

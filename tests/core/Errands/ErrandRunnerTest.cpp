@@ -1,5 +1,5 @@
-#include "tests/core/Errands/ErrandFixture.h"
 #include "platform/desktop/QuotedPath.h"
+#include "tests/core/Errands/ErrandFixture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -72,8 +72,7 @@ TEST(ErrandRunner, RunsOneErrandAtATimeAndRefusesWhatItCannotRun)
     f.runner->start(item, { std::nan(""), 400 });
     f.runner->start(item, { 600, INFINITY });
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: a.txt has no place on the screen; not carrying it",
-                           "errand: a.txt has no place on the screen; not carrying it" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: a.txt has no place on the screen; not carrying it", "errand: a.txt has no place on the screen; not carrying it" }));
     f.lines.clear();
 
     // The second request is refused before the first has drawn anything.
@@ -115,8 +114,7 @@ TEST(ErrandRunner, ASortStepCarriesTheFirstVisibleFileAndReportsHiddenOnesOnce)
     f.runner->scenes = { scene };
     f.runner->sortDesktop(true);
     f.runner->sortDesktop(false);
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: no world on the wallpaper for the avatar",
-                           "sort: nothing to sort on the Desktop" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: no world on the wallpaper for the avatar", "sort: nothing to sort on the Desktop" }));
     f.lines.clear();
 
     std::filesystem::create_directory(f.desktop / "Docs");
@@ -129,8 +127,7 @@ TEST(ErrandRunner, ASortStepCarriesTheFirstVisibleFileAndReportsHiddenOnesOnce)
     f.host.place("c.txt", { 300, 400 });
     f.host.place("d.txt", { 300, 300 });
     f.runner->sortDesktop(true);
-    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: can't see a.txt or its folder on screen, skipping",
-                           "sort: can't see b.txt or its folder on screen, skipping" }));
+    EXPECT_EQ(f.lines, (std::vector<std::string> { "sort: can't see a.txt or its folder on screen, skipping", "sort: can't see b.txt or its folder on screen, skipping" }));
     EXPECT_TRUE(f.runner->busy());
     f.queue.advance(60);
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "Docs" / "c.txt"));

@@ -1,5 +1,5 @@
-#include "tests/core/Errands/ErrandFixture.h"
 #include "platform/desktop/QuotedPath.h"
+#include "tests/core/Errands/ErrandFixture.h"
 #include "tests/support/DebugLogging.h"
 
 #include <algorithm>
@@ -89,8 +89,7 @@ TEST(ErrandWalking, AWalkThatCannotArriveEndsWithinItsLimit)
         ErrandFixture f;
         f.layers({ screenAt(0) }, 0);
         EXPECT_TRUE(runFor(f, f.runner->goHome(nullptr, c.from, c.to, 1, f.runner->overlays), ErrandRunner::straightWalkLimit + 1));
-        EXPECT_EQ(f.lines, (std::vector<std::string> {
-                               "errand: the walk over the Desktop took over 60 s; putting the avatar where it was going" }));
+        EXPECT_EQ(f.lines, (std::vector<std::string> { "errand: the walk over the Desktop took over 60 s; putting the avatar where it was going" }));
     }
 }
 

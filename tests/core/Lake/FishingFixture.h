@@ -29,7 +29,10 @@ namespace dioravel::test {
 // read, counting from 1), and `placeOffset` puts a moved icon that far from where it was sent.
 class FishingHost final : public DesktopHost {
 public:
-    explicit FishingHost(std::filesystem::path folder) : m_folder(std::move(folder)) { }
+    explicit FishingHost(std::filesystem::path folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     std::vector<IconFrame> frames;
     std::function<void(int read, std::vector<IconFrame>& frames)> onFrames;

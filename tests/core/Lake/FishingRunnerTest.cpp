@@ -118,7 +118,7 @@ TEST(FishingSimulationTest, PhasesRunTheirTimeInSubSteps)
             co_await phase;
             done = true;
         }(*f.runner, c.duration, steps, last, done)
-            .detach(f.queue);
+                                                                                                .detach(f.queue);
         for (int i = 0; i < 200 && !done; ++i)
             f.queue.advance(0.016);
         EXPECT_TRUE(done) << c.duration;
@@ -144,8 +144,7 @@ TEST(FishingRunTest, FishesEachFileIntoItsFolder)
     EXPECT_FALSE(f.runner->busy());
     EXPECT_FALSE(f.lakes[0]->lineOut);
     EXPECT_LT(took, 40);
-    EXPECT_EQ(f.lines, (Lines { "fishing: 2 file(s) to sort", "fishing: flung notes.txt into Docs", "fishing: flung photo.png into Images",
-                           "fishing: done" }));
+    EXPECT_EQ(f.lines, (Lines { "fishing: 2 file(s) to sort", "fishing: flung notes.txt into Docs", "fishing: flung photo.png into Images", "fishing: done" }));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "Docs" / "notes.txt"));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "Images" / "photo.png"));
     EXPECT_FALSE(std::filesystem::exists(f.desktop / "notes.txt"));
@@ -265,8 +264,7 @@ TEST(FishingRunTest, ACopyWithoutTheDesktopsLockFishesNothing)
     f.runner->fishDesktop(false);
     f.runner->fishInto(f.item("notes.txt"), f.item("Docs"));
     EXPECT_FALSE(f.runner->busy());
-    EXPECT_EQ(f.lines, (Lines { "sort: not moving any file: another running copy moves the files on this Desktop",
-                           "fishing: not fishing notes.txt into Docs: another running copy moves the files on this Desktop" }));
+    EXPECT_EQ(f.lines, (Lines { "sort: not moving any file: another running copy moves the files on this Desktop", "fishing: not fishing notes.txt into Docs: another running copy moves the files on this Desktop" }));
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "notes.txt"));
 }
 
@@ -298,9 +296,7 @@ TEST(FishingRunTest, ConsentWithdrawnMidRunEndsItAfterTheFileInHand)
     f.runner->fishInto(f.item("plan.txt"), f.item("Docs"));
     f.runner->moveErrand(f.item("song.mp3"), { 100, 100 });
     f.finish();
-    EXPECT_EQ(f.lines, (Lines { "fishing: 3 file(s) to sort", "fishing: flung notes.txt into Docs", "sort: not moving any file: " + refusal,
-                           "fishing: done", "fishing: not fishing plan.txt into Docs: " + refusal,
-                           "fishing: not moving song.mp3: " + refusal }));
+    EXPECT_EQ(f.lines, (Lines { "fishing: 3 file(s) to sort", "fishing: flung notes.txt into Docs", "sort: not moving any file: " + refusal, "fishing: done", "fishing: not fishing plan.txt into Docs: " + refusal, "fishing: not moving song.mp3: " + refusal }));
     EXPECT_EQ(f.item("song.mp3").frame.midX(), 500);
     EXPECT_TRUE(std::filesystem::exists(f.desktop / "plan.txt"));
 }
@@ -330,8 +326,7 @@ TEST(FishingRunTest, UnseenFilesAreReportedOnceAndQuietRunsLeaveThemAlone)
     f.file("notes.txt", { 700, 300 }); // no Docs icon: the folder cannot be seen
     f.runner->fishDesktop(false);
     f.finish();
-    EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: can't see notes.txt or its folder on screen, skipping",
-                           "fishing: done" }));
+    EXPECT_EQ(f.lines, (Lines { "fishing: 1 file(s) to sort", "fishing: can't see notes.txt or its folder on screen, skipping", "fishing: done" }));
     EXPECT_TRUE(f.runner->reportedMissing.contains("notes.txt"));
     f.lines.clear();
     f.runner->fishDesktop(false);

@@ -50,12 +50,10 @@ TEST(LakeFrames, PinnedAndEqualToWholeFrames)
     constexpr int lineOutFrom = 150, lineOutUntil = 210;
     const LakeFrameCase cases[] = {
         { "day", 13, 0,
-            {
-                0x2be53af62cd049ee, 0x552d6184547a899f, 0xcc531b25a666bb6e, 0xe1d86b5705283bd7,
+            { 0x2be53af62cd049ee, 0x552d6184547a899f, 0xcc531b25a666bb6e, 0xe1d86b5705283bd7,
                 0x17044ec0f6ad3ff4, 0x35ffbaaa8397795c, 0xf8b77851a7d0e087, 0xced97cdbfeae1a8e } },
         { "dusk", 18.5, 0.6,
-            {
-                0xd7a22aba4899fb4f, 0x19bd600160899c41, 0xa6e79cf3f58645a5, 0xc1a3f63534f81d90,
+            { 0xd7a22aba4899fb4f, 0x19bd600160899c41, 0xa6e79cf3f58645a5, 0xc1a3f63534f81d90,
                 0x68bdc1766042689f, 0x6b2c6e8a3613abe6, 0x2aa4d491a9ae23be, 0x6a7b08612c6e51f5 } },
     };
     LakeArt art({ std::filesystem::path(DIORAVEL_SOURCE_DIR) / "Lake" });

@@ -1,6 +1,6 @@
+#include "core/Lake/LakeScene.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeClouds.h"
-#include "core/Lake/LakeScene.h"
 #include "core/World/Sky/Sky.h"
 #include "platform/image/Image.h"
 #include "tests/support/CapturedLog.h"

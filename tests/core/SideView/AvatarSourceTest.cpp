@@ -111,8 +111,7 @@ TEST_F(AvatarFolder, MissingManifestFallsBackWithOneSentence)
 {
     auto set = AvatarSource::load(folder);
     auto manifestPath = (std::filesystem::absolute(folder) / "manifest.json").string();
-    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load avatar from " + folder.string() + ": missing " + manifestPath
-                              + ". Using the placeholder avatar." }));
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load avatar from " + folder.string() + ": missing " + manifestPath + ". Using the placeholder avatar." }));
     EXPECT_EQ(set.id, "placeholder");
 }
 

@@ -41,7 +41,10 @@ struct AvatarOn {
     }
 };
 
-Image flatGround(int height = 20) { return test::columnsImage(200, 100, [=](int) { return height; }); }
+Image flatGround(int height = 20)
+{
+    return test::columnsImage(200, 100, [=](int) { return height; });
+}
 
 TEST(Avatar, ConstantsGiveTheJumpAndHopHeights)
 {
@@ -123,7 +126,8 @@ TEST(Avatar, DropsAndEndsOfSurfaces)
         { "a steep slope skipped in one step falls away", [](int x) { return x < 50 ? 40 : std::max(10, 40 - 6 * (x - 49)); },
             240, 1, true, { "drop x=53: ground fell away on surface 0" } },
         { "walking off the end", [](int x) { return x < 50 ? 40 : 0; }, 60, 2, true, { "drop x=50: walked off the end of surface 0" } },
-        { "a neighbour one column ahead", [](int x) { return x < 50 ? 40 : x < 52 ? 0 : 44; }, 120, 1, false,
+        { "a neighbour one column ahead", [](int x) { return x < 50 ? 40 : x < 52 ? 0
+                                                                                  : 44; }, 120, 1, false,
             { "fork x=51: surface 0 ended, took 1 (nearest height)" } },
     };
     for (const auto& c : cases) {
@@ -160,8 +164,7 @@ TEST(Avatar, PreferredSurfaceWinsAtAFork)
         a.steps(1);
         EXPECT_EQ(a->surface == ledge, preferLedge);
         EXPECT_EQ(a->y, preferLedge ? 46 : 40);
-        EXPECT_EQ(a.lines, (std::vector<std::string> { preferLedge ? "fork x=100: left surface 0 for 1 (next on route)"
-                                                                   : "fork x=100: surface 0 ended, took 2 (nearest height)" }));
+        EXPECT_EQ(a.lines, (std::vector<std::string> { preferLedge ? "fork x=100: left surface 0 for 1 (next on route)" : "fork x=100: surface 0 ended, took 2 (nearest height)" }));
     }
 }
 

@@ -27,7 +27,7 @@ struct Mind {
     explicit Mind(const Image& ground, Mood mood = Mood::calm, std::optional<Point> village = std::nullopt, double minX = 0, double maxX = 1000)
     {
         random.uniformGives(1.0).uniformGives(5.9).uniformGives(19.9); // avatar: speed factor, look-back and fidget waits
-        random.uniformGives(5.0);                                      // the first idle time
+        random.uniformGives(5.0); // the first idle time
         GroundProfile profile(ground);
         avatar.emplace(profile, minX, maxX, placeholderSet(), MoodReaction::of(mood), random);
         behaviour.emplace(profile, village, MoodReaction::of(mood), random, [this](std::string_view line) { lines.emplace_back(line); });
@@ -67,12 +67,16 @@ struct Mind {
     }
 };
 
-Image flat(int height = 20, int width = 200) { return test::columnsImage(width, 100, [=](int) { return height; }); }
+Image flat(int height = 20, int width = 200)
+{
+    return test::columnsImage(width, 100, [=](int) { return height; });
+}
 
 TEST(Behaviour, FirstIdleAlwaysWandersToTheHighestWalkablePoint)
 {
     // Rising from 20 to 50 over columns 0 ... 30, flat at 50 until 60, then falling.
-    Mind m(test::columnsImage(200, 100, [](int x) { return x <= 30 ? 20 + x : x <= 60 ? 50 : std::max(20, 50 - (x - 60)); }));
+    Mind m(test::columnsImage(200, 100, [](int x) { return x <= 30 ? 20 + x : x <= 60 ? 50
+                                                                                      : std::max(20, 50 - (x - 60)); }));
     m.standAt(100.5);
     m.scriptWanderStart();
     m.run(290);
@@ -80,8 +84,7 @@ TEST(Behaviour, FirstIdleAlwaysWandersToTheHighestWalkablePoint)
     ASSERT_TRUE(m.runUntil([&] { return m.b().state() == Behaviour::State::wander; }, 20)); // after 5 s of idle
     EXPECT_FALSE(m.b().climbFirst);
     EXPECT_EQ(m.b().wanderTarget, 30.5); // the leftmost of the highest columns
-    EXPECT_EQ(m.lines, (std::vector<std::string> { "state wander x=101 surface=0",
-                           "wander target surface=0 x=31 route=walk (same surface) (first wander, highest walkable) (from surface 0 x=101)" }));
+    EXPECT_EQ(m.lines, (std::vector<std::string> { "state wander x=101 surface=0", "wander target surface=0 x=31 route=walk (same surface) (first wander, highest walkable) (from surface 0 x=101)" }));
 }
 
 TEST(Behaviour, IdleChoiceWeightsFollowTheMood)
@@ -94,10 +97,17 @@ TEST(Behaviour, IdleChoiceWeightsFollowTheMood)
     };
     using S = Behaviour::State;
     const std::vector<Case> cases {
-        { Mood::calm, 49.9, S::wander }, { Mood::calm, 50, S::sit }, { Mood::calm, 79.9, S::sit }, { Mood::calm, 80, S::idle },
-        { Mood::happy, 50, S::sit }, { Mood::happy, 99.9, S::idle },
-        { Mood::sad, 49.9, S::wander }, { Mood::sad, 139.9, S::sit }, { Mood::sad, 140, S::idle },
-        { Mood::icy, 99.9, S::wander }, { Mood::icy, 100, S::idle }, // an icy sit on the ground is refused
+        { Mood::calm, 49.9, S::wander },
+        { Mood::calm, 50, S::sit },
+        { Mood::calm, 79.9, S::sit },
+        { Mood::calm, 80, S::idle },
+        { Mood::happy, 50, S::sit },
+        { Mood::happy, 99.9, S::idle },
+        { Mood::sad, 49.9, S::wander },
+        { Mood::sad, 139.9, S::sit },
+        { Mood::sad, 140, S::idle },
+        { Mood::icy, 99.9, S::wander },
+        { Mood::icy, 100, S::idle }, // an icy sit on the ground is refused
         { Mood::icy, 130, S::idle },
     };
     for (const auto& c : cases) {

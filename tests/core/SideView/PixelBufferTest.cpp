@@ -1,5 +1,5 @@
-#include "core/SideView/ImageScaling.h"
 #include "core/SideView/PixelBuffer.h"
+#include "core/SideView/ImageScaling.h"
 
 #include <gtest/gtest.h>
 

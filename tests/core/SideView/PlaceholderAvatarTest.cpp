@@ -58,12 +58,8 @@ TEST(PlaceholderAvatar, GaitTables)
             result.push_back({ p.backX, p.backLift, p.frontX, p.frontLift, p.bob });
         return result;
     };
-    EXPECT_EQ(rows(AvatarAnim::walk), (std::vector<Row> { { 24, 0, 36, 0, 0 }, { 26, 1, 34, 0, 0 }, { 30, 2, 30, 0, 1 },
-                                          { 34, 1, 26, 0, 0 }, { 36, 0, 24, 0, 0 }, { 34, 0, 26, 1, 0 }, { 30, 0, 30, 2, 1 },
-                                          { 26, 0, 34, 1, 0 } }));
-    EXPECT_EQ(rows(AvatarAnim::run), (std::vector<Row> { { 21, 0, 39, 0, 0 }, { 24, 3, 36, 0, 0 }, { 30, 4, 30, 0, 2 },
-                                         { 36, 3, 24, 0, 0 }, { 39, 0, 21, 0, 0 }, { 36, 0, 24, 3, 0 }, { 30, 0, 30, 4, 2 },
-                                         { 24, 0, 36, 3, 0 } }));
+    EXPECT_EQ(rows(AvatarAnim::walk), (std::vector<Row> { { 24, 0, 36, 0, 0 }, { 26, 1, 34, 0, 0 }, { 30, 2, 30, 0, 1 }, { 34, 1, 26, 0, 0 }, { 36, 0, 24, 0, 0 }, { 34, 0, 26, 1, 0 }, { 30, 0, 30, 2, 1 }, { 26, 0, 34, 1, 0 } }));
+    EXPECT_EQ(rows(AvatarAnim::run), (std::vector<Row> { { 21, 0, 39, 0, 0 }, { 24, 3, 36, 0, 0 }, { 30, 4, 30, 0, 2 }, { 36, 3, 24, 0, 0 }, { 39, 0, 21, 0, 0 }, { 36, 0, 24, 3, 0 }, { 30, 0, 30, 4, 2 }, { 24, 0, 36, 3, 0 } }));
     for (const auto& pose : PlaceholderAvatar::poses(AvatarAnim::run))
         EXPECT_EQ(pose.lean, 2);
 }

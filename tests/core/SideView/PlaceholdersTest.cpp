@@ -1,5 +1,5 @@
-#include "core/SideView/GroundProfile.h"
 #include "core/SideView/Placeholders.h"
+#include "core/SideView/GroundProfile.h"
 
 #include <gtest/gtest.h>
 

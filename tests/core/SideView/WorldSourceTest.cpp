@@ -208,8 +208,7 @@ TEST_F(WorldFolder, FailedLoadPrintsOneSentenceAndFallsBack)
     writeManifest(manifest.dump());
     auto world = WorldSource::load(folder);
     EXPECT_FALSE(world.generated);
-    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load world from " + folder.string() + ": cannot open "
-                              + (std::filesystem::absolute(folder) / "gone.png").string() + ": No such file or directory. Using the placeholder world." }));
+    EXPECT_EQ(log.lines, (std::vector<std::string> { "Could not load world from " + folder.string() + ": cannot open " + (std::filesystem::absolute(folder) / "gone.png").string() + ": No such file or directory. Using the placeholder world." }));
 }
 
 TEST_F(WorldFolder, PlanesOfAnotherSizeAreStretchedNearest)

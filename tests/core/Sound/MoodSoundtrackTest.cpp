@@ -35,13 +35,14 @@ struct Fixture {
     std::unique_ptr<MoodSoundtrack> make()
     {
         return std::make_unique<MoodSoundtrack>(MoodSoundtrack::Services { defaults, queue, random, [this] {
-            ++devicesMade;
-            if (deviceFails)
-                return std::unique_ptr<AudioDevice>(std::make_unique<FailingDevice>());
-            auto made = std::make_unique<NullAudioDevice>();
-            device = made.get();
-            return std::unique_ptr<AudioDevice>(std::move(made));
-        }, offForThisRun });
+                                                                              ++devicesMade;
+                                                                              if (deviceFails)
+                                                                                  return std::unique_ptr<AudioDevice>(std::make_unique<FailingDevice>());
+                                                                              auto made = std::make_unique<NullAudioDevice>();
+                                                                              device = made.get();
+                                                                              return std::unique_ptr<AudioDevice>(std::move(made));
+                                                                          },
+            offForThisRun });
     }
 
     struct FailingDevice final : AudioDevice {
@@ -254,8 +255,7 @@ TEST(MoodSoundtrack, NoSoundCardIsSaidOnceAndTheProgramGoesOn)
     soundtrack->addListener();
     soundtrack->setMood(ChatMood::sad, 0.6);
     soundtrack->addListener();
-    EXPECT_EQ(log.lines, std::vector<std::string> {
-        "[havrelle] soundtrack: audio output failed to start (ALSA \"default\": No such file or directory)" });
+    EXPECT_EQ(log.lines, std::vector<std::string> { "[havrelle] soundtrack: audio output failed to start (ALSA \"default\": No such file or directory)" });
     EXPECT_FALSE(soundtrack->hasOutput());
     EXPECT_EQ(f.devicesMade, 3); // every refresh with sound on tries again
 }

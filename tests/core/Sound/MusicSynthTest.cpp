@@ -12,7 +12,14 @@ namespace {
 
 constexpr double musicRate = 44100;
 
-enum Track { neutral, calm, happy, excited, love, sad, anxious, angry };
+enum Track { neutral,
+    calm,
+    happy,
+    excited,
+    love,
+    sad,
+    anxious,
+    angry };
 
 struct Music {
     SoundControls controls;
@@ -75,14 +82,11 @@ TEST(MusicStyle, PresetsMatchTheStyleTable)
     };
     const std::optional<Inst> none;
     const std::pair<std::optional<Inst> MusicStyle::*, std::array<std::optional<Inst>, 8>> instruments[] = {
-        { &MusicStyle::pad, { Inst::pad, Inst::pad, Inst::pad, Inst::strings, Inst::pad, Inst::strings, Inst::tremolo,
-            Inst::strings } },
+        { &MusicStyle::pad, { Inst::pad, Inst::pad, Inst::pad, Inst::strings, Inst::pad, Inst::strings, Inst::tremolo, Inst::strings } },
         { &MusicStyle::arp, { none, Inst::pluck, Inst::pluck, Inst::bell, none, Inst::piano, none, none } },
         { &MusicStyle::comp, { none, none, none, Inst::pluck, Inst::epiano, none, none, Inst::brass } },
-        { &MusicStyle::bass, { Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft,
-            Inst::bassSoft, Inst::bassSaw, Inst::bassSaw } },
-        { &MusicStyle::melody, { Inst::musicBox, Inst::bell, Inst::bell, Inst::pluck, Inst::epiano, Inst::piano,
-            Inst::bell, none } },
+        { &MusicStyle::bass, { Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSoft, Inst::bassSaw, Inst::bassSaw } },
+        { &MusicStyle::melody, { Inst::musicBox, Inst::bell, Inst::bell, Inst::pluck, Inst::epiano, Inst::piano, Inst::bell, none } },
     };
     const auto& styles = MusicStyle::all();
     for (std::size_t i = 0; i < styles.size(); ++i) {

@@ -47,11 +47,11 @@ TEST(VoicePool, EveryRecipeSetsItsEnvelope)
     struct Case {
         Inst inst;
         double attack;
-        std::optional<double> hold;    // decay time constant; none = sustain
+        std::optional<double> hold; // decay time constant; none = sustain
         std::optional<double> release; // gated instruments
-        double aux, auxTau;            // auxTau 0 = aux stays
-        double cut;                    // Hz of the one-pole; 0 = the default 0.5
-        double inc2;                   // times inc
+        double aux, auxTau; // auxTau 0 = aux stays
+        double cut; // Hz of the one-pole; 0 = the default 0.5
+        double inc2; // times inc
     };
     const Case cases[] = {
         { Inst::pad, 1.4, {}, 1.8, 0, 0, 1300, 1.0045 },

@@ -12,7 +12,8 @@ TEST(PhotoUpload, TakesWholeBase64OfAPngOrJpegAndSaysWhatIsWrongOtherwise)
 {
     // "\x89PNG\r\n\x1a\n" + "A" and "\xff\xd8\xff" + "AB", padded both ways.
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "A";
-    const std::string jpeg = "\xff\xd8\xff" "AB";
+    const std::string jpeg = "\xff\xd8\xff"
+                             "AB";
     struct Case {
         const char* name;
         const char* data;

@@ -35,7 +35,10 @@ struct Rush {
 
 class RushingCapture final : public AudioCapture {
 public:
-    explicit RushingCapture(std::shared_ptr<Rush> rush) : m_rush(std::move(rush)) { }
+    explicit RushingCapture(std::shared_ptr<Rush> rush)
+        : m_rush(std::move(rush))
+    {
+    }
     ~RushingCapture() override { stop(); }
     AudioFormat format() const override { return { RecognitionRequest::sampleRate, 1 }; }
     Result<void> start(Block block) override

@@ -121,13 +121,28 @@ TEST(SkyLight, AnHourIsOneWholeFiniteNumber)
         std::optional<double> hour;
     };
     const Case cases[] = {
-        { "18", 18 }, { "+7.5", 7.5 }, { "-3", -3 }, { "1e1", 10 }, { "0x1p3", 8 }, { "25", 25 },
+        { "18", 18 },
+        { "+7.5", 7.5 },
+        { "-3", -3 },
+        { "1e1", 10 },
+        { "0x1p3", 8 },
+        { "25", 25 },
         // Led by white space, followed by anything, or no number at all: no hour.
-        { " 18", std::nullopt }, { "\t18", std::nullopt }, { "\n18", std::nullopt }, { "\v18", std::nullopt },
-        { "\f18", std::nullopt }, { "\r18", std::nullopt }, { "18 ", std::nullopt }, { "18h", std::nullopt },
-        { "", std::nullopt }, { "h", std::nullopt },
+        { " 18", std::nullopt },
+        { "\t18", std::nullopt },
+        { "\n18", std::nullopt },
+        { "\v18", std::nullopt },
+        { "\f18", std::nullopt },
+        { "\r18", std::nullopt },
+        { "18 ", std::nullopt },
+        { "18h", std::nullopt },
+        { "", std::nullopt },
+        { "h", std::nullopt },
         // The infinity and not-a-number words read as numbers, but are no hour.
-        { "inf", std::nullopt }, { "-infinity", std::nullopt }, { "nan", std::nullopt }, { "NAN", std::nullopt },
+        { "inf", std::nullopt },
+        { "-infinity", std::nullopt },
+        { "nan", std::nullopt },
+        { "NAN", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SkyClock::hourFromText(c.text), c.hour) << "[" << c.text << "]";
@@ -154,7 +169,12 @@ TEST(SkyLight, TimeWordsOfAWorld)
         std::optional<double> hour;
     };
     const Case cases[] = {
-        { "dawn", 6.5 }, { "day", 13 }, { "Golden", 17.75 }, { "DUSK", 18.5 }, { "night", 23 }, { "noon", std::nullopt },
+        { "dawn", 6.5 },
+        { "day", 13 },
+        { "Golden", 17.75 },
+        { "DUSK", 18.5 },
+        { "night", 23 },
+        { "noon", std::nullopt },
         { " dawn", std::nullopt },
     };
     for (const Case& c : cases)

@@ -1,6 +1,6 @@
+#include "core/World/SkyDefaults.h"
 #include "core/World/AmbienceDial.h"
 #include "core/World/SkyClock.h"
-#include "core/World/SkyDefaults.h"
 
 #include "platform/files/Defaults.h"
 #include "tests/support/ScopedEnv.h"
@@ -38,9 +38,9 @@ TEST(SkyDefaults, OnUnlessTheBooleanFalse)
                 defaults.setValue(key, *c.stored);
             else
                 defaults.remove(key);
-            bool on = key == SkyDefaults::enabledKey ? SkyDefaults::isEnabled(defaults)
+            bool on = key == SkyDefaults::enabledKey  ? SkyDefaults::isEnabled(defaults)
                 : key == SkyDefaults::followsClockKey ? SkyDefaults::followsClock(defaults)
-                                                       : AmbienceDial::kestrowPan(defaults);
+                                                      : AmbienceDial::kestrowPan(defaults);
             EXPECT_EQ(on, c.on) << key << " " << (c.stored ? c.stored->dump() : "absent");
         }
     }

@@ -19,7 +19,11 @@ namespace {
 // A source that plays a constant level on each side, counting the frames asked of it.
 class Constant final : public StereoSource {
 public:
-    Constant(float left, float right) : m_left(left), m_right(right) { }
+    Constant(float left, float right)
+        : m_left(left)
+        , m_right(right)
+    {
+    }
     void render(float* left, float* right, int frames) override
     {
         std::fill(left, left + frames, m_left);

@@ -1,6 +1,6 @@
+#include "platform/audio/PacedPlayer.h"
 #include "platform/audio/AlsaAudioDevice.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/PacedPlayer.h"
 #include "platform/audio/PlaybackPace.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -37,7 +37,11 @@ public:
 // ALSA's null device or a file.
 class TakesEverything final : public PcmOutput {
 public:
-    TakesEverything(long buffer, long period) : m_buffer(buffer), m_period(period) { }
+    TakesEverything(long buffer, long period)
+        : m_buffer(buffer)
+        , m_period(period)
+    {
+    }
     Result<void> open() override { return {}; }
     long bufferFrames() const override { return m_buffer; }
     long periodFrames() const override { return m_period; }

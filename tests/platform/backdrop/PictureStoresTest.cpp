@@ -168,9 +168,7 @@ TEST(XfconfStore, ReadsAndWritesTheRealSettingsAndLeavesTheRestAlone)
 
     XfconfStore store;
     PictureEntries read = store.read().value();
-    EXPECT_EQ(read, (PictureEntries { { monitor + "/workspace0", PictureEntry { "DP-1", "0", PictureChoice { "/home/u/lake.jpg", "5" } } },
-                        { monitor + "/workspace1", PictureEntry { "DP-1", "1", std::nullopt } },
-                        { monitor + "/workspace2", PictureEntry { "DP-1", "2", PictureChoice { "/home/u/hill.png", "" } } } }));
+    EXPECT_EQ(read, (PictureEntries { { monitor + "/workspace0", PictureEntry { "DP-1", "0", PictureChoice { "/home/u/lake.jpg", "5" } } }, { monitor + "/workspace1", PictureEntry { "DP-1", "1", std::nullopt } }, { monitor + "/workspace2", PictureEntry { "DP-1", "2", PictureChoice { "/home/u/hill.png", "" } } } }));
 
     PictureEntries wanted = read;
     wanted.at(monitor + "/workspace0").choice = PictureChoice { "/snap/with space.png", "3" };

@@ -9,8 +9,8 @@
 // After the test framework, whose names Xlib's macros would change.
 #include "platform/display/x11/ErrorTrap.h"
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace dioravel::testing {
 namespace {

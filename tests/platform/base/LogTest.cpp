@@ -18,8 +18,7 @@ TEST(Log, PrefixesAndDebugMode)
     EXPECT_FALSE(Log::debugEnabled());
     Log::setDebug(true);
     EXPECT_TRUE(Log::debugEnabled());
-    EXPECT_EQ(captured.lines, (std::vector<std::string> {
-        "Dioravel running. Ctrl+C to stop.", "errand: walking", "[voice] heard" }));
+    EXPECT_EQ(captured.lines, (std::vector<std::string> { "Dioravel running. Ctrl+C to stop.", "errand: walking", "[voice] heard" }));
 }
 
 TEST(Result, CarriesValueOrError)

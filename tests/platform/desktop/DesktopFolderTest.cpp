@@ -19,7 +19,7 @@ TEST(DesktopFolder, LocatesTheForcedFolderThenTheUserDirsThenHome)
 
     EXPECT_EQ(DesktopFolder::locate()->path(), home / "Desktop");
     writeFile(home / "config" / "user-dirs.dirs", "# written by a tool\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
-                                                   "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+                                                  "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
     EXPECT_EQ(DesktopFolder::locate()->path(), home / "Bureau");
     forced.set("/tmp/elsewhere");
     EXPECT_EQ(DesktopFolder::locate()->path(), "/tmp/elsewhere");
@@ -85,13 +85,15 @@ TEST(DesktopFolder, TheHomeFolderOrAFolderAboveItIsNoDesktop)
         writeFile(home / ".config" / "user-dirs.dirs", test.line);
         Result<DesktopFolder> found = DesktopFolder::locate();
         if (test.desktop) {
-            ASSERT_TRUE(found) << test.line << "\n" << found.error().message;
+            ASSERT_TRUE(found) << test.line << "\n"
+                               << found.error().message;
             EXPECT_EQ(found->path(), *test.desktop) << test.line;
             continue;
         }
         ASSERT_FALSE(found) << test.line << " gave " << found->path();
         for (const std::string& words : test.reason)
-            EXPECT_NE(found.error().message.find(words), std::string::npos) << words << "\n" << found.error().message;
+            EXPECT_NE(found.error().message.find(words), std::string::npos) << words << "\n"
+                                                                            << found.error().message;
     }
 
     // Without the file: ~/Desktop, unless it leads back home; and the variable alike.

@@ -1,6 +1,6 @@
+#include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopInput.h"
-#include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/FolderWatch.h"
 #include "platform/desktop/IconArt.h"
 #include "platform/desktop/Thumbnails.h"
@@ -199,7 +199,7 @@ TEST_F(DesktopView, IconsOverAChangingSceneStayExactAsTheyChange)
     scene->addChild(bar);
     open();
     const std::function<void()> changes[] = {
-        [&] { },
+        [&] {},
         [&] { click({ 336, 252 }); },
         [&] { input->drag({ PointerDrag::Phase::moved, { 300, 250 } }); },
         [&] { input->drag({ PointerDrag::Phase::released, { 280, 240 } }); },
@@ -234,7 +234,6 @@ TEST(FolderWatch, ReportsChangesOnceTheySettle)
     EXPECT_EQ(reports, 0);
     queue.advance(FolderWatch::settleDelay);
     EXPECT_EQ(reports, 1);
-
 }
 
 // A folder that is not there yet is found by the events of the folders above it, with no virtual

@@ -87,7 +87,7 @@ TEST(DesktopMoverLock, TheFileIsNamedAfterTheDesktopInTheRuntimeFolderElseAPriva
     EXPECT_EQ(cached.filename(), file.filename());
     DesktopMoverLock lock(cached);
     EXPECT_EQ(failure(lock), "");
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(cached.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }

@@ -196,7 +196,7 @@ TEST_F(DesktopFixture, KeptPlacesOffEveryScreenComeOnTheMainOneAndThoseOfGoneIte
     writeFile(desktopFolder / "far.txt", "far");
     writeFile(desktopFolder / "near.txt", "near");
     ASSERT_TRUE(DesktopPositions(home / "positions.json")
-            .set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } }, { "gone.txt", { 100, 100 } } }));
+                    .set({ { "far.txt", { 2800, 1700 } }, { "near.txt", { 500, 250 } }, { "gone.txt", { 100, 100 } } }));
     auto desktop = open();
     EXPECT_EQ(desktop->position("far.txt"), (Point { 936, 452 }));
     EXPECT_EQ(desktop->position("near.txt"), (Point { 500, 250 }));

@@ -16,10 +16,15 @@ const Rect area { 0, 0, 1000, 500 };
 
 TEST(IconLayout, FillsColumnsFromTheTopRight)
 {
-    auto centres = IconLayout::place(6, [](std::size_t) { return std::nullopt; }, area);
+    auto centres = IconLayout::place(
+        6, [](std::size_t) { return std::nullopt; }, area);
     std::vector<Point> expected {
-        { 936, 452 }, { 936, 348 }, { 936, 244 }, { 936, 140 }, // first column, downwards
-        { 840, 452 }, { 840, 348 },
+        { 936, 452 },
+        { 936, 348 },
+        { 936, 244 },
+        { 936, 140 }, // first column, downwards
+        { 840, 452 },
+        { 840, 348 },
     };
     EXPECT_EQ(centres, expected);
 }
@@ -28,7 +33,8 @@ TEST(IconLayout, StoredPositionsStayAndTheirSlotsAreSkipped)
 {
     // The second item was put near the first slot; the others fill the slots after it.
     std::map<std::size_t, Point> stored { { 1, { 930, 460 } }, { 3, { 100, 100 } } };
-    auto centres = IconLayout::place(4,
+    auto centres = IconLayout::place(
+        4,
         [&](std::size_t i) -> std::optional<Point> {
             auto found = stored.find(i);
             return found == stored.end() ? std::nullopt : std::optional<Point>(found->second);
@@ -48,8 +54,15 @@ TEST(IconLayout, FramesAndHitAreasAroundTheCentre)
         bool inside;
     };
     const Case cases[] = {
-        { { 100, 200 }, true }, { { 68, 168 }, true }, { { 131.9, 231.9 }, true }, { { 100, 150 }, true },
-        { { 132, 200 }, false }, { { 100, 232 }, false }, { { 100, 140 }, true }, { { 100, 135.9 }, false }, { { 67.9, 200 }, false },
+        { { 100, 200 }, true },
+        { { 68, 168 }, true },
+        { { 131.9, 231.9 }, true },
+        { { 100, 150 }, true },
+        { { 132, 200 }, false },
+        { { 100, 232 }, false },
+        { { 100, 140 }, true },
+        { { 100, 135.9 }, false },
+        { { 67.9, 200 }, false },
     };
     for (const Case& test : cases)
         EXPECT_EQ(IconLayout::contains(hit, test.point), test.inside) << test.point.x << ", " << test.point.y;
@@ -99,7 +112,8 @@ TEST(IconLayout, PlacesOnNoScreenComeOntoTheMainOneWithoutPilingUp)
         { "with the grid full", { Point { 900, 900 }, Point { 900, 800 } }, { { 136, 152 }, { 152, 168 } }, small },
     };
     for (const Case& test : cases) {
-        auto centres = IconLayout::place(test.known.size(), [&](std::size_t i) { return test.known[i]; }, test.main, screens);
+        auto centres = IconLayout::place(
+            test.known.size(), [&](std::size_t i) { return test.known[i]; }, test.main, screens);
         EXPECT_EQ(centres, test.expected) << test.what;
     }
 }

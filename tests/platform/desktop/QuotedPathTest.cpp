@@ -16,7 +16,9 @@ TEST(QuotedPath, EscapesWhatCouldSplitOrFakeALine)
         { "two\nlines.txt", "\"two\\nlines.txt\"" },
         { "say \"hi\".txt", "\"say \\\"hi\\\".txt\"" },
         { "back\\slash", "\"back\\\\slash\"" },
-        { "tab\tcr\rbell\x07" "del\x7f", "\"tab\\tcr\\rbell\\x07del\\x7f\"" },
+        { "tab\tcr\rbell\x07"
+          "del\x7f",
+            "\"tab\\tcr\\rbell\\x07del\\x7f\"" },
         { "caf\xc3\xa9.txt", "\"caf\xc3\xa9.txt\"" },
     };
     for (const Case& test : cases)

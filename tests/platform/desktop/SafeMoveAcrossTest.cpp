@@ -86,7 +86,7 @@ std::string readAt(const std::filesystem::path& file, off_t offset, std::size_t 
 
 off_t allocated(const std::filesystem::path& file)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(file.c_str(), &info);
     return off_t(info.st_blocks) * 512;
 }
@@ -265,7 +265,7 @@ TEST(SafeMoveAcross, MovesFilesAndFoldersOntoARealSecondFileSystem)
     writeFile(root / "project" / "assets" / "logo.png", "logo");
     std::filesystem::create_symlink("plan.md", root / "project" / "link");
     writeFile(other / "Images" / "photo.png", "already there");
-    struct stat original {};
+    struct stat original { };
     ::stat((root / "photo.png").c_str(), &original);
 
     auto file = SafeMove::move(root / "photo.png", other / "Images");
@@ -273,7 +273,7 @@ TEST(SafeMoveAcross, MovesFilesAndFoldersOntoARealSecondFileSystem)
     EXPECT_EQ(*file, other / "Images" / "photo 2.png");
     EXPECT_EQ(readFile(*file), "png bytes");
     EXPECT_EQ(readFile(other / "Images" / "photo.png"), "already there");
-    struct stat copied {};
+    struct stat copied { };
     ::stat(file->c_str(), &copied);
     EXPECT_EQ(copied.st_mode & 07777, 0640u);
     EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);

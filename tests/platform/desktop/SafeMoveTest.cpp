@@ -1,5 +1,5 @@
-#include "platform/desktop/QuotedPath.h"
 #include "platform/desktop/SafeMove.h"
+#include "platform/desktop/QuotedPath.h"
 #include "tests/platform/desktop/ScriptedMoveSteps.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
@@ -101,8 +101,7 @@ TEST(SafeMove, AFileThatAppearsJustBeforeTheMoveIsKept)
     auto placed = SafeMove::move(root / "a.txt", root / "Docs", steps);
     ASSERT_TRUE(placed);
     EXPECT_EQ(*placed, root / "Docs" / "a 2.txt");
-    EXPECT_EQ(tree(root.path()), (std::map<std::string, std::string> {
-                              { "Docs", "<folder>" }, { "Docs/a 2.txt", "mine" }, { "Docs/a.txt", "theirs" } }));
+    EXPECT_EQ(tree(root.path()), (std::map<std::string, std::string> { { "Docs", "<folder>" }, { "Docs/a 2.txt", "mine" }, { "Docs/a.txt", "theirs" } }));
 }
 
 TEST(SafeMove, AFailureAtAnyStepLeavesTheSourceAndLosesNothing)

@@ -30,7 +30,11 @@ inline std::map<std::string, std::string> tree(const std::filesystem::path& root
 
 // The real steps, one of which fails (or has something happen first) when the test says so.
 struct ScriptedMoveSteps : MoveSteps {
-    enum class Step { rename, copy, sync, remove, removeSource };
+    enum class Step { rename,
+        copy,
+        sync,
+        remove,
+        removeSource };
     // Runs before each step; an errno value fails the step, 0 lets it run. `from` is the source's
     // path for copy and removeSource.
     std::function<int(Step, const std::filesystem::path& from, const std::filesystem::path& to)> before;

@@ -32,9 +32,7 @@ TEST(HeadlessScreens, ReadsScreensLeftToRight)
             { screen({ 0, 0, 800, 600 }, 1, "headless-0"), screen({ 800, 0, 640, 480 }, 3, "headless-1") } },
         { "2048x2048@4", { screen({ 0, 0, 2048, 2048 }, 4, "headless-0") } }, // the most device pixels a screen may have
         { "8192x8192,8x8@4", { screen({ 0, 0, 8192, 8192 }, 1, "headless-0"), screen({ 8192, 0, 8, 8 }, 4, "headless-1") } },
-        { "8x8,8x8,8x8,8x8,8x8,8x8,8x8,8x8", { screen({ 0, 0, 8, 8 }, 1, "headless-0"), screen({ 8, 0, 8, 8 }, 1, "headless-1"),
-            screen({ 16, 0, 8, 8 }, 1, "headless-2"), screen({ 24, 0, 8, 8 }, 1, "headless-3"), screen({ 32, 0, 8, 8 }, 1, "headless-4"),
-            screen({ 40, 0, 8, 8 }, 1, "headless-5"), screen({ 48, 0, 8, 8 }, 1, "headless-6"), screen({ 56, 0, 8, 8 }, 1, "headless-7") } },
+        { "8x8,8x8,8x8,8x8,8x8,8x8,8x8,8x8", { screen({ 0, 0, 8, 8 }, 1, "headless-0"), screen({ 8, 0, 8, 8 }, 1, "headless-1"), screen({ 16, 0, 8, 8 }, 1, "headless-2"), screen({ 24, 0, 8, 8 }, 1, "headless-3"), screen({ 32, 0, 8, 8 }, 1, "headless-4"), screen({ 40, 0, 8, 8 }, 1, "headless-5"), screen({ 48, 0, 8, 8 }, 1, "headless-6"), screen({ 56, 0, 8, 8 }, 1, "headless-7") } },
     };
     for (const Case& c : cases) {
         auto screens = HeadlessScreens::parse(c.text);

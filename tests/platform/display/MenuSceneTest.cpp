@@ -17,7 +17,7 @@ MenuItem entry(std::string title, bool enabled = true)
 {
     MenuItem item;
     item.title = std::move(title);
-    item.action = [] { };
+    item.action = [] {};
     item.enabled = enabled;
     return item;
 }

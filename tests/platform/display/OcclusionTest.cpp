@@ -28,7 +28,7 @@ StackedWindow wallpaper()
     return window(ours, monitor, Kind::Desktop);
 }
 
-template <typename Change>
+template<typename Change>
 StackedWindow with(StackedWindow entry, Change change)
 {
     change(entry);

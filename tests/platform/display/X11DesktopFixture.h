@@ -22,8 +22,8 @@
 #include "platform/display/x11/FrameBuffer.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include <functional>
 #include <string>

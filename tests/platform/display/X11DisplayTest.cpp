@@ -401,8 +401,7 @@ TEST_F(X11Desktop, PointerAndClicksInGlobalPoints)
     press(Button4, 1300);
     press(Button3, 5000);
     settle();
-    EXPECT_EQ(clicks, (std::vector<Click> { { { 30, 39 }, Click::Button::Left, 1 }, { { 30, 39 }, Click::Button::Left, 2 },
-                          { { 30, 39 }, Click::Button::Right, 1 } }));
+    EXPECT_EQ(clicks, (std::vector<Click> { { { 30, 39 }, Click::Button::Left, 1 }, { { 30, 39 }, Click::Button::Left, 2 }, { { 30, 39 }, Click::Button::Right, 1 } }));
 }
 
 // The scene looks at the pointer every frame: while it stays still that must cost no request,
@@ -449,7 +448,6 @@ TEST_F(X11Desktop, MonitorsSplitLaterReachTheCallback)
     EXPECT_TRUE(runQueueUntil([&] { return display->screens().size() == 2; }));
     EXPECT_GE(changes, 1);
 }
-
 
 // Without Xft.dpi each monitor takes the scale of its own size: a dense panel with an EDID beside a
 // monitor without one (the screen's 96 dpi). The setting then sets one scale for all, and
@@ -521,7 +519,10 @@ namespace {
 // Records what keys reach a scene.
 class KeyScene final : public Scene {
 public:
-    KeyScene() : Scene({ 16, 16 }) { }
+    KeyScene()
+        : Scene({ 16, 16 })
+    {
+    }
     void keyDown(const KeyEvent& event) override { events.push_back("down " + describe(event)); }
     void keyUp(const KeyEvent& event) override { events.push_back("up " + describe(event)); }
     void flagsChanged(const KeyEvent& event) override { events.push_back("flags " + std::to_string(event.modifierFlags)); }
@@ -558,8 +559,7 @@ TEST_F(X11Desktop, KeysReachTheSceneAsItsOwnCodes)
     focus.xfocus = { FocusOut, 0, True, observer, window(0).id(), NotifyNormal, NotifyNonlinear };
     XSendEvent(observer, window(0).id(), False, FocusChangeMask, &focus);
     settle();
-    EXPECT_EQ(scene->events, (std::vector<std::string> { "down 123", "down 123 repeat", "flags 131072",
-                                 "down 13", "up 123", "focus lost" }));
+    EXPECT_EQ(scene->events, (std::vector<std::string> { "down 123", "down 123 repeat", "flags 131072", "down 13", "up 123", "focus lost" }));
 }
 
 }

@@ -30,7 +30,9 @@ TEST(EnvFile, Grammar)
         { "A=1\r\nB=2\rC=3\u2028D=4", { { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" } } },
         { "exportA=1", { { "exportA", "1" } } },
         { "A=\xff\xfe", {} },
-        { "\xef\xbb\xbf" "A=1\nB=2", { { "A", "1" }, { "B", "2" } } },
+        { "\xef\xbb\xbf"
+          "A=1\nB=2",
+            { { "A", "1" }, { "B", "2" } } },
         { "\xef\xbb\xbf", {} },
         { "", {} },
     };

@@ -82,7 +82,7 @@ TEST(Files, WriteAtomicallyReplacesWholeAndLeavesNoTemporaryFiles)
     ::chmod(target.c_str(), 0600);
     ASSERT_TRUE(Files::writeAtomically(target, "second").ok());
     EXPECT_EQ(fileContents(target), "second");
-    struct stat info {};
+    struct stat info { };
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

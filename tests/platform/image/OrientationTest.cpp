@@ -1,5 +1,5 @@
-#include "platform/image/Image.h"
 #include "platform/image/Orientation.h"
+#include "platform/image/Image.h"
 #include "platform/image/Resample.h"
 
 #include <gtest/gtest.h>

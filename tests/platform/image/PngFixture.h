@@ -25,7 +25,8 @@ inline png_structp writerInto(std::vector<std::uint8_t>& bytes, png_infop& info)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     info = png_create_info_struct(png);
-    png_set_write_fn(png, &bytes,
+    png_set_write_fn(
+        png, &bytes,
         [](png_structp p, png_bytep data, std::size_t size) {
             auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
             out->insert(out->end(), data, data + size);

@@ -107,8 +107,7 @@ TEST(Png, DecodesEveryColourTypeDepthAndInterlacingWholeOrFitted)
                 const unsigned* s = &samples[pixel * channels];
                 if (palette) {
                     const png_color& entry = entries[s[0]];
-                    straight.insert(straight.end(), { entry.red, entry.green, entry.blue,
-                        entryAlphas.empty() ? std::uint8_t(255) : entryAlphas[s[0]] });
+                    straight.insert(straight.end(), { entry.red, entry.green, entry.blue, entryAlphas.empty() ? std::uint8_t(255) : entryAlphas[s[0]] });
                     continue;
                 }
                 std::uint8_t r = toEightBits(s[0], test.depth);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace dioravel;
 using test::LoopbackServer;
 using Step = LoopbackServer::Step;

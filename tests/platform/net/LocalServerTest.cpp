@@ -64,15 +64,17 @@ class LocalServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto started = LocalServer::start(queue, [this](LocalRequest request) -> LocalServer::MainPart {
-            EXPECT_NE(std::this_thread::get_id(), mainThread) << "read beside the main queue";
-            ++reads;
-            return [this, request = std::move(request)] {
-                EXPECT_EQ(std::this_thread::get_id(), mainThread);
-                seen.push_back(request.method + " " + request.path + " " + request.body);
-                return LocalResponse::json(200, "{\"ok\":true}");
-            };
-        }, timing);
+        auto started = LocalServer::start(
+            queue, [this](LocalRequest request) -> LocalServer::MainPart {
+                EXPECT_NE(std::this_thread::get_id(), mainThread) << "read beside the main queue";
+                ++reads;
+                return [this, request = std::move(request)] {
+                    EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                    seen.push_back(request.method + " " + request.path + " " + request.body);
+                    return LocalResponse::json(200, "{\"ok\":true}");
+                };
+            },
+            timing);
         ASSERT_TRUE(started.ok());
         server = std::move(*started);
         host = "127.0.0.1:" + std::to_string(server->port());
@@ -404,10 +406,12 @@ TEST(LocalServerWait, ASlowReadIsNotTakenFromTheMainQueuesTime)
     MainQueue queue { clock };
     LocalServer::Timing timing;
     timing.answerWait = std::chrono::milliseconds(100);
-    auto started = LocalServer::start(queue, [](LocalRequest) -> LocalServer::MainPart {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return [] { return LocalResponse::json(200, "{}"); };
-    }, timing);
+    auto started = LocalServer::start(
+        queue, [](LocalRequest) -> LocalServer::MainPart {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return [] { return LocalResponse::json(200, "{}"); };
+        },
+        timing);
     ASSERT_TRUE(started.ok());
     std::unique_ptr<LocalServer> server = std::move(*started);
     std::string host = "127.0.0.1:" + std::to_string(server->port());
@@ -424,7 +428,8 @@ TEST(LocalServerDeadlines, AHeadOrBodyThatTricklesIsClosedAtItsDeadline)
     timing.headWait = std::chrono::milliseconds(300);
     timing.bodyWait = std::chrono::milliseconds(300);
     timing.bodyFloorBytesPerSecond = 1000;
-    auto started = LocalServer::start(queue, [](LocalRequest) -> LocalServer::MainPart { return [] { return LocalResponse::json(200, "{}"); }; }, timing);
+    auto started = LocalServer::start(
+        queue, [](LocalRequest) -> LocalServer::MainPart { return [] { return LocalResponse::json(200, "{}"); }; }, timing);
     ASSERT_TRUE(started.ok());
     std::unique_ptr<LocalServer> server = std::move(*started);
     std::string host = "127.0.0.1:" + std::to_string(server->port());

@@ -152,7 +152,7 @@ TEST_F(VirtualQueue, BeforeWaitChecksRunEveryTurnUntilCancelled)
     SourceHandle check = queue.beforeWait([&] { ++checks; });
     EXPECT_EQ(queue.runOnce(0), 0u) << "a check is not work done, so drain ends";
     EXPECT_EQ(checks, 1);
-    queue.after(0.5, [] { });
+    queue.after(0.5, [] {});
     queue.advance(1);
     EXPECT_GE(checks, 3);
     int seen = checks;
@@ -165,7 +165,7 @@ TEST_F(VirtualQueue, BeforeWaitChecksRunEveryTurnUntilCancelled)
 TEST_F(VirtualQueue, WatchingABadDescriptorIsLoggedAndInactive)
 {
     test::CapturedLog log;
-    SourceHandle watch = queue.watchFd(-1, [] { });
+    SourceHandle watch = queue.watchFd(-1, [] {});
     EXPECT_FALSE(watch.active());
     EXPECT_EQ(log.lines, std::vector<std::string> { "main queue: cannot watch descriptor -1: Bad file descriptor" });
 }
@@ -218,6 +218,6 @@ TEST(MainQueue, RunOnceWaitsNoLongerThanAsked)
     RealClock clock;
     MainQueue queue(clock);
     EXPECT_EQ(queue.runOnce(0), 0u);
-    queue.post([] { });
+    queue.post([] {});
     EXPECT_EQ(queue.runOnce(10), 1u) << "work ready: no wait";
 }

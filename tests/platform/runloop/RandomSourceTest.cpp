@@ -1,5 +1,5 @@
-#include "platform/base/Log.h"
 #include "platform/runloop/RandomSource.h"
+#include "platform/base/Log.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>

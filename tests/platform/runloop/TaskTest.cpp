@@ -1,5 +1,5 @@
-#include "platform/runloop/AwaitCallback.h"
 #include "platform/runloop/Task.h"
+#include "platform/runloop/AwaitCallback.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
 
@@ -135,8 +135,18 @@ TEST_F(Tasks, AwaitCallbackDestroysEachCopyOfTheCallableOnce)
     struct Counted {
         int* made;
         int* destroyed;
-        Counted(int* made, int* destroyed) : made(made), destroyed(destroyed) { ++*made; }
-        Counted(const Counted& other) : made(other.made), destroyed(other.destroyed) { ++*made; }
+        Counted(int* made, int* destroyed)
+            : made(made)
+            , destroyed(destroyed)
+        {
+            ++*made;
+        }
+        Counted(const Counted& other)
+            : made(other.made)
+            , destroyed(other.destroyed)
+        {
+            ++*made;
+        }
         ~Counted() { ++*destroyed; }
     };
     int made = 0;
@@ -146,7 +156,7 @@ TEST_F(Tasks, AwaitCallbackDestroysEachCopyOfTheCallableOnce)
         auto start = [&completion, counted = Counted(&made, &destroyed)](std::function<void(int)> resume) { completion = resume; };
         co_return co_await awaitCallback<int>(start);
     };
-    using Owning = decltype([counted = Counted(nullptr, nullptr)](std::function<void(int)>) { });
+    using Owning = decltype([counted = Counted(nullptr, nullptr)](std::function<void(int)>) {});
     using Borrowing = decltype([&made](std::function<void(int)>) { (void)made; });
     static_assert(!SafeInCoAwait<Owning>, "a temporary that owns something is refused");
     static_assert(SafeInCoAwait<Owning&> && SafeInCoAwait<Borrowing>);

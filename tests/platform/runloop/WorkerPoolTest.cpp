@@ -1,6 +1,6 @@
+#include "platform/runloop/WorkerPool.h"
 #include "platform/runloop/SerialQueue.h"
 #include "platform/runloop/VirtualClock.h"
-#include "platform/runloop/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -208,9 +208,9 @@ TEST_F(Stage, ABlockMayReplaceItsOwnRun)
     int cycles = 0;
     std::function<Action()> cycle = [&] {
         return Action::sequence({ Action::wait(1), Action::run([&] {
-            ++cycles;
-            node->run(cycle(), "character");
-        }) });
+                                     ++cycles;
+                                     node->run(cycle(), "character");
+                                 }) });
     };
     node->run(cycle(), "character");
     stepAt({ 0, 1, 2, 3 });
@@ -226,9 +226,9 @@ TEST_F(Stage, ARunStartedByABlockBeginsAtThatFrame)
     later->run(Action::wait(100));
     scene->addChild(later);
     node->run(Action::sequence({ Action::wait(1), Action::run([&] {
-        later->run(Action::moveBy(10, 0, 1));
-        node->run(Action::moveBy(0, 10, 1));
-    }) }));
+                                    later->run(Action::moveBy(10, 0, 1));
+                                    node->run(Action::moveBy(0, 10, 1));
+                                }) }));
     stepAt({ 0, 1 });
     EXPECT_EQ(later->position(), (Point { 0, 0 }));
     EXPECT_EQ(node->position(), (Point { 0, 0 }));
@@ -330,16 +330,16 @@ TEST_F(Stage, ActionsStepWhereverTheirNodesGo)
         { "all children leave", [&] { other->removeAllChildren(); } },
         { "and come back", [&] { branch->addChild(twig); } },
         { "a block starts an action elsewhere", [&] {
-            leaf->run(Action::run([&] {
-                twig->run(counting(twigSteps));
-                twigCounts = true;
-            }));
-        } },
+             leaf->run(Action::run([&] {
+                 twig->run(counting(twigSteps));
+                 twigCounts = true;
+             }));
+         } },
         { "an action is removed by key", [&] { leaf->removeAction("count"); } },
         { "and all of a node's actions", [&] {
-            twig->removeAllActions();
-            twigCounts = false;
-        } },
+             twig->removeAllActions();
+             twigCounts = false;
+         } },
         { "an action on the scene itself", [&] { scene->run(Action::wait(0.5)); } },
         { "a node that ends its own run", [&] { leaf->run(Action::sequence({ Action::wait(0.1), Action::removeFromParent() })); } },
     };

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace dioravel;

@@ -665,7 +665,8 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
     std::vector<Pixel> varied;
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 32; ++x) {
-            auto alpha = std::uint8_t((x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 1 ? 128 : 255);
+            auto alpha = std::uint8_t((x + 2 * y) % 7 == 0 ? 0 : (x * y) % 5 == 1 ? 128
+                                                                                  : 255);
             auto shade = std::uint8_t(std::min<int>(alpha, (x / 4) * 30 + (y / 4) * 20));
             varied.push_back(alpha == 0 ? clear : Pixel { shade, std::uint8_t(alpha / 2), std::uint8_t(alpha - shade / 2), alpha });
         }

@@ -130,8 +130,7 @@ TEST(StagePostEffect, RunsOverTheWholeArtBufferAfterTheTree)
 // sprite's alpha and blend but not its tint: the same pixels the effect itself would give.
 TEST(StageEffect, RowsShowingTheTextureDrawAsTheEffectWould)
 {
-    auto texture = textureOf(3, 4, { red, green, clear, blue, { 128, 64, 0, 128 }, black, green, clear, red, blue, blue,
-                                       { 0, 0, 100, 100 } });
+    auto texture = textureOf(3, 4, { red, green, clear, blue, { 128, 64, 0, 128 }, black, green, clear, red, blue, blue, { 0, 0, 100, 100 } });
     auto passing = std::make_shared<Effect>();
     passing->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
         for (std::size_t i = 0; i < coords.size(); ++i)

@@ -1,5 +1,5 @@
-#include "platform/stage/BlendRuns.h"
 #include "platform/stage/KeptSamples.h"
+#include "platform/stage/BlendRuns.h"
 #include "platform/stage/RowBlend.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@ using namespace dioravel;
 
 namespace {
 
-enum class Held { pixels, bytes, shorts };
+enum class Held { pixels,
+    bytes,
+    shorts };
 
 Held heldOf(const KeptSamples& kept)
 {

@@ -23,8 +23,7 @@ std::shared_ptr<CameraNode> addCamera(Scene& scene, Point position)
 // Sprites with whole-unit edges: textured, scaled, mirrored, tinted, translucent and additive.
 void addAlignedTree(Node& root)
 {
-    auto texture = textureOf(3, 2, { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
-                                       { 128, 128, 0, 128 }, { 0, 0, 0, 0 }, { 40, 80, 120, 200 } });
+    auto texture = textureOf(3, 2, { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 }, { 128, 128, 0, 128 }, { 0, 0, 0, 0 }, { 40, 80, 120, 200 } });
     auto plain = std::make_shared<SpriteNode>(texture);
     plain->setAnchorPoint({ 0, 0 });
     plain->setPosition({ 1, 1 });

@@ -1,5 +1,5 @@
-#include "platform/text/BidiRun.h"
 #include "platform/text/Text.h"
+#include "platform/text/BidiRun.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,9 @@ TEST(Text, GraphemeClusters)
 TEST(Text, FirstGraphemesAreTheSameAsTheWholeSplitsStart)
 {
     // A combining mark or LF right after the ASCII start joins the last character taken.
-    const std::string texts[] = { "abc", "ab\r\nc", "a\r\n\r\nb", "abe\xCC\x81x", "\xCC\x81" "abc", "a\xFF\xFE", "ab", "" };
+    const std::string texts[] = { "abc", "ab\r\nc", "a\r\n\r\nb", "abe\xCC\x81x", "\xCC\x81"
+                                                                                  "abc",
+        "a\xFF\xFE", "ab", "" };
     for (const std::string& text : texts) {
         std::vector<std::string> whole = strings(Text::graphemes(text));
         for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {
@@ -131,7 +133,11 @@ TEST(Text, SplittingAndWords)
     EXPECT_EQ(strings(Text::split("a | b||c |", "|")), (std::vector<std::string> { "a ", " b", "c " }));
     EXPECT_EQ(strings(Text::split("  two  words ", " ")), (std::vector<std::string> { "two", "words" }));
     // A blank with a combining mark is one character and does not split.
-    EXPECT_EQ(strings(Text::split("a \xCC\x81" "b", " ")), (std::vector<std::string> { "a \xCC\x81" "b" }));
+    EXPECT_EQ(strings(Text::split("a \xCC\x81"
+                                  "b",
+                  " ")),
+        (std::vector<std::string> { "a \xCC\x81"
+                                    "b" }));
     EXPECT_EQ(Text::letterWords("A snowy, Tokyo-like town!"), (std::vector<std::string> { "a", "snowy", "tokyo", "like", "town" }));
     EXPECT_EQ(Text::letterWords("Café naïve 3 wolves's"), (std::vector<std::string> { "café", "naïve", "wolves", "s" }));
     EXPECT_TRUE(Text::letterWords(",,, 123").empty());
@@ -146,7 +152,8 @@ TEST(Text, WordEndingsCountWholeCharacters)
     EXPECT_EQ(plain.dropping(2), "box");
     EXPECT_EQ(plain.dropping(0), "boxes");
     // "s" with a combining mark is one character that is not the letter s.
-    const Text::WordEnding marked("cafe\xCC\x81" "s\xCC\x81");
+    const Text::WordEnding marked("cafe\xCC\x81"
+                                  "s\xCC\x81");
     EXPECT_EQ(marked.length(), 5u);
     EXPECT_FALSE(marked.endsWith("s"));
     EXPECT_EQ(marked.dropping(1), "cafe\xCC\x81");

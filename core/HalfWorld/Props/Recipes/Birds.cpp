@@ -98,10 +98,27 @@ Bird birdSpec(Kind kind)
     const BirdShape& shape = row ? row->shape : otherShape;
     const BirdLook& look = row ? row->look : otherLook;
     return {
-        shape.bodyRx, shape.bodyRy, shape.legLength, shape.neckLength, shape.neckCurve, shape.headRadius,
-        shape.beakLength, shape.beakDroop, look.bodyColor, look.wingColor, look.beakColor, look.legColor,
-        look.upright, shape.tailLift, look.fanTail, look.comb, look.headColor, look.bellyColor, false,
-        look.oneLeg, look.wingTipColor,
+        shape.bodyRx,
+        shape.bodyRy,
+        shape.legLength,
+        shape.neckLength,
+        shape.neckCurve,
+        shape.headRadius,
+        shape.beakLength,
+        shape.beakDroop,
+        look.bodyColor,
+        look.wingColor,
+        look.beakColor,
+        look.legColor,
+        look.upright,
+        shape.tailLift,
+        look.fanTail,
+        look.comb,
+        look.headColor,
+        look.bellyColor,
+        false,
+        look.oneLeg,
+        look.wingTipColor,
     };
 }
 
@@ -181,8 +198,11 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
     int head = spec.headColor ? material(*spec.headColor, Tex::smooth) : body;
     if (!spec.upright && spec.neckCurve > 0) {
         const Sculpt::ChainPoint neck[] = {
-            { fx, fy, 2, 1.6 }, { fx - 2.5, fy - 0.25 * N, 3, 1.3 }, { fx + 0.5, fy - 0.6 * N, 3, 1.2 },
-            { fx - 1, fy - 0.9 * N, 4, 1.1 }, { fx - 2.5, fy - N, 4, 1.1 },
+            { fx, fy, 2, 1.6 },
+            { fx - 2.5, fy - 0.25 * N, 3, 1.3 },
+            { fx + 0.5, fy - 0.6 * N, 3, 1.2 },
+            { fx - 1, fy - 0.9 * N, 4, 1.1 },
+            { fx - 2.5, fy - N, 4, 1.1 },
         };
         m.chain(neck, head);
     } else if (!spec.upright && N > 0) {

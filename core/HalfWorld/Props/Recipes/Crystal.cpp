@@ -12,7 +12,10 @@ using Tex = PropMat::Tex;
 using Point = Sculpt::Point;
 
 constexpr std::array<RGBA, 4> colours { {
-    { 160, 112, 224, 255 }, { 96, 200, 232, 255 }, { 240, 128, 192, 255 }, { 112, 224, 168, 255 },
+    { 160, 112, 224, 255 },
+    { 96, 200, 232, 255 },
+    { 240, 128, 192, 255 },
+    { 112, 224, 168, 255 },
 } };
 constexpr Point sparkles[] = { { 6, 20 }, { 29, 14 }, { 11, 6 } };
 constexpr PropArt::Point crystalLight { 17, 20 };

@@ -28,14 +28,20 @@ std::atomic<ScenerySprite> installedScenery { nullptr };
 constexpr double borrowedTreeScale = 0.8;
 
 constexpr std::array<RGBA, 4> animalColours { {
-    { 138, 106, 74, 255 }, { 160, 138, 106, 255 }, { 106, 106, 112, 255 }, { 184, 134, 90, 255 },
+    { 138, 106, 74, 255 },
+    { 160, 138, 106, 255 },
+    { 106, 106, 112, 255 },
+    { 184, 134, 90, 255 },
 } };
 constexpr std::array animalEars { Ears::pointed, Ears::round, Ears::floppy };
 constexpr std::array animalTails { Tail::hanging, Tail::bushy, Tail::puff, Tail::tufted };
 constexpr RGBA animalDark { 58, 42, 32, 255 };
 
 constexpr std::array<RGBA, 4> birdColours { {
-    { 138, 106, 72, 255 }, { 232, 228, 218, 255 }, { 90, 106, 138, 255 }, { 200, 160, 96, 255 },
+    { 138, 106, 72, 255 },
+    { 232, 228, 218, 255 },
+    { 90, 106, 138, 255 },
+    { 200, 160, 96, 255 },
 } };
 constexpr RGBA birdBeak { 224, 160, 64, 255 };
 constexpr RGBA birdLegs { 200, 144, 64, 255 };

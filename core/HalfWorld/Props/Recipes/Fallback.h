@@ -19,7 +19,15 @@ struct Draw;
 // The sprites of the buildings and scenery art that the fallback borrows. That art lies above
 // this module, so it installs its makers at start-up; until then these nouns go on down the
 // fallback's list.
-enum class Scenery : std::uint8_t { cactus, palm, pagoda, torii, lantern, streetlamp, stall, townhouse, cottage };
+enum class Scenery : std::uint8_t { cactus,
+    palm,
+    pagoda,
+    torii,
+    lantern,
+    streetlamp,
+    stall,
+    townhouse,
+    cottage };
 using ScenerySprite = std::optional<PropArt> (*)(Scenery scenery, std::int64_t seed);
 void installScenery(ScenerySprite maker);
 

@@ -24,8 +24,14 @@ struct FacePixel {
 
 // Eye, brow, nose and mouth.
 constexpr FacePixel face[] = {
-    { 12, 16, false }, { 13, 16, false }, { 12, 15, true }, { 8, 19, false },
-    { 9, 19, false }, { 9, 22, false }, { 10, 22, false }, { 11, 21, false },
+    { 12, 16, false },
+    { 13, 16, false },
+    { 12, 15, true },
+    { 8, 19, false },
+    { 9, 19, false },
+    { 9, 22, false },
+    { 10, 22, false },
+    { 11, 21, false },
 };
 
 RGBA lionColour(const Draw& draw)

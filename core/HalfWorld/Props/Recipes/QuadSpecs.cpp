@@ -96,10 +96,30 @@ Quad quadSpec(Kind kind, std::optional<RGBA> color)
     const QuadShape& shape = row ? row->shape : defaultShape;
     const QuadLook& look = row ? row->look : defaultLook;
     Quad spec {
-        shape.bodyRx, shape.bodyRy, shape.legLength, shape.legRadius, shape.neckLength, shape.neckRise,
-        shape.headRadius, shape.snoutLength, shape.snoutRadius, shape.ears, shape.tail, shape.hump,
-        look.color, look.bellyColor, look.darkColor, look.tex, look.patternColor, look.maneColor,
-        look.trunk, look.tusks, look.crouching, look.tailTipColor, look.legColor, false,
+        shape.bodyRx,
+        shape.bodyRy,
+        shape.legLength,
+        shape.legRadius,
+        shape.neckLength,
+        shape.neckRise,
+        shape.headRadius,
+        shape.snoutLength,
+        shape.snoutRadius,
+        shape.ears,
+        shape.tail,
+        shape.hump,
+        look.color,
+        look.bellyColor,
+        look.darkColor,
+        look.tex,
+        look.patternColor,
+        look.maneColor,
+        look.trunk,
+        look.tusks,
+        look.crouching,
+        look.tailTipColor,
+        look.legColor,
+        false,
     };
     if (color) {
         spec.color = *color;

@@ -44,7 +44,6 @@ struct Materials {
     int maneParts() const { return mane != absent ? mane : dark; }
 };
 
-
 // A material of a colour tinted to the palette.
 int tintedMat(Sculpt& m, const Palette& pal, RGBA colour, Tex tex)
 {

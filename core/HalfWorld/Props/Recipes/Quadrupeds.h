@@ -17,8 +17,19 @@ struct Draw;
 struct Quad {
     // Raw values are part of the contract: the fallback picks styles by them.
     // long_ is the two long upright ears ("long" is a keyword).
-    enum class Ears : std::uint8_t { pointed, round, floppy, antlers, horns, long_ };
-    enum class Tail : std::uint8_t { hanging, bushy, tufted, puff, none, curled, flowing };
+    enum class Ears : std::uint8_t { pointed,
+        round,
+        floppy,
+        antlers,
+        horns,
+        long_ };
+    enum class Tail : std::uint8_t { hanging,
+        bushy,
+        tufted,
+        puff,
+        none,
+        curled,
+        flowing };
 
     double bodyRx = 0;
     double bodyRy = 0;

@@ -42,35 +42,64 @@ PropArt kindRecipe(Draw& draw, Kind kind)
     if (isAnimal(kind) && kind != Kind::frog && kind != Kind::turtle)
         return quadruped(draw, quadSpec(kind, requestColour(draw)));
     switch (kind) {
-    case Kind::dragonStatue: return dragonStatue(draw);
-    case Kind::lionStatue: return lionStatue(draw);
-    case Kind::angelStatue: return angelStatue(draw);
-    case Kind::knightStatue: return figureStatue(draw, false);
-    case Kind::heroStatue: return figureStatue(draw, true);
-    case Kind::obelisk: return obelisk(draw);
-    case Kind::frog: return frog(draw);
-    case Kind::turtle: return turtle(draw);
-    case Kind::crystal: return crystal(draw);
-    case Kind::mushroomRing: return mushroomRing(draw);
-    case Kind::witchHut: return witchHut(draw);
-    case Kind::cauldron: return cauldron(draw);
-    case Kind::gravestone: return gravestone(draw);
-    case Kind::skullPile: return skullPile(draw);
-    case Kind::deadTree: return deadTree(draw);
-    case Kind::giantMushroom: return giantMushroom(draw);
-    case Kind::portal: return portal(draw);
-    case Kind::castleTower: return castleTower(draw);
-    case Kind::iceSpire: return iceSpire(draw);
-    case Kind::lilyPads: return lilyPads(draw);
-    case Kind::reeds: return reeds(draw);
-    case Kind::coral: return coral(draw);
-    case Kind::shell: return shell(draw);
-    case Kind::log: return log(draw);
-    case Kind::stump: return stump(draw);
-    case Kind::boulders: return boulders(draw);
-    case Kind::waterfall: return waterfall(draw);
-    case Kind::lotus: return lotus(draw);
-    default: return drawVillageKind(draw, kind); // barrels through totem
+    case Kind::dragonStatue:
+        return dragonStatue(draw);
+    case Kind::lionStatue:
+        return lionStatue(draw);
+    case Kind::angelStatue:
+        return angelStatue(draw);
+    case Kind::knightStatue:
+        return figureStatue(draw, false);
+    case Kind::heroStatue:
+        return figureStatue(draw, true);
+    case Kind::obelisk:
+        return obelisk(draw);
+    case Kind::frog:
+        return frog(draw);
+    case Kind::turtle:
+        return turtle(draw);
+    case Kind::crystal:
+        return crystal(draw);
+    case Kind::mushroomRing:
+        return mushroomRing(draw);
+    case Kind::witchHut:
+        return witchHut(draw);
+    case Kind::cauldron:
+        return cauldron(draw);
+    case Kind::gravestone:
+        return gravestone(draw);
+    case Kind::skullPile:
+        return skullPile(draw);
+    case Kind::deadTree:
+        return deadTree(draw);
+    case Kind::giantMushroom:
+        return giantMushroom(draw);
+    case Kind::portal:
+        return portal(draw);
+    case Kind::castleTower:
+        return castleTower(draw);
+    case Kind::iceSpire:
+        return iceSpire(draw);
+    case Kind::lilyPads:
+        return lilyPads(draw);
+    case Kind::reeds:
+        return reeds(draw);
+    case Kind::coral:
+        return coral(draw);
+    case Kind::shell:
+        return shell(draw);
+    case Kind::log:
+        return log(draw);
+    case Kind::stump:
+        return stump(draw);
+    case Kind::boulders:
+        return boulders(draw);
+    case Kind::waterfall:
+        return waterfall(draw);
+    case Kind::lotus:
+        return lotus(draw);
+    default:
+        return drawVillageKind(draw, kind); // barrels through totem
     }
 }
 

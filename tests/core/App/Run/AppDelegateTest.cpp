@@ -69,9 +69,7 @@ TEST_F(AppDelegateLaunch, DebugModeNamesEachWindowAndMarksTheBanner)
     options.flags.debugMode = true;
     Log::setDebug(true);
     launch();
-    EXPECT_EQ(log.lines, (Lines { standInLine, "[havrelle] wallpaper window 1 on headless-0",
-                             "[havrelle] wallpaper window 2 on headless-1",
-                             "Dioravel running (debug). Ctrl+C to stop." }));
+    EXPECT_EQ(log.lines, (Lines { standInLine, "[havrelle] wallpaper window 1 on headless-0", "[havrelle] wallpaper window 2 on headless-1", "Dioravel running (debug). Ctrl+C to stop." }));
 }
 
 TEST_F(AppDelegateLaunch, TheStandInNamesTheChosenWorld)
@@ -86,9 +84,7 @@ TEST_F(AppDelegateLaunch, AGivenWorldFolderIsNotCalledTheChosenWorld)
 {
     options.flags.startWorldFolder = (folder / "absent").string();
     launch();
-    EXPECT_EQ(log.lines, (Lines { "Could not load world from " + (folder / "absent").string() + ": there is no folder "
-                                      + (folder / "absent").string() + ". Using the placeholder world.",
-                             banner }));
+    EXPECT_EQ(log.lines, (Lines { "Could not load world from " + (folder / "absent").string() + ": there is no folder " + (folder / "absent").string() + ". Using the placeholder world.", banner }));
 }
 
 TEST_F(AppDelegateLaunch, WiresTheLaterPartsItHas)

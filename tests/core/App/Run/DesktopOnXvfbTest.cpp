@@ -1,16 +1,16 @@
 #include "core/App/Run/AppDelegate.h"
-#include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Run/OwnDesktop.h"
+#include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Scenes/SideViewScenes.h"
 #include "core/Errands/DesktopSortSettings.h"
 #include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/desktop/DesktopPositions.h"
+#include "platform/desktop/QuotedPath.h"
 #include "platform/display/x11/X11Display.h"
 #include "platform/files/Defaults.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
-#include "platform/desktop/QuotedPath.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DebugLogging.h"
 #include "tests/support/ScopedEnv.h"
@@ -255,7 +255,8 @@ TEST_F(DesktopOnXvfb, AClickThenADoubleClickSendsTheAvatarWithTheFile)
                 taken = true;
             }
         }
-        EXPECT_TRUE(taken) << moved << "\n" << ::testing::PrintToString(log.lines);
+        EXPECT_TRUE(taken) << moved << "\n"
+                           << ::testing::PrintToString(log.lines);
         EXPECT_TRUE(said("errand: done"));
         log.lines.clear();
     };

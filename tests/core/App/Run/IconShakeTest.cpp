@@ -68,7 +68,8 @@ TEST(IconShake, ASecondShakeOrAMoveNeverLeavesTheIconOffItsPlace)
         { "removed halfway", [](ShakenDesktop& f, IconShake&) {
              fs::remove(f.home / "Desktop" / "notes.txt");
              f.desktop->reload();
-         }, { 0, 0 } },
+         },
+            { 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

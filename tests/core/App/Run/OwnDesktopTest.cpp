@@ -1,11 +1,11 @@
+#include "core/App/Run/OwnDesktop.h"
 #include "core/App/Run/AppDelegate.h"
 #include "core/App/Run/DelegateServices.h"
 #include "core/App/Run/DesktopErrands.h"
-#include "core/App/Run/OwnDesktop.h"
 #include "core/App/Scenes/HalfWorldScenes.h"
 #include "core/App/Scenes/SideViewScenes.h"
-#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "core/Errands/DesktopSortSettings.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopPositions.h"
 #include "platform/desktop/FolderWatch.h"
@@ -82,8 +82,7 @@ TEST(OwnDesktop, PlacesAnotherProcessKeepsShowAtOnceAndABrokenFileMovesNothing)
     EXPECT_EQ(shown.position("CS 201"), (Point { 600, 300 }));
     EXPECT_EQ(shown.position("notes.txt"), notes);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "desktop: " + file.string() + " does not read (the position of \"CS 201\" is not a pair of numbers); moved it to "
-            + file.string() + ".corrupt and kept the places it gave before");
+    EXPECT_EQ(log.lines[0], "desktop: " + file.string() + " does not read (the position of \"CS 201\" is not a pair of numbers); moved it to " + file.string() + ".corrupt and kept the places it gave before");
     EXPECT_EQ(dioravel::testing::readFile(file.string() + ".corrupt"), "{ \"CS 201\": [1] }");
 }
 

@@ -1,8 +1,8 @@
 #include "core/App/Run/PrivacyGuard.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -153,8 +153,8 @@ TEST(PrivacyGuard, InterruptReachesTheChild)
     TempFolder folder;
     // The copy reports a forwarded SIGINT by its own exit status.
     std::string own = writeScript(folder / "dioravel-core", "trap 'exit 42' INT\nkill -USR1 $PPID\nwhile :; do :; done").string();
-    struct sigaction previous {};
-    struct sigaction interruptOnUsr1 {};
+    struct sigaction previous { };
+    struct sigaction interruptOnUsr1 { };
     interruptOnUsr1.sa_handler = [](int) { raise(SIGINT); };
     sigaction(SIGUSR1, &interruptOnUsr1, &previous);
 

@@ -1,8 +1,8 @@
 #include "core/App/Run/RunFlags.h"
 #include "platform/base/Log.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

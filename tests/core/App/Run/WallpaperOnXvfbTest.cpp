@@ -4,8 +4,8 @@
 #include "platform/display/x11/X11Display.h"
 #include "platform/image/Image.h"
 #include "tests/core/App/Run/WallpaperFixture.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/X11Monitor.h"
 #include "tests/support/X11Screenshot.h"
 #include "tests/support/XvfbServer.h"
@@ -121,8 +121,7 @@ TEST(WallpaperOnXvfb, TheProgramWritesItsSnapshotAndEndsWithZero)
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     // The avatar is the fox the repository ships, found above the program's folder.
     const std::string fox = (fs::path(DIORAVEL_SOURCE_DIR) / "avatars" / "fox-01").string();
-    EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nLoaded avatar \"fox-01\" from " + fox
-            + " (80x64 cell)\nDioravel running.\nwrote " + shot.string() + "\n");
+    EXPECT_EQ(output, "Loaded world from " + (folder / "world").string() + "\nLoaded avatar \"fox-01\" from " + fox + " (80x64 cell)\nDioravel running.\nwrote " + shot.string() + "\n");
     auto image = ImageIO::read(shot);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->width, monitorWidth);

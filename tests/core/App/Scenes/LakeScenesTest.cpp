@@ -19,7 +19,8 @@ TEST(LakeScenes, TheChosenLakeFillsEachScreen)
     Defaults defaults(folder / "defaults.json");
     defaults.setString("wallpaperWorld", "lake");
     test::CapturedLog log;
-    SceneRule rule(defaults, [](const Screen&, Size, const WorldPlanes&, const AvatarSet&, bool) { return ReadyScene {}; }, {},
+    SceneRule rule(
+        defaults, [](const Screen&, Size, const WorldPlanes&, const AvatarSet&, bool) { return ReadyScene {}; }, {},
         false, LakeScenes::maker(defaults));
     const Screen screen { { 1440, 0, 1280, 800 }, { 1440, 0, 1280, 800 }, 2, "right" };
     ReadyScene made = rule.make(screen, { 1280, 800 }, WorldPlanes {}, AvatarSet {}, false);

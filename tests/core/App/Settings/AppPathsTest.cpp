@@ -1,7 +1,7 @@
 #include "core/App/Settings/AppPaths.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

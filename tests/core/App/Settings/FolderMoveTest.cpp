@@ -1,7 +1,7 @@
 #include "core/App/Settings/FolderMove.h"
+#include "platform/base/Log.h"
 #include "tests/platform/desktop/ScriptedMoveSteps.h"
 #include "tests/platform/desktop/SecondFileSystem.h"
-#include "platform/base/Log.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Fnv1a.h"
 #include "tests/support/ScopedEnv.h"
@@ -144,8 +144,7 @@ TEST(FolderMove, EveryOldFileIsFoundInTheNewFoldersAndNoneIsReplaced)
         ASSERT_TRUE(fs::is_regular_file(expected.file));
         EXPECT_EQ(readFile(expected.file), expected.text);
     }
-    EXPECT_EQ(outcome.kept, (std::vector<FolderMove::Kept> { { user.dataHome / "Havrelle/selection.json", "the name is taken there" },
-                                { user.dataHome / "Dioravel/worlds2d/lava.json", "the name is taken there" } }));
+    EXPECT_EQ(outcome.kept, (std::vector<FolderMove::Kept> { { user.dataHome / "Havrelle/selection.json", "the name is taken there" }, { user.dataHome / "Dioravel/worlds2d/lava.json", "the name is taken there" } }));
     EXPECT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.movedFiles, 14);
 
@@ -233,7 +232,8 @@ TEST(FolderMove, MovesAcrossFileSystemsKeepingLinksAsLinks)
         fs::path folder;
         ~Cleanup() { fs::remove_all(folder); }
     } cleanup { data };
-    struct stat oldPlace {}, newPlace {};
+    struct stat oldPlace {
+    }, newPlace {};
     ASSERT_EQ(::stat(root.path().c_str(), &oldPlace), 0);
     ASSERT_EQ(::stat(data.c_str(), &newPlace), 0);
     if (oldPlace.st_dev == newPlace.st_dev)
@@ -362,8 +362,7 @@ TEST(FolderMove, TwoCopiesStartedTogetherMoveEachFileOnce)
         for (const std::string& line : linesOf(user.root / "log1"))
             lines.push_back(line);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "folders: moved 300 files from the old folders into " + user.data.string() + " and "
-                + user.config.string());
+        EXPECT_EQ(lines[0], "folders: moved 300 files from the old folders into " + user.data.string() + " and " + user.config.string());
         auto after = checksums(user.data);
         after.erase(".old-folders-moved");
         EXPECT_EQ(after, user.before);
@@ -458,7 +457,8 @@ TEST(FolderMove, AFullDataFolderLeavesTheRestWhereItWas)
         FolderMove::once();
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("; left in place, no space on the data folder's file system: " + (user.old / "big.bin").string()),
-            std::string::npos) << log.lines[0];
+            std::string::npos)
+            << log.lines[0];
     }
     EXPECT_FALSE(user.marked());
     EXPECT_EQ(readFile(user.old / "big.bin"), std::string(std::size_t(1) << 20, 'b'));

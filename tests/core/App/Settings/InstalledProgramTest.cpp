@@ -76,7 +76,8 @@ TEST(InstalledProgram, DrawsTheVillageWithTheFoxFromItsInstalledData)
 
     const fs::path data = prefix / "share" / "dioravel";
     EXPECT_NE(fromPackage.log.find("Loaded avatar \"fox-01\" from " + (folder / "installed-home/.local/share/dioravel/avatars/fox-01").string()),
-        std::string::npos) << fromPackage.log;
+        std::string::npos)
+        << fromPackage.log;
     std::error_code error;
     EXPECT_EQ(fs::read_symlink(folder / "installed-home/.local/share/dioravel/library", error), data / "library");
     ASSERT_TRUE(fromPackage.picture.ok());

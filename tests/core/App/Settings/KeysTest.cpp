@@ -1,8 +1,8 @@
 #include "core/App/Settings/Keys.h"
 #include "core/App/Settings/VoiceMood.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,6 @@ TEST(VoiceMood, OfflineProvidesNoKeyAtAll)
     }
     ScopedEnv online("HAVRELLE_OFFLINE", std::nullopt);
     EXPECT_EQ(VoiceMood::providedKey(), "sk-env");
-    
 }
 
 TEST(Keys, OriginFollowsTheEnvironmentThenTheFile)

@@ -25,7 +25,7 @@ constexpr const char* someKey = "5f0c9a7d3e2b41c08f6a1d2e3b4c5d6e";
 
 unsigned modeOf(const fs::path& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(path.c_str(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0;
 }
 
@@ -117,7 +117,9 @@ TEST(OpenAddress, AnotherUserFindsTheKeyNowhereUnderProc)
         GTEST_SKIP() << "needs root, to make and become a second user account";
     constexpr const char* peer = "dioravel-peer";
     if (dioravel::testing::runShell(std::string("id -u ") + peer + " >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "
-            + peer + " 2>&1").status != 0)
+            + peer + " 2>&1")
+            .status
+        != 0)
         GTEST_SKIP() << "could not make the second user account " << peer;
 
     test::TempFolder runtime;
@@ -143,7 +145,8 @@ TEST(OpenAddress, AnotherUserFindsTheKeyNowhereUnderProc)
         return dioravel::testing::runShell(std::string("runuser -u ") + peer + " -- sh -c 'if grep -aqF -f - /proc/[0-9]*/cmdline"
             + " /proc/[0-9]*/environ /proc/[0-9]*/task/[0-9]*/cmdline /proc/[0-9]*/task/[0-9]*/environ 2>/dev/null;"
             + " then echo found; else echo nowhere; fi; cat " + page + " >/dev/null 2>&1 && echo page-read' < "
-            + (sought / "text").string()).output;
+            + (sought / "text").string())
+            .output;
     };
     EXPECT_EQ(search(page), "found\n") << "the search sees the opener's arguments";
     EXPECT_EQ(search(key), "nowhere\n") << "nor the page, nor the key";

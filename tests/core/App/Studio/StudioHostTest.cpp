@@ -1,31 +1,31 @@
+#include "core/App/Studio/StudioHost.h"
 #include "core/App/Scenes/LakeScenes.h"
-#include "core/HalfWorld/Worlds/HalfWorlds.h"
-#include "tests/support/TestProcess.h"
-#include "tests/support/LoopbackServer.h"
-#include "platform/net/HttpStream.h"
-#include "core/HalfWorld/CustomProps/Render.h"
 #include "core/App/Settings/Keys.h"
 #include "core/App/Studio/StudioApi.h"
-#include "core/Lake/LakeArt.h"
+#include "core/HalfWorld/CustomProps/Render.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
-#include "platform/net/Base64.h"
-#include "platform/image/Image.h"
 #include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/Lake/LakeArt.h"
 #include "core/Studio/Library.h"
 #include "core/Studio/PhotoUpload.h"
-#include "platform/runloop/WorkerPool.h"
-#include "core/App/Studio/StudioHost.h"
-#include "tests/core/App/Studio/StudioFixture.h"
-#include "tests/core/App/Studio/WorkerGate.h"
+#include "platform/image/Image.h"
+#include "platform/net/Base64.h"
+#include "platform/net/HttpStream.h"
 #include "platform/net/LocalServer.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
+#include "tests/core/App/Studio/StudioFixture.h"
+#include "tests/core/App/Studio/WorkerGate.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/RunUntil.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,7 +45,6 @@ using test::LoopbackServer;
 namespace {
 
 using StudioHostTest = dioravel::testing::StudioFixture;
-
 
 constexpr const char* studioSecret = "sk-test-never-shown-0123456789";
 
@@ -844,9 +843,7 @@ TEST_F(StudioHostTest, LeavingTheCampusMapSendsTheCourseFoldersBack)
         EXPECT_EQ(classes->returns, c.back ? 1 : 0) << c.from.id() << " -> " << c.to.id();
         std::vector<std::string> printed;
         std::ranges::copy_if(log.lines, std::back_inserter(printed), [](const std::string& line) { return line.starts_with("organize: "); });
-        EXPECT_EQ(printed, c.back ? (std::vector<std::string> { "organize: Moved CS 201 back to the side",
-                                        "organize: MATH 212: couldn't move it (no room)" })
-                                  : std::vector<std::string> {})
+        EXPECT_EQ(printed, c.back ? (std::vector<std::string> { "organize: Moved CS 201 back to the side", "organize: MATH 212: couldn't move it (no room)" }) : std::vector<std::string> {})
             << c.from.id() << " -> " << c.to.id();
     }
 }
@@ -892,11 +889,13 @@ TEST(StudioModel, PhotosThatDoNotReadBuildNothing)
     dioravel::testing::OfflineBuilds offline(queue, inline_);
     std::vector<std::string> built;
     std::unique_ptr<ClassSchedule> classes = ClassSchedule::notThereYet();
-    StudioModel model(queue, defaults, library, *classes, [&](std::string_view prompt, std::vector<ReferenceImage> images) {
-        built.emplace_back(prompt);
-        return WorldBuild::Job::make(prompt, std::move(images), queue.now(),
-            WorldBuild::Services::on(queue, inline_, std::make_shared<WorldBuild::SharedPropStore>(props)));
-    }, std::nullopt, std::nullopt);
+    StudioModel model(
+        queue, defaults, library, *classes, [&](std::string_view prompt, std::vector<ReferenceImage> images) {
+            built.emplace_back(prompt);
+            return WorldBuild::Job::make(prompt, std::move(images), queue.now(),
+                WorldBuild::Services::on(queue, inline_, std::make_shared<WorldBuild::SharedPropStore>(props)));
+        },
+        std::nullopt, std::nullopt);
     std::ofstream(folder / "not-a-photo.png") << "text";
 
     model.addWorldImages({ folder / "not-a-photo.png", folder / "missing.jpg" });

@@ -230,19 +230,19 @@ TEST_F(StudioMoodPageInBrowser, TheBrowserPlaysTheOrbsFramesBetweenFades)
     moods += "]";
     inBrowser([&](test::WebDriver& browser) {
         browser.script("window.moods = " + moods + "; window.orbs = moods.map(([mood, score]) => {"
-                       "  const element = document.createElement('div'); element.style.cssText = 'position: relative; width: 132px; height: 132px';"
-                       "  document.body.append(element); const orb = Orb.on(element); const now = performance.now() / 1000;"
-                       "  orb.shown(mood, score, now); orb.visible(true, now); return { orb, element }; });"
-                       "window.moving = (element) => element.getAnimations({ subtree: true });"
-                       "window.pieces = (element) => [element.querySelector('.orb-halo'), element.querySelector('.orb-core'), ...element.querySelectorAll('.orb-blob')];"
-                       // The largest distance, over every piece, between a transform it is given and the layout.
-                       "window.offFromLayout = (element, transformOf, at) => {"
-                       "  const wanted = [[1.25 * at.r, at.halo / (1.25 * at.r), 0, 0, 0], [at.r, at.core / at.r, 0, 0, 0],"
-                       "    ...at.blobs.map((blob) => { const grown = blob.size / (1.15 * at.r);"
-                       "      return [blob.size / 2, grown * Math.cos(blob.angle), grown * Math.sin(blob.angle), blob.x - at.c.x, blob.y - at.c.y]; })];"
-                       "  return Math.max(...pieces(element).map((piece, i) => { const [reach, a, b, e, f] = wanted[i];"
-                       "    const m = new DOMMatrix(transformOf(piece));"
-                       "    return Math.max(Math.abs(m.a - a) * reach, Math.abs(m.b - b) * reach, Math.abs(m.e - e), Math.abs(m.f - f)); })); };");
+                                                   "  const element = document.createElement('div'); element.style.cssText = 'position: relative; width: 132px; height: 132px';"
+                                                   "  document.body.append(element); const orb = Orb.on(element); const now = performance.now() / 1000;"
+                                                   "  orb.shown(mood, score, now); orb.visible(true, now); return { orb, element }; });"
+                                                   "window.moving = (element) => element.getAnimations({ subtree: true });"
+                                                   "window.pieces = (element) => [element.querySelector('.orb-halo'), element.querySelector('.orb-core'), ...element.querySelectorAll('.orb-blob')];"
+                                                   // The largest distance, over every piece, between a transform it is given and the layout.
+                                                   "window.offFromLayout = (element, transformOf, at) => {"
+                                                   "  const wanted = [[1.25 * at.r, at.halo / (1.25 * at.r), 0, 0, 0], [at.r, at.core / at.r, 0, 0, 0],"
+                                                   "    ...at.blobs.map((blob) => { const grown = blob.size / (1.15 * at.r);"
+                                                   "      return [blob.size / 2, grown * Math.cos(blob.angle), grown * Math.sin(blob.angle), blob.x - at.c.x, blob.y - at.c.y]; })];"
+                                                   "  return Math.max(...pieces(element).map((piece, i) => { const [reach, a, b, e, f] = wanted[i];"
+                                                   "    const m = new DOMMatrix(transformOf(piece));"
+                                                   "    return Math.max(Math.abs(m.a - a) * reach, Math.abs(m.b - b) * reach, Math.abs(m.e - e), Math.abs(m.f - f)); })); };");
         // The orb plays once the page has laid it out.
         ASSERT_TRUE(browser.waitFor("return orbs.every(({ element }) => moving(element).length === 5 && moving(element).every(a => a.playState === 'running'));"));
         // The stretch played from where the orb stands, at its pace, 20 s of frames 1/30 s apart.
@@ -391,7 +391,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbHoldsThirtyFramesASecondOnLittleOfACore)
                        "requestAnimationFrame(count);");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         displayPace = browser.script("const gaps = displayTimes.slice(1).map((time, k) => time - displayTimes[k]).sort((a, b) => a - b);"
-                                       "return gaps.length > 0 ? 1000 / gaps[Math.floor(gaps.length / 2)] : 0;");
+                                     "return gaps.length > 0 ? 1000 / gaps[Math.floor(gaps.length / 2)] : 0;");
         json box = browser.script("const r = document.getElementById('orb').getBoundingClientRect();"
                                   "return { x: r.x, y: r.y, width: r.width, height: r.height, scale: 1 };");
         json before = browser.devtools("Page.captureScreenshot", { { "clip", box } });

@@ -1,8 +1,8 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Planning/ReferenceImage.h"
-#include "platform/net/Base64.h"
 #include "platform/files/Files.h"
 #include "platform/image/Image.h"
+#include "platform/net/Base64.h"
 #include "tests/core/App/Studio/StudioBrowserFixture.h"
 #include "tests/core/App/Studio/WorkerGate.h"
 #include "tests/support/TempFolderEnvironment.h"
@@ -127,7 +127,8 @@ TEST_F(StudioPageInBrowser, SwitchesKeepTheirSizeAndTheMenuStaysInTheWindow)
         EXPECT_TRUE(shot(browser, "menu-at-the-edge"));
         browser.click(*browser.find("#tab-mood"));
         EXPECT_TRUE(shot(browser, "mood-1400"));
-    }, 1400, 1000);
+    },
+        1400, 1000);
 }
 
 // A description is bounded: the prompt takes no more, and the status line says so. Typed fast, the
@@ -404,7 +405,8 @@ TEST_F(StudioPageInBrowser, TheWorldRowScrollsAndShowsThatItDoes)
         EXPECT_TRUE(browser.waitFor(lakeShown)) << "the wheel brought the lake into view";
         EXPECT_TRUE(browser.waitFor("return document.querySelector('.worlds').className === 'worlds more-left';"));
         EXPECT_TRUE(shot(browser, "worlds-800-scrolled"));
-    }, 800, 600);
+    },
+        800, 600);
     for (const std::string& id : extra)
         WorldLibrary::remove(id);
 }

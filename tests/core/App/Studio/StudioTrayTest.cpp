@@ -79,8 +79,7 @@ TEST_F(StudioTrayTest, TheMenuShowsTheRunsStateEachTimeItOpens)
     std::vector<std::string> titles;
     for (const MenuItem& item : items)
         titles.push_back(item.separator ? "-" : item.title);
-    EXPECT_EQ(titles, (std::vector<std::string> { "Open Studio", "Go Fishing", "Pause", "Soundtrack", "-", "World", "-",
-                          "Quit Other Wallpapers", "Quit" }));
+    EXPECT_EQ(titles, (std::vector<std::string> { "Open Studio", "Go Fishing", "Pause", "Soundtrack", "-", "World", "-", "Quit Other Wallpapers", "Quit" }));
     EXPECT_FALSE(titled(items, "Soundtrack").checked);
     EXPECT_FALSE(titled(items, "Quit Other Wallpapers").enabled);
     EXPECT_TRUE(titled(items, "World").submenu);
@@ -118,15 +117,15 @@ protected:
     bool outputStarts = false;
     ScriptedRandom random;
     MoodSoundtrack sound { MoodSoundtrack::Services { defaults, queue, random, [this] {
-        struct Refusing final : AudioDevice {
-            Result<void> start(AudioMixer&) override { return Error { "no sound card" }; }
-            void pause() override { }
-            Result<void> resume() override { return Error { "no sound card" }; }
-            bool running() const override { return false; }
-        };
-        return outputStarts ? std::unique_ptr<AudioDevice>(std::make_unique<NullAudioDevice>())
-                            : std::unique_ptr<AudioDevice>(std::make_unique<Refusing>());
-    } } };
+                                                         struct Refusing final : AudioDevice {
+                                                             Result<void> start(AudioMixer&) override { return Error { "no sound card" }; }
+                                                             void pause() override { }
+                                                             Result<void> resume() override { return Error { "no sound card" }; }
+                                                             bool running() const override { return false; }
+                                                         };
+                                                         return outputStarts ? std::unique_ptr<AudioDevice>(std::make_unique<NullAudioDevice>())
+                                                                             : std::unique_ptr<AudioDevice>(std::make_unique<Refusing>());
+                                                     } } };
 };
 
 // The soundtrack's check is on only while sound plays: an output that failed to start shows

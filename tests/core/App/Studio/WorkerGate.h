@@ -12,7 +12,11 @@ namespace dioravel::testing {
 // test says: each step lets one more job through.
 class WorkerGate {
 public:
-    explicit WorkerGate(WorkerPool& workers) : m_workers(workers) { hold(); }
+    explicit WorkerGate(WorkerPool& workers)
+        : m_workers(workers)
+    {
+        hold();
+    }
     ~WorkerGate() { open(); }
     void step()
     {

@@ -10,7 +10,10 @@ namespace dioravel::testing {
 // A desktop-picture store in memory whose contents the test sees and changes through a shared
 // state, also after the store itself was handed over.
 struct FakeStoreState {
-    explicit FakeStoreState(PictureEntries start = {}) : entries(std::move(start)) { }
+    explicit FakeStoreState(PictureEntries start = {})
+        : entries(std::move(start))
+    {
+    }
 
     PictureEntries entries;
     int reads = 0;

@@ -1,10 +1,10 @@
+#include "core/App/Sync/WallpaperSnapshot.h"
 #include "core/App/Sync/DesktopPictureKeeper.h"
 #include "core/App/Sync/SpacesStore.h"
-#include "core/App/Sync/WallpaperSnapshot.h"
 #include "platform/base/Log.h"
 #include "platform/runloop/SerialQueue.h"
-#include "tests/core/App/Sync/FakePictureStore.h"
 #include "tests/core/App/Run/WallpaperFixture.h"
+#include "tests/core/App/Sync/FakePictureStore.h"
 
 #include <algorithm>
 #include <fstream>
@@ -27,7 +27,8 @@ protected:
         DesktopPictureKeeper::Stores stores;
         stores.push_back(std::make_unique<FakePictureStore>(store));
         keeper = std::make_shared<DesktopPictureKeeper>(snapshots, std::move(stores));
-        sync = std::make_shared<WallpaperSnapshot>(queue, keeper, [](std::function<void()> job) { job(); }, [] { });
+        sync = std::make_shared<WallpaperSnapshot>(
+            queue, keeper, [](std::function<void()> job) { job(); }, [] {});
         services.sync = sync.get();
         options.flags.syncWallpaperMode = true;
     }
@@ -145,8 +146,7 @@ TEST_F(WallpaperSnapshotTest, PicturesRememberedByPlaceMoveToTheMonitorsEdidKey)
     const std::string known = WallpaperSnapshot::key(edid, 0);
     EXPECT_EQ(store->entries.at("headless-0/0").choice->file, (snapshots / (known + "-a.png")).string());
     EXPECT_EQ(store->entries.at("headless-1/0").choice->file, (snapshots / "screen1-a.png").string());
-    EXPECT_EQ(keeper->originals(), (std::map<std::string, std::filesystem::path> { { known, "/pics/left.png" },
-                                        { "screen1", "/pics/right.png" } }));
+    EXPECT_EQ(keeper->originals(), (std::map<std::string, std::filesystem::path> { { known, "/pics/left.png" }, { "screen1", "/pics/right.png" } }));
     delegate->interrupt();
     for (const auto& [path, entry] : store->entries)
         EXPECT_FALSE(SpacesStore::isOurs(entry.choice, snapshots)) << path;
@@ -175,7 +175,8 @@ TEST(WallpaperSnapshotFirstWrite, TheMainThreadCopiesTheLastFrameAndTheFileHolds
     HeadlessDisplay display { queue, headlessScreens("1920x1080@1") };
     SerialQueue thread(queue, "wallpaper sync test");
     auto keeper = std::make_shared<DesktopPictureKeeper>(folder / "snapshots", DesktopPictureKeeper::Stores());
-    WallpaperSnapshot sync(queue, keeper, [&](std::function<void()> job) { thread.submit(std::move(job)); },
+    WallpaperSnapshot sync(
+        queue, keeper, [&](std::function<void()> job) { thread.submit(std::move(job)); },
         [&] { thread.waitIdle(); });
     SceneContent content = [](Scene& scene) {
         scene.addChild(column({ 1, 0, 0, 1 }, 100, 300, 700));

@@ -5,8 +5,8 @@
 #include "platform/notify/NoteCentre.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
-#include "tests/support/RunUntil.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RunUntil.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestProcess.h"
 
@@ -48,7 +48,8 @@ const std::string recordedReply = nlohmann::json {
             { "text", R"({"courses": [{"code": "BIOLOGY 120", "title": "Cells and Life", "building": "harlow hall", "room": "B035",
                 "aliases": ["BIO 120"], "guessed": false}, {"code": "CHEM 110L", "title": "Chemistry Lab", "building": "Online",
                 "room": "", "aliases": [], "guessed": true}]})" } } } },
-    { "stop_reason", "end_turn" } }.dump();
+    { "stop_reason", "end_turn" }
+}.dump();
 
 struct CourseModes : ::testing::Test {
     dioravel::test::TempFolder home;
@@ -77,10 +78,10 @@ TEST_F(CourseModes, OrganizePlacesTheFoldersAndReturnBringsThemBack)
     EXPECT_EQ(organized.status, 0) << organized.output;
     EXPECT_EQ(organized.output,
         "Reading " + (home / "schedule.png").string() + " with schedule-test...\n"
-            "  BIOLOGY 120  Cells and Life  ->  Harlow Hall B035\n"
-            "  CHEM 110L  Chemistry Lab  ->  (not on the map)   [usual]\n"
-            "  Moved BIO 120 \u2192 Harlow Hall\n"
-            "  chem 110L: no building on the map for this course\n");
+                                                        "  BIOLOGY 120  Cells and Life  ->  Harlow Hall B035\n"
+                                                        "  CHEM 110L  Chemistry Lab  ->  (not on the map)   [usual]\n"
+                                                        "  Moved BIO 120 \u2192 Harlow Hall\n"
+                                                        "  chem 110L: no building on the map for this course\n");
     ASSERT_EQ(server.requests().size(), 1u);
     // The building's centre, (720, 300) from the top, is (720, 600) from the bottom.
     EXPECT_EQ(positions()["BIO 120"], (nlohmann::json { 720, 600 }));

@@ -1,6 +1,6 @@
 #include "core/App/Tools/OtherWallpapers.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

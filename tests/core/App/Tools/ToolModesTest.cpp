@@ -1,8 +1,8 @@
 #include "core/App/Tools/ToolModes.h"
 #include "core/App/Tools/ToolServices.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -259,8 +259,7 @@ TEST(ToolModes, RenderPreviewsDrawsOnlyMissingOnes)
     ToolRun run = before({ "core", "--render-previews" }, services);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(drawn, (Strings { "new-a", "unwritable", "new-b" }));
-    EXPECT_EQ(run.lines, (Strings { "preview 1: new-a", "the preview of unwritable could not be written to " + (library / "previews/unwritable.png").string(), "preview 2: new-b",
-        "4 made worlds, 2 previews drawn into " + library.path().string() + "/previews" }));
+    EXPECT_EQ(run.lines, (Strings { "preview 1: new-a", "the preview of unwritable could not be written to " + (library / "previews/unwritable.png").string(), "preview 2: new-b", "4 made worlds, 2 previews drawn into " + library.path().string() + "/previews" }));
 
     services.madeWorldIds = [] { return Strings { "old" }; };
     EXPECT_EQ(before({ "core", "--render-previews" }, services).lines,

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Ambient/AmbientArt.h"
 #include "core/HalfWorld/Ambient/AmbientLibrary.h"
+#include "core/HalfWorld/Ambient/AmbientArt.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "platform/image/Image.h"
 #include "tests/support/TempFolder.h"

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Ambient/AmbientLife.h"
+#include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/ScenePlugins.h"
 #include "tests/core/HalfWorld/Ambient/AmbientStage.h"

@@ -86,7 +86,10 @@ struct AmbientWorld {
     double densityNow = 0.6;
     std::shared_ptr<HalfAmbience> life;
 
-    explicit AmbientWorld(std::shared_ptr<AmbientStage> stage_ = std::make_shared<AmbientStage>()) : stage(std::move(stage_)) { }
+    explicit AmbientWorld(std::shared_ptr<AmbientStage> stage_ = std::make_shared<AmbientStage>())
+        : stage(std::move(stage_))
+    {
+    }
 
     HalfAmbience& make(HalfAmbience::Recipes recipes, std::vector<PlacedItem> items = {})
     {

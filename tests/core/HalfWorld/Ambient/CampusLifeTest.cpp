@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Ambient/CampusLife.h"
+#include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Kestrow/KestrowAmbience.h"
 #include "core/HalfWorld/Kestrow/KestrowAmbienceLoader.h"

@@ -73,7 +73,7 @@ TEST(AmbienceRecipes, ChosenByLayoutWordsLiquidTreesAndNames)
                 s.liquid = "lava";
             },
             true, true, std::nullopt, "birds smoke butterflies rabbits" },
-        { "pond water over 5 %", [](WorldSpec&) { }, false, true, std::nullopt, "birds smoke butterflies rabbits ducks ripples dragonflies" },
+        { "pond water over 5 %", [](WorldSpec&) {}, false, true, std::nullopt, "birds smoke butterflies rabbits ducks ripples dragonflies" },
         { "eight leafy trees make a forest",
             [](WorldSpec& s) {
                 s.trees = WorldSpec::Trees::leafy;
@@ -94,7 +94,7 @@ TEST(AmbienceRecipes, ChosenByLayoutWordsLiquidTreesAndNames)
                 s.prompt = "mountain pass";
             },
             false, false, std::nullopt, "birds hawk smoke hares snowGusts" },
-        { "named recipes add, unknown names are skipped", [](WorldSpec&) { }, false, false,
+        { "named recipes add, unknown names are skipped", [](WorldSpec&) {}, false, false,
             std::vector<std::string> { "hawk", "Birds", "dust" }, "birds hawk smoke butterflies rabbits dust" },
         { "the world's own list when no names are given", [](WorldSpec& s) { s.ambience = std::vector<std::string> { "tumbleweed" }; },
             false, false, std::nullopt, "birds smoke butterflies rabbits tumbleweed" },

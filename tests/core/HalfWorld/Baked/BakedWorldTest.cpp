@@ -39,8 +39,12 @@ struct SyntheticWorld {
     static constexpr int width = 20;
     static constexpr int height = 10;
     nlohmann::json manifest {
-        { "width", width }, { "height", height }, { "margin", 4 }, { "tile", 8 },
-        { "spawn", { 5, 6 } }, { "focus", { 10, 5 } },
+        { "width", width },
+        { "height", height },
+        { "margin", 4 },
+        { "tile", 8 },
+        { "spawn", { 5, 6 } },
+        { "focus", { 10, 5 } },
         { "crowns", { { 3, 4 }, { 1, 2, 3 } } },
         { "layers", nlohmann::json::array() },
     };
@@ -138,11 +142,11 @@ TEST(LoadedBakedWorld, CanStandReadsTheWalkMaskInsideThePicture)
     } cases[] = {
         { 3, 3, 1, 1, true },
         { 10.5, 5.5, 0.2, 0.2, false }, // the blocked pixel
-        { 13, 5, 1.5, 1, true },         // a box beside it
-        { 18.5, 5, 0.5, 0.5, true },    // touches x = 19 from inside
-        { 19.5, 5, 0.5, 0.5, false },   // one pixel further
-        { 0.2, 5, 0.5, 0.5, false },    // reaches x = -1
-        { 5, 9.5, 0.2, 0.6, false },    // reaches row 10
+        { 13, 5, 1.5, 1, true }, // a box beside it
+        { 18.5, 5, 0.5, 0.5, true }, // touches x = 19 from inside
+        { 19.5, 5, 0.5, 0.5, false }, // one pixel further
+        { 0.2, 5, 0.5, 0.5, false }, // reaches x = -1
+        { 5, 9.5, 0.2, 0.6, false }, // reaches row 10
         { 25, 5, 0.5, 0.5, false },
     };
     for (const Case& c : cases)
@@ -162,8 +166,8 @@ TEST(LoadedBakedWorld, CropIsOpaqueInsideTransparentOutsideAndUnpremultiplies)
     EXPECT_FALSE(world->crop(0, 0, 0, 4));
     auto cut = world->crop(-2, -1, 5, 4);
     ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->pixel(0, 0)[3], 0);         // outside on the left
-    EXPECT_EQ(cut->pixel(4, 0)[3], 0);         // outside at the top
+    EXPECT_EQ(cut->pixel(0, 0)[3], 0); // outside on the left
+    EXPECT_EQ(cut->pixel(4, 0)[3], 0); // outside at the top
     const std::uint8_t* inside = cut->pixel(4, 1); // picture (2, 0)
     EXPECT_EQ((std::array { inside[0], inside[1], inside[2], inside[3] }), (std::array<std::uint8_t, 4> { 20, 50, 60, 255 }));
     const std::uint8_t* translucent = cut->pixel(3, 2); // picture (1, 1)

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 
 #include <gtest/gtest.h>
 

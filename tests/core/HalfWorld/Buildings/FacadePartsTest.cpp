@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,8 @@ TEST(FacadeParts, DaylightGlassStreaks)
             else if (ry > 0 && (cx - ry + 40) % 7 < 2)
                 index = 3;
             else
-                index = ry == 0 ? 0 : ry < 3 ? 1 : 2;
+                index = ry == 0 ? 0 : ry < 3 ? 1
+                                             : 2;
             EXPECT_EQ(c.get(10 + cx, 10 + ry), Houses::glassDay[std::size_t(index)]) << cx << "," << ry;
         }
     }

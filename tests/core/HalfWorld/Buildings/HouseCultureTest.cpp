@@ -1,10 +1,10 @@
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
+#include "DrawingWorld.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "DrawingWorld.h"
 
 #include <gtest/gtest.h>
 

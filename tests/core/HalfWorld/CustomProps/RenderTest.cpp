@@ -35,8 +35,8 @@ constexpr const char* testKey = "sk-test-props";
 
 // A shape program of ten shapes in four materials: drawable and not plain.
 const std::string wellProgram = "size 30 34\nline 2 wood 5,30 5,8\nline 2 wood 24,30 24,8\npoly wood 1,10 15,1 28,10 28,12 1,12\n"
-                         "poly wood:dark 4,12 26,12 24,14 6,14\nrect 3 20 24 13 stone\nellipse 15 20 12 4 stone:light\n"
-                         "ellipse 15 20 9 2 water:dark\nline 1 bark 15,12 15,19\nrect 13 17 4 3 wood\ndot 15 5 gold";
+                                "poly wood:dark 4,12 26,12 24,14 6,14\nrect 3 20 24 13 stone\nellipse 15 20 12 4 stone:light\n"
+                                "ellipse 15 20 9 2 water:dark\nline 1 bark 15,12 15,19\nrect 13 17 4 3 wood\ndot 15 5 gold";
 // Drawable, but one shape: plain.
 const std::string ball = "size 20 20\nellipse 10 10 8 8 red";
 // Three cells: not drawable.
@@ -80,10 +80,14 @@ struct StreamTest : ServiceTest {
 
     std::shared_ptr<ClaudeStream::Exchange> send(const LoopbackServer& server, double deadline = 14)
     {
-        return ClaudeStream::stream(queue, server.url(), { Model::haiku, testKey, "SYSTEM", "USER", 1200, queue.now() + deadline },
+        return ClaudeStream::stream(
+            queue, server.url(), { Model::haiku, testKey, "SYSTEM", "USER", 1200, queue.now() + deadline },
             [this](const std::string& text) { texts.push_back(text); }, [this](CustomProps::Outcome<ClaudeStream::Reply> o) { outcome = std::move(o); });
     }
-    bool ended() { return runUntil([&] { return outcome.has_value(); }); }
+    bool ended()
+    {
+        return runUntil([&] { return outcome.has_value(); });
+    }
     const Failure& failure() const { return std::get<Failure>(*outcome); }
 };
 
@@ -235,7 +239,8 @@ TEST(PartialGate, WhichPreviewsPass)
     for (const Case& c : cases) {
         VirtualClock clock;
         std::vector<int> passed;
-        CustomProps::PartialGate gate(clock, [&](PropArt art) { passed.push_back(art.footX); }, c.mainPartials);
+        CustomProps::PartialGate gate(
+            clock, [&](PropArt art) { passed.push_back(art.footX); }, c.mainPartials);
         std::vector<int> expected;
         for (std::size_t i = 0; i < c.offers.size(); ++i) {
             clock.set(c.offers[i].at);
@@ -273,7 +278,10 @@ struct RenderTest : ServiceTest {
         outcome.reset();
         CustomProps::render(std::move(d), [this](CustomProps::Outcome<CustomProps::Result> o) { outcome = std::move(o); });
     }
-    bool ended() { return runUntil([&] { return outcome.has_value(); }); }
+    bool ended()
+    {
+        return runUntil([&] { return outcome.has_value(); });
+    }
     const CustomProps::Result& result() const { return std::get<CustomProps::Result>(*outcome); }
     fs::path cacheFile(const CustomProps::Drawing& d, Model model) const
     {

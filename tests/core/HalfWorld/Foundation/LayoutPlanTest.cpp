@@ -79,7 +79,8 @@ TEST(LayoutPlan, LongRowsAreReadInTimeAndSpaceOfTheirLength)
     LayoutPlan::Cells cells = plan.cells();
     for (int r = 0; r < LayoutPlan::rows; ++r) {
         for (int c = 0; c < LayoutPlan::columns; ++c)
-            ASSERT_EQ(plan.cell(c, r), c == 0 ? '~' : c == 1 ? '#' : '?');
+            ASSERT_EQ(plan.cell(c, r), c == 0 ? '~' : c == 1 ? '#'
+                                                             : '?');
         EXPECT_EQ(cells[std::size_t(r)][1], '#');
     }
     // Unknown characters read as "."; the window that best matches the row above is the first.

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/BaseColors.h"
 #include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/BaseColors.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -160,8 +160,12 @@ TEST(PlanDraft, HeaderLines)
         const char* header;
     };
     const Case cases[] = {
-        { "SNOW: Yes", "SNOW" }, { "BIOME: eastTemple forest", "BIOME" }, { "LIGHT: Golden hour", "LIGHT" },
-        { "WALLS: Brick Walls", "WALLS" }, { "LIQUID: Sea water", "LIQUID" }, { "STYLE: East Asian | pagodas and tiles", "STYLE" },
+        { "SNOW: Yes", "SNOW" },
+        { "BIOME: eastTemple forest", "BIOME" },
+        { "LIGHT: Golden hour", "LIGHT" },
+        { "WALLS: Brick Walls", "WALLS" },
+        { "LIQUID: Sea water", "LIQUID" },
+        { "STYLE: East Asian | pagodas and tiles", "STYLE" },
         { "COLORS: ground=#405030 Stone=#808080 water = #3060a0 leaves=#zzz", "COLORS" },
     };
     for (const Case& c : cases)
@@ -197,9 +201,19 @@ TEST(PlanDraft, WholeNumbers)
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        { "12", 12 }, { "+7", 7 }, { "-3", -3 }, { "007", 7 }, { "", std::nullopt }, { "+", std::nullopt },
-        { "-", std::nullopt }, { "1.5", std::nullopt }, { "+-4", std::nullopt }, { "٣", std::nullopt },
-        { "9223372036854775807", 9223372036854775807 }, { "9223372036854775808", std::nullopt }, { " 4", std::nullopt },
+        { "12", 12 },
+        { "+7", 7 },
+        { "-3", -3 },
+        { "007", 7 },
+        { "", std::nullopt },
+        { "+", std::nullopt },
+        { "-", std::nullopt },
+        { "1.5", std::nullopt },
+        { "+-4", std::nullopt },
+        { "٣", std::nullopt },
+        { "9223372036854775807", 9223372036854775807 },
+        { "9223372036854775808", std::nullopt },
+        { " 4", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlanDraft::wholeNumber(c.text), c.value) << c.text;

@@ -21,13 +21,33 @@ TEST(PromptWords, SingularBySuffixAlone)
         const char* singular;
     };
     const Case cases[] = {
-        { "berries", "berry" }, { "flies", "fly" }, { "pies", "pie" }, { "ties", "tie" }, { "benches", "bench" },
-        { "bushes", "bush" }, { "boxes", "box" }, { "foxes", "fox" }, { "towers", "tower" }, { "trees", "tree" },
-        { "caves", "cave" }, { "grass", "grass" }, { "cactus", "cactus" }, { "oasis", "oasis" }, { "gas", "gas" },
-        { "is", "is" }, { "bus", "bus" }, { "glass", "glass" }, { "s", "s" }, { "", "" }, { "Trees", "Tree" },
-        { "cafés", "café" }, { "señories", "señory" },
+        { "berries", "berry" },
+        { "flies", "fly" },
+        { "pies", "pie" },
+        { "ties", "tie" },
+        { "benches", "bench" },
+        { "bushes", "bush" },
+        { "boxes", "box" },
+        { "foxes", "fox" },
+        { "towers", "tower" },
+        { "trees", "tree" },
+        { "caves", "cave" },
+        { "grass", "grass" },
+        { "cactus", "cactus" },
+        { "oasis", "oasis" },
+        { "gas", "gas" },
+        { "is", "is" },
+        { "bus", "bus" },
+        { "glass", "glass" },
+        { "s", "s" },
+        { "", "" },
+        { "Trees", "Tree" },
+        { "cafés", "café" },
+        { "señories", "señory" },
         // No irregular plurals: these differ from PropLibrary::singular.
-        { "leaves", "leave" }, { "wolves", "wolve" }, { "geese", "geese" },
+        { "leaves", "leave" },
+        { "wolves", "wolve" },
+        { "geese", "geese" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(PromptWords::singularBySuffix(c.plural), c.singular) << c.plural;

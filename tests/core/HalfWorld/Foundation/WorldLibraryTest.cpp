@@ -1,7 +1,7 @@
+#include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
-#include "core/HalfWorld/Foundation/WorldLibrary.h"
 #include "platform/files/Files.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/TempFolder.h"

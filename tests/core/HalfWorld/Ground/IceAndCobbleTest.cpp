@@ -54,7 +54,7 @@ TEST(IceSheet, OpenSidesFrayIntoAFrostedRim)
     field.renderer.map.ice[1][1] = true;
     const Palette& p = field.palette();
     const RGBA frost = p.iceLight.mix(p.grassLight, 0.5);
-    Canvas grass = overGrass(field, [](Canvas&) { });
+    Canvas grass = overGrass(field, [](Canvas&) {});
     Canvas canvas = overGrass(field, [&](Canvas& c) { field.renderer.iceSheet(c, 1, 1); });
     // Along the top: the outermost row is mostly grass, the second is all frost, the third is ice.
     int grassInOuterRow = 0;
@@ -77,7 +77,7 @@ TEST(Cobble, OneBevelledStoneWithCutCorners)
     GroundField field(c + 1, 1);
     field.renderer.map.cobble[0][std::size_t(c)] = true;
     const Palette& p = field.palette();
-    Canvas grass = overGrass(field, [](Canvas&) { });
+    Canvas grass = overGrass(field, [](Canvas&) {});
     Canvas canvas = overGrass(field, [&](Canvas& cv) { field.renderer.cobble(cv, c, 0); });
     double shade = 0.9 + 0.16 * Noise::hash(c, 0, 22);
     const int x0 = c * 16 + 1;
@@ -103,7 +103,7 @@ TEST(Cobble, NeighbouringStonesLeaveATwoPixelSeamAndSplitStonesAGap)
 {
     GroundField field(2, 1);
     field.renderer.map.cobble[0] = { true, true };
-    Canvas grass = overGrass(field, [](Canvas&) { });
+    Canvas grass = overGrass(field, [](Canvas&) {});
     Canvas canvas = overGrass(field, [&](Canvas& c) {
         field.renderer.cobble(c, 0, 0);
         field.renderer.cobble(c, 1, 0);
@@ -115,7 +115,7 @@ TEST(Cobble, NeighbouringStonesLeaveATwoPixelSeamAndSplitStonesAGap)
 
     int c = columnWithStone(0, 0.07);
     GroundField split(c + 1, 1);
-    Canvas splitGrass = overGrass(split, [](Canvas&) { });
+    Canvas splitGrass = overGrass(split, [](Canvas&) {});
     Canvas splitStone = overGrass(split, [&](Canvas& cv) { split.renderer.cobble(cv, c, 0); });
     for (int y = 1; y < 15; ++y) {
         for (int k : { 6, 7 })

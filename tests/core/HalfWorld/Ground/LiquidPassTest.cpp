@@ -153,7 +153,8 @@ TEST(LiquidPass, WetPixelsTakeTheirKindAndLandTheBankAndGlow)
                 ASSERT_EQ(canvas.get(x, y), GroundRenderer::liquidPixel(Liquids::Kind::lava, x, y, across[i], seed, field.renderer.paint)) << x << ", " << y;
             } else if (across[i] == 1) {
                 double h = GroundPaint::hash(x, y, 1320);
-                RGBA bank = h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 } : RGBA { 38, 32, 30, 255 };
+                RGBA bank = h < 0.04 ? RGBA { 226, 66, 26, 255 } : h < 0.2 ? RGBA { 58, 48, 44, 255 }
+                                                                           : RGBA { 38, 32, 30, 255 };
                 ASSERT_EQ(canvas.get(x, y), glowed(bank)) << x << ", " << y;
                 ++banks;
             }

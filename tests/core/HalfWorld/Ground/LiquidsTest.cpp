@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/Liquids.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +91,10 @@ TEST(LiquidKind, ThirteenRulesInOrder)
         { "beach biome", [](WorldSpec& s) { setBiome(s, "beach"); }, -1, K::sea },
         { "season has sea", [](WorldSpec& s) { s.prompt = "Harvest Season"; }, -1, K::sea },
         { "portal has port", [](WorldSpec& s) { s.name = "portal"; }, -1, K::sea },
-        { "no map", [](WorldSpec&) { }, -1, K::pond },
+        { "no map", [](WorldSpec&) {}, -1, K::pond },
         { "open border with a river", [](WorldSpec& s) { s.prompt = "a river town"; }, 12, K::pond },
-        { "open border", [](WorldSpec&) { }, 12, K::sea },
-        { "border just short", [](WorldSpec&) { }, 11, K::pond },
+        { "open border", [](WorldSpec&) {}, 12, K::sea },
+        { "border just short", [](WorldSpec&) {}, 11, K::pond },
     };
     int i = 0;
     for (const Case& c : cases) {

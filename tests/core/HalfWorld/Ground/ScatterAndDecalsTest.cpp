@@ -11,7 +11,11 @@ using dioravel::test::GroundField;
 
 namespace {
 
-enum class Cover { nothing, clump, flowers, pebble, dryTuft };
+enum class Cover { nothing,
+    clump,
+    flowers,
+    pebble,
+    dryTuft };
 
 bool has(const Canvas& canvas, RGBA colour)
 {

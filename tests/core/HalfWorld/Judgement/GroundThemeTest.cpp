@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Judgement/GroundTheme.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
 
 #include <gtest/gtest.h>
 

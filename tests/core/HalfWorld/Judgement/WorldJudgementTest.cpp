@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Kestrow/KestrowAmbienceLoader.h"
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "platform/runloop/VirtualClock.h"
 #include "platform/runloop/WorkerPool.h"
 #include "tests/support/CapturedLog.h"
@@ -118,7 +118,7 @@ TEST(KestrowAmbienceLoaderTest, TimingIsPrintedWhenAsked)
     test::ScopedEnv timing("HAVRELLE_TIMING", "");
     Loading loading;
     test::CapturedLog log;
-    loading.loader.load(nullptr, [](const auto&) { });
+    loading.loader.load(nullptr, [](const auto&) {});
     loading.queue.drain();
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[0].rfind("kestrow ambience data: ", 0), 0u) << log.lines[0];

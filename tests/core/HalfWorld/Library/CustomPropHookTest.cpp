@@ -69,7 +69,8 @@ struct DefaultDrawerTest : ::testing::Test {
         });
         CustomProps::setService(server->url(), &queue, &pool);
         finished.reset();
-        CustomPropHook::draw()({ text, Palette {}, 41, LayoutPlan::CustomProp::Size { 32, 40 } },
+        CustomPropHook::draw()(
+            { text, Palette {}, 41, LayoutPlan::CustomProp::Size { 32, 40 } },
             [this](PropArt art) { partialWidths.push_back(art.canvas->width()); },
             [this](std::optional<PropArt> art) { finished = std::move(art); });
         EXPECT_TRUE(test::runUntil(queue, [&] {

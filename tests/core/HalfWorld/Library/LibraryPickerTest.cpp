@@ -1,7 +1,7 @@
+#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "tests/core/HalfWorld/Library/TestLibrary.h"
 
@@ -124,14 +124,14 @@ TEST(LibraryPicker, CandidatesAreCutAtFourAndAHalfBelowTheBest)
 {
     TestLibrary lib;
     test::SharedLibrary shared(library(lib, {
-        asset("a", "tree", { { "biomes", { "village" } }, { "tags", { "oak", "big", "tall" } } }), // 1.5 + 1.5 + 6 = 9
-        asset("b", "tree", { { "biomes", { "village" } }, { "tags", { "big" } } }), // 1.5 + 3 = 4.5
-        asset("c", "tree", { { "tags", { "tall" } } }), // 0.5 + 3 = 3.5: cut
-        asset("d", "tree", { { "frames", 2 }, { "loop", false }, { "tags", { "oak", "big", "tall" } } }), // plays once: never generic
-        asset("e", "tree", { { "biomes", { "desert" } } }), // no biome score
-        asset("f", "tree", { { "time", { "noon" } }, { "biomes", { "village" } }, { "tags", { "big", "tall", "oak" } } }), // wrong time
-        asset("g", "plant", { { "biomes", { "village" } }, { "tags", { "big", "tall", "oak" } } }), // another category
-    }));
+                                                asset("a", "tree", { { "biomes", { "village" } }, { "tags", { "oak", "big", "tall" } } }), // 1.5 + 1.5 + 6 = 9
+                                                asset("b", "tree", { { "biomes", { "village" } }, { "tags", { "big" } } }), // 1.5 + 3 = 4.5
+                                                asset("c", "tree", { { "tags", { "tall" } } }), // 0.5 + 3 = 3.5: cut
+                                                asset("d", "tree", { { "frames", 2 }, { "loop", false }, { "tags", { "oak", "big", "tall" } } }), // plays once: never generic
+                                                asset("e", "tree", { { "biomes", { "desert" } } }), // no biome score
+                                                asset("f", "tree", { { "time", { "noon" } }, { "biomes", { "village" } }, { "tags", { "big", "tall", "oak" } } }), // wrong time
+                                                asset("g", "plant", { { "biomes", { "village" } }, { "tags", { "big", "tall", "oak" } } }), // another category
+                                            }));
     auto cs = LibraryPicker::candidates(Role::tree, context({ "forest", "village" }, { "big", "tall" }, { "night" }));
     std::map<std::string, double> weights;
     for (const LibraryPicker::Candidate& c : cs)
@@ -143,12 +143,12 @@ TEST(LibraryPicker, TagRulesOfTheRoles)
 {
     TestLibrary lib;
     test::SharedLibrary shared(library(lib, {
-        asset("fern", "plant"),
-        asset("daisy", "plant"),
-        asset("reeds", "plant", { { "tags", { "reed" } } }),
-        asset("boulder", "rock"),
-        asset("cairn", "rock"),
-    }));
+                                                asset("fern", "plant"),
+                                                asset("daisy", "plant"),
+                                                asset("reeds", "plant", { { "tags", { "reed" } } }),
+                                                asset("boulder", "rock"),
+                                                asset("cairn", "rock"),
+                                            }));
     auto ids = [](Role role) {
         std::vector<std::string> out;
         for (const LibraryPicker::Candidate& c : LibraryPicker::candidates(role, context({ "desert" })))
@@ -165,9 +165,9 @@ TEST(LibraryPicker, WeightedPicksAreSeededAndFollowTheWeights)
 {
     TestLibrary lib;
     test::SharedLibrary shared(library(lib, {
-        asset("a", "tree", { { "size", { 8, 10 } }, { "biomes", { "village" } }, { "tags", { "oak", "big", "tall" } } }),
-        asset("b", "tree", { { "size", { 6, 6 } }, { "biomes", { "village" } }, { "tags", { "big" } } }),
-    }));
+                                                asset("a", "tree", { { "size", { 8, 10 } }, { "biomes", { "village" } }, { "tags", { "oak", "big", "tall" } } }),
+                                                asset("b", "tree", { { "size", { 6, 6 } }, { "biomes", { "village" } }, { "tags", { "big" } } }),
+                                            }));
     LibraryPicker::Context c = context({ "forest", "village" }, { "big", "tall" });
     int a = 0;
     std::set<std::string> seen;
@@ -196,13 +196,13 @@ TEST(LibraryPicker, NamedThings)
 {
     TestLibrary lib;
     test::SharedLibrary shared(library(lib, {
-        asset("lily_pad", "plant", { { "size", { 5, 3 } } }),
-        asset("bell", "effect", { { "size", { 4, 9 } }, { "frames", 3 }, { "loop", false } }),
-        asset("cloud_well", "sky", { { "size", { 7, 7 } } }),
-        asset("old-well", "structure", { { "size", { 9, 9 } }, { "biomes", { "desert" } } }),
-        asset("stone-well", "structure", { { "size", { 10, 10 } }, { "biomes", { "forest" } } }),
-        asset("night_lamp", "structure", { { "size", { 3, 3 } }, { "time", { "night" } } }),
-    }));
+                                                asset("lily_pad", "plant", { { "size", { 5, 3 } } }),
+                                                asset("bell", "effect", { { "size", { 4, 9 } }, { "frames", 3 }, { "loop", false } }),
+                                                asset("cloud_well", "sky", { { "size", { 7, 7 } } }),
+                                                asset("old-well", "structure", { { "size", { 9, 9 } }, { "biomes", { "desert" } } }),
+                                                asset("stone-well", "structure", { { "size", { 10, 10 } }, { "biomes", { "forest" } } }),
+                                                asset("night_lamp", "structure", { { "size", { 3, 3 } }, { "time", { "night" } } }),
+                                            }));
     auto c = context({ "forest" });
     EXPECT_EQ(idOf(LibraryPicker::named("  Lily Pads ", c, 3)), "5x3"); // through the synonyms
     EXPECT_EQ(idOf(LibraryPicker::named("bell", c, 3)), "4x9"); // plays once, but may be named

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
+#include "core/HalfWorld/Foundation/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,8 @@ TEST(PlaceholderArt, PlaceholderIsATranslucentCheckeredSilhouette)
                 continue;
             }
             bool inner = i > 0 && j > 0 && m.at(j, i - 1) && m.at(j - 1, i);
-            int alpha = !inner ? 120 : (i + j) % 2 == 0 ? 70 : 0;
+            int alpha = !inner ? 120 : (i + j) % 2 == 0 ? 70
+                                                        : 0;
             ASSERT_EQ(p.a, alpha) << j << "," << i;
             if (alpha) {
                 EXPECT_EQ((RGBA { p.r, p.g, p.b, 255 }), (RGBA { c.r, c.g, c.b, 255 }));

@@ -94,7 +94,8 @@ std::vector<std::string> randomGrid(std::uint64_t seed)
         std::string row;
         for (int c = 0; c < 24; ++c) {
             double n = Noise::value(c * 0.25, r * 0.25, std::int64_t(seed));
-            char ch = n < 0.3 ? '~' : n > 0.65 ? '#' : '.';
+            char ch = n < 0.3 ? '~' : n > 0.65 ? '#'
+                                               : '.';
             if (rng.realUpTo(0, 1) < 0.25)
                 ch = rng.element(sprinkle);
             row += ch;

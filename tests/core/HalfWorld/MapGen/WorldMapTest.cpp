@@ -1,6 +1,6 @@
+#include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/BakedWorld.h"
-#include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/Primitives/SeededRNG.h"
 #include "tests/core/HalfWorld/MapGen/DrawCount.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
+#include "platform/base/Log.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedEnv.h"
-#include "platform/base/Log.h"
 
 #include <gtest/gtest.h>
 

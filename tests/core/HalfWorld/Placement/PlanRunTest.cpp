@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/PlanRun.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include "tests/support/TileText.h"
 

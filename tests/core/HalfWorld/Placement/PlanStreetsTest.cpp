@@ -82,10 +82,12 @@ TEST(PlanStreetsTest, ScatterTakesFreeSpotsInOrderAndKeepsItsDistance)
     WorldMap map = street();
     PlanRun run(map, WorldPaintContext::ofThisThread());
     int made = 0;
-    run.scatter(2, 1.0, false, [&] {
-        ++made;
-        return dot();
-    }, 10);
+    run.scatter(
+        2, 1.0, false, [&] {
+            ++made;
+            return dot();
+        },
+        10);
     ASSERT_EQ(run.placed.size(), 2u);
     EXPECT_EQ(made, 2);
     for (const auto& placed : run.placed) {

@@ -1,11 +1,11 @@
+#include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
-#include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/MapGen/Skeletons.h"
 #include "core/HalfWorld/MapGen/PlanRepair.h"
+#include "core/HalfWorld/MapGen/Skeletons.h"
 #include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -124,13 +124,15 @@ TEST(PropPlacerTest, CapsPerPass)
     const Case cases[] = {
         { "30 lanterns place at most 14", [](WorldSpec& s) { s.features = std::vector<WorldSpec::Feature> { { Kind::lantern, 30 } }; }, 14 },
         { "at most 24 trees, and the shore's lantern", [](WorldSpec& s) {
-              s.treeCount = 60;
-              s.prompt = "a sandy beach"; // no deer clearing by the water
-          }, 25 },
+             s.treeCount = 60;
+             s.prompt = "a sandy beach"; // no deer clearing by the water
+         },
+            25 },
         { "at most 10 bushes", [](WorldSpec& s) {
-              s.bushes = WorldSpec::Bushes::leafy;
-              s.bushCount = 60;
-          }, 10 },
+             s.bushes = WorldSpec::Bushes::leafy;
+             s.bushCount = 60;
+         },
+            10 },
         { "at most 10 clutter", [](WorldSpec& s) { s.clutter = 60; }, 10 },
         { "at most 8 ruins", [](WorldSpec& s) { s.ruins = 60; }, 8 },
         { "at most 8 rocks", [](WorldSpec& s) { s.rocks = 60; }, 8 },

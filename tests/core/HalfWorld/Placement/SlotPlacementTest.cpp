@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Placement/SlotPlacement.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
-#include "core/HalfWorld/Placement/SlotPlacement.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Foundation/Props.h"

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Planning/CostMeter.h"
 #include "core/HalfWorld/Planning/LayoutPlanner.h"
+#include "core/HalfWorld/Planning/CostMeter.h"
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
 #include "platform/net/HttpStream.h"
 #include "platform/runloop/MainQueue.h"
@@ -35,7 +35,10 @@ struct PlannerTest : ::testing::Test {
     std::thread::id mainThread = std::this_thread::get_id();
     bool offMainThread = false;
 
-    void SetUp() override { LayoutPlanner::setApiKey([] { return std::optional<std::string>(testKey); }); }
+    void SetUp() override
+    {
+        LayoutPlanner::setApiKey([] { return std::optional<std::string>(testKey); });
+    }
     void TearDown() override
     {
         EXPECT_TRUE(runUntil([] { return HttpStream::activeTransfers() == 0; }));
@@ -49,7 +52,8 @@ struct PlannerTest : ::testing::Test {
         std::vector<ReferenceImage> images = {}, bool configured = false)
     {
         LayoutPlanner::setService(configured ? std::string() : server.url(), &queue);
-        return LayoutPlanner::stream(model, "SYSTEM", "USER", images, 1500,
+        return LayoutPlanner::stream(
+            model, "SYSTEM", "USER", images, 1500,
             [this](const std::string& line) {
                 offMainThread |= std::this_thread::get_id() != mainThread;
                 EXPECT_TRUE(finishes.empty()) << "a line after the finish";
@@ -63,7 +67,10 @@ struct PlannerTest : ::testing::Test {
 
     template<typename Condition>
     bool runUntil(Condition condition) { return test::runUntil(queue, condition); }
-    bool finished() { return runUntil([&] { return !finishes.empty(); }); }
+    bool finished()
+    {
+        return runUntil([&] { return !finishes.empty(); });
+    }
     // Until the server has seen `count` requests and the last attempt's end is on the queue.
     bool attemptsEnded(const LoopbackServer& server, std::size_t count)
     {
@@ -143,7 +150,11 @@ TEST_F(PlannerTest, RequestBodies)
     for (const Case& c : cases) {
         nlohmann::json body = nlohmann::json::parse(LayoutPlanner::requestBody(c.model, "Sys", "Plan \"it\"\n", c.images, 300));
         nlohmann::json expected {
-            { "model", c.model }, { "max_tokens", 300 }, { "stream", true }, { "system", "Sys" }, { "thinking", c.thinking },
+            { "model", c.model },
+            { "max_tokens", 300 },
+            { "stream", true },
+            { "system", "Sys" },
+            { "thinking", c.thinking },
             { "messages", nlohmann::json::array({ { { "role", "user" }, { "content", c.content } } }) },
         };
         EXPECT_EQ(body, expected) << c.model;

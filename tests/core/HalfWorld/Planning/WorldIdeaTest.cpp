@@ -1,6 +1,6 @@
-#include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "core/HalfWorld/Planning/WorldIdea.h"
 #include "core/HalfWorld/Planning/Keywords.h"
+#include "core/HalfWorld/Planning/WorldBuildWords.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tests/support/SeededRandom.h"
 

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Planning/Keywords.h"
 #include "core/HalfWorld/Planning/WorldPrompt.h"
+#include "core/HalfWorld/Planning/Keywords.h"
 
 #include "core/HalfWorld/Planning/OpaqueColour.h"
 #include "tests/support/SeededRandom.h"

@@ -13,7 +13,8 @@ namespace {
 Runs runsOf(const PostFX::RowMarks& marks, int row, int gap, const PostFX::RowMarks* within = nullptr)
 {
     Runs runs;
-    marks.forEachRun(row, gap, [&](int low, int high) { runs.emplace_back(low, high); }, within);
+    marks.forEachRun(
+        row, gap, [&](int low, int high) { runs.emplace_back(low, high); }, within);
     return runs;
 }
 

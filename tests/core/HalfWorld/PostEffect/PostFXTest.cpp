@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/PostEffect/PostFX.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>

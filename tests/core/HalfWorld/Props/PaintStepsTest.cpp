@@ -130,8 +130,7 @@ TEST(PaintSteps, PeacockTailEyesSitOnACircle)
     const std::vector<std::pair<int, int>> unmirrored = { { 47, 18 }, { 46, 14 }, { 44, 11 }, { 41, 8 }, { 38, 7 }, { 34, 7 }, { 31, 8 } };
     for (bool mirrored : { false, true }) {
         Canvas canvas(60, 24, { 7, 7, 7, 255 });
-        BirdPaint { .mirrored = mirrored, .width = 60, .eyeX = 10, .eyeY = 5, .statue = false,
-            .bodyColor = { 100, 120, 140, 255 }, .fanTail = true, .bodyX = 30, .bodyY = 20 }(canvas);
+        BirdPaint { .mirrored = mirrored, .width = 60, .eyeX = 10, .eyeY = 5, .statue = false, .bodyColor = { 100, 120, 140, 255 }, .fanTail = true, .bodyX = 30, .bodyY = 20 }(canvas);
         for (auto [x, y] : unmirrored) {
             int column = mirrored ? 59 - x : x;
             EXPECT_EQ(canvas.get(column, y), gold) << column << "," << y;
@@ -146,8 +145,7 @@ TEST(PaintSteps, TailEyesClipPerPixel)
     // Tail centre (-11, -1.5): the first eye lies at (0, -1) and shows only its blue pixel, in
     // row 0; the second lies above the canvas; the rest have negative columns.
     Canvas top(20, 12);
-    BirdPaint { .mirrored = false, .width = 20, .eyeX = -5, .eyeY = -5, .statue = false, .bodyColor = {},
-        .fanTail = true, .bodyX = -17, .bodyY = 0.5 }(top);
+    BirdPaint { .mirrored = false, .width = 20, .eyeX = -5, .eyeY = -5, .statue = false, .bodyColor = {}, .fanTail = true, .bodyX = -17, .bodyY = 0.5 }(top);
     EXPECT_EQ(top.get(0, 0), blue);
     int inked = 0;
     for (RGBA p : top.px)
@@ -156,8 +154,7 @@ TEST(PaintSteps, TailEyesClipPerPixel)
 
     // On the last row only the gold pixel lands.
     Canvas bottom(60, 19);
-    BirdPaint { .mirrored = false, .width = 60, .eyeX = -5, .eyeY = -5, .statue = false, .bodyColor = {},
-        .fanTail = true, .bodyX = 30, .bodyY = 20 }(bottom);
+    BirdPaint { .mirrored = false, .width = 60, .eyeX = -5, .eyeY = -5, .statue = false, .bodyColor = {}, .fanTail = true, .bodyX = 30, .bodyY = 20 }(bottom);
     EXPECT_EQ(bottom.get(47, 18), gold);
 }
 
@@ -165,14 +162,12 @@ TEST(PaintSteps, StatuesAndPlainBirdsHaveNoTailEyes)
 {
     const RGBA body { 100, 120, 140, 255 };
     Canvas statue(60, 24);
-    BirdPaint { .mirrored = false, .width = 60, .eyeX = 10.5, .eyeY = 4.5, .statue = true, .bodyColor = body,
-        .fanTail = true, .bodyX = 30, .bodyY = 20 }(statue);
+    BirdPaint { .mirrored = false, .width = 60, .eyeX = 10.5, .eyeY = 4.5, .statue = true, .bodyColor = body, .fanTail = true, .bodyX = 30, .bodyY = 20 }(statue);
     EXPECT_EQ(statue.get(11, 5), body.scaled(0.5));
     EXPECT_EQ(statue.get(47, 18).a, 0);
 
     Canvas plain(60, 24);
-    BirdPaint { .mirrored = false, .width = 60, .eyeX = 10, .eyeY = 5, .statue = false, .bodyColor = body,
-        .fanTail = false, .bodyX = 30, .bodyY = 20 }(plain);
+    BirdPaint { .mirrored = false, .width = 60, .eyeX = 10, .eyeY = 5, .statue = false, .bodyColor = body, .fanTail = false, .bodyX = 30, .bodyY = 20 }(plain);
     EXPECT_EQ(plain.get(47, 18).a, 0);
 }
 
@@ -196,9 +191,7 @@ TEST(PaintSteps, QuadrupedEyeShineAndNose)
     };
     for (const Case& c : cases) {
         Canvas canvas(30, 20, fur);
-        QuadrupedPaint step { .mirrored = c.mirrored, .width = 30, .eyeX = 8.5, .eyeY = 6.4, .eyeColor = eye,
-            .snoutLength = c.snout, .trunk = c.trunk, .statue = c.statue, .bodyColor = fur, .noseX = 3.1,
-            .noseY = 9.5, .noseColor = nose };
+        QuadrupedPaint step { .mirrored = c.mirrored, .width = 30, .eyeX = 8.5, .eyeY = 6.4, .eyeColor = eye, .snoutLength = c.snout, .trunk = c.trunk, .statue = c.statue, .bodyColor = fur, .noseX = 3.1, .noseY = 9.5, .noseColor = nose };
         step(canvas);
         auto px = [&](int x) { return c.mirrored ? 29 - x : x; };
         EXPECT_EQ(canvas.get(px(9), 6), eye);

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Props/EditDistance.h"
 #include "core/HalfWorld/Props/PropCatalog.h"
+#include "core/HalfWorld/Props/EditDistance.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,16 @@ TEST(PropCatalog, EditDistanceCountsCharacters)
         std::size_t expected;
     };
     const Case cases[] = {
-        { "", "abc", 3 }, { "abc", "", 3 }, { "", "", 0 }, { "saturday", "sunday", 3 },
-        { "sunday", "saturday", 3 }, { "ab", "ba", 2 }, { "cafe\u0301", "cafe", 1 },
-        { "naïve", "naive", 1 }, { "cafe\u0301", "caf\u00e9", 0 }, { "\u1e69", "s\u0323\u0307", 0 },
+        { "", "abc", 3 },
+        { "abc", "", 3 },
+        { "", "", 0 },
+        { "saturday", "sunday", 3 },
+        { "sunday", "saturday", 3 },
+        { "ab", "ba", 2 },
+        { "cafe\u0301", "cafe", 1 },
+        { "naïve", "naive", 1 },
+        { "cafe\u0301", "caf\u00e9", 0 },
+        { "\u1e69", "s\u0323\u0307", 0 },
         { "s\u0307\u0323", "\u1e69x", 1 },
     };
     for (const Case& c : cases)

@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Props/PropLibraryArt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/PropMat.h"
+#include "core/HalfWorld/Foundation/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -46,19 +46,40 @@ TEST(PropWords, SingularAppliesTheFirstMatchingRule)
     };
     const Case cases[] = {
         // Irregular table.
-        { "wolves", "wolf" }, { "mice", "mouse" }, { "geese", "goose" }, { "dice", "die" },
-        { "fish", "fish" }, { "bus", "bus" },
+        { "wolves", "wolf" },
+        { "mice", "mouse" },
+        { "geese", "goose" },
+        { "dice", "die" },
+        { "fish", "fish" },
+        { "bus", "bus" },
         // -ies from five characters on.
-        { "flies", "fly" }, { "pies", "pie" }, { "species", "specy" }, { "series", "sery" },
+        { "flies", "fly" },
+        { "pies", "pie" },
+        { "species", "specy" },
+        { "series", "sery" },
         // -ches, -shes, -xes, -sses from five characters on.
-        { "churches", "church" }, { "fishes", "fish" }, { "taxes", "tax" }, { "glasses", "glass" },
-        { "caches", "cach" }, { "axes", "axe" },
+        { "churches", "church" },
+        { "fishes", "fish" },
+        { "taxes", "tax" },
+        { "glasses", "glass" },
+        { "caches", "cach" },
+        { "axes", "axe" },
         // A plain -s from four characters on.
-        { "horses", "horse" }, { "dwarfs", "dwarf" }, { "news", "new" }, { "canvas", "canva" },
-        { "heroes", "heroe" }, { "lives", "live" },
+        { "horses", "horse" },
+        { "dwarfs", "dwarf" },
+        { "news", "new" },
+        { "canvas", "canva" },
+        { "heroes", "heroe" },
+        { "lives", "live" },
         // Unchanged.
-        { "gas", "gas" }, { "yes", "yes" }, { "dress", "dress" }, { "lotus", "lotus" },
-        { "virus", "virus" }, { "iris", "iris" }, { "oasis", "oasis" }, { "Geese", "Geese" },
+        { "gas", "gas" },
+        { "yes", "yes" },
+        { "dress", "dress" },
+        { "lotus", "lotus" },
+        { "virus", "virus" },
+        { "iris", "iris" },
+        { "oasis", "oasis" },
+        { "Geese", "Geese" },
         { "", "" },
     };
     for (const Case& c : cases)

@@ -50,7 +50,10 @@ Canvas renderBlock(const PropMat& m, int width, int height, int rows, Vec3 norma
 }
 
 struct SnowOff : ThemeSwitch {
-    SnowOff() : ThemeSwitch(Pal::p, false) { }
+    SnowOff()
+        : ThemeSwitch(Pal::p, false)
+    {
+    }
 };
 
 TEST(SculptRender, EmptyModelsGiveClearCanvases)

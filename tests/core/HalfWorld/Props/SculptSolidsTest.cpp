@@ -106,7 +106,8 @@ TEST(SculptCylinder, BodyAndCap)
         for (int x = 0; x < model.w; ++x) {
             bool inCap = x >= first && x <= last;
             // Below row 13 the body fills the columns beside the cap.
-            int expected = inCap ? lid : (y >= 14 && x >= 5 && x <= 16) ? body : -1;
+            int expected = inCap ? lid : (y >= 14 && x >= 5 && x <= 16) ? body
+                                                                        : -1;
             EXPECT_EQ(material(model, x, y), expected) << x << "," << y;
             if (inCap) {
                 EXPECT_EQ(height(model, x, y), 7) << x << "," << y;

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,9 @@ TEST(BakedOcclusion, BoxOutsideThePictureStaysTransparent)
     auto key = BakedOcclusion::keyFor({ 2, 39 }, Size { 8, 8 }, 1, 30); // threshold 10: deep rows show
     ASSERT_LT(key.x0, 0);
     ASSERT_TRUE(overlay.update(world, key, false, 40));
-    EXPECT_FALSE(opaqueAt(*overlay.sprite(), 0, 5));          // left of the picture
-    EXPECT_TRUE(opaqueAt(*overlay.sprite(), -key.x0, 5));     // its first column
-    EXPECT_FALSE(opaqueAt(*overlay.sprite(), 5, key.h - 1));  // below the picture
+    EXPECT_FALSE(opaqueAt(*overlay.sprite(), 0, 5)); // left of the picture
+    EXPECT_TRUE(opaqueAt(*overlay.sprite(), -key.x0, 5)); // its first column
+    EXPECT_FALSE(opaqueAt(*overlay.sprite(), 5, key.h - 1)); // below the picture
 }
 
 }

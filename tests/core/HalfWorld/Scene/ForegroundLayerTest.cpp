@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
-#include "core/HalfWorld/Scene/ForegroundLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ TEST(ForegroundLayer, CopiesMoveAtThreeTenthsAndRepeatWithoutASeam)
         Point camera;
         double firstX, y;
     } cases[] = {
-        { { 0, 500 }, -200, -102 },          // off 0
-        { { 100, 500 }, -230, -102 },        // 0.3 of the camera's 100
+        { { 0, 500 }, -200, -102 }, // off 0
+        { { 100, 500 }, -230, -102 }, // 0.3 of the camera's 100
         { { 1700, 500 }, std::round(-(510 % 496) - 200.0), -102 },
         { { -100, 500 }, std::round(30 - 496 - 200.0), -102 }, // left of the origin: off stays in (-P, 0]
-        { { 0, 550 }, -200, -99 },           // (550 - 500) x 0.06 = 3
-        { { 0, 5000 }, -200, -94 },          // capped at 8
+        { { 0, 550 }, -200, -99 }, // (550 - 500) x 0.06 = 3
+        { { 0, 5000 }, -200, -94 }, // capped at 8
         { { 0, -5000 }, -200, -110 },
     };
     for (const Case& c : cases) {

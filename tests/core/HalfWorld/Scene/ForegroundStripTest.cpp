@@ -1,9 +1,9 @@
+#include "core/HalfWorld/Scene/ForegroundStrip.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
-#include "core/HalfWorld/Scene/ForegroundStrip.h"
 #include "platform/image/Image.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,18 @@ using ForegroundHD::Style;
 namespace fs = std::filesystem;
 
 constexpr std::array<const char*, ForegroundHD::styleCount> styleNames {
-    "meadow", "stoneRail", "lacquerRail", "planters", "desert", "snow", "swamp", "volcanic", "candy", "shore", "bamboo", "autumn",
+    "meadow",
+    "stoneRail",
+    "lacquerRail",
+    "planters",
+    "desert",
+    "snow",
+    "swamp",
+    "volcanic",
+    "candy",
+    "shore",
+    "bamboo",
+    "autumn",
 };
 
 WorldSpec stripSpec(std::uint64_t seed = 7)
@@ -131,7 +142,6 @@ TEST(ForegroundStrip, StyleFromGroundMoodAndDressingKind)
     WorldSpec harbour = town; // the sea wins over the town kind
     harbour.liquid = "sea";
     EXPECT_EQ(ForegroundHD::style(harbour, judged(harbour)), Style::shore);
-
 }
 
 TEST(ForegroundStrip, PlantersHaveExactlyTwoBoxes)

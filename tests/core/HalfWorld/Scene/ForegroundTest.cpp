@@ -1,10 +1,10 @@
+#include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "core/HalfWorld/Scene/Foreground.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +75,10 @@ TEST(Foreground, StoneBalustradeTable)
     EXPECT_EQ(art.footY, 12);
     const ExpectedPixel pixels[] = {
         { 12, 0, r[5] }, { 12, 1, r[4] }, { 12, 2, r[1] }, { 12, 3, r[4] }, { 12, 10, r[4] }, // baluster centre
-        { 11, 3, {} }, { 11, 4, r[3] }, { 13, 5, r[1] }, { 10, 6, {} },                     // its sides, gaps
-        { 12, 11, r[4] }, { 12, 12, r[2] }, { 12, 13, {} },                                 // plinth; row 13 empty
-        { 0, 13, r[5] }, { 2, 13, r[3] }, { 3, 13, r[1] }, { 2, 0, r[5] },                  // post at 0, rails over it
-        { 32, 6, r[5] }, { 36, 9, r[5] }, { 39, 13, r[1] }, { 39, 0, r[5] },                // posts at 32 and w - 4
+        { 11, 3, {} }, { 11, 4, r[3] }, { 13, 5, r[1] }, { 10, 6, {} }, // its sides, gaps
+        { 12, 11, r[4] }, { 12, 12, r[2] }, { 12, 13, {} }, // plinth; row 13 empty
+        { 0, 13, r[5] }, { 2, 13, r[3] }, { 3, 13, r[1] }, { 2, 0, r[5] }, // post at 0, rails over it
+        { 32, 6, r[5] }, { 36, 9, r[5] }, { 39, 13, r[1] }, { 39, 0, r[5] }, // posts at 32 and w - 4
     };
     expectPixels(c, pixels);
     EXPECT_EQ(art.shadow.rx, 0);
@@ -92,7 +92,14 @@ TEST(Foreground, IronRailingTable)
     PropArt art = Foreground::balustrade(20, Kind::city);
     const Canvas& c = *art.canvas;
     const ExpectedPixel pixels[] = {
-        { 5, 0, {} }, { 5, 3, i[4] }, { 5, 4, i[2] }, { 7, 8, i[3] }, { 5, 8, {} }, { 5, 11, i[1] }, { 7, 12, i[3] }, { 0, 13, {} },
+        { 5, 0, {} },
+        { 5, 3, i[4] },
+        { 5, 4, i[2] },
+        { 7, 8, i[3] },
+        { 5, 8, {} },
+        { 5, 11, i[1] },
+        { 7, 12, i[3] },
+        { 0, 13, {} },
     };
     expectPixels(c, pixels);
 }
@@ -110,9 +117,21 @@ TEST(Foreground, CheekWallTable)
     EXPECT_EQ(art.shadow.dx, 2);
     EXPECT_EQ(art.shadow.rx, 3);
     const ExpectedPixel pixels[] = {
-        { 0, 0, r[5] }, { 5, 0, r[5] }, { 3, 4, r[3] }, { 5, 4, r[1] }, { 2, 8, r[1] },   // cap band
-        { 0, 10, r[2] }, { 3, 10, r[2] }, { 0, 11, r[5] }, { 3, 11, r[3] }, { 5, 12, r[1] }, // courses, mortar
-        { 3, 14, r[5] }, { 0, 18, r[5] }, { 3, 18, r[3] }, { 5, 20, r[1] }, { 3, 23, r[1] }, // base band
+        { 0, 0, r[5] },
+        { 5, 0, r[5] },
+        { 3, 4, r[3] },
+        { 5, 4, r[1] },
+        { 2, 8, r[1] }, // cap band
+        { 0, 10, r[2] },
+        { 3, 10, r[2] },
+        { 0, 11, r[5] },
+        { 3, 11, r[3] },
+        { 5, 12, r[1] }, // courses, mortar
+        { 3, 14, r[5] },
+        { 0, 18, r[5] },
+        { 3, 18, r[3] },
+        { 5, 20, r[1] },
+        { 3, 23, r[1] }, // base band
         { 3, 25, {} },
     };
     expectPixels(c, pixels);
@@ -191,9 +210,9 @@ TEST(Foreground, CheekWallsFlankEveryStairCutUpToSixTiles)
         double x, y;
         int height;
     } walls[] = {
-        { 126, 65, 22 }, { 162, 65, 22 },  // one tile
+        { 126, 65, 22 }, { 162, 65, 22 }, // one tile
         { 78, 129, 102 }, { 98, 129, 102 }, // capped at six
-        { 14, 17, 6 }, { 34, 17, 6 },      // no stairs under the cut
+        { 14, 17, 6 }, { 34, 17, 6 }, // no stairs under the cut
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].x, walls[i].x) << i;
@@ -250,7 +269,7 @@ TEST(Foreground, LampKindsByStyle)
         spec.streets = true;
         return Foreground::dress(streetMap(spec), {});
     };
-    EXPECT_TRUE(lampsOf(generated()).size() > 0);                    // no style: lamp posts
+    EXPECT_TRUE(lampsOf(generated()).size() > 0); // no style: lamp posts
     auto adobe = lampsOf(generated("adobe"));
     ASSERT_FALSE(adobe.empty());
     EXPECT_EQ(adobe[0].art.canvas->get(6, 20), Houses::ramp({ 138, 100, 48, 255 }, 6)[2]); // brass

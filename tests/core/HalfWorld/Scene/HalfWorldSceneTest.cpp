@@ -1,9 +1,9 @@
+#include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
 #include "core/HalfWorld/Scene/AvatarLight.h"
-#include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Scene/PlayerArt.h"
 #include "core/World/AvatarSet.h"
@@ -605,7 +605,6 @@ TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
 }
 
 }
-
 
 namespace {
 

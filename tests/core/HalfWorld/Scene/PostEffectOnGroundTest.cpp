@@ -210,7 +210,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.time);
         Image scene = ground;
-        auto paint = [&](const PixelBox& box, const std::uint8_t (&colour)[3]) {
+        auto paint = [&](const PixelBox& box, const std::uint8_t(&colour)[3]) {
             for (int y = box.top; y < box.bottom; ++y)
                 for (int x = box.left; x < box.right; ++x)
                     std::copy_n(colour, 3, scene.pixel(std::min(x, scene.width - 1), std::min(y, scene.height - 1)));
@@ -241,7 +241,7 @@ TEST(PostFXShader, ShadingTheChangedRegionsEqualsAWholeShade)
             for (PixelBox around : { PixelBox { last->lampX, last->lampY, last->lampX + 4, last->lampY + 4 }.united(lamp),
                      PixelBox { last->dimX, last->dimY, last->dimX + 2, last->dimY + 1 }.united(dim) })
                 regions.push_back(PixelBox { around.left - reach, around.top - reach, around.right + reach, around.bottom + reach }
-                        .intersected({ 0, 0, scene.width, scene.height }));
+                                      .intersected({ 0, 0, scene.width, scene.height }));
             if (regions[0].intersects(regions[1]))
                 regions = { regions[0].united(regions[1]) };
         }

@@ -37,7 +37,10 @@ constexpr double shadowLayerZ = -5001;
 // Drawn custom props, as the placers hand them out before their drawings exist.
 class CustomPropsPlugin final : public ScenePlugin {
 public:
-    explicit CustomPropsPlugin(std::vector<PlacedItem> items) : m_items(std::move(items)) { }
+    explicit CustomPropsPlugin(std::vector<PlacedItem> items)
+        : m_items(std::move(items))
+    {
+    }
     bool serves(const WorldSpec&) const override { return true; }
     std::vector<PlacedItem> items(const WorldMap&) const override { return m_items; }
 

@@ -64,7 +64,7 @@ TEST(ScenePreparation, PreparedOnAnotherThreadTheFrameIsTheSame)
         SCOPED_TRACE(c.name);
         test::SeededRandom hereRandom(7), thereRandom(7);
         Renderer whole, ahead;
-        Shown here = present(c.theme, hereRandom, whole, [](HalfWorldScene&) { });
+        Shown here = present(c.theme, hereRandom, whole, [](HalfWorldScene&) {});
         Shown there = present(c.theme, thereRandom, ahead, [&c, &ahead](HalfWorldScene& scene) {
             std::thread worker([&scene, &c, &ahead] {
                 ThemeSwitch stale(c.workerDraws);

@@ -1,7 +1,7 @@
-#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
-#include "core/HalfWorld/Baked/BakedWorlds.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Scene/ThemePreviews.h"
+#include "core/HalfWorld/Baked/BakedWorlds.h"
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
+#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "platform/files/Files.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,8 +1,8 @@
+#include "core/HalfWorld/Scene/WalkGrid.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/PathHeap.h"
 #include "core/HalfWorld/Scene/PathPlanner.h"
-#include "core/HalfWorld/Scene/WalkGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "core/HalfWorld/Scene/WorldProps.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Scene/WorldProps.h"
 
 #include <gtest/gtest.h>
 

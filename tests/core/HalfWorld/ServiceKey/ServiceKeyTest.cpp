@@ -23,7 +23,9 @@ TEST(ServiceKey, AKeyWithAControlCharacterIsNoKey)
         { "sk-1\rX", std::nullopt },
         { std::string("sk\0-1", 5), std::nullopt },
         { "sk\t1", std::nullopt },
-        { "sk\x7f" "1", std::nullopt },
+        { "sk\x7f"
+          "1",
+            std::nullopt },
         { "sk\u00851", std::nullopt },
         { " \n ", std::nullopt },
         { "sk-é", "sk-é" },

@@ -1,8 +1,8 @@
+#include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
-#include "core/HalfWorld/Village/VillageItems.h"
 
 #include <gtest/gtest.h>
 

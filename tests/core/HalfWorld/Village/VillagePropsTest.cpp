@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Village/VillageProps.h"
+#include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "tests/support/ColourCount.h"
 
 #include <gtest/gtest.h>

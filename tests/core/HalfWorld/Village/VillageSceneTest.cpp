@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Village/VillageScene.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Village/VillageItems.h"
-#include "core/HalfWorld/Village/VillageScene.h"
 #include "platform/stage/Action.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"

@@ -1,5 +1,5 @@
-#include "core/HalfWorld/WorldBuild/BuildWords.h"
 #include "core/HalfWorld/WorldBuild/PlanMerge.h"
+#include "core/HalfWorld/WorldBuild/BuildWords.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

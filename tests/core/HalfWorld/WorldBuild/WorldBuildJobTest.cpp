@@ -7,9 +7,9 @@
 
 using namespace dioravel;
 using namespace dioravel::WorldBuild;
+using dioravel::test::BuildHarness;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using dioravel::test::BuildHarness;
 
 namespace {
 

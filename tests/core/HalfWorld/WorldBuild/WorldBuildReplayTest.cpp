@@ -1,5 +1,5 @@
-#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "core/HalfWorld/ServiceKey/ServiceKey.h"
+#include "core/HalfWorld/WorldBuild/WorldBuildJob.h"
 #include "platform/net/HttpStream.h"
 #include "tests/core/HalfWorld/WorldBuild/BuildHarness.h"
 #include "tests/support/LoopbackServer.h"
@@ -40,7 +40,10 @@ struct WorldBuildReplay : ::testing::Test {
     BuildHarness harness;
     std::vector<std::unique_ptr<LoopbackServer>> servers;
 
-    void SetUp() override { LayoutPlanner::setApiKey([] { return std::optional<std::string>("sk-test-build"); }); }
+    void SetUp() override
+    {
+        LayoutPlanner::setApiKey([] { return std::optional<std::string>("sk-test-build"); });
+    }
     void TearDown() override
     {
         for (auto& server : servers)

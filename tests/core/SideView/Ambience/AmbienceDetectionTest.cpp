@@ -33,8 +33,8 @@ TEST(AmbienceDetect, BiomeFromTheGroundColours)
     struct Case {
         const char* name;
         test::Rgb cover; // rows 412...511 (100 rows), the opaque ground below a band of water
-        int coverRows;   // of those rows, from the bottom
-        int waterRows;   // a 200-wide band of water above
+        int coverRows; // of those rows, from the bottom
+        int waterRows; // a 200-wide band of water above
         const char* description;
         const char* biome;
     };
@@ -175,11 +175,11 @@ TEST(AmbienceFlowers, SmallColouredBlobsBesideLeaves)
 {
     auto image = Image::blank(64, 64);
     fill(image, 0, 40, 64, 1, test::meadowGreen);
-    fill(image, 2, 36, 6, 4, test::flowerPink);   // 6 x 4, area 24: a flower
-    fill(image, 12, 38, 7, 2, test::flowerPink);  // 7 wide: too wide
-    fill(image, 22, 10, 2, 2, test::flowerPink);  // far from any leaf
-    fill(image, 30, 36, 2, 2, test::flowerPink);  // the leaf 3 rows below its lowest row
-    fill(image, 40, 35, 2, 2, test::flowerPink);  // 4 rows below: too far
+    fill(image, 2, 36, 6, 4, test::flowerPink); // 6 x 4, area 24: a flower
+    fill(image, 12, 38, 7, 2, test::flowerPink); // 7 wide: too wide
+    fill(image, 22, 10, 2, 2, test::flowerPink); // far from any leaf
+    fill(image, 30, 36, 2, 2, test::flowerPink); // the leaf 3 rows below its lowest row
+    fill(image, 40, 35, 2, 2, test::flowerPink); // 4 rows below: too far
     fill(image, 50, 38, 1, 1, { 140, 90, 220 }); // violet
     fill(image, 56, 38, 1, 1, { 200, 170, 60 }); // yellow is no flower
     std::array planes { test::bufferOf(image) };

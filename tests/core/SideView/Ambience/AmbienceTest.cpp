@@ -1,5 +1,5 @@
-#include "core/Primitives/JsonReader.h"
 #include "core/SideView/Ambience/Ambience.h"
+#include "core/Primitives/JsonReader.h"
 
 #include "core/SideView/AmbienceManifest.h"
 #include "platform/files/Defaults.h"
@@ -139,7 +139,14 @@ TEST(AmbienceDensity, ReadsTheUserDefaultHeldToUnit)
         double expected;
     };
     const Case cases[] = {
-        { 1.7, 1 }, { -1, 0 }, { "high", 0.6 }, { 0.25, 0.25 }, { 1, 1 }, { 0, 0 }, { true, 0.6 }, { nullptr, 0.6 },
+        { 1.7, 1 },
+        { -1, 0 },
+        { "high", 0.6 },
+        { 0.25, 0.25 },
+        { 1, 1 },
+        { 0, 0 },
+        { true, 0.6 },
+        { nullptr, 0.6 },
     };
     // Registered values are never written, so the file stays absent.
     auto absent = std::filesystem::path(::testing::TempDir()) / "dioravel-ambience-density" / "defaults.json";

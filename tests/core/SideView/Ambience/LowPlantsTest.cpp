@@ -26,7 +26,7 @@ TEST(AmbienceLowPlants, RampsFromFlowerHeadsToRootsWhereThePlaneIsOpaque)
     auto plane = Image::blank(896, 512);
     test::fill(plane, 0, 300, 896, 212, test::meadowGreen);
     test::fill(plane, 101, 300, 1, 212, { 0, 0, 0 }); // still opaque
-    plane.pixel(102, 400)[3] = 0;                   // a transparent hole
+    plane.pixel(102, 400)[3] = 0; // a transparent hole
     auto mask = greyMask(896, 512, 0);
     std::fill_n(mask.pixel(100, 401), 3, 200);
     std::vector<Point> flowers { { 100.7, 111.2 } }; // centre row 511 - 111 = 400, column 100

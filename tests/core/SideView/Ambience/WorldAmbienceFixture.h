@@ -64,7 +64,8 @@ struct World {
         if (farPicture)
             far->setTexture(test::farPicture());
         art->addChild(far);
-        ambience.emplace(*art, far, GroundProfile(ground), std::move(spots), std::nullopt,
+        ambience.emplace(
+            *art, far, GroundProfile(ground), std::move(spots), std::nullopt,
             [this] { return this->night; }, draws, [this](std::string_view line) { lines.emplace_back(line); },
             [this] { return this->density; });
     }

@@ -1,7 +1,7 @@
 #include "core/SideView/Ambience/WorldAmbience.h"
 
-#include "tests/support/ScriptedRandom.h"
 #include "tests/core/SideView/Ambience/WorldAmbienceFixture.h"
+#include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,7 @@ TEST(WorldAmbienceFlyers, FlutterAroundTheirHomes)
     EXPECT_EQ(butterfly.node->zPosition(), 4.7);
     world.ambience->update(1);
     double t = 4;
-    EXPECT_EQ(butterfly.node->position(), (Point { std::round(380 + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t)),
-                                            std::round(68 + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t))) }));
+    EXPECT_EQ(butterfly.node->position(), (Point { std::round(380 + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t)), std::round(68 + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t))) }));
     EXPECT_EQ(butterfly.node->texture(), butterfly.frames[0]) << "frame truncate(8 t) % 2";
     world.ambience->update(1.0 / 8);
     EXPECT_EQ(butterfly.node->texture(), butterfly.frames[1]);

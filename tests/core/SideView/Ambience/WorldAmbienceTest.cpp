@@ -85,7 +85,7 @@ TEST(WorldAmbienceParticles, RecycledWhenTheyLeaveSideways)
         const char* name;
         double fraction; // of every draw's range
         const char* kind;
-        double topY;     // where the draws put a recycled particle
+        double topY; // where the draws put a recycled particle
     };
     // Near the right edge drifting right; near the left edge drifting left, well above the ground.
     const Case cases[] = { { "right", 0.999, "leaf", 551.962 }, { "left", 0.001, "snow", 514.038 } };

@@ -28,14 +28,14 @@ TEST(FoliageSway, FoliageColours)
         bool foliage;
     };
     const Case cases[] = {
-        { 0, 200, 0, false },    // saturation 1 is above 0.97
-        { 40, 200, 60, true },   // green
-        { 230, 140, 40, true },  // bright autumn orange
-        { 60, 36, 10, false },   // the same hue too dark for autumn
-        { 25, 20, 5, false },    // nothing below 30 is foliage
+        { 0, 200, 0, false }, // saturation 1 is above 0.97
+        { 40, 200, 60, true }, // green
+        { 230, 140, 40, true }, // bright autumn orange
+        { 60, 36, 10, false }, // the same hue too dark for autumn
+        { 25, 20, 5, false }, // nothing below 30 is foliage
         { 120, 120, 120, false }, // grey
-        { 200, 40, 40, false },  // red, hue below 12
-        { 60, 60, 200, false },  // blue
+        { 200, 40, 40, false }, // red, hue below 12
+        { 60, 60, 200, false }, // blue
     };
     for (const auto& c : cases)
         EXPECT_EQ(FoliageSway::isFoliage(c.r, c.g, c.b), c.foliage) << int(c.r) << "," << int(c.g) << "," << int(c.b);
@@ -80,7 +80,7 @@ TEST(FoliageSway, SearchRectanglesAndCrownLimits)
     Image clipped = FoliageSway::autoMask(picture, std::span<const Rect>(within));
     EXPECT_EQ(maskAt(clipped, 3, 2), 255); // columns 0...4 of the first plant
     EXPECT_EQ(maskAt(clipped, 7, 2), 0);
-    EXPECT_EQ(maskAt(clipped, 30, 2), 0);  // a rectangle of zero width marks nothing
+    EXPECT_EQ(maskAt(clipped, 30, 2), 0); // a rectangle of zero width marks nothing
 
     Image crowns = FoliageSway::autoMask(picture, std::nullopt, FoliageSway::CrownLimit { 140, 100, 100000, 100 });
     EXPECT_EQ(maskAt(crowns, 4, 2), 255);

@@ -1,10 +1,10 @@
 #include "core/SideView/Scene/MoodLayer.h"
 
 #include "../GroundImages.h"
-#include "tests/support/EvenRandom.h"
 #include "core/World/Tint.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/Scene.h"
+#include "tests/support/EvenRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -115,10 +115,10 @@ TEST(SkyBodies, TheSameEightyStarsEveryTime)
 TEST(SkyBodies, DiscHasARimAndSpots)
 {
     Image moon = SkyBodies::disc(10, SkyBodies::moonFill, SkyBodies::moonRim, SkyBodies::moonSpots);
-    EXPECT_EQ(moon.pixel(0, 0)[3], 0);                                   // corner
-    EXPECT_EQ(moon.pixel(5, 5)[0], SkyBodies::moonFill.r);               // centre
-    EXPECT_EQ(moon.pixel(0, 5)[0], SkyBodies::moonRim.r);                // edge
-    EXPECT_EQ(moon.pixel(3, 9 - 6)[0], SkyBodies::moonRim.r);            // spot (3, 6) from the bottom
+    EXPECT_EQ(moon.pixel(0, 0)[3], 0); // corner
+    EXPECT_EQ(moon.pixel(5, 5)[0], SkyBodies::moonFill.r); // centre
+    EXPECT_EQ(moon.pixel(0, 5)[0], SkyBodies::moonRim.r); // edge
+    EXPECT_EQ(moon.pixel(3, 9 - 6)[0], SkyBodies::moonRim.r); // spot (3, 6) from the bottom
 }
 
 TEST(WorldMotion, TintsAtFullNight)

@@ -1,8 +1,8 @@
 #include "core/SideView/AvatarSource.h"
 #include "core/SideView/Scene/WorldScene.h"
 #include "core/SideView/WorldSource.h"
-#include "tests/support/EvenRandom.h"
 #include "platform/stage/Renderer.h"
+#include "tests/support/EvenRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "../AvatarFixtures.h"
 #include "../GroundImages.h"
 #include "PictureFixtures.h"
-#include "tests/support/EvenRandom.h"
 #include "core/SideView/Ambience/WorldAmbience.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "core/SideView/WorldSource.h"
@@ -11,6 +10,7 @@
 #include "platform/base/Log.h"
 #include "platform/stage/Renderer.h"
 #include "platform/stage/ShapeNode.h"
+#include "tests/support/EvenRandom.h"
 
 #include <gtest/gtest.h>
 

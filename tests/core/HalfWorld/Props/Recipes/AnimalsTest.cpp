@@ -1,6 +1,6 @@
+#include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/Recipes/Birds.h"
 #include "core/HalfWorld/Props/Recipes/Quadrupeds.h"
 #include "core/Primitives/Canvas.h"
@@ -38,9 +38,17 @@ TEST(Birds, CanvasFollowsTheSpec)
         int w, h;
     };
     const Case cases[] = {
-        { Kind::flamingo, 36, 51 }, { Kind::chicken, 32, 31 }, { Kind::duck, 35, 26 }, { Kind::swan, 39, 37 },
-        { Kind::penguin, 35, 31 }, { Kind::owl, 35, 29 }, { Kind::crow, 32, 24 }, { Kind::parrot, 32, 28 },
-        { Kind::peacock, 49, 48 }, { Kind::heron, 36, 44 }, { Kind::deer, 34, 32 },
+        { Kind::flamingo, 36, 51 },
+        { Kind::chicken, 32, 31 },
+        { Kind::duck, 35, 26 },
+        { Kind::swan, 39, 37 },
+        { Kind::penguin, 35, 31 },
+        { Kind::owl, 35, 29 },
+        { Kind::crow, 32, 24 },
+        { Kind::parrot, 32, 28 },
+        { Kind::peacock, 49, 48 },
+        { Kind::heron, 36, 44 },
+        { Kind::deer, 34, 32 },
     };
     for (const Case& c : cases) {
         Sculpted bird = birdModel(animalDrawing(0), birdSpec(c.kind));
@@ -59,8 +67,16 @@ TEST(Birds, MaterialsFollowTheSwitches)
     };
     // Body, wing, legs and beak, then fan, belly, wing tip, head, face and comb where they apply.
     const Case cases[] = {
-        { Kind::flamingo, 5 }, { Kind::chicken, 5 }, { Kind::duck, 5 }, { Kind::swan, 4 }, { Kind::penguin, 6 },
-        { Kind::owl, 5 }, { Kind::crow, 4 }, { Kind::parrot, 5 }, { Kind::peacock, 5 }, { Kind::heron, 4 },
+        { Kind::flamingo, 5 },
+        { Kind::chicken, 5 },
+        { Kind::duck, 5 },
+        { Kind::swan, 4 },
+        { Kind::penguin, 6 },
+        { Kind::owl, 5 },
+        { Kind::crow, 4 },
+        { Kind::parrot, 5 },
+        { Kind::peacock, 5 },
+        { Kind::heron, 4 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(birdModel(animalDrawing(0), birdSpec(c.kind)).model->mats().size(), c.materials) << rawValue(c.kind);
@@ -151,8 +167,12 @@ TEST(Quadrupeds, CanvasFollowsTheSpec)
         int w, h;
     };
     const Case cases[] = {
-        { Kind::deer, 47, 49 }, { Kind::sheep, 46, 34 }, { Kind::elephant, 60, 48 },
-        { Kind::giraffe, 47, 64 }, { Kind::rabbit, 37, 32 }, { Kind::barrels, 51, 40 },
+        { Kind::deer, 47, 49 },
+        { Kind::sheep, 46, 34 },
+        { Kind::elephant, 60, 48 },
+        { Kind::giraffe, 47, 64 },
+        { Kind::rabbit, 37, 32 },
+        { Kind::barrels, 51, 40 },
     };
     for (const Case& c : cases) {
         Sculpted animal = quadrupedModel(animalDrawing(0), quadSpec(c.kind, std::nullopt));
@@ -171,10 +191,23 @@ TEST(Quadrupeds, MaterialsFollowTheSpec)
     // Body, shade and dark, then mane, legs, puff, tail tip, belly, muzzle, tusk, antler and horn
     // where they apply.
     const Case cases[] = {
-        { Kind::deer, 7 }, { Kind::cat, 5 }, { Kind::dog, 5 }, { Kind::cow, 4 }, { Kind::sheep, 3 },
-        { Kind::horse, 4 }, { Kind::fox, 7 }, { Kind::bear, 3 }, { Kind::camel, 3 }, { Kind::pig, 3 },
-        { Kind::goat, 4 }, { Kind::wolf, 5 }, { Kind::lion, 4 }, { Kind::elephant, 4 }, { Kind::giraffe, 5 },
-        { Kind::zebra, 4 }, { Kind::rabbit, 6 },
+        { Kind::deer, 7 },
+        { Kind::cat, 5 },
+        { Kind::dog, 5 },
+        { Kind::cow, 4 },
+        { Kind::sheep, 3 },
+        { Kind::horse, 4 },
+        { Kind::fox, 7 },
+        { Kind::bear, 3 },
+        { Kind::camel, 3 },
+        { Kind::pig, 3 },
+        { Kind::goat, 4 },
+        { Kind::wolf, 5 },
+        { Kind::lion, 4 },
+        { Kind::elephant, 4 },
+        { Kind::giraffe, 5 },
+        { Kind::zebra, 4 },
+        { Kind::rabbit, 6 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(quadrupedModel(animalDrawing(0), quadSpec(c.kind, std::nullopt)).model->mats().size(), c.materials) << rawValue(c.kind);

@@ -260,9 +260,20 @@ TEST(Fallback, NounsFindTheirSprites)
         int width;
     };
     const Case cases[] = {
-        { "cactus", 3 }, { "palm", 4 }, { "pagoda", 5 }, { "torii", 6 }, { "lamp", 7 }, { "lamppost", 8 },
-        { "kiosk", 9 }, { "shop", 10 }, { "inn", 10 }, { "cottage", 11 }, { "house", 11 },
-        { "lighthouse", 40 }, { "tree", Props::tree(2, 0.8, Pal::context()).canvas->width() }, { "bush", Props::bush(2, Pal::context()).canvas->width() },
+        { "cactus", 3 },
+        { "palm", 4 },
+        { "pagoda", 5 },
+        { "torii", 6 },
+        { "lamp", 7 },
+        { "lamppost", 8 },
+        { "kiosk", 9 },
+        { "shop", 10 },
+        { "inn", 10 },
+        { "cottage", 11 },
+        { "house", 11 },
+        { "lighthouse", 40 },
+        { "tree", Props::tree(2, 0.8, Pal::context()).canvas->width() },
+        { "bush", Props::bush(2, Pal::context()).canvas->width() },
     };
     for (const Case& c : cases)
         EXPECT_EQ(widthOf(c.noun), c.width) << c.noun;
@@ -286,7 +297,11 @@ TEST(Plaque, LabelSizesTheStone)
         int textWidth;
     };
     const Case cases[] = {
-        { "thing", 39, 10, 19 }, { "123", 32, 16, 0 }, { "spaceships", 43, 10, 23 }, { "r2d2", 32, 13, 7 }, { "ox", 32, 13, 7 },
+        { "thing", 39, 10, 19 },
+        { "123", 32, 16, 0 },
+        { "spaceships", 43, 10, 23 },
+        { "r2d2", 32, 13, 7 },
+        { "ox", 32, 13, 7 },
     };
     RGBA emblem = Palette().emblem;
     for (const Case& c : cases) {

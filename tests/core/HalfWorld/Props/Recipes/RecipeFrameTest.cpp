@@ -1,5 +1,5 @@
-#include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/Recipes/RecipeFrame.h"
+#include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 #include "core/Primitives/Canvas.h"
 #include "tests/core/HalfWorld/Props/SculptProbe.h"

@@ -74,8 +74,22 @@ TEST(WatersideRecipes, DockGlintsOnlyOnTheWaterLine)
 TEST(WatersideRecipes, BridgePlanksFollowTheArch)
 {
     constexpr std::array<std::pair<int, int>, 16> planks { {
-        { 2, 22 }, { 6, 20 }, { 10, 19 }, { 13, 17 }, { 17, 16 }, { 21, 15 }, { 25, 15 }, { 28, 14 },
-        { 32, 14 }, { 36, 14 }, { 40, 15 }, { 43, 15 }, { 47, 16 }, { 51, 17 }, { 55, 19 }, { 58, 20 },
+        { 2, 22 },
+        { 6, 20 },
+        { 10, 19 },
+        { 13, 17 },
+        { 17, 16 },
+        { 21, 15 },
+        { 25, 15 },
+        { 28, 14 },
+        { 32, 14 },
+        { 36, 14 },
+        { 40, 15 },
+        { 43, 15 },
+        { 47, 16 },
+        { 51, 17 },
+        { 55, 19 },
+        { 58, 20 },
     } };
     Draw draw = context(Kind::bridge);
     Sculpted sculpted = bridgeModel(draw);
