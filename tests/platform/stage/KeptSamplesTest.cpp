@@ -168,7 +168,10 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
         kept.pack();
         ASSERT_EQ(heldOf(kept), held);
         for (const Way& way : ways) {
-            for (const auto& [right, down] : shifts) {
+            for (const auto& shift : shifts) {
+                // Named copies: clang before 16 cannot capture structured bindings in a lambda.
+                const int right = shift.first;
+                const int down = shift.second;
                 for (const PixelBox& clip : clips) {
                     for (unsigned alpha : alphas) {
                         SCOPED_TRACE(::testing::Message() << way.name << ", " << values << " values, shifted " << right << ", " << down
