@@ -14,7 +14,7 @@ struct WorldPaintContext : PaintContext {
     bool generated = false;
 
     static WorldPaintContext of(const WorldSpec& spec, const WorldJudgement& judgement);
-    // Judged from the spec alone, without a map.
+    // Judged from the world description (WorldSpec) alone, without a map.
     static WorldPaintContext of(const WorldSpec& spec);
     // The drawing state of this thread (ThemeSwitch, JudgementSwitch), for callers not yet handed
     // a context.

@@ -321,7 +321,7 @@ std::optional<Point> WalkGrid::salientSpawn(Size sceneSize, bool lava) const
                     asked += item.asked;
                 }
             }
-            // What the spec asks for comes before what is merely worth seeing.
+            // Features the world description asks for come before what is merely worth seeing.
             if (!bestWindow || asked > bestAsked || (asked == bestAsked && score > bestScore)) {
                 bestWindow = Point { cx, cy };
                 bestScore = score;

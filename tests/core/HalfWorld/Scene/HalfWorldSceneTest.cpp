@@ -561,7 +561,7 @@ WorldSpec lavaIsle()
     return spec;
 }
 
-// Two cottages the spec asks for stand on the upper terrace; the lava strip makes a lower start
+// Two cottages the world description asks for stand on the upper terrace; the lava strip makes a lower start
 // view score higher, but the start view holds the asked cottages when one window can.
 TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
 {
