@@ -382,11 +382,28 @@ template<Inst I>
 }
 
 // Every instrument once, for the switches below that pick an instrument's loop.
-#define DIORAVEL_EACH_INST(X)                                                                  \
-    X(pad)                                                                                     \
-    X(strings)                                                                                 \
-    X(tremolo) X(pluck) X(bell) X(epiano) X(piano) X(musicBox) X(bassSoft) X(bassSaw) X(brass) \
-        X(kick) X(snare) X(clap) X(hat) X(openHat) X(shaker) X(tick) X(tom)
+// clang-format off
+#define DIORAVEL_EACH_INST(X) \
+    X(pad) \
+    X(strings) \
+    X(tremolo) \
+    X(pluck) \
+    X(bell) \
+    X(epiano) \
+    X(piano) \
+    X(musicBox) \
+    X(bassSoft) \
+    X(bassSaw) \
+    X(brass) \
+    X(kick) \
+    X(snare) \
+    X(clap) \
+    X(hat) \
+    X(openHat) \
+    X(shaker) \
+    X(tick) \
+    X(tom)
+// clang-format on
 
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
