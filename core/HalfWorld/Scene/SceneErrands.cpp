@@ -1,3 +1,4 @@
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 
 #include <algorithm>
@@ -119,6 +120,12 @@ std::optional<ErrandCover> HalfWorldScene::errandCover() const
     const double bottom = std::floor(body.minY() - body.height);
     const Rect area { left, bottom, std::ceil(body.maxX() + body.width) - left, std::ceil(body.maxY() + body.height) - bottom };
     ErrandCover cover { {}, int(area.width), int(area.height), m_errandCovers.propsInFront(*this, *m_avatar.player, area, elapsedTime()) };
+    // A pre-rendered world stands in front where its picture does, as its occlusion overlay shows.
+    if (auto world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
+        const BakedOcclusion::Key cut { int(area.minX()), int(sceneHeight() - area.maxY()), cover.width, cover.height,
+            BakedOcclusion::footRow(m_avatar.pos, world->margin()) };
+        BakedOcclusion::raiseInFront(*world, cut, cover.alpha);
+    }
     if (cover.alpha.empty())
         return std::nullopt;
     const Point low = m_camera.toScreen({ area.minX(), sceneHeight() - area.minY() }, sceneHeight());

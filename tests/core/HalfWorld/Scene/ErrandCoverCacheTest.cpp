@@ -98,10 +98,12 @@ TEST(ErrandCoverCache, KeepsWhatDrawingAfreshWouldGive)
         drawingsBefore = cache.drawings();
         const std::vector<std::uint8_t>& kept = cache.propsInFront(*world, *avatar, area, world->elapsedTime());
         ASSERT_EQ(kept, drawnAfresh(*world, *avatar, area));
-        if (step > 0 && step < 30)
+        if (step > 0 && step < 30) {
             EXPECT_LE(cache.drawings(), 2u) << "walking past the house draws it once, at most again once out of its room";
-        if (pastTheBush && step > 100)
+        }
+        if (pastTheBush && step > 100) {
             EXPECT_GT(cache.drawings(), drawingsBefore) << "an effect that may change is drawn at each new time";
+        }
     }
     // Standing still with nothing changing draws nothing again.
     const Rect still { 240, 70, 30, 48 };
