@@ -25,7 +25,7 @@ TexturePtr raggedPicture(int width, int height, int seed = 0)
     return Texture::make(std::move(image));
 }
 
-std::shared_ptr<SpriteNode> prop(Scene& world, Point at, double z, Size size)
+std::shared_ptr<SpriteNode> addCoverProp(Scene& world, Point at, double z, Size size)
 {
     auto sprite = std::make_shared<SpriteNode>(raggedPicture(int(size.width), int(size.height)), size);
     sprite->setPosition(at);
@@ -64,10 +64,10 @@ TEST(ErrandCoverCache, KeepsWhatDrawingAfreshWouldGive)
     auto avatar = std::make_shared<SpriteNode>(Color::white(), Size { 10, 16 });
     avatar->setZPosition(50);
     world->addChild(avatar);
-    auto house = prop(*world, { 120.5, 90 }, 60, { 61, 47 });
-    prop(*world, { 180, 100 }, 40, { 30, 30 }); // behind the avatar
-    auto tree = prop(*world, { 260, 95 }, 70, { 33, 58 });
-    auto bush = prop(*world, { 300, 80 }, 80, { 20, 14 });
+    auto house = addCoverProp(*world, { 120.5, 90 }, 60, { 61, 47 });
+    addCoverProp(*world, { 180, 100 }, 40, { 30, 30 }); // behind the avatar
+    auto tree = addCoverProp(*world, { 260, 95 }, 70, { 33, 58 });
+    auto bush = addCoverProp(*world, { 300, 80 }, 80, { 20, 14 });
     // Shown only where u is below the time's fraction: it changes whenever time moves.
     auto growing = std::make_shared<Effect>();
     growing->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
