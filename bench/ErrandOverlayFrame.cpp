@@ -2,7 +2,14 @@
 // and both holes patched, on a 1440 x 900 point screen at backing 2 (2880 x 1800 pixels): what
 // the layer works out (its pictures, its damage) and draws over the damaged boxes. Set against a
 // plain copy of the whole screen buffer; damaged_px is the area it gives the view to redraw.
+// And the errand part of a walk through the village, a fixed number of steps for counting
+// instructions: the scene's pose of its avatar (with what stands in front of it) taken into the
+// layer and drawn, as the runner does each step while the world walks the avatar; the scene's own
+// step and render stand outside `errandStep`, which callgrind can toggle on.
 #include "core/Errands/ErrandOverlays.h"
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
+#include "core/HalfWorld/Worlds/HalfWorlds.h"
+#include "core/SideView/AvatarSource.h"
 #include "platform/stage/Texture.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +99,73 @@ void BM_OverlayFrame(benchmark::State& state)
     state.counters["damaged_px"] = benchmark::Counter(area / double(state.iterations()));
 }
 BENCHMARK(BM_OverlayFrame)->Unit(benchmark::kMicrosecond);
+
+// The village on the same screen, its avatar sent on errand walks between two points behind houses.
+struct VillageWalk {
+    Screen screen;
+    AvatarSet avatar = AvatarSource::placeholder();
+    std::shared_ptr<HalfWorldScene> scene;
+    std::unique_ptr<ErrandOverlays> layers;
+    Image buffer = Image::blank(width, height);
+    std::vector<PixelBox> boxes;
+    double time = 1;
+    bool arrived = true;
+    int leg = 0;
+    int coveredSteps = 0;
+
+    VillageWalk()
+    {
+        screen.frame = { 0, 0, 1440, 900 };
+        screen.backingScaleFactor = 2;
+        HalfWorlds::install();
+        HalfWorldSettings settings;
+        settings.plugins = HalfWorlds::plugins();
+        const ScreenGeometry geometry { screen.frame, screen.frame, 2 };
+        scene = HalfWorldWallpaper::make(geometry, { screen.frame.width, screen.frame.height }, avatar, Theme::village(), std::move(settings));
+        scene->didMove();
+        scene->step(time);
+        layers = std::make_unique<ErrandOverlays>(std::vector<ErrandOverlays::ScreenScale> { { screen, scene->artScale() } }, avatar);
+        layers->raise();
+        scene->beginErrand();
+    }
+
+    void step()
+    {
+        if (arrived) {
+            arrived = false;
+            // Behind the cottage at the bottom and behind the mill, in map points.
+            const double tile = scene->map->tile;
+            const Point goal = ++leg % 2 ? Point { 40.4 * tile, 32 * tile - 60 } : Point { 58.4 * tile, 28.6 * tile - 60 };
+            scene->errandWalk(scene->mapToScreen(goal), false, false, [this] { arrived = true; });
+        }
+        time += 1 / 30.0;
+        scene->step(time);
+        errandStep(*this);
+    }
+
+    [[gnu::noinline]] static void errandStep(VillageWalk& walk)
+    {
+        const ErrandPose pose = walk.scene->errandPose();
+        walk.coveredSteps += pose.cover ? 1 : 0;
+        walk.layers->placeWorldPose(pose.feet, pose.flip ? -1 : 1, pose.texture, pose.cover);
+        walk.boxes.clear();
+        ErrandOverlay& layer = *walk.layers->overlays()[0];
+        layer.takeDamage(walk.boxes);
+        layer.draw({ walk.buffer.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::bgra, true }, walk.boxes);
+    }
+};
+
+void BM_ErrandWalkInVillage(benchmark::State& state)
+{
+    VillageWalk walk;
+    for (auto _ : state) {
+        walk.step();
+        benchmark::DoNotOptimize(walk.buffer.pixels.data());
+    }
+    state.counters["legs"] = double(walk.leg);
+    state.counters["covered_steps"] = double(walk.coveredSteps);
+}
+BENCHMARK(BM_ErrandWalkInVillage)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_ScreenCopy(benchmark::State& state)
 {

@@ -97,7 +97,7 @@ Task<> ErrandRunner::run(DesktopItem item, ErrandGoal goal, std::shared_ptr<Erra
         std::max(scene->artScale(), ErrandOverlay::minArtScale) };
     scene->beginErrand();
     layers->raise();
-    layers->setAvatarTint(walker ? walker->errandPose().tint : Tint::neutral());
+    layers->setAvatarTint(walker ? walker->errandTint() : Tint::neutral());
     std::shared_ptr<GhostPicture> ghost = askGhost(item);
 
     Task<Stand> approaching = approach(trip);

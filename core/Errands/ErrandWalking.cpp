@@ -82,9 +82,9 @@ Task<Point> ErrandRunner::walk(ErrandWalker& walker, std::optional<Point> to, st
     bool run, std::shared_ptr<ErrandOverlays> layers, bool holding)
 {
     if (from) {
-        ErrandPose pose = walker.errandPose();
-        if (distance(pose.feet, *from) > nearEnough) {
-            Point target = to.value_or(pose.feet);
+        const Point feet = walker.errandFeet();
+        if (distance(feet, *from) > nearEnough) {
+            Point target = to.value_or(feet);
             Task<Point> catchUp
                 = straightWalk(*from, target, Gait { carrying, holding }, target.x >= from->x ? 1 : -1, layers);
             co_await catchUp;
@@ -112,7 +112,7 @@ Task<Point> ErrandRunner::walk(ErrandWalker& walker, std::optional<Point> to, st
         if (m_queue.now() >= deadline) {
             m_log("errand: the walk took over " + logNumber(worldWalkLimit) + " s; stopping where it is");
             walker.finishErrandWalk();
-            Point feet = walker.errandPose().feet;
+            Point feet = walker.errandFeet();
             Task<Point> rest = bridge(feet, to, carrying, layers, holding);
             co_return (co_await rest).value_or(feet);
         }

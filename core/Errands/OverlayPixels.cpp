@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace dioravel::OverlayPixels {
 
@@ -51,18 +53,28 @@ void hideCovered(Image& picture, const Rect& frame, const ErrandCover& cover)
         return;
     const double pixelWidth = frame.width / picture.width;
     const double pixelHeight = frame.height / picture.height;
+    // The cover's column under each picture column, -1 outside it: worked out once, not per row.
+    std::vector<int> columns(std::size_t(picture.width));
+    for (int x = 0; x < picture.width; ++x) {
+        const double globalX = frame.minX() + (x + 0.5) * pixelWidth;
+        const double u = std::floor((globalX - cover.frame.minX()) / cover.frame.width * cover.width);
+        columns[std::size_t(x)] = u >= 0 && u < cover.width ? int(u) : -1;
+    }
     for (int y = 0; y < picture.height; ++y) {
         const double globalY = frame.maxY() - (y + 0.5) * pixelHeight;
         const double v = std::floor((cover.frame.maxY() - globalY) / cover.frame.height * cover.height);
         if (!(v >= 0 && v < cover.height))
             continue;
-        for (int x = 0; x < picture.width; ++x) {
-            const double globalX = frame.minX() + (x + 0.5) * pixelWidth;
-            const double u = std::floor((globalX - cover.frame.minX()) / cover.frame.width * cover.width);
-            if (!(u >= 0 && u < cover.width))
+        const std::uint8_t* alpha = &cover.alpha[std::size_t(v) * std::size_t(cover.width)];
+        std::uint8_t* p = picture.pixel(0, y);
+        for (int x = 0; x < picture.width; ++x, p += 4) {
+            // A clear pixel stays clear, and nothing in front keeps a pixel as it is.
+            std::uint32_t word;
+            std::memcpy(&word, p, sizeof word);
+            const int u = columns[std::size_t(x)];
+            if (word == 0 || u < 0 || alpha[u] == 0)
                 continue;
-            const unsigned keep = 255u - cover.alpha[std::size_t(v) * std::size_t(cover.width) + std::size_t(u)];
-            std::uint8_t* p = picture.pixel(x, y);
+            const unsigned keep = 255u - alpha[u];
             for (int c = 0; c < 4; ++c)
                 p[c] = std::uint8_t((p[c] * keep + 127) / 255);
         }

@@ -41,6 +41,9 @@ public:
 
     virtual void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) = 0;
     virtual ErrandPose errandPose() const = 0;
+    // The pose's feet and tint alone, for a step that draws nothing: without the cover's cost.
+    virtual Point errandFeet() const = 0;
+    virtual Tint errandTint() const = 0;
     // Stops the walk under way at once and calls its callback.
     virtual void finishErrandWalk() = 0;
     virtual void walkErrandHome(bool run, std::function<void()> done) = 0;

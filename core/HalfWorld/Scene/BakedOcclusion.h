@@ -3,8 +3,10 @@
 #include "platform/stage/Geometry.h"
 #include "platform/stage/SpriteNode.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dioravel {
 
@@ -28,6 +30,12 @@ public:
     };
     // Feet in picture pixels; `avatar` the avatar's texture size (none: the default body).
     static Key keyFor(Point feet, std::optional<Size> avatar, double scale, int margin);
+    // The foot row of a key: picture pixels deeper than it stand in front of the feet.
+    static int footRow(Point feet, int margin);
+    // Raises `alpha` (key.w x key.h, rows from the top; filled with 0 first when empty) to 255
+    // where the overlay for the key shows the picture: what of the world stands in front of feet
+    // on the key's row, for a drawing of the avatar above the whole world.
+    static void raiseInFront(const LoadedBakedWorld& world, const Key& key, std::vector<std::uint8_t>& alpha);
 
     BakedOcclusion();
     const std::shared_ptr<SpriteNode>& sprite() const { return m_sprite; }

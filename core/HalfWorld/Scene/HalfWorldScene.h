@@ -6,6 +6,7 @@
 #include "core/HalfWorld/Scene/Autopilot.h"
 #include "core/HalfWorld/Scene/AvatarControl.h"
 #include "core/HalfWorld/Scene/BakedOcclusion.h"
+#include "core/HalfWorld/Scene/ErrandCoverCache.h"
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
 #include "core/HalfWorld/Scene/LightingLayer.h"
 #include "core/HalfWorld/Scene/PropsLayer.h"
@@ -129,6 +130,8 @@ public:
     // ErrandWalker
     void errandWalk(Point screenPoint, bool carrying, bool run, std::function<void()> done) override;
     ErrandPose errandPose() const override;
+    Point errandFeet() const override { return avatarScreenPoint(); }
+    Tint errandTint() const override;
     // What of the world stands in front of the avatar, for the errand overlay; none when nothing does.
     std::optional<ErrandCover> errandCover() const;
     void finishErrandWalk() override { m_autopilot.finishErrandWalk(); }
@@ -233,6 +236,8 @@ private:
     // The mood the weather showed first, which the soundtrack hears on presentation.
     std::optional<MoodReading> m_firstMood;
     bool m_errandActive = false;
+    // What stands in front of the avatar during an errand walk, kept between the walk's steps.
+    mutable ErrandCoverCache m_errandCovers;
     bool m_prepared = false;
     bool m_presented = false;
     SceneCamera m_camera;

@@ -1,40 +1,10 @@
+#include "core/HalfWorld/Baked/LoadedBakedWorld.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-
-#include "platform/stage/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dioravel {
-
-namespace {
-
-bool framesOverlap(const Rect& a, const Rect& b)
-{
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-// The alpha of the props drawn in front of the avatar (deeper in the scene's order) over `area`,
-// in scene points at one pixel a point; empty where none is.
-std::vector<std::uint8_t> propsInFront(const Node& world, const Node& avatar, const Rect& area, int width, int height)
-{
-    std::vector<std::uint8_t> alpha;
-    Renderer renderer;
-    for (const auto& child : world.children()) {
-        if (child.get() == &avatar || child->isHidden() || !(child->alpha() > 0) || !(child->zPosition() > avatar.zPosition())
-            || child->contentLayer() != "props" || !framesOverlap(child->calculateAccumulatedFrame(), area))
-            continue;
-        auto drawn = renderer.image(*child, { .crop = area, .scale = 1, .filter = std::nullopt });
-        if (!drawn || drawn->width != width || drawn->height != height)
-            continue;
-        alpha.resize(std::size_t(width) * std::size_t(height));
-        for (std::size_t i = 0; i < alpha.size(); ++i)
-            alpha[i] = std::max(alpha[i], drawn->pixels[i * 4 + 3]);
-    }
-    return alpha;
-}
-
-}
 
 void HalfWorldScene::walkErrandHome(bool run, std::function<void()> done)
 {
@@ -130,9 +100,14 @@ void HalfWorldScene::errandWalk(Point screenPoint, bool carrying, bool run, std:
 ErrandPose HalfWorldScene::errandPose() const
 {
     const AvatarControl& avatar = m_avatar;
-    const Color light = avatar.player->color();
     return { avatarScreenPoint(), avatar.player->texture(), avatar.player->xScale() < 0, avatar.lastSide == Facing::left ? -1 : 1,
-        errandCover(), { light.red, light.green, light.blue, avatar.player->colorBlendFactor() } };
+        errandCover(), errandTint() };
+}
+
+Tint HalfWorldScene::errandTint() const
+{
+    const Color light = m_avatar.player->color();
+    return { light.red, light.green, light.blue, m_avatar.player->colorBlendFactor() };
 }
 
 std::optional<ErrandCover> HalfWorldScene::errandCover() const
@@ -144,7 +119,13 @@ std::optional<ErrandCover> HalfWorldScene::errandCover() const
     const double left = std::floor(body.minX() - body.width);
     const double bottom = std::floor(body.minY() - body.height);
     const Rect area { left, bottom, std::ceil(body.maxX() + body.width) - left, std::ceil(body.maxY() + body.height) - bottom };
-    ErrandCover cover { {}, int(area.width), int(area.height), propsInFront(*this, *m_avatar.player, area, int(area.width), int(area.height)) };
+    ErrandCover cover { {}, int(area.width), int(area.height), m_errandCovers.propsInFront(*this, *m_avatar.player, area, elapsedTime()) };
+    // A pre-rendered world stands in front where its picture does, as its occlusion overlay shows.
+    if (auto world = dynamic_cast<const LoadedBakedWorld*>(map->baked.get())) {
+        const BakedOcclusion::Key cut { int(area.minX()), int(sceneHeight() - area.maxY()), cover.width, cover.height,
+            BakedOcclusion::footRow(m_avatar.pos, world->margin()) };
+        BakedOcclusion::raiseInFront(*world, cut, cover.alpha);
+    }
     if (cover.alpha.empty())
         return std::nullopt;
     const Point low = m_camera.toScreen({ area.minX(), sceneHeight() - area.minY() }, sceneHeight());

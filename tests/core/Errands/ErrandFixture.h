@@ -107,6 +107,8 @@ public:
 
     void errandWalk(Point to, bool, bool, std::function<void()> done) override { begin(to, std::move(done)); }
     ErrandPose errandPose() const override { return { feet, texture, false, 1, cover, tint }; }
+    Point errandFeet() const override { return feet; }
+    Tint errandTint() const override { return tint; }
     void finishErrandWalk() override
     {
         walks.push_back("finish");

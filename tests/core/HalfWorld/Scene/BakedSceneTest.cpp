@@ -1,8 +1,11 @@
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace dioravel {
 namespace {
@@ -58,6 +61,74 @@ TEST(BakedScene, GroundIsThePictureAndTheOverlayFollowsTheAvatar)
     scene->setErrand(true);
     scene->update(1.1);
     EXPECT_TRUE(sprite.isHidden());
+}
+
+// A campus of one building: a 32 x 32 block whose foot is picture row 48 stands in front of feet
+// above that row (less the margin) and behind feet below it. During an errand the world's own
+// overlay is hidden, and the overlay over the Desktop draws the avatar above the whole world: the
+// pose's cover must hide it where the building stands in front, and nowhere else.
+TEST(BakedScene, AnErrandAvatarHidesBehindTheBuildingsInFrontOfIt)
+{
+    constexpr int side = 96;
+    constexpr Rect building { 32, 16, 32, 32 }; // picture pixels, y down
+    LoadedBakedWorld::Parts parts;
+    parts.tile = 8;
+    parts.margin = 2;
+    parts.spawn = parts.focus = { 48, 80 };
+    parts.image = Image::blank(side, side);
+    std::fill(parts.image.pixels.begin(), parts.image.pixels.end(), std::uint8_t(255));
+    parts.depth.assign(side * side, 0);
+    for (int y = int(building.minY()); y < int(building.maxY()); ++y) {
+        for (int x = int(building.minX()); x < int(building.maxX()); ++x)
+            parts.depth[std::size_t(y * side + x)] = std::uint16_t(building.maxY());
+    }
+    parts.walk.assign(side * side, 1);
+    auto world = std::make_shared<LoadedBakedWorld>(std::move(parts));
+    BakedWorld::setSource([world](const WorldSpec&) -> std::shared_ptr<const BakedWorld> { return world; });
+    Theme theme { WorldSpec::kestrow() };
+    auto map = std::make_shared<WorldMap>(theme);
+    BakedWorld::setSource(nullptr);
+    test::SeededRandom random(93);
+    HalfWorldSettings settings;
+    settings.random = &random;
+    auto scene = std::make_shared<HalfWorldScene>(Size { side, side }, theme, map, settings);
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer() };
+    scene->didMove();
+    scene->autopilot().on = false;
+    scene->beginErrand();
+
+    const struct {
+        Point feet;
+        bool behind;
+    } cases[] = { { { 48, 40 }, true }, { { 34, 30 }, true }, { { 48, 70 }, false }, { { 20, 40 }, false } };
+    double time = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "feet " << c.feet.x << ", " << c.feet.y);
+        scene->avatar().pos = c.feet;
+        scene->step(time += 0.1);
+        const std::optional<ErrandCover> cover = scene->errandPose().cover;
+        if (!c.behind) {
+            // Beside or in front of the building nothing of the world stands before the avatar.
+            EXPECT_FALSE(cover && std::ranges::any_of(cover->alpha, [](std::uint8_t a) { return a > 0; }));
+            continue;
+        }
+        ASSERT_TRUE(cover);
+        int hidden = 0, wrong = 0;
+        for (int v = 0; v < cover->height; ++v) {
+            for (int u = 0; u < cover->width; ++u) {
+                const Point screen { cover->frame.minX() + (u + 0.5) * cover->frame.width / cover->width,
+                    cover->frame.maxY() - (v + 0.5) * cover->frame.height / cover->height };
+                const Point picture = scene->screenToMap(screen);
+                const bool inBuilding = picture.x >= building.minX() && picture.x < building.maxX() && picture.y >= building.minY()
+                    && picture.y < building.maxY();
+                const std::uint8_t alpha = cover->alpha[std::size_t(v * cover->width + u)];
+                hidden += alpha == 255;
+                wrong += alpha != (inBuilding ? 255 : 0);
+            }
+        }
+        EXPECT_GT(hidden, 0);
+        EXPECT_EQ(wrong, 0) << "of " << cover->width * cover->height << " cover pixels";
+    }
 }
 
 }
