@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/PropsLayer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Library/PropAnimator.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -97,7 +97,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         }
 
         if (!lighting) {
-            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context())));
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, PaintContext::of(m_map.theme.spec))));
             shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
             shadow->setZPosition(SceneNodes::shadowZ);
             m_world.addChild(tagLayer(shadow, "props"));

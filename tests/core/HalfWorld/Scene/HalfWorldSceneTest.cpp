@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
@@ -250,8 +251,8 @@ TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
 TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
 {
     {
-        ThemeSwitch drawing(Theme::arctic());
-        auto items = ArcticProps::items(16, Pal::context());
+        const WorldPaintContext drawing = WorldPaintContext::of(Theme::arctic().spec);
+        auto items = ArcticProps::items(16, drawing);
         ASSERT_EQ(items.size(), 24u);
         EXPECT_EQ(items[0].x, 714);
         EXPECT_EQ(items[0].y, 160);
@@ -279,8 +280,8 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
     for (const auto& child : scene.children())
         shadows += child->zPosition() == -5000 && child->contentLayer() == "props";
     EXPECT_EQ(shadows, 24);
-    ThemeSwitch drawing(Theme::arctic());
-    auto blocking = std::ranges::count_if(ArcticProps::items(16, Pal::context()), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::arctic().spec);
+    auto blocking = std::ranges::count_if(ArcticProps::items(16, drawing), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
     EXPECT_EQ(scene.grid().blockers.size(), std::size_t(blocking));
 }
 
@@ -573,8 +574,8 @@ TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
     {
         WorldMap map { theme };
         H = double(map.tile) * map.rows;
-        ThemeSwitch drawing(map.theme);
-        ProceduralRun run(map, WorldPaintContext::ofThisThread());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        ProceduralRun run(map, drawing);
         run.reserve();
         run.candidates();
         run.cragLine();
