@@ -55,6 +55,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
 {
     ambienceItems = items;
     const double height = double(m_map.tile) * m_map.rows;
+    const PaintContext paint = PaintContext::of(m_map.theme.spec);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
@@ -97,7 +98,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         }
 
         if (!lighting) {
-            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, PaintContext::of(m_map.theme.spec))));
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, paint)));
             shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
             shadow->setZPosition(SceneNodes::shadowZ);
             m_world.addChild(tagLayer(shadow, "props"));
