@@ -12,6 +12,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DebugLogging.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,25 @@ TEST(HalfWorldFrame, SwitchingAvatarsNeedsTwo)
     EXPECT_EQ(scene.avatar().current, 1u);
     EXPECT_EQ(scene.avatar().nameLabel->text(), "Second");
     EXPECT_EQ(scene.avatar().nameLabel->alpha(), 1);
+}
+
+// A hero switched to after the scene was set up stands on the world's own shadow, as the first
+// did: in a snowy world, the cold one.
+TEST(HalfWorldFrame, SwitchedAvatarsKeepTheWorldsShadow)
+{
+    Theme snowy = plainTheme();
+    snowy.spec.snow = true;
+    auto map = std::make_shared<WorldMap>(snowy, 16, 20, 20);
+    map->spawn = { 160, 160 };
+    SeededRandom random(7);
+    HalfWorldSettings settings;
+    settings.random = &random;
+    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, snowy, map, settings);
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer(), Hero::wanderer() };
+    scene->didMove();
+    const Image first = scene->avatar().playerShadow->texture()->image();
+    scene->avatar().switchCharacter();
+    EXPECT_EQ(scene->avatar().playerShadow->texture()->image(), first);
 }
 
 TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
