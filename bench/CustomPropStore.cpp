@@ -109,7 +109,7 @@ void artOfAFinishedProp(benchmark::State& state)
     store.prefetch(prop, "w", palette);
     bench.queue.drain();
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.art(prop, "w", palette, true));
+        benchmark::DoNotOptimize(store.art(prop, "w", { palette, false }, true));
 }
 BENCHMARK(artOfAFinishedProp)->Unit(benchmark::kMicrosecond);
 

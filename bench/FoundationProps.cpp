@@ -1,6 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,22 +8,22 @@ namespace {
 
 void drawAll(benchmark::State& state, bool snow)
 {
-    ThemeSwitch drawing(snow ? Palette::arctic : Palette::village, snow);
+    const PaintContext drawing { snow ? Palette::arctic : Palette::village, snow };
     std::int64_t seed = 0;
     for (auto _ : state) {
         ++seed;
-        benchmark::DoNotOptimize(Props::rock(true, Pal::context()));
-        benchmark::DoNotOptimize(Props::rock(false, Pal::context()));
-        benchmark::DoNotOptimize(Props::pillar(Pal::context()));
-        benchmark::DoNotOptimize(Props::runeStone(Pal::context()));
-        benchmark::DoNotOptimize(Props::barrel(Pal::context()));
-        benchmark::DoNotOptimize(Props::crate(Pal::context()));
-        benchmark::DoNotOptimize(Props::signpost(Pal::context()));
-        benchmark::DoNotOptimize(Props::banner(Pal::context()));
-        benchmark::DoNotOptimize(Props::berryBush(seed, Pal::context()));
-        benchmark::DoNotOptimize(Props::bush(seed, Pal::context()));
-        benchmark::DoNotOptimize(Props::tree(seed, 1, Pal::context()));
-        benchmark::DoNotOptimize(Props::pine(seed, 1, Pal::context()));
+        benchmark::DoNotOptimize(Props::rock(true, drawing));
+        benchmark::DoNotOptimize(Props::rock(false, drawing));
+        benchmark::DoNotOptimize(Props::pillar(drawing));
+        benchmark::DoNotOptimize(Props::runeStone(drawing));
+        benchmark::DoNotOptimize(Props::barrel(drawing));
+        benchmark::DoNotOptimize(Props::crate(drawing));
+        benchmark::DoNotOptimize(Props::signpost(drawing));
+        benchmark::DoNotOptimize(Props::banner(drawing));
+        benchmark::DoNotOptimize(Props::berryBush(seed, drawing));
+        benchmark::DoNotOptimize(Props::bush(seed, drawing));
+        benchmark::DoNotOptimize(Props::tree(seed, 1, drawing));
+        benchmark::DoNotOptimize(Props::pine(seed, 1, drawing));
     }
 }
 
@@ -39,7 +37,7 @@ void broadleafTree(benchmark::State& state)
 {
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Props::tree(++seed, 1, Pal::context()));
+        benchmark::DoNotOptimize(Props::tree(++seed, 1, PaintContext {}));
 }
 BENCHMARK(broadleafTree);
 
@@ -47,7 +45,7 @@ void pine(benchmark::State& state)
 {
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Props::pine(++seed, 1, Pal::context()));
+        benchmark::DoNotOptimize(Props::pine(++seed, 1, PaintContext {}));
 }
 BENCHMARK(pine);
 

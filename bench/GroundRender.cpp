@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,6 @@ Theme generatedTheme(std::optional<std::string> skeleton, bool snow, std::option
 
 void paint(benchmark::State& state, const Theme& theme)
 {
-    ThemeSwitch drawing(theme);
     GroundRenderer renderer { WorldMap(theme), PaintContext::of(theme.spec) };
     state.SetLabel(std::to_string(renderer.map.cols) + "x" + std::to_string(renderer.map.rows) + " tiles of "
         + std::to_string(renderer.map.tile) + " px");

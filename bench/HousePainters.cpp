@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
@@ -24,53 +24,53 @@ Theme nightWorld(bool snow)
     return theme;
 }
 
-void paintAll(benchmark::State& state, const std::function<PropArt(std::int64_t)>& paint)
+void paintAll(benchmark::State& state, const std::function<PropArt(std::int64_t, const WorldPaintContext&)>& paint)
 {
-    ThemeSwitch world(nightWorld(state.range(0) != 0));
+    const WorldPaintContext world = WorldPaintContext::of(nightWorld(state.range(0) != 0).spec);
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(paint(++seed));
+        benchmark::DoNotOptimize(paint(++seed, world));
 }
 
 void europeanCottage(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, false, world); });
 }
 void europeanTownhouse(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, true, world); });
 }
 void desertHouse(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, false, world); });
 }
 void asianHouse(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, false, world); });
 }
 void cityHouse(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, false, world); });
 }
 void cityTower(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, true, world); });
 }
 void marketStall(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::stall(s, world); });
 }
 void pagoda(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::pagoda(s, world); });
 }
 void templeHall(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Houses::hall(s, world); });
 }
 void villageCottage(benchmark::State& state)
 {
-    paintAll(state, [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 240, 169, 201, 255 }, Pal::context()); });
+    paintAll(state, [](std::int64_t s, const WorldPaintContext& world) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 240, 169, 201, 255 }, world); });
 }
 
 }

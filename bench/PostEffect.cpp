@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "platform/runloop/MainQueue.h"
 #include "platform/runloop/VirtualClock.h"
@@ -25,7 +26,6 @@ Image artBuffer()
     spec.terraceDepth = 8;
     spec.sea = WorldSpec::SeaSide::west;
     Theme theme { spec };
-    ThemeSwitch drawing(theme);
     Image ground = GroundRenderer { WorldMap(theme), PaintContext::of(theme.spec) }.render().value()->image();
     Image art = Image::blank(720, 450);
     for (int y = 0; y < art.height; ++y)

@@ -53,7 +53,6 @@ void place(benchmark::State& state, const WorldSpec& spec)
 {
     Log::setSink([](std::string_view) {});
     WorldMap map { Theme { spec } };
-    ThemeSwitch drawing(map.theme);
     std::size_t props = 0;
     for (auto _ : state) {
         std::vector<PlacedItem> placed = PropPlacer::place(map, PaintContext::of(map.theme.spec));

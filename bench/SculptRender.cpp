@@ -1,6 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 #include "core/Primitives/Canvas.h"
 
@@ -29,13 +27,13 @@ void buildMill(Sculpt& model, const Palette& pal)
 
 void sculptRender(benchmark::State& state)
 {
-    ThemeSwitch drawing(Pal::p, state.range(0) != 0);
     Palette pal;
+    const PaintContext drawing { pal, state.range(0) != 0 };
     Sculpt model(64, 92);
     buildMill(model, pal);
     std::int64_t seed = 1;
     for (auto _ : state) {
-        Canvas canvas = model.render({}, seed);
+        Canvas canvas = model.render({}, seed, drawing);
         benchmark::DoNotOptimize(canvas.px.data());
     }
 }

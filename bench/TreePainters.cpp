@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +16,11 @@ void greeneryTree(benchmark::State& state)
     theme.spec.id = "bench";
     theme.spec.name = "Bench";
     theme.spec.layout = WorldSpec::Layout::generated;
-    ThemeSwitch world(theme);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
     const double scale = double(state.range(0)) / 100;
     std::int64_t seed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Greenery::tree(1 + seed++ % 999, scale, Pal::context()));
+        benchmark::DoNotOptimize(Greenery::tree(1 + seed++ % 999, scale, world));
 }
 
 // The village paints each distinct tree once and keeps the picture.

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,6 @@ namespace {
 // The whole village ground, as the first village scene of a run paints it.
 void paintVillageGround(benchmark::State& state)
 {
-    ThemeSwitch village(Theme::village());
     VillageGroundRenderer renderer { WorldMap(Theme::village()) };
     for (auto _ : state) {
         Canvas ground = renderer.render();
@@ -22,7 +22,6 @@ BENCHMARK(paintVillageGround)->Unit(benchmark::kMillisecond);
 // The water pass alone (banks, shadows and lily pads), the costliest of the passes.
 void paintVillageWater(benchmark::State& state)
 {
-    ThemeSwitch village(Theme::village());
     VillageGroundRenderer renderer { WorldMap(Theme::village()) };
     Canvas canvas(renderer.map.cols * renderer.map.tile, renderer.map.rows * renderer.map.tile);
     for (auto _ : state) {

@@ -1,7 +1,5 @@
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Palette.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/Primitives/Canvas.h"
@@ -14,9 +12,9 @@ namespace {
 constexpr int firstKind = 35;
 constexpr int kindCount = 26;
 
-PropArt drawOnce(Kind kind, std::int64_t seed)
+PropArt drawOnce(Kind kind, std::int64_t seed, const PaintContext& paint)
 {
-    Draw draw = context(kind, seed, Palette::village);
+    Draw draw = context(kind, seed, paint);
     return drawVillageKind(draw, kind);
 }
 
@@ -25,10 +23,10 @@ void villageKind(benchmark::State& state)
 {
     auto kind = Kind(firstKind + state.range(0));
     state.SetLabel(std::string(rawValue(kind)));
-    ThemeSwitch drawing(Pal::p, state.range(1) != 0);
+    const PaintContext drawing { Palette::village, state.range(1) != 0 };
     std::int64_t seed = 0;
     for (auto _ : state) {
-        PropArt art = drawOnce(kind, seed++);
+        PropArt art = drawOnce(kind, seed++, drawing);
         benchmark::DoNotOptimize(art.canvas->px.data());
     }
 }
@@ -37,11 +35,11 @@ BENCHMARK(villageKind)->ArgsProduct({ benchmark::CreateDenseRange(0, kindCount -
 // All 26 kinds in catalog order, as a village's dressing draws them.
 void allVillageKinds(benchmark::State& state)
 {
-    ThemeSwitch drawing(Pal::p, state.range(0) != 0);
+    const PaintContext drawing { Palette::village, state.range(0) != 0 };
     std::int64_t seed = 0;
     for (auto _ : state) {
         for (int k = 0; k < kindCount; ++k) {
-            PropArt art = drawOnce(Kind(firstKind + k), seed);
+            PropArt art = drawOnce(Kind(firstKind + k), seed, drawing);
             benchmark::DoNotOptimize(art.canvas->px.data());
         }
         ++seed;

@@ -1,8 +1,7 @@
 #include "ContactSheet.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +25,11 @@ Canvas ContactSheet::render() const
     int width = gap;
     int bandHeight = 0;
     for (const Band& band : bands) {
-        ThemeSwitch drawing(band.palette, band.snow);
+        const PaintContext drawing { band.palette, band.snow };
         std::vector<PlacedArt> row;
         int x = gap;
         for (const Drawer& drawer : drawers) {
-            PropArt art = drawer.draw();
+            PropArt art = drawer.draw(drawing);
             row.push_back({ art, x });
             x += art.canvas->width() + gap;
             bandHeight = std::max(bandHeight, art.canvas->height() + gap * 2);
@@ -41,14 +40,14 @@ Canvas ContactSheet::render() const
 
     Canvas sheet(width, bandHeight * int(bands.size()));
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        ThemeSwitch drawing(bands[b].palette, bands[b].snow);
+        const PaintContext drawing { bands[b].palette, bands[b].snow };
         int top = bandHeight * int(b);
         sheet.rect(0, top, width, bandHeight, bands[b].palette.background);
         int footRow = top + bandHeight - gap;
         for (const PlacedArt& placed : rows[b]) {
             const PropArt& art = placed.art;
             int footX = placed.x + art.footX;
-            Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context());
+            Canvas shadow = Props::shadow(art.shadow.rx, art.shadow.ry, drawing);
             int shadowX = int(std::round(footX + art.shadow.dx - shadow.width() / 2.0));
             int shadowY = int(std::round(footRow + art.shadow.dy - shadow.height() / 2.0));
             sheet.draw(shadow, shadowX, shadowY);
@@ -71,22 +70,22 @@ Canvas ContactSheet::enlarged(const Canvas& canvas, int zoom)
 std::vector<ContactSheet::Drawer> flatPropDrawers()
 {
     return {
-        { "rock", [] { return Props::rock(true, Pal::context()); } },
-        { "small rock", [] { return Props::rock(false, Pal::context()); } },
-        { "pillar", [] { return Props::pillar(Pal::context()); } },
-        { "rune stone", [] { return Props::runeStone(Pal::context()); } },
-        { "barrel", [] { return Props::barrel(Pal::context()); } },
-        { "crate", [] { return Props::crate(Pal::context()); } },
-        { "signpost", [] { return Props::signpost(Pal::context()); } },
-        { "banner", [] { return Props::banner(Pal::context()); } },
-        { "berry bush 1", [] { return Props::berryBush(1, Pal::context()); } },
-        { "berry bush 2", [] { return Props::berryBush(2, Pal::context()); } },
-        { "bush 1", [] { return Props::bush(1, Pal::context()); } },
-        { "bush 2", [] { return Props::bush(2, Pal::context()); } },
-        { "tree 1", [] { return Props::tree(1, 1, Pal::context()); } },
-        { "tree 2 small", [] { return Props::tree(2, 0.7, Pal::context()); } },
-        { "pine 1", [] { return Props::pine(1, 1, Pal::context()); } },
-        { "pine 2 large", [] { return Props::pine(2, 1.3, Pal::context()); } },
+        { "rock", [](const PaintContext& paint) { return Props::rock(true, paint); } },
+        { "small rock", [](const PaintContext& paint) { return Props::rock(false, paint); } },
+        { "pillar", [](const PaintContext& paint) { return Props::pillar(paint); } },
+        { "rune stone", [](const PaintContext& paint) { return Props::runeStone(paint); } },
+        { "barrel", [](const PaintContext& paint) { return Props::barrel(paint); } },
+        { "crate", [](const PaintContext& paint) { return Props::crate(paint); } },
+        { "signpost", [](const PaintContext& paint) { return Props::signpost(paint); } },
+        { "banner", [](const PaintContext& paint) { return Props::banner(paint); } },
+        { "berry bush 1", [](const PaintContext& paint) { return Props::berryBush(1, paint); } },
+        { "berry bush 2", [](const PaintContext& paint) { return Props::berryBush(2, paint); } },
+        { "bush 1", [](const PaintContext& paint) { return Props::bush(1, paint); } },
+        { "bush 2", [](const PaintContext& paint) { return Props::bush(2, paint); } },
+        { "tree 1", [](const PaintContext& paint) { return Props::tree(1, 1, paint); } },
+        { "tree 2 small", [](const PaintContext& paint) { return Props::tree(2, 0.7, paint); } },
+        { "pine 1", [](const PaintContext& paint) { return Props::pine(1, 1, paint); } },
+        { "pine 2 large", [](const PaintContext& paint) { return Props::pine(2, 1.3, paint); } },
     };
 }
 

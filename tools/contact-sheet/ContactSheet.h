@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/Primitives/Canvas.h"
 
@@ -15,7 +15,7 @@ namespace dioravel {
 struct ContactSheet {
     struct Drawer {
         std::string name;
-        std::function<PropArt()> draw;
+        std::function<PropArt(const PaintContext&)> draw;
     };
     struct Band {
         std::string name;
@@ -26,7 +26,7 @@ struct ContactSheet {
     std::vector<Drawer> drawers;
     std::vector<Band> bands;
 
-    // The sheet at one canvas pixel per art pixel; the drawing globals are restored afterwards.
+    // The sheet at one canvas pixel per art pixel, each band painted with its own palette.
     Canvas render() const;
     // Every pixel repeated zoom times in each direction.
     static Canvas enlarged(const Canvas& canvas, int zoom);

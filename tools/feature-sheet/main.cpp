@@ -8,7 +8,7 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/Trees.h"
 #include "core/HalfWorld/Buildings/WaterWheel.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Props/TinyFont.h"
@@ -59,12 +59,12 @@ Theme world(const char* prompt, std::optional<std::string> style = std::nullopt,
 
 Row featureRow(const std::string& name, const Theme& theme)
 {
-    ThemeSwitch drawing(theme);
+    const WorldPaintContext drawing = WorldPaintContext::of(theme.spec);
     Row row { name, {} };
     for (Kind kind : { Kind::cactus, Kind::palm, Kind::cottage, Kind::townhouse, Kind::tower, Kind::stall, Kind::pagoda, Kind::hall, Kind::torii,
              Kind::lantern, Kind::streetlamp, Kind::crag })
-        row.pictures.push_back(*Features::art(kind, 1, WorldPaintContext::ofThisThread()).canvas);
-    row.pictures.push_back(*Features::art(Kind::cactus, 3, WorldPaintContext::ofThisThread()).canvas);
+        row.pictures.push_back(*Features::art(kind, 1, drawing).canvas);
+    row.pictures.push_back(*Features::art(Kind::cactus, 3, drawing).canvas);
     return row;
 }
 
@@ -113,44 +113,44 @@ std::vector<Row> rows()
     all.push_back(featureRow("features european snowy night", world("a town at night", "medieval", true)));
 
     for (const auto& [name, theme] : { std::pair { "slot sprites by day", world("a market town") }, std::pair { "slot sprites at night", world("a town at night") } }) {
-        ThemeSwitch drawing(theme);
+        const WorldPaintContext drawing = WorldPaintContext::of(theme.spec);
         Row row { name, {} };
         for (std::int64_t seed : { 1, 2 })
             for (auto style : { Features::BuildingStyle::cottage, Features::BuildingStyle::townhouse, Features::BuildingStyle::highrise })
-                row.pictures.push_back(*Features::building(seed, style, WorldPaintContext::ofThisThread()).canvas);
+                row.pictures.push_back(*Features::building(seed, style, drawing).canvas);
         for (std::int64_t seed : { 1, 2 })
-            row.pictures.push_back(*Features::pagoda(seed, WorldPaintContext::ofThisThread()).canvas);
+            row.pictures.push_back(*Features::pagoda(seed, drawing).canvas);
         for (std::int64_t seed : { 1, 2, 3 })
-            row.pictures.push_back(*Features::stall(seed, WorldPaintContext::ofThisThread()).canvas);
+            row.pictures.push_back(*Features::stall(seed, drawing).canvas);
         all.push_back(std::move(row));
     }
     {
-        ThemeSwitch drawing(world("a market town"));
+        const WorldPaintContext drawing = WorldPaintContext::of(world("a market town").spec);
         Row dressing { "dressing", {} };
         for (std::int64_t seed : { 1, 2 })
-            dressing.pictures.push_back(*Dressing::sack(seed, Pal::context()).canvas);
+            dressing.pictures.push_back(*Dressing::sack(seed, drawing).canvas);
         for (std::int64_t seed : { 0, 1, 2 })
-            dressing.pictures.push_back(*Dressing::crateStack(seed, Pal::context()).canvas);
-        dressing.pictures.push_back(*Dressing::pot(3, true, Pal::context()).canvas);
-        dressing.pictures.push_back(*Dressing::pot(4, false, Pal::context()).canvas);
+            dressing.pictures.push_back(*Dressing::crateStack(seed, drawing).canvas);
+        dressing.pictures.push_back(*Dressing::pot(3, true, drawing).canvas);
+        dressing.pictures.push_back(*Dressing::pot(4, false, drawing).canvas);
         for (std::int64_t seed : { 0, 1, 2, 3 })
-            dressing.pictures.push_back(*Dressing::flowerTub(seed, Pal::context()).canvas);
+            dressing.pictures.push_back(*Dressing::flowerTub(seed, drawing).canvas);
         all.push_back(std::move(dressing));
 
         Row greenery { "greenery variants 0-3 at scale 1 and 0.75", {} };
         for (std::int64_t seed : { 4, 5, 6, 7 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 1, Pal::context()).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 1, drawing).canvas);
         for (std::int64_t seed : { 8, 9, 10, 11 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 0.75, Pal::context()).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 0.75, drawing).canvas);
         all.push_back(std::move(greenery));
     }
     {
         Theme arctic = world("a winter forest");
         arctic.spec.palette = Palette::arctic;
-        ThemeSwitch drawing(arctic);
+        const WorldPaintContext drawing = WorldPaintContext::of(arctic.spec);
         Row greenery { "greenery in the arctic palette", {} };
         for (std::int64_t seed : { 4, 5, 6, 7 })
-            greenery.pictures.push_back(*Greenery::tree(seed, 0.9, Pal::context()).canvas);
+            greenery.pictures.push_back(*Greenery::tree(seed, 0.9, drawing).canvas);
         all.push_back(std::move(greenery));
     }
 
@@ -173,9 +173,9 @@ std::vector<Row> rows()
 
     all.push_back({ "water wheel frames", Buildings::wheelFrames(38) });
 
-    ThemeSwitch drawing(world("a tropical island"));
-    all.push_back({ "sway of a palm through the stage", swayStrip(Features::palm(2, Pal::context()), 2.2) });
-    all.push_back({ "sway of a tree through the stage", swayStrip(Greenery::tree(5, 1, Pal::context()), 2.2) });
+    const WorldPaintContext drawing = WorldPaintContext::of(world("a tropical island").spec);
+    all.push_back({ "sway of a palm through the stage", swayStrip(Features::palm(2, drawing), 2.2) });
+    all.push_back({ "sway of a tree through the stage", swayStrip(Greenery::tree(5, 1, drawing), 2.2) });
     return all;
 }
 

@@ -84,7 +84,6 @@ std::optional<Theme> themeNamed(const std::string& name, const Options& options)
 
 bool writeGround(const Theme& theme, const std::filesystem::path& out)
 {
-    ThemeSwitch drawing(theme);
     auto ground = GroundRenderer(WorldMap(theme), PaintContext::of(theme.spec)).render();
     if (!ground) {
         Log::line("ground-sheet: " + ground.error().message);

@@ -4,7 +4,7 @@
 
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Props/TinyFont.h"
@@ -25,7 +25,7 @@ namespace {
 
 struct Painter {
     const char* name;
-    std::function<PropArt(std::int64_t seed)> paint;
+    std::function<PropArt(std::int64_t seed, const WorldPaintContext& world)> paint;
 };
 
 struct Light {
@@ -42,19 +42,19 @@ constexpr int gap = 6;
 const std::vector<Painter>& painters()
 {
     static const std::vector<Painter> all {
-        { "european cottage", [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); } },
-        { "european townhouse", [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); } },
-        { "desert house", [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); } },
-        { "desert townhouse", [](std::int64_t s) { return Houses::desert(s, true, WorldPaintContext::ofThisThread()); } },
-        { "asian house", [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); } },
-        { "asian townhouse", [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); } },
-        { "city house", [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); } },
-        { "city tower", [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); } },
-        { "stall", [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); } },
-        { "pagoda", [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); } },
-        { "hall", [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); } },
-        { "village cottage", [](std::int64_t s) { return Buildings::cottage(s, s % 2 ? Buildings::Wall::plank : Buildings::Wall::stone, s == 3,
-                                                      s == 1, RGBA { 240, 169, 201, 255 }, Pal::context()); } },
+        { "european cottage", [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, false, world); } },
+        { "european townhouse", [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, true, world); } },
+        { "desert house", [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, false, world); } },
+        { "desert townhouse", [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, true, world); } },
+        { "asian house", [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, false, world); } },
+        { "asian townhouse", [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, true, world); } },
+        { "city house", [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, false, world); } },
+        { "city tower", [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, true, world); } },
+        { "stall", [](std::int64_t s, const WorldPaintContext& world) { return Houses::stall(s, world); } },
+        { "pagoda", [](std::int64_t s, const WorldPaintContext& world) { return Houses::pagoda(s, world); } },
+        { "hall", [](std::int64_t s, const WorldPaintContext& world) { return Houses::hall(s, world); } },
+        { "village cottage", [](std::int64_t s, const WorldPaintContext& world) { return Buildings::cottage(s, s % 2 ? Buildings::Wall::plank : Buildings::Wall::stone, s == 3,
+                                                                                      s == 1, RGBA { 240, 169, 201, 255 }, world); } },
     };
     return all;
 }
@@ -117,9 +117,9 @@ int main(int argc, char** argv)
         for (std::size_t stall = 0; stall < (std::string(painter.name) == "stall" ? 2u : 1u); ++stall) {
             int height = 0;
             for (std::size_t l = 0; l < lights.size(); ++l) {
-                ThemeSwitch world(worldFor(lights[l], stall == 1 ? std::optional<std::string>("eastasian") : styleFor(painter)));
+                const WorldPaintContext world = WorldPaintContext::of(worldFor(lights[l], stall == 1 ? std::optional<std::string>("eastasian") : styleFor(painter)).spec);
                 for (std::size_t s = 0; s < seeds.size(); ++s) {
-                    PropArt art = painter.paint(seeds[s]);
+                    PropArt art = painter.paint(seeds[s], world);
                     int column = int(l * seeds.size() + s);
                     columnWidths[std::size_t(column)] = std::max(columnWidths[std::size_t(column)], art.canvas->width());
                     height = std::max(height, art.canvas->height());

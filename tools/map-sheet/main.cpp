@@ -308,7 +308,6 @@ bool writeSheet(const WorldMap& map, const std::filesystem::path& out)
     // Each placed prop as the base of its picture: as wide as the picture, one tile deep, the
     // foot at the middle of its lower edge.
     if (map.theme.spec.layout == WorldSpec::Layout::generated) {
-        ThemeSwitch drawing(map.theme);
         for (const PlacedItem& prop : PropPlacer::place(map, PaintContext::of(map.theme.spec))) {
             int width = std::max(2, int(prop.art.canvas->width() * scale));
             int x = left + int(prop.x * scale) - width / 2;

@@ -2,8 +2,7 @@
 // seeds, without and with snow, into one PNG, so that the drawings can be looked at side by side.
 //   prop-sheet [out.png]
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/HalfWorld/Props/TinyFont.h"
 #include "core/Primitives/Canvas.h"
@@ -36,8 +35,8 @@ void drawBlock(Canvas& sheet, PropLibrary::Kind kind, int left, int top, const P
     int groundRow = top + labelHeight + cellHeight - 4;
     sheet.rect(left, groundRow, variants * cellWidth, 1, palette.grassDark);
     for (int v = 0; v < variants; ++v) {
-        ThemeSwitch drawing(Pal::p, v >= int(seeds.size()));
-        PropArt art = PropLibrary::art(kind, seeds[std::size_t(v) % seeds.size()], palette);
+        const PaintContext drawing { palette, v >= int(seeds.size()) };
+        PropArt art = PropLibrary::art(kind, seeds[std::size_t(v) % seeds.size()], drawing);
         int footX = left + v * cellWidth + cellWidth / 2;
         sheet.draw(*art.canvas, footX - art.footX, groundRow - art.footY);
     }
@@ -52,7 +51,7 @@ int main(int argc, char** argv)
     if (auto status = commandLine.answer(argc, argv))
         return *status;
     std::string out = argc > 1 ? argv[1] : "prop-sheet.png";
-    const Palette palette = Pal::p;
+    const Palette palette = Palette::village;
     const auto& kinds = PropLibrary::allCases();
     int rows = (int(kinds.size()) + blocksPerRow - 1) / blocksPerRow;
     Canvas sheet(blocksPerRow * blockWidth, rows * blockHeight, palette.grassLight);

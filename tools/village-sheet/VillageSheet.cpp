@@ -4,7 +4,7 @@
 //   village-sheet [out.png]
 //   village-sheet props [out.png]
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -71,13 +71,13 @@ Canvas propSheet()
 
 Canvas villageSheet()
 {
-    ThemeSwitch village(Theme::village());
+    const PaintContext village = PaintContext::of(Theme::village().spec);
     WorldMap map(Theme::village());
     Canvas sheet = VillageGroundRenderer { map }.render();
     std::vector<VillageItems::Item> items = VillageItems::items(map);
     for (const VillageItems::Item& item : items) {
         const PropArt::Shadow& s = item.art.shadow;
-        Canvas shadow = Props::shadow(s.rx, s.ry, Pal::context());
+        Canvas shadow = Props::shadow(s.rx, s.ry, village);
         sheet.draw(shadow, int(std::round(item.x + s.dx - shadow.width() / 2.0)), int(std::round(item.y + s.dy - shadow.height() / 2.0)));
     }
     for (const VillageItems::Item& item : items)

@@ -111,7 +111,7 @@ PropArt palm(std::int64_t seed, const PaintContext& paint)
     SeededRNG rng { std::uint64_t(seed) };
     auto canvas = std::make_shared<Canvas>(64, 76);
     Canvas& c = *canvas;
-    // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
+    // A copy: GCC 12's undefined-behaviour checks misread the context's palette through a
     // reference inside the loops below as a null pointer.
     const Palette p = paint.palette;
     const double lean = rng.realThrough(-10, 10);

@@ -60,7 +60,7 @@ bool isNeedle(const Palette& p, RGBA colour)
 
 PropArt tree(std::int64_t seed, double scale, const PaintContext& paint)
 {
-    // A copy: GCC 12's undefined-behaviour checks misread this thread's palette through a
+    // A copy: GCC 12's undefined-behaviour checks misread the context's palette through a
     // reference inside the loops below as a null pointer.
     const Palette p = paint.palette;
     const double s = scale;

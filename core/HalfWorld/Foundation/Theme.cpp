@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Foundation/Theme.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
 
 namespace dioravel {
@@ -14,8 +13,6 @@ Theme::BakedThemes& bakedThemes()
 }
 
 }
-
-thread_local Theme Theme::current { WorldSpec::village() };
 
 const Theme& Theme::village()
 {
@@ -66,28 +63,6 @@ std::optional<Theme> Theme::fromRawValue(std::string_view id)
             return Theme { spec };
     }
     return std::nullopt;
-}
-
-ThemeSwitch::ThemeSwitch(const Theme& theme)
-    : ThemeSwitch(theme.spec.palette, theme.spec.snow)
-{
-    Theme::current = theme;
-}
-
-ThemeSwitch::ThemeSwitch(const Palette& palette, bool snow)
-    : m_keptTheme(Theme::current)
-    , m_keptPalette(Pal::p)
-    , m_keptSnow(Pal::snow)
-{
-    Pal::p = palette;
-    Pal::snow = snow;
-}
-
-ThemeSwitch::~ThemeSwitch()
-{
-    Theme::current = std::move(m_keptTheme);
-    Pal::p = m_keptPalette;
-    Pal::snow = m_keptSnow;
 }
 
 }

@@ -30,29 +30,6 @@ struct Theme {
     // the first listing. Until it does, there are none.
     using BakedThemes = std::function<std::vector<Theme>()>;
     static void setBakedThemes(BakedThemes source);
-
-    // The world this thread draws. Switch it only through a ThemeSwitch, which keeps Pal::p and
-    // Pal::snow (DrawingGlobals.h) in step.
-    static thread_local Theme current;
-};
-
-// The one way to change this thread's drawing state (Theme::current, Pal::p, Pal::snow) for a
-// while: when it goes out of scope it restores exactly the theme, palette and snow flag it found.
-// Switches nest; end them in the reverse order.
-class ThemeSwitch {
-public:
-    // Draws this theme: it becomes current, with its palette and snow flag.
-    explicit ThemeSwitch(const Theme& theme);
-    // Draws with this palette and snow flag; the current theme stays.
-    ThemeSwitch(const Palette& palette, bool snow);
-    ~ThemeSwitch();
-    ThemeSwitch(const ThemeSwitch&) = delete;
-    ThemeSwitch& operator=(const ThemeSwitch&) = delete;
-
-private:
-    Theme m_keptTheme;
-    Palette m_keptPalette;
-    bool m_keptSnow;
 };
 
 }

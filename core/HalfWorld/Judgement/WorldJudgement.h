@@ -24,24 +24,7 @@ struct WorldJudgement {
     // borderWater: the water tiles along the map's border, 0 without a map.
     static WorldJudgement of(const WorldSpec& spec, int borderWater);
 
-    // The judgement the painters of this thread read: the one a JudgementSwitch holds, else the
-    // current theme's (Theme::current) judged now without a map.
-    static WorldJudgement current();
-
     friend bool operator==(const WorldJudgement&, const WorldJudgement&) = default;
-};
-
-// Makes a world's judgement the one this thread's painters read while it lives, as a ThemeSwitch
-// does for the theme; it restores what it found. The judgement must outlive the switch.
-class JudgementSwitch {
-public:
-    explicit JudgementSwitch(const WorldJudgement& judgement);
-    ~JudgementSwitch();
-    JudgementSwitch(const JudgementSwitch&) = delete;
-    JudgementSwitch& operator=(const JudgementSwitch&) = delete;
-
-private:
-    const WorldJudgement* m_kept;
 };
 
 }

@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
 
 namespace dioravel {
 
@@ -13,11 +12,6 @@ WorldPaintContext WorldPaintContext::of(const WorldSpec& spec, const WorldJudgem
 WorldPaintContext WorldPaintContext::of(const WorldSpec& spec)
 {
     return of(spec, WorldJudgement::of(spec, 0));
-}
-
-WorldPaintContext WorldPaintContext::ofThisThread()
-{
-    return { Pal::context(), WorldJudgement::current(), Theme::current.spec.layout == WorldSpec::Layout::generated };
 }
 
 bool WorldPaintContext::nightLights() const

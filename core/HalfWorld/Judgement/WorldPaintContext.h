@@ -16,9 +16,6 @@ struct WorldPaintContext : PaintContext {
     static WorldPaintContext of(const WorldSpec& spec, const WorldJudgement& judgement);
     // Judged from the world description (WorldSpec) alone, without a map.
     static WorldPaintContext of(const WorldSpec& spec);
-    // The drawing state of this thread (ThemeSwitch, JudgementSwitch), for callers not yet handed
-    // a context.
-    static WorldPaintContext ofThisThread();
 
     // Buildings light their windows: the world is generated and its light is night, dusk or dawn.
     // Never for the built-in and baked worlds.

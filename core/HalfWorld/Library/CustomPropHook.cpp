@@ -23,7 +23,8 @@ std::optional<PropArt> catalogDrawing(std::string_view description, const Palett
 {
     if (!catalogKnows(description))
         return std::nullopt;
-    return PropLibrary::art(CustomProps::nameOf(description), seed, palette);
+    // A job carries its world's palette alone: catalog art drawn for it is never snow-capped.
+    return PropLibrary::art(CustomProps::nameOf(description), seed, { palette, false });
 }
 
 CustomProps::Drawing shapeProgram(const Job& job)

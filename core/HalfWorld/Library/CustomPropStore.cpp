@@ -156,8 +156,9 @@ void Store::prefetch(const LayoutPlan::CustomProp& prop, std::string_view world,
     registerProp(prop, world, palette);
 }
 
-PropArt Store::art(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette, bool flip)
+PropArt Store::art(const LayoutPlan::CustomProp& prop, std::string_view world, const PaintContext& paint, bool flip)
 {
+    const Palette& palette = paint.palette;
     std::lock_guard guard(m_lock);
     std::string own = key(world, prop);
     adopt(prop, own, world);
@@ -175,7 +176,7 @@ PropArt Store::art(const LayoutPlan::CustomProp& prop, std::string_view world, c
     PropArt art = [&] {
         if (auto partial = m_partial.find(k); partial != m_partial.end())
             return partial->second;
-        if (std::optional<PropArt> library = libraryArt(k, prop, palette))
+        if (std::optional<PropArt> library = libraryArt(k, prop, paint))
             return *library;
         return placeholder(prop, palette);
     }();
@@ -211,12 +212,15 @@ void Store::request(std::string_view key, Update update)
     bool wade = dropSuffix(base, wadeSuffix);
     bool flip = dropSuffix(base, flipSuffix);
     std::string k = resolved(base);
-    auto transform = [this, k, flip, wade](PropArt art) {
+    // Wading art stands in its world's sea, whenever its drawing arrives.
+    auto registered = m_requests.find(k);
+    const Palette palette = registered != m_requests.end() ? registered->second.palette : Palette::village;
+    auto transform = [this, k, flip, wade, palette](PropArt art) {
         art = withSway(std::move(art), k);
         if (flip)
             art = flipped(art);
         if (wade)
-            art = wading(art);
+            art = wading(art, palette);
         return art;
     };
     if (std::optional<PropArt> final = ready(k)) {
@@ -407,13 +411,13 @@ PropArt Store::withSway(PropArt art, const std::string& key) const
     return art;
 }
 
-std::optional<PropArt> Store::libraryArt(const std::string& key, const LayoutPlan::CustomProp& prop, const Palette& palette)
+std::optional<PropArt> Store::libraryArt(const std::string& key, const LayoutPlan::CustomProp& prop, const PaintContext& paint)
 {
     if (auto kept = m_library.find(key); kept != m_library.end())
         return kept->second;
     if (!PropLibrary::resolve(prop.name).kind)
         return std::nullopt;
-    PropArt art = upscaled(PropLibrary::art(prop.name, seed(key), palette), prop);
+    PropArt art = upscaled(PropLibrary::art(prop.name, seed(key), paint), prop);
     m_library.insert_or_assign(key, art);
     return art;
 }
@@ -428,9 +432,9 @@ void Store::save(const std::string& key, const PropArt& art, bool interim) const
     }
 }
 
-PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette, bool flip)
+PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const PaintContext& paint, bool flip)
 {
-    return Store::shared().art(prop, world, palette, flip);
+    return Store::shared().art(prop, world, paint, flip);
 }
 
 std::optional<PropArt> ready(std::string_view key)

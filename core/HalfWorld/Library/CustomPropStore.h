@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HalfWorld/Foundation/LayoutPlan.h"
-#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Library/PlaceholderArt.h"
 
@@ -65,7 +65,7 @@ public:
     void prefetch(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette);
     // Art to place now; registers the prop but starts no job. Interim art carries the key (with
     // "|flip" when mirrored) as its custom key, so the scene can subscribe for better art.
-    PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette, bool flip);
+    PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const PaintContext& paint, bool flip);
     // The key's final art, from memory or the props folder; none while there is none.
     std::optional<PropArt> ready(std::string_view key);
     // Calls back at once with final art when there is some; else waits for it (hearing partial
@@ -98,7 +98,7 @@ private:
     void finalize(const std::string& key, PropArt art);
     void notify(const std::string& key, const PropArt& art);
     PropArt withSway(PropArt art, const std::string& key) const;
-    std::optional<PropArt> libraryArt(const std::string& key, const LayoutPlan::CustomProp& prop, const Palette& palette);
+    std::optional<PropArt> libraryArt(const std::string& key, const LayoutPlan::CustomProp& prop, const PaintContext& paint);
     void save(const std::string& key, const PropArt& art, bool interim) const;
 
     MainQueue& m_queue;
@@ -121,7 +121,7 @@ private:
 };
 
 // The shared store's art and final art, for the placers.
-PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const Palette& palette, bool flip);
+PropArt art(const LayoutPlan::CustomProp& prop, std::string_view world, const PaintContext& paint, bool flip);
 std::optional<PropArt> ready(std::string_view key);
 
 }

@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Library/LibraryPicker.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Library/LibraryCustoms.h"
 #include "core/HalfWorld/MapGen/Skeletons.h"
@@ -383,16 +382,16 @@ std::optional<PropArt> LibraryPicker::named(std::string_view name, const Context
     return weightedPick(scored.empty() ? unscored : scored, seed, 104729);
 }
 
-std::optional<PropArt> LibraryPicker::decor(std::string_view phrase, const Context& context, std::int64_t seed, const Palette& palette)
+std::optional<PropArt> LibraryPicker::decor(std::string_view phrase, const Context& context, std::int64_t seed, const PaintContext& paint)
 {
     if (std::optional<PropArt> art = named(phrase, context, seed))
         return art;
     std::string_view p = fallbackPhrase(phrase);
     if (p == "lantern")
-        return Features::lantern(Pal::context());
+        return Features::lantern(paint);
     if (!PropLibrary::resolve(p).kind)
         return std::nullopt;
-    return PropLibrary::art(p, seed, palette);
+    return PropLibrary::art(p, seed, paint);
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Library/LibraryAsset.h"
@@ -61,7 +61,7 @@ std::optional<PropArt> art(Role role, const Context& context, std::int64_t seed)
 // The placeable art of an asset with its animation states, shrunk by the asset's scale.
 std::optional<PropArt> prop(const LibraryAsset& asset);
 std::optional<PropArt> named(std::string_view name, const Context& context, std::int64_t seed);
-std::optional<PropArt> decor(std::string_view phrase, const Context& context, std::int64_t seed, const Palette& palette);
+std::optional<PropArt> decor(std::string_view phrase, const Context& context, std::int64_t seed, const PaintContext& paint);
 
 std::vector<Extra> extras(const Context& context, bool wild, std::optional<std::string_view> skeleton, std::optional<std::string_view> prompt);
 int floraCount(const Context& context);

@@ -1,5 +1,4 @@
 #include "core/HalfWorld/Library/PlaceholderArt.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/Noise.h"
 #include "platform/text/Text.h"
 
@@ -315,20 +314,20 @@ PropArt CustomPropStore::flipped(const PropArt& art)
     return out;
 }
 
-PropArt CustomPropStore::wading(const PropArt& art)
+PropArt CustomPropStore::wading(const PropArt& art, const Palette& palette)
 {
     const Canvas& source = *art.canvas;
     auto canvas = std::make_shared<Canvas>(source.width() + 8, source.height());
     canvas->draw(source, 4, 0);
     const int fx = art.footX + 4;
-    const RGBA sea = Pal::p.sea;
+    const RGBA sea = palette.sea;
     for (int y = std::max(0, art.footY - 2); y < canvas->height(); ++y) {
         for (int x = 0; x < canvas->width(); ++x) {
             if (canvas->get(x, y).a > 0)
                 canvas->set(x, y, { sea.r, sea.g, sea.b, 200 });
         }
     }
-    const RGBA ripple = Pal::p.seaLight.mix({ 255, 255, 255, 255 }, 0.4);
+    const RGBA ripple = palette.seaLight.mix({ 255, 255, 255, 255 }, 0.4);
     for (int x = fx - 7; x <= fx + 7; ++x) {
         if ((x + art.footY) % 3 != 0)
             canvas->set(x, art.footY - 2, ripple);

@@ -43,8 +43,7 @@ PropArt empty();
 PropArt upscaled(const PropArt& art, const LayoutPlan::CustomProp& prop);
 // Mirrored left to right.
 PropArt flipped(const PropArt& art);
-// The art standing in water (the sea of the current drawing palette): 8 pixels wider, its feet
-// washed and a ripple drawn.
-PropArt wading(const PropArt& art);
+// The art standing in the palette's sea: 8 pixels wider, its feet washed and a ripple drawn.
+PropArt wading(const PropArt& art, const Palette& palette);
 
 }

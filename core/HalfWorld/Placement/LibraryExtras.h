@@ -23,7 +23,7 @@ template<typename Seeds>
 std::optional<PropArt> art(std::string_view phrase, const LibraryPicker::Context& context, Seeds nextSeed, const PaintContext& paint)
 {
     if (phrase != "flowers")
-        return LibraryPicker::decor(phrase, context, nextSeed(), paint.palette);
+        return LibraryPicker::decor(phrase, context, nextSeed(), paint);
     if (std::optional<PropArt> plant = LibraryPicker::art(LibraryPicker::Role::plant, context, nextSeed()))
         return plant;
     return LibraryPicker::named("flowers", context, nextSeed());

@@ -144,11 +144,11 @@ void PlanRun::placeCustoms()
         claim(spot->x, spot->y, w, d, spacing);
         claimAbove(spot->x, spot->y, w, d, rows);
         int copies = flipCounts[custom.key()]++;
-        PropArt art = CustomPropStore::art(custom, spec.id, spec.palette, copies % 2 == 1);
+        PropArt art = CustomPropStore::art(custom, spec.id, PaintContext::of(spec), copies % 2 == 1);
         std::optional<PropLibrary::Kind> kind = PropLibrary::resolve(custom.name).kind;
         art.floats = kind && PropLibrary::floats(*kind);
         if (map.tileAt(spot->x, spot->y) == Tile::water && !art.floats)
-            art = CustomPropStore::wading(art);
+            art = CustomPropStore::wading(art, spec.palette);
         append(std::move(art), "custom:" + custom.name, spot->x * map.tile + 8, spot->y * map.tile + 13);
     }
 }
@@ -236,7 +236,7 @@ bool PlanRun::placeCustomBridge(const LayoutPlan::CustomProp& custom, TilePoint 
             }
         }
     }
-    PropArt art = CustomPropStore::art(custom, spec.id, spec.palette, false);
+    PropArt art = CustomPropStore::art(custom, spec.id, PaintContext::of(spec), false);
     append(std::move(art), "custom:" + custom.name, columnSum / double(count) * map.tile + 8, lowest * map.tile + 14);
     return true;
 }

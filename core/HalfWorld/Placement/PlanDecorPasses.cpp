@@ -119,7 +119,7 @@ void PlanRun::placeDecor()
             claim(tile.x, tile.y, 1, 1, spacing);
             if (i == 0)
                 ++customTreeUses;
-            PropArt art = CustomPropStore::art(item, spec.id, spec.palette, placedCount % 2 == 1);
+            PropArt art = CustomPropStore::art(item, spec.id, PaintContext::of(spec), placedCount % 2 == 1);
             art.isCustom = false;
             int jitter = rint(-3, 3);
             append(std::move(art), "decor:" + item.name, tile.x * map.tile + 8 + jitter, tile.y * map.tile + 13);
@@ -186,7 +186,7 @@ void PlanRun::placeLibraryDecor()
             }
             int s = seed();
             std::optional<PropArt> art = LibraryPicker::named(item.name, context, s);
-            PropArt drawn = art ? *art : PropLibrary::art(std::string_view(item.name), s, spec.palette);
+            PropArt drawn = art ? *art : PropLibrary::art(std::string_view(item.name), s, PaintContext::of(spec));
             int jitter = rint(-3, 3);
             append(std::move(drawn), "libdecor:" + item.name, tile.x * map.tile + 8 + jitter, tile.y * map.tile + 12);
             ++placedCount;

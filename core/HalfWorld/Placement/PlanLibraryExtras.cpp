@@ -94,7 +94,7 @@ void PlanRun::placeExtraField(const LibraryPicker::Context& context, const std::
         auto spot = std::ranges::find_if(open, roomy);
         if (spot == open.end())
             return;
-        std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, seed(), paint.palette);
+        std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, seed(), paint);
         if (!scarecrow)
             return;
         found = *spot;
@@ -115,7 +115,7 @@ void PlanRun::placeExtraField(const LibraryPicker::Context& context, const std::
         append(std::move(*art), "libextra:" + phrase, c * map.tile + 8, r * map.tile + 12);
     };
     for (int dx : { -2, 0, 2 })
-        stand("fence", fc + dx, fr + 2, [&] { return LibraryPicker::decor("fence", context, seed(), paint.palette); });
+        stand("fence", fc + dx, fr + 2, [&] { return LibraryPicker::decor("fence", context, seed(), paint); });
     for (auto [dx, dy] : { std::pair { -2, -1 }, std::pair { 2, -1 }, std::pair { -1, 1 }, std::pair { 1, 1 } })
         stand("wheat", fc + dx, fr + dy, [&] { return LibraryPicker::named("wheat", context, seed()); });
     circles.push_back({ double(fc), double(fr + 1), fieldSpacing });

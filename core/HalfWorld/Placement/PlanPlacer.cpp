@@ -48,7 +48,7 @@ PlanRun::BuildingArt PlanRun::buildingArt(Kind kind, std::int64_t seed)
     }
     const LayoutPlan::CustomProp& pick = styleBuildings[std::size_t(styleCount) % styleBuildings.size()];
     ++styleCount;
-    PropArt art = CustomPropStore::art(pick, spec.id, spec.palette, styleCount % 2 == 0);
+    PropArt art = CustomPropStore::art(pick, spec.id, PaintContext::of(spec), styleCount % 2 == 0);
     art.isCustom = false;
     if (!art.customKey)
         art = PlanPlacer::varied(art, styleCount);
@@ -68,7 +68,7 @@ std::optional<PlanRun::Maker> PlanRun::customTrees()
         return std::nullopt;
     return Maker([this, first] {
         ++customTreeUses;
-        PropArt art = CustomPropStore::art(first, spec.id, spec.palette, customTreeUses % 2 == 0);
+        PropArt art = CustomPropStore::art(first, spec.id, PaintContext::of(spec), customTreeUses % 2 == 0);
         art.isCustom = false;
         return art;
     });
@@ -118,8 +118,7 @@ std::optional<PlanRun::PlannedArt> PlanRun::artFor(std::string_view word)
             return PlannedArt { [this] { return Props::banner(paint); }, 1, 1, 2.0, 13, true };
         return std::nullopt;
     }
-    const Palette palette = spec.palette;
-    PlannedArt torch { [s, palette] { return PropLibrary::art(PropLibrary::Kind::torch, s, palette); }, 1, 1, 2.2, 13, true };
+    PlannedArt torch { [s, world = paint] { return PropLibrary::art(PropLibrary::Kind::torch, s, world); }, 1, 1, 2.2, 13, true };
     Kind k = *kind;
     if (ownStyle()) {
         if (isBuilding(k) && plan().buildings && !plan().buildings->empty()) {

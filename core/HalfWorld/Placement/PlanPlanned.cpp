@@ -93,7 +93,7 @@ void PlanRun::placeExtras(const std::vector<LayoutPlan::PlannedProp>& unresolved
         if (!spot)
             continue;
         claim(spot->x, spot->y, 1, 1, extraSpacing);
-        append(CustomPropStore::art(custom, spec.id, spec.palette, false), "extra:" + prop.kind, spot->x * map.tile + 8, spot->y * map.tile + 13);
+        append(CustomPropStore::art(custom, spec.id, PaintContext::of(spec), false), "extra:" + prop.kind, spot->x * map.tile + 8, spot->y * map.tile + 13);
     }
 }
 

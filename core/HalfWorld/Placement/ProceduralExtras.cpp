@@ -60,12 +60,12 @@ void ProceduralRun::field()
     if (!found)
         return;
     const auto [fc, fr] = *found;
-    if (std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, artSeed(), paint.palette))
+    if (std::optional<PropArt> scarecrow = LibraryPicker::decor("scarecrow", context, artSeed(), paint))
         put(asExtra(std::move(*scarecrow), "scarecrow"), *found, 12);
     for (int dx : { -2, 0, 2 }) {
         if (!map.isLandAt(fc + dx, fr + 2) || map.isCobble(fc + dx, fr + 2))
             continue;
-        if (std::optional<PropArt> fence = LibraryPicker::decor("fence", context, artSeed(), paint.palette))
+        if (std::optional<PropArt> fence = LibraryPicker::decor("fence", context, artSeed(), paint))
             result.push_back({ asExtra(std::move(*fence), "fence"), double((fc + dx) * map.tile + 8), double((fr + 2) * map.tile + 12) });
     }
     for (auto [dx, dy] : { std::pair { -2, -1 }, std::pair { 2, -1 }, std::pair { -1, 1 }, std::pair { 1, 1 } }) {

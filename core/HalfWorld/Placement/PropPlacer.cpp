@@ -227,7 +227,7 @@ void ProceduralRun::scenery()
         }
         if (clearing) {
             circles.push_back({ double(clearing->x), double(clearing->y), 3.2 });
-            if (std::optional<PropArt> deer = LibraryPicker::decor("deer", context, artSeed(), paint.palette))
+            if (std::optional<PropArt> deer = LibraryPicker::decor("deer", context, artSeed(), paint))
                 put(std::move(*deer), { clearing->x + 2, clearing->y }, 12);
         }
     }

@@ -108,7 +108,7 @@ public:
             int seed = draw(999) + 1;
             return m_spec.trees == WorldSpec::Trees::pine ? Props::pine(seed, 1.0, m_paint) : Props::tree(seed, 0.9, m_paint);
         }
-        return PropLibrary::art(std::string_view(name), draw(999) + 1, m_paint.palette);
+        return PropLibrary::art(std::string_view(name), draw(999) + 1, m_paint);
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HalfWorld/Foundation/Palette.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Props/PropKind.h"
 #include "core/HalfWorld/Props/PropRequest.h"
 #include "core/Primitives/SeededRNG.h"
@@ -23,9 +23,13 @@ struct Draw {
     std::optional<Kind> kind;
     std::int64_t seed = 0;
     Palette pal;
+    // Snowy worlds cap what they draw with snow.
+    bool snow = false;
     std::optional<Request> req;
     SeededRNG rng;
     bool statueMode = false;
+
+    PaintContext paint() const { return { pal, snow }; }
 
     // A spoked cart wheel of radius r around (cx, cy) in the palette's wood and hoop colours.
     // The flag changes nothing.

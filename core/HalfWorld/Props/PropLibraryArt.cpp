@@ -11,12 +11,13 @@ namespace {
 constexpr std::uint64_t seedScale = 7919;
 constexpr std::uint64_t kindTermMask = 0xFFFF;
 
-Draw makeContext(std::optional<Kind> kind, std::int64_t seed, const Palette& palette, std::optional<Request> request)
+Draw makeContext(std::optional<Kind> kind, std::int64_t seed, const PaintContext& paint, std::optional<Request> request)
 {
     return Draw {
         .kind = kind,
         .seed = seed,
-        .pal = palette,
+        .pal = paint.palette,
+        .snow = paint.snow,
         .req = std::move(request),
         .rng = SeededRNG::fromState(startState(seed, kind)),
         .statueMode = false,
@@ -38,21 +39,21 @@ std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind)
     return state;
 }
 
-Draw context(std::string_view phrase, std::int64_t seed, const Palette& palette)
+Draw context(std::string_view phrase, std::int64_t seed, const PaintContext& paint)
 {
     Request request = resolve(phrase);
     std::optional<Kind> kind = request.kind;
-    return makeContext(kind, seed, palette, std::move(request));
+    return makeContext(kind, seed, paint, std::move(request));
 }
 
-Draw context(Kind kind, std::int64_t seed, const Palette& palette)
+Draw context(Kind kind, std::int64_t seed, const PaintContext& paint)
 {
-    return makeContext(kind, seed, palette, std::nullopt);
+    return makeContext(kind, seed, paint, std::nullopt);
 }
 
-PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
+PropArt art(std::string_view phrase, std::int64_t seed, const PaintContext& paint)
 {
-    Draw draw = context(phrase, seed, palette);
+    Draw draw = context(phrase, seed, paint);
     if (!draw.kind)
         return fallbackRecipe(draw);
     PropArt drawn = makeRecipe(draw);
@@ -60,9 +61,9 @@ PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette)
     return drawn;
 }
 
-PropArt art(Kind kind, std::int64_t seed, const Palette& palette)
+PropArt art(Kind kind, std::int64_t seed, const PaintContext& paint)
 {
-    Draw draw = context(kind, seed, palette);
+    Draw draw = context(kind, seed, paint);
     PropArt drawn = makeRecipe(draw);
     drawn.floats = floats(kind);
     return drawn;

@@ -21,13 +21,13 @@ std::uint64_t kindTerm(Kind kind);
 std::uint64_t startState(std::int64_t seed, std::optional<Kind> kind);
 
 // The drawing contexts the two doors hand to the recipes: the phrase's resolved kind and request,
-// or the kind alone; the caller's seed and a copy of the palette; the generator at startState().
-Draw context(std::string_view phrase, std::int64_t seed, const Palette& palette);
-Draw context(Kind kind, std::int64_t seed, const Palette& palette);
+// or the kind alone; the caller's seed and a copy of its paint context; the generator at startState().
+Draw context(std::string_view phrase, std::int64_t seed, const PaintContext& paint);
+Draw context(Kind kind, std::int64_t seed, const PaintContext& paint);
 
 // A phrase drawn as a prop: its catalog kind when it names one, else the fallback drawing.
-PropArt art(std::string_view phrase, std::int64_t seed, const Palette& palette);
+PropArt art(std::string_view phrase, std::int64_t seed, const PaintContext& paint);
 // A kind drawn as a prop; animals are drawn alive.
-PropArt art(Kind kind, std::int64_t seed, const Palette& palette);
+PropArt art(Kind kind, std::int64_t seed, const PaintContext& paint);
 
 }

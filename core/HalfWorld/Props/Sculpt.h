@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Props/PropMat.h"
 #include "core/HalfWorld/Props/Vec3.h"
 
@@ -85,8 +86,9 @@ public:
     void poly(std::span<const Point> points, double zTop, double nx, double ny, double nz,
         int mat, double dzdy = 0);
 
-    // Shades, textures, dithers and outlines the model into a new canvas of its size.
-    Canvas render(const PaintStep& paint = {}, std::int64_t seed = 0) const;
+    // Shades, textures, dithers and outlines the model into a new canvas of its size; in a snowy
+    // world snow caps it before the outline.
+    Canvas render(const PaintStep& paint = {}, std::int64_t seed = 0, const PaintContext& world = {}) const;
 
 private:
     std::size_t index(int x, int y) const { return std::size_t(y) * std::size_t(w) + std::size_t(x); }

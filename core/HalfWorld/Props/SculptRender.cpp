@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Props/Sculpt.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/PropTexture.h"
 #include "core/HalfWorld/Props/ShadeDither.h"
@@ -92,7 +91,7 @@ int firstNeighbour(const Sculpt& model, int x, int y, const Offsets& order, Acce
 
 }
 
-Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed) const
+Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed, const PaintContext& world) const
 {
     Canvas canvas(w, h, RGBA { 0, 0, 0, 0 });
     std::vector<std::int8_t> level(m_m.size(), -1);
@@ -126,8 +125,8 @@ Canvas Sculpt::render(const PaintStep& paint, std::int64_t seed) const
 
     if (paint)
         paint(canvas);
-    if (Pal::snow)
-        Props::snowCap(canvas, snowDepth, Pal::context());
+    if (world.snow)
+        Props::snowCap(canvas, snowDepth, world);
 
     struct OutlinePixel {
         int x;

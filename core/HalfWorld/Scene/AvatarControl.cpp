@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Scene/AvatarControl.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "core/HalfWorld/Scene/WalkGrid.h"
@@ -45,8 +44,9 @@ bool opposite(Facing a, Facing b)
 
 }
 
-AvatarControl::AvatarControl(double mapScale)
+AvatarControl::AvatarControl(double mapScale, const PaintContext& paint)
     : m_mapScale(mapScale)
+    , m_paint(paint)
 {
 }
 
@@ -96,7 +96,7 @@ void AvatarControl::applyCharacter()
     player->setSize(hero.size);
     player->setAnchorPoint(hero.anchor);
     player->setScale(hero.scale * k);
-    TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k, Pal::context()));
+    TexturePtr shadow = SceneNodes::texture(Props::shadow(hero.shadow.width * k, hero.shadow.height * k, m_paint));
     playerShadow->setTexture(shadow);
     playerShadow->setSize(shadow->size());
     animTime = 0;

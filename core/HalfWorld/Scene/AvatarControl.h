@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Scene/Facing.h"
 #include "core/HalfWorld/Scene/Hero.h"
 #include "platform/base/Log.h"
@@ -41,8 +42,8 @@ inline constexpr double autoRun = 79;
 // only, like the scene.
 class AvatarControl {
 public:
-    // For a map drawn at this scale.
-    explicit AvatarControl(double mapScale);
+    // For a map drawn at this scale, its shadow painted with the world's paint context.
+    AvatarControl(double mapScale, const PaintContext& paint);
 
     // The preset heroes, else the one in the avatar folder, then always the wanderer.
     void chooseCharacters(const std::optional<std::filesystem::path>& avatarFolder, const Log::Sink& debugLog);
@@ -99,6 +100,7 @@ public:
 
 private:
     const double m_mapScale;
+    const PaintContext m_paint;
 };
 
 }

@@ -1,8 +1,7 @@
 #include "core/HalfWorld/Scene/Foreground.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "core/Primitives/SeededRNG.h"
@@ -39,7 +38,7 @@ std::optional<int> streetLevel(std::optional<Tile> tile)
 
 bool edgeFace(const WorldMap& map, int c, int r) { return isTile(map, c, r, Tile::face) && isTile(map, c, r - 1, Tile::upper); }
 
-void addBalustrades(const WorldMap& map, Kind kind, std::vector<PlacedItem>& out)
+void addBalustrades(const WorldMap& map, Kind kind, const PaintContext& paint, std::vector<PlacedItem>& out)
 {
     const int T = map.tile;
     for (int r = 1; r < map.rows; ++r) {
@@ -53,7 +52,7 @@ void addBalustrades(const WorldMap& map, Kind kind, std::vector<PlacedItem>& out
             int e = c;
             while (e + 1 < map.cols && edgeFace(map, e + 1, r) && !isTile(map, e + 2, r, Tile::stairs))
                 ++e;
-            PropArt art = balustrade((e - c + 1) * T, kind);
+            PropArt art = balustrade((e - c + 1) * T, kind, paint);
             const double x = double(c * T + art.footX);
             out.push_back({ std::move(art), x, double(r * T + 3) });
             c = e + 1;
@@ -61,7 +60,7 @@ void addBalustrades(const WorldMap& map, Kind kind, std::vector<PlacedItem>& out
     }
 }
 
-void addCheekWalls(const WorldMap& map, Kind kind, std::vector<PlacedItem>& out)
+void addCheekWalls(const WorldMap& map, Kind kind, const PaintContext& paint, std::vector<PlacedItem>& out)
 {
     const int T = map.tile;
     for (const StairCut& cut : map.stairCuts) {
@@ -70,8 +69,8 @@ void addCheekWalls(const WorldMap& map, Kind kind, std::vector<PlacedItem>& out)
             ++K;
         const int height = K * T + 6;
         const double y = double((cut.r + K) * T + 1);
-        out.push_back({ cheekWall(height, kind), double(cut.c * T - 2), y });
-        out.push_back({ cheekWall(height, kind), double((cut.c + cut.w) * T + 2), y });
+        out.push_back({ cheekWall(height, kind, paint), double(cut.c * T - 2), y });
+        out.push_back({ cheekWall(height, kind, paint), double((cut.c + cut.w) * T + 2), y });
     }
 }
 
@@ -91,16 +90,16 @@ std::vector<std::pair<int, int>> lampCandidates(const WorldMap& map)
     return candidates;
 }
 
-PropArt lampArt(const WorldSpec& spec, bool eastern, Kind kind, int placed)
+PropArt lampArt(const WorldSpec& spec, Kind kind, int placed, const WorldPaintContext& paint)
 {
     if (spec.style && std::ranges::find(lampStyles, std::string_view(*spec.style)) == lampStyles.end())
-        return PropLibrary::art(PropLibrary::Kind::torch, placed + 1, spec.palette);
-    if (kind == Kind::eastern || (kind == Kind::city && eastern))
-        return Features::lantern(Pal::context());
-    return lampPost(kind == Kind::city, kind == Kind::adobe);
+        return PropLibrary::art(PropLibrary::Kind::torch, placed + 1, paint);
+    if (kind == Kind::eastern || (kind == Kind::city && paint.judgement.eastern))
+        return Features::lantern(paint);
+    return lampPost(kind == Kind::city, kind == Kind::adobe, paint);
 }
 
-void addLamps(const WorldMap& map, const WorldSpec& spec, bool eastern, Kind kind, const std::vector<PlacedItem>& items,
+void addLamps(const WorldMap& map, const WorldSpec& spec, Kind kind, const WorldPaintContext& paint, const std::vector<PlacedItem>& items,
     std::vector<PlacedItem>& out)
 {
     const int T = map.tile;
@@ -122,7 +121,7 @@ void addLamps(const WorldMap& map, const WorldSpec& spec, bool eastern, Kind kin
             || std::ranges::any_of(all, [&](Foot f) { return std::abs(f.x - x) < 26 && std::abs(f.y - y) < 30; });
         if (crowded)
             continue;
-        out.push_back({ lampArt(spec, eastern, kind, placed), x, y });
+        out.push_back({ lampArt(spec, kind, placed, paint), x, y });
         tall.push_back({ x, y });
         all.push_back({ x, y });
         ++placed;
@@ -169,16 +168,16 @@ std::vector<PlacedItem> dress(const WorldMap& map, const std::vector<PlacedItem>
 {
     const WorldSpec& spec = map.theme.spec;
     const WorldJudgement judgement = map.judged();
-    JudgementSwitch drawing(judgement);
+    const WorldPaintContext paint = WorldPaintContext::of(spec, judgement);
     const Kind k = kind(spec, judgement);
     std::vector<PlacedItem> out;
     const bool brickWalls = !spec.walls || *spec.walls == WorldSpec::Walls::brick;
     if (brickWalls && (k == Kind::town || k == Kind::city || k == Kind::eastern || k == Kind::snow)) {
-        addBalustrades(map, k, out);
-        addCheekWalls(map, k, out);
+        addBalustrades(map, k, paint, out);
+        addCheekWalls(map, k, paint, out);
     }
     if (k != Kind::rural && (spec.streets == true || planTown(spec)))
-        addLamps(map, spec, judgement.eastern, k, items, out);
+        addLamps(map, spec, k, paint, items, out);
     return out;
 }
 

@@ -2,10 +2,7 @@
 
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
-#include "core/HalfWorld/Foundation/Theme.h"
-#include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,11 +23,11 @@ constexpr RGBA lampOutline { 24, 22, 28, 255 };
 constexpr RGBA brassBase { 138, 100, 48, 255 };
 constexpr RGBA lampIron { 48, 48, 58, 255 };
 
-Houses::Ramp stoneRamp(Kind kind)
+Houses::Ramp stoneRamp(Kind kind, const Palette& palette)
 {
     if (kind == Kind::eastern)
-        return Houses::ramp(Pal::p.banner.mix(lacquerTint, 0.4), shades);
-    return Houses::ramp(Pal::p.stoneLight.mix(stoneTint, 0.25), shades);
+        return Houses::ramp(palette.banner.mix(lacquerTint, 0.4), shades);
+    return Houses::ramp(palette.stoneLight.mix(stoneTint, 0.25), shades);
 }
 
 void stoneColumn(Canvas& canvas, int x, const Houses::Ramp& r)
@@ -71,9 +68,9 @@ void band(Canvas& canvas, int top, int bottom, const Houses::Ramp& r)
     canvas.hline(0, bottom, cheekWidth, r[1]);
 }
 
-bool lampsLit()
+bool lampsLit(LightKind light)
 {
-    switch (WorldJudgement::current().light) {
+    switch (light) {
     case LightKind::night:
     case LightKind::gloom:
     case LightKind::snow:
@@ -87,10 +84,10 @@ bool lampsLit()
 
 }
 
-PropArt balustrade(int width, Kind kind)
+PropArt balustrade(int width, Kind kind, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(width, balustradeHeight);
-    const Houses::Ramp r = stoneRamp(kind);
+    const Houses::Ramp r = stoneRamp(kind, paint.palette);
     const Houses::Ramp i = Houses::ramp(ironBase, shades);
     for (int x = 0; x < width; ++x) {
         if (kind == Kind::city) {
@@ -104,14 +101,14 @@ PropArt balustrade(int width, Kind kind)
                 canvas->vline(x + k, 0, balustradeHeight, post[k]);
         }
     }
-    Props::snowCap(*canvas, 2, Pal::context());
+    Props::snowCap(*canvas, 2, paint);
     return PropArt(std::move(canvas), width / 2, 12, { 0, 0, 0, 0 }, { 0, 0 });
 }
 
-PropArt cheekWall(int height, Kind kind)
+PropArt cheekWall(int height, Kind kind, const PaintContext& paint)
 {
     auto canvas = std::make_shared<Canvas>(cheekWidth, height + 10);
-    const Houses::Ramp r = stoneRamp(kind);
+    const Houses::Ramp r = stoneRamp(kind, paint.palette);
     for (int y = 0; y <= height + 7; ++y) {
         if ((y + 2) % 6 == 0) {
             canvas->hline(0, y, cheekWidth, r[2]);
@@ -123,19 +120,19 @@ PropArt cheekWall(int height, Kind kind)
     }
     band(*canvas, 0, 8, r);
     band(*canvas, height - 2, height + 7, r);
-    Props::snowCap(*canvas, 2, Pal::context());
+    Props::snowCap(*canvas, 2, paint);
     canvas->outline(wallOutline);
     return PropArt(std::move(canvas), 3, height + 8, { 2, 0, 3, 2 }, { 0, 0 });
 }
 
-PropArt lampPost(bool city, bool brass)
+PropArt lampPost(bool city, bool brass, const WorldPaintContext& paint)
 {
     if (city)
-        return Features::streetlamp(Pal::context());
+        return Features::streetlamp(paint);
     auto canvas = std::make_shared<Canvas>(14, 40);
     Canvas& c = *canvas;
     const Houses::Ramp r = Houses::ramp(brass ? brassBase : lampIron, shades);
-    const bool lit = lampsLit();
+    const bool lit = lampsLit(paint.judgement.light);
     c.rect(5, 12, 3, 25, r[2]);
     c.vline(5, 12, 25, r[4]);
     c.rect(3, 34, 7, 3, r[2]);
@@ -148,7 +145,7 @@ PropArt lampPost(bool city, bool brass)
     c.rect(4, 4, 2, 5, lit ? RGBA { 255, 244, 204, 255 } : RGBA { 184, 192, 176, 255 });
     c.rect(7, 4, 2, 5, lit ? RGBA { 255, 220, 134, 255 } : RGBA { 138, 148, 136, 255 });
     c.rect(3, 10, 7, 2, r[2]);
-    Props::snowCap(c, 1, Pal::context());
+    Props::snowCap(c, 1, paint);
     c.outline(lampOutline);
     PropArt art(std::move(canvas), 6, 36, { 6, 0, 5, 2 }, { 3, 2 });
     if (lit)

@@ -23,11 +23,11 @@ std::array<Point, 2> ForegroundLayer::placement(Point camera, Size view, double 
     return { Point { std::round(off - view.width / 2), y }, Point { std::round(period + off - view.width / 2), y } };
 }
 
-ForegroundLayer::ForegroundLayer(const WorldSpec& spec, const WorldJudgement& judgement, Size view, Node& camera)
+ForegroundLayer::ForegroundLayer(const WorldSpec& spec, const WorldPaintContext& paint, Size view, Node& camera)
 {
     const Size size = stripSize(view);
     m_period = size.width;
-    Canvas strip = ForegroundHD::strip(int(size.width), int(size.height), spec, judgement);
+    Canvas strip = ForegroundHD::strip(int(size.width), int(size.height), spec, paint);
     TexturePtr texture = Texture::make(strip.image(), Filtering::nearest);
     for (auto& copy : m_copies) {
         copy = std::make_shared<SpriteNode>(texture);

@@ -8,7 +8,7 @@
 
 namespace dioravel {
 
-struct WorldJudgement;
+struct WorldPaintContext;
 struct WorldSpec;
 
 // The foreground strip on screen: two copies attached to the camera along the bottom of the view,
@@ -28,8 +28,8 @@ public:
     // The two copies' positions relative to the camera, for a strip repeating every `period`.
     static std::array<Point, 2> placement(Point camera, Size view, double mapHeight, double period);
 
-    // Paints the strip of the world with this thread's palette and adds both copies to the camera.
-    ForegroundLayer(const WorldSpec& spec, const WorldJudgement& judgement, Size view, Node& camera);
+    // Paints the strip of the world and adds both copies to the camera.
+    ForegroundLayer(const WorldSpec& spec, const WorldPaintContext& paint, Size view, Node& camera);
     void update(Point camera, Size view, double mapHeight);
     const std::array<std::shared_ptr<SpriteNode>, 2>& copies() const { return m_copies; }
 

@@ -2,7 +2,6 @@
 
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/Primitives/Noise.h"
 
 #include <algorithm>
@@ -50,7 +49,7 @@ void put(Canvas& canvas, int column, int row, RGBA colour)
     canvas.set(((column % w) + w) % w, row, colour);
 }
 
-void bush(Canvas& canvas, double x, double r, int h, std::span<const RGBA> ramp, RGBA glow, SeededRNG& rng, bool snowy)
+void bush(Canvas& canvas, double x, double r, int h, std::span<const RGBA> ramp, RGBA glow, SeededRNG& rng, bool snowy, const PaintContext& paint)
 {
     const double cy = h - 0.55 * r;
     std::vector<Blob> blobs { { x, cy, 0.75 * r } };
@@ -63,7 +62,7 @@ void bush(Canvas& canvas, double x, double r, int h, std::span<const RGBA> ramp,
     }
     std::ranges::stable_sort(blobs, {}, &Blob::y);
     const int last = int(ramp.size()) - 1;
-    const RGBA snowTop = Pal::p.capTop.scaled(0.85);
+    const RGBA snowTop = paint.palette.capTop.scaled(0.85);
     for (const Blob& b : blobs) {
         for (int y = cell(b.y - b.r - 1); y <= cell(b.y + b.r + 1); ++y) {
             for (int c = cell(b.x - b.r - 1); c <= cell(b.x + b.r + 1); ++c) {
@@ -87,14 +86,14 @@ void bush(Canvas& canvas, double x, double r, int h, std::span<const RGBA> ramp,
     }
 }
 
-void rock(Canvas& canvas, double x, double r, int h, RGBA base, double f, RGBA glow, bool snowCap)
+void rock(Canvas& canvas, double x, double r, int h, RGBA base, double f, RGBA glow, bool snowCap, const PaintContext& paint)
 {
     const auto ramp = scaledRamp(base, f);
     const int top = cell(h - 1.3 * r);
     if (top == h)
         return;
     const int cx = cell(x);
-    const RGBA capColour = Pal::p.capTop.scaled(0.9);
+    const RGBA capColour = paint.palette.capTop.scaled(0.9);
     for (int y = top; y < h; ++y) {
         for (int dx = cell(-1.2 * r); dx <= cell(1.2 * r); ++dx) {
             const double v = (y - h + 0.35 * r) / (0.95 * r), u = dx / (1.2 * r);
@@ -110,10 +109,10 @@ void rock(Canvas& canvas, double x, double r, int h, RGBA base, double f, RGBA g
     }
 }
 
-void bamboo(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
+void bamboo(Canvas& canvas, double x, int h, double shade, SeededRNG& rng, const PaintContext& paint)
 {
     const auto ramp = scaledRamp({ 122, 154, 58, 255 }, shade);
-    const RGBA leaf = Greenery::leafRamp(Pal::context())[3].scaled(shade);
+    const RGBA leaf = Greenery::leafRamp(paint)[3].scaled(shade);
     const int stalks = int(rng.below(3)) + 2;
     for (int s = 0; s < stalks; ++s) {
         const int left = cell(x) + 7 * s - 8;
@@ -150,9 +149,9 @@ void dryGrass(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
     }
 }
 
-void frond(Canvas& canvas, double x, int h, double shade, RGBA glow, SeededRNG& rng)
+void frond(Canvas& canvas, double x, int h, double shade, RGBA glow, SeededRNG& rng, const PaintContext& paint)
 {
-    const auto ramp = scaledAll(Greenery::leafRamp(Pal::context()), shade);
+    const auto ramp = scaledAll(Greenery::leafRamp(paint), shade);
     const RGBA shine = ramp[4].mix(glow, 0.5);
     for (int i = 0; i < 5; ++i) {
         const double jitter = rng.realThrough(-0.1, 0.1);
@@ -175,9 +174,9 @@ void frond(Canvas& canvas, double x, int h, double shade, RGBA glow, SeededRNG& 
     }
 }
 
-void reeds(Canvas& canvas, double x, int h, double shade, SeededRNG& rng)
+void reeds(Canvas& canvas, double x, int h, double shade, SeededRNG& rng, const PaintContext& paint)
 {
-    const auto ramp = scaledAll(Greenery::leafRamp(Pal::context()), shade);
+    const auto ramp = scaledAll(Greenery::leafRamp(paint), shade);
     const RGBA head = RGBA { 74, 48, 32, 255 }.scaled(shade);
     for (int o = 0; o < 9; ++o) {
         const double rx = x - 11 + 2.5 * o;

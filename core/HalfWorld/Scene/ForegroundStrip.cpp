@@ -2,9 +2,8 @@
 
 #include "core/HalfWorld/Buildings/Greenery.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
-#include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
 
@@ -41,14 +40,15 @@ struct Painting {
     Style style;
     double shade;
     RGBA glow;
+    const PaintContext& paint;
 
     int W() const { return canvas.width(); }
     int H() const { return canvas.height(); }
 
     void railing()
     {
-        const RGBA base = style == Style::stoneRail ? Pal::p.stoneLight.mix({ 200, 188, 164, 255 }, 0.3)
-                                                    : Pal::p.banner.mix({ 138, 42, 34, 255 }, 0.4);
+        const RGBA base = style == Style::stoneRail ? paint.palette.stoneLight.mix({ 200, 188, 164, 255 }, 0.3)
+                                                    : paint.palette.banner.mix({ 138, 42, 34, 255 }, 0.4);
         const auto r = scaled(Houses::ramp(base, 6), shade + 0.08);
         const int railH = int(H() * 0.55); // truncated
         const int top = H() - railH;
@@ -82,13 +82,13 @@ struct Painting {
         else if (style == Style::autumn)
             ramp = scaled(Houses::ramp(p < 0.5 ? RGBA { 200, 100, 42, 255 } : RGBA { 184, 144, 46, 255 }, 6), 1);
         else
-            ramp = scaled(Greenery::leafRamp(Pal::context()), 1);
+            ramp = scaled(Greenery::leafRamp(paint), 1);
         const double size = rng.realThrough(14, 26);
-        bush(canvas, x, size, H(), scaled(ramp, shade), glow, rng, false);
+        bush(canvas, x, size, H(), scaled(ramp, shade), glow, rng, false, paint);
         if (p > 0.7) {
             const double offset = rng.realThrough(18, 30);
             const double stone = rng.realThrough(6, 10);
-            rock(canvas, x + offset, stone, H(), Pal::p.stone, shade, glow, false);
+            rock(canvas, x + offset, stone, H(), paint.palette.stone, shade, glow, false, paint);
         }
     }
 
@@ -99,7 +99,7 @@ struct Painting {
             for (int k = 0; k < planterWidth; ++k)
                 put(canvas, int(x) - planterWidth / 2 + k, y, y == H() - planterDepth ? r[5] : (k < 3 ? r[4] : r[2]));
         }
-        bush(canvas, x, 13, H() - hedgeRaise, scaled(Greenery::leafRamp(Pal::context()), shade), glow, rng, false);
+        bush(canvas, x, 13, H() - hedgeRaise, scaled(Greenery::leafRamp(paint), shade), glow, rng, false, paint);
     }
 
     void recipe(double x, double p)
@@ -114,7 +114,7 @@ struct Painting {
             return planter(x);
         case Style::desert: {
             const double size = rng.realThrough(12, 22);
-            rock(canvas, x, size, H(), { 184, 134, 90, 255 }, shade + 0.06, glow, false);
+            rock(canvas, x, size, H(), { 184, 134, 90, 255 }, shade + 0.06, glow, false, paint);
             if (p > 0.5) {
                 const double offset = rng.realThrough(-24, 24);
                 dryGrass(canvas, x + offset, H(), shade, rng);
@@ -123,43 +123,43 @@ struct Painting {
         }
         case Style::snow: {
             const double size = rng.realThrough(10, 18);
-            rock(canvas, x, size, H(), Pal::p.stone, shade, glow, true);
+            rock(canvas, x, size, H(), paint.palette.stone, shade, glow, true, paint);
             if (p > 0.5) {
                 const double offset = rng.realThrough(16, 30);
                 const double bushSize = rng.realThrough(10, 16);
-                std::vector<RGBA> ramp = scaled(Pal::p.needles, shade);
-                ramp.push_back(Pal::p.needles[3]);
-                bush(canvas, x + offset, bushSize, H(), ramp, glow, rng, true);
+                std::vector<RGBA> ramp = scaled(paint.palette.needles, shade);
+                ramp.push_back(paint.palette.needles[3]);
+                bush(canvas, x + offset, bushSize, H(), ramp, glow, rng, true, paint);
             }
             return;
         }
         case Style::swamp:
             if (p < 0.45)
-                return reeds(canvas, x, H(), shade, rng);
+                return reeds(canvas, x, H(), shade, rng, paint);
             if (p < 0.8)
                 return deadBranch(canvas, x, H(), shade, rng);
             {
                 const double size = rng.realThrough(12, 18);
-                bush(canvas, x, size, H(), scaled(Greenery::leafRamp(Pal::context()), 0.8 * shade), glow, rng, false);
+                bush(canvas, x, size, H(), scaled(Greenery::leafRamp(paint), 0.8 * shade), glow, rng, false, paint);
             }
             return;
         case Style::volcanic: {
             const double size = rng.realThrough(12, 24);
-            rock(canvas, x, size, H(), { 58, 50, 48, 255 }, shade + 0.1, glow, false);
+            rock(canvas, x, size, H(), { 58, 50, 48, 255 }, shade + 0.1, glow, false, paint);
             return;
         }
         case Style::candy:
             return candy(canvas, x, H(), shade, rng);
         case Style::shore:
             if (p < 0.5)
-                return frond(canvas, x, H(), shade, glow, rng);
+                return frond(canvas, x, H(), shade, glow, rng, paint);
             {
                 const double size = rng.realThrough(10, 18);
-                rock(canvas, x, size, H(), Pal::p.stone, shade, glow, false);
+                rock(canvas, x, size, H(), paint.palette.stone, shade, glow, false, paint);
             }
             return;
         case Style::bamboo:
-            return bamboo(canvas, x, H(), shade, rng);
+            return bamboo(canvas, x, H(), shade, rng, paint);
         }
     }
 };
@@ -215,12 +215,12 @@ Style style(const WorldSpec& spec, const WorldJudgement& judgement)
     return byKind(Foreground::kind(spec, judgement));
 }
 
-Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement)
+Canvas strip(int width, int height, const WorldSpec& spec, const WorldPaintContext& paint)
 {
-    return strip(width, height, spec, judgement.light, style(spec, judgement));
+    return strip(width, height, spec, paint.judgement.light, style(spec, paint.judgement), paint);
 }
 
-Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style chosen)
+Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style chosen, const PaintContext& paint)
 {
     Canvas canvas(std::max(width, 1), std::max(height, 0));
     SeededRNG rng(spec.seed + seedOffset); // wraps
@@ -232,7 +232,7 @@ Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style
         glow = nightGlow;
     else if (mood == LightKind::gloom)
         glow = gloomGlow;
-    Painting painting { canvas, rng, chosen, shade, glow };
+    Painting painting { canvas, rng, chosen, shade, glow, paint };
     if (chosen == Style::stoneRail || chosen == Style::lacquerRail)
         painting.railing();
     const int n = chosen == Style::planters ? 2 : int(rng.realThrough(3, 5));

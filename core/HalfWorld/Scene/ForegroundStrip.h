@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/HalfWorld/Judgement/LightKind.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/Primitives/Canvas.h"
 
 namespace dioravel {
 
-struct WorldJudgement;
 struct WorldSpec;
 
 // The foreground strip: dark silhouettes (bushes, rocks, railings, planters, reeds, bamboo,
 // fronds, candy, dead branches) standing on the bottom edge of a transparent canvas, wrapping at
-// the sides so copies laid side by side join without a seam. A pure function of the world spec and
-// its judgement, this thread's palette and the size.
+// the sides so copies laid side by side join without a seam. A pure function of the world spec,
+// its paint context and the size.
 namespace ForegroundHD {
 
 enum class Style { meadow,
@@ -32,9 +32,9 @@ inline constexpr int styleCount = 12;
 // dressing kind.
 Style style(const WorldSpec& spec, const WorldJudgement& judgement);
 // width >= 1; the palette must hold at least four needle shades.
-Canvas strip(int width, int height, const WorldSpec& spec, const WorldJudgement& judgement);
-// The strip of a given style under a light mood (the world spec gives the seed).
-Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style style);
+Canvas strip(int width, int height, const WorldSpec& spec, const WorldPaintContext& paint);
+// The strip of a given style under a light (the world spec gives the seed).
+Canvas strip(int width, int height, const WorldSpec& spec, LightKind mood, Style style, const PaintContext& paint);
 
 }
 

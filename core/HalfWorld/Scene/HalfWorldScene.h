@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Scene/Autopilot.h"
 #include "core/HalfWorld/Scene/AvatarControl.h"
@@ -144,6 +145,8 @@ public:
     const std::shared_ptr<const WorldMap> map;
     // How the world reads, as its map judged it.
     const WorldJudgement judgement;
+    // What the scene's painters draw with: the theme's palette and snow, as the map judged it.
+    WorldPaintContext paint() const { return WorldPaintContext::of(theme.spec, judgement); }
     // The time of the last frame; 0 before the first.
     double lastTime = 0;
     // The time steps of the frames since set, for a debug run.

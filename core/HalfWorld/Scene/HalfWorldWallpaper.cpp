@@ -35,11 +35,7 @@ double magnification(Size viewSize, Size mapSize, int tile, bool baked, bool fol
 std::shared_ptr<HalfWorldScene> make(const ScreenGeometry& screen, Size viewSize, const AvatarSet& avatarSet,
     const Theme& theme, HalfWorldSettings settings)
 {
-    std::shared_ptr<const WorldMap> map;
-    {
-        ThemeSwitch drawing(theme);
-        map = std::make_shared<const WorldMap>(theme);
-    }
+    auto map = std::make_shared<const WorldMap>(theme);
     Size mapSize { double(map->tile) * map->cols, double(map->tile) * map->rows };
     bool follow = followCameraDefault();
     double zoom = magnification(viewSize, mapSize, map->tile, map->baked != nullptr, follow);

@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Scene/PropsLayer.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Library/PropAnimator.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
@@ -55,6 +55,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
 {
     ambienceItems = items;
     const double height = double(m_map.tile) * m_map.rows;
+    const PaintContext paint = PaintContext::of(m_map.theme.spec);
     for (const PlacedItem& item : items) {
         const PropArt& art = item.art;
         const Canvas& canvas = *art.canvas;
@@ -97,7 +98,7 @@ void PropsLayer::place(const std::vector<PlacedItem>& items, WalkGrid& grid, con
         }
 
         if (!lighting) {
-            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context())));
+            auto shadow = std::make_shared<SpriteNode>(texture(Props::shadow(art.shadow.rx, art.shadow.ry, paint)));
             shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
             shadow->setZPosition(SceneNodes::shadowZ);
             m_world.addChild(tagLayer(shadow, "props"));

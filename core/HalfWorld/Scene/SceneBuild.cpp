@@ -28,12 +28,6 @@ constexpr Color labelColour { 0.98, 0.96, 0.86, 1 };
 
 using SceneNodes::tagLayer;
 
-std::shared_ptr<const WorldMap> buildMap(const Theme& theme)
-{
-    ThemeSwitch drawing(theme);
-    return std::make_shared<const WorldMap>(theme);
-}
-
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -46,7 +40,7 @@ thread_local const HalfWorldScene* preparingScene = nullptr;
 }
 
 HalfWorldScene::HalfWorldScene(Size size, Theme theme, HalfWorldSettings settings)
-    : HalfWorldScene(size, theme, buildMap(theme), std::move(settings))
+    : HalfWorldScene(size, theme, std::make_shared<const WorldMap>(theme), std::move(settings))
 {
 }
 
@@ -58,7 +52,7 @@ HalfWorldScene::HalfWorldScene(Size size, Theme theme, std::shared_ptr<const Wor
     , m_settings(std::move(settings))
     , m_ownRandom(m_settings.random ? nullptr : RandomSource::makeSystem())
     , m_grid(this->map)
-    , m_avatar(m_grid.scale())
+    , m_avatar(m_grid.scale(), PaintContext::of(this->theme.spec))
     , m_autopilot(m_avatar, m_camera, m_grid, *this->map, this->size, random())
     , m_props(*this, *this->map)
     , m_lighting(*this, this->theme.spec, *this->map, judgement, random(), [this] { return sky ? sky->night() : 0.0; })
@@ -106,7 +100,6 @@ void HalfWorldScene::prepare()
         return;
     m_prepared = true;
     m_plugins = ScenePlugins::serving(m_settings.plugins, theme.spec);
-    ThemeSwitch drawing(theme);
     backgroundColor = SceneNodes::opaque(theme.spec.palette.background);
     anchorPoint = { 0, 0 };
 

@@ -46,7 +46,6 @@ void ThemePreviews::forget(const std::string& id)
 
 Image ThemePreviews::draw(const Theme& theme, const ScenePlugins::List& plugins)
 {
-    ThemeSwitch drawing(theme);
     const PaintContext paint = PaintContext::of(theme.spec);
     const WorldMap map(theme);
     const int s = std::max(map.tile / tilesPerScale, 1);

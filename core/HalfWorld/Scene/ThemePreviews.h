@@ -26,7 +26,7 @@ public:
     // The previews show the props of the plug-ins that serve each world.
     ThemePreviews(std::filesystem::path libraryFolder, ScenePlugins::List plugins);
 
-    // Draws at most once per id; restores this thread's drawing state. 384 x 216 times the map's
+    // Draws at most once per id, with the world's paint context. 384 x 216 times the map's
     // tile / 16 (at least 1) pixels; a found pre-rendered world gives its own 768 x 432 picture.
     std::shared_ptr<const Image> preview(const Theme& theme);
     // Where a made world's picture is kept; none for an id that is not one plain file name (a made

@@ -2,8 +2,8 @@
 
 #include "core/HalfWorld/Buildings/Cottage.h"
 #include "core/HalfWorld/Buildings/Trees.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Village/VillageProps.h"
 #include "core/Primitives/SeededRNG.h"
@@ -33,6 +33,12 @@ constexpr std::span<const RGBA> olive = Trees::leafWarm;
 constexpr std::span<const RGBA> blossom = Trees::blossom;
 
 constexpr std::uint64_t scatterSeed = 2024;
+
+// The village's sprites are drawn once per process, always in the village's own colours.
+PaintContext villagePaint()
+{
+    return PaintContext::of(WorldSpec::village());
+}
 constexpr int fernTries = 70;
 constexpr double fernMargin = 30;
 constexpr double treeMargin = 34;
@@ -73,14 +79,14 @@ PropArt bush(std::int64_t seed, std::optional<RGBA> flowers)
 
 PropArt cottage(const std::string& name, std::int64_t seed, Wall wall, bool sign, std::optional<RGBA> box)
 {
-    return art(name, [&] { return Buildings::cottage(seed, wall, false, sign, box, Pal::context()); });
+    return art(name, [&] { return Buildings::cottage(seed, wall, false, sign, box, villagePaint()); });
 }
 
 // The mill: a slate-roofed stone cottage without smoke and without sway; its wheel is added apart.
 PropArt mill()
 {
     return art("mill", [] {
-        PropArt house = Buildings::cottage(50, Wall::stone, true, false, std::nullopt, Pal::context());
+        PropArt house = Buildings::cottage(50, Wall::stone, true, false, std::nullopt, villagePaint());
         PropArt mill(house.canvas, house.footX, house.footY, house.shadow, house.blocker);
         mill.glow = house.glow;
         return mill;
@@ -230,9 +236,6 @@ PropArt art(const std::string& name, const std::function<PropArt()>& make)
     std::lock_guard guard(lock);
     if (auto found = cache.find(name); found != cache.end())
         return found->second;
-    // A sprite is drawn once per process, so it is drawn in the village's own colours whatever
-    // world the asking thread happens to draw.
-    ThemeSwitch village(Theme::village());
     PropArt made = make();
     cache.emplace(name, made);
     return made;

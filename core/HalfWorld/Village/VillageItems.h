@@ -21,7 +21,7 @@ namespace VillageItems {
 using Item = PlacedItem;
 
 // Every item of the village on this map, sorted by y (stable). Sprites come from the process-wide
-// cache of sprites by name, drawn the first time with the village's drawing state.
+// cache of sprites by name, drawn the first time in the village's colours.
 std::vector<Item> items(const WorldMap& map);
 
 // The 199 base spots of the four tree belts (top, bottom, left, right) in tiles, in the order they

@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Village/VillageScene.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/LifeClock.h"
@@ -271,7 +270,7 @@ void placeProps(HalfWorldScene& scene)
         scene.props().sway(*sprite, art, canvas.height() >= tallSprite);
         scene.addChild(tagged(sprite, "props"));
 
-        auto shadow = std::make_shared<SpriteNode>(SceneNodes::texture(Props::shadow(art.shadow.rx, art.shadow.ry, Pal::context())));
+        auto shadow = std::make_shared<SpriteNode>(SceneNodes::texture(Props::shadow(art.shadow.rx, art.shadow.ry, scene.paint())));
         shadow->setPosition({ std::round(item.x + art.shadow.dx), height - std::round(item.y + art.shadow.dy) });
         shadow->setZPosition(shadowZ);
         scene.addChild(tagged(shadow, "props"));

@@ -24,7 +24,6 @@ std::size_t PreviewRenderer::groundKey(const WorldSpec& spec)
 PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool props)
 {
     const Theme theme { spec };
-    ThemeSwitch drawing(theme);
     const PaintContext paint = PaintContext::of(spec);
     const WorldMap map(theme);
     const std::size_t key = groundKey(spec);
@@ -59,7 +58,6 @@ PreviewRenderer::Picture PreviewRenderer::render(const WorldSpec& spec, bool pro
 
 std::vector<std::string> PreviewRenderer::coarseGrid(const Theme& theme, const std::vector<PlacedItem>& items)
 {
-    ThemeSwitch drawing(theme);
     const WorldMap map(theme);
     std::vector<std::string> grid(LayoutPlan::rows, std::string(LayoutPlan::columns, '.'));
     for (int r = 0; r < LayoutPlan::rows; ++r) {

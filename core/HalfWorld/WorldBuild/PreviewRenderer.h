@@ -23,7 +23,7 @@ public:
         std::vector<PlacedItem> items; // sorted as drawn; empty without props
     };
 
-    // Draws with this thread's drawing state switched to the world's settings and restored afterwards.
+    // Draws with the world's paint context.
     Picture render(const WorldSpec& spec, bool props);
     // How often the ground was painted rather than reused.
     int groundsPainted() const { return m_painted; }

@@ -89,7 +89,7 @@ Sculpted angelStatueModel(const Draw& draw)
 
 PropArt angelStatue(Draw& draw)
 {
-    return finished(angelStatueModel(draw), draw.seed);
+    return finished(angelStatueModel(draw), draw);
 }
 
 }

@@ -69,7 +69,7 @@ PropArt onPlinth(Draw& draw, const PropArt& art)
     const Canvas& subject = *art.canvas;
     Sculpted sculpted = plinthModel(draw, subject.width(), subject.height());
     // The subject goes on after the plinth's snow and outline, keeping its own.
-    Canvas canvas = sculpted.render(draw.seed);
+    Canvas canvas = sculpted.render(draw.seed, draw.paint());
     canvas.draw(subject, (sculpted.model->w - subject.width()) / 2, 0);
     return standardFinish(*sculpted.model, std::move(canvas));
 }

@@ -242,7 +242,7 @@ Sculpted birdModel(const Draw& draw, const Bird& spec)
 PropArt bird(const Draw& draw, const Bird& spec)
 {
     Sculpted sculpted = birdModel(draw, spec);
-    PropArt art = finished(sculpted, draw.seed, birdBlockerFactor);
+    PropArt art = finished(sculpted, draw, birdBlockerFactor);
     if (spec.legLength > longLegs) {
         art.shadow.rx *= longLegShadow;
         art.shadow.ry *= longLegShadow;

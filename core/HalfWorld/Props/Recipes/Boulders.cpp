@@ -49,7 +49,7 @@ Sculpted bouldersModel(const Draw& draw)
 
 PropArt boulders(Draw& draw)
 {
-    return finished(bouldersModel(draw), draw.seed);
+    return finished(bouldersModel(draw), draw);
 }
 
 }

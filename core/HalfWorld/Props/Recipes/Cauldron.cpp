@@ -51,7 +51,7 @@ Sculpted cauldronModel(const Draw& draw)
 PropArt cauldron(Draw& draw)
 {
     Sculpted sculpted = cauldronModel(draw);
-    PropArt art = finished(sculpted, draw.seed);
+    PropArt art = finished(sculpted, draw);
     art.glow = { cauldronLight };
     return art;
 }

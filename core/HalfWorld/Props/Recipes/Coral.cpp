@@ -52,7 +52,7 @@ Sculpted coralModel(const Draw& draw)
 
 PropArt coral(Draw& draw)
 {
-    return finished(coralModel(draw), draw.seed);
+    return finished(coralModel(draw), draw);
 }
 
 }

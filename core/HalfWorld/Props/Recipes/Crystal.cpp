@@ -79,7 +79,7 @@ Sculpted crystalModel(const Draw& draw)
 PropArt crystal(Draw& draw)
 {
     Sculpted sculpted = crystalModel(draw);
-    PropArt art = finished(sculpted, draw.seed);
+    PropArt art = finished(sculpted, draw);
     art.glow = { crystalLight };
     return art;
 }

@@ -50,7 +50,7 @@ Sculpted deadTreeModel(const Draw& draw)
 PropArt deadTree(Draw& draw)
 {
     Sculpted sculpted = deadTreeModel(draw);
-    PropArt art = finished(sculpted, draw.seed, deadTreeBlockerFactor);
+    PropArt art = finished(sculpted, draw, deadTreeBlockerFactor);
     art.sway = sway;
     return art;
 }

@@ -122,7 +122,7 @@ Sculpted dragonStatueModel(const Draw& draw)
 PropArt dragonStatue(Draw& draw)
 {
     Sculpted sculpted = dragonStatueModel(draw);
-    PropArt art = finished(sculpted, draw.seed);
+    PropArt art = finished(sculpted, draw);
     if (!lookOf(draw).bronze)
         art.glow = { { eyeColumn(sculpted.model->mirror), eyeY } };
     return art;

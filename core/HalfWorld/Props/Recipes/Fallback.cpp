@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
 
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/FallbackNouns.h"
@@ -160,11 +159,11 @@ PropArt fallbackArt(Draw& draw, std::string_view noun)
             return *sprite;
     }
     if (isOneOf(noun, { "tree", "oak", "birch", "sapling" }))
-        return Props::tree(draw.seed, borrowedTreeScale, Pal::context());
+        return Props::tree(draw.seed, borrowedTreeScale, draw.paint());
     if (isOneOf(noun, { "pine", "fir", "spruce", "conifer" }))
-        return Props::pine(draw.seed, borrowedTreeScale, Pal::context());
+        return Props::pine(draw.seed, borrowedTreeScale, draw.paint());
     if (isOneOf(noun, { "bush", "shrub", "hedge" }))
-        return Props::bush(draw.seed, Pal::context());
+        return Props::bush(draw.seed, draw.paint());
     if (isOneOf(noun, { "townhouse", "apartment", "skyscraper", "building", "shop", "store", "bakery", "inn", "tavern" })) {
         if (auto sprite = borrowed(Scenery::townhouse, draw.seed))
             return *sprite;
@@ -244,7 +243,7 @@ Sculpted plaqueModel(const Draw& draw, std::string_view noun, std::optional<RGBA
 
 PropArt plaque(Draw& draw, std::string_view noun, std::optional<RGBA> color)
 {
-    return finished(plaqueModel(draw, noun, color), draw.seed);
+    return finished(plaqueModel(draw, noun, color), draw);
 }
 
 }

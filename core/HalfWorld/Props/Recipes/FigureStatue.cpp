@@ -92,7 +92,7 @@ Sculpted figureStatueModel(const Draw& draw, bool hero)
 
 PropArt figureStatue(Draw& draw, bool hero)
 {
-    return finished(figureStatueModel(draw, hero), draw.seed);
+    return finished(figureStatueModel(draw, hero), draw);
 }
 
 }

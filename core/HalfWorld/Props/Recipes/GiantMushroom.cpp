@@ -64,7 +64,7 @@ Sculpted giantMushroomModel(const Draw& draw)
 
 PropArt giantMushroom(Draw& draw)
 {
-    return finished(giantMushroomModel(draw), draw.seed, mushroomBlockerFactor);
+    return finished(giantMushroomModel(draw), draw, mushroomBlockerFactor);
 }
 
 }

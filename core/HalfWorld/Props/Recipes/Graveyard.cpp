@@ -68,7 +68,7 @@ Sculpted gravestoneModel(const Draw& draw)
 
 PropArt gravestone(Draw& draw)
 {
-    return finished(gravestoneModel(draw), draw.seed);
+    return finished(gravestoneModel(draw), draw);
 }
 
 Sculpted skullPileModel(const Draw& draw)
@@ -101,7 +101,7 @@ Sculpted skullPileModel(const Draw& draw)
 
 PropArt skullPile(Draw& draw)
 {
-    return finished(skullPileModel(draw), draw.seed);
+    return finished(skullPileModel(draw), draw);
 }
 
 }

@@ -86,7 +86,7 @@ Sculpted lionStatueModel(const Draw& draw)
 
 PropArt lionStatue(Draw& draw)
 {
-    return finished(lionStatueModel(draw), draw.seed);
+    return finished(lionStatueModel(draw), draw);
 }
 
 }

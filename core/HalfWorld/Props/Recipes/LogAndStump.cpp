@@ -45,7 +45,7 @@ Sculpted logModel(const Draw& draw)
 
 PropArt log(Draw& draw)
 {
-    return finished(logModel(draw), draw.seed);
+    return finished(logModel(draw), draw);
 }
 
 Sculpted stumpModel(const Draw& draw)
@@ -78,7 +78,7 @@ Sculpted stumpModel(const Draw& draw)
 
 PropArt stump(Draw& draw)
 {
-    return finished(stumpModel(draw), draw.seed);
+    return finished(stumpModel(draw), draw);
 }
 
 }

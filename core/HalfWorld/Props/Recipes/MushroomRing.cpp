@@ -80,7 +80,7 @@ Sculpted mushroomRingModel(const Draw& draw)
 PropArt mushroomRing(Draw& draw)
 {
     Sculpted sculpted = mushroomRingModel(draw);
-    PropArt art = zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed));
+    PropArt art = zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()));
     art.glow = { ringLight };
     return art;
 }

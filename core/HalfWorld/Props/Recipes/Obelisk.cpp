@@ -90,7 +90,7 @@ Sculpted obeliskModel(const Draw& draw)
 
 PropArt obelisk(Draw& draw)
 {
-    return finished(obeliskModel(draw), draw.seed);
+    return finished(obeliskModel(draw), draw);
 }
 
 }

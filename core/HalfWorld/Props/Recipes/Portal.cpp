@@ -82,7 +82,7 @@ Sculpted portalModel(const Draw& draw)
 PropArt portal(Draw& draw)
 {
     Sculpted sculpted = portalModel(draw);
-    PropArt art = finished(sculpted, draw.seed, portalBlockerFactor);
+    PropArt art = finished(sculpted, draw, portalBlockerFactor);
     art.glow = { { 28, 38 }, { 28, 9 } };
     return art;
 }

@@ -243,7 +243,7 @@ Sculpted quadrupedModel(const Draw& draw, const Quad& spec)
 
 PropArt quadruped(const Draw& draw, const Quad& spec)
 {
-    return finished(quadrupedModel(draw, spec), draw.seed, quadrupedBlockerFactor);
+    return finished(quadrupedModel(draw, spec), draw, quadrupedBlockerFactor);
 }
 
 }

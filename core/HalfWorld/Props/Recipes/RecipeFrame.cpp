@@ -35,9 +35,9 @@ constexpr double coneNormalRise = -0.45;
 
 }
 
-Canvas Sculpted::render(std::int64_t seed) const
+Canvas Sculpted::render(std::int64_t seed, const PaintContext& world) const
 {
-    return model->render(paint, seed);
+    return model->render(paint, seed, world);
 }
 
 Sculpted emptyModel(int w, int h)
@@ -131,9 +131,9 @@ PropArt standardFinish(const Sculpt& model, Canvas canvas, double k)
         { k * span, blockerDepth });
 }
 
-PropArt finished(const Sculpted& sculpted, std::int64_t seed, double k)
+PropArt finished(const Sculpted& sculpted, const Draw& draw, double k)
 {
-    return standardFinish(*sculpted.model, sculpted.render(seed), k);
+    return standardFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()), k);
 }
 
 PropArt zeroBlockerFinish(const Sculpt& model, Canvas canvas)

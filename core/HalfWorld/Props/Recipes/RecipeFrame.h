@@ -34,7 +34,8 @@ struct Sculpted {
     std::unique_ptr<Sculpt> model;
     Sculpt::PaintStep paint;
 
-    Canvas render(std::int64_t seed) const;
+    // Snow-capped in snowy worlds.
+    Canvas render(std::int64_t seed, const PaintContext& world) const;
 };
 
 // A blank model w x h without a paint step.
@@ -77,7 +78,7 @@ inline constexpr double standardBlocker = 0.75;
 // shadow and a blocker k times the foot span wide and 5 deep.
 PropArt standardFinish(const Sculpt& model, Canvas canvas, double k = standardBlocker);
 // The standard finish of the sculpted model rendered with the seed.
-PropArt finished(const Sculpted& sculpted, std::int64_t seed, double k = standardBlocker);
+PropArt finished(const Sculpted& sculpted, const Draw& draw, double k = standardBlocker);
 // As standardFinish, blocking nothing.
 PropArt zeroBlockerFinish(const Sculpt& model, Canvas canvas);
 // For props that float on water: a dot of shadow, blocking nothing.

@@ -56,7 +56,7 @@ Sculpted shellModel(const Draw& draw)
 
 PropArt shell(Draw& draw)
 {
-    return finished(shellModel(draw), draw.seed);
+    return finished(shellModel(draw), draw);
 }
 
 }

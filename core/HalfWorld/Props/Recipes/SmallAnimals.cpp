@@ -49,7 +49,7 @@ Sculpted frogModel(const Draw& draw)
 PropArt frog(Draw& draw)
 {
     Sculpted sculpted = frogModel(draw);
-    return zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed));
+    return zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()));
 }
 
 Sculpted turtleModel(const Draw& draw)
@@ -75,7 +75,7 @@ Sculpted turtleModel(const Draw& draw)
 
 PropArt turtle(Draw& draw)
 {
-    return finished(turtleModel(draw), draw.seed);
+    return finished(turtleModel(draw), draw);
 }
 
 }

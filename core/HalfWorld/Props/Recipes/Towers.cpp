@@ -96,7 +96,7 @@ Sculpted castleTowerModel(const Draw& draw)
 PropArt castleTower(Draw& draw)
 {
     Sculpted sculpted = castleTowerModel(draw);
-    PropArt art = finished(sculpted, draw.seed, towerBlockerFactor);
+    PropArt art = finished(sculpted, draw, towerBlockerFactor);
     art.glow = { castleLight };
     return art;
 }
@@ -133,7 +133,7 @@ Sculpted iceSpireModel(const Draw& draw)
 PropArt iceSpire(Draw& draw)
 {
     Sculpted sculpted = iceSpireModel(draw);
-    PropArt art = finished(sculpted, draw.seed, towerBlockerFactor);
+    PropArt art = finished(sculpted, draw, towerBlockerFactor);
     art.glow = { iceLight };
     return art;
 }

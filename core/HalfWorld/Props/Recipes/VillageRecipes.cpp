@@ -96,7 +96,7 @@ PropArt drawVillageKind(Draw& draw, Kind kind)
 {
     const KindRecipe& recipe = recipeOf(kind);
     Sculpted sculpted = recipe.model(draw);
-    Canvas canvas = sculpted.render(draw.seed);
+    Canvas canvas = sculpted.render(draw.seed, draw.paint());
     const Finish& finish = recipe.finish;
     PropArt art = finish.blocker ? standardFinish(*sculpted.model, std::move(canvas), *finish.blocker)
                                  : zeroBlockerFinish(*sculpted.model, std::move(canvas));

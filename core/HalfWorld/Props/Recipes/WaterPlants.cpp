@@ -63,7 +63,7 @@ Sculpted lilyPadsModel(const Draw& draw)
 PropArt lilyPads(Draw& draw)
 {
     Sculpted sculpted = lilyPadsModel(draw);
-    return padFinish(*sculpted.model, sculpted.render(draw.seed));
+    return padFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()));
 }
 
 Sculpted lotusModel(const Draw& draw)
@@ -93,7 +93,7 @@ Sculpted lotusModel(const Draw& draw)
 PropArt lotus(Draw& draw)
 {
     Sculpted sculpted = lotusModel(draw);
-    return padFinish(*sculpted.model, sculpted.render(draw.seed));
+    return padFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()));
 }
 
 Sculpted reedsModel(const Draw& draw)
@@ -123,7 +123,7 @@ Sculpted reedsModel(const Draw& draw)
 PropArt reeds(Draw& draw)
 {
     Sculpted sculpted = reedsModel(draw);
-    PropArt art = zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed));
+    PropArt art = zeroBlockerFinish(*sculpted.model, sculpted.render(draw.seed, draw.paint()));
     art.sway = reedSway;
     return art;
 }

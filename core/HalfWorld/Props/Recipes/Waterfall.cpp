@@ -61,7 +61,7 @@ Sculpted waterfallModel(const Draw& draw)
 
 PropArt waterfall(Draw& draw)
 {
-    return finished(waterfallModel(draw), draw.seed, waterfallBlockerFactor);
+    return finished(waterfallModel(draw), draw, waterfallBlockerFactor);
 }
 
 }

@@ -78,7 +78,7 @@ Sculpted witchHutModel(const Draw& draw)
 PropArt witchHut(Draw& draw)
 {
     Sculpted sculpted = witchHutModel(draw);
-    PropArt art = finished(sculpted, draw.seed, 0.8);
+    PropArt art = finished(sculpted, draw, 0.8);
     art.glow = { { column(sculpted.model->mirror, windowX), windowY } };
     return art;
 }

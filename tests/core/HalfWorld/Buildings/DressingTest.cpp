@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Buildings/Dressing.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
@@ -48,8 +48,9 @@ std::vector<PlacedItem> houses(int count, PropArt art = house())
 
 TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
-    const WorldMap map = field(Theme::current);
+    const Theme theme = test::worldIn(LightKind::day);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+    const WorldMap map = field(theme);
     PropArt custom = house();
     custom.isCustom = true;
     PropArt natural = house();
@@ -57,19 +58,19 @@ TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
     const PropArt passedOver[] { building(33, 40, 30), building(40, 40, 25), custom, natural };
     for (const PropArt& art : passedOver) {
         const std::vector<PlacedItem> items { { art, 200, 200 } };
-        const std::vector<PlacedItem> dressed = Dressing::dress(items, map, Pal::context());
+        const std::vector<PlacedItem> dressed = Dressing::dress(items, map, world);
         ASSERT_EQ(dressed.size(), 1u);
         EXPECT_EQ(dressed[0].art.canvas, art.canvas);
         // Passed over without a draw: a house after it is dressed as if alone.
-        const std::vector<PlacedItem> withHouse = Dressing::dress({ { art, 500, 400 }, { house(), 200, 200 } }, map, Pal::context());
-        const std::vector<PlacedItem> alone = Dressing::dress({ { house(), 200, 200 } }, map, Pal::context());
+        const std::vector<PlacedItem> withHouse = Dressing::dress({ { art, 500, 400 }, { house(), 200, 200 } }, map, world);
+        const std::vector<PlacedItem> alone = Dressing::dress({ { house(), 200, 200 } }, map, world);
         ASSERT_EQ(withHouse.size(), alone.size() + 1);
         for (std::size_t i = 1; i < alone.size(); ++i) {
             EXPECT_EQ(withHouse[i + 1].x, alone[i].x);
             EXPECT_EQ(withHouse[i + 1].y, alone[i].y);
         }
     }
-    const std::vector<PlacedItem> dressed = Dressing::dress({ { house(), 200, 200 } }, map, Pal::context());
+    const std::vector<PlacedItem> dressed = Dressing::dress({ { house(), 200, 200 } }, map, world);
     ASSERT_GE(dressed.size(), 2u);
     ASSERT_LE(dressed.size(), 4u);
     for (const PlacedItem& prop : propsOf(dressed, 1)) {
@@ -78,18 +79,19 @@ TEST(Dressing, KeepsTheItemsAndDressesOnlyWideBuiltOnes)
         EXPECT_FALSE(prop.art.natural);
         EXPECT_NEAR(prop.y, 200, 7);
     }
-    EXPECT_TRUE(Dressing::dress({}, map, Pal::context()).empty());
+    EXPECT_TRUE(Dressing::dress({}, map, world).empty());
 }
 
 TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
-    const WorldMap map = field(Theme::current);
+    const Theme theme = test::worldIn(LightKind::day);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+    const WorldMap map = field(theme);
     const std::vector<PlacedItem> items = houses(6, building(40, 53, 30));
     for (std::uint64_t seed = 0; seed < 10; ++seed) {
         WorldMap seeded = map;
         seeded.theme.spec.seed = seed;
-        const std::vector<PlacedItem> props = propsOf(Dressing::dress(items, seeded, Pal::context()), items.size());
+        const std::vector<PlacedItem> props = propsOf(Dressing::dress(items, seeded, world), items.size());
         EXPECT_LE(props.size(), 3u);
         for (const PlacedItem& prop : props) {
             const auto owner = std::find_if(items.begin(), items.end(), [&](const PlacedItem& item) { return std::abs(item.x - prop.x) <= 18; });
@@ -103,7 +105,8 @@ TEST(Dressing, OnlyEveryOtherTallItemGetsOnePropAtItsSide)
 
 TEST(Dressing, PropsStandOnTheItemsLevelOnly)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const Theme theme = test::worldIn(LightKind::day);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
     const std::vector<PlacedItem> items = houses(7);
     struct Case {
         Tile ground;
@@ -120,10 +123,10 @@ TEST(Dressing, PropsStandOnTheItemsLevelOnly)
         { Tile::water, Tile::water, false },
     };
     for (const Case& c : cases) {
-        WorldMap map = field(Theme::current, 40, 30, c.ground);
+        WorldMap map = field(theme, 40, 30, c.ground);
         for (const PlacedItem& item : items)
             map.tiles[std::size_t(int(item.y) / tile)][std::size_t(int(item.x) / tile)] = c.under;
-        const std::size_t props = Dressing::dress(items, map, Pal::context()).size() - items.size();
+        const std::size_t props = Dressing::dress(items, map, world).size() - items.size();
         EXPECT_EQ(props > 0, c.dressed) << int(c.ground) << " / " << int(c.under);
     }
 }
@@ -131,10 +134,11 @@ TEST(Dressing, PropsStandOnTheItemsLevelOnly)
 TEST(Dressing, PropsKeepClearOfEachOtherAndServeThreeTimesEach)
 {
     for (bool snow : { false, true }) {
-        ThemeSwitch world(test::worldIn(LightKind::day, snow));
-        const WorldMap map = field(Theme::current, 60, 40);
+        const Theme theme = test::worldIn(LightKind::day, snow);
+        const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+        const WorldMap map = field(theme, 60, 40);
         const std::vector<PlacedItem> items = houses(35);
-        const std::vector<PlacedItem> dressed = Dressing::dress(items, map, Pal::context());
+        const std::vector<PlacedItem> dressed = Dressing::dress(items, map, world);
         const std::vector<PlacedItem> props = propsOf(dressed, items.size());
         EXPECT_EQ(props.size(), snow ? 12u : 18u) << "every maker serves three times, then spots stay empty";
         std::map<std::pair<int, int>, int> bySize;
@@ -146,20 +150,21 @@ TEST(Dressing, PropsKeepClearOfEachOtherAndServeThreeTimesEach)
             for (std::size_t j = std::max(i + 1, items.size()); j < dressed.size(); ++j)
                 EXPECT_FALSE(std::abs(dressed[i].x - dressed[j].x) < 9 && std::abs(dressed[i].y - dressed[j].y) < 5) << i << " and " << j;
         }
-        EXPECT_EQ(Dressing::dress(items, map, Pal::context()).size(), dressed.size());
+        EXPECT_EQ(Dressing::dress(items, map, world).size(), dressed.size());
     }
 }
 
 TEST(Dressing, NoPropLeavesTheMapAtItsEdges)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
-    const WorldMap map = field(Theme::current, 12, 8);
+    const Theme theme = test::worldIn(LightKind::day);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+    const WorldMap map = field(theme, 12, 8);
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
         WorldMap seeded = map;
         seeded.theme.spec.seed = seed;
         // Houses hugging the left and top edges, whose left-hand spots fall off the map.
         const std::vector<PlacedItem> items { { house(), 14, 30 }, { house(), 100, 6 }, { house(), 170, 120 } };
-        for (const PlacedItem& prop : propsOf(Dressing::dress(items, seeded, Pal::context()), items.size())) {
+        for (const PlacedItem& prop : propsOf(Dressing::dress(items, seeded, world), items.size())) {
             EXPECT_GE(prop.x, tile);
             EXPECT_GE(prop.y, tile);
             EXPECT_LT(prop.x, (map.cols - 1) * tile);
@@ -182,15 +187,16 @@ TEST(Dressing, CapKeepsPlantsAndCapsTheRest)
 
 TEST(DressingProps, SizesFeetAndSway)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const Theme theme = test::worldIn(LightKind::day);
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
     struct Case {
         PropArt art;
         int width, height, footX, footY;
         double sway;
     };
-    const Case cases[] { { Dressing::sack(2, Pal::context()), 14, 16, 7, 14, 0 }, { Dressing::crateStack(4, Pal::context()), 18, 24, 9, 21, 0 },
-        { Dressing::pot(3, true, Pal::context()), 14, 20, 7, 18, 0.55 }, { Dressing::pot(3, false, Pal::context()), 14, 20, 7, 18, 0 },
-        { Dressing::flowerTub(5, Pal::context()), 18, 16, 9, 14, 0.5 } };
+    const Case cases[] { { Dressing::sack(2, world), 14, 16, 7, 14, 0 }, { Dressing::crateStack(4, world), 18, 24, 9, 21, 0 },
+        { Dressing::pot(3, true, world), 14, 20, 7, 18, 0.55 }, { Dressing::pot(3, false, world), 14, 20, 7, 18, 0 },
+        { Dressing::flowerTub(5, world), 18, 16, 9, 14, 0.5 } };
     for (const Case& c : cases) {
         EXPECT_EQ(c.art.canvas->width(), c.width);
         EXPECT_EQ(c.art.canvas->height(), c.height);
@@ -199,6 +205,6 @@ TEST(DressingProps, SizesFeetAndSway)
         EXPECT_DOUBLE_EQ(c.art.sway, c.sway);
         EXPECT_EQ(c.art.blocker.w, 0);
     }
-    EXPECT_NE(*Dressing::crateStack(0, Pal::context()).canvas, *Dressing::crateStack(1, Pal::context()).canvas);
-    EXPECT_EQ(*Dressing::crateStack(0, Pal::context()).canvas, *Dressing::crateStack(3, Pal::context()).canvas);
+    EXPECT_NE(*Dressing::crateStack(0, world).canvas, *Dressing::crateStack(1, world).canvas);
+    EXPECT_EQ(*Dressing::crateStack(0, world).canvas, *Dressing::crateStack(3, world).canvas);
 }

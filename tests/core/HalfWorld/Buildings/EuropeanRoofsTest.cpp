@@ -1,7 +1,8 @@
 #include "core/HalfWorld/Buildings/EuropeanRoofs.h"
 
 #include "DrawingWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,10 @@ int lowestRow(const Canvas& c, int x)
 
 TEST(EuropeanRoofs, FrontGableBandReachesPastTheWalls)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(100, 80);
     // W = 40, rise 14, band 12, ov 4.
-    Houses::GableTop top = Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, true, timber, plaster, true, 9, Pal::context());
+    Houses::GableTop top = Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, true, timber, plaster, true, 9, world);
     EXPECT_EQ(top.apex, 36);
     EXPECT_EQ(top.cx, 50);
     // The band spans cx - 24 ... cx + 24; its edge rows lie O + 16 and O + 17, barge boards below.
@@ -55,30 +56,30 @@ TEST(EuropeanRoofs, FrontGableBandReachesPastTheWalls)
 
 TEST(EuropeanRoofs, SnowyGableBandUsesTheSnowShades)
 {
-    ThemeSwitch world(test::worldIn(LightKind::snow, true));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::snow, true).spec);
     Canvas c(100, 80);
-    Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, false, timber, plaster, false, 9, Pal::context());
-    const Ramp snow = Houses::snowRamp(Pal::context());
+    Houses::frontGable(c, 30, 70, 50, 14, 12, 4, roof, false, timber, plaster, false, 9, world);
+    const Ramp snow = Houses::snowRamp(world);
     auto among = [](const Ramp& ramp, RGBA colour) { return std::find(ramp.begin(), ramp.end(), colour) != ramp.end(); };
     int fromSnow = 0;
     for (int y = 0; y < 50; ++y) {
         for (int x = 20; x < 80; ++x) {
             RGBA colour = c.get(x, y);
-            if (colour.a == 0 || among(timber, colour) || among(plaster, colour) || colour == Pal::p.grassTip)
+            if (colour.a == 0 || among(timber, colour) || among(plaster, colour) || colour == world.palette.grassTip)
                 continue;
             EXPECT_TRUE(among(snow, colour)) << x << "," << y;
             ++fromSnow;
         }
     }
     EXPECT_GT(fromSnow, 300);
-    EXPECT_EQ(c.get(26, 36 + 15), Pal::p.grassTip); // the barge board's snowy top row
+    EXPECT_EQ(c.get(26, 36 + 15), world.palette.grassTip); // the barge board's snowy top row
 }
 
 TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas gabled(100, 60);
-    EXPECT_EQ(Houses::sideRoof(gabled, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context()), 30);
+    EXPECT_EQ(Houses::sideRoof(gabled, 20, 80, 40, 10, 4, false, roof, false, timber, 3, world), 30);
     for (int row = 30; row <= 40; ++row) {
         EXPECT_EQ(gabled.get(16, row), row == 40 ? roof[1] : timber[4]) << row;
         EXPECT_EQ(gabled.get(83, row), row == 40 ? roof[1] : timber[1]) << row;
@@ -86,7 +87,7 @@ TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
     EXPECT_EQ(gabled.get(50, 41), timber[1]); // fascia
 
     Canvas hipped(100, 60);
-    Houses::sideRoof(hipped, 20, 80, 40, 10, 4, true, roof, false, timber, 3, Pal::context());
+    Houses::sideRoof(hipped, 20, 80, 40, 10, 4, true, roof, false, timber, 3, world);
     // hipIn = 8: the ridge runs from L0 + 8 to R0 - 8 and the hip lines meet it there.
     EXPECT_EQ(hipped.get(24, 30), roof[5]);
     EXPECT_EQ(hipped.get(75, 30), roof[1]);
@@ -100,9 +101,9 @@ TEST(EuropeanRoofs, SideRoofEndsGabledOrHipped)
 
 TEST(EuropeanRoofs, IciclesHangOnlyInSnow)
 {
-    ThemeSwitch world(test::worldIn(LightKind::snow, true));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::snow, true).spec);
     Canvas c(100, 60);
-    Houses::sideRoof(c, 20, 80, 40, 10, 4, false, roof, false, timber, 3, Pal::context());
+    Houses::sideRoof(c, 20, 80, 40, 10, 4, false, roof, false, timber, 3, world);
     int icicles = 0;
     for (int x = 16; x <= 83; ++x) {
         int length = 0;
@@ -111,24 +112,24 @@ TEST(EuropeanRoofs, IciclesHangOnlyInSnow)
         EXPECT_LE(length, 4);
         if (length > 0) {
             ++icicles;
-            EXPECT_EQ(c.get(x, 41 + length), Pal::p.icicleDark);
+            EXPECT_EQ(c.get(x, 41 + length), world.palette.icicleDark);
         }
     }
     EXPECT_GT(icicles, 0);
-    EXPECT_EQ(c.get(50, 41), Pal::p.edge);
+    EXPECT_EQ(c.get(50, 41), world.palette.edge);
 }
 
 TEST(EuropeanRoofs, DormerGlowsOnlyWhenLitAndNeverHasShutters)
 {
-    ThemeSwitch world(test::worldIn(LightKind::night));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::night).spec);
     Houses::WindowLook look;
     look.frame = timber;
     look.sill = plaster;
     look.shutter = grey(5, 90, 1);
     look.box = true;
     Canvas dark(40, 40), lit(40, 40);
-    EXPECT_EQ(Houses::dormer(dark, 20, 30, roof, false, timber, plaster, false, look, 4, Pal::context()), std::nullopt);
-    EXPECT_EQ(Houses::dormer(lit, 20, 30, roof, false, timber, plaster, true, look, 4, Pal::context()), (PropArt::Point { 20, 26 }));
+    EXPECT_EQ(Houses::dormer(dark, 20, 30, roof, false, timber, plaster, false, look, 4, world), std::nullopt);
+    EXPECT_EQ(Houses::dormer(lit, 20, 30, roof, false, timber, plaster, true, look, 4, world), (PropArt::Point { 20, 26 }));
     for (const Canvas* c : { &dark, &lit }) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)

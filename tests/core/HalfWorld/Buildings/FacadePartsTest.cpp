@@ -1,7 +1,8 @@
 #include "core/HalfWorld/Buildings/FacadeParts.h"
 
 #include "DrawingWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +52,12 @@ Box paintedBox(const Canvas& c)
 
 TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(60, 60);
     const Ramp wood = steps(6, 60);
     const Ramp stone = steps(6, 150);
     // cx 30, by 40, 10 x 16: left 25, right 35, top 24.
-    Houses::door(c, 30, 40, 10, 16, wood, stone, false, false, Pal::context());
+    Houses::door(c, 30, 40, 10, 16, wood, stone, false, false, world);
     for (int y = 22; y < 40; ++y) {
         EXPECT_GT(c.get(23, y).a, 0) << y;
         EXPECT_GT(c.get(36, y).a, 0) << y;
@@ -72,7 +73,7 @@ TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
     EXPECT_EQ(c.get(23, 42), stone[1]);
     EXPECT_EQ(c.get(22, 42).a, 0);
     EXPECT_EQ(c.get(36, 42), stone[1]);
-    EXPECT_EQ(c.get(32, 32), Pal::p.emblem); // (right - 3, by - h / 2)
+    EXPECT_EQ(c.get(32, 32), world.palette.emblem); // (right - 3, by - h / 2)
     // Straps on rows top + h/3 + 1 and by - h/4 - 1, each with a rivet.
     EXPECT_EQ(c.get(30, 30), (RGBA { 42, 36, 34, 255 }));
     EXPECT_EQ(c.get(26, 35), (RGBA { 106, 98, 90, 255 }));
@@ -82,12 +83,12 @@ TEST(FacadeParts, DoorWithSurroundSpansItsStonesThresholdAndKnob)
 
 TEST(FacadeParts, ArchedDoorStartsLowerAtItsSidesAndGlowsWhenLit)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(40, 40);
     const Ramp wood = steps(6, 60);
-    Houses::door(c, 20, 30, 10, 16, wood, std::nullopt, true, true, Pal::context());
+    Houses::door(c, 20, 30, 10, 16, wood, std::nullopt, true, true, world);
     // Without a surround the threshold is the palette's stone ramp.
-    EXPECT_EQ(c.get(12, 30), Houses::ramp(Pal::p.stone, 6)[4]);
+    EXPECT_EQ(c.get(12, 30), Houses::ramp(world.palette.stone, 6)[4]);
     int firstRowMiddle = -1, firstRowSide = -1;
     for (int y = 0; y < 30 && (firstRowMiddle < 0 || firstRowSide < 0); ++y) {
         if (firstRowMiddle < 0 && c.get(20, y).a > 0)
@@ -110,12 +111,12 @@ TEST(FacadeParts, ArchedDoorStartsLowerAtItsSidesAndGlowsWhenLit)
 
 TEST(FacadeParts, NarrowArchedWindowWithShutters)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(40, 40, wall);
     Houses::WindowLook look = plainLook();
     look.shutter = steps(5, 10);
     look.arched = true;
-    Houses::window(c, 15, 10, 5, 6, false, look, 3, Pal::context());
+    Houses::window(c, 15, 10, 5, 6, false, look, 3, world);
     // Shutters 3 wide: columns 11 ... 13 and 21 ... 23.
     EXPECT_EQ(c.get(11, 12), (*look.shutter)[4]);
     EXPECT_EQ(c.get(13, 12), (*look.shutter)[2]);
@@ -142,10 +143,10 @@ TEST(FacadeParts, NarrowArchedWindowWithShutters)
 
 TEST(FacadeParts, DaylightGlassStreaks)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(30, 30, wall);
     const Houses::WindowLook look = plainLook();
-    Houses::window(c, 10, 10, 6, 7, false, look, 1, Pal::context());
+    Houses::window(c, 10, 10, 6, 7, false, look, 1, world);
     const int mullion = 13;
     const int transom = 10 + 14 / 5;
     for (int ry = 0; ry < 7; ++ry) {
@@ -167,16 +168,16 @@ TEST(FacadeParts, DaylightGlassStreaks)
 
 TEST(FacadeParts, FlowerBoxDecisionsFollowTheColumnNotTheHeight)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Houses::WindowLook look = plainLook();
     look.box = true;
     look.flowers = { { 250, 0, 0, 255 }, { 0, 0, 250, 255 } };
-    look.leaves.assign(Pal::p.leaves.begin(), Pal::p.leaves.end());
+    look.leaves.assign(world.palette.leaves.begin(), world.palette.leaves.end());
     Canvas high(40, 60), low(40, 60);
-    Houses::window(high, 10, 5, 7, 9, false, look, 11, Pal::context());
-    Houses::window(low, 10, 25, 7, 9, false, look, 11, Pal::context());
+    Houses::window(high, 10, 5, 7, 9, false, look, 11, world);
+    Houses::window(low, 10, 25, 7, 9, false, look, 11, world);
     // The box itself sits three rows below the sill.
-    Ramp box = Houses::ramp(Pal::p.wood, 5);
+    Ramp box = Houses::ramp(world.palette.wood, 5);
     EXPECT_EQ(high.get(12, 5 + 9 + 4), box[2]);
     // The vines hang from row y + h + 4 in the same columns in both.
     for (int x = 8; x <= 18; ++x) {
@@ -206,10 +207,10 @@ TEST(FacadeParts, SpillTintsPaintedWallInQuarterSteps)
 
 TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     Canvas c(10, 10, { 200, 200, 200, 255 });
     c.px[5 * 10 + 2] = {};
-    Houses::eaveShadow(c, 0, 10, 4, 4, 0.4, Pal::context());
+    Houses::eaveShadow(c, 0, 10, 4, 4, 0.4, world);
     EXPECT_EQ(c.get(0, 3), (RGBA { 200, 200, 200, 255 }));
     EXPECT_EQ(c.get(0, 4), (RGBA { 120, 120, 120, 255 }));
     EXPECT_EQ(c.get(0, 5), (RGBA { 140, 140, 140, 255 }));
@@ -217,12 +218,12 @@ TEST(FacadeParts, EaveShadowFadesAndKeepsTransparency)
     EXPECT_EQ(c.get(0, 8), (RGBA { 200, 200, 200, 255 }));
     EXPECT_EQ(c.get(2, 5), RGBA {});
 
-    ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
+    const WorldPaintContext snowy = WorldPaintContext::of(test::worldIn(LightKind::snow, true).spec);
     Canvas s(4, 4, { 200, 200, 200, 255 });
-    Houses::eaveShadow(s, 0, 4, 0, 1, 0.4, Pal::context());
-    EXPECT_EQ(s.get(0, 0), (RGBA { 200, 200, 200, 255 }.mix(Pal::p.coldShadow, 0.44)));
+    Houses::eaveShadow(s, 0, 4, 0, 1, 0.4, snowy);
+    EXPECT_EQ(s.get(0, 0), (RGBA { 200, 200, 200, 255 }.mix(snowy.palette.coldShadow, 0.44)));
     Canvas none(4, 4, { 200, 200, 200, 255 });
-    Houses::eaveShadow(none, 0, 4, 0, 0, 0.4, Pal::context());
+    Houses::eaveShadow(none, 0, 4, 0, 0, 0.4, snowy);
     EXPECT_EQ(none, Canvas(4, 4, { 200, 200, 200, 255 }));
 }
 
@@ -240,10 +241,10 @@ TEST(FacadeParts, WallLanternGlowsTwoBelowItsHook)
 
 TEST(FacadeParts, LitWindowOnATransparentCanvasDrawsNoSpill)
 {
-    ThemeSwitch world(test::worldIn(LightKind::night));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::night).spec);
     Canvas c(30, 30);
     const Houses::WindowLook look = plainLook();
-    Houses::window(c, 10, 10, 7, 9, true, look, 5, Pal::context());
+    Houses::window(c, 10, 10, 7, 9, true, look, 5, world);
     Box box = paintedBox(c);
     EXPECT_EQ(box.left, 8);
     EXPECT_EQ(box.right, 18);

@@ -1,7 +1,7 @@
 #include "core/HalfWorld/Buildings/Features.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Buildings/Houses.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include "DrawingWorld.h"
@@ -48,9 +48,8 @@ int runsOf(const Canvas& c, int y, RGBA colour)
 }
 
 // A shop banner hangs over the outermost windows of its side.
-bool bannerShown(const Canvas& c, int width)
+bool bannerShown(const Canvas& c, int width, const Palette& p)
 {
-    const Palette& p = Pal::p;
     for (RGBA sign : { p.banner, p.berry, RGBA { 58, 127, 192, 255 }, RGBA { 224, 160, 48, 255 }, RGBA { 74, 160, 112, 255 } })
         if (c.get(3, 9 + 5) == sign || c.get(width - 3, 9 + 5) == sign)
             return true;
@@ -61,49 +60,49 @@ bool bannerShown(const Canvas& c, int width)
 
 TEST(FeatureDispatch, EveryKindInEveryCultureDrawsItsPainter)
 {
-    using Painter = std::function<PropArt(std::int64_t)>;
+    using Painter = std::function<PropArt(std::int64_t, const WorldPaintContext&)>;
     struct Case {
         Kind kind;
         Painter european, desert, asian, city;
     };
-    const Painter tower = [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); };
-    const Painter cityHouse = [](std::int64_t s) { return Houses::city(s, false, WorldPaintContext::ofThisThread()); };
+    const Painter tower = [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, true, world); };
+    const Painter cityHouse = [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, false, world); };
     auto same = [](Kind kind, Painter painter) { return Case { kind, painter, painter, painter, painter }; };
     const std::vector<Case> cases {
-        { Kind::cottage, [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); }, [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); },
-            [](std::int64_t s) { return Houses::asian(s, false, WorldPaintContext::ofThisThread()); }, cityHouse },
-        { Kind::townhouse, [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); }, [](std::int64_t s) { return Houses::desert(s, true, WorldPaintContext::ofThisThread()); },
-            [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); }, cityHouse },
+        { Kind::cottage, [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, false, world); }, [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, false, world); },
+            [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, false, world); }, cityHouse },
+        { Kind::townhouse, [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, true, world); }, [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, true, world); },
+            [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, true, world); }, cityHouse },
         same(Kind::tower, tower),
-        same(Kind::stall, [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); }),
-        same(Kind::pagoda, [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); }),
-        same(Kind::hall, [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); }),
-        same(Kind::torii, [](std::int64_t) { return Features::torii(Pal::context()); }),
-        same(Kind::lantern, [](std::int64_t) { return Features::lantern(Pal::context()); }),
-        same(Kind::streetlamp, [](std::int64_t) { return Features::streetlamp(Pal::context()); }),
-        same(Kind::crag, [](std::int64_t s) { return Features::crag(s, Pal::context()); }),
-        same(Kind::palm, [](std::int64_t s) { return Features::palm(s, Pal::context()); }),
-        same(Kind::cactus, [](std::int64_t s) { return s % 3 == 0 ? Features::pricklyPear(s, Pal::context()) : Features::cactus(s, Pal::context()); }),
+        same(Kind::stall, [](std::int64_t s, const WorldPaintContext& world) { return Houses::stall(s, world); }),
+        same(Kind::pagoda, [](std::int64_t s, const WorldPaintContext& world) { return Houses::pagoda(s, world); }),
+        same(Kind::hall, [](std::int64_t s, const WorldPaintContext& world) { return Houses::hall(s, world); }),
+        same(Kind::torii, [](std::int64_t, const WorldPaintContext& world) { return Features::torii(world); }),
+        same(Kind::lantern, [](std::int64_t, const WorldPaintContext& world) { return Features::lantern(world); }),
+        same(Kind::streetlamp, [](std::int64_t, const WorldPaintContext& world) { return Features::streetlamp(world); }),
+        same(Kind::crag, [](std::int64_t s, const WorldPaintContext& world) { return Features::crag(s, world); }),
+        same(Kind::palm, [](std::int64_t s, const WorldPaintContext& world) { return Features::palm(s, world); }),
+        same(Kind::cactus, [](std::int64_t s, const WorldPaintContext& world) { return s % 3 == 0 ? Features::pricklyPear(s, world) : Features::cactus(s, world); }),
     };
     for (Culture culture : { Culture::european, Culture::desert, Culture::asian, Culture::city }) {
-        ThemeSwitch world(worldOf(culture));
-        ASSERT_EQ(WorldJudgement::current().culture, culture);
+        const WorldPaintContext world = WorldPaintContext::of(worldOf(culture).spec);
+        ASSERT_EQ(world.judgement.culture, culture);
         for (const Case& c : cases) {
             const Painter& expected = culture == Culture::european ? c.european
                 : culture == Culture::desert                       ? c.desert
                 : culture == Culture::asian                        ? c.asian
                                                                    : c.city;
             for (std::int64_t seed = 0; seed <= 6; ++seed)
-                EXPECT_TRUE(samePicture(Features::art(c.kind, seed, WorldPaintContext::ofThisThread()), expected(seed))) << int(c.kind) << " culture " << int(culture) << " seed " << seed;
+                EXPECT_TRUE(samePicture(Features::art(c.kind, seed, world), expected(seed, world))) << int(c.kind) << " culture " << int(culture) << " seed " << seed;
         }
     }
 }
 
 TEST(FeatureDispatch, CactusSeedsChooseThePadCactusEveryThirdSeed)
 {
-    ThemeSwitch world(test::worldIn(LightKind::arid));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::arid).spec);
     for (std::int64_t seed = 0; seed <= 6; ++seed) {
-        const PropArt art = Features::art(Kind::cactus, seed, WorldPaintContext::ofThisThread());
+        const PropArt art = Features::art(Kind::cactus, seed, world);
         EXPECT_EQ(art.canvas->width(), seed % 3 == 0 ? 24 : 22) << seed;
     }
 }
@@ -122,31 +121,31 @@ TEST(GateAndLamps, FixedSpritesRepeatPerPaletteAndFollowIt)
     cold.spec.palette.banner = { 40, 60, 160, 255 };
     for (const Case& c : cases) {
         PropArt first = [&] {
-            ThemeSwitch world(warm);
-            return c.paint(Pal::context());
+            const WorldPaintContext world = WorldPaintContext::of(warm.spec);
+            return c.paint(world);
         }();
-        ThemeSwitch world(warm);
-        const PropArt again = c.paint(Pal::context());
+        const WorldPaintContext world = WorldPaintContext::of(warm.spec);
+        const PropArt again = c.paint(world);
         EXPECT_EQ(*first.canvas, *again.canvas);
         EXPECT_EQ(first.canvas->width(), c.width);
         EXPECT_EQ(first.canvas->height(), c.height);
         EXPECT_EQ(first.footX, c.footX);
         EXPECT_EQ(first.footY, c.footY);
         EXPECT_TRUE(first.glow.empty());
-        ThemeSwitch other(cold);
-        EXPECT_NE(*c.paint(Pal::context()).canvas, *first.canvas);
+        const WorldPaintContext other = WorldPaintContext::of(cold.spec);
+        EXPECT_NE(*c.paint(other).canvas, *first.canvas);
     }
     // The torii lets walkers pass under it.
-    EXPECT_EQ(Features::torii(Pal::context()).blocker.w, 0);
+    EXPECT_EQ(Features::torii(PaintContext {}).blocker.w, 0);
 }
 
 TEST(GateAndLamps, SnowCapsTheTopsOnlyInSnowyWorlds)
 {
-    ThemeSwitch plain(test::worldIn(LightKind::day));
-    const Canvas bare = *Features::lantern(Pal::context()).canvas;
-    ThemeSwitch snowy(test::worldIn(LightKind::day, true));
-    const Canvas capped = *Features::lantern(Pal::context()).canvas;
-    EXPECT_EQ(capped.get(7, 0), Pal::p.grassTip); // the finial
+    const WorldPaintContext plain = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
+    const Canvas bare = *Features::lantern(plain).canvas;
+    const WorldPaintContext snowy = WorldPaintContext::of(test::worldIn(LightKind::day, true).spec);
+    const Canvas capped = *Features::lantern(snowy).canvas;
+    EXPECT_EQ(capped.get(7, 0), snowy.palette.grassTip); // the finial
     for (int y = 10; y < capped.height(); ++y)
         for (int x = 0; x < capped.width(); ++x)
             EXPECT_EQ(capped.get(x, y), bare.get(x, y)) << x << "," << y;
@@ -155,11 +154,11 @@ TEST(GateAndLamps, SnowCapsTheTopsOnlyInSnowyWorlds)
 TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
 {
     for (bool snow : { false, true }) {
-        ThemeSwitch world(test::worldIn(LightKind::day, snow));
-        const Palette& p = Pal::p;
+        const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day, snow).spec);
+        const Palette& p = world.palette;
         int snowyColumns = 0;
         for (std::int64_t seed = 0; seed < 40; ++seed) {
-            const PropArt art = Features::crag(seed, Pal::context());
+            const PropArt art = Features::crag(seed, world);
             const Canvas& c = *art.canvas;
             const int base = c.height() - 3;
             ASSERT_GE(c.width(), 64);
@@ -197,10 +196,10 @@ TEST(Crag, FlanksFallToTheGroundAndSnowStaysHigh)
 
 TEST(SlotSprites, PagodaHeightsFollowTiersAndTheStallOnlyDrawsItsAwning)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     std::set<int> heights;
     for (std::int64_t seed = 0; seed < 30; ++seed) {
-        const PropArt art = Features::pagoda(seed, WorldPaintContext::ofThisThread());
+        const PropArt art = Features::pagoda(seed, world);
         heights.insert(art.canvas->height());
         EXPECT_EQ(art.canvas->width(), 66);
         EXPECT_EQ(art.footX, 33);
@@ -212,7 +211,7 @@ TEST(SlotSprites, PagodaHeightsFollowTiersAndTheStallOnlyDrawsItsAwning)
     // Stalls whose one draw picks the same awning are the same stall.
     std::vector<Canvas> stalls;
     for (std::int64_t seed = 0; seed < 20; ++seed) {
-        Canvas c = *Features::stall(seed, WorldPaintContext::ofThisThread()).canvas;
+        Canvas c = *Features::stall(seed, world).canvas;
         if (std::find(stalls.begin(), stalls.end(), c) == stalls.end())
             stalls.push_back(c);
     }
@@ -229,11 +228,11 @@ TEST(SlotSprites, BuildingSizesAndWindowsByStyle)
     };
     const Case cases[] { { Style::cottage, 3, 46, 56, { 49 } }, { Style::townhouse, 1, 38, 48, { 44, 59 } },
         { Style::highrise, 1, 36, 44, { 89, 104, 119 } } };
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     for (const Case& c : cases) {
         std::set<int> heights;
         for (std::int64_t seed = 1; seed < 200; ++seed) {
-            const PropArt art = Features::building(seed, c.style, WorldPaintContext::ofThisThread());
+            const PropArt art = Features::building(seed, c.style, world);
             const Canvas& canvas = *art.canvas;
             const int W = canvas.width() - 2 * c.margin;
             ASSERT_GE(W, c.minWidth);
@@ -243,10 +242,10 @@ TEST(SlotSprites, BuildingSizesAndWindowsByStyle)
             EXPECT_EQ(art.footY, canvas.height() - 3);
             if (c.style == Style::cottage) {
                 // Two windows in every width: a middle third one gives way to the door.
-                EXPECT_EQ(runsOf(canvas, canvas.height() - 5 - 22 + 5, Pal::p.glassShine), 2) << "width " << W;
-            } else if (c.style == Style::townhouse && !bannerShown(canvas, W)) {
+                EXPECT_EQ(runsOf(canvas, canvas.height() - 5 - 22 + 5, world.palette.glassShine), 2) << "width " << W;
+            } else if (c.style == Style::townhouse && !bannerShown(canvas, W, world.palette)) {
                 const int upperShine = canvas.height() - 5 - 2 * 15 + 4;
-                EXPECT_EQ(runsOf(canvas, upperShine, Pal::p.glassShine), W <= 41 ? 3 : 4) << "width " << W;
+                EXPECT_EQ(runsOf(canvas, upperShine, world.palette.glassShine), W <= 41 ? 3 : 4) << "width " << W;
             }
         }
         EXPECT_EQ(heights, c.heights);
@@ -260,18 +259,18 @@ TEST(SlotSprites, WindowsLightAtNightAndHighrisesByDay)
         return std::count(c.px.begin(), c.px.end(), colour);
     };
     {
-        ThemeSwitch world(test::worldIn(LightKind::day));
-        const RGBA dayLit = Pal::p.emblem.mix({ 255, 240, 176, 255 }, 0.4);
+        const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
+        const RGBA dayLit = world.palette.emblem.mix({ 255, 240, 176, 255 }, 0.4);
         long highrise = 0;
         for (std::int64_t seed = 1; seed < 20; ++seed) {
-            EXPECT_EQ(litPixels(*Features::building(seed, Features::BuildingStyle::townhouse, WorldPaintContext::ofThisThread()).canvas, dayLit), 0);
-            highrise += litPixels(*Features::building(seed, Features::BuildingStyle::highrise, WorldPaintContext::ofThisThread()).canvas, dayLit);
+            EXPECT_EQ(litPixels(*Features::building(seed, Features::BuildingStyle::townhouse, world).canvas, dayLit), 0);
+            highrise += litPixels(*Features::building(seed, Features::BuildingStyle::highrise, world).canvas, dayLit);
         }
         EXPECT_GT(highrise, 0);
     }
-    ThemeSwitch night(test::worldIn(LightKind::night));
+    const WorldPaintContext night = WorldPaintContext::of(test::worldIn(LightKind::night).spec);
     long lit = 0;
     for (std::int64_t seed = 1; seed < 20; ++seed)
-        lit += litPixels(*Features::building(seed, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()).canvas, nightGlass);
+        lit += litPixels(*Features::building(seed, Features::BuildingStyle::cottage, night).canvas, nightGlass);
     EXPECT_GT(lit, 0);
 }

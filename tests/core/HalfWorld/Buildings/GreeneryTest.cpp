@@ -1,8 +1,9 @@
 #include "core/HalfWorld/Buildings/Greenery.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 
 #include "CanvasMask.h"
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,11 @@ TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
     };
     const Case cases[] { { 4, 0, 30, 27, 18, 4 }, { 8, 0, 30, 27, 18, 4 }, { 5, 1, 22, 34, 18, 4 }, { 2, 2, 38, 23, 24, 5 },
         { 3, 3, 31, 26, 18, 4 }, { 999, 3, 31, 26, 18, 4 } };
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     for (double scale : { 0.75, 1.0 }) {
         for (const Case& c : cases) {
             const Greenery::TreeShape t = Greenery::treeShape(c.seed, scale);
-            const PropArt art = Greenery::tree(c.seed, scale, Pal::context());
+            const PropArt art = Greenery::tree(c.seed, scale, world);
             EXPECT_EQ(t.variant, c.variant);
             EXPECT_EQ(t.branches.size(), c.branches);
             EXPECT_GE(t.rx, c.rx * scale * 0.9 - 1e-9);
@@ -39,7 +40,7 @@ TEST(GreeneryTree, VariantChoosesCrownSizeBranchesAndFoot)
             EXPECT_DOUBLE_EQ(art.sway, 0.4);
         }
     }
-    EXPECT_NE(*Greenery::tree(4, 1, Pal::context()).canvas, *Greenery::tree(8, 1, Pal::context()).canvas);
+    EXPECT_NE(*Greenery::tree(4, 1, world).canvas, *Greenery::tree(8, 1, world).canvas);
 }
 
 TEST(GreeneryTree, BlobsFillToTheirTargetAndGlintsFollowTheScale)
@@ -75,15 +76,15 @@ TEST(GreeneryTree, PalettesChangeColoursNotShapes)
     autumn.spec.palette.leaves = { { { { 90, 40, 20, 255 }, { 120, 60, 25, 255 }, { 160, 80, 30, 255 }, { 190, 110, 40, 255 },
         { 210, 140, 50, 255 }, { 230, 170, 70, 255 } } } };
     PropArt a = [&] {
-        ThemeSwitch world(green);
-        return Greenery::tree(17, 0.9, Pal::context());
+        const WorldPaintContext world = WorldPaintContext::of(green.spec);
+        return Greenery::tree(17, 0.9, world);
     }();
-    ThemeSwitch world(autumn);
-    PropArt b = Greenery::tree(17, 0.9, Pal::context());
+    const WorldPaintContext world = WorldPaintContext::of(autumn.spec);
+    PropArt b = Greenery::tree(17, 0.9, world);
     EXPECT_EQ(opaqueMask(*a.canvas), opaqueMask(*b.canvas));
     EXPECT_NE(*a.canvas, *b.canvas);
-    const auto ramp = Greenery::leafRamp(Pal::context());
-    EXPECT_EQ(ramp[1], Pal::p.leaves[0]);
-    EXPECT_EQ(ramp[6], Pal::p.leaves[5]);
-    EXPECT_EQ(ramp[0], Pal::p.leaves[0].mix({ 14, 20, 24, 255 }, 0.45));
+    const auto ramp = Greenery::leafRamp(world);
+    EXPECT_EQ(ramp[1], world.palette.leaves[0]);
+    EXPECT_EQ(ramp[6], world.palette.leaves[5]);
+    EXPECT_EQ(ramp[0], world.palette.leaves[0].mix({ 14, 20, 24, 255 }, 0.45));
 }

@@ -2,7 +2,7 @@
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include "DrawingWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 
@@ -87,13 +87,13 @@ TEST(HouseCulture, SnowRampReadsThePaletteOfTheMoment)
     theme.spec.palette.cap = { 1, 2, 3, 255 };
     theme.spec.palette.capTop = { 4, 5, 6, 255 };
     theme.spec.palette.grassTip = { 7, 8, 9, 255 };
-    ThemeSwitch world(theme);
-    EXPECT_EQ(Houses::snowRamp(Pal::context()),
+    const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+    EXPECT_EQ(Houses::snowRamp(world),
         (Houses::Ramp { { 72, 79, 86, 255 }, { 100, 110, 120, 255 }, { 1, 2, 3, 255 }, { 4, 5, 6, 255 }, { 7, 8, 9, 255 },
             { 255, 255, 255, 255 }, { 255, 255, 255, 255 } }));
     theme.spec.palette.cap = { 10, 20, 30, 255 };
-    ThemeSwitch changed(theme);
-    EXPECT_EQ(Houses::snowRamp(Pal::context())[2], (RGBA { 10, 20, 30, 255 }));
+    const WorldPaintContext changed = WorldPaintContext::of(theme.spec);
+    EXPECT_EQ(Houses::snowRamp(changed)[2], (RGBA { 10, 20, 30, 255 }));
 }
 
 TEST(HouseCulture, LitChanceByMood)

@@ -2,7 +2,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 
 #include "DrawingWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +48,9 @@ class HousePainters : public ::testing::TestWithParam<LightKind> { };
 
 TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
 {
-    ThemeSwitch world(test::worldIn(GetParam()));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(GetParam()).spec);
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
-        PropArt town = Houses::european(seed, true, WorldPaintContext::ofThisThread());
+        PropArt town = Houses::european(seed, true, world);
         const int bw = town.canvas->width() - 26;
         EXPECT_TRUE(even(bw) && bw >= 52 && bw <= 62) << seed;
         bool heightFits = false;
@@ -65,7 +65,7 @@ TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
         EXPECT_LE(town.smoke.size(), 1u);
         expectCommon(town, seed, GetParam(), 5);
 
-        PropArt cottage = Houses::european(seed, false, WorldPaintContext::ofThisThread());
+        PropArt cottage = Houses::european(seed, false, world);
         const int cw = cottage.canvas->width() - 26;
         EXPECT_TRUE(even(cw) && cw >= 68 && cw <= 82) << seed;
         EXPECT_EQ(cottage.footY, cottage.canvas->height() - 5);
@@ -77,10 +77,10 @@ TEST_P(HousePainters, EuropeanSizesFeetAndGlowOverSeeds)
 
 TEST_P(HousePainters, DesertSizesFeetAndGlowOverSeeds)
 {
-    ThemeSwitch world(test::worldIn(GetParam()));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(GetParam()).spec);
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool townhouse : { false, true }) {
-            PropArt art = Houses::desert(seed, townhouse, WorldPaintContext::ofThisThread());
+            PropArt art = Houses::desert(seed, townhouse, world);
             const int W = art.canvas->width() - 24;
             const int H = art.canvas->height();
             if (townhouse) {
@@ -101,10 +101,10 @@ TEST_P(HousePainters, DesertSizesFeetAndGlowOverSeeds)
 
 TEST_P(HousePainters, AsianSizesFeetAndGlowOverSeeds)
 {
-    ThemeSwitch world(test::worldIn(GetParam()));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(GetParam()).spec);
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool townhouse : { false, true }) {
-            PropArt art = Houses::asian(seed, townhouse, WorldPaintContext::ofThisThread());
+            PropArt art = Houses::asian(seed, townhouse, world);
             const int W = art.canvas->width() - 46;
             const int H = art.canvas->height();
             if (townhouse) {
@@ -125,10 +125,10 @@ TEST_P(HousePainters, AsianSizesFeetAndGlowOverSeeds)
 
 TEST_P(HousePainters, CitySizesFeetAndGlowOverSeeds)
 {
-    ThemeSwitch world(test::worldIn(GetParam()));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(GetParam()).spec);
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
         for (bool tall : { false, true }) {
-            PropArt art = Houses::city(seed, tall, WorldPaintContext::ofThisThread());
+            PropArt art = Houses::city(seed, tall, world);
             const int W = art.canvas->width() - 20;
             const int H = art.canvas->height();
             const int floors = (H - 32) / 13;
@@ -149,10 +149,10 @@ TEST_P(HousePainters, CitySizesFeetAndGlowOverSeeds)
 
 TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
 {
-    ThemeSwitch world(test::worldIn(GetParam()));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(GetParam()).spec);
     std::set<int> pagodaHeights;
     for (std::int64_t seed = 0; seed < seedCount; ++seed) {
-        PropArt pagoda = Houses::pagoda(seed, WorldPaintContext::ofThisThread());
+        PropArt pagoda = Houses::pagoda(seed, world);
         const int H = pagoda.canvas->height();
         pagodaHeights.insert(H);
         EXPECT_EQ(pagoda.canvas->width(), 82);
@@ -166,7 +166,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
                 EXPECT_LT(i, 6u) << seed;
             }
 
-        PropArt hall = Houses::hall(seed, WorldPaintContext::ofThisThread());
+        PropArt hall = Houses::hall(seed, world);
         EXPECT_EQ(hall.canvas->width(), 120);
         EXPECT_EQ(hall.canvas->height(), 79);
         EXPECT_EQ(hall.footX, 60);
@@ -180,7 +180,7 @@ TEST_P(HousePainters, LandmarksSizesFeetAndGlowOverSeeds)
                 EXPECT_EQ(((hall.glow[i].x - 22) / 12) % 2, 1) << seed; // only odd bays
         }
 
-        PropArt stall = Houses::stall(seed, WorldPaintContext::ofThisThread());
+        PropArt stall = Houses::stall(seed, world);
         EXPECT_EQ(stall.canvas->width(), 44);
         EXPECT_EQ(stall.canvas->height(), 40);
         EXPECT_EQ(stall.footX, 22);
@@ -208,10 +208,10 @@ TEST(HousePainters, EuropeanChimneyKeepsItsLastRows)
         { "side-roofed cottage", 14, false, 14, { "433122", "433122" } },
         { "hipped cottage", 0, false, 14, { "433122", "433122" } },
     };
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     for (const Case& house : cases) {
         SCOPED_TRACE(testing::Message() << house.roof << ", seed " << house.seed);
-        const PropArt art = Houses::european(house.seed, house.townhouse, WorldPaintContext::ofThisThread());
+        const PropArt art = Houses::european(house.seed, house.townhouse, world);
         ASSERT_EQ(art.smoke.size(), 1u);
         const Canvas& canvas = *art.canvas;
         const int left = art.smoke[0].x - 3;
@@ -231,24 +231,24 @@ INSTANTIATE_TEST_SUITE_P(DayAndNight, HousePainters, ::testing::Values(LightKind
 
 TEST(HousePaintersAllMoods, TheSameSeedGivesTheSamePixels)
 {
-    const std::function<PropArt(std::int64_t)> painters[] = {
-        [](std::int64_t s) { return Houses::european(s, false, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::european(s, true, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::desert(s, false, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::asian(s, true, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::city(s, true, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::stall(s, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::pagoda(s, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Houses::hall(s, WorldPaintContext::ofThisThread()); },
-        [](std::int64_t s) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }, Pal::context()); },
+    const std::function<PropArt(std::int64_t, const WorldPaintContext&)> painters[] = {
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, false, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::european(s, true, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::desert(s, false, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::asian(s, true, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::city(s, true, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::stall(s, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::pagoda(s, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Houses::hall(s, world); },
+        [](std::int64_t s, const WorldPaintContext& world) { return Buildings::cottage(s, Buildings::Wall::stone, false, true, RGBA { 1, 2, 3, 255 }, world); },
     };
     for (LightKind mood : test::allMoods) {
         for (bool snow : { false, true }) {
-            ThemeSwitch world(test::worldIn(mood, snow));
+            const WorldPaintContext world = WorldPaintContext::of(test::worldIn(mood, snow).spec);
             for (const auto& paint : painters) {
                 for (std::int64_t seed : { 0, 7, 12345 }) {
-                    PropArt first = paint(seed);
-                    PropArt second = paint(seed);
+                    PropArt first = paint(seed, world);
+                    PropArt second = paint(seed, world);
                     EXPECT_EQ(*first.canvas, *second.canvas);
                     EXPECT_EQ(first.glow, second.glow);
                     EXPECT_EQ(first.smoke, second.smoke);

@@ -3,7 +3,7 @@
 #include "core/HalfWorld/Buildings/Houses.h"
 
 #include "DrawingWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +31,10 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
 {
     // The upper storey of a two-storey house is painted twice; only the visible painting may
     // leave glow points.
-    ThemeSwitch world(test::worldIn(LightKind::night));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::night).spec);
     int twoStoreyHouses = 0;
     for (std::int64_t seed = 0; seed < 1000; ++seed) {
-        PropArt art = Houses::asian(seed, seed % 2 == 0, WorldPaintContext::ofThisThread());
+        PropArt art = Houses::asian(seed, seed % 2 == 0, world);
         const int s = (art.canvas->height() - 35) / 26;
         if (s != 2)
             continue;
@@ -50,10 +50,10 @@ TEST(AsianHouse, EveryWindowGlowPointShinesOnAVisiblyLitOpening)
 
 TEST(AsianHouse, DaylightLanternsAreUnlitAndLeaveNoGlow)
 {
-    ThemeSwitch world(test::worldIn(LightKind::tropical));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::tropical).spec);
     int withLanterns = 0;
     for (std::int64_t seed = 0; seed < 200; ++seed) {
-        PropArt art = Houses::asian(seed, false, WorldPaintContext::ofThisThread());
+        PropArt art = Houses::asian(seed, false, world);
         EXPECT_TRUE(art.glow.empty());
         const int capRow = art.canvas->height() - 61 + 46; // the lantern's bottom cap, 26s + 20
         withLanterns += art.canvas->get(25, capRow) == RGBA { 30, 26, 26, 255 };
@@ -65,9 +65,9 @@ TEST(AsianHouse, DaylightLanternsAreUnlitAndLeaveNoGlow)
 TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
 {
     for (LightKind mood : { LightKind::day, LightKind::night }) {
-        ThemeSwitch world(test::worldIn(mood));
+        const WorldPaintContext world = WorldPaintContext::of(test::worldIn(mood).spec);
         for (std::int64_t seed = 0; seed < 50; ++seed) {
-            PropArt art = Houses::pagoda(seed, WorldPaintContext::ofThisThread());
+            PropArt art = Houses::pagoda(seed, world);
             const int H = art.canvas->height();
             const int tiers = (H - 32) / 22;
             int n = H - 9;
@@ -90,9 +90,9 @@ TEST(Pagoda, DaylightHangsOnlyTheLowestLanternsAndNightLightsEveryTier)
 
 TEST(VillageCottage, FixedSizeGlowAndSmoke)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     for (bool sign : { false, true }) {
-        PropArt art = Buildings::cottage(1, Buildings::Wall::plank, false, sign, RGBA { 240, 169, 201, 255 }, Pal::context());
+        PropArt art = Buildings::cottage(1, Buildings::Wall::plank, false, sign, RGBA { 240, 169, 201, 255 }, world);
         EXPECT_EQ(art.canvas->width(), 188);
         EXPECT_EQ(art.canvas->height(), 214);
         EXPECT_EQ(art.footX, 94);
@@ -109,30 +109,30 @@ TEST(VillageCottage, FixedSizeGlowAndSmoke)
 
 TEST(VillageCottage, SlateSwapsOnlyTheRoofAndThePaletteChangesNothing)
 {
-    ThemeSwitch world(test::worldIn(LightKind::night));
-    const Canvas red = *Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas;
-    const Canvas slate = *Buildings::cottage(3, Buildings::Wall::stone, true, false, std::nullopt, Pal::context()).canvas;
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::night).spec);
+    const Canvas red = *Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, world).canvas;
+    const Canvas slate = *Buildings::cottage(3, Buildings::Wall::stone, true, false, std::nullopt, world).canvas;
     EXPECT_NE(red.get(60, 60), slate.get(60, 60));
     // Walls, windows and door below the hood are the same.
     for (int y = 152; y < 214; ++y)
         for (int x = 0; x < 188; ++x)
             ASSERT_EQ(red.get(x, y), slate.get(x, y)) << x << "," << y;
     // A box hangs under the sills only when asked for.
-    const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }, Pal::context()).canvas;
+    const Canvas boxed = *Buildings::cottage(3, Buildings::Wall::stone, false, false, RGBA { 1, 2, 3, 255 }, world).canvas;
     EXPECT_EQ(boxed.get(50, 177), Buildings::plank[4]);
     EXPECT_NE(red.get(50, 177), Buildings::plank[4]);
     Theme arctic = test::worldIn(LightKind::night);
     arctic.spec.palette = Palette::arctic;
-    ThemeSwitch otherPalette(arctic);
-    EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, Pal::context()).canvas, red);
+    const WorldPaintContext otherPalette = WorldPaintContext::of(arctic.spec);
+    EXPECT_EQ(*Buildings::cottage(3, Buildings::Wall::stone, false, false, std::nullopt, otherPalette).canvas, red);
 }
 
 TEST(VillageCottage, SnowOnlyChangesTheEaveShade)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
-    const Canvas plain = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
-    ThemeSwitch snowy(test::worldIn(LightKind::snow, true));
-    const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, Pal::context()).canvas;
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
+    const Canvas plain = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, world).canvas;
+    const WorldPaintContext snowy = WorldPaintContext::of(test::worldIn(LightKind::snow, true).spec);
+    const Canvas snow = *Buildings::cottage(2, Buildings::Wall::stone, false, false, RGBA { 244, 241, 226, 255 }, snowy).canvas;
     for (int y = 0; y < 214; ++y)
         for (int x = 0; x < 188; ++x)
             if (y < 132 || y > 141) {

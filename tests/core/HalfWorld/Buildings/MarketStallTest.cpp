@@ -2,7 +2,7 @@
 
 #include "DrawingWorld.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/Primitives/SeededRNG.h"
 
@@ -46,16 +46,16 @@ const StallWorld stallWorlds[] = {
 
 TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
 {
-    ThemeSwitch reference(test::worldIn(LightKind::day, false, "medieval"));
+    const WorldPaintContext reference = WorldPaintContext::of(test::worldIn(LightKind::day, false, "medieval").spec);
     const std::int64_t seeds[] = { 0, 1, 99, 4242 };
     for (std::int64_t seed : seeds) {
-        const Canvas base = *Houses::stall(seed, WorldPaintContext::ofThisThread()).canvas;
+        const Canvas base = *Houses::stall(seed, reference).canvas;
         for (const StallWorld& w : stallWorlds) {
             Theme theme = test::worldIn(w.mood, false, w.style);
             if (!w.style)
                 theme.spec.prompt = *theme.spec.prompt + " in neon tokyo"; // a city culture, eastern
-            ThemeSwitch world(theme);
-            PropArt art = Houses::stall(seed, WorldPaintContext::ofThisThread());
+            const WorldPaintContext world = WorldPaintContext::of(theme.spec);
+            PropArt art = Houses::stall(seed, world);
             EXPECT_EQ(art.glow, w.glow) << w.what;
             EXPECT_EQ(art.canvas->get(3, 21) == (RGBA { 224, 176, 64, 255 }), w.paperLanterns) << w.what; // a tassel
             for (int y = 0; y < 40; ++y)
@@ -69,7 +69,7 @@ TEST(MarketStall, OnlyTheLanternsFollowCultureAndLight)
 
 TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
 {
-    ThemeSwitch world(test::worldIn(LightKind::day));
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::day).spec);
     for (std::int64_t seed = 0; seed < 200; ++seed) {
         SeededRNG rng(std::uint64_t(seed) * 2654435769u + 113);
         rng.below(5); // awning
@@ -81,7 +81,7 @@ TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
         for (int item = 1; item < 4; ++item)
             rng.below(6);
         RGBA basket = goodsColours[rng.below(6)];
-        PropArt art = Houses::stall(seed, WorldPaintContext::ofThisThread());
+        PropArt art = Houses::stall(seed, world);
         EXPECT_EQ(art.canvas->get(8, 17), Houses::ramp(hanging, 5)[2]) << seed; // below the awning's shade
         EXPECT_EQ(art.canvas->get(7, 32), Houses::ramp(basket, 5)[3]) << seed;
     }
@@ -89,12 +89,12 @@ TEST(MarketStall, TakesFourteenIntegerDrawsAndTheLastFillsTheBasket)
 
 TEST(MarketStall, SnowCapsOnlyTheAwning)
 {
-    ThemeSwitch world(test::worldIn(LightKind::snow, true));
-    PropArt snowy = Houses::stall(5, WorldPaintContext::ofThisThread());
-    ThemeSwitch bare(test::worldIn(LightKind::snow, false));
-    PropArt plain = Houses::stall(5, WorldPaintContext::ofThisThread());
+    const WorldPaintContext world = WorldPaintContext::of(test::worldIn(LightKind::snow, true).spec);
+    PropArt snowy = Houses::stall(5, world);
+    const WorldPaintContext bare = WorldPaintContext::of(test::worldIn(LightKind::snow, false).spec);
+    PropArt plain = Houses::stall(5, bare);
     for (int x = 0; x < 44; ++x)
-        EXPECT_EQ(snowy.canvas->get(x, 2), Pal::p.grassTip) << x;
+        EXPECT_EQ(snowy.canvas->get(x, 2), bare.palette.grassTip) << x;
     // Below the awning and its shade (which tints toward the cold shadow in snow) nothing changes.
     for (int y = 17; y < 40; ++y)
         for (int x = 0; x < 44; ++x)

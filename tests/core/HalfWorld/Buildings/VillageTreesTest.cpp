@@ -4,6 +4,7 @@
 
 #include "CanvasMask.h"
 #include "DrawingWorld.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,6 @@ TEST(VillageTrees, FixedRampsIgnoreTheWorldAndShadesChangeOnlyColours)
     const PropArt leafy = Trees::broadleaf(12, 0.9, Trees::leaf);
     const PropArt conifer = Trees::pine(2, 1.0);
     {
-        ThemeSwitch world(test::worldIn(LightKind::night, true));
         EXPECT_EQ(*Trees::broadleaf(12, 0.9, Trees::leaf).canvas, *leafy.canvas);
         EXPECT_EQ(*Trees::pine(2, 1.0).canvas, *conifer.canvas);
     }

@@ -1,5 +1,4 @@
 #include "core/HalfWorld/Foundation/WorldLibrary.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Foundation/WorldFolder.h"
 #include "platform/files/Files.h"
@@ -208,28 +207,6 @@ TEST(Theme, ListingAndLookup)
     fs::remove(WorldLibrary::folder() / "twin-copy.json");
     WorldLibrary::remove("nothing");
     EXPECT_EQ(Theme::allCases().size(), 2u);
-}
-
-TEST(Theme, SwitchingKeepsTheGlobalsInStep)
-{
-    EXPECT_EQ(Theme::current, Theme::village());
-    EXPECT_EQ(Pal::p, Palette::village);
-    EXPECT_FALSE(Pal::snow);
-    {
-        ThemeSwitch drawingArctic(Theme::arctic());
-        EXPECT_EQ(Theme::current.id(), "arctic");
-        EXPECT_EQ(Pal::p, Palette::arctic);
-        EXPECT_TRUE(Pal::snow);
-        {
-            ThemeSwitch nested(Theme::village());
-            EXPECT_FALSE(Pal::snow);
-        }
-        EXPECT_TRUE(Pal::snow);
-        EXPECT_EQ(Pal::p, Palette::arctic);
-    }
-    EXPECT_EQ(Theme::current.id(), "village");
-    EXPECT_EQ(Pal::p, Palette::village);
-    EXPECT_FALSE(Pal::snow);
 }
 
 // A made world whose palette colour is a 100,000-deep array once overflowed the stack on every start.

@@ -16,27 +16,6 @@ Theme world(const char* prompt)
     return Theme { spec };
 }
 
-// Painters read the judgement of the world being built while a switch holds it; switches nest
-// and restore what they found; without one they read the current theme's.
-TEST(WorldJudgement, PaintersReadTheSwitchedJudgementElseTheCurrentTheme)
-{
-    ThemeSwitch drawing(world("a town at night"));
-    EXPECT_EQ(WorldJudgement::current().light, LightKind::night);
-    const WorldJudgement desert = WorldJudgement::of(world("a desert town").spec, 0);
-    const WorldJudgement pagodas = WorldJudgement::of(world("a pagoda temple at dawn").spec, 0);
-    {
-        JudgementSwitch outer(desert);
-        EXPECT_EQ(WorldJudgement::current(), desert);
-        {
-            JudgementSwitch inner(pagodas);
-            EXPECT_EQ(WorldJudgement::current().culture, Houses::Culture::asian);
-            EXPECT_EQ(WorldJudgement::current().light, LightKind::dawn);
-        }
-        EXPECT_EQ(WorldJudgement::current().culture, Houses::Culture::desert);
-    }
-    EXPECT_EQ(WorldJudgement::current().light, LightKind::night);
-}
-
 // The look follows the one mood and liquid of the record: lava colours when the liquid is lava.
 TEST(WorldJudgement, TheLookFollowsTheJudgedMoodAndLiquid)
 {

@@ -139,7 +139,7 @@ TEST_F(DefaultDrawerTest, TheCatalogFallbackReadsTheName)
     Palette palette;
     std::optional<PropArt> barrel = fallback("barrel: an oak one", palette, 3);
     ASSERT_TRUE(barrel);
-    EXPECT_EQ(*barrel->canvas, *PropLibrary::art("barrel", 3, palette).canvas);
+    EXPECT_EQ(*barrel->canvas, *PropLibrary::art("barrel", 3, { palette, false }).canvas);
     EXPECT_FALSE(fallback("zorblax", palette, 3));
     EXPECT_FALSE(fallback(":", palette, 3));
 }

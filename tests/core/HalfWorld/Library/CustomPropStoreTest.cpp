@@ -97,11 +97,11 @@ TEST(CustomPropStoreKeys, KeysWordsAndSeeds)
 TEST_F(CustomPropStoreTest, PlaceholdersAtOnceWithoutAJob)
 {
     Prop teapot = customProp("Teapot");
-    PropArt art = store->art(teapot, "w", palette, false);
+    PropArt art = store->art(teapot, "w", { palette, false }, false);
     EXPECT_EQ(art.customKey, "w|teapot");
     EXPECT_TRUE(art.isCustom);
     EXPECT_EQ(*art.canvas, *CustomPropStore::placeholder(teapot, palette).canvas);
-    EXPECT_EQ(store->art(teapot, "w", palette, true).customKey, "w|teapot|flip");
+    EXPECT_EQ(store->art(teapot, "w", { palette, false }, true).customKey, "w|teapot|flip");
     queue.drain();
     EXPECT_TRUE(drawer.calls.empty());
 }
@@ -125,7 +125,7 @@ TEST_F(CustomPropStoreTest, OneJobPerKeyWithPartialThenFinalArt)
     store->onArrive.push_back([&](const std::string& key) { arrivals.push_back(key); });
     drawer.calls[0].partial(painted(3, 3));
     queue.drain();
-    EXPECT_EQ(store->art(lamp, "w", palette, false).canvas->width(), 3); // the partial stands in
+    EXPECT_EQ(store->art(lamp, "w", { palette, false }, false).canvas->width(), 3); // the partial stands in
     EXPECT_FALSE(store->ready("w|sea-lamp"));
     drawer.calls[0].finish(painted(9, 9));
     drawer.calls[0].finish(painted(11, 11)); // a second answer changes nothing
@@ -161,7 +161,7 @@ TEST_F(CustomPropStoreTest, FlippedAndWadingArtForSubscribers)
     std::optional<PropArt> heard;
     store->request("w|post|flip|wade", [&](const PropArt& art, bool) { heard = art; });
     ASSERT_TRUE(heard);
-    PropArt expected = CustomPropStore::wading(CustomPropStore::flipped(asymmetric));
+    PropArt expected = CustomPropStore::wading(CustomPropStore::flipped(asymmetric), palette);
     EXPECT_EQ(*heard->canvas, *expected.canvas);
     EXPECT_EQ(heard->footX, expected.footX);
 }
@@ -181,7 +181,7 @@ TEST_F(CustomPropStoreTest, DrawingsReadBackByANewStore)
     std::optional<PropArt> read = store->ready("harbour-3|old-stone-fox");
     ASSERT_TRUE(read);
     EXPECT_EQ(*read->canvas, *drawing.canvas);
-    PropArt placed = store->art(fox, "harbour-3", palette, false);
+    PropArt placed = store->art(fox, "harbour-3", { palette, false }, false);
     EXPECT_EQ(*placed.canvas, *drawing.canvas);
     EXPECT_GE(placed.sway, 0);
     store->prefetch(fox, "harbour-3", palette);
@@ -254,7 +254,7 @@ TEST_F(CustomPropStoreTest, DeadlineSubstitutesAreKeptAsInterimArt)
     // A later run shows an interim substitute while it draws the prop again.
     store.emplace(queue, folder.path());
     EXPECT_FALSE(store->ready("w|lamp"));
-    EXPECT_EQ(store->art(lamp, "w", palette, false).canvas->width(), 3);
+    EXPECT_EQ(store->art(lamp, "w", { palette, false }, false).canvas->width(), 3);
     auto again = subscribe("w|lamp");
     queue.drain();
     ASSERT_EQ(drawer.calls.size(), 4u);
@@ -291,7 +291,7 @@ TEST_F(CustomPropStoreTest, PlannedPropsShareEarlyDrawings)
     };
     for (const Case& c : cases) {
         guessEarly();
-        PropArt art = store->art(c.planned, "w", palette, false);
+        PropArt art = store->art(c.planned, "w", { palette, false }, false);
         std::string own = CustomPropStore::key("w", c.planned);
         EXPECT_EQ(art.customKey, c.sharedWith.value_or(own)) << c.planned.name << " " << c.planned.size;
     }

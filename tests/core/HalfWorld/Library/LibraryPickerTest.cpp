@@ -1,6 +1,6 @@
 #include "core/HalfWorld/Library/LibraryPicker.h"
 #include "core/HalfWorld/Buildings/Features.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Palette.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 #include "tests/core/HalfWorld/Library/TestLibrary.h"
@@ -220,15 +220,15 @@ TEST(LibraryPicker, AnEmptyLibraryFallsBackToTheCatalog)
 {
     TestLibrary lib;
     test::SharedLibrary shared(lib.load());
-    Palette palette;
+    const PaintContext paint {};
     auto c = context({ "forest" });
     EXPECT_FALSE(LibraryPicker::art(Role::tree, c, 1));
     EXPECT_FALSE(LibraryPicker::named("well", c, 1));
-    std::optional<PropArt> flowers = LibraryPicker::decor("flowers", c, 4, palette);
+    std::optional<PropArt> flowers = LibraryPicker::decor("flowers", c, 4, paint);
     ASSERT_TRUE(flowers);
-    EXPECT_EQ(*flowers->canvas, *PropLibrary::art("flower pots", 4, palette).canvas);
-    EXPECT_EQ(*LibraryPicker::decor("lantern", c, 4, palette)->canvas, *Features::lantern(Pal::context()).canvas);
-    EXPECT_FALSE(LibraryPicker::decor("zzqx", c, 4, palette));
+    EXPECT_EQ(*flowers->canvas, *PropLibrary::art("flower pots", 4, paint).canvas);
+    EXPECT_EQ(*LibraryPicker::decor("lantern", c, 4, paint)->canvas, *Features::lantern(paint).canvas);
+    EXPECT_FALSE(LibraryPicker::decor("zzqx", c, 4, paint));
 }
 
 TEST(LibraryPicker, ScaledAssetsAreShrunkAndKeepTheirAnimation)

@@ -188,7 +188,7 @@ TEST(PlaceholderArt, WadingWashesTheFeetAndKeysTheVariant)
 {
     PropArt art = small(12, 10);
     art.canvas->rect(0, 0, 12, 10, { 100, 100, 100, 255 });
-    PropArt wet = CustomPropStore::wading(art);
+    PropArt wet = CustomPropStore::wading(art, Palette::village);
     EXPECT_EQ(wet.canvas->width(), 20);
     EXPECT_EQ(wet.footX, 14);
     EXPECT_EQ(wet.footY, 9);
@@ -197,7 +197,7 @@ TEST(PlaceholderArt, WadingWashesTheFeetAndKeysTheVariant)
     EXPECT_NE(wet.canvas->get(4, 9), (RGBA { 100, 100, 100, 255 })); // below the waterline
     EXPECT_EQ(wet.canvas->get(0, 9).a, 0);
     art.customKey.reset();
-    EXPECT_FALSE(CustomPropStore::wading(art).customKey);
+    EXPECT_FALSE(CustomPropStore::wading(art, Palette::village).customKey);
 }
 
 TEST(PlaceholderArt, EmptyArt)

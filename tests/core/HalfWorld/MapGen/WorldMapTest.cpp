@@ -299,7 +299,6 @@ TEST(WorldMap, CarriesTheJudgementOfItsSpecAndBorder)
     Theme east = generated(5);
     east.spec.prompt = "a harbour town in japan at night";
     east.spec.sea = WorldSpec::SeaSide::west;
-    ThemeSwitch drawing(east);
     const WorldMap map(east);
     ASSERT_TRUE(map.judgement);
     EXPECT_EQ(*map.judgement, WorldJudgement::of(east.spec, map.borderWater()));

@@ -49,7 +49,7 @@ TEST(PlanArtTest, FeatureNames)
     };
     for (const Case& c : cases) {
         WorldMap map = world(c.style, std::nullopt);
-        EXPECT_EQ(PlanRun(map, WorldPaintContext::ofThisThread()).feature(c.name), c.kind) << c.name;
+        EXPECT_EQ(PlanRun(map, WorldPaintContext::of(WorldSpec::village())).feature(c.name), c.kind) << c.name;
     }
 }
 
@@ -75,7 +75,7 @@ TEST(PlanArtTest, LocalAdaptsKindsToStyleAndBiome)
     };
     for (const Case& c : cases) {
         WorldMap map = world(c.style, c.biome);
-        EXPECT_EQ(PlanRun(map, WorldPaintContext::ofThisThread()).local(c.from), c.to) << c.style.value_or("-") << " " << c.biome.value_or("-");
+        EXPECT_EQ(PlanRun(map, WorldPaintContext::of(WorldSpec::village())).local(c.from), c.to) << c.style.value_or("-") << " " << c.biome.value_or("-");
     }
 }
 
@@ -93,7 +93,7 @@ TEST(PlanArtTest, DefaultBuildingsByBiome)
     };
     for (const Case& c : cases) {
         WorldMap map = world(std::nullopt, c.biome);
-        PlanRun run(map, WorldPaintContext::ofThisThread());
+        PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
         for (std::size_t i = 0; i < c.kinds.size(); ++i)
             EXPECT_EQ(run.defaultBuilding(int(i)), c.kinds[i]) << c.biome.value_or("meadow") << " " << i;
     }
@@ -157,8 +157,8 @@ TEST(PlanArtTest, ArtForPlannedWords)
     };
     for (const Case& c : cases) {
         WorldMap map = world(c.style, "meadow", c.prompt);
-        ThemeSwitch drawing(map.theme);
-        PlanRun run(map, WorldPaintContext::ofThisThread());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        PlanRun run(map, drawing);
         SeededRNG expected = run.rng;
         std::optional<PlanRun::PlannedArt> record = run.artFor(c.word);
         expected.next();
@@ -175,8 +175,8 @@ TEST(PlanArtTest, ArtForPlannedWords)
 TEST(PlanArtTest, SecondSignpostIsASmallRock)
 {
     WorldMap map = world(std::nullopt, "meadow");
-    ThemeSwitch drawing(map.theme);
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+    PlanRun run(map, drawing);
     EXPECT_EQ(run.artFor("signpost")->spacing, 2.0);
     EXPECT_EQ(run.artFor("signpost")->spacing, 1.3);
     EXPECT_EQ(run.artFor("signpost")->dy, 10);
@@ -185,8 +185,8 @@ TEST(PlanArtTest, SecondSignpostIsASmallRock)
 TEST(PlanArtTest, StyleBuildingsTakeTurns)
 {
     WorldMap map = world("victorian", "meadow");
-    ThemeSwitch drawing(map.theme);
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+    PlanRun run(map, drawing);
     run.styleBuildings = { { "Manor", "", 0, 0, "house", std::nullopt }, { "Hall", "", 0, 0, "large", std::nullopt } };
     std::vector<std::pair<int, int>> feet;
     for (int i = 0; i < 4; ++i) {

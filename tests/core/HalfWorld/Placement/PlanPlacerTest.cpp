@@ -64,7 +64,7 @@ const Sweep sweeps[] = {
 // A whole placement on a run of its own, so the test can read the run's state.
 PlanRun runAll(const WorldMap& map)
 {
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.placeAll();
     return run;
 }
@@ -108,10 +108,10 @@ TEST(PlanPlacerTest, InvariantsHoldOverASweepOfPlans)
     for (const Sweep& sweep : sweeps) {
         SCOPED_TRACE(std::string(sweep.biome) + " " + std::to_string(sweep.seed));
         WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
-        ThemeSwitch drawing(map.theme);
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
         test::CapturedLog log;
         PlanRun run = runAll(map);
-        PlanRun fresh(map, WorldPaintContext::ofThisThread()); // the set-up alone: what stays reserved for every footprint
+        PlanRun fresh(map, drawing); // the set-up alone: what stays reserved for every footprint
         std::vector<int> owner(fresh.blocked.size(), -1);
         // Shore decor stands beside water by design; nothing else may.
         std::vector<bool> shoreDecor(fresh.blocked.size(), false);
@@ -151,10 +151,10 @@ TEST(PlanPlacerTest, SameInputGivesTheSameList)
 {
     for (const Sweep& sweep : sweeps) {
         WorldMap map = planMap(townPlan(sweep.biome), sweep.seed, sweep.style);
-        ThemeSwitch drawing(map.theme);
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
         test::CapturedLog log;
-        std::vector<PlacedItem> first = PlanPlacer::place(map, WorldPaintContext::ofThisThread());
-        std::vector<PlacedItem> second = PlanPlacer::place(map, WorldPaintContext::ofThisThread());
+        std::vector<PlacedItem> first = PlanPlacer::place(map, drawing);
+        std::vector<PlacedItem> second = PlanPlacer::place(map, drawing);
         ASSERT_EQ(first.size(), second.size()) << sweep.biome;
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -174,7 +174,6 @@ TEST(PlanPlacerTest, ExtrasAreTheFirstFourUnknownKindsOnTheGrid)
     plan.props = { { "gizmo", 40, -3 }, { "flowers", 5, 5 }, { "widget", 4, 4 }, { "doohickey", 10, 10 }, { "thingamajig", 15, 10 },
         { "whatsit", 20, 12 } };
     WorldMap map = planMap(plan, 8);
-    ThemeSwitch drawing(map.theme);
     test::CapturedLog log;
     PlanRun run = runAll(map);
     std::vector<std::string> extras;
@@ -221,7 +220,6 @@ TEST(PlanPlacerTest, LibraryExtrasStandOnGroundThePlanLeftFree)
         WorldSpec spec = base.theme.spec;
         spec.prompt = c.prompt;
         WorldMap map { Theme { spec } };
-        ThemeSwitch drawing(map.theme);
         test::CapturedLog log;
         PlanRun run = runAll(map);
 
@@ -256,7 +254,6 @@ TEST(PlanPlacerTest, CellsAtTheIntegerLimitsArePlacedWithoutOverflow)
     plan.customs = { { "Old Lighthouse", "a white tower", most, least, "large", std::nullopt },
         { "Well", "a stone well", least, most, "small", std::nullopt }, { "Tower", "", least, least, "medium", std::nullopt } };
     WorldMap map = planMap(plan, 3);
-    ThemeSwitch drawing(map.theme);
     test::CapturedLog log;
     PlanRun run = runAll(map);
     EXPECT_FALSE(run.placed.empty());
@@ -271,13 +268,13 @@ TEST(PlanPlacerTest, MapWithoutPlanGetsNothing)
     spec.layout = WorldSpec::Layout::generated;
     spec.seed = 3;
     WorldMap map { Theme { spec } };
-    EXPECT_TRUE(PlanPlacer::place(map, WorldPaintContext::ofThisThread()).empty());
+    EXPECT_TRUE(PlanPlacer::place(map, WorldPaintContext::of(WorldSpec::village())).empty());
 }
 
 TEST(PlanPlacerTest, PlanCheckLine)
 {
     WorldMap map = planMap(townPlan("town"), 1);
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.plannedTotal = 7;
     run.missing = { "cottage", "Old Mill" };
     EXPECT_EQ(run.planCheckLine(false), "plan check: 5/7 planned features placed, missing: cottage, Old Mill");
@@ -303,10 +300,10 @@ WorldMap hopelessMap()
 TEST(PlanPlacerTest, MissingCustomIsReportedOnce)
 {
     WorldMap map = hopelessMap();
-    ThemeSwitch drawing(map.theme);
+    const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
     test::ScopedEnv strict("HAVRELLE_STRICT", std::nullopt);
     test::CapturedLog log;
-    PlanPlacer::place(map, WorldPaintContext::ofThisThread());
+    PlanPlacer::place(map, drawing);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[0], "plan check: dropped custom Old Mill (no spot)");
     EXPECT_EQ(log.lines[1], "plan check: 0/1 planned features placed, missing: Old Mill");
@@ -318,10 +315,10 @@ TEST(PlanPlacerDeathTest, StrictStopsAfterThePlanCheck)
     WorldMap map = hopelessMap();
     EXPECT_EXIT(
         {
-            ThemeSwitch drawing(map.theme);
+            const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
             dioravel::test::ScopedEnv strict("HAVRELLE_STRICT", "");
             Log::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
-            PlanPlacer::place(map, WorldPaintContext::ofThisThread());
+            PlanPlacer::place(map, drawing);
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "plan check: 0/1 planned features placed, missing: Old Mill");
 }

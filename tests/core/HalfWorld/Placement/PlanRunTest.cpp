@@ -29,7 +29,7 @@ int count(const std::vector<bool>& set)
 TEST(PlanRunTest, RintAndSeedDrawOnlyWhenTheyMust)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     SeededRNG expected = run.rng;
     EXPECT_EQ(run.rint(3, 3), 3);
     EXPECT_EQ(run.rint(5, 2), 5);
@@ -50,7 +50,7 @@ TEST(PlanRunTest, FirstDrawIsThatOfTheSeedPlus7331)
 {
     WorldMap map = field();
     map.theme.spec.seed = 12;
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     SeededRNG expected(12 + 7331);
     EXPECT_EQ(run.rng.next(), expected.next());
 }
@@ -73,7 +73,7 @@ TEST(PlanRunTest, SetUpReservesTerrainWaterStairsSpawnAndPlaza)
     map.spawn = { 5 * 16 + 3, 15 * 16 + 9 };
     map.plazaCentre = PixelPoint { 20 * 16 + 5, 14 * 16 + 2 };
     map.stairCuts.push_back({ 3, 4, 2 });
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     auto blocked = [&](int c, int r) { return bool(run.blocked[std::size_t(r * 30 + c)]); };
     EXPECT_TRUE(blocked(10, 10));
     EXPECT_TRUE(blocked(9, 10) && blocked(11, 10) && blocked(10, 9) && blocked(10, 11));
@@ -99,7 +99,7 @@ TEST(PlanRunTest, FitsTestsTheFootprintLevelPavingDoorAndCircles)
     map.cobble[10][10] = true;
     map.tiles[13][15] = Tile::face;
     map.tiles[14][2] = Tile::water;
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     struct Case {
         const char* what;
         int x, y, w, d;
@@ -128,11 +128,11 @@ TEST(PlanRunTest, FitsTestsTheFootprintLevelPavingDoorAndCircles)
 TEST(PlanRunTest, CirclesKeepTheLargerOfBothSpacings)
 {
     WorldMap map = field(40, 20);
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.claim(10, 10, 1, 1, 4.5); // centre (10.5, 10)
     EXPECT_FALSE(run.fits(14, 10, 1, 1, 1.3, false, false, false)) << "4.0 from the older 4.5";
     EXPECT_TRUE(run.fits(15, 10, 1, 1, 1.3, false, false, false));
-    PlanRun other(map, WorldPaintContext::ofThisThread());
+    PlanRun other(map, WorldPaintContext::of(WorldSpec::village()));
     other.claim(10, 10, 1, 1, 1.3);
     EXPECT_FALSE(other.fits(14, 10, 1, 1, 4.5, false, false, false)) << "the newcomer's 4.5";
     EXPECT_TRUE(other.fits(15, 10, 1, 1, 4.5, false, false, false));
@@ -141,7 +141,7 @@ TEST(PlanRunTest, CirclesKeepTheLargerOfBothSpacings)
 TEST(PlanRunTest, ClaimTakesTheFootprintAndOneCircle)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.claim(10, 8, 4, 3, 3.0);
     EXPECT_EQ(count(run.taken), 12);
     EXPECT_TRUE(run.taken[std::size_t(6 * 24 + 8)] && run.taken[std::size_t(8 * 24 + 11)]);
@@ -154,13 +154,13 @@ TEST(PlanRunTest, ClaimTakesTheFootprintAndOneCircle)
 TEST(PlanRunTest, ClaimAboveCoversThePictureAndTakesRowsAboveTheFootprint)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.claimAbove(10, 12, 4, 3, 7);
     EXPECT_EQ(count(run.covered), 28);
     EXPECT_EQ(count(run.taken), 16);
     EXPECT_TRUE(run.taken[std::size_t(9 * 24 + 10)]);
     EXPECT_FALSE(run.taken[std::size_t(10 * 24 + 10)]);
-    PlanRun low(map, WorldPaintContext::ofThisThread());
+    PlanRun low(map, WorldPaintContext::of(WorldSpec::village()));
     low.claimAbove(10, 12, 4, 3, 2);
     EXPECT_EQ(count(low.covered), 12);
     EXPECT_EQ(count(low.taken), 0);
@@ -169,7 +169,7 @@ TEST(PlanRunTest, ClaimAboveCoversThePictureAndTakesRowsAboveTheFootprint)
 TEST(PlanRunTest, ClearAboveChecksFootprintRowsOnlyAgainstPictures)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.claim(10, 12, 1, 1, 0.1); // taken, not covered
     EXPECT_TRUE(run.clearAbove(10, 12, 1, 3, 1)) << "footprint rows are not checked against taken";
     EXPECT_FALSE(run.clearAbove(10, 13, 1, 1, 3)) << "a picture row over another footprint";
@@ -183,7 +183,7 @@ TEST(PlanRunTest, ClearAboveChecksFootprintRowsOnlyAgainstPictures)
 TEST(PlanRunTest, NearestPrefersCloseTilesAndAsksLazily)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     int asked = 0;
     auto only = [&](int x, int y) {
         ++asked;
@@ -217,7 +217,7 @@ TEST(PlanRunTest, CustomSpotOnWaterNeedsWaterAllRound)
     });
     map.theme.spec.plan = LayoutPlan {};
     map.spawn = { 1.0e6, 1.0e6 };
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     LayoutPlan::CustomProp boat { "Boat", "", 0, 0, "medium", {} };
     EXPECT_TRUE(run.customSpot(3, 2, boat, true, false));
     EXPECT_FALSE(run.customSpot(3, 3, boat, true, false)) << "land to the south";
@@ -229,7 +229,7 @@ TEST(PlanRunTest, CustomSpotOnWaterNeedsWaterAllRound)
 TEST(PlanRunTest, BlockSpotNeedsABuildingTile)
 {
     WorldMap map = field();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     PlanRun::Footprint house { 4, 3, 3.0, 3 };
     std::vector<bool> none(std::size_t(24 * 16), false);
     EXPECT_FALSE(run.blockSpot(10, 8, house, WorldSpec::Feature::Kind::townhouse, none));
@@ -241,7 +241,7 @@ TEST(PlanRunTest, BlockSpotNeedsABuildingTile)
     EXPECT_TRUE(run.blockSpot(10, 8, house, WorldSpec::Feature::Kind::townhouse, tiles));
     EXPECT_TRUE(run.blockSpot(10, 8, house, WorldSpec::Feature::Kind::tower, tiles));
     run.claim(10, 3, 1, 1, 0.1); // (10.5, 3): 5.02 away, clear of both
-    PlanRun close(map, WorldPaintContext::ofThisThread());
+    PlanRun close(map, WorldPaintContext::of(WorldSpec::village()));
     close.claim(9, 5, 1, 1, 0.1); // (9.5, 5) to (10, 8): 3.04, within 3.6 but beyond 2.55
     EXPECT_TRUE(close.blockSpot(10, 8, house, WorldSpec::Feature::Kind::townhouse, tiles));
     EXPECT_FALSE(close.blockSpot(10, 8, house, WorldSpec::Feature::Kind::tower, tiles));

@@ -33,7 +33,7 @@ WorldMap street()
 TEST(PlanStreetsTest, PathEdgeAndLampSpot)
 {
     WorldMap map = street();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     EXPECT_TRUE(run.pathEdge(4, 4));
     EXPECT_FALSE(run.pathEdge(4, 5)) << "paving";
     EXPECT_FALSE(run.pathEdge(5, 6)) << "stairs";
@@ -50,7 +50,7 @@ TEST(PlanStreetsTest, InTownLooksThreeCellsAround)
 {
     WorldMap map = testing::tileMap(std::vector<std::string>(16, std::string(24, '.')));
     map.theme.spec.plan = LayoutPlan {};
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.townCells[std::size_t(4 * 24 + 22)] = true;
     EXPECT_FALSE(run.inTown(0, 5)) << "cell (0, 5) sees columns 0 ... 3 only";
     run.townCells[std::size_t(8 * 24 + 3)] = true;
@@ -66,7 +66,7 @@ TEST(PlanStreetsTest, WildTilesComeFirst)
     plan.grid[0][0] = 'T';
     plan.grid[0][1] = ':';
     map.theme.spec.plan = plan;
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     EXPECT_TRUE(run.wildFirst({ 0, 0 }, { 5, 5 }));
     EXPECT_FALSE(run.wildFirst({ 5, 5 }, { 0, 0 }));
     EXPECT_FALSE(run.wildFirst({ 0, 0 }, { 1, 0 }));
@@ -80,7 +80,7 @@ PropArt dot()
 TEST(PlanStreetsTest, ScatterTakesFreeSpotsInOrderAndKeepsItsDistance)
 {
     WorldMap map = street();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     int made = 0;
     run.scatter(
         2, 1.0, false, [&] {
@@ -112,7 +112,7 @@ TEST(PlanStreetsTest, ScatterTakesFreeSpotsInOrderAndKeepsItsDistance)
 TEST(PlanStreetsTest, ScatterOfNothingDrawsNothingButTheSpots)
 {
     WorldMap map = street();
-    PlanRun run(map, WorldPaintContext::ofThisThread());
+    PlanRun run(map, WorldPaintContext::of(WorldSpec::village()));
     run.scatter(0, 1.0, false, dot, 10);
     SeededRNG after = run.rng;
     run.scatter(0, 1.0, false, dot, 10);

@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Placement/PropPlacer.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 
@@ -59,8 +59,8 @@ TEST(PropPlacerTest, InvariantsHoldForProceduralAndTemplateMaps)
     for (const WorldSpec& spec : sweep()) {
         SCOPED_TRACE(spec.skeleton.value_or("procedural") + " seed " + std::to_string(spec.seed));
         WorldMap map { Theme { spec } };
-        ThemeSwitch drawing(map.theme);
-        ProceduralRun run(map, WorldPaintContext::ofThisThread());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        ProceduralRun run(map, drawing);
         run.reserve();
         std::size_t slotProps = run.result.size();
         run.candidates();
@@ -144,8 +144,8 @@ TEST(PropPlacerTest, CapsPerPass)
         spec.bushes = WorldSpec::Bushes::none;
         c.shape(spec);
         WorldMap map { Theme { spec } };
-        ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        std::vector<PlacedItem> placed = PropPlacer::place(map, drawing);
         EXPECT_LE(placed.size(), c.most) << c.what;
         EXPECT_GE(placed.size(), std::min<std::size_t>(c.most, 3)) << c.what;
     }
@@ -181,8 +181,8 @@ TEST(PropPlacerTest, LibraryExtrasStandInTheWorld)
         spec.snow = c.snow;
         spec.treeCount = 8;
         WorldMap map { Theme { spec } };
-        ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        std::vector<PlacedItem> placed = PropPlacer::place(map, drawing);
         EXPECT_EQ(extrasOf(placed), c.extras) << c.prompt;
 
         // The fence row stands two rows in front of the scarecrow, never on the street.
@@ -205,9 +205,9 @@ TEST(PropPlacerTest, SameMapSameList)
 {
     for (const WorldSpec& spec : sweep()) {
         WorldMap map { Theme { spec } };
-        ThemeSwitch drawing(map.theme);
-        std::vector<PlacedItem> first = PropPlacer::place(map, Pal::context());
-        std::vector<PlacedItem> second = PropPlacer::place(map, Pal::context());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        std::vector<PlacedItem> first = PropPlacer::place(map, drawing);
+        std::vector<PlacedItem> second = PropPlacer::place(map, drawing);
         ASSERT_EQ(first.size(), second.size());
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].x, second[i].x);
@@ -222,7 +222,7 @@ TEST(PropPlacerTest, FirstDrawIsThatOfTheSeedPlus7331)
     WorldSpec spec;
     spec.seed = 9;
     WorldMap map { Theme { spec } };
-    ProceduralRun run(map, WorldPaintContext::ofThisThread());
+    ProceduralRun run(map, WorldPaintContext::of(WorldSpec::village()));
     EXPECT_EQ(run.rng.next(), SeededRNG(9 + 7331).next());
 }
 
@@ -237,9 +237,9 @@ TEST(PropPlacerTest, PlanMapsGoToThePlanPlacer)
     plan.grid = std::vector<std::string>(16, std::string(24, '.'));
     spec.plan = PlanRepair::repaired(plan);
     WorldMap map { Theme { spec } };
-    ThemeSwitch drawing(map.theme);
+    const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
     test::CapturedLog log;
-    std::vector<PlacedItem> placed = PropPlacer::place(map, Pal::context());
+    std::vector<PlacedItem> placed = PropPlacer::place(map, drawing);
     ASSERT_FALSE(placed.empty());
     for (const PlacedItem& prop : placed)
         EXPECT_TRUE(prop.art.label) << "every prop of a plan-built world names its pass";

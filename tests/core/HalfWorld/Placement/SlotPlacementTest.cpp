@@ -1,5 +1,5 @@
 #include "core/HalfWorld/Placement/SlotPlacement.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldPaintContext.h"
 
 #include "core/HalfWorld/Buildings/Features.h"
@@ -40,7 +40,7 @@ TEST(SlotPlacementTest, NoSlotsNoProps)
 {
     WorldSpec spec;
     spec.keyProps = std::vector<std::string> { "fountain" };
-    EXPECT_TRUE(Skeletons::placeSlots(slotted({}), spec, 1, WorldPaintContext::ofThisThread()).empty());
+    EXPECT_TRUE(Skeletons::placeSlots(slotted({}), spec, 1, WorldPaintContext::of(WorldSpec::village())).empty());
 }
 
 TEST(SlotPlacementTest, KeyPropsChooseTheirSlots)
@@ -65,28 +65,28 @@ TEST(SlotPlacementTest, KeyPropsChooseTheirSlots)
             { slot(Role::plaza, 1), slot(Role::centerpiece, 2) }, { 2 } },
         { "a duck prefers the shore", { "duck" }, { slot(Role::plaza, 1), slot(Role::shore, 2) }, { 2 } },
     };
-    ThemeSwitch drawing(Theme::village());
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     for (const Case& c : cases) {
         WorldSpec spec;
         spec.keyProps = c.keyProps;
-        EXPECT_EQ(slotOrder(Skeletons::placeSlots(slotted(c.slots), spec, 5, WorldPaintContext::ofThisThread())), c.order) << c.what;
+        EXPECT_EQ(slotOrder(Skeletons::placeSlots(slotted(c.slots), spec, 5, drawing)), c.order) << c.what;
     }
 }
 
 TEST(SlotPlacementTest, BuiltInArtCostsOneDrawPerNameAndNoneForALantern)
 {
-    ThemeSwitch drawing(Theme::village());
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     WorldSpec spec;
     spec.trees = WorldSpec::Trees::pine;
     std::vector<PlacedItem> placed = Skeletons::placeSlots(
         slotted({ slot(Role::path, 1, "palm"), slot(Role::path, 2, "lantern"), slot(Role::path, 3, "cottage"), slot(Role::path, 4, "tree"),
             slot(Role::path, 5, "bench") }),
-        spec, 100, WorldPaintContext::ofThisThread());
+        spec, 100, drawing);
     ASSERT_EQ(placed.size(), 5u);
     SeededRNG rng(131);
-    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1, Pal::context()), Features::lantern(Pal::context()),
-        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage, WorldPaintContext::ofThisThread()), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0, Pal::context()),
-        PropLibrary::art(std::string_view("bench"), std::int64_t(rng.below(999)) + 1, Theme::village().spec.palette) };
+    std::vector<PropArt> expected { Features::palm(std::int64_t(rng.below(999)) + 1, drawing), Features::lantern(drawing),
+        Features::building(std::int64_t(rng.below(9999)) + 1, Features::BuildingStyle::cottage, drawing), Props::pine(std::int64_t(rng.below(999)) + 1, 1.0, drawing),
+        PropLibrary::art(std::string_view("bench"), std::int64_t(rng.below(999)) + 1, drawing) };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(placed[i].art.canvas->px, expected[i].canvas->px) << i;
     EXPECT_EQ(placed[0].x, 1);
@@ -95,20 +95,20 @@ TEST(SlotPlacementTest, BuiltInArtCostsOneDrawPerNameAndNoneForALantern)
 
 TEST(SlotPlacementTest, DecorFillsRemainingSlotsUpToItsCap)
 {
-    ThemeSwitch drawing(Theme::village());
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     WorldSpec spec;
     spec.skeleton = "riverTown"; // its decor asks for "cottage" x 6 on building slots
     for (int slots : { 2, 4, 8 }) {
         std::vector<PropSlot> building;
         for (int i = 0; i < slots; ++i)
             building.push_back(slot(Role::building, i));
-        EXPECT_EQ(Skeletons::placeSlots(slotted(building), spec, 2, WorldPaintContext::ofThisThread()).size(), std::size_t(std::min(slots, 3))) << slots << " slots";
+        EXPECT_EQ(Skeletons::placeSlots(slotted(building), spec, 2, drawing).size(), std::size_t(std::min(slots, 3))) << slots << " slots";
     }
     // Slots holding suggestions leave no room for decor.
     std::vector<PropSlot> suggested;
     for (int i = 0; i < 4; ++i)
         suggested.push_back(slot(Role::building, i, "tree"));
-    EXPECT_EQ(Skeletons::placeSlots(slotted(suggested), spec, 2, WorldPaintContext::ofThisThread()).size(), 4u);
+    EXPECT_EQ(Skeletons::placeSlots(slotted(suggested), spec, 2, drawing).size(), 4u);
 }
 
 // Decor for open water (boats, coral, shells, lily pads, anything on a water slot) comes only where
@@ -131,7 +131,7 @@ TEST(SlotPlacementTest, WaterDecorOnlyWhereTheLiquidIsWater)
         { "frozen pond", "pond", true, '~', 1 },
         { "no water on the map", "sea", false, '.', 1 },
     };
-    ThemeSwitch drawing(Theme::village());
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> rows(10, std::string(10, '.'));
@@ -145,20 +145,20 @@ TEST(SlotPlacementTest, WaterDecorOnlyWhereTheLiquidIsWater)
         spec.liquid = c.liquid;
         spec.snow = c.snow;
         map.theme.spec = spec;
-        EXPECT_EQ(Skeletons::placeSlots(map, spec, 3, WorldPaintContext::ofThisThread()).size(), c.placed);
+        EXPECT_EQ(Skeletons::placeSlots(map, spec, 3, drawing).size(), c.placed);
     }
 }
 
 TEST(SlotPlacementTest, SameInputSameList)
 {
-    ThemeSwitch drawing(Theme::village());
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     WorldSpec spec;
     spec.skeleton = "harbour";
     spec.keyProps = std::vector<std::string> { "well", "duck" };
     std::vector<PropSlot> slots { slot(Role::centerpiece, 1), slot(Role::shore, 2), slot(Role::path, 3, "barrels"), slot(Role::plaza, 4),
         slot(Role::dock, 5) };
-    auto first = Skeletons::placeSlots(slotted(slots), spec, 9, WorldPaintContext::ofThisThread());
-    auto second = Skeletons::placeSlots(slotted(slots), spec, 9, WorldPaintContext::ofThisThread());
+    auto first = Skeletons::placeSlots(slotted(slots), spec, 9, drawing);
+    auto second = Skeletons::placeSlots(slotted(slots), spec, 9, drawing);
     ASSERT_EQ(slotOrder(first), slotOrder(second));
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i].art.canvas->px, second[i].art.canvas->px);

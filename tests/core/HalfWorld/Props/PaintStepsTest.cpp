@@ -29,7 +29,7 @@ Palette paintPalette()
 
 Draw paintContext(std::int64_t seed = 0)
 {
-    return context(Kind::wagon, seed, paintPalette());
+    return context(Kind::wagon, seed, { paintPalette(), false });
 }
 
 TEST(PaintSteps, LogMarksOneEndFollowingTheMirror)

@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Props/PropLibraryArt.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +47,7 @@ TEST(PropLibraryArt, PhraseDoorCarriesTheResolvedRequest)
 {
     Palette palette;
     palette.wood = { 1, 2, 3, 255 };
-    Draw draw = context("a golden lion statue", 12, palette);
+    Draw draw = context("a golden lion statue", 12, { palette, false });
     EXPECT_EQ(draw.kind, Kind::lionStatue);
     EXPECT_EQ(draw.seed, 12);
     EXPECT_EQ(draw.pal.wood, palette.wood);
@@ -57,7 +56,7 @@ TEST(PropLibraryArt, PhraseDoorCarriesTheResolvedRequest)
     EXPECT_EQ(draw.rng.state, startState(12, Kind::lionStatue));
     EXPECT_FALSE(draw.statueMode);
 
-    Draw none = context("", 0, palette);
+    Draw none = context("", 0, { palette, false });
     EXPECT_EQ(none.kind, std::nullopt);
     ASSERT_TRUE(none.req);
     EXPECT_EQ(none.req->noun, "thing");
@@ -66,27 +65,26 @@ TEST(PropLibraryArt, PhraseDoorCarriesTheResolvedRequest)
 
 TEST(PropLibraryArt, KindDoorHasNoRequest)
 {
-    Draw draw = context(Kind::lion, 5, Palette {});
+    Draw draw = context(Kind::lion, 5, PaintContext {});
     EXPECT_EQ(draw.kind, Kind::lion);
     EXPECT_EQ(draw.req, std::nullopt);
-    EXPECT_EQ(draw.rng.state, context("lion", 5, Palette {}).rng.state);
+    EXPECT_EQ(draw.rng.state, context("lion", 5, PaintContext {}).rng.state);
 }
 
 TEST(PropLibraryArt, SameInputsGiveTheSamePicture)
 {
-    ThemeSwitch noSnow(Pal::p, false);
-    PropArt first = art(Kind::torch, 3, Palette {});
-    PropArt second = art(Kind::torch, 3, Palette {});
+    PropArt first = art(Kind::torch, 3, PaintContext {});
+    PropArt second = art(Kind::torch, 3, PaintContext {});
     EXPECT_EQ(*first.canvas, *second.canvas);
     EXPECT_NE(first.canvas, second.canvas);
     EXPECT_EQ(first.footX, second.footX);
     EXPECT_EQ(first.footY, second.footY);
-    EXPECT_EQ(*art("a well", 9, Palette {}).canvas, *art("a well", 9, Palette {}).canvas);
+    EXPECT_EQ(*art("a well", 9, PaintContext {}).canvas, *art("a well", 9, PaintContext {}).canvas);
 }
 
 TEST(PropLibraryArt, PhraseOutsideTheCatalogIsDrawnByTheFallback)
 {
-    PropArt drawn = art("zzzzzz", 1, Palette {});
+    PropArt drawn = art("zzzzzz", 1, PaintContext {});
     ASSERT_TRUE(drawn.canvas);
     EXPECT_GT(drawn.canvas->width(), 0);
     EXPECT_GT(drawn.canvas->height(), 0);

@@ -1,5 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/Sculpt.h"
 #include "core/Primitives/Canvas.h"
 #include "core/Primitives/Noise.h"
@@ -49,16 +47,8 @@ Canvas renderBlock(const PropMat& m, int width, int height, int rows, Vec3 norma
     return model.render({}, seed);
 }
 
-struct SnowOff : ThemeSwitch {
-    SnowOff()
-        : ThemeSwitch(Pal::p, false)
-    {
-    }
-};
-
 TEST(SculptRender, EmptyModelsGiveClearCanvases)
 {
-    SnowOff noSnow;
     Sculpt model(6, 5);
     int calls = 0;
     Canvas canvas = model.render([&](Canvas&) { ++calls; }, 1);
@@ -69,7 +59,6 @@ TEST(SculptRender, EmptyModelsGiveClearCanvases)
 
 TEST(SculptRender, LightAndCheckerDither)
 {
-    SnowOff noSnow;
     const double lx = -0.55, ly = -0.7, lz = 0.62;
     struct Case {
         Vec3 normal;
@@ -92,7 +81,6 @@ TEST(SculptRender, LightAndCheckerDither)
 
 TEST(SculptRender, RowsNearTheGroundDarken)
 {
-    SnowOff noSnow;
     Canvas canvas = renderBlock(plainMaterial(), 6, 12, 12);
     for (int x = 1; x < 5; ++x) {
         for (int y : { 8, 9, 10 })
@@ -104,7 +92,6 @@ TEST(SculptRender, RowsNearTheGroundDarken)
 
 TEST(SculptRender, FlatMaterialsShowShadeThreeAndCreasesShadeZero)
 {
-    SnowOff noSnow;
     Sculpt model(8, 12);
     PropMat flat = plainMaterial(PropMat::Tex::stone);
     flat.flat = true;
@@ -124,7 +111,6 @@ TEST(SculptRender, FlatMaterialsShowShadeThreeAndCreasesShadeZero)
 
 TEST(SculptRender, CreasesNeedAStepAbove3Point2OrAbove6InOneMaterial)
 {
-    SnowOff noSnow;
     struct Case {
         double step;
         bool sameMaterial;
@@ -150,7 +136,6 @@ TEST(SculptRender, CreasesNeedAStepAbove3Point2OrAbove6InOneMaterial)
 
 TEST(SculptRender, MetalFacingTheViewerShines)
 {
-    SnowOff noSnow;
     Canvas canvas = renderBlock(plainMaterial(PropMat::Tex::metal), 6, 20, 6);
     EXPECT_EQ(level(canvas, 2, 2), 4);
     EXPECT_EQ(level(canvas, 3, 2), 4);
@@ -158,7 +143,6 @@ TEST(SculptRender, MetalFacingTheViewerShines)
 
 TEST(SculptRender, FeatherAndScaleMarksFollowTheirGrid)
 {
-    SnowOff noSnow;
     Canvas canvas = renderBlock(plainMaterial(PropMat::Tex::feather), 12, 30, 12);
     // A mark takes H from 2.436 to 1.636 (shade 2 always): visible where the checker would lift
     // the pixel to 3. Bands of 3 rows shift the marks by 2 columns.
@@ -177,7 +161,6 @@ TEST(SculptRender, FeatherAndScaleMarksFollowTheirGrid)
 
 TEST(SculptRender, AltRampShowsInBlotchesOrStripes)
 {
-    SnowOff noSnow;
     const std::int64_t seed = 7;
     for (PropMat::Tex tex : { PropMat::Tex::spots, PropMat::Tex::stone, PropMat::Tex::stripes }) {
         PropMat m = plainMaterial(tex);
@@ -207,7 +190,6 @@ TEST(SculptRender, AltRampShowsInBlotchesOrStripes)
 
 TEST(SculptRender, OutlineIsLitAboveAndLeft)
 {
-    SnowOff noSnow;
     Sculpt model(5, 12);
     PropMat m = plainMaterial();
     fill(model, 2, 2, 1, 1, model.mat(m));
@@ -231,7 +213,6 @@ TEST(SculptRender, OutlineIsLitAboveAndLeft)
 
 TEST(SculptRender, OutlineFollowsTheModelNotThePaint)
 {
-    SnowOff noSnow;
     Sculpt model(10, 12);
     fill(model, 2, 2, 2, 2, model.mat(plainMaterial()));
     Canvas canvas = model.render([](Canvas& c) {
@@ -248,10 +229,7 @@ TEST(SculptRender, SnowNeverMovesTheOutline)
 {
     Sculpt model(12, 16);
     fill(model, 2, 3, 8, 10, model.mat(plainMaterial(PropMat::Tex::stone)));
-    auto renderWith = [&](bool snow) {
-        ThemeSwitch drawing(Pal::p, snow);
-        return model.render({}, 4);
-    };
+    auto renderWith = [&](bool snow) { return model.render({}, 4, { Palette::village, snow }); };
     Canvas bare = renderWith(false);
     Canvas snowy = renderWith(true);
     EXPECT_NE(bare, snowy);
@@ -267,7 +245,6 @@ TEST(SculptRender, SnowNeverMovesTheOutline)
 
 TEST(SculptRender, SeedsChangeOnlySeededTextures)
 {
-    SnowOff noSnow;
     auto render = [](PropMat::Tex tex, std::int64_t seed) {
         return renderBlock(plainMaterial(tex), 24, 24, 20, { 0.2, -0.3, 0.9 }, seed);
     };

@@ -1,4 +1,5 @@
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
@@ -23,19 +24,18 @@ PropArt post()
 // Whatever stands in water is still cut at its waterline.
 TEST(FloatingProps, FloatingPropsAreNotCutAtTheWaterline)
 {
-    ThemeSwitch drawing(Theme::village());
-    const Palette& palette = Theme::village().spec.palette;
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::village().spec);
     struct Case {
         const char* name;
         PropArt art;
         bool floats;
     };
     const Case cases[] = {
-        { "rowboat", PropLibrary::art(std::string_view("rowboat"), 3, palette), true },
-        { "raft", PropLibrary::art(std::string_view("raft"), 3, palette), true },
-        { "lily pads", PropLibrary::art(std::string_view("lily pads"), 3, palette), true },
-        { "lotus", PropLibrary::art(PropLibrary::Kind::lotus, 3, palette), true },
-        { "reeds", PropLibrary::art(std::string_view("reeds"), 3, palette), false },
+        { "rowboat", PropLibrary::art(std::string_view("rowboat"), 3, drawing), true },
+        { "raft", PropLibrary::art(std::string_view("raft"), 3, drawing), true },
+        { "lily pads", PropLibrary::art(std::string_view("lily pads"), 3, drawing), true },
+        { "lotus", PropLibrary::art(PropLibrary::Kind::lotus, 3, drawing), true },
+        { "reeds", PropLibrary::art(std::string_view("reeds"), 3, drawing), false },
         { "a post on a wide foot", post(), false },
     };
     for (const Case& c : cases) {

@@ -1,5 +1,4 @@
 #include "core/HalfWorld/Scene/ForegroundLayer.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +43,10 @@ TEST(ForegroundLayer, CopiesMoveAtThreeTenthsAndRepeatWithoutASeam)
 
 TEST(ForegroundLayer, TwoCopiesOfOneStripOnTheCamera)
 {
-    ThemeSwitch drawing(Palette::village, false);
     auto camera = std::make_shared<Node>();
     WorldSpec spec = WorldSpec::village();
     spec.layout = WorldSpec::Layout::generated;
-    ForegroundLayer layer(spec, WorldJudgement::of(spec, 0), { 400, 200 }, *camera);
+    ForegroundLayer layer(spec, WorldPaintContext::of(spec), { 400, 200 }, *camera);
     ASSERT_EQ(camera->children().size(), 2u);
     EXPECT_EQ(layer.copies()[0]->texture(), layer.copies()[1]->texture());
     EXPECT_EQ(layer.copies()[0]->texture()->size(), (Size { 496, 40 }));

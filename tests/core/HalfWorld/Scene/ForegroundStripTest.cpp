@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Scene/ForegroundStrip.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
 #include "platform/image/Image.h"
@@ -58,11 +57,11 @@ bool painted(const Canvas& canvas, int column)
 // Each style against its picture; DIORAVEL_UPDATE_GOLDEN=1 rewrites them after a deliberate change.
 TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     const fs::path folder = fs::path(DIORAVEL_SOURCE_DIR) / "tests/core/HalfWorld/Scene/golden";
     const bool update = std::getenv("DIORAVEL_UPDATE_GOLDEN") != nullptr;
     for (int i = 0; i < ForegroundHD::styleCount; ++i) {
-        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Light::kind(stripSpec()), Style(i));
+        Canvas strip = ForegroundHD::strip(320, 40, stripSpec(), Light::kind(stripSpec()), Style(i), drawing);
         const fs::path file = folder / (std::string("strip-") + styleNames[std::size_t(i)] + ".png");
         if (update) {
             ASSERT_TRUE(ImageIO::writePng(file, strip.image()));
@@ -75,14 +74,14 @@ TEST(ForegroundStrip, EveryStyleMatchesItsPicture)
 
 TEST(ForegroundStrip, SameSpecSameStripAndTheSeedMovesIt)
 {
-    ThemeSwitch drawing(Palette::village, false);
-    EXPECT_EQ(ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())), ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())));
-    EXPECT_NE(ForegroundHD::strip(200, 40, stripSpec(), judged(stripSpec())), ForegroundHD::strip(200, 40, stripSpec(8), judged(stripSpec(8))));
+    auto strip = [](const WorldSpec& spec) { return ForegroundHD::strip(200, 40, spec, WorldPaintContext::of(spec)); };
+    EXPECT_EQ(strip(stripSpec()), strip(stripSpec()));
+    EXPECT_NE(strip(stripSpec()), strip(stripSpec(8)));
 }
 
 TEST(ForegroundStrip, ElementsWrapAcrossTheEdges)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     Canvas canvas(50, 30);
     ForegroundHD::Painters::put(canvas, -1, 5, { 1, 2, 3, 255 });
     ForegroundHD::Painters::put(canvas, 50, 6, { 1, 2, 3, 255 });
@@ -92,7 +91,7 @@ TEST(ForegroundStrip, ElementsWrapAcrossTheEdges)
 
     // A rock at the right edge continues at the left.
     Canvas edge(60, 30);
-    ForegroundHD::Painters::rock(edge, 59, 10, 30, Pal::p.stone, 0.68, { 255, 216, 144, 255 }, false);
+    ForegroundHD::Painters::rock(edge, 59, 10, 30, drawing.palette.stone, 0.68, { 255, 216, 144, 255 }, false, drawing);
     EXPECT_TRUE(painted(edge, 0));
     EXPECT_TRUE(painted(edge, 5));
     EXPECT_FALSE(painted(edge, 30));
@@ -100,14 +99,14 @@ TEST(ForegroundStrip, ElementsWrapAcrossTheEdges)
 
 TEST(ForegroundStrip, PainterEdges)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     Canvas empty(40, 30);
-    ForegroundHD::Painters::rock(empty, 20, 0, 30, Pal::p.stone, 0.68, {}, false);
+    ForegroundHD::Painters::rock(empty, 20, 0, 30, drawing.palette.stone, 0.68, {}, false, drawing);
     EXPECT_EQ(empty, Canvas(40, 30)); // size 0 draws nothing
 
     Canvas snowy(40, 30);
-    ForegroundHD::Painters::rock(snowy, 20, 12, 30, Pal::p.stone, 0.68, { 255, 0, 0, 255 }, true);
-    const RGBA cap = Pal::p.capTop.scaled(0.9);
+    ForegroundHD::Painters::rock(snowy, 20, 12, 30, drawing.palette.stone, 0.68, { 255, 0, 0, 255 }, true, drawing);
+    const RGBA cap = drawing.palette.capTop.scaled(0.9);
     bool capped = false;
     for (const RGBA& p : snowy.px)
         capped = capped || p == cap;
@@ -116,7 +115,7 @@ TEST(ForegroundStrip, PainterEdges)
     for (int height : { 10, 64 }) {
         Canvas tall(60, height);
         SeededRNG rng(3);
-        ForegroundHD::Painters::bamboo(tall, 30, height, 0.68, rng);
+        ForegroundHD::Painters::bamboo(tall, 30, height, 0.68, rng, drawing);
         bool top = false;
         for (int x = 0; x < 60; ++x)
             top = top || tall.get(x, 0).a != 0;
@@ -146,8 +145,8 @@ TEST(ForegroundStrip, StyleFromGroundMoodAndDressingKind)
 
 TEST(ForegroundStrip, PlantersHaveExactlyTwoBoxes)
 {
-    ThemeSwitch drawing(Palette::village, false);
-    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Light::kind(stripSpec()), Style::planters);
+    const PaintContext drawing { Palette::village, false };
+    Canvas planters = ForegroundHD::strip(300, 40, stripSpec(), Light::kind(stripSpec()), Style::planters, drawing);
     const RGBA side = Houses::ramp({ 138, 138, 144, 255 }, 6)[4].scaled(0.68);
     int sideColumns = 0;
     for (int x = 0; x < 300; ++x)

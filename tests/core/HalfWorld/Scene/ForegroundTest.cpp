@@ -1,8 +1,9 @@
 #include "core/HalfWorld/Scene/Foreground.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Props/PropLibraryArt.h"
 
@@ -37,7 +38,7 @@ void expectPixels(const Canvas& canvas, std::span<const ExpectedPixel> pixels)
         EXPECT_EQ(canvas.get(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
-Houses::Ramp stoneRamp() { return Houses::ramp(Pal::p.stoneLight.mix({ 200, 188, 164, 255 }, 0.25), 6); }
+Houses::Ramp stoneRamp() { return Houses::ramp(Palette::village.stoneLight.mix({ 200, 188, 164, 255 }, 0.25), 6); }
 
 TEST(Foreground, KindFollowsSnowCultureMoodAndTown)
 {
@@ -65,9 +66,9 @@ TEST(Foreground, KindFollowsSnowCultureMoodAndTown)
 
 TEST(Foreground, StoneBalustradeTable)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     const auto r = stoneRamp();
-    PropArt art = Foreground::balustrade(40, Kind::town);
+    PropArt art = Foreground::balustrade(40, Kind::town, drawing);
     const Canvas& c = *art.canvas;
     ASSERT_EQ(c.width(), 40);
     ASSERT_EQ(c.height(), 14);
@@ -87,9 +88,9 @@ TEST(Foreground, StoneBalustradeTable)
 
 TEST(Foreground, IronRailingTable)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     const auto i = Houses::ramp({ 58, 58, 68, 255 }, 6);
-    PropArt art = Foreground::balustrade(20, Kind::city);
+    PropArt art = Foreground::balustrade(20, Kind::city, drawing);
     const Canvas& c = *art.canvas;
     const ExpectedPixel pixels[] = {
         { 5, 0, {} },
@@ -106,9 +107,9 @@ TEST(Foreground, IronRailingTable)
 
 TEST(Foreground, CheekWallTable)
 {
-    ThemeSwitch drawing(Palette::village, false);
+    const PaintContext drawing { Palette::village, false };
     const auto r = stoneRamp();
-    PropArt art = Foreground::cheekWall(16, Kind::town);
+    PropArt art = Foreground::cheekWall(16, Kind::town, drawing);
     const Canvas& c = *art.canvas;
     ASSERT_EQ(c.width(), 6);
     ASSERT_EQ(c.height(), 26);
@@ -142,9 +143,9 @@ TEST(Foreground, LampPostTableLitOnlyUnderDarkMoods)
     WorldSpec night = generated();
     night.prompt = "a town at night";
     for (bool dark : { false, true }) {
-        ThemeSwitch drawing(Theme { dark ? night : generated() });
+        const WorldPaintContext drawing = WorldPaintContext::of(dark ? night : generated());
         const auto r = Houses::ramp({ 48, 48, 58, 255 }, 6);
-        PropArt art = Foreground::lampPost(false, false);
+        PropArt art = Foreground::lampPost(false, false, drawing);
         const Canvas& c = *art.canvas;
         ASSERT_EQ(c.width(), 14);
         ASSERT_EQ(c.height(), 40);
@@ -160,8 +161,7 @@ TEST(Foreground, LampPostTableLitOnlyUnderDarkMoods)
         const std::vector<PropArt::Point> glow = dark ? std::vector<PropArt::Point> { { 6, 6 } } : std::vector<PropArt::Point> {};
         EXPECT_EQ(art.glow, glow);
     }
-    ThemeSwitch drawing(Palette::village, false);
-    EXPECT_EQ(Foreground::lampPost(false, true).canvas->get(6, 20), Houses::ramp({ 138, 100, 48, 255 }, 6)[2]);
+    EXPECT_EQ(Foreground::lampPost(false, true, WorldPaintContext::of(WorldSpec::village())).canvas->get(6, 20), Houses::ramp({ 138, 100, 48, 255 }, 6)[2]);
 }
 
 // Terrace tops in row 0, wall faces in row 1 with stairs at column 3.
@@ -178,7 +178,6 @@ WorldMap terraceMap(WorldSpec spec, int cols = 8)
 
 TEST(Foreground, BalustradeRunsStopBesideStairsAndReachTheRightEdge)
 {
-    ThemeSwitch drawing(Palette::village, false);
     WorldSpec spec = generated("medieval");
     spec.streets = true;
     WorldMap map = terraceMap(spec);
@@ -196,7 +195,6 @@ TEST(Foreground, BalustradeRunsStopBesideStairsAndReachTheRightEdge)
 
 TEST(Foreground, CheekWallsFlankEveryStairCutUpToSixTiles)
 {
-    ThemeSwitch drawing(Palette::village, false);
     WorldSpec spec = generated("medieval");
     spec.streets = true;
     WorldMap map(Theme { spec }, 16, 12, 12);
@@ -240,7 +238,6 @@ std::vector<std::pair<double, double>> feet(const std::vector<PlacedItem>& items
 
 TEST(Foreground, AtMostEightLampsInSeededOrderClearOfTallProps)
 {
-    ThemeSwitch drawing(Palette::village, false);
     WorldSpec spec = generated("medieval");
     spec.streets = true;
     auto lamps = Foreground::dress(streetMap(spec), {});
@@ -264,7 +261,6 @@ TEST(Foreground, AtMostEightLampsInSeededOrderClearOfTallProps)
 
 TEST(Foreground, LampKindsByStyle)
 {
-    ThemeSwitch drawing(Palette::village, false);
     auto lampsOf = [](WorldSpec spec) {
         spec.streets = true;
         return Foreground::dress(streetMap(spec), {});
@@ -275,8 +271,8 @@ TEST(Foreground, LampKindsByStyle)
     EXPECT_EQ(adobe[0].art.canvas->get(6, 20), Houses::ramp({ 138, 100, 48, 255 }, 6)[2]); // brass
     auto odd = lampsOf(generated("steampunk"));
     ASSERT_FALSE(odd.empty());
-    EXPECT_EQ(*odd[0].art.canvas, *PropLibrary::art(PropLibrary::Kind::torch, 1, Palette::village).canvas);
-    EXPECT_NE(*odd[0].art.canvas, *Foreground::lampPost(false, false).canvas);
+    EXPECT_EQ(*odd[0].art.canvas, *PropLibrary::art(PropLibrary::Kind::torch, 1, PaintContext {}).canvas);
+    EXPECT_NE(*odd[0].art.canvas, *Foreground::lampPost(false, false, WorldPaintContext::of(WorldSpec::village())).canvas);
     WorldSpec cottages = generated("medieval");
     cottages.features = std::vector { WorldSpec::Feature { WorldSpec::Feature::Kind::cottage, 1 } };
     EXPECT_TRUE(Foreground::dress(streetMap(cottages), {}).empty()); // a town without streets or plan

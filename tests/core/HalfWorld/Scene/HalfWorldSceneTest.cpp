@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Library/AssetLibrary.h"
 #include "core/HalfWorld/Placement/ProceduralRun.h"
 #include "core/HalfWorld/Scene/ArcticProps.h"
@@ -11,6 +12,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/DebugLogging.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,25 @@ TEST(HalfWorldFrame, SwitchingAvatarsNeedsTwo)
     EXPECT_EQ(scene.avatar().current, 1u);
     EXPECT_EQ(scene.avatar().nameLabel->text(), "Second");
     EXPECT_EQ(scene.avatar().nameLabel->alpha(), 1);
+}
+
+// A hero switched to after the scene was set up stands on the world's own shadow, as the first
+// did: in a snowy world, the cold one.
+TEST(HalfWorldFrame, SwitchedAvatarsKeepTheWorldsShadow)
+{
+    Theme snowy = plainTheme();
+    snowy.spec.snow = true;
+    auto map = std::make_shared<WorldMap>(snowy, 16, 20, 20);
+    map->spawn = { 160, 160 };
+    SeededRandom random(7);
+    HalfWorldSettings settings;
+    settings.random = &random;
+    auto scene = std::make_shared<HalfWorldScene>(Size { 160, 120 }, snowy, map, settings);
+    scene->avatar().presetCharacters = std::vector<Hero> { Hero::wanderer(), Hero::wanderer() };
+    scene->didMove();
+    const Image first = scene->avatar().playerShadow->texture()->image();
+    scene->avatar().switchCharacter();
+    EXPECT_EQ(scene->avatar().playerShadow->texture()->image(), first);
 }
 
 TEST(HalfWorldFrame, ErrandWithoutAGoalStandsStill)
@@ -250,8 +271,8 @@ TEST(HalfWorldCamera, FollowDeadZoneRoundsToDevicePixels)
 TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
 {
     {
-        ThemeSwitch drawing(Theme::arctic());
-        auto items = ArcticProps::items(16, Pal::context());
+        const WorldPaintContext drawing = WorldPaintContext::of(Theme::arctic().spec);
+        auto items = ArcticProps::items(16, drawing);
         ASSERT_EQ(items.size(), 24u);
         EXPECT_EQ(items[0].x, 714);
         EXPECT_EQ(items[0].y, 160);
@@ -279,8 +300,8 @@ TEST(HalfWorldProps, ArcticListDepthOrderShadowsAndSway)
     for (const auto& child : scene.children())
         shadows += child->zPosition() == -5000 && child->contentLayer() == "props";
     EXPECT_EQ(shadows, 24);
-    ThemeSwitch drawing(Theme::arctic());
-    auto blocking = std::ranges::count_if(ArcticProps::items(16, Pal::context()), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
+    const WorldPaintContext drawing = WorldPaintContext::of(Theme::arctic().spec);
+    auto blocking = std::ranges::count_if(ArcticProps::items(16, drawing), [](const PlacedItem& item) { return item.art.blocker.w > 0; });
     EXPECT_EQ(scene.grid().blockers.size(), std::size_t(blocking));
 }
 
@@ -573,8 +594,8 @@ TEST(HalfWorldWallpaper, TheStartViewHoldsTheAskedFeatures)
     {
         WorldMap map { theme };
         H = double(map.tile) * map.rows;
-        ThemeSwitch drawing(map.theme);
-        ProceduralRun run(map, WorldPaintContext::ofThisThread());
+        const WorldPaintContext drawing = WorldPaintContext::of(map.theme.spec);
+        ProceduralRun run(map, drawing);
         run.reserve();
         run.candidates();
         run.cragLine();

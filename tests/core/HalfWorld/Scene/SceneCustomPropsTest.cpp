@@ -76,7 +76,7 @@ struct SceneCustomProps : ::testing::Test {
     {
         LayoutPlan::CustomProp prop { name, "", 0, 0, "medium", {} };
         Theme theme = test::plainTheme();
-        PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", theme.spec.palette, false);
+        PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", PaintContext::of(theme.spec), false);
         HalfWorldSettings settings;
         settings.plugins = { std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) };
         auto map = std::make_shared<WorldMap>(theme, 16, 20, 16);
@@ -127,7 +127,7 @@ TEST_F(SceneCustomProps, ArtArrivingBeforeThePresentationShowsWithIt)
 {
     LayoutPlan::CustomProp prop { "Tide Chime", "", 0, 0, "medium", {} };
     Theme theme = test::plainTheme();
-    PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", theme.spec.palette, false);
+    PropArt interim = CustomPropStore::Store::shared().art(prop, "scene-test", PaintContext::of(theme.spec), false);
     HalfWorldSettings settings;
     settings.plugins = { std::make_shared<CustomPropsPlugin>(std::vector<PlacedItem> { { interim, 120, 100 } }) };
     auto map = std::make_shared<WorldMap>(theme, 16, 20, 16);
@@ -205,7 +205,7 @@ struct ThreeProps {
         for (std::size_t i = 0; i < names.size(); ++i) {
             LayoutPlan::CustomProp prop { names[i], "", 0, 0, "medium", {} };
             keys.push_back(CustomPropStore::key(world, prop));
-            items.push_back({ CustomPropStore::Store::shared().art(prop, world, theme.spec.palette, false), 50.0 + 60.0 * double(i), 90 });
+            items.push_back({ CustomPropStore::Store::shared().art(prop, world, PaintContext::of(theme.spec), false), 50.0 + 60.0 * double(i), 90 });
         }
         auto map = std::make_shared<WorldMap>(theme, 16, 14, 8);
         map->spawn = { 20, 110 };

@@ -1,4 +1,5 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Lighting/Lighting.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/CloudShadow.h"
@@ -146,8 +147,8 @@ void scriptPropGlows(ScriptedRandom& random, const Theme& theme)
 {
     WorldMap placed(theme, 16, 40, 30);
     placed.spawn = { 320, 240 };
-    ThemeSwitch drawing(theme);
-    for (const PlacedItem& item : PropPlacer::place(placed, Pal::context())) {
+    const WorldPaintContext drawing = WorldPaintContext::of(theme.spec);
+    for (const PlacedItem& item : PropPlacer::place(placed, drawing)) {
         for (std::size_t i = 0; i < Lighting::lightPoints(item.art).size(); ++i)
             random.uniformGives(1.2);
     }

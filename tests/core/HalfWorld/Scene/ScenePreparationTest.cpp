@@ -48,26 +48,22 @@ Shown present(const Theme& theme, test::SeededRandom& random, Renderer& renderer
     return shown;
 }
 
-// A scene prepared on another thread, whose drawing state is another world's, with its first
-// frame drawn there too, and presented on this one shows the very frames of a scene prepared,
+// A scene prepared on another thread, with its first frame drawn there too, and presented on this one shows the very frames of a scene prepared,
 // presented and drawn whole here: the first frame, and those the renderer draws on from it.
 TEST(ScenePreparation, PreparedOnAnotherThreadTheFrameIsTheSame)
 {
     struct Case {
         const char* name;
         Theme theme;
-        Theme workerDraws;
     };
-    const Case cases[] = { { "arctic", Theme::arctic(), Theme::village() }, { "lit generated", litWorld(), Theme::village() },
-        { "village", Theme::village(), Theme::arctic() } };
+    const Case cases[] = { { "arctic", Theme::arctic() }, { "lit generated", litWorld() }, { "village", Theme::village() } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::SeededRandom hereRandom(7), thereRandom(7);
         Renderer whole, ahead;
         Shown here = present(c.theme, hereRandom, whole, [](HalfWorldScene&) {});
-        Shown there = present(c.theme, thereRandom, ahead, [&c, &ahead](HalfWorldScene& scene) {
-            std::thread worker([&scene, &c, &ahead] {
-                ThemeSwitch stale(c.workerDraws);
+        Shown there = present(c.theme, thereRandom, ahead, [&ahead](HalfWorldScene& scene) {
+            std::thread worker([&scene, &ahead] {
                 scene.prepare();
                 EXPECT_TRUE(ahead.render(scene, viewWidth, viewHeight, 1));
             });

@@ -1,7 +1,6 @@
 #include "core/HalfWorld/Scene/ThemePreviews.h"
 #include "core/HalfWorld/Baked/BakedWorlds.h"
 #include "core/HalfWorld/Baked/LoadedBakedWorld.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "platform/files/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -34,19 +33,11 @@ TEST(ThemePreviews, SizesFollowTheTile)
     EXPECT_TRUE(folder.names().empty()); // built-in worlds keep no file
 }
 
-TEST(ThemePreviews, DrawnOncePerIdAndRestoresTheDrawingState)
+TEST(ThemePreviews, DrawnOncePerId)
 {
     test::TempFolder folder;
     ThemePreviews previews(folder.path(), {});
-    WorldSpec other = WorldSpec::village();
-    other.id = "elsewhere";
-    ThemeSwitch outer(Theme { other });
-    const Palette before = Pal::p;
-
     auto first = previews.preview(generatedTheme("made-1"));
-    EXPECT_EQ(Theme::current.id(), "elsewhere");
-    EXPECT_EQ(Pal::p, before);
-    EXPECT_FALSE(Pal::snow);
 
     Theme sameId = generatedTheme("made-1");
     sameId.spec.seed = 99;

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/WorldProps.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Theme.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 #include "core/HalfWorld/Placement/PropPlacer.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
@@ -23,12 +24,12 @@ TEST(WorldProps, AGeneratedWorldBuiltOutsideTheProgramGetsItsProps)
     spec.streets = true;
     spec.features = std::vector<WorldSpec::Feature> { { WorldSpec::Feature::Kind::cottage, 6 } };
     const Theme theme { spec };
-    ThemeSwitch drawing(theme);
+    const WorldPaintContext drawing = WorldPaintContext::of(theme.spec);
     auto map = std::make_shared<const WorldMap>(theme);
 
-    const std::vector<PlacedItem> placed = PropPlacer::place(*map, Pal::context());
+    const std::vector<PlacedItem> placed = PropPlacer::place(*map, drawing);
     ASSERT_FALSE(placed.empty());
-    const std::vector<PlacedItem> items = WorldProps::of(*map, {}, Pal::context());
+    const std::vector<PlacedItem> items = WorldProps::of(*map, {}, drawing);
     ASSERT_GT(items.size(), placed.size()) << "dressing adds props beside the placed ones";
     for (std::size_t i = 0; i < placed.size(); ++i) {
         EXPECT_EQ(items[i].x, placed[i].x) << i;

@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Foundation/Fnv1a.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Ground/GroundRenderer.h"
+#include "core/HalfWorld/Judgement/WorldPaintContext.h"
 #include "core/HalfWorld/Village/Village.h"
 #include "core/HalfWorld/Village/VillageGroundRenderer.h"
 #include "tests/support/ColourCount.h"
@@ -39,7 +40,6 @@ struct Field {
 const Canvas& villageGround()
 {
     static const Canvas ground = [] {
-        ThemeSwitch village(Theme::village());
         return VillageGroundRenderer { WorldMap(Theme::village()) }.render();
     }();
     return ground;
@@ -50,9 +50,7 @@ std::uint64_t groundDigest(const Canvas& canvas)
     return fnv1a64({ reinterpret_cast<const char*>(canvas.px.data()), canvas.px.size() * sizeof(RGBA) });
 }
 
-class VillageGround : public ::testing::Test {
-    ThemeSwitch village { Theme::village() };
-};
+class VillageGround : public ::testing::Test { };
 
 TEST_F(VillageGround, RendersTheSamePixelsEveryTime)
 {

@@ -1,6 +1,5 @@
 #include "core/HalfWorld/Village/VillageItems.h"
 #include "core/HalfWorld/Buildings/Cottage.h"
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
 
@@ -107,20 +106,6 @@ TEST(VillageItems, TheMillSendsNoSmokeAndDoesNotSway)
     EXPECT_EQ(mill.sway, 0);
     EXPECT_FALSE(mill.glow.empty());
     EXPECT_EQ(mill.canvas->width(), 188);
-}
-
-TEST(VillageItems, SpritesAreDrawnInTheVillagesColoursWhateverWorldAsksFirst)
-{
-    auto cottage = []() -> PropArt { return Buildings::cottage(7, Buildings::Wall::plank, false, true, std::nullopt, Pal::context()); };
-    Canvas villageColours = [&] {
-        ThemeSwitch village(Theme::village());
-        return *cottage().canvas;
-    }();
-    Theme snowy = Theme::arctic();
-    ThemeSwitch other(snowy);
-    ASSERT_TRUE(snowy.spec.snow);
-    ASSERT_FALSE(*cottage().canvas == villageColours) << "the cottage reads the drawing state";
-    EXPECT_TRUE(*VillageItems::art("cottage drawn from a snowy world", cottage).canvas == villageColours);
 }
 
 TEST(VillageItems, ListOrderKeepsEqualYInPlacementOrder)

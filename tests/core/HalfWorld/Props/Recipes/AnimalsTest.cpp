@@ -18,7 +18,7 @@ using SculptProbe::material;
 
 Draw animalDrawing(std::int64_t seed)
 {
-    return context(Kind::barrels, seed, Palette());
+    return context(Kind::barrels, seed, PaintContext {});
 }
 
 bool usesMaterial(const Sculpt& model, int index)
@@ -150,7 +150,7 @@ TEST(Birds, StatuesTurnToStoneButKeepTheirShape)
     EXPECT_EQ(model.model->mats().size(), 5u); // the fan stays
     for (const PropMat& m : model.model->mats())
         EXPECT_EQ(m.tex, PropMat::Tex::stone);
-    Canvas canvas = model.render(0);
+    Canvas canvas = model.render(0, PaintContext {});
     EXPECT_FALSE(holdsColour(canvas, gold));
     EXPECT_TRUE(holdsColour(canvas, RGBA { 50, 50, 50, 255 })); // the eye
 
@@ -228,7 +228,7 @@ TEST(Quadrupeds, DeerFacePixelsMirrorWithTheSeed)
     };
     for (const Case& c : { Case { 0, 18, 19, 15 }, Case { 3, 28, 27, 31 }, Case { -3, 18, 19, 15 } }) {
         Sculpted deer = quadrupedModel(animalDrawing(c.seed), quadSpec(Kind::deer, std::nullopt));
-        Canvas canvas = deer.render(c.seed);
+        Canvas canvas = deer.render(c.seed, PaintContext {});
         Canvas bare = canvas;
         // Paint on a blank canvas of the same size to see the step alone.
         std::ranges::fill(bare.px, RGBA { 0, 0, 0, 255 });
@@ -325,7 +325,7 @@ TEST(SmallAnimals, FrogSitsOnItsPadWithFixedFace)
         EXPECT_EQ(frogArt.blocker.w, 0);
         EXPECT_EQ(frogArt.blocker.h, 0);
     }
-    Draw coloured = context("a blue frog", 0, Palette());
+    Draw coloured = context("a blue frog", 0, PaintContext {});
     Sculpted blue = frogModel(coloured);
     EXPECT_EQ(blue.model->mats()[0].ramp[2], tint(coloured.pal, *coloured.req->color));
     EXPECT_EQ(frogModel(animalDrawing(0)).model->mats()[0].ramp[2], tint(Palette(), { 94, 160, 64, 255 }));

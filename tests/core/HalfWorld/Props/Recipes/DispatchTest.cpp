@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Props/Recipes/Animals.h"
 #include "core/HalfWorld/Props/Recipes/Fallback.h"
@@ -41,7 +41,7 @@ TEST(Dispatch, EveryKindDrawsAndRepeats)
 {
     for (Kind kind : allCases()) {
         for (std::int64_t seed : { 0, 3, -7 }) {
-            Draw first = context(kind, seed, Palette());
+            Draw first = context(kind, seed, PaintContext {});
             Draw second = first;
             PropArt a = makeRecipe(first);
             PropArt b = makeRecipe(second);
@@ -95,14 +95,14 @@ TEST(Dispatch, BirdColours)
         { 5, dispatchBlue, dispatchBlue, dispatchBlue.scaled(0.8) },
     };
     for (const Case& c : cases) {
-        Draw draw = c.colour ? requested(Kind::chicken, "chicken", c.seed, false, {}, c.colour) : context(Kind::chicken, c.seed, Palette());
+        Draw draw = c.colour ? requested(Kind::chicken, "chicken", c.seed, false, {}, c.colour) : context(Kind::chicken, c.seed, PaintContext {});
         Bird expected = hen;
         expected.bodyColor = c.body;
         expected.wingColor = c.wing;
         Draw direct = draw;
         EXPECT_TRUE(samePicture(makeRecipe(draw), bird(direct, expected))) << c.seed;
     }
-    Draw duck = context(Kind::duck, 4, Palette());
+    Draw duck = context(Kind::duck, 4, PaintContext {});
     Draw direct = duck;
     EXPECT_TRUE(samePicture(makeRecipe(duck), bird(direct, birdSpec(Kind::duck))));
     Draw cat = requested(Kind::cat, "cat", 4, false, dispatchGold, dispatchBlue);
@@ -272,8 +272,8 @@ TEST(Fallback, NounsFindTheirSprites)
         { "cottage", 11 },
         { "house", 11 },
         { "lighthouse", 40 },
-        { "tree", Props::tree(2, 0.8, Pal::context()).canvas->width() },
-        { "bush", Props::bush(2, Pal::context()).canvas->width() },
+        { "tree", Props::tree(2, 0.8, PaintContext {}).canvas->width() },
+        { "bush", Props::bush(2, PaintContext {}).canvas->width() },
     };
     for (const Case& c : cases)
         EXPECT_EQ(widthOf(c.noun), c.width) << c.noun;
@@ -341,7 +341,7 @@ TEST(Plaque, SculptureColourAndStability)
         Sculpted stone = plaqueModel(direct, "spaceship", c.colour ? c.colour : c.material);
         EXPECT_EQ(stone.model->mats()[0].ramp[2], c.sculpture);
         EXPECT_EQ(stone.model->mats()[0].tex, c.tex);
-        EXPECT_EQ(art.canvas->px, stone.render(0).px);
+        EXPECT_EQ(art.canvas->px, stone.render(0, PaintContext {}).px);
     }
     // Called directly without a colour, the plaque carves the request material in stone.
     Sculpted carved = plaqueModel(requested(std::nullopt, "x", 0, false, dispatchGold), "x", std::nullopt);

@@ -203,7 +203,7 @@ TEST(Portal, GlowColourBySeedAndSpiral)
         Sculpted portalModelled = portalModel(drawing(c.seed));
         EXPECT_EQ(portalModelled.model->mats()[2].ramp[0], c.glow) << c.seed;
         EXPECT_EQ(portalModelled.model->mats()[3].ramp[2], c.glow) << c.seed;
-        Canvas canvas = portalModelled.render(c.seed);
+        Canvas canvas = portalModelled.render(c.seed, PaintContext {});
         EXPECT_EQ(canvas.get(28, 38), c.light) << c.seed; // the spiral starts at the centre
         Canvas painted = paintAlone(portalModelled);
         EXPECT_EQ(painted.get(9, 32), c.rune) << c.seed;

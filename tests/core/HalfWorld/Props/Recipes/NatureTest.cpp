@@ -113,7 +113,7 @@ TEST(Shell, RibsStayOnTheShell)
     Canvas clear(scallop.model->w, scallop.model->h);
     scallop.paint(clear);
     EXPECT_EQ(countColour(clear, RGBA {}), scallop.model->w * scallop.model->h);
-    Canvas rendered = scallop.render(0);
+    Canvas rendered = scallop.render(0, PaintContext {});
     Canvas bare = scallop.model->render({}, 0);
     for (std::size_t i = 0; i < rendered.px.size(); ++i)
         EXPECT_EQ(rendered.px[i].a, bare.px[i].a);

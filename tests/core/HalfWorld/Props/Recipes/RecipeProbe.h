@@ -17,11 +17,11 @@ inline constexpr RGBA blank { 0, 0, 0, 255 };
 // A context without a request (drawn by kind), or one resolved from a phrase.
 inline Draw drawing(std::int64_t seed, const Palette& pal = Palette())
 {
-    return context(Kind::barrels, seed, pal);
+    return context(Kind::barrels, seed, { pal, false });
 }
 inline Draw drawing(std::string_view phrase, std::int64_t seed, const Palette& pal = Palette())
 {
-    return context(phrase, seed, pal);
+    return context(phrase, seed, { pal, false });
 }
 
 // The recipe's paint step alone, run on an opaque black canvas of the model's size.

@@ -73,7 +73,7 @@ TEST(DragonStatue, PaintsEyeRibsAndPlaque)
     for (auto [seed, eye, pupil, rib] : { std::tuple { 5, 38, 37, 17 }, { 2, 17, 18, 38 } }) {
         Draw draw = drawing(seed);
         Sculpted dragon = dragonStatueModel(draw);
-        Canvas canvas = dragon.render(seed);
+        Canvas canvas = dragon.render(seed, PaintContext {});
         Canvas painted = paintAlone(dragon);
         EXPECT_EQ(painted.get(eye, 9), (RGBA { 232, 176, 74, 255 })) << seed;
         EXPECT_EQ(painted.get(pupil, 9), (RGBA { 58, 36, 24, 255 })) << seed;
@@ -144,7 +144,7 @@ TEST(AngelStatue, FeathersAndHalo)
     RGBA upper = Palette().emblem.mix(RGBA { 255, 242, 192, 255 }, 0.4);
     EXPECT_EQ(painted.get(22, 8), upper); // top of the halo: 10 + round(-1.6)
     // The lower arc only lands where nothing is drawn yet.
-    Canvas rendered = angel.render(0);
+    Canvas rendered = angel.render(0, PaintContext {});
     EXPECT_NE(rendered.get(22, 12), Palette().emblem);
 }
 

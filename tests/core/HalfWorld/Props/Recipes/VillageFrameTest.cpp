@@ -1,5 +1,3 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-#include "core/HalfWorld/Foundation/Theme.h"
 #include "core/HalfWorld/Props/PropDraw.h"
 #include "core/HalfWorld/Props/Recipes/VillageRecipes.h"
 #include "core/HalfWorld/Props/Sculpt.h"
@@ -101,7 +99,7 @@ TEST(VillageFrame, LibraryArtDrawsTheRecipe)
 {
     for (const KindFinish& row : villageKinds()) {
         SCOPED_TRACE(rawValue(row.kind));
-        PropArt viaLibrary = art(row.kind, 3, Palette::village);
+        PropArt viaLibrary = art(row.kind, 3, PaintContext {});
         Draw draw = context(row.kind, 3);
         PropArt direct = drawVillageKind(draw, row.kind);
         EXPECT_EQ(*viaLibrary.canvas, *direct.canvas);
@@ -153,10 +151,10 @@ TEST(VillageFrame, SnowCapsPaintedPixels)
 {
     constexpr RGBA beeGold { 240, 192, 48, 255 };
     for (bool snow : { false, true }) {
-        ThemeSwitch drawing(Pal::p, snow);
         Draw draw = context(Kind::beehive);
+        draw.snow = snow;
         PropArt art = drawVillageKind(draw, Kind::beehive);
-        EXPECT_EQ(art.canvas->get(16, 3), snow ? Pal::p.grassTip : beeGold);
+        EXPECT_EQ(art.canvas->get(16, 3), snow ? Palette::village.grassTip : beeGold);
     }
 }
 

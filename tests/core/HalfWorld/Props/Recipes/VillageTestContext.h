@@ -16,7 +16,7 @@ inline constexpr RGBA white { 255, 255, 255, 255 };
 // The context the catalog builds for the kind, in the village palette.
 inline Draw context(Kind kind, std::int64_t seed = 0)
 {
-    return PropLibrary::context(kind, seed, Palette::village);
+    return PropLibrary::context(kind, seed, PaintContext {});
 }
 
 // What the model's paint step alone draws onto a canvas of the model's size filled with `fill`.

@@ -1,4 +1,4 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
+#include "core/HalfWorld/Foundation/PaintContext.h"
 #include "core/HalfWorld/Foundation/Props.h"
 #include "core/HalfWorld/Foundation/Theme.h"
 
@@ -30,40 +30,7 @@ std::vector<Canvas> paintProps(const Theme& theme)
 
 }
 
-TEST(ThemeSwitch, RestoresExactlyWhatItFound)
-{
-    Palette odd = Palette::village;
-    odd.outline = { 1, 2, 3, 255 };
-    ThemeSwitch outer(odd, true);
-    {
-        ThemeSwitch arctic(Theme::arctic());
-        EXPECT_EQ(Theme::current.id(), "arctic");
-        EXPECT_EQ(Pal::p, Palette::arctic);
-        {
-            ThemeSwitch paletteOnly(Palette::village, false);
-            EXPECT_EQ(Theme::current.id(), "arctic") << "a palette scope keeps the theme";
-            EXPECT_FALSE(Pal::snow);
-        }
-        EXPECT_TRUE(Pal::snow);
-    }
-    EXPECT_EQ(Theme::current.id(), "village");
-    EXPECT_EQ(Pal::p, odd);
-    EXPECT_TRUE(Pal::snow);
-}
-
-TEST(ThemeSwitch, EachThreadDrawsWithItsOwnState)
-{
-    ThemeSwitch mainThread(Theme::arctic());
-    std::thread other([] {
-        EXPECT_EQ(Theme::current.id(), "village") << "a new thread starts from the village";
-        EXPECT_EQ(Pal::p, Palette::village);
-        EXPECT_FALSE(Pal::snow);
-    });
-    other.join();
-    EXPECT_EQ(Pal::p, Palette::arctic);
-}
-
-TEST(ThemeSwitch, TwoThreadsPaintTheSamePixelsAsOneAfterTheOther)
+TEST(PaintContext, TwoThreadsPaintTheSamePixelsAsOneAfterTheOther)
 {
     const std::vector<Canvas> village = paintProps(Theme::village());
     const std::vector<Canvas> arctic = paintProps(Theme::arctic());

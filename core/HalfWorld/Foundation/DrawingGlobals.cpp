@@ -1,8 +1,0 @@
-#include "core/HalfWorld/Foundation/DrawingGlobals.h"
-
-namespace dioravel::Pal {
-
-constinit thread_local Palette p = Palette::village;
-constinit thread_local bool snow = false;
-
-}
