@@ -2,6 +2,12 @@
 
 #include "platform/display/x11/ErrorTrap.h"
 
+#include <X11/Xlibint.h>
+#include <X11/extensions/shmproto.h>
+// Xlib's internal header defines these as macros, which would hide std::min and std::max.
+#undef min
+#undef max
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -81,7 +87,8 @@ Result<std::unique_ptr<FrameBuffer>> FrameBuffer::create(::Display* display, con
         return Error { "the screen's visual is not 8-bit RGB in a 32-bit pixel" };
 
     std::unique_ptr<FrameBuffer> buffer(new FrameBuffer(display, *order));
-    if (useShm && XShmQueryExtension(display)) {
+    int unused = 0;
+    if (useShm && XQueryExtension(display, SHMNAME, &buffer->m_shmOpcode, &unused, &unused)) {
         XImage* image = XShmCreateImage(display, visual.visual, visual.depth, ZPixmap, nullptr, &buffer->m_segment,
             width, height);
         if (image && image->bits_per_pixel == bitsPerPixel
@@ -157,12 +164,35 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
         m_inFlight = true;
         m_putsWithoutCompletion = 0;
     }
-    // The server handles them in order: the last one's completion tells that all are done.
+    // The requests XShmPutImage makes, all under one lock of the connection: a frame puts up to
+    // a few hundred boxes, and a call for each cost several times its request. The server
+    // handles them in order: the last one's completion tells that all are done.
+    ::Display* dpy = m_display;
+    LockDisplay(dpy);
+    FlushGC(dpy, gc);
     for (const PixelBox& box : m_shown) {
-        bool last = &box == &m_shown.back();
-        XShmPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()),
-            unsigned(box.height()), asks && last ? True : False);
+        xShmPutImageReq* request;
+        GetReq(ShmPutImage, request);
+        request->reqType = CARD8(m_shmOpcode);
+        request->shmReqType = X_ShmPutImage;
+        request->drawable = window;
+        request->gc = XGContextFromGC(gc);
+        request->srcX = CARD16(box.left);
+        request->srcY = CARD16(box.top);
+        request->srcWidth = CARD16(box.width());
+        request->srcHeight = CARD16(box.height());
+        request->dstX = INT16(box.left);
+        request->dstY = INT16(box.top);
+        request->totalWidth = CARD16(m_image->width);
+        request->totalHeight = CARD16(m_image->height);
+        request->depth = CARD8(m_image->depth);
+        request->format = CARD8(m_image->format);
+        request->sendEvent = asks && &box == &m_shown.back() ? xTrue : xFalse;
+        request->shmseg = m_segment.shmseg;
+        request->offset = CARD32(m_image->data - m_segment.shmaddr);
     }
+    UnlockDisplay(dpy);
+    SyncHandle();
 }
 
 }
