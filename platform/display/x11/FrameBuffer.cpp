@@ -165,32 +165,39 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
         m_putsWithoutCompletion = 0;
     }
     // The requests XShmPutImage makes, all under one lock of the connection: a frame puts up to
-    // a few hundred boxes, and a call for each cost several times its request. The server
-    // handles them in order: the last one's completion tells that all are done.
+    // a few hundred boxes, and a call for each cost several times its request.
     ::Display* dpy = m_display;
+    // What every request of the frame says; each then gets its box.
+    xShmPutImageReq common {};
+    common.reqType = CARD8(m_shmOpcode);
+    common.shmReqType = X_ShmPutImage;
+    common.length = sz_xShmPutImageReq >> 2;
+    common.drawable = window;
+    common.gc = XGContextFromGC(gc);
+    common.totalWidth = CARD16(m_image->width);
+    common.totalHeight = CARD16(m_image->height);
+    common.depth = CARD8(m_image->depth);
+    common.format = CARD8(m_image->format);
+    common.sendEvent = xFalse;
+    common.shmseg = m_segment.shmseg;
+    common.offset = CARD32(m_image->data - m_segment.shmaddr);
     LockDisplay(dpy);
     FlushGC(dpy, gc);
+    xShmPutImageReq* request = nullptr;
     for (const PixelBox& box : m_shown) {
-        xShmPutImageReq* request;
         GetReq(ShmPutImage, request);
-        request->reqType = CARD8(m_shmOpcode);
-        request->shmReqType = X_ShmPutImage;
-        request->drawable = window;
-        request->gc = XGContextFromGC(gc);
+        *request = common;
         request->srcX = CARD16(box.left);
         request->srcY = CARD16(box.top);
         request->srcWidth = CARD16(box.width());
         request->srcHeight = CARD16(box.height());
         request->dstX = INT16(box.left);
         request->dstY = INT16(box.top);
-        request->totalWidth = CARD16(m_image->width);
-        request->totalHeight = CARD16(m_image->height);
-        request->depth = CARD8(m_image->depth);
-        request->format = CARD8(m_image->format);
-        request->sendEvent = asks && &box == &m_shown.back() ? xTrue : xFalse;
-        request->shmseg = m_segment.shmseg;
-        request->offset = CARD32(m_image->data - m_segment.shmaddr);
     }
+    // The server handles them in order: the last one's completion tells that all are done. That
+    // request is still in the connection's buffer: no other was made after it.
+    if (asks)
+        request->sendEvent = xTrue;
     UnlockDisplay(dpy);
     SyncHandle();
 }
