@@ -35,22 +35,37 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
     }
 }
 
-// The byte shuffle that swaps red and blue in each pixel of a register.
-[[gnu::target("avx2")]] inline __m256i redBlueSwap()
+// The byte shuffle that puts each pixel of a register into the target's order: red and blue
+// swapped for bgra, the bytes as they are for rgba.
+[[gnu::target("avx2")]] inline __m256i orderShuffle(PixelOrder order)
 {
+    if (order == PixelOrder::rgba)
+        return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     return _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
 }
 
-// The same for the rows of a box, eight pixels at a time, each register's bytes reordered by one
-// shuffle; all rows in one call, a frame copying a thousand or more short rows. The last block of
-// a row ends at the row's end, over part of the one before with the same bytes: in paced frames a
-// masked store of the last few pixels cost more than writing them again. Rows shorter than eight
-// pixels are one masked block.
-[[gnu::target("avx2")]] void copyBoxSwappedWide(const std::uint8_t* source, std::size_t sourceStride, int count, int rows,
-    std::uint8_t* out, std::size_t outStride)
+[[gnu::target("avx2")]] inline __m256i loadBlock(const std::uint8_t* pixels, std::ptrdiff_t at, __m256i order)
+{
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at)), order);
+}
+
+[[gnu::target("avx2")]] inline void storeBlock(std::uint8_t* pixels, std::ptrdiff_t at, __m256i block)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + at), block);
+}
+
+// The rows of a box in the target's order, eight pixels at a time, each register's bytes
+// reordered by one shuffle; all rows in one call, a frame copying a thousand or more short rows.
+// Blocks go in pairs, which halves the loop's own work; the last block of a row ends at the
+// row's end, over part of the one before with the same bytes: in paced frames a masked store of
+// the last few pixels cost more than writing them again. Rows shorter than eight pixels are one
+// masked block.
+[[gnu::target("avx2")]] void copyBoxWide(const std::uint8_t* source, std::size_t sourceStride, int count, int rows,
+    std::uint8_t* out, std::size_t outStride, PixelOrder targetOrder)
 {
     constexpr int block = 8;
-    const __m256i order = redBlueSwap();
+    constexpr std::ptrdiff_t blockBytes = block * 4;
+    const __m256i order = orderShuffle(targetOrder);
     if (count < block) {
         __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
@@ -59,14 +74,19 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
         }
         return;
     }
+    const std::ptrdiff_t last = std::ptrdiff_t(count - block) * 4;
     for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
-        for (int done = 0;; done += block) {
-            done = std::min(done, count - block);
-            __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + std::ptrdiff_t(done) * 4));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + std::ptrdiff_t(done) * 4), _mm256_shuffle_epi8(pixels, order));
-            if (done + block == count)
-                break;
+        std::ptrdiff_t at = 0;
+        // A pair whose second block starts before the last ends inside the row.
+        for (; at + blockBytes < last; at += 2 * blockBytes) {
+            __m256i first = loadBlock(source, at, order);
+            __m256i second = loadBlock(source, at + blockBytes, order);
+            storeBlock(out, at, first);
+            storeBlock(out, at + blockBytes, second);
         }
+        if (at < last)
+            storeBlock(out, at, loadBlock(source, at, order));
+        storeBlock(out, last, loadBlock(source, last, order));
     }
 }
 
@@ -109,40 +129,89 @@ void expandRow(const std::uint8_t* art, int zoom, int shift, int first, int end,
         repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), end - column);
 }
 
-// At zoom 2: the art pixels whose both device pixels lie inside [first, end), eight at a time,
-// each register of them unpacked into two of pixels side by side; the pixels at either end as
-// expandRow does them.
-[[gnu::target("avx2")]] void expandRowDoubled(const std::uint8_t* art, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
+// Art pixels (in a register, in the target's order) doubled: two registers of pixels 0 0 1 1
+// ... 7 7, stored at `at` in each of `lines` rows.
+[[gnu::target("avx2")]] inline void storeDoubled(
+    __m256i pixels, std::uint8_t* device, std::ptrdiff_t at, std::size_t stride, int lines, __m256i lowMask, __m256i highMask, bool masked)
+{
+    // Within each 128-bit lane: pixels 0 0 1 1 and 2 2 3 3 of its four.
+    __m256i low = _mm256_unpacklo_epi32(pixels, pixels);
+    __m256i high = _mm256_unpackhi_epi32(pixels, pixels);
+    __m256i left = _mm256_permute2x128_si256(low, high, 0x20);
+    __m256i right = _mm256_permute2x128_si256(low, high, 0x31);
+    for (int line = 0; line < lines; ++line, device += stride) {
+        if (masked) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(device + at), lowMask, left);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(device + at + 32), highMask, right);
+        } else {
+            storeBlock(device, at, left);
+            storeBlock(device, at + 32, right);
+        }
+    }
+}
+
+// At zoom 2, the whole box: each art row goes to its two device rows (one at a cut edge) from
+// the same registers, the art pixels shown whole eight at a time, the last block over part of the
+// one before as the copy does, fewer than eight as one masked block; a device column at either
+// end that shows half an art pixel, by itself.
+[[gnu::target("avx2")]] void upscaleDoubled(const Image& art, int shiftX, int shiftY, const DeviceBuffer& target, const PixelBox& box)
 {
     constexpr int zoom = 2;
     constexpr int block = 8;
-    // The first device column that starts an art pixel, and the art pixel there.
-    int column = first + (first + shift) % zoom;
-    int source = (column + shift) / zoom;
-    if (column > first)
-        repeatPixel<0>(device + first * 4, loadPixel(art + (source - 1) * 4, order), std::min(end, column) - first);
-    const __m256i swap = redBlueSwap();
-    for (; column + block * zoom <= end; column += block * zoom, source += block) {
-        __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(art + std::ptrdiff_t(source) * 4));
-        if (order == PixelOrder::bgra)
-            pixels = _mm256_shuffle_epi8(pixels, swap);
-        // Within each 128-bit lane: pixels 0 0 1 1 and 2 2 3 3 of its four.
-        __m256i low = _mm256_unpacklo_epi32(pixels, pixels);
-        __m256i high = _mm256_unpackhi_epi32(pixels, pixels);
-        auto* out = reinterpret_cast<__m256i*>(device + std::ptrdiff_t(column) * 4);
-        _mm256_storeu_si256(out, _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    const __m256i order = orderShuffle(target.order);
+    // Device columns [whole, wholeEnd) show art pixels [source, source + count) whole.
+    const bool headHalf = (box.left + shiftX) % zoom != 0;
+    const int whole = box.left + (headHalf ? 1 : 0);
+    const int count = (box.right - whole) / zoom;
+    const int wholeEnd = whole + count * zoom;
+    const bool tailHalf = wholeEnd < box.right;
+    const int source = (whole + shiftX) / zoom;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes);
+    const __m256i lowMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count * zoom), lanes);
+    const __m256i highMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count * zoom - block), lanes);
+    const std::ptrdiff_t wholeAt = std::ptrdiff_t(whole) * 4;
+    const std::ptrdiff_t last = std::ptrdiff_t(count - block) * 4;
+    int row = box.top;
+    while (row < box.bottom) {
+        int artRow = (row + shiftY) / zoom;
+        int lines = std::min((artRow + 1) * zoom - shiftY, box.bottom) - row;
+        const std::uint8_t* from = art.pixel(0, artRow);
+        std::uint8_t* device = target.pixels + std::size_t(row) * target.stride;
+        if (headHalf || tailHalf) {
+            // The art pixels either side of those shown whole, read only where they are shown.
+            std::uint32_t head = headHalf ? loadPixel(from + std::ptrdiff_t(source - 1) * 4, target.order) : 0;
+            std::uint32_t tail = tailHalf ? loadPixel(from + std::ptrdiff_t(source + count) * 4, target.order) : 0;
+            for (int line = 0; line < lines; ++line) {
+                std::uint8_t* into = device + std::size_t(line) * target.stride;
+                if (headHalf)
+                    std::memcpy(into + std::ptrdiff_t(box.left) * 4, &head, 4);
+                if (tailHalf)
+                    std::memcpy(into + std::ptrdiff_t(wholeEnd) * 4, &tail, 4);
+            }
+        }
+        const std::uint8_t* pixels = from + std::ptrdiff_t(source) * 4;
+        if (count < block) {
+            if (count > 0) {
+                __m256i few = _mm256_shuffle_epi8(_mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), inside), order);
+                storeDoubled(few, device, wholeAt, target.stride, lines, lowMask, highMask, true);
+            }
+        } else {
+            for (std::ptrdiff_t at = 0;; at += block * 4) {
+                at = std::min(at, last);
+                storeDoubled(loadBlock(pixels, at, order), device, wholeAt + at * zoom, target.stride, lines, lowMask, highMask, false);
+                if (at == last)
+                    break;
+            }
+        }
+        row += lines;
     }
-    for (; column < end; column += zoom, ++source)
-        repeatPixel<0>(device + column * 4, loadPixel(art + source * 4, order), std::min(zoom, end - column));
 }
 
 void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, int end, PixelOrder order, std::uint8_t* device)
 {
     switch (zoom) {
     case 2:
-        if (CpuFeatures::hasAvx2())
-            return expandRowDoubled(art, shift, first, end, order, device);
         return expandRow<2>(art, zoom, shift, first, end, order, device);
     case 3:
         return expandRow<3>(art, zoom, shift, first, end, order, device);
@@ -161,12 +230,19 @@ void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuf
     if (box.isEmpty())
         return;
     if (zoom == 1) {
-        auto copy = target.order == PixelOrder::rgba ? copyBoxPlain : CpuFeatures::hasAvx2() ? copyBoxSwappedWide
-                                                                                             : copyBoxSwappedPlain;
-        copy(art.pixel(box.left, box.top), std::size_t(art.width) * 4, box.width(), box.height(),
-            target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4, target.stride);
+        const std::uint8_t* from = art.pixel(box.left, box.top);
+        std::size_t fromStride = std::size_t(art.width) * 4;
+        std::uint8_t* into = target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4;
+        if (CpuFeatures::hasAvx2())
+            copyBoxWide(from, fromStride, box.width(), box.height(), into, target.stride, target.order);
+        else if (target.order == PixelOrder::rgba)
+            copyBoxPlain(from, fromStride, box.width(), box.height(), into, target.stride);
+        else
+            copyBoxSwappedPlain(from, fromStride, box.width(), box.height(), into, target.stride);
         return;
     }
+    if (zoom == 2 && CpuFeatures::hasAvx2())
+        return upscaleDoubled(art, shiftX, shiftY, target, box);
     std::size_t bytes = std::size_t(box.width()) * 4;
     int row = box.top;
     while (row < box.bottom) {

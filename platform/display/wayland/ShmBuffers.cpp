@@ -46,11 +46,12 @@ Error shmError(int error)
 
 }
 
-ShmBuffers::ShmBuffers(wl_shm* shm, int width, int height)
+ShmBuffers::ShmBuffers(wl_shm* shm, int width, int height, PixelOrder order)
     : m_shm(shm)
     , m_width(width)
     , m_height(height)
     , m_stride(std::size_t(width) * 4)
+    , m_order(order)
     , m_pixels(m_stride * std::size_t(height))
 {
 }
@@ -77,8 +78,10 @@ Result<std::unique_ptr<ShmBuffers::Buffer>> ShmBuffers::make()
     }
     made->pixels = static_cast<std::uint8_t*>(mapped);
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int(made->bytes));
-    // XRGB8888 is a little-endian word: bytes B, G, R, X, as the renderer's bgra order writes them.
-    made->buffer = wl_shm_pool_create_buffer(pool, 0, m_width, m_height, int(m_stride), WL_SHM_FORMAT_XRGB8888);
+    // Formats are little-endian words: XBGR8888 is bytes R, G, B, X, the rgba order; XRGB8888
+    // bytes B, G, R, X, the bgra order.
+    auto format = m_order == PixelOrder::rgba ? WL_SHM_FORMAT_XBGR8888 : WL_SHM_FORMAT_XRGB8888;
+    made->buffer = wl_shm_pool_create_buffer(pool, 0, m_width, m_height, int(m_stride), format);
     wl_shm_pool_destroy(pool);
     close(fd);
     wl_buffer_add_listener(made->buffer, &shmBufferListener, &made->busy);
@@ -106,7 +109,7 @@ std::optional<DeviceBuffer> ShmBuffers::acquire()
     }
     if (!m_acquired)
         return std::nullopt;
-    return DeviceBuffer { m_pixels.data(), m_width, m_height, m_stride, PixelOrder::bgra, m_drawn };
+    return DeviceBuffer { m_pixels.data(), m_width, m_height, m_stride, m_order, m_drawn };
 }
 
 wl_buffer* ShmBuffers::submit(std::span<const PixelBox> changed)

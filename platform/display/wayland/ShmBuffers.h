@@ -26,7 +26,8 @@ public:
     // At most this many in the compositor's hands at once; a frame waits when all are.
     static constexpr std::size_t maxBuffers = 3;
 
-    ShmBuffers(wl_shm* shm, int width, int height);
+    // Pixels in `order`: XBGR8888 for rgba, XRGB8888 for bgra.
+    ShmBuffers(wl_shm* shm, int width, int height, PixelOrder order);
     ~ShmBuffers();
     ShmBuffers(const ShmBuffers&) = delete;
     ShmBuffers& operator=(const ShmBuffers&) = delete;
@@ -46,6 +47,7 @@ private:
     int m_width;
     int m_height;
     std::size_t m_stride;
+    PixelOrder m_order;
     std::vector<std::uint8_t> m_pixels;
     bool m_drawn = false;
     std::vector<std::unique_ptr<Buffer>> m_buffers;

@@ -36,6 +36,12 @@ T* bindGlobal(wl_registry* registry, std::uint32_t name, const wl_interface& int
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
+void shmFormat(void* data, wl_shm*, std::uint32_t format)
+{
+    if (format == WL_SHM_FORMAT_XBGR8888)
+        static_cast<WaylandGlobals*>(data)->shmTakesRgbx = true;
+}
+
 std::string compositorName()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -116,9 +122,11 @@ void WaylandDisplay::global(void* data, wl_registry* registry, std::uint32_t nam
     std::string_view which = interface;
     if (which == wl_compositor_interface.name)
         globals.compositor = bindGlobal<wl_compositor>(registry, name, wl_compositor_interface, version, compositorVersion);
-    else if (which == wl_shm_interface.name)
+    else if (which == wl_shm_interface.name && !globals.shm) {
+        static const wl_shm_listener listener = { .format = shmFormat };
         globals.shm = bindGlobal<wl_shm>(registry, name, wl_shm_interface, version, 1);
-    else if (which == wl_seat_interface.name && !globals.seat)
+        wl_shm_add_listener(globals.shm, &listener, &globals);
+    } else if (which == wl_seat_interface.name && !globals.seat)
         globals.seat = bindGlobal<wl_seat>(registry, name, wl_seat_interface, version, seatVersion);
     else if (which == zwlr_layer_shell_v1_interface.name)
         globals.layerShell = bindGlobal<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, layerShellVersion);

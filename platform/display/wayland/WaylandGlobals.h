@@ -19,6 +19,9 @@ struct WaylandGlobals {
     zxdg_output_manager_v1* xdgOutputs = nullptr;
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+    // Shared memory takes XBGR8888, pixels in the renderer's own byte order: frames then go
+    // out as drawn, with no red and blue swapped.
+    bool shmTakesRgbx = false;
 };
 
 }

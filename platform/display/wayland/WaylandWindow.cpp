@@ -33,7 +33,8 @@ WaylandWindow::WaylandWindow(const Screen& screen, wl_output* output, const Wayl
     , m_preferredScale(std::move(preferredScale))
     , m_number(nextWaylandWindowNumber++)
     , m_surface(wl_compositor_create_surface(globals.compositor))
-    , m_buffers(globals.shm, view().pixelWidth(), view().pixelHeight())
+    , m_buffers(globals.shm, view().pixelWidth(), view().pixelHeight(),
+          globals.shmTakesRgbx ? PixelOrder::rgba : PixelOrder::bgra)
 {
     wl_surface_set_user_data(m_surface, this);
     if (globals.viewporter)

@@ -2,6 +2,12 @@
 
 #include "platform/display/x11/ErrorTrap.h"
 
+#include <X11/Xlibint.h>
+#include <X11/extensions/shmproto.h>
+// Xlib's internal header defines these as macros, which would hide std::min and std::max.
+#undef min
+#undef max
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -81,7 +87,8 @@ Result<std::unique_ptr<FrameBuffer>> FrameBuffer::create(::Display* display, con
         return Error { "the screen's visual is not 8-bit RGB in a 32-bit pixel" };
 
     std::unique_ptr<FrameBuffer> buffer(new FrameBuffer(display, *order));
-    if (useShm && XShmQueryExtension(display)) {
+    int unused = 0;
+    if (useShm && XQueryExtension(display, SHMNAME, &buffer->m_shmOpcode, &unused, &unused)) {
         XImage* image = XShmCreateImage(display, visual.visual, visual.depth, ZPixmap, nullptr, &buffer->m_segment,
             width, height);
         if (image && image->bits_per_pixel == bitsPerPixel
@@ -157,12 +164,42 @@ void FrameBuffer::put(::Window window, GC gc, std::span<const PixelBox> boxes)
         m_inFlight = true;
         m_putsWithoutCompletion = 0;
     }
-    // The server handles them in order: the last one's completion tells that all are done.
+    // The requests XShmPutImage makes, all under one lock of the connection: a frame puts up to
+    // a few hundred boxes, and a call for each cost several times its request.
+    ::Display* dpy = m_display;
+    // What every request of the frame says; each then gets its box.
+    xShmPutImageReq common {};
+    common.reqType = CARD8(m_shmOpcode);
+    common.shmReqType = X_ShmPutImage;
+    common.length = sz_xShmPutImageReq >> 2;
+    common.drawable = window;
+    common.gc = XGContextFromGC(gc);
+    common.totalWidth = CARD16(m_image->width);
+    common.totalHeight = CARD16(m_image->height);
+    common.depth = CARD8(m_image->depth);
+    common.format = CARD8(m_image->format);
+    common.sendEvent = xFalse;
+    common.shmseg = m_segment.shmseg;
+    common.offset = CARD32(m_image->data - m_segment.shmaddr);
+    LockDisplay(dpy);
+    FlushGC(dpy, gc);
+    xShmPutImageReq* request = nullptr;
     for (const PixelBox& box : m_shown) {
-        bool last = &box == &m_shown.back();
-        XShmPutImage(m_display, window, gc, m_image, box.left, box.top, box.left, box.top, unsigned(box.width()),
-            unsigned(box.height()), asks && last ? True : False);
+        GetReq(ShmPutImage, request);
+        *request = common;
+        request->srcX = CARD16(box.left);
+        request->srcY = CARD16(box.top);
+        request->srcWidth = CARD16(box.width());
+        request->srcHeight = CARD16(box.height());
+        request->dstX = INT16(box.left);
+        request->dstY = INT16(box.top);
     }
+    // The server handles them in order: the last one's completion tells that all are done. That
+    // request is still in the connection's buffer: no other was made after it.
+    if (asks)
+        request->sendEvent = xTrue;
+    UnlockDisplay(dpy);
+    SyncHandle();
 }
 
 }

@@ -56,6 +56,8 @@ private:
     PixelOrder m_order;
     XImage* m_image = nullptr;
     XShmSegmentInfo m_segment {};
+    // The shared-memory extension's request code.
+    int m_shmOpcode = 0;
     bool m_inFlight = false;
     int m_putsWithoutCompletion = 0;
     // Kept between frames so that a put allocates nothing.

@@ -44,9 +44,21 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
         { 1, 0, 0, { 11, 8, 20, 10 } },
         { 1, 0, 0, { 50, 10, 66, 14 } },
         { 1, 0, 0, { 30, 14, 47, 18 } },
+        // Rows of whole pairs of blocks, a pair and a block, and a pair and a part.
+        { 1, 0, 0, { 3, 18, 19, 20 } },
+        { 1, 0, 0, { 0, 20, 24, 22 } },
+        { 1, 0, 0, { 7, 21, 40, 23 } },
         { 2, 0, 0, { 0, 0, width, height } },
         { 2, 1, 1, { 1, 2, 58, 21 } },
         { 2, 1, 0, { 4, 3, 5, 4 } },
+        // At zoom 2: a lone half pixel, fewer whole pixels than a block with and without halves
+        // at the ends, a block exactly, and blocks and a part, from odd and even rows.
+        { 2, 0, 0, { 5, 0, 6, 1 } },
+        { 2, 0, 1, { 3, 0, 8, 3 } },
+        { 2, 1, 0, { 2, 5, 16, 8 } },
+        { 2, 0, 0, { 10, 7, 26, 10 } },
+        { 2, 1, 1, { 6, 9, 43, 14 } },
+        { 2, 0, 1, { 0, 13, 61, 23 } },
         { 3, 2, 1, { 2, 0, 60, 23 } },
         { 4, 3, 2, { 0, 5, 61, 12 } },
         { 5, 0, 4, { 7, 1, 70, 40 } },
