@@ -265,26 +265,35 @@ struct IndexedSamples {
 };
 
 // `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
-// samples and the target, then over the rest with the pixels past the end masked off: read as
-// zeros from the target, and not written.
+// samples and the target; fewer than eight with the pixels past the end masked off: read as zeros
+// from the target, and not written.
 template<typename Source, typename Block>
-[[gnu::target("avx2")]] void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
+[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
 {
     constexpr int pixels = 8;
-    int done = 0;
-    for (; done + pixels <= count; done += pixels) {
-        auto* out = reinterpret_cast<__m256i*>(target + done * 4);
-        _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
-    }
-    if (done == count)
+    if (count >= pixels) {
+        // The last block ends where the run does, blended before any block is written: where it
+        // overlaps the block before, it writes what that one wrote, from the same samples over
+        // the same pixels. No masked block is needed then.
+        int lastAt = count - pixels;
+        auto* lastOut = reinterpret_cast<__m256i*>(target + lastAt * 4);
+        __m256i last = block(samples.load(lastAt), _mm256_loadu_si256(lastOut));
+        for (int done = 0; done < lastAt; done += pixels) {
+            auto* out = reinterpret_cast<__m256i*>(target + done * 4);
+            _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
+        }
+        _mm256_storeu_si256(lastOut, last);
         return;
-    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    auto* out = reinterpret_cast<int*>(target + done * 4);
-    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(done, inside), _mm256_maskload_epi32(out, inside)));
+    }
+    if (count <= 0)
+        return;
+    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* out = reinterpret_cast<int*>(target);
+    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(0, inside), _mm256_maskload_epi32(out, inside)));
 }
 
 template<bool adding, typename Source>
-[[gnu::target("avx2")]] void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
+[[gnu::target("avx2"), gnu::always_inline]] inline void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (alpha == 255)
         eachBlock(samples, count, target, Blended<adding, false> {});
@@ -294,10 +303,20 @@ template<bool adding, typename Source>
 
 }
 
+namespace {
+
+template<bool adding, typename Source>
+[[gnu::target("avx2")]] void blendWideCall(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    blendWide<adding>(samples, count, target, alpha);
+}
+
+}
+
 void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<false>(PixelSamples { samples }, count, target, alpha);
+        blendWideCall<false>(PixelSamples { samples }, count, target, alpha);
     else
         overPortable(samples, count, target, alpha);
 }
@@ -305,7 +324,7 @@ void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned
 void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<true>(PixelSamples { samples }, count, target, alpha);
+        blendWideCall<true>(PixelSamples { samples }, count, target, alpha);
     else
         addPortable(samples, count, target, alpha);
 }
@@ -316,7 +335,7 @@ template<bool adding, typename Index>
 void blendIndexed(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<adding>(IndexedSamples<Index> { indices, palette }, count, target, alpha);
+        blendWideCall<adding>(IndexedSamples<Index> { indices, palette }, count, target, alpha);
     else
         eachChunkLookedUp(indices, palette, count, target, alpha, adding ? PixelBlend(addPortable) : PixelBlend(overPortable));
 }
@@ -391,6 +410,11 @@ template<bool doubled>
     }
 }
 
+[[gnu::target("avx2")]] void multiplyWide(int count, std::uint8_t* target, Multiplied factors)
+{
+    eachBlock(NoSamples {}, count, target, factors);
+}
+
 void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
     const unsigned rest = 255u - pixel[3];
@@ -401,7 +425,7 @@ void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
         return;
     }
     if (CpuFeatures::hasAvx2()) {
-        eachBlock(NoSamples {}, count, target, Multiplied { { short(f0), short(f1), short(f2) } });
+        multiplyWide(count, target, Multiplied { { short(f0), short(f1), short(f2) } });
         return;
     }
     // The alpha's factor is 255: round(a x 255 / 255) is a.
@@ -442,7 +466,7 @@ namespace {
 // ahead are asked of the cache as the rows go: after the rest between frames they lie cold, and
 // each row's are found only through its runs.
 template<typename BlendRun>
-void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
+[[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
 {
     constexpr int ahead = 4;
     int top = std::max(clip.top, kept.top() + down);
@@ -456,6 +480,9 @@ void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& c
             kept.askForRow(row + ahead - down, left, end);
         std::uint8_t* out = target.pixel(0, row);
         for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            // Runs lie left to right.
+            if (run.start >= end)
+                break;
             int from = std::max(left, run.start);
             int to = std::min(end, run.end);
             if (from < to)
@@ -508,6 +535,13 @@ struct KeptIndexedRunPortable {
     }
 };
 
+// The walk above with the wide runs' blocks inlined into it, their constants set up once.
+template<typename BlendRun>
+[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, BlendRun blendRun)
+{
+    eachKeptRun(kept, right, down, clip, target, blendRun);
+}
+
 template<bool adding, bool wide>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
 {
@@ -519,11 +553,11 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
             using Index = std::remove_cvref_t<decltype(*held.indices)>;
             const std::uint32_t* palette = kept.shadedPalette(alpha);
             if constexpr (wide)
-                eachKeptRun(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+                eachKeptRunWide(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
             else
                 eachKeptRun(kept, right, down, clip, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
         } else if constexpr (wide) {
-            eachKeptRun(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
+            eachKeptRunWide(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
         } else {
             eachKeptRun(kept, right, down, clip, target, [&](std::size_t at, int count, std::uint8_t* out) {
                 blendPortable<adding>(held.bytes + at * 4, count, out, alpha);
