@@ -4,6 +4,7 @@
 #include "platform/stage/BlendMode.h"
 #include "platform/stage/Damage.h"
 #include "platform/stage/KeptSamples.h"
+#include "platform/stage/Texture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,15 @@ void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip
 void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+// Texels first ... first + count - 1 of a texture row, given as its texels and runs, onto as many
+// pixels, laid over or added as the runs above blend them: clear runs skipped, and opaque runs
+// laid over at full alpha copied.
+void overTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
+void addTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
+void overTexelsPortable(
+    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
+void addTexelsPortable(
+    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.
 void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out);
 
