@@ -241,26 +241,30 @@ struct PixelSamples {
 
 // Samples as indices into a palette of words: eight indices widened to words and gathered from
 // the palette in one instruction; for the lanes past a part's end (a mask of the first lanes)
-// the indices read are not looked up, and the lanes are zeros.
+// the indices read are not looked up, and the lanes are zeros. Indices of four bytes (columns of a
+// texture row, its texels the palette) are read only inside the part.
 template<typename Index>
 struct IndexedSamples {
     const Index* indices;
-    const std::uint32_t* palette;
+    const void* palette;
 
     [[gnu::target("avx2")]] __m256i places(int at) const
     {
         if constexpr (sizeof(Index) == 1)
             return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + at)));
-        else
+        else if constexpr (sizeof(Index) == 2)
             return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + at)));
+        else
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + at));
     }
     [[gnu::target("avx2")]] __m256i load(int at) const
     {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), places(at), 4);
+        return _mm256_i32gather_epi32(static_cast<const int*>(palette), places(at), 4);
     }
     [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
     {
-        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(palette), places(at), inside, 4);
+        __m256i places = sizeof(Index) == 4 ? _mm256_maskload_epi32(reinterpret_cast<const int*>(indices + at), inside) : this->places(at);
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), static_cast<const int*>(palette), places, inside, 4);
     }
 };
 
@@ -592,6 +596,49 @@ void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelB
 void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
 {
     blendKept<true, false>(kept, right, down, clip, target, alpha);
+}
+
+namespace {
+
+// The texels of a row under each column, clear ones as zeros, blended a chunk at a time.
+template<bool adding>
+void columnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    std::uint32_t words[chunk];
+    for (int done = 0; done < count; done += chunk) {
+        int n = std::min(chunk, count - done);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(&words[i], row + std::ptrdiff_t(columns[done + i]) * 4, 4);
+        blendPortable<adding>(reinterpret_cast<const std::uint8_t*>(words), n, target + done * 4, alpha);
+    }
+}
+
+}
+
+void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendWideCall<false>(IndexedSamples<int> { columns, row }, count, target, alpha);
+    else
+        columnsPortable<false>(row, columns, count, target, alpha);
+}
+
+void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendWideCall<true>(IndexedSamples<int> { columns, row }, count, target, alpha);
+    else
+        columnsPortable<true>(row, columns, count, target, alpha);
+}
+
+void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    columnsPortable<false>(row, columns, count, target, alpha);
+}
+
+void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    columnsPortable<true>(row, columns, count, target, alpha);
 }
 
 namespace {

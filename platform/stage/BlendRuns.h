@@ -43,6 +43,12 @@ void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip
 void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+// The texels of a texture row under each of `count` columns (texel x lies 4 x bytes on), laid
+// over or added as the runs above blend them.
+void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 // Texels first ... first + count - 1 of a texture row, given as its texels and runs, onto as many
 // pixels, laid over or added as the runs above blend them: clear runs skipped, and opaque runs
 // laid over at full alpha copied.

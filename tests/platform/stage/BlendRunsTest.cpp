@@ -101,13 +101,28 @@ void viaShorts(const std::uint8_t* samples, int count, std::uint8_t* target, uns
     run(indices.data(), palette.data(), count, target, alpha);
 }
 
+// The samples as columns of a texture row that holds them backwards after three others, with
+// nothing past the last column.
+using ColumnsRun = void (*)(const std::uint8_t*, const int*, int, std::uint8_t*, unsigned);
+template<ColumnsRun run>
+void viaColumns(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    std::vector<std::uint8_t> row = seededSamples(count + 3, unsigned(count));
+    std::vector<int> columns(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        columns[std::size_t(i)] = 3 + count - 1 - i;
+        std::copy_n(samples + i * 4, 4, &row[std::size_t(3 + count - 1 - i) * 4]);
+    }
+    run(row.data(), columns.data(), count, target, alpha);
 }
 
-// Laid over and added, every way a run is blended (from pixels or from indices into a palette of
-// one or two bytes) gives the bytes of the plain per-pixel path, and writes no byte past the run:
-// at counts around the eight pixels blended at a time and the chunks looked up at once, over
-// targets starting off any alignment, at full, half and faint alphas, at alphas that clear
-// samples, and at an alpha of 0 that leaves the target as it is.
+}
+
+// Laid over and added, every way a run is blended (from pixels, from indices into a palette of
+// one or two bytes, or from columns of a texture row) gives the bytes of the plain per-pixel path,
+// and writes no byte past the run: at counts around the eight pixels blended at a time and the
+// chunks looked up at once, over targets starting off any alignment, at full, half and faint
+// alphas, at alphas that clear samples, and at an alpha of 0 that leaves the target as it is.
 TEST(BlendRuns, RunsGiveThePlainPathsBytes)
 {
     struct Way {
@@ -128,6 +143,10 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
         { "overPortable shorts", viaShorts<BlendRuns::overPortable>, blendEachPixel<BlendMode::alpha> },
         { "add shorts", viaShorts<BlendRuns::add>, blendEachPixel<BlendMode::add> },
         { "addPortable shorts", viaShorts<BlendRuns::addPortable>, blendEachPixel<BlendMode::add> },
+        { "over columns", viaColumns<BlendRuns::overColumns>, blendEachPixel<BlendMode::alpha> },
+        { "overPortable columns", viaColumns<BlendRuns::overColumnsPortable>, blendEachPixel<BlendMode::alpha> },
+        { "add columns", viaColumns<BlendRuns::addColumns>, blendEachPixel<BlendMode::add> },
+        { "addPortable columns", viaColumns<BlendRuns::addColumnsPortable>, blendEachPixel<BlendMode::add> },
     };
     const int counts[] = { 0, 1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130 };
     const unsigned alphas[] = { 255, 254, 128, 13, 1, 0 };
