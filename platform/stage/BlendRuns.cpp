@@ -673,7 +673,17 @@ struct CopiedWide {
     {
         constexpr int pixels = 8;
         if (count < pixels) {
-            std::memcpy(to, from, std::size_t(count) * 4);
+            // Short runs are many: two moves of four pixels, overlapping, or a pixel at a time.
+            if (count >= pixels / 2) {
+                int last = count - pixels / 2;
+                __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                std::memcpy(to + i * 4, from + i * 4, 4);
             return;
         }
         int last = count - pixels;
@@ -693,6 +703,12 @@ struct BlendedWide {
     }
 };
 
+[[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
+{
+    for (int row = box.top; row < box.bottom; ++row)
+        CopiedWide {}(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
+}
+
 template<bool adding>
 [[gnu::target("avx2")]] void texelsWide(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
 {
@@ -707,6 +723,18 @@ void texelsPortable(const std::uint8_t* texels, std::span<const Texture::Run> ru
     eachTexelRun<adding>(texels, runs, first, count, target, alpha, copy, blend);
 }
 
+}
+
+void copyBox(const Image& from, Image& into, const PixelBox& box)
+{
+    if (box.isEmpty())
+        return;
+    if (CpuFeatures::hasAvx2()) {
+        copyBoxWide(from, into, box);
+        return;
+    }
+    for (int row = box.top; row < box.bottom; ++row)
+        std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
 }
 
 void overTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)

@@ -58,6 +58,8 @@ void overTexelsPortable(
     const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
 void addTexelsPortable(
     const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
+// The pixels of a box of one image copied into the same box of another of the same size.
+void copyBox(const Image& from, Image& into, const PixelBox& box);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.
 void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out);
 

@@ -2,6 +2,7 @@
 // device pixels written again from the last frame's art.
 #include "platform/stage/Renderer.h"
 
+#include "platform/stage/BlendRuns.h"
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/RendererRecords.h"
@@ -37,10 +38,8 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
     const Image* beneath = nullptr;
     std::size_t first = 0;
     auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
-        for (const PixelBox& box : boxes) {
-            for (int row = box.top; row < box.bottom; ++row)
-                RowBlend::copyPixels(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
-        }
+        for (const PixelBox& box : boxes)
+            BlendRuns::copyBox(from, into, box);
     };
     for (KeptLayer& layer : m_layers) {
         std::span<const PixelBox> changed = layer.damage.boxes();
