@@ -643,30 +643,6 @@ void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, 
 
 namespace {
 
-// Calls copy(from, count, out) for the opaque runs that are copied and blend(from, count, out)
-// for the other runs that are not clear, inside texels first ... first + count - 1.
-template<bool adding, typename Copy, typename Blend>
-[[gnu::always_inline]] inline void eachTexelRun(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count,
-    std::uint8_t* target, unsigned alpha, const Copy& copy, const Blend& blend)
-{
-    // A few pixels of a wide texture: start at the run that holds the first.
-    auto from = std::upper_bound(runs.begin(), runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
-    int end = first + count;
-    bool copies = !adding && alpha == 255;
-    for (; from != runs.end() && from->start < end; ++from) {
-        const Texture::Run& run = *from;
-        if (run.kind == Texture::Run::Kind::clear)
-            continue;
-        int start = std::max(run.start, first);
-        int stop = std::min(run.end, end);
-        std::uint8_t* out = target + (start - first) * 4;
-        if (copies && run.kind == Texture::Run::Kind::opaque)
-            copy(texels + start * 4, stop - start, out);
-        else
-            blend(texels + start * 4, stop - start, out);
-    }
-}
-
 // Pixels copied 32 bytes at a time, the last move ending where the run does.
 struct CopiedWide {
     [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
@@ -693,34 +669,10 @@ struct CopiedWide {
     }
 };
 
-template<bool adding>
-struct BlendedWide {
-    unsigned alpha;
-
-    [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* out) const
-    {
-        blendWide<adding>(PixelSamples { from }, count, out, alpha);
-    }
-};
-
 [[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
 {
     for (int row = box.top; row < box.bottom; ++row)
         CopiedWide {}(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
-}
-
-template<bool adding>
-[[gnu::target("avx2")]] void texelsWide(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    eachTexelRun<adding>(texels, runs, first, count, target, alpha, CopiedWide {}, BlendedWide<adding> { alpha });
-}
-
-template<bool adding>
-void texelsPortable(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    auto copy = [](const std::uint8_t* from, int n, std::uint8_t* out) { std::memcpy(out, from, std::size_t(n) * 4); };
-    auto blend = [alpha](const std::uint8_t* from, int n, std::uint8_t* out) { blendPortable<adding>(from, n, out, alpha); };
-    eachTexelRun<adding>(texels, runs, first, count, target, alpha, copy, blend);
 }
 
 }
@@ -735,34 +687,6 @@ void copyBox(const Image& from, Image& into, const PixelBox& box)
     }
     for (int row = box.top; row < box.bottom; ++row)
         std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
-}
-
-void overTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    if (CpuFeatures::hasAvx2())
-        texelsWide<false>(texels, runs, first, count, target, alpha);
-    else
-        texelsPortable<false>(texels, runs, first, count, target, alpha);
-}
-
-void addTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    if (CpuFeatures::hasAvx2())
-        texelsWide<true>(texels, runs, first, count, target, alpha);
-    else
-        texelsPortable<true>(texels, runs, first, count, target, alpha);
-}
-
-void overTexelsPortable(
-    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    texelsPortable<false>(texels, runs, first, count, target, alpha);
-}
-
-void addTexelsPortable(
-    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha)
-{
-    texelsPortable<true>(texels, runs, first, count, target, alpha);
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

@@ -4,7 +4,6 @@
 #include "platform/stage/BlendMode.h"
 #include "platform/stage/Damage.h"
 #include "platform/stage/KeptSamples.h"
-#include "platform/stage/Texture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,15 +48,6 @@ void overColumns(const std::uint8_t* row, const int* columns, int count, std::ui
 void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
-// Texels first ... first + count - 1 of a texture row, given as its texels and runs, onto as many
-// pixels, laid over or added as the runs above blend them: clear runs skipped, and opaque runs
-// laid over at full alpha copied.
-void overTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
-void addTexels(const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
-void overTexelsPortable(
-    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
-void addTexelsPortable(
-    const std::uint8_t* texels, std::span<const Texture::Run> runs, int first, int count, std::uint8_t* target, unsigned alpha);
 // The pixels of a box of one image copied into the same box of another of the same size.
 void copyBox(const Image& from, Image& into, const PixelBox& box);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.

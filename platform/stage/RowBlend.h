@@ -94,19 +94,10 @@ void blendTexels(const std::uint8_t* source, const int* columns, int count, std:
 
 // Texels first ... first + count - 1 of a row onto as many pixels, a run at a time: clear runs
 // are skipped and opaque ones copied whole where nothing changes them; with `asBytes`, untinted
-// rows are blended by BlendRuns in one call.
+// ones are blended as runs of bytes.
 template<BlendMode mode>
 void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes)
 {
-    if constexpr (untintedKind<mode>) {
-        if (asBytes && !shade.tinted) {
-            if constexpr (mode == BlendMode::add)
-                BlendRuns::addTexels(texture.row(row), texture.runs(row), first, count, target, shade.alpha);
-            else
-                BlendRuns::overTexels(texture.row(row), texture.runs(row), first, count, target, shade.alpha);
-            return;
-        }
-    }
     bool changes = shade.changesTexels();
     const std::uint8_t* source = texture.row(row);
     std::span<const Texture::Run> runs = texture.runs(row);
@@ -123,6 +114,12 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
         if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
             copyPixels(source + start * 4, end - start, out);
             continue;
+        }
+        if constexpr (untintedKind<mode>) {
+            if (asBytes && !shade.tinted) {
+                blendUntinted<mode>(source + start * 4, end - start, out, shade.alpha);
+                continue;
+            }
         }
         for (int x = start; x < end; ++x, out += 4)
             blendTexel<mode>(source + x * 4, out, shade, changes);

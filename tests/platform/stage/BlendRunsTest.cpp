@@ -1,7 +1,6 @@
 #include "platform/stage/BlendRuns.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/RowBlend.h"
-#include "platform/stage/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -241,62 +239,6 @@ TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
             std::copy(source.begin(), source.end(), expected.begin() + offset * 4);
             RowBlend::copyPixels(source.data(), count, actual.data() + offset * 4);
             ASSERT_EQ(actual, expected);
-        }
-    }
-}
-
-// A texture row's runs laid over and added, wide and in loops over bytes, give the bytes of the
-// plain per-pixel path and write no byte outside the texels asked for: clear runs with colour
-// bytes under them, opaque runs (copied at full alpha), mixed runs with clear texels inside, of
-// lengths around the blocks of eight, from any first texel, at full, part and no alpha.
-TEST(BlendRuns, TexelRunsGiveThePlainPathsBytes)
-{
-    struct Way {
-        const char* name;
-        void (*run)(const std::uint8_t*, std::span<const Texture::Run>, int, int, std::uint8_t*, unsigned);
-        BlendRun plain;
-    };
-    const Way ways[] = {
-        { "over", BlendRuns::overTexels, blendEachPixel<BlendMode::alpha> },
-        { "overPortable", BlendRuns::overTexelsPortable, blendEachPixel<BlendMode::alpha> },
-        { "add", BlendRuns::addTexels, blendEachPixel<BlendMode::add> },
-        { "addPortable", BlendRuns::addTexelsPortable, blendEachPixel<BlendMode::add> },
-    };
-    // Stretches of each kind: 0 clear, 1 opaque, 2 mixed.
-    const std::pair<int, int> stretches[] = { { 1, 7 }, { 0, 3 }, { 1, 8 }, { 2, 9 }, { 0, 1 }, { 1, 1 }, { 2, 20 }, { 1, 33 },
-        { 0, 12 }, { 2, 5 }, { 1, 17 }, { 2, 16 } };
-    int width = 0;
-    for (auto [kind, length] : stretches)
-        width += length;
-    Image image = Image::blank(width, 1);
-    std::vector<std::uint8_t> mixed = seededSamples(width, 5);
-    int column = 0;
-    for (auto [kind, length] : stretches) {
-        for (int i = 0; i < length; ++i, ++column) {
-            std::uint8_t* texel = image.pixel(column, 0);
-            std::copy_n(&mixed[std::size_t(column) * 4], 4, texel);
-            if (kind == 0)
-                texel[3] = 0;
-            else if (kind == 1)
-                texel[3] = 255;
-        }
-    }
-    TexturePtr texture = Texture::make(std::move(image));
-    const std::pair<int, int> windows[] = { { 0, width }, { 0, 1 }, { 3, 9 }, { 8, 30 }, { 11, 1 }, { 19, 50 }, { width - 17, 17 },
-        { width - 40, 23 }, { 40, 0 } };
-    constexpr int guard = 9;
-    for (const Way& way : ways) {
-        for (auto [first, count] : windows) {
-            for (unsigned alpha : { 255u, 200u, 13u, 0u }) {
-                for (int offset : { 0, 1 }) {
-                    SCOPED_TRACE(::testing::Message() << way.name << " first " << first << " count " << count << " alpha " << alpha);
-                    std::vector<std::uint8_t> expected = seededSamples(count + offset + guard, unsigned(first * 7 + count));
-                    std::vector<std::uint8_t> actual = expected;
-                    way.plain(texture->row(0) + first * 4, count, expected.data() + offset * 4, alpha);
-                    way.run(texture->row(0), texture->runs(0), first, count, actual.data() + offset * 4, alpha);
-                    ASSERT_EQ(actual, expected);
-                }
-            }
         }
     }
 }
