@@ -241,50 +241,63 @@ struct PixelSamples {
 
 // Samples as indices into a palette of words: eight indices widened to words and gathered from
 // the palette in one instruction; for the lanes past a part's end (a mask of the first lanes)
-// the indices read are not looked up, and the lanes are zeros.
+// the indices read are not looked up, and the lanes are zeros. Indices of four bytes (columns of a
+// texture row, its texels the palette) are read only inside the part.
 template<typename Index>
 struct IndexedSamples {
     const Index* indices;
-    const std::uint32_t* palette;
+    const void* palette;
 
     [[gnu::target("avx2")]] __m256i places(int at) const
     {
         if constexpr (sizeof(Index) == 1)
             return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + at)));
-        else
+        else if constexpr (sizeof(Index) == 2)
             return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + at)));
+        else
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + at));
     }
     [[gnu::target("avx2")]] __m256i load(int at) const
     {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), places(at), 4);
+        return _mm256_i32gather_epi32(static_cast<const int*>(palette), places(at), 4);
     }
     [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
     {
-        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(palette), places(at), inside, 4);
+        __m256i places = sizeof(Index) == 4 ? _mm256_maskload_epi32(reinterpret_cast<const int*>(indices + at), inside) : this->places(at);
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), static_cast<const int*>(palette), places, inside, 4);
     }
 };
 
 // `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
-// samples and the target, then over the rest with the pixels past the end masked off: read as
-// zeros from the target, and not written.
+// samples and the target; fewer than eight with the pixels past the end masked off: read as zeros
+// from the target, and not written.
 template<typename Source, typename Block>
-[[gnu::target("avx2")]] void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
+[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
 {
     constexpr int pixels = 8;
-    int done = 0;
-    for (; done + pixels <= count; done += pixels) {
-        auto* out = reinterpret_cast<__m256i*>(target + done * 4);
-        _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
-    }
-    if (done == count)
+    if (count >= pixels) {
+        // The last block ends where the run does, blended before any block is written: where it
+        // overlaps the block before, it writes what that one wrote, from the same samples over
+        // the same pixels. No masked block is needed then.
+        int lastAt = count - pixels;
+        auto* lastOut = reinterpret_cast<__m256i*>(target + lastAt * 4);
+        __m256i last = block(samples.load(lastAt), _mm256_loadu_si256(lastOut));
+        for (int done = 0; done < lastAt; done += pixels) {
+            auto* out = reinterpret_cast<__m256i*>(target + done * 4);
+            _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
+        }
+        _mm256_storeu_si256(lastOut, last);
         return;
-    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    auto* out = reinterpret_cast<int*>(target + done * 4);
-    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(done, inside), _mm256_maskload_epi32(out, inside)));
+    }
+    if (count <= 0)
+        return;
+    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* out = reinterpret_cast<int*>(target);
+    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(0, inside), _mm256_maskload_epi32(out, inside)));
 }
 
 template<bool adding, typename Source>
-[[gnu::target("avx2")]] void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
+[[gnu::target("avx2"), gnu::always_inline]] inline void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (alpha == 255)
         eachBlock(samples, count, target, Blended<adding, false> {});
@@ -294,10 +307,20 @@ template<bool adding, typename Source>
 
 }
 
+namespace {
+
+template<bool adding, typename Source>
+[[gnu::target("avx2")]] void blendWideCall(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    blendWide<adding>(samples, count, target, alpha);
+}
+
+}
+
 void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<false>(PixelSamples { samples }, count, target, alpha);
+        blendWideCall<false>(PixelSamples { samples }, count, target, alpha);
     else
         overPortable(samples, count, target, alpha);
 }
@@ -305,7 +328,7 @@ void over(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned
 void add(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<true>(PixelSamples { samples }, count, target, alpha);
+        blendWideCall<true>(PixelSamples { samples }, count, target, alpha);
     else
         addPortable(samples, count, target, alpha);
 }
@@ -316,7 +339,7 @@ template<bool adding, typename Index>
 void blendIndexed(const Index* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendWide<adding>(IndexedSamples<Index> { indices, palette }, count, target, alpha);
+        blendWideCall<adding>(IndexedSamples<Index> { indices, palette }, count, target, alpha);
     else
         eachChunkLookedUp(indices, palette, count, target, alpha, adding ? PixelBlend(addPortable) : PixelBlend(overPortable));
 }
@@ -391,6 +414,11 @@ template<bool doubled>
     }
 }
 
+[[gnu::target("avx2")]] void multiplyWide(int count, std::uint8_t* target, Multiplied factors)
+{
+    eachBlock(NoSamples {}, count, target, factors);
+}
+
 void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
 {
     const unsigned rest = 255u - pixel[3];
@@ -401,7 +429,7 @@ void fillMultiply(const std::uint8_t* pixel, int count, std::uint8_t* target)
         return;
     }
     if (CpuFeatures::hasAvx2()) {
-        eachBlock(NoSamples {}, count, target, Multiplied { { short(f0), short(f1), short(f2) } });
+        multiplyWide(count, target, Multiplied { { short(f0), short(f1), short(f2) } });
         return;
     }
     // The alpha's factor is 255: round(a x 255 / 255) is a.
@@ -442,7 +470,7 @@ namespace {
 // ahead are asked of the cache as the rows go: after the rest between frames they lie cold, and
 // each row's are found only through its runs.
 template<typename BlendRun>
-void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
+[[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
 {
     constexpr int ahead = 4;
     int top = std::max(clip.top, kept.top() + down);
@@ -456,6 +484,9 @@ void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& c
             kept.askForRow(row + ahead - down, left, end);
         std::uint8_t* out = target.pixel(0, row);
         for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            // Runs lie left to right.
+            if (run.start >= end)
+                break;
             int from = std::max(left, run.start);
             int to = std::min(end, run.end);
             if (from < to)
@@ -508,6 +539,13 @@ struct KeptIndexedRunPortable {
     }
 };
 
+// The walk above with the wide runs' blocks inlined into it, their constants set up once.
+template<typename BlendRun>
+[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, BlendRun blendRun)
+{
+    eachKeptRun(kept, right, down, clip, target, blendRun);
+}
+
 template<bool adding, bool wide>
 void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
 {
@@ -519,11 +557,11 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
             using Index = std::remove_cvref_t<decltype(*held.indices)>;
             const std::uint32_t* palette = kept.shadedPalette(alpha);
             if constexpr (wide)
-                eachKeptRun(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+                eachKeptRunWide(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
             else
                 eachKeptRun(kept, right, down, clip, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
         } else if constexpr (wide) {
-            eachKeptRun(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
+            eachKeptRunWide(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
         } else {
             eachKeptRun(kept, right, down, clip, target, [&](std::size_t at, int count, std::uint8_t* out) {
                 blendPortable<adding>(held.bytes + at * 4, count, out, alpha);
@@ -558,6 +596,97 @@ void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelB
 void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
 {
     blendKept<true, false>(kept, right, down, clip, target, alpha);
+}
+
+namespace {
+
+// The texels of a row under each column, clear ones as zeros, blended a chunk at a time.
+template<bool adding>
+void columnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    std::uint32_t words[chunk];
+    for (int done = 0; done < count; done += chunk) {
+        int n = std::min(chunk, count - done);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(&words[i], row + std::ptrdiff_t(columns[done + i]) * 4, 4);
+        blendPortable<adding>(reinterpret_cast<const std::uint8_t*>(words), n, target + done * 4, alpha);
+    }
+}
+
+}
+
+void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendWideCall<false>(IndexedSamples<int> { columns, row }, count, target, alpha);
+    else
+        columnsPortable<false>(row, columns, count, target, alpha);
+}
+
+void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendWideCall<true>(IndexedSamples<int> { columns, row }, count, target, alpha);
+    else
+        columnsPortable<true>(row, columns, count, target, alpha);
+}
+
+void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    columnsPortable<false>(row, columns, count, target, alpha);
+}
+
+void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha)
+{
+    columnsPortable<true>(row, columns, count, target, alpha);
+}
+
+namespace {
+
+// Pixels copied 32 bytes at a time, the last move ending where the run does.
+struct CopiedWide {
+    [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
+    {
+        constexpr int pixels = 8;
+        if (count < pixels) {
+            // Short runs are many: two moves of four pixels, overlapping, or a pixel at a time.
+            if (count >= pixels / 2) {
+                int last = count - pixels / 2;
+                __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                std::memcpy(to + i * 4, from + i * 4, 4);
+            return;
+        }
+        int last = count - pixels;
+        for (int done = 0; done < last; done += pixels)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done * 4)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + last * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last * 4)));
+    }
+};
+
+[[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
+{
+    for (int row = box.top; row < box.bottom; ++row)
+        CopiedWide {}(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
+}
+
+}
+
+void copyBox(const Image& from, Image& into, const PixelBox& box)
+{
+    if (box.isEmpty())
+        return;
+    if (CpuFeatures::hasAvx2()) {
+        copyBoxWide(from, into, box);
+        return;
+    }
+    for (int row = box.top; row < box.bottom; ++row)
+        std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

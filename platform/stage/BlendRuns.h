@@ -42,6 +42,14 @@ void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip
 void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
 void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+// The texels of a texture row under each of `count` columns (texel x lies 4 x bytes on), laid
+// over or added as the runs above blend them.
+void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+// The pixels of a box of one image copied into the same box of another of the same size.
+void copyBox(const Image& from, Image& into, const PixelBox& box);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.
 void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out);
 

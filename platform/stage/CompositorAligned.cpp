@@ -161,8 +161,8 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         && wholePlace(quad.rect.minY());
     int firstRow = rowsFollow ? span.top + texture.height() + int(quad.rect.minY()) - int(map.ty) : 0;
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        // A stretched row is gathered first, from the texels tinted beforehand when the sprite is
-        // tinted (clear texels as zeros, which change nothing), and blended as bytes.
+        // A stretched row is gathered as it is blended, from the texels tinted beforehand when the
+        // sprite is tinted (clear texels stay clear, and change nothing).
         bool gather = untintedKind<mode> && m_shortcuts && !oneToOne;
         const std::uint8_t* tinted = gather && !kept && shade.tinted ? tintedTexels(texture, shade) : nullptr;
         gather = gather && (kept || !shade.tinted || tinted);
@@ -179,8 +179,6 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
                 return;
             }
         }
-        if (gather)
-            m_row.resize(std::size_t(span.count) * 4);
         for (const Part& part : m_parts) {
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
             for (int row = part.top; row < part.bottom; ++row) {
@@ -194,14 +192,10 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
                     if (gather) {
                         const std::uint8_t* source = tinted ? tinted + std::size_t(textureRow) * std::size_t(texture.width()) * 4
                                                             : texture.row(textureRow);
-                        for (std::size_t i = 0; i < std::size_t(part.count); ++i) {
-                            const std::uint8_t* texel = source + columns[i] * 4;
-                            if (texel[3] == 0)
-                                std::fill_n(&m_row[i * 4], 4, std::uint8_t(0));
-                            else
-                                std::memcpy(&m_row[i * 4], texel, 4);
-                        }
-                        blendUntinted<mode>(m_row.data(), part.count, out, shade.alpha);
+                        if constexpr (mode == BlendMode::add)
+                            BlendRuns::addColumns(source, columns, part.count, out, shade.alpha);
+                        else
+                            BlendRuns::overColumns(source, columns, part.count, out, shade.alpha);
                         continue;
                     }
                 }

@@ -125,37 +125,6 @@ void KeptSamples::askFor(int top, int bottom, int left, int right) const
         askForRow(row, left, right);
 }
 
-void KeptSamples::askForRow(int row, int left, int right) const
-{
-    constexpr std::uintptr_t line = 64;
-    if (row < m_top || row >= bottom())
-        return;
-    std::span<const Run> held = runs(row);
-    if (held.empty())
-        return;
-    // A row's runs lie one after another among the samples: the first to the last.
-    const Run& first = held.front();
-    const Run& last = held.back();
-    std::size_t from = first.offset + std::size_t(std::clamp(left, first.start, first.end) - first.start);
-    std::size_t to = last.offset + std::size_t(std::clamp(right, last.start, last.end) - last.start);
-    if (from >= to)
-        return;
-    withSamples([&](const auto& kept) {
-        const std::uint8_t* bytes = nullptr;
-        std::size_t size = 4;
-        if constexpr (requires { kept.indices; }) {
-            bytes = reinterpret_cast<const std::uint8_t*>(kept.indices);
-            size = sizeof(*kept.indices);
-        } else {
-            bytes = kept.bytes;
-        }
-        auto start = reinterpret_cast<std::uintptr_t>(bytes + from * size);
-        auto end = reinterpret_cast<std::uintptr_t>(bytes + to * size);
-        for (std::uintptr_t at = start & ~(line - 1); at < end; at += line)
-            __builtin_prefetch(reinterpret_cast<const void*>(at));
-    });
-}
-
 const std::uint32_t* KeptSamples::shadedPalette(unsigned alpha) const
 {
     if (alpha >= 255)

@@ -294,6 +294,8 @@ private:
     std::vector<bool> m_inRun;
     // The damage boxes that meet each band of rows of the art, by index.
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
+    // The columns each band's damage boxes reach (left and right).
+    std::vector<PixelBox> m_bandReach;
     // The boxes the item being painted meets, and those cut to its parts.
     std::vector<PixelBox> m_itemBoxes;
     std::vector<PixelBox> m_partBoxes;

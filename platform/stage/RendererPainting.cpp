@@ -2,6 +2,7 @@
 // device pixels written again from the last frame's art.
 #include "platform/stage/Renderer.h"
 
+#include "platform/stage/BlendRuns.h"
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/RendererRecords.h"
@@ -37,10 +38,8 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
     const Image* beneath = nullptr;
     std::size_t first = 0;
     auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
-        for (const PixelBox& box : boxes) {
-            for (int row = box.top; row < box.bottom; ++row)
-                RowBlend::copyPixels(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
-        }
+        for (const PixelBox& box : boxes)
+            BlendRuns::copyBox(from, into, box);
     };
     for (KeptLayer& layer : m_layers) {
         std::span<const PixelBox> changed = layer.damage.boxes();
@@ -71,11 +70,18 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
     auto bands = std::size_t((into.height + bandRows - 1) / bandRows);
     if (m_bandBoxes.size() < bands)
         m_bandBoxes.resize(bands);
+    // The columns each band's boxes reach, left to right: most items meet no damage, and are told
+    // so by the bands of their rows before any box is looked at.
+    m_bandReach.assign(bands, PixelBox { into.width, 0, 0, 0 });
     for (std::size_t band = 0; band < bands; ++band)
         m_bandBoxes[band].clear();
     for (std::size_t k = 0; k < boxes.size(); ++k) {
-        for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band)
+        for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band) {
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
+            PixelBox& reach = m_bandReach[std::size_t(band)];
+            reach.left = std::min(reach.left, boxes[k].left);
+            reach.right = std::max(reach.right, boxes[k].right);
+        }
     }
     for (std::size_t i = first; i < end; ++i) {
         std::uint32_t slot = m_drawnSlots[i];
@@ -85,10 +91,15 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
             continue;
         m_itemBoxes.clear();
         for (int band = bounds.top / bandRows; band <= (bounds.bottom - 1) / bandRows; ++band) {
+            const PixelBox& reach = m_bandReach[std::size_t(band)];
+            if (reach.right <= bounds.left || bounds.right <= reach.left)
+                continue;
             for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
                 const PixelBox& box = boxes[k];
-                // A box that spans several bands is met once, in the first band both share.
-                if (box.intersects(bounds) && std::max(box.top, bounds.top) / bandRows == band)
+                // Both meet the band's rows, so a box that spans several bands is met once: in
+                // the band where the one of them that starts further down starts.
+                if (box.left < bounds.right && bounds.left < box.right && box.top < bounds.bottom && bounds.top < box.bottom
+                    && std::max(box.top, bounds.top) >= band * bandRows)
                     m_itemBoxes.push_back(box);
             }
         }

@@ -67,7 +67,15 @@ inline void copyPixels(const std::uint8_t* from, int count, std::uint8_t* to)
             std::memcpy(to + done, from + done, 4);
         return;
     }
-    for (std::size_t done = 0; done + move < bytes; done += move) {
+    // Two moves a step, the fewer steps the less loop.
+    std::size_t done = 0;
+    for (; done + 2 * move < bytes; done += 2 * move) {
+        __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + move));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done + move), second);
+    }
+    if (done + move < bytes) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), block);
     }

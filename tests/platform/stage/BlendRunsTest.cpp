@@ -99,13 +99,28 @@ void viaShorts(const std::uint8_t* samples, int count, std::uint8_t* target, uns
     run(indices.data(), palette.data(), count, target, alpha);
 }
 
+// The samples as columns of a texture row that holds them backwards after three others, with
+// nothing past the last column.
+using ColumnsRun = void (*)(const std::uint8_t*, const int*, int, std::uint8_t*, unsigned);
+template<ColumnsRun run>
+void viaColumns(const std::uint8_t* samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    std::vector<std::uint8_t> row = seededSamples(count + 3, unsigned(count));
+    std::vector<int> columns(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        columns[std::size_t(i)] = 3 + count - 1 - i;
+        std::copy_n(samples + i * 4, 4, &row[std::size_t(3 + count - 1 - i) * 4]);
+    }
+    run(row.data(), columns.data(), count, target, alpha);
 }
 
-// Laid over and added, every way a run is blended (from pixels or from indices into a palette of
-// one or two bytes) gives the bytes of the plain per-pixel path, and writes no byte past the run:
-// at counts around the eight pixels blended at a time and the chunks looked up at once, over
-// targets starting off any alignment, at full, half and faint alphas, at alphas that clear
-// samples, and at an alpha of 0 that leaves the target as it is.
+}
+
+// Laid over and added, every way a run is blended (from pixels, from indices into a palette of
+// one or two bytes, or from columns of a texture row) gives the bytes of the plain per-pixel path,
+// and writes no byte past the run: at counts around the eight pixels blended at a time and the
+// chunks looked up at once, over targets starting off any alignment, at full, half and faint
+// alphas, at alphas that clear samples, and at an alpha of 0 that leaves the target as it is.
 TEST(BlendRuns, RunsGiveThePlainPathsBytes)
 {
     struct Way {
@@ -126,6 +141,10 @@ TEST(BlendRuns, RunsGiveThePlainPathsBytes)
         { "overPortable shorts", viaShorts<BlendRuns::overPortable>, blendEachPixel<BlendMode::alpha> },
         { "add shorts", viaShorts<BlendRuns::add>, blendEachPixel<BlendMode::add> },
         { "addPortable shorts", viaShorts<BlendRuns::addPortable>, blendEachPixel<BlendMode::add> },
+        { "over columns", viaColumns<BlendRuns::overColumns>, blendEachPixel<BlendMode::alpha> },
+        { "overPortable columns", viaColumns<BlendRuns::overColumnsPortable>, blendEachPixel<BlendMode::alpha> },
+        { "add columns", viaColumns<BlendRuns::addColumns>, blendEachPixel<BlendMode::add> },
+        { "addPortable columns", viaColumns<BlendRuns::addColumnsPortable>, blendEachPixel<BlendMode::add> },
     };
     const int counts[] = { 0, 1, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 130 };
     const unsigned alphas[] = { 255, 254, 128, 13, 1, 0 };
@@ -205,10 +224,11 @@ TEST(BlendRuns, FillsGiveThePlainPathsBytes)
 }
 
 // Runs copied whole give the source's bytes and write none past the run, at counts around the
-// moves of 16 bytes and where long runs go to memcpy, over targets starting off any alignment.
+// moves of 16 bytes (two a step) and where long runs go to memcpy, over targets starting off any
+// alignment.
 TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
 {
-    const int counts[] = { 0, 1, 3, 4, 5, 7, 8, 9, 127, 128, 129, 300 };
+    const int counts[] = { 0, 1, 3, 4, 5, 7, 8, 9, 12, 13, 16, 17, 127, 128, 129, 300 };
     constexpr int guard = 9;
     for (int count : counts) {
         for (int offset : { 0, 1, 3 }) {
@@ -220,5 +240,28 @@ TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
             RowBlend::copyPixels(source.data(), count, actual.data() + offset * 4);
             ASSERT_EQ(actual, expected);
         }
+    }
+}
+
+// A box copied from one image into another writes the box's pixels and no other, for widths
+// around the moves of four and eight pixels.
+TEST(BlendRuns, CopiedBoxesWriteTheBoxAndNothingElse)
+{
+    constexpr int width = 50;
+    constexpr int height = 6;
+    Image from = Image::blank(width, height);
+    from.pixels = seededSamples(width * height, 3);
+    for (int boxWidth : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 17, 40 }) {
+        SCOPED_TRACE(::testing::Message() << "width " << boxWidth);
+        PixelBox box { 5, 1, 5 + boxWidth, 4 };
+        Image into = Image::blank(width, height);
+        into.pixels = seededSamples(width * height, 4);
+        Image expected = into;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x)
+                std::copy_n(from.pixel(x, y), 4, expected.pixel(x, y));
+        }
+        BlendRuns::copyBox(from, into, box);
+        ASSERT_EQ(into.pixels, expected.pixels);
     }
 }
