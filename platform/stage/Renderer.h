@@ -214,19 +214,10 @@ private:
     // Where an item that only moved, or shows another texture of the same size, or both, draws
     // other texels; false, adding nothing, when it did not move by whole texels.
     bool addTexelDamage(const DrawItem& item, const Record& now, const Record& was, std::size_t level);
-    // Where an item that stands as it did with the same texels, drawn in another tint or alpha,
-    // draws texels that are not wholly clear.
-    bool addTintDamage(const DrawItem& item, const Record& now, std::size_t level);
     // The pixels whose texels differ into boxes, relative to the whole pixels the shift takes
-    // off; they may reach past the art. A pixel off a texture's texels counts as a clear texel,
-    // and every texel of `was` when it is none.
-    static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture* was, const TexelShift& shift,
+    // off; they may reach past the art. A pixel off a texture's texels counts as a clear texel.
+    static void findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
         std::vector<PixelBox>& boxes);
-    // Adds the boxes of a change, found once for its textures and step; false, adding nothing,
-    // when an item moved from `movedFrom` does not show the texels the shift says (asked only
-    // for a change not found yet).
-    bool addKeptTexelChange(const DrawItem& item, const Texture& now, const Texture* was, const TexelShift& shift,
-        const Affine* movedFrom, std::size_t level);
     // Adds what lies within reach of the damage.
     void widenDamage(int reach);
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
@@ -308,8 +299,8 @@ private:
     std::vector<PixelBox> m_partBoxes;
     std::vector<Rect> m_effectChanges;
     // The art pixels that showing one texture after another changes, for an item placed so (less
-    // whole pixels it moved by) and moved by so many texels, by the textures' serials (`was` 0
-    // for the texels a tint changes); the least recently used gives way.
+    // whole pixels it moved by) and moved by so many texels, by the textures' serials; the least
+    // recently used gives way.
     struct TexelChange {
         std::uint64_t now = 0;
         std::uint64_t was = 0;

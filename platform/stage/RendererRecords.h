@@ -140,17 +140,6 @@ struct Renderer::Record {
             && (stands || drawn->texture == other.drawn->texture) && drawsAlike(other);
     }
 
-    // Draws the same texels over the same pixels, only in another tint or alpha: a texel that is
-    // wholly clear (all four bytes 0) draws nothing either way, in every blend mode.
-    bool onlyTintedFrom(const Record& other) const
-    {
-        const Drawn& a = *drawn;
-        const Drawn& b = *other.drawn;
-        return extras->texels && other.extras->texels && a.texture == b.texture && *bounds == *other.bounds
-            && sameBits(a.toTarget, b.toTarget) && sameBits(a.rect, b.rect) && a.blendMode == b.blendMode && a.effect == b.effect
-            && sameAttributes(extras->attributes, other.extras->attributes);
-    }
-
     // Draws the same pixels, effects at the same time aside.
     bool looksAs(const Record& other) const
     {

@@ -1,6 +1,5 @@
 // Damage of an item that only moved by whole texels or shows another texture of the same size:
-// where its pixels show other texels than they did, found once for each pair of textures and step;
-// and of one that only changed its tint or alpha: where its texels are not clear.
+// where its pixels show other texels than they did, found once for each pair of textures and step.
 #include "platform/stage/Renderer.h"
 
 #include "platform/stage/Compositor.h"
@@ -94,65 +93,54 @@ bool Renderer::showsShiftedTexels(const DrawItem& item, const Affine& was, const
 
 bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Record& was, std::size_t level)
 {
+    const Texture& nowTexels = *now.extras->texels;
+    const Texture& wasTexels = *was.extras->texels;
     const Affine& wasPlace = was.drawn->toTarget;
     auto shift = texelShift(item, wasPlace, now.bounds->area());
     if (!shift)
         return false;
-    // The pixels moved along exactly, but whether each shows the texel the shift says is found
-    // out as drawing finds it, once.
-    bool stands = sameBits(item.toTarget.tx, wasPlace.tx) && sameBits(item.toTarget.ty, wasPlace.ty);
-    return addKeptTexelChange(item, *now.extras->texels, was.extras->texels.get(), *shift, stands ? nullptr : &wasPlace, level);
-}
-
-bool Renderer::addTintDamage(const DrawItem& item, const Record& now, std::size_t level)
-{
-    auto shift = texelShift(item, item.toTarget, now.bounds->area());
-    return shift && addKeptTexelChange(item, *now.extras->texels, nullptr, *shift, nullptr, level);
-}
-
-bool Renderer::addKeptTexelChange(const DrawItem& item, const Texture& now, const Texture* was, const TexelShift& shift,
-    const Affine* movedFrom, std::size_t level)
-{
     // Animations show the same few textures over and over in one place, and drifting sprites step
     // by the same few texels: what one pair and step changes there is found once and kept.
-    const std::uint64_t wasSerial = was ? was->serial() : 0;
     auto sameChange = [&](const TexelChange& change) {
-        return change.now == now.serial() && change.was == wasSerial && change.columns == shift.columns && change.rows == shift.rows
-            && sameBits(change.toTarget, shift.home) && sameBits(change.rect, item.quad.rect);
+        return change.now == nowTexels.serial() && change.was == wasTexels.serial() && change.columns == shift->columns
+            && change.rows == shift->rows && sameBits(change.toTarget, shift->home) && sameBits(change.rect, item.quad.rect);
     };
     auto kept = std::find_if(m_texelChanges.begin(), m_texelChanges.end(), sameChange);
     if (kept == m_texelChanges.end()) {
-        if (movedFrom && !showsShiftedTexels(item, *movedFrom, shift))
+        // The pixels moved along exactly, but whether each shows the texel the shift says is found
+        // out as drawing finds it, once.
+        bool stands = sameBits(item.toTarget.tx, wasPlace.tx) && sameBits(item.toTarget.ty, wasPlace.ty);
+        if (!stands && !showsShiftedTexels(item, wasPlace, *shift))
             return false;
         if (m_texelChanges.size() < maxTexelChanges)
             kept = m_texelChanges.insert(m_texelChanges.end(), TexelChange {});
         else
             kept = std::min_element(m_texelChanges.begin(), m_texelChanges.end(),
                 [](const TexelChange& a, const TexelChange& b) { return a.used < b.used; });
-        *kept = { now.serial(), wasSerial, shift.home, item.quad.rect, shift.columns, shift.rows, std::move(kept->boxes), 0 };
+        *kept = { nowTexels.serial(), wasTexels.serial(), shift->home, item.quad.rect, shift->columns, shift->rows,
+            std::move(kept->boxes), 0 };
         DrawItem home = item;
-        home.toTarget = shift.home;
-        findTexelDamage(home, now, was, shift, kept->boxes);
+        home.toTarget = shift->home;
+        findTexelDamage(home, nowTexels, wasTexels, *shift, kept->boxes);
     }
     kept->used = ++m_texelChangeUses;
     const PixelBox all { 0, 0, m_art.width, m_art.height };
     for (const PixelBox& box : kept->boxes) {
-        PixelBox placed { box.left + shift.right, box.top + shift.down, box.right + shift.right, box.bottom + shift.down };
+        PixelBox placed { box.left + shift->right, box.top + shift->down, box.right + shift->right, box.bottom + shift->down };
         if (PixelBox inside = placed.intersected(all); !inside.isEmpty())
             addDamage(inside, level);
     }
     return true;
 }
 
-void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture* was, const TexelShift& shift,
+void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
     std::vector<PixelBox>& boxes)
 {
-    // Changed texels are gathered row by row of texels, and those closer than this many pixels
-    // along a row make one stretch: the damage's tiles hold such stretches whole anyway, and a
-    // drifting soft shape changes only a few pixels along each edge, which bands of many rows
-    // would spread across its whole width.
-    constexpr double bandPixels = 1;
-    constexpr double gapPixels = Damage::tileSide;
+    // Changed texels are gathered in bands of rows about this many pixels high, and those closer
+    // than this many pixels along a band make one stretch: a few boxes of whole cache lines cost
+    // less to draw and show than many small ones.
+    constexpr double bandPixels = 8;
+    constexpr double gapPixels = 16;
     const int width = now.width();
     const int height = now.height();
     const Rect& rect = item.quad.rect;
@@ -174,14 +162,14 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
     // two such lines is one plain loop the compiler widens, with no test of each texel's place.
     std::vector<std::uint32_t> nowLine(columns);
     std::vector<std::uint32_t> wasLine(columns);
-    auto line = [&](const Texture* texture, int row, int offset, std::vector<std::uint32_t>& into) {
+    auto line = [&](const Texture& texture, int row, int offset, std::vector<std::uint32_t>& into) {
         std::fill(into.begin(), into.end(), 0);
-        if (!texture || row < 0 || row >= texture->height())
+        if (row < 0 || row >= texture.height())
             return;
         int from = std::max(firstColumn + offset, 0);
-        int to = std::min(endColumn + offset, texture->width());
+        int to = std::min(endColumn + offset, texture.width());
         if (from < to)
-            std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture->row(row) + std::ptrdiff_t(from) * 4,
+            std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
                 std::size_t(to - from) * 4);
     };
     std::vector<unsigned char> changed(columns);
@@ -190,10 +178,10 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
         std::fill(changed.begin(), changed.end(), 0);
         for (int row = top; row < bottom; ++row) {
             int wasRow = row + shift.rows;
-            if (was && shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
-                && std::memcmp(now.row(row), was->row(wasRow), std::size_t(width) * 4) == 0)
+            if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
+                && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
                 continue;
-            line(&now, row, 0, nowLine);
+            line(now, row, 0, nowLine);
             line(was, wasRow, shift.columns, wasLine);
             for (std::size_t k = 0; k < columns; ++k)
                 changed[k] |= (nowLine[k] != wasLine[k]);

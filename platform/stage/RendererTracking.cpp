@@ -245,10 +245,8 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
     std::optional<PixelBox> movedFrom;
     // An item that passed a kept depth leaves one layer for another.
-    if (level == wasLevel && !now.looksAs(was)
-        && ((now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level))
-            || (now.onlyTintedFrom(was) && addTintDamage(item, now, level)))) {
-        // Only where it shows other texels than it did, or in another tint texels not clear.
+    if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
+        // Only where it shows other texels than it did.
         movedFrom = *was.bounds;
     } else if (!now.looksAs(was) || level != wasLevel) {
         addDamage(was, wasLevel);

@@ -219,11 +219,10 @@ const std::vector<RowEdges>& rowEdgesOf(const Texture& texture)
     return kept[replaced].rows;
 }
 
-// The parts of a sprite's unit square that moved rows change, rising, in bands of a few rows
-// that span the columns any of them changes.
+// The parts of a sprite's unit square that moved rows change, rising: rows that meet make one
+// band across the columns any of them changes. A band costs its drawing far more than a few
+// pixels more of it: one band over what bands of fewer rows would cover more closely.
 struct MovedRows {
-    static constexpr int bandRows = 4;
-
     const TextureSampler& texture;
     const int rows;
     std::vector<Rect>& changed;
@@ -247,7 +246,7 @@ struct MovedRows {
             }
             if (from >= to)
                 continue;
-            if (bandEnd > bandStart && (row < bandEnd || (row == bandEnd && row - bandStart < bandRows))) {
+            if (bandEnd > bandStart && row <= bandEnd) {
                 bandEnd = std::max(bandEnd, row + 1);
                 left = std::min(left, from);
                 right = std::max(right, to);

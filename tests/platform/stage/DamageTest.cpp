@@ -616,58 +616,6 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
     }
 }
 
-// A sprite that only changes its alpha, colour or colour blend is drawn again only over its
-// texels that are not wholly clear, a faint one among them, in every blend mode, whole and stretched, over ground that shows through; each frame is what
-// drawing it whole gives.
-TEST(StageDamage, ATintChangeDamagesOnlyTexelsThatAreNotClear)
-{
-    // Clear but for a block of varied texels in the middle and a faint one alone in a corner:
-    // the block fills two tiles each way when the sprite stands on whole tiles, the faint one one.
-    constexpr int side = 16;
-    std::vector<Pixel> texels(std::size_t(side) * side, clear);
-    for (int y = 4; y < 12; ++y) {
-        for (int x = 4; x < 12; ++x)
-            texels[std::size_t(y) * side + std::size_t(x)] = { std::uint8_t(x * 10), std::uint8_t(y * 10), 30, std::uint8_t(40 + x * y) };
-    }
-    texels[std::size_t(side - 1) * side] = { 6, 3, 0, 8 };
-    const long long drawnTiles = 4 * Damage::tileSide * Damage::tileSide + Damage::tileSide * Damage::tileSide;
-    for (BlendMode mode : { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 }) {
-        for (double scale : { 1.0, 2.0 }) {
-            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", scale " + std::to_string(scale));
-            auto scene = blackScene(48, 40);
-            auto ground = std::make_shared<SpriteNode>(stripes(6, 5), Size { 48, 40 });
-            ground->setAnchorPoint({ 0, 0 });
-            scene->addChild(ground);
-            auto sprite = std::make_shared<SpriteNode>(textureOf(side, side, texels));
-            sprite->setAnchorPoint({ 0, 0 });
-            sprite->setPosition({ 4, 4 });
-            sprite->setScale(scale);
-            sprite->setBlendMode(mode);
-            scene->addChild(sprite);
-            Image device = Image::blank(48, 40);
-            DeviceBuffer kept { device.pixels.data(), 48, 40, 48 * 4, PixelOrder::rgba, true };
-            Renderer renderer;
-            ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-            for (int f = 1; f <= 6; ++f) {
-                SCOPED_TRACE("frame " + std::to_string(f));
-                if (f % 3 == 1)
-                    sprite->setAlpha(1 - 0.15 * f);
-                else if (f % 3 == 2)
-                    sprite->setColor({ 0.2 * f, 0.9, 1 - 0.1 * f, 1 });
-                else
-                    sprite->setColorBlendFactor(0.1 * f);
-                ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-                long long written = 0;
-                for (const PixelBox& box : renderer.lastDamage())
-                    written += box.area();
-                EXPECT_GT(written, 0);
-                EXPECT_LE(written, drawnTiles * (scale * scale));
-                ASSERT_EQ(device, renderAt(*scene, 48, 40));
-            }
-        }
-    }
-}
-
 // Animations show the same textures over and over: each sprite's frames, in turn and in place,
 // change the pixels they changed before there, and after a move where it stands now; another
 // sprite showing the same frames elsewhere changes its own pixels.
