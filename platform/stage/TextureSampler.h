@@ -43,6 +43,8 @@ public:
     int columnAt(float u) const { return m_texture ? texelIndex(u, m_texture->width()) : 0; }
 
     int width() const { return m_texture ? m_texture->width() : 1; }
+    // The texture sampled, or none for a plain colour.
+    const Texture* texture() const { return m_texture; }
     int height() const { return m_texture ? m_texture->height() : 1; }
 
 private:

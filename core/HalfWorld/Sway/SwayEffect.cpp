@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -166,6 +167,108 @@ static_assert(sizeof(TexCoord) == 8 && sizeof(Pixel) == 4);
     return i;
 }
 
+// Per texel row of a texture, from its top: the first and the last column k (-1 ... width - 1)
+// at which texel k differs from texel k + 1, a texel off the texture being clear; first > last
+// where the row is one colour throughout. A row that showed its texels moved by any shift from
+// lo to hi shows the same texel at every column outside first + lo + 1 ... last + hi.
+struct RowEdges {
+    int first = 0;
+    int last = -1;
+};
+
+// Found once a texture and kept for the thread's next frames: props share a few textures, and
+// their poses change many times a second.
+const std::vector<RowEdges>& rowEdgesOf(const Texture& texture)
+{
+    struct Kept {
+        std::uint64_t serial = 0;
+        std::vector<RowEdges> rows;
+    };
+    constexpr std::size_t keptAtMost = 64;
+    thread_local std::vector<Kept> kept;
+    thread_local std::size_t replaced = 0;
+    for (const Kept& one : kept) {
+        if (one.serial == texture.serial())
+            return one.rows;
+    }
+    Kept made { texture.serial(), std::vector<RowEdges>(std::size_t(texture.height())) };
+    const int width = texture.width();
+    for (int y = 0; y < texture.height(); ++y) {
+        const std::uint8_t* row = texture.row(y);
+        auto texel = [&](int x) {
+            std::uint32_t value = 0;
+            if (x >= 0 && x < width)
+                std::memcpy(&value, row + std::size_t(x) * 4, 4);
+            return value;
+        };
+        RowEdges& edges = made.rows[std::size_t(y)];
+        for (int k = -1; k < width; ++k) {
+            if (texel(k) == texel(k + 1))
+                continue;
+            if (edges.first > edges.last)
+                edges.first = k;
+            edges.last = k;
+        }
+    }
+    if (kept.size() < keptAtMost) {
+        kept.push_back(std::move(made));
+        return kept.back().rows;
+    }
+    replaced = (replaced + 1) % keptAtMost;
+    kept[replaced] = std::move(made);
+    return kept[replaced].rows;
+}
+
+// The parts of a sprite's unit square that moved rows change, rising: rows that meet make one
+// band across the columns any of them changes. A band costs its drawing far more than a few
+// pixels more of it: one band over what bands of fewer rows would cover more closely.
+struct MovedRows {
+    const TextureSampler& texture;
+    const int rows;
+    std::vector<Rect>& changed;
+    const std::vector<RowEdges>* edges = texture.texture() ? &rowEdgesOf(*texture.texture()) : nullptr;
+    int bandStart = 0;
+    int bandEnd = 0;
+    int left = 0;
+    int right = 0;
+
+    // Rows [first, end) (from the bottom), each shown moved by any shift from lo to hi.
+    void add(int first, int end, int lo, int hi)
+    {
+        const int width = texture.width();
+        for (int row = first; row < end; ++row) {
+            int from = 0;
+            int to = width;
+            if (edges) {
+                const RowEdges& edge = (*edges)[std::size_t(rows - 1 - row)];
+                from = std::max(0, edge.first + lo + 1);
+                to = std::min(width, edge.last + hi + 1);
+            }
+            if (from >= to)
+                continue;
+            if (bandEnd > bandStart && row <= bandEnd) {
+                bandEnd = std::max(bandEnd, row + 1);
+                left = std::min(left, from);
+                right = std::max(right, to);
+                continue;
+            }
+            finish();
+            bandStart = row;
+            bandEnd = row + 1;
+            left = from;
+            right = to;
+        }
+    }
+    void finish()
+    {
+        if (bandEnd > bandStart) {
+            const double width = texture.width();
+            changed.push_back({ left / width, double(bandStart) / rows, (right - left) / width, double(bandEnd - bandStart) / rows });
+        }
+        bandEnd = bandStart;
+    }
+};
+
 }
 
 int shift(double time, double v, double base, double phase, double amp)
@@ -245,31 +348,27 @@ std::shared_ptr<Effect> effect()
             before.steps(lowest, beforeLow, rows, beforeHigh, steps);
             std::sort(steps.begin(), steps.end());
             steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-            // Between steps both shifts hold: those rows moved when the two differ; the row
-            // below a step changes along its height. The moved rows come in rising order and
-            // are joined into bands where they meet.
-            int bandStart = 0;
-            int bandEnd = 0;
-            auto move = [&](int first, int end) {
-                if (first <= bandEnd && bandEnd > bandStart) {
-                    bandEnd = std::max(bandEnd, end);
-                    return;
-                }
-                if (bandEnd > bandStart)
-                    changed.push_back({ 0, double(bandStart) / rows, 1, double(bandEnd - bandStart) / rows });
-                bandStart = first;
-                bandEnd = end;
-            };
+            // Between steps both shifts hold: those rows moved when the two differ. The row below
+            // a step takes, along its height, any shift from those at its foot to those at the
+            // step. Each moved row changes only between the texel edges its shifts carry along.
+            MovedRows moved { context.texture, rows, changed };
             int from = lowest;
             for (std::size_t i = 0; i <= steps.size(); ++i) {
-                int to = i < steps.size() ? steps[i] : rows;
-                if (now.at(from) != before.at(from) && from < to)
-                    move(from, to);
-                if (i < steps.size())
-                    move(to - 1, to);
+                const int to = i < steps.size() ? steps[i] : rows;
+                const int nowShift = now.at(from);
+                const int beforeShift = before.at(from);
+                const bool step = i < steps.size();
+                if (nowShift != beforeShift)
+                    moved.add(from, step ? to - 1 : to, std::min(nowShift, beforeShift), std::max(nowShift, beforeShift));
+                if (step) {
+                    const int nowTop = now.at(to);
+                    const int beforeTop = before.at(to);
+                    moved.add(to - 1, to, std::min({ nowShift, beforeShift, nowTop, beforeTop }),
+                        std::max({ nowShift, beforeShift, nowTop, beforeTop }));
+                }
                 from = to;
             }
-            move(rows + 1, rows + 1);
+            moved.finish();
         };
         return std::shared_ptr<Effect>(std::move(made));
     }();

@@ -230,6 +230,65 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
     EXPECT_GT(held, 120);
 }
 
+// A crown narrower than its texture, of runs of one colour: a moved row changes only between the
+// edges of its texels that its shifts carry along, never the clear margins beyond them. Frame
+// after frame (whole, stretched along both axes and mirrored) each equals a frame drawn whole.
+TEST(SwayEffect, MovedRowsRedrawOnlyWhereTheirTexelEdgesPass)
+{
+    // 24 x 10 texels, clear but for columns 10-13 (two colours, two texels each): with shifts of
+    // at most 3 texels either way, columns 0-6 and 17-23 never change.
+    constexpr int texelsWide = 24, texelsHigh = 10, amp = 3;
+    Image image = Image::blank(texelsWide, texelsHigh);
+    for (int y = 0; y < texelsHigh; ++y) {
+        for (int x = 10; x < 14; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = x < 12 ? 200 : 40, p[1] = std::uint8_t(20 * y), p[2] = 90, p[3] = 255;
+        }
+    }
+    TexturePtr crown = Texture::make(std::move(image));
+    constexpr int width = 96, height = 40;
+    auto scene = std::make_shared<Scene>(Size { width, height });
+    scene->backgroundColor = Color::black();
+    struct Placed {
+        Point position;
+        double xScale;
+        double yScale;
+    };
+    // The first stands on whole tiles at its natural size, alone in its columns.
+    const Placed placed[] = { { { 4, 2 }, 1, 1 }, { { 32, 4 }, 1.5, 3 }, { { 92, 6 }, -2, 2 } };
+    for (const Placed& at : placed) {
+        auto sprite = std::make_shared<SpriteNode>(crown);
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setPosition(at.position);
+        sprite->setXScale(at.xScale);
+        sprite->setYScale(at.yScale);
+        sprite->setEffect(Sway::effect());
+        sprite->setValue(0.2f, "a_base");
+        sprite->setValue(float(at.position.x), "a_phase");
+        sprite->setValue(float(amp), "a_amp");
+        sprite->setValue(float(texelsWide), "a_width");
+        scene->addChild(sprite);
+    }
+    Image device = Image::blank(width, height);
+    DeviceBuffer kept { device.pixels.data(), width, height, width * 4, PixelOrder::rgba, true };
+    Renderer renderer;
+    int redrawn = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        scene->step(frame / 30.0);
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        auto whole = Renderer().render(*scene, width, height, 1);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(device, whole.value()) << "frame " << frame;
+        if (frame == 0)
+            continue;
+        for (const PixelBox& box : renderer.lastDamage()) {
+            redrawn += box.left < 28;
+            EXPECT_FALSE(box.left < 8 || (box.right > 24 && box.left < 28)) << "frame " << frame << ": " << box.left << "-" << box.right;
+        }
+    }
+    EXPECT_GT(redrawn, 10);
+}
+
 // The effect tells how long a sprite's pose holds from a time: at every time up to then its top
 // stands on the same whole texels, for slow and quick waves, late in a long run, and a sprite that
 // never moves holds for ever. At the reaches the props sway by, the pose is known to hold a frame
