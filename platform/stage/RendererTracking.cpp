@@ -268,17 +268,67 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
 
 void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, double since)
 {
-    // Each item keeps its place and slot: the records of the others hold as they are.
-    std::sort(m_changedItems.begin(), m_changedItems.end());
+    std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
+    std::sort(changed.begin(), changed.end());
     m_trackedItems.clear();
-    std::set_union(m_changedItems.begin(), m_changedItems.end(), m_effectItems.begin(), m_effectItems.end(),
-        std::back_inserter(m_trackedItems));
-    bool timeMoved = !sameBits(time, since);
-    for (std::uint32_t place : m_trackedItems)
-        trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+    std::set_union(changed.begin(), changed.end(), m_effectItems.begin(), m_effectItems.end(), std::back_inserter(m_trackedItems));
+    if (m_workspace->relisting.reshaped) {
+        trackReshaped(items, time, since);
+    } else {
+        // Each item keeps its place and slot: the records of the others hold as they are.
+        bool timeMoved = !sameBits(time, since);
+        for (std::uint32_t place : m_trackedItems)
+            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+    }
     // The last frame's textures, swapped out, are let go.
     m_noted->extras.texels = nullptr;
     m_noted->extras.holding = nullptr;
+}
+
+void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, double since)
+{
+    const Relisting& relisting = m_workspace->relisting;
+    // What went leaves where it was, and its slot to what came.
+    for (std::uint32_t was : relisting.went) {
+        std::uint32_t slot = m_drawnSlots[was];
+        addDamage(recordAt(slot), levelOf(was, true));
+        m_recordExtras[slot].texels = nullptr;
+        m_recordExtras[slot].holding = nullptr;
+        m_records[slot].held = nullptr;
+        m_freeSlots.push_back(slot);
+    }
+    m_drawingSlots.resize(items.size());
+    m_drawingNodes.resize(items.size());
+    m_kept.clear();
+    m_movedFrom.clear();
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        std::uint32_t was = relisting.wasPlaces[place];
+        m_drawingNodes[place] = items[place].node;
+        if (was != Relisting::came) {
+            m_drawingSlots[place] = m_drawnSlots[was];
+            m_kept.push_back({ std::uint32_t(place), was });
+            continue;
+        }
+        std::uint32_t slot = takeSlot();
+        m_drawingSlots[place] = slot;
+        Record::note(items[place], m_art.width, m_art.height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
+        addDamage(recordAt(slot), levelOf(place, false));
+    }
+    bool timeMoved = !sameBits(time, since);
+    for (std::uint32_t place : m_trackedItems) {
+        std::uint32_t was = relisting.wasPlaces[place];
+        if (was == Relisting::came)
+            continue;
+        auto bounds = trackKept(items[place], m_drawingSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since);
+        if (!bounds)
+            continue;
+        auto kept = std::lower_bound(m_kept.begin(), m_kept.end(), place, [](const Kept& k, std::uint32_t now) { return k.now < now; });
+        m_movedFrom.push_back({ std::size_t(kept - m_kept.begin()), *bounds });
+    }
+    // Items that moved in the order may now cover each other the other way round.
+    addReorderDamage();
+    std::swap(m_drawnSlots, m_drawingSlots);
+    std::swap(m_drawnNodes, m_drawingNodes);
 }
 
 void Renderer::addReorderDamage()
