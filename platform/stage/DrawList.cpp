@@ -370,8 +370,9 @@ bool walkAgain(const std::vector<Rewalk>& rewalks, Node::Revision since, ListedT
 }
 
 // Takes out the items whose keys lie in `drops` and puts `fresh` in among the others by (depth,
-// key). Notes where each item stood in the old list (an item of a node whose item went counts
-// as the same), which went for good, and where the items in `changed` moved to.
+// key), moving only what lies between the first and the last place that changed, and the rest
+// along as a block. Notes where the items between stood in the old list (an item of a node whose
+// item went counts as the same), which went for good, and where the items in `changed` moved to.
 void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, std::vector<DrawItem>& items, Relisting& relisting)
 {
     std::sort(drops.begin(), drops.end(), [](const KeyRange& a, const KeyRange& b) { return a.lo < b.lo; });
@@ -384,66 +385,82 @@ void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     thread_local std::vector<Gone> gone;
     gone.clear();
     const std::size_t count = items.size();
-    // The list stays as it is up to the first item that goes or comes before it.
-    std::size_t first = fresh.empty() ? count : std::size_t(std::lower_bound(items.begin(), items.end(), fresh.front(), drawsBefore) - items.begin());
+    // The window of the old list that changes: [first, stop).
+    std::size_t first = count;
+    std::size_t stop = 0;
     for (std::size_t place = 0; place < count; ++place) {
         std::uint64_t key = items[place].key;
-        auto after = std::upper_bound(drops.begin(), drops.end(), key, [](std::uint64_t k, const KeyRange& range) { return k < range.lo; });
-        if (after != drops.begin() && key < (after - 1)->hi) {
+        bool dropped = std::any_of(drops.begin(), drops.end(), [key](const KeyRange& range) { return key - range.lo < range.hi - range.lo; });
+        if (dropped) {
             items[place].dropped = true;
             gone.push_back({ items[place].node, std::uint32_t(place) });
             first = std::min(first, place);
+            stop = place + 1;
         }
     }
+    if (!fresh.empty()) {
+        first = std::min(first, std::size_t(std::lower_bound(items.begin(), items.end(), fresh.front(), drawsBefore) - items.begin()));
+        stop = std::max(stop, std::size_t(std::lower_bound(items.begin(), items.end(), fresh.back(), drawsBefore) - items.begin()));
+    }
+    stop = std::max(stop, first);
     std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.node < b.node; });
-    thread_local std::vector<DrawItem> tail;
-    thread_local std::vector<std::uint32_t> tailPlaces;
-    tail.clear();
-    tailPlaces.clear();
-    for (std::size_t place = first; place < count; ++place) {
+    thread_local std::vector<DrawItem> kept;
+    thread_local std::vector<std::uint32_t> keptPlaces;
+    kept.clear();
+    keptPlaces.clear();
+    for (std::size_t place = first; place < stop; ++place) {
         if (!items[place].dropped) {
-            tail.push_back(items[place]);
-            tailPlaces.push_back(std::uint32_t(place));
+            kept.push_back(items[place]);
+            keptPlaces.push_back(std::uint32_t(place));
         }
     }
+    // What lies past the window moves along by as many places as came less went.
+    const auto moved = std::ptrdiff_t(kept.size() + fresh.size()) - std::ptrdiff_t(stop - first);
+    if (moved > 0) {
+        items.resize(count + std::size_t(moved));
+        std::move_backward(items.begin() + std::ptrdiff_t(stop), items.begin() + std::ptrdiff_t(count), items.end());
+    } else if (moved < 0) {
+        std::move(items.begin() + std::ptrdiff_t(stop), items.end(), items.begin() + std::ptrdiff_t(stop) + moved);
+        items.resize(std::size_t(std::ptrdiff_t(count) + moved));
+    }
+    const std::size_t last = std::size_t(std::ptrdiff_t(stop) + moved);
     std::vector<std::uint32_t>& was = relisting.wasPlaces;
     std::vector<std::uint32_t>& changed = relisting.changed;
-    const std::size_t remade = changed.size();
-    // Where the old list's tail went, for the items made again there.
+    relisting.cameBack.clear();
+    // Where the old window's items went, for the items made again there.
     thread_local std::vector<std::uint32_t> nowPlaces;
-    nowPlaces.assign(count - first, Relisting::came);
-    items.resize(first + tail.size() + fresh.size());
-    was.resize(items.size());
-    std::iota(was.begin(), was.begin() + std::ptrdiff_t(first), 0u);
-    std::size_t kept = 0;
+    nowPlaces.assign(stop - first, Relisting::came);
+    was.assign(last - first, Relisting::came);
+    std::size_t stayed = 0;
     std::size_t came = 0;
-    for (std::size_t at = first; at < items.size(); ++at) {
-        if (came == fresh.size() || (kept < tail.size() && drawsBefore(tail[kept], fresh[came]))) {
-            nowPlaces[tailPlaces[kept] - first] = std::uint32_t(at);
-            was[at] = tailPlaces[kept];
-            items[at] = tail[kept++];
+    for (std::size_t at = first; at < last; ++at) {
+        if (came == fresh.size() || (stayed < kept.size() && drawsBefore(kept[stayed], fresh[came]))) {
+            nowPlaces[keptPlaces[stayed] - first] = std::uint32_t(at);
+            was[at - first] = keptPlaces[stayed];
+            items[at] = kept[stayed++];
             continue;
         }
         const DrawItem& item = fresh[came++];
         auto back = std::lower_bound(gone.begin(), gone.end(), item.node, [](const Gone& g, const Node* node) { return g.node < node; });
-        was[at] = Relisting::came;
         if (back != gone.end() && back->node == item.node && !back->back) {
             back->back = true;
-            was[at] = back->place;
-            changed.push_back(std::uint32_t(at));
+            was[at - first] = back->place;
+            relisting.cameBack.push_back(std::uint32_t(at));
         }
         items[at] = item;
     }
-    // The items made again where they stood, now where they moved to.
+    // The items made again where they stood, now where they moved to, and those that came back.
     std::size_t written = 0;
-    for (std::size_t k = 0; k < changed.size(); ++k) {
-        std::uint32_t place = changed[k];
-        if (k < remade && place >= first)
+    for (std::uint32_t place : changed) {
+        if (place >= stop)
+            place = std::uint32_t(std::ptrdiff_t(place) + moved);
+        else if (place >= first)
             place = nowPlaces[place - first];
         if (place != Relisting::came)
             changed[written++] = place;
     }
     changed.resize(written);
+    changed.insert(changed.end(), relisting.cameBack.begin(), relisting.cameBack.end());
     relisting.went.clear();
     for (const Gone& g : gone) {
         if (!g.back)
@@ -451,8 +468,10 @@ void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     }
     std::sort(relisting.went.begin(), relisting.went.end());
     relisting.reshaped = true;
+    relisting.first = first;
+    relisting.last = last;
+    relisting.moved = moved;
 }
-
 }
 
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,

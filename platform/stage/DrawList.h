@@ -5,6 +5,7 @@
 #include "platform/stage/Quad.h"
 #include "platform/stage/RenderFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -67,12 +68,27 @@ struct Relisting {
     static constexpr std::uint32_t came = ~std::uint32_t(0);
     // Places, in the new list, of the items of nodes listed in both that were made again.
     std::vector<std::uint32_t> changed;
-    // Whether items came, went or changed places; then the place in the old list of each item
-    // of the new one (`came` for one whose node drew nothing there), and the places of those
-    // whose nodes draw nothing now.
+    // Whether items came, went or changed places. Then the items before `first` stand where they
+    // stood, those from `last` on `moved` places further on; of those between, each one's place
+    // in the old list (`came` for one whose node drew nothing there). The places, rising, of the
+    // old list's items whose nodes draw nothing now, and of the new list's items whose nodes'
+    // items went out of the list and came back in (they may stand elsewhere in the order).
     bool reshaped = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::ptrdiff_t moved = 0;
     std::vector<std::uint32_t> wasPlaces;
     std::vector<std::uint32_t> went;
+    std::vector<std::uint32_t> cameBack;
+
+    std::uint32_t wasPlace(std::size_t place) const
+    {
+        if (place < first)
+            return std::uint32_t(place);
+        if (place >= last)
+            return std::uint32_t(std::ptrdiff_t(place) - moved);
+        return wasPlaces[place - first];
+    }
 };
 
 // Brings the items collectDrawItems listed with `tree` from root (placed the same, without a

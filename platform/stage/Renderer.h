@@ -168,6 +168,10 @@ private:
     // The same for a list into which items came, from which they went, or in which they moved:
     // each item's slot found through its place in the last frame's list.
     void trackReshaped(const std::vector<DrawItem>& items, double time, double since);
+    // Adds what items whose nodes' items went out of the list and came back in, elsewhere in the
+    // order, may have changed; m_movedFrom holds, by their places, the bounds they had where only
+    // some of their texels changed.
+    void addComeBackDamage();
     // Compares an item drawn in both frames with its record, drawn at `wasLevel`, adds what it
     // changed and writes the record again where it changed; the bounds it had where only some
     // of its texels changed, which are wanted if it also changed places in the order.
@@ -277,7 +281,7 @@ private:
     };
     std::vector<Kept> m_kept;
     // Kept items whose record was written again although only some of their texels changed, by
-    // their index in m_kept, with the bounds they had: where they were is wanted if they changed
+    // their index in m_kept (by their places, in a reshaped list), with the bounds they had: where they were is wanted if they changed
     // places in the order. Any other record written again covers where it was, or its old place
     // is damaged whole already.
     struct MovedFrom {
@@ -285,6 +289,10 @@ private:
         PixelBox bounds;
     };
     std::vector<MovedFrom> m_movedFrom;
+    // The slots of the items of the last list that a reshaped one changed; the old places of
+    // those that went or came back.
+    std::vector<std::uint32_t> m_windowSlots;
+    std::vector<std::uint32_t> m_goneBefore;
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();
     Record recordAt(std::uint32_t slot) const;

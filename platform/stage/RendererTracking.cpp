@@ -285,6 +285,24 @@ void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, dou
     m_noted->extras.holding = nullptr;
 }
 
+namespace {
+
+// Moves what lies from `from` on along by `moved` places, the list growing or shrinking.
+template<typename T>
+void moveAlong(std::vector<T>& list, std::size_t from, std::ptrdiff_t moved)
+{
+    auto start = list.begin() + std::ptrdiff_t(from);
+    if (moved > 0) {
+        list.resize(list.size() + std::size_t(moved));
+        std::move_backward(list.begin() + std::ptrdiff_t(from), list.end() - moved, list.end());
+    } else if (moved < 0) {
+        std::move(start, list.end(), start + moved);
+        list.resize(std::size_t(std::ptrdiff_t(list.size()) + moved));
+    }
+}
+
+}
+
 void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, double since)
 {
     const Relisting& relisting = m_workspace->relisting;
@@ -297,38 +315,70 @@ void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, do
         m_records[slot].held = nullptr;
         m_freeSlots.push_back(slot);
     }
-    m_drawingSlots.resize(items.size());
-    m_drawingNodes.resize(items.size());
-    m_kept.clear();
-    m_movedFrom.clear();
-    for (std::size_t place = 0; place < items.size(); ++place) {
-        std::uint32_t was = relisting.wasPlaces[place];
-        m_drawingNodes[place] = items[place].node;
+    // The slots of the items in the window that changed, read before what lies past it moves.
+    const std::size_t first = relisting.first;
+    const std::size_t stop = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved);
+    m_windowSlots.assign(m_drawnSlots.begin() + std::ptrdiff_t(first), m_drawnSlots.begin() + std::ptrdiff_t(stop));
+    moveAlong(m_drawnSlots, stop, relisting.moved);
+    moveAlong(m_drawnNodes, stop, relisting.moved);
+    for (std::size_t place = first; place < relisting.last; ++place) {
+        std::uint32_t was = relisting.wasPlaces[place - first];
+        m_drawnNodes[place] = items[place].node;
         if (was != Relisting::came) {
-            m_drawingSlots[place] = m_drawnSlots[was];
-            m_kept.push_back({ std::uint32_t(place), was });
+            m_drawnSlots[place] = m_windowSlots[was - first];
             continue;
         }
         std::uint32_t slot = takeSlot();
-        m_drawingSlots[place] = slot;
+        m_drawnSlots[place] = slot;
         Record::note(items[place], m_art.width, m_art.height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
         addDamage(recordAt(slot), levelOf(place, false));
     }
     bool timeMoved = !sameBits(time, since);
+    m_movedFrom.clear();
     for (std::uint32_t place : m_trackedItems) {
-        std::uint32_t was = relisting.wasPlaces[place];
+        std::uint32_t was = relisting.wasPlace(place);
         if (was == Relisting::came)
             continue;
-        auto bounds = trackKept(items[place], m_drawingSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since);
-        if (!bounds)
-            continue;
-        auto kept = std::lower_bound(m_kept.begin(), m_kept.end(), place, [](const Kept& k, std::uint32_t now) { return k.now < now; });
-        m_movedFrom.push_back({ std::size_t(kept - m_kept.begin()), *bounds });
+        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since))
+            m_movedFrom.push_back({ place, *bounds });
     }
-    // Items that moved in the order may now cover each other the other way round.
-    addReorderDamage();
-    std::swap(m_drawnSlots, m_drawingSlots);
-    std::swap(m_drawnNodes, m_drawingNodes);
+    addComeBackDamage();
+}
+
+void Renderer::addComeBackDamage()
+{
+    // The items that stayed keep their order. One that went out of the list and came back keeps
+    // its order with them when as many of them stand before it as stood before it, and with the
+    // others that came back when their old places still rise; any other may now cover one of
+    // those the other way round, where both lie. Where it was and where it is covers that.
+    const Relisting& relisting = m_workspace->relisting;
+    m_goneBefore.assign(relisting.went.begin(), relisting.went.end());
+    for (std::uint32_t place : relisting.cameBack)
+        m_goneBefore.push_back(relisting.wasPlace(place));
+    std::sort(m_goneBefore.begin(), m_goneBefore.end());
+    std::size_t fresh = 0;
+    auto cameBack = relisting.cameBack.begin();
+    std::optional<std::uint32_t> latestInOrder;
+    for (std::size_t place = relisting.first; place < relisting.last; ++place) {
+        std::uint32_t was = relisting.wasPlaces[place - relisting.first];
+        bool back = cameBack != relisting.cameBack.end() && *cameBack == place;
+        if (was != Relisting::came && !back)
+            continue;
+        ++fresh;
+        if (!back)
+            continue;
+        ++cameBack;
+        auto goneEarlier = std::size_t(std::lower_bound(m_goneBefore.begin(), m_goneBefore.end(), was) - m_goneBefore.begin());
+        bool inOrder = was - goneEarlier == place - (fresh - 1) && (!latestInOrder || was > *latestInOrder);
+        if (inOrder) {
+            latestInOrder = was;
+            continue;
+        }
+        auto movedFrom = std::find_if(m_movedFrom.begin(), m_movedFrom.end(), [&](const MovedFrom& moved) { return moved.kept == place; });
+        if (movedFrom != m_movedFrom.end())
+            addDamage(movedFrom->bounds, levelOf(was, true));
+        addDamage(recordAt(m_drawnSlots[place]), levelOf(place, false));
+    }
 }
 
 void Renderer::addReorderDamage()

@@ -257,7 +257,7 @@ TEST(StageKeptList, ComingAndGoingItemsListAsAWholeWalkDoes)
             ++reshaped;
             std::size_t stayed = 0;
             for (std::size_t i = 0; i < items.size(); ++i) {
-                std::uint32_t was = relisting.wasPlaces[i];
+                std::uint32_t was = relisting.wasPlace(i);
                 if (was == Relisting::came) {
                     EXPECT_FALSE(lists(old, items[i].node)) << "frame " << f << ": came but was listed";
                     continue;
