@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -202,6 +203,17 @@ struct Rewalk {
 
 bool drawsBefore(const DrawItem& a, const DrawItem& b) { return a.z < b.z || (a.z == b.z && a.key < b.key); }
 
+bool keyedBefore(const ListedTree::Keyed& a, const ListedTree::Keyed& b) { return a.key < b.key; }
+
+// The place in the list of the item keyed so at depth z, or of the first item after it.
+std::size_t placeBefore(const std::vector<DrawItem>& items, double z, std::uint64_t key)
+{
+    DrawItem wanted;
+    wanted.z = z;
+    wanted.key = key;
+    return std::size_t(std::lower_bound(items.begin(), items.end(), wanted, drawsBefore) - items.begin());
+}
+
 // Finds, in the kept list, where the nodes whose marks or places in the tree changed since stood,
 // and what of it is to be dropped and walked again.
 struct Relist {
@@ -226,13 +238,10 @@ struct Relist {
     {
         if (range.place < items.size() && items[range.place].key == range.begin)
             return range.place;
-        DrawItem wanted;
-        wanted.z = z;
-        wanted.key = range.begin;
-        auto at = std::lower_bound(items.begin(), items.end(), wanted, drawsBefore);
-        if (at == items.end() || at->key != range.begin)
+        std::size_t place = placeBefore(items, z, range.begin);
+        if (place == items.size() || items[place].key != range.begin)
             return std::nullopt;
-        range.place = std::uint32_t(at - items.begin());
+        range.place = std::uint32_t(place);
         return range.place;
     }
 
@@ -370,10 +379,13 @@ bool walkAgain(const std::vector<Rewalk>& rewalks, Node::Revision since, ListedT
 }
 
 // Takes out the items whose keys lie in `drops` and puts `fresh` in among the others by (depth,
-// key), moving only what lies between the first and the last place that changed, and the rest
-// along as a block. Notes where the items between stood in the old list (an item of a node whose
-// item went counts as the same), which went for good, and where the items in `changed` moved to.
-void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, std::vector<DrawItem>& items, Relisting& relisting)
+// key): what lies between the first and the last place that changed is made again, from blocks
+// of the old list and the fresh items, and what lies past it moves along as a block. Notes where
+// the items between stood in the old list (an item of a node whose item went counts as the
+// same), which went for good, and where the items in `changed` moved to. False when the list
+// does not hold an item its keys say it holds.
+bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, std::vector<DrawItem>& items, ListedTree& tree,
+    Relisting& relisting)
 {
     std::sort(drops.begin(), drops.end(), [](const KeyRange& a, const KeyRange& b) { return a.lo < b.lo; });
     std::sort(fresh.begin(), fresh.end(), drawsBefore);
@@ -384,72 +396,128 @@ void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     };
     thread_local std::vector<Gone> gone;
     gone.clear();
+    // The items that go, found by key, and taken out of the keys; the fresh items' keys put in.
+    std::vector<ListedTree::Keyed>& byKey = tree.byKey;
+    thread_local std::vector<ListedTree::Keyed> keys;
+    keys.clear();
+    auto kept = byKey.begin();
+    for (const KeyRange& drop : drops) {
+        auto from = std::lower_bound(kept, byKey.end(), ListedTree::Keyed { drop.lo }, keyedBefore);
+        auto to = std::lower_bound(from, byKey.end(), ListedTree::Keyed { drop.hi }, keyedBefore);
+        keys.insert(keys.end(), kept, from);
+        for (auto at = from; at != to; ++at) {
+            std::size_t place = placeBefore(items, at->z, at->key);
+            if (place == items.size() || items[place].key != at->key)
+                return false;
+            gone.push_back({ items[place].node, std::uint32_t(place) });
+        }
+        kept = to;
+    }
+    keys.insert(keys.end(), kept, byKey.end());
+    thread_local std::vector<ListedTree::Keyed> freshKeys;
+    freshKeys.clear();
+    for (const DrawItem& item : fresh)
+        freshKeys.push_back({ item.key, item.z });
+    std::sort(freshKeys.begin(), freshKeys.end(), keyedBefore);
+    byKey.clear();
+    std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+
+    std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.place < b.place; });
     const std::size_t count = items.size();
     // The window of the old list that changes: [first, stop).
     std::size_t first = count;
     std::size_t stop = 0;
-    for (std::size_t place = 0; place < count; ++place) {
-        std::uint64_t key = items[place].key;
-        bool dropped = std::any_of(drops.begin(), drops.end(), [key](const KeyRange& range) { return key - range.lo < range.hi - range.lo; });
-        if (dropped) {
-            items[place].dropped = true;
-            gone.push_back({ items[place].node, std::uint32_t(place) });
-            first = std::min(first, place);
-            stop = place + 1;
-        }
+    if (!gone.empty()) {
+        first = gone.front().place;
+        stop = gone.back().place + 1;
     }
     if (!fresh.empty()) {
-        first = std::min(first, std::size_t(std::lower_bound(items.begin(), items.end(), fresh.front(), drawsBefore) - items.begin()));
-        stop = std::max(stop, std::size_t(std::lower_bound(items.begin(), items.end(), fresh.back(), drawsBefore) - items.begin()));
+        first = std::min(first, placeBefore(items, fresh.front().z, fresh.front().key));
+        stop = std::max(stop, placeBefore(items, fresh.back().z, fresh.back().key));
     }
     stop = std::max(stop, first);
-    std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.node < b.node; });
-    thread_local std::vector<DrawItem> kept;
-    thread_local std::vector<std::uint32_t> keptPlaces;
-    kept.clear();
-    keptPlaces.clear();
-    for (std::size_t place = first; place < stop; ++place) {
-        if (!items[place].dropped) {
-            kept.push_back(items[place]);
-            keptPlaces.push_back(std::uint32_t(place));
+    thread_local std::vector<std::uint32_t> goneByNode;
+    goneByNode.resize(gone.size());
+    std::iota(goneByNode.begin(), goneByNode.end(), 0u);
+    std::sort(goneByNode.begin(), goneByNode.end(), [](std::uint32_t a, std::uint32_t b) { return gone[a].node < gone[b].node; });
+
+    // The runs of the old list between the places where items go or come, each with how far it
+    // moves; the fresh items' places in the new list.
+    struct Run {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::ptrdiff_t moved = 0;
+    };
+    thread_local std::vector<Run> runs;
+    runs.clear();
+    thread_local std::vector<std::size_t> freshPlaces;
+    freshPlaces.resize(fresh.size());
+    constexpr std::size_t none = ~std::size_t(0);
+    auto insertedAt = [&](std::size_t k) { return k < fresh.size() ? placeBefore(items, fresh[k].z, fresh[k].key) : none; };
+    std::ptrdiff_t moved = 0;
+    std::size_t at = 0;
+    std::size_t nextFresh = 0;
+    std::size_t freshAt = insertedAt(0);
+    for (auto goneNext = gone.begin();;) {
+        std::size_t goneAt = goneNext != gone.end() ? goneNext->place : none;
+        std::size_t event = std::min(goneAt, freshAt);
+        if (event == none)
+            break;
+        if (at < event)
+            runs.push_back({ at, event, moved });
+        at = event;
+        if (freshAt <= goneAt) {
+            freshPlaces[nextFresh] = std::size_t(std::ptrdiff_t(event) + moved);
+            ++moved;
+            freshAt = insertedAt(++nextFresh);
+        } else {
+            --moved;
+            ++goneNext;
+            ++at;
         }
     }
-    // What lies past the window moves along by as many places as came less went.
-    const auto moved = std::ptrdiff_t(kept.size() + fresh.size()) - std::ptrdiff_t(stop - first);
-    if (moved > 0) {
-        items.resize(count + std::size_t(moved));
-        std::move_backward(items.begin() + std::ptrdiff_t(stop), items.begin() + std::ptrdiff_t(count), items.end());
-    } else if (moved < 0) {
-        std::move(items.begin() + std::ptrdiff_t(stop), items.end(), items.begin() + std::ptrdiff_t(stop) + moved);
-        items.resize(std::size_t(std::ptrdiff_t(count) + moved));
+    if (at < count)
+        runs.push_back({ at, count, moved });
+    // Runs move left from the first on and right from the last on: none lands on one yet to move.
+    const std::size_t newCount = std::size_t(std::ptrdiff_t(count) + moved);
+    items.resize(std::max(count, newCount));
+    for (const Run& run : runs) {
+        if (run.moved < 0)
+            std::move(items.begin() + std::ptrdiff_t(run.from), items.begin() + std::ptrdiff_t(run.to), items.begin() + (std::ptrdiff_t(run.from) + run.moved));
     }
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (run->moved > 0)
+            std::move_backward(items.begin() + std::ptrdiff_t(run->from), items.begin() + std::ptrdiff_t(run->to), items.begin() + (std::ptrdiff_t(run->to) + run->moved));
+    }
+    for (std::size_t k = 0; k < fresh.size(); ++k)
+        items[freshPlaces[k]] = fresh[k];
+    items.resize(newCount);
+
+    // Where the window's items stood, and where the old window's went.
     const std::size_t last = std::size_t(std::ptrdiff_t(stop) + moved);
     std::vector<std::uint32_t>& was = relisting.wasPlaces;
-    std::vector<std::uint32_t>& changed = relisting.changed;
-    relisting.cameBack.clear();
-    // Where the old window's items went, for the items made again there.
+    was.assign(last - first, Relisting::came);
     thread_local std::vector<std::uint32_t> nowPlaces;
     nowPlaces.assign(stop - first, Relisting::came);
-    was.assign(last - first, Relisting::came);
-    std::size_t stayed = 0;
-    std::size_t came = 0;
-    for (std::size_t at = first; at < last; ++at) {
-        if (came == fresh.size() || (stayed < kept.size() && drawsBefore(kept[stayed], fresh[came]))) {
-            nowPlaces[keptPlaces[stayed] - first] = std::uint32_t(at);
-            was[at - first] = keptPlaces[stayed];
-            items[at] = kept[stayed++];
-            continue;
+    for (const Run& run : runs) {
+        for (std::size_t place = std::max(run.from, first); place < std::min(run.to, stop); ++place) {
+            auto now = std::size_t(std::ptrdiff_t(place) + run.moved);
+            was[now - first] = std::uint32_t(place);
+            nowPlaces[place - first] = std::uint32_t(now);
         }
-        const DrawItem& item = fresh[came++];
-        auto back = std::lower_bound(gone.begin(), gone.end(), item.node, [](const Gone& g, const Node* node) { return g.node < node; });
-        if (back != gone.end() && back->node == item.node && !back->back) {
-            back->back = true;
-            was[at - first] = back->place;
-            relisting.cameBack.push_back(std::uint32_t(at));
-        }
-        items[at] = item;
     }
+    relisting.cameBack.clear();
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        auto back = std::lower_bound(goneByNode.begin(), goneByNode.end(), fresh[k].node, [](std::uint32_t g, const Node* node) { return gone[g].node < node; });
+        if (back != goneByNode.end() && gone[*back].node == fresh[k].node && !gone[*back].back) {
+            gone[*back].back = true;
+            was[freshPlaces[k] - first] = gone[*back].place;
+            relisting.cameBack.push_back(std::uint32_t(freshPlaces[k]));
+        }
+    }
+
     // The items made again where they stood, now where they moved to, and those that came back.
+    std::vector<std::uint32_t>& changed = relisting.changed;
     std::size_t written = 0;
     for (std::uint32_t place : changed) {
         if (place >= stop)
@@ -466,11 +534,11 @@ void mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
         if (!g.back)
             relisting.went.push_back(g.place);
     }
-    std::sort(relisting.went.begin(), relisting.went.end());
     relisting.reshaped = true;
     relisting.first = first;
     relisting.last = last;
     relisting.moved = moved;
+    return true;
 }
 }
 
@@ -487,6 +555,10 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
         tree->ranges.reset(walked.size());
         tree->walked = walked.size();
         keyWalk(walked, items, 0, 0, allKeys, allKeys / (2 * walked.size()), true, *tree);
+        // In the walk's order, the keys rise.
+        tree->byKey.clear();
+        for (const DrawItem& item : items)
+            tree->byKey.push_back({ item.key, item.z });
     }
     // Only a filter drops items: without one the list is not gone over again for them.
     if (filter)
@@ -548,8 +620,7 @@ bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarge
     fresh.clear();
     if (!walkAgain(rewalks, since, tree, fresh))
         return false;
-    mergeDrawItems(drops, fresh, items, relisting);
-    return true;
+    return mergeDrawItems(drops, fresh, items, tree, relisting);
 }
 
 }

@@ -51,6 +51,13 @@ struct ListedRange {
 // walked, ranges of nodes since gone among them.
 struct ListedTree {
     NodeMap<ListedRange> ranges;
+    // The list's items by key, with their depths: where the items whose keys lie in a range
+    // stand in the list is found through these.
+    struct Keyed {
+        std::uint64_t key = 0;
+        double z = 0;
+    };
+    std::vector<Keyed> byKey;
     // How many nodes the last whole walk met: the table is made again once it holds many more.
     std::size_t walked = 0;
 };
