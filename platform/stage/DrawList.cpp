@@ -83,7 +83,7 @@ void sortByDepth(std::vector<DepthKey>& keys, std::vector<DepthKey>& spare)
 }
 
 // A place of a node in its parent, applied to where the parent draws.
-Affine placed(const Node& node, const Affine& parentToTarget)
+Affine placedIn(const Node& node, const Affine& parentToTarget)
 {
     return parentToTarget * Affine::place(node.position(), node.xScale(), node.yScale(), node.zRotation());
 }
@@ -126,7 +126,7 @@ struct Walk {
                 walked->push_back({ &child, std::uint32_t(walked->size() + 1) });
             return false;
         }
-        return visit(child, placed(child, parentToTarget), alpha, z, layer, marked);
+        return visit(child, placedIn(child, parentToTarget), alpha, z, layer, marked);
     }
 
     bool visitShown(const Node& node, const Affine& toTarget, double alpha, double z, std::optional<std::string_view> layer,
@@ -265,11 +265,11 @@ struct Relist {
     {
         if (node.relistedAt() > since) {
             if (ListedRange* range = rangeOf(node))
-                rewalk(node, *range, placed(node, parentToTarget), alpha, z);
+                rewalk(node, *range, placedIn(node, parentToTarget), alpha, z);
             return;
         }
         if (!node.isHidden() && (remade || node.changedBelowAt() > since))
-            seek(node, placed(node, parentToTarget), alpha, z, remade);
+            seek(node, placedIn(node, parentToTarget), alpha, z, remade);
     }
 
     // A node with changes in its subtree, listed before at the same place, shown then and now.
@@ -546,7 +546,7 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     std::vector<DrawItem>& items, std::uint64_t since, ListedTree* tree)
 {
     items.clear();
-    Affine toTarget = placeRoot ? placed(root, rootToTarget) : rootToTarget;
+    Affine toTarget = placeRoot ? placedIn(root, rootToTarget) : rootToTarget;
     thread_local std::vector<WalkedNode> walked;
     walked.clear();
     bool keyed = tree && !filter;
@@ -609,7 +609,7 @@ bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarge
     thread_local std::vector<Rewalk> rewalks;
     drops.clear();
     rewalks.clear();
-    Affine toTarget = placeRoot ? placed(root, rootToTarget) : rootToTarget;
+    Affine toTarget = placeRoot ? placedIn(root, rootToTarget) : rootToTarget;
     Relist relist { root, since, tree, items, relisting.changed, drops, rewalks };
     relist.seek(root, toTarget, 1, 0, false);
     if (!relist.held)
