@@ -35,17 +35,16 @@ Node::Revision Node::lastRevision() { return latestRevision.load(std::memory_ord
 
 void Node::mark(Change change)
 {
-    m_changedAt = markBelow(change);
+    m_changedAt = markBelow();
+    if (change == Change::listed)
+        m_relistedAt = m_changedAt;
 }
 
-Node::Revision Node::markBelow(Change change)
+Node::Revision Node::markBelow()
 {
     Revision revision = latestRevision.fetch_add(1, std::memory_order_relaxed) + 1;
-    for (Node* node = this; node; node = node->m_parent) {
+    for (Node* node = this; node; node = node->m_parent)
         node->m_changedBelowAt = revision;
-        if (change == Change::listed)
-            node->m_relistedBelowAt = revision;
-    }
     return revision;
 }
 
@@ -83,7 +82,9 @@ void Node::addChild(std::shared_ptr<Node> child)
     countActionNodes(child->m_actionNodes);
     m_children.push_back(std::move(child));
     // Drawn in another place now, with what is under it.
-    m_children.back()->mark(Change::listed);
+    Node& added = *m_children.back();
+    added.mark(Change::listed);
+    added.m_addedAt = added.m_changedAt;
 }
 
 void Node::removeFromParent()
@@ -93,7 +94,7 @@ void Node::removeFromParent()
     auto& siblings = m_parent->m_children;
     auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
     m_parent->countActionNodes(-m_actionNodes);
-    m_parent->markBelow(Change::listed);
+    m_parent->m_childLeftAt = m_parent->markBelow();
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
     if (found != siblings.end())
@@ -104,7 +105,7 @@ void Node::removeAllChildren()
 {
     auto children = std::move(m_children);
     m_children.clear();
-    markBelow(Change::listed);
+    m_childLeftAt = markBelow();
     for (auto& child : children) {
         countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;

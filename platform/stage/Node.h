@@ -58,13 +58,15 @@ public:
 
     // Changes are counted by revisions, rising across all nodes: what a node last drew or where
     // (its own fields, or its place, alpha or depth, which reach its subtree), and the latest
-    // change anywhere in its subtree, itself included; of those, the latest that may change which
-    // nodes draw or their order (a child came or went, a depth or hiding changed). A node is
-    // made changed.
+    // change anywhere in its subtree, itself included. Of the changes that may change which
+    // nodes draw or their order: the last of its own depth or hiding, when it joined its parent,
+    // and when a child last left it. A node is made changed.
     using Revision = std::uint64_t;
     Revision changedAt() const { return m_changedAt; }
     Revision changedBelowAt() const { return m_changedBelowAt; }
-    Revision relistedBelowAt() const { return m_relistedBelowAt; }
+    Revision relistedAt() const { return m_relistedAt; }
+    Revision addedAt() const { return m_addedAt; }
+    Revision childLeftAt() const { return m_childLeftAt; }
     // The latest revision of any node: every later change is past it.
     static Revision lastRevision();
     // How far into a node its revisions reach, to ask for them ahead of a walk.
@@ -92,8 +94,10 @@ private:
     struct RunningAction;
     // Held together, first: a frame reads these of every node it walks, and few others.
     Revision m_changedBelowAt = 0;
-    Revision m_relistedBelowAt = 0;
     Revision m_changedAt = 0;
+    Revision m_relistedAt = 0;
+    Revision m_addedAt = 0;
+    Revision m_childLeftAt = 0;
     Point m_position;
     double m_zPosition = 0;
     double m_xScale = 1;
@@ -183,9 +187,8 @@ private:
     void countActionNodes(std::ptrdiff_t change);
     // After m_actions changed from or to empty.
     void actionsChanged(bool had);
-    // Marks a change below this node (of its children, with `listed`), not of the node itself;
-    // its revision.
-    Revision markBelow(Change change);
+    // Marks a change below this node, not of the node itself; its revision.
+    Revision markBelow();
 };
 
 }

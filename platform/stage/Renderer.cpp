@@ -184,26 +184,24 @@ Result<Renderer::Shift> Renderer::compose(const Node& root, const View& view, co
 bool Renderer::listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered)
 {
     auto& items = m_workspace->items;
+    Relisting& relisting = m_workspace->relisting;
     std::uint64_t revision = Node::lastRevision();
-    m_changedItems.clear();
     // Marks since the last list count only for a list of the same tree placed the same.
     bool sameTree = !filtered && m_listing && m_listing->root == &root && m_listing->placeRoot == placeRoot
         && sameBits(m_listing->toArt, toArt);
     std::uint64_t since = sameTree ? m_listing->revision : 0;
-    bool kept = sameTree && root.relistedBelowAt() <= since
-        && refreshDrawItems(root, placeRoot, toArt, since, m_itemPlaces, items, m_changedItems);
+    bool kept = sameTree && relistDrawItems(root, placeRoot, toArt, since, m_workspace->tree, items, relisting);
     if (filtered)
         m_listing.reset();
     else
         m_listing = Listing { &root, toArt, placeRoot, revision };
     // An item made again may have gained or lost an effect.
-    bool effectsHold = kept && std::all_of(m_changedItems.begin(), m_changedItems.end(), [&](std::uint32_t place) {
+    bool effectsHold = kept && !relisting.reshaped && std::all_of(relisting.changed.begin(), relisting.changed.end(), [&](std::uint32_t place) {
         return (items[place].quad.effect != nullptr) == std::binary_search(m_effectItems.begin(), m_effectItems.end(), place);
     });
     if (!kept) {
         // Items of nodes unmarked since the last list draw as their records say.
-        collectDrawItems(root, placeRoot, toArt, filter, items, since);
-        m_itemPlaces.assign(items.size(), [&](std::size_t place) { return items[place].node; });
+        collectDrawItems(root, placeRoot, toArt, filter, items, since, filtered ? nullptr : &m_workspace->tree);
     }
     if (!effectsHold) {
         m_effectItems.clear();

@@ -155,16 +155,23 @@ private:
     // leaves the art pixels drawn in m_damage.
     Result<Shift> compose(const Node& root, const View& view, const std::optional<RenderFilter>& filter, int width,
         int height, bool incremental);
-    // Lists what root draws into the workspace's items: from the last frame's list where only
-    // nodes' looks and places changed since (the places of the items made again in
-    // m_changedItems), anew otherwise; whether it was the last frame's list.
+    // Lists what root draws into the workspace's items: from the last frame's list brought up to
+    // date where it lists the same tree (what changed in it in the workspace's relisting), anew
+    // otherwise; whether it was the last frame's list.
     bool listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered);
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
     void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
-    // The same for the last frame's list brought up to date, in the same order and layers: only
-    // the items made again and those with effects are looked at.
+    // The same for the last frame's list brought up to date, in the same layers: only the items
+    // made again, those that came or went and those with effects are looked at.
     void trackChanged(const std::vector<DrawItem>& items, double time, double since);
+    // The same for a list into which items came, from which they went, or in which they moved:
+    // each item's slot found through its place in the last frame's list.
+    void trackReshaped(const std::vector<DrawItem>& items, double time, double since);
+    // Adds what items whose nodes' items went out of the list and came back in, elsewhere in the
+    // order, may have changed; m_movedFrom holds, by their places, the bounds they had where only
+    // some of their texels changed.
+    void addComeBackDamage();
     // Compares an item drawn in both frames with its record, drawn at `wasLevel`, adds what it
     // changed and writes the record again where it changed; the bounds it had where only some
     // of its texels changed, which are wanted if it also changed places in the order.
@@ -262,9 +269,7 @@ private:
         std::uint64_t revision = 0;
     };
     std::optional<Listing> m_listing;
-    NodeIndex m_itemPlaces;
-    // Places in the list: of the items made again this frame, of those with an effect, and both.
-    std::vector<std::uint32_t> m_changedItems;
+    // Places in the list: of the items with an effect, and of those and the items made again.
     std::vector<std::uint32_t> m_effectItems;
     std::vector<std::uint32_t> m_trackedItems;
     NodeIndex m_drawnIndex;
@@ -276,7 +281,7 @@ private:
     };
     std::vector<Kept> m_kept;
     // Kept items whose record was written again although only some of their texels changed, by
-    // their index in m_kept, with the bounds they had: where they were is wanted if they changed
+    // their index in m_kept (by their places, in a reshaped list), with the bounds they had: where they were is wanted if they changed
     // places in the order. Any other record written again covers where it was, or its old place
     // is damaged whole already.
     struct MovedFrom {
@@ -284,6 +289,10 @@ private:
         PixelBox bounds;
     };
     std::vector<MovedFrom> m_movedFrom;
+    // The slots of the items of the last list that a reshaped one changed; the old places of
+    // those that went or came back.
+    std::vector<std::uint32_t> m_windowSlots;
+    std::vector<std::uint32_t> m_goneBefore;
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();
     Record recordAt(std::uint32_t slot) const;

@@ -17,6 +17,9 @@ namespace dioravel {
 
 struct Renderer::Workspace {
     std::vector<DrawItem> items;
+    // The tree the kept list was made from, and what bringing it up to date changed.
+    ListedTree tree;
+    Relisting relisting;
     Compositor compositor;
 };
 

@@ -268,17 +268,117 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
 
 void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, double since)
 {
-    // Each item keeps its place and slot: the records of the others hold as they are.
-    std::sort(m_changedItems.begin(), m_changedItems.end());
+    std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
+    std::sort(changed.begin(), changed.end());
     m_trackedItems.clear();
-    std::set_union(m_changedItems.begin(), m_changedItems.end(), m_effectItems.begin(), m_effectItems.end(),
-        std::back_inserter(m_trackedItems));
-    bool timeMoved = !sameBits(time, since);
-    for (std::uint32_t place : m_trackedItems)
-        trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+    std::set_union(changed.begin(), changed.end(), m_effectItems.begin(), m_effectItems.end(), std::back_inserter(m_trackedItems));
+    if (m_workspace->relisting.reshaped) {
+        trackReshaped(items, time, since);
+    } else {
+        // Each item keeps its place and slot: the records of the others hold as they are.
+        bool timeMoved = !sameBits(time, since);
+        for (std::uint32_t place : m_trackedItems)
+            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+    }
     // The last frame's textures, swapped out, are let go.
     m_noted->extras.texels = nullptr;
     m_noted->extras.holding = nullptr;
+}
+
+namespace {
+
+// Moves what lies from `from` on along by `moved` places, the list growing or shrinking.
+template<typename T>
+void moveAlong(std::vector<T>& list, std::size_t from, std::ptrdiff_t moved)
+{
+    auto start = list.begin() + std::ptrdiff_t(from);
+    if (moved > 0) {
+        list.resize(list.size() + std::size_t(moved));
+        std::move_backward(list.begin() + std::ptrdiff_t(from), list.end() - moved, list.end());
+    } else if (moved < 0) {
+        std::move(start, list.end(), start + moved);
+        list.resize(std::size_t(std::ptrdiff_t(list.size()) + moved));
+    }
+}
+
+}
+
+void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, double since)
+{
+    const Relisting& relisting = m_workspace->relisting;
+    // What went leaves where it was, and its slot to what came.
+    for (std::uint32_t was : relisting.went) {
+        std::uint32_t slot = m_drawnSlots[was];
+        addDamage(recordAt(slot), levelOf(was, true));
+        m_recordExtras[slot].texels = nullptr;
+        m_recordExtras[slot].holding = nullptr;
+        m_records[slot].held = nullptr;
+        m_freeSlots.push_back(slot);
+    }
+    // The slots of the items in the window that changed, read before what lies past it moves.
+    const std::size_t first = relisting.first;
+    const std::size_t stop = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved);
+    m_windowSlots.assign(m_drawnSlots.begin() + std::ptrdiff_t(first), m_drawnSlots.begin() + std::ptrdiff_t(stop));
+    moveAlong(m_drawnSlots, stop, relisting.moved);
+    moveAlong(m_drawnNodes, stop, relisting.moved);
+    for (std::size_t place = first; place < relisting.last; ++place) {
+        std::uint32_t was = relisting.wasPlaces[place - first];
+        m_drawnNodes[place] = items[place].node;
+        if (was != Relisting::came) {
+            m_drawnSlots[place] = m_windowSlots[was - first];
+            continue;
+        }
+        std::uint32_t slot = takeSlot();
+        m_drawnSlots[place] = slot;
+        Record::note(items[place], m_art.width, m_art.height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
+        addDamage(recordAt(slot), levelOf(place, false));
+    }
+    bool timeMoved = !sameBits(time, since);
+    m_movedFrom.clear();
+    for (std::uint32_t place : m_trackedItems) {
+        std::uint32_t was = relisting.wasPlace(place);
+        if (was == Relisting::came)
+            continue;
+        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since))
+            m_movedFrom.push_back({ place, *bounds });
+    }
+    addComeBackDamage();
+}
+
+void Renderer::addComeBackDamage()
+{
+    // The items that stayed keep their order. One that went out of the list and came back keeps
+    // its order with them when as many of them stand before it as stood before it, and with the
+    // others that came back when their old places still rise; any other may now cover one of
+    // those the other way round, where both lie. Where it was and where it is covers that.
+    const Relisting& relisting = m_workspace->relisting;
+    m_goneBefore.assign(relisting.went.begin(), relisting.went.end());
+    for (std::uint32_t place : relisting.cameBack)
+        m_goneBefore.push_back(relisting.wasPlace(place));
+    std::sort(m_goneBefore.begin(), m_goneBefore.end());
+    std::size_t fresh = 0;
+    auto cameBack = relisting.cameBack.begin();
+    std::optional<std::uint32_t> latestInOrder;
+    for (std::size_t place = relisting.first; place < relisting.last; ++place) {
+        std::uint32_t was = relisting.wasPlaces[place - relisting.first];
+        bool back = cameBack != relisting.cameBack.end() && *cameBack == place;
+        if (was != Relisting::came && !back)
+            continue;
+        ++fresh;
+        if (!back)
+            continue;
+        ++cameBack;
+        auto goneEarlier = std::size_t(std::lower_bound(m_goneBefore.begin(), m_goneBefore.end(), was) - m_goneBefore.begin());
+        bool inOrder = was - goneEarlier == place - (fresh - 1) && (!latestInOrder || was > *latestInOrder);
+        if (inOrder) {
+            latestInOrder = was;
+            continue;
+        }
+        auto movedFrom = std::find_if(m_movedFrom.begin(), m_movedFrom.end(), [&](const MovedFrom& moved) { return moved.kept == place; });
+        if (movedFrom != m_movedFrom.end())
+            addDamage(movedFrom->bounds, levelOf(was, true));
+        addDamage(recordAt(m_drawnSlots[place]), levelOf(place, false));
+    }
 }
 
 void Renderer::addReorderDamage()
