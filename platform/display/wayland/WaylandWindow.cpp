@@ -108,13 +108,18 @@ void WaylandWindow::configure(void* data, zwlr_layer_surface_v1* layerSurface, s
 {
     auto* self = static_cast<WaylandWindow*>(data);
     zwlr_layer_surface_v1_ack_configure(layerSurface, serial);
-    if (self->m_viewport) {
-        int pointsWide = width > 0 ? int(width) : int(std::lround(self->frame().width));
-        int pointsHigh = height > 0 ? int(height) : int(std::lround(self->frame().height));
-        wp_viewport_set_destination(self->m_viewport, pointsWide, pointsHigh);
-    }
+    Size points { width > 0 ? double(width) : std::round(self->frame().width),
+        height > 0 ? double(height) : std::round(self->frame().height) };
+    if (self->m_viewport)
+        wp_viewport_set_destination(self->m_viewport, int(points.width), int(points.height));
     bool first = !self->m_configured;
+    bool resized = !first && points != self->m_configuredPoints;
     self->m_configured = true;
+    self->m_configuredPoints = points;
+    // The acknowledged size, and the buffer's place on it, take effect with a commit: one at once,
+    // since a still scene or a frame that waits for its callback may commit nothing for long.
+    if (resized)
+        wl_surface_commit(self->m_surface);
     if (first) {
         char scale[32];
         std::snprintf(scale, sizeof scale, "%g", self->screen().backingScaleFactor);

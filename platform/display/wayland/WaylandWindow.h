@@ -61,6 +61,8 @@ private:
     ShmBuffers m_buffers;
     // The compositor acknowledged the surface's role: buffers may be attached.
     bool m_configured = false;
+    // The size in points the compositor last gave the surface.
+    Size m_configuredPoints;
     // The output went away: nothing more is shown.
     bool m_closed = false;
     wl_callback* m_frameCallback = nullptr;

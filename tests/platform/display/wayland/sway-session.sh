@@ -122,8 +122,14 @@ sway_command() { as_user swaymsg -- "$@" >/dev/null; }
 sway_command create_output
 
 # Waits until the program's log holds a line with the text `count` times (once by default).
-said() { [ "$(grep -cF -- "$1" "$work/core.log" || true)" -ge "${2:-1}" ]; }
+said() {
+  local count
+  count=$(grep -cF -- "$1" "$work/core.log" 2>/dev/null || true)
+  [ "${count:-0}" -ge "${2:-1}" ]
+}
 wait_for_line() { wait_for 60 said "$@" || fail "the program never said \"$1\""; }
+# Whether the program's latest word on the output's surface is that it shows there at the size given.
+last_showing() { [[ "$(grep -F "display: showing on $1: " "$work/core.log" 2>/dev/null | tail -n 1)" == *": $2" ]]; }
 # Whether sway shows at least the number of windows of the app id given.
 has_windows() { [ "$(as_user swaymsg -t get_tree | grep -c "\"app_id\": \"$1\"" || true)" -ge "$2" ]; }
 # A screenshot of one output (of the compositor named third, else the headless one), kept as PNG
@@ -136,12 +142,13 @@ shoot() {
     cp "$work/$2.png" "$shots/$2.png"
   fi
 }
-# Whether the rectangle of the shot shows the village (many colours, mostly green), or the dark
-# terminal rather than the village; what it shows is left in $found.
+# Whether the rectangle of the shot shows the village (many colours, some of them green: where the
+# camera looks at the cobbled yard at scale 2, a tenth of the pixels are), or the dark terminal
+# rather than the village; what it shows is left in $found.
 shows_village() {
   found=$("$colours" "$work/$1.ppm" "${@:2}")
   read -r _ count _ green _ <<<"$found"
-  [ "$count" -ge 100 ] && [ "$green" -ge 20 ]
+  [ "$count" -ge 100 ] && [ "$green" -ge 5 ]
 }
 shows_terminal() {
   found=$("$colours" "$work/$1.ppm" "${@:2}")
@@ -204,6 +211,18 @@ wait_for_village HEADLESS-2 scale-1.5 0 0 1024 768
 sway_command output HEADLESS-2 scale 2
 wait_for_line "display: showing on HEADLESS-2: 1024x768 pixels at scale 2" 2
 echo "sway-session: ok: at scales 2 and 1.5 an output is drawn again at its full pixel size"
+
+# A new resolution, then three changes in a row that the program may take while a surface made for
+# the one before waits for its first configure: each time the output shows the village at its size.
+sway_command output HEADLESS-2 mode 800x600
+wait_for 30 last_showing HEADLESS-2 "800x600 pixels at scale 2" || fail "the program never showed HEADLESS-2 at 800x600"
+wait_for_village HEADLESS-2 mode-800x600 0 0 800 600
+sway_command output HEADLESS-2 mode 1280x1024 scale 1
+sway_command output HEADLESS-2 mode 640x480 scale 1.5
+sway_command output HEADLESS-2 mode 1024x768 scale 2
+wait_for 30 last_showing HEADLESS-2 "1024x768 pixels at scale 2" || fail "the program never showed HEADLESS-2 at 1024x768 again"
+wait_for_village HEADLESS-2 mode-back 0 0 1024 768
+echo "sway-session: ok: after resolution changes, one alone and three in a row, the output shows the village"
 
 # The seat gets its pointer; sway's cursor commands click, and the pointer's own moves drag (sway
 # 1.7 does not pass its cursor commands' moves to a surface that holds the button).
@@ -321,6 +340,22 @@ as_built WAYLAND_DISPLAY="$nested" HAVRELLE_DESKTOP="$work/home/Desktop" HAVRELL
 pids+=($!)
 wait_for_line "display: showing on WL-1"
 wait_for_line "display: showing on WL-2"
+# WL-2 takes the size of its window in the outer sway: two sizes in a row, and the program shows
+# the village on all of WL-2 at the size it ends with.
+nested_mode() {
+  as_user WAYLAND_DISPLAY="$nested" SWAYSOCK="$nested_socket" swaymsg -p -t get_outputs |
+    awk -v name="$1" '$1 == "Output" { output = $2 } output == name && $1 == "Current" { print $3 }'
+}
+resized_shown() {
+  local mode
+  mode=$(nested_mode WL-2)
+  last_showing WL-2 "$mode pixels at scale 1" && shot_shows_village WL-2 resized 0 0 "${mode%x*}" "${mode#*x}" "$nested"
+}
+sway_command '[title="wlroots - WL-2"]' resize set 560 420
+sway_command '[title="wlroots - WL-2"]' resize set 600 440
+wait_for 30 resized_shown ||
+  fail "WL-2, resized to $(nested_mode WL-2), does not show the village: $(grep -F "showing on WL-2" "$work/core.log" | tail -n 1); ${found:-}"
+echo "sway-session: ok: a nested output resized twice shows the village at its new size"
 sway_command '[title="wlroots - WL-2"]' kill
 wait_for_line "display: no longer showing on WL-2"
 nested_command create_output
