@@ -465,32 +465,37 @@ void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* ta
 
 namespace {
 
-// Calls blendRun(at, count, out) for each run of kept samples inside the clip box: the run's
-// first sample index, how many, and the target pixel it lands on. The samples of the rows a few
-// ahead are asked of the cache as the rows go: after the rest between frames they lie cold, and
-// each row's are found only through its runs.
+// Calls blendRun(at, count, out) for each run of kept samples inside the clip boxes: the run's
+// first sample index, how many, and the target pixel it lands on. Boxes the summary of bands says
+// are clear are passed over. The samples of the rows a few ahead are asked of the cache as the
+// rows go: after the rest between frames they lie cold, and each row's are found only through
+// its runs.
 template<typename BlendRun>
-[[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const BlendRun& blendRun)
+[[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, const BlendRun& blendRun)
 {
     constexpr int ahead = 4;
-    int top = std::max(clip.top, kept.top() + down);
-    int bottom = std::min(clip.bottom, kept.bottom() + down);
-    int left = clip.left - right;
-    int end = clip.right - right;
-    for (int row = top; row < std::min(bottom, top + ahead); ++row)
-        kept.askForRow(row - down, left, end);
-    for (int row = top; row < bottom; ++row) {
-        if (row + ahead < bottom)
-            kept.askForRow(row + ahead - down, left, end);
-        std::uint8_t* out = target.pixel(0, row);
-        for (const KeptSamples::Run& run : kept.runs(row - down)) {
-            // Runs lie left to right.
-            if (run.start >= end)
-                break;
-            int from = std::max(left, run.start);
-            int to = std::min(end, run.end);
-            if (from < to)
-                blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+    for (const PixelBox& clip : clips) {
+        int top = std::max(clip.top, kept.top() + down);
+        int bottom = std::min(clip.bottom, kept.bottom() + down);
+        int left = clip.left - right;
+        int end = clip.right - right;
+        if (kept.clearWithin(top - down, bottom - down, left, end))
+            continue;
+        for (int row = top; row < std::min(bottom, top + ahead); ++row)
+            kept.askForRow(row - down, left, end);
+        for (int row = top; row < bottom; ++row) {
+            if (row + ahead < bottom)
+                kept.askForRow(row + ahead - down, left, end);
+            std::uint8_t* out = target.pixel(0, row);
+            for (const KeptSamples::Run& run : kept.runs(row - down)) {
+                // Runs lie left to right.
+                if (run.start >= end)
+                    break;
+                int from = std::max(left, run.start);
+                int to = std::min(end, run.end);
+                if (from < to)
+                    blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+            }
         }
     }
 }
@@ -541,13 +546,13 @@ struct KeptIndexedRunPortable {
 
 // The walk above with the wide runs' blocks inlined into it, their constants set up once.
 template<typename BlendRun>
-[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, BlendRun blendRun)
+[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, BlendRun blendRun)
 {
-    eachKeptRun(kept, right, down, clip, target, blendRun);
+    eachKeptRun(kept, right, down, clips, target, blendRun);
 }
 
 template<bool adding, bool wide>
-void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+void blendKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
 {
     // Samples times 0 are zeros, which change nothing laid over or added.
     if (alpha == 0)
@@ -557,13 +562,13 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
             using Index = std::remove_cvref_t<decltype(*held.indices)>;
             const std::uint32_t* palette = kept.shadedPalette(alpha);
             if constexpr (wide)
-                eachKeptRunWide(kept, right, down, clip, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+                eachKeptRunWide(kept, right, down, clips, target, KeptIndexedRun<adding, Index> { held.indices, palette });
             else
-                eachKeptRun(kept, right, down, clip, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
+                eachKeptRun(kept, right, down, clips, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
         } else if constexpr (wide) {
-            eachKeptRunWide(kept, right, down, clip, target, KeptPixelRun<adding> { held.bytes, alpha });
+            eachKeptRunWide(kept, right, down, clips, target, KeptPixelRun<adding> { held.bytes, alpha });
         } else {
-            eachKeptRun(kept, right, down, clip, target, [&](std::size_t at, int count, std::uint8_t* out) {
+            eachKeptRun(kept, right, down, clips, target, [&](std::size_t at, int count, std::uint8_t* out) {
                 blendPortable<adding>(held.bytes + at * 4, count, out, alpha);
             });
         }
@@ -572,30 +577,30 @@ void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& cli
 
 }
 
-void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+void overKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendKept<false, true>(kept, right, down, clip, target, alpha);
+        blendKept<false, true>(kept, right, down, clips, target, alpha);
     else
-        blendKept<false, false>(kept, right, down, clip, target, alpha);
+        blendKept<false, false>(kept, right, down, clips, target, alpha);
 }
 
-void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+void addKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
 {
     if (CpuFeatures::hasAvx2())
-        blendKept<true, true>(kept, right, down, clip, target, alpha);
+        blendKept<true, true>(kept, right, down, clips, target, alpha);
     else
-        blendKept<true, false>(kept, right, down, clip, target, alpha);
+        blendKept<true, false>(kept, right, down, clips, target, alpha);
 }
 
-void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+void overKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
 {
-    blendKept<false, false>(kept, right, down, clip, target, alpha);
+    blendKept<false, false>(kept, right, down, clips, target, alpha);
 }
 
-void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha)
+void addKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
 {
-    blendKept<true, false>(kept, right, down, clip, target, alpha);
+    blendKept<true, false>(kept, right, down, clips, target, alpha);
 }
 
 namespace {

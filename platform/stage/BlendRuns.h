@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Runs of premultiplied RGBA8 samples onto as many target pixels, each sample first times
 // alpha / 255 (rounded): the arithmetic of PixelMath::blend after an untinted Shade, eight pixels
@@ -35,13 +36,14 @@ void addPortable(const std::uint8_t* indices, const std::uint32_t* palette, int 
 void addPortable(const std::uint16_t* indices, const std::uint32_t* palette, int count, std::uint8_t* target, unsigned alpha);
 // One pixel that is not clear blended onto count pixels in any mode, as PixelMath::blend does.
 void fill(BlendMode mode, const std::uint8_t* pixel, int count, std::uint8_t* target);
-// Kept samples whose origin lies right and down of the target's, inside a clip box, laid over or
-// added as the runs above blend them: every row and run walked in one call, the samples of a
-// palette shaded once for all the pixels that show them. Kept samples are never clear.
-void overKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
-void addKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
-void overKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
-void addKeptPortable(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, unsigned alpha);
+// Kept samples whose origin lies right and down of the target's, inside clip boxes that do not
+// overlap, laid over or added as the runs above blend them: every box, row and run walked in one
+// call (an item meets many small boxes of damage), the samples of a palette shaded once for all
+// the pixels that show them. Kept samples are never clear.
+void overKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
+void addKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
+void overKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
+void addKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha);
 // The texels of a texture row under each of `count` columns (texel x lies 4 x bytes on), laid
 // over or added as the runs above blend them.
 void overColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);

@@ -76,12 +76,7 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
     if (const LinearSamples* kept = m_shortcuts ? keptSamples(item, target) : nullptr) {
         // The same samples as below, taken when the quad was first drawn where it is; clear ones
         // change nothing in any blend mode and are skipped.
-        withMode(quad.blendMode, [&]<BlendMode mode>() {
-            for (const Part& part : m_parts) {
-                PixelBox box { part.left, part.top, part.left + part.count, part.bottom };
-                blendKept<mode>(kept->samples, 0, 0, box, target, shade);
-            }
-        });
+        withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(kept->samples, 0, 0, m_clips, target, shade); });
         return;
     }
     findUs(span);
@@ -170,12 +165,10 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
             if (!kept && gather && moved)
                 kept = stretchedSamples(*moved, tinted, shade);
             if (kept) {
-                // The samples as gathered below, tinted already; clear ones are not kept.
+                // The samples as gathered below, tinted already; clear ones are not kept. They lie
+                // only under the covered pixels, so the clips need not be cut to them.
                 Shade alphaOnly(Color::white(), 0, item.alpha);
-                auto right = int(item.toTarget.tx);
-                auto down = int(item.toTarget.ty);
-                for (const Part& part : m_parts)
-                    blendKept<mode>(*kept, right, down, { part.left, part.top, part.left + part.count, part.bottom }, target, alphaOnly);
+                blendKept<mode>(*kept, int(item.toTarget.tx), int(item.toTarget.ty), m_clips, target, alphaOnly);
                 return;
             }
         }

@@ -84,10 +84,7 @@ void Compositor::drawRotated(const DrawItem& item, Image& target, double time)
     Shade shade(quad.color, quad.colorBlendFactor, item.alpha);
     if (texture && !quad.effect && m_shortcuts) {
         if (const KeptSamples* kept = turnedSamples(item, at, time)) {
-            withMode(quad.blendMode, [&]<BlendMode mode>() {
-                for (const PixelBox& clip : m_clips)
-                    blendKept<mode>(*kept, at.right, at.down, clip, target, shade);
-            });
+            withMode(quad.blendMode, [&]<BlendMode mode>() { blendKept<mode>(*kept, at.right, at.down, m_clips, target, shade); });
             return;
         }
     }

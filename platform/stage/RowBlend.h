@@ -150,37 +150,40 @@ const std::uint8_t* keptPixel(const KeptSamples::Indexed<Index>& kept, std::size
     return reinterpret_cast<const std::uint8_t*>(kept.palette + kept.indices[at]);
 }
 
-// Kept samples whose origin lies right and down of the target's, inside a clip box.
+// Kept samples whose origin lies right and down of the target's, inside clip boxes that do not
+// overlap.
 template<BlendMode mode>
-void blendKept(const KeptSamples& kept, int right, int down, const PixelBox& clip, Image& target, const Shade& shade)
+void blendKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, const Shade& shade)
 {
-    int top = std::max(clip.top, kept.top() + down);
-    int bottom = std::min(clip.bottom, kept.bottom() + down);
-    if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
-        return;
     if constexpr (untintedKind<mode>) {
         if (!shade.tinted) {
             if constexpr (mode == BlendMode::add)
-                BlendRuns::addKept(kept, right, down, clip, target, shade.alpha);
+                BlendRuns::addKept(kept, right, down, clips, target, shade.alpha);
             else
-                BlendRuns::overKept(kept, right, down, clip, target, shade.alpha);
+                BlendRuns::overKept(kept, right, down, clips, target, shade.alpha);
             return;
         }
     }
     bool changes = shade.changesTexels();
-    kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
-    kept.withSamples([&](const auto& held) {
-        for (int row = top; row < bottom; ++row) {
-            std::uint8_t* out = target.pixel(0, row);
-            for (const KeptSamples::Run& run : kept.runs(row - down)) {
-                int from = std::max(clip.left, run.start + right);
-                int to = std::min(clip.right, run.end + right);
-                std::size_t at = run.offset + std::size_t(from - right - run.start);
-                for (int column = from; column < to; ++column, ++at)
-                    blendTexel<mode>(keptPixel(held, at), out + std::ptrdiff_t(column) * 4, shade, changes);
+    for (const PixelBox& clip : clips) {
+        int top = std::max(clip.top, kept.top() + down);
+        int bottom = std::min(clip.bottom, kept.bottom() + down);
+        if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
+            continue;
+        kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
+        kept.withSamples([&](const auto& held) {
+            for (int row = top; row < bottom; ++row) {
+                std::uint8_t* out = target.pixel(0, row);
+                for (const KeptSamples::Run& run : kept.runs(row - down)) {
+                    int from = std::max(clip.left, run.start + right);
+                    int to = std::min(clip.right, run.end + right);
+                    std::size_t at = run.offset + std::size_t(from - right - run.start);
+                    for (int column = from; column < to; ++column, ++at)
+                        blendTexel<mode>(keptPixel(held, at), out + std::ptrdiff_t(column) * 4, shade, changes);
+                }
             }
-        }
-    });
+        });
+    }
 }
 
 template<BlendMode mode>

@@ -119,7 +119,7 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
                             Image actual = backdrop;
                             RowBlend::withMode(mode, [&]<BlendMode m>() {
                                 blendEachSample<m>(samples, tested.rows, right, down, clip, expected, shade);
-                                RowBlend::blendKept<m>(kept, right, down, clip, actual, shade);
+                                RowBlend::blendKept<m>(kept, right, down, std::span(&clip, 1), actual, shade);
                             });
                             ASSERT_EQ(actual.pixels, expected.pixels) << "blend " << int(mode) << ", shifted " << right << ", "
                                                                       << down << ", clip left " << clip.left << ", alpha "
@@ -134,11 +134,12 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
 
 // Kept samples laid over and added, through the wide path and the plain one, give the bytes of
 // the per-pixel path: held as pixels, one byte or two, shifted, inside clip boxes whose edges cut
-// runs anywhere (a single column, a single row, edges off every multiple of 8), at alphas from
-// none to full, one after another on the same samples (whose palette is shaded for each in turn).
+// runs anywhere (a single column, a single row, edges off every multiple of 8), alone or several
+// side by side and one above another in one call, at alphas from none to full, one after another
+// on the same samples (whose palette is shaded for each in turn).
 TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
 {
-    using KeptBlend = void (*)(const KeptSamples&, int, int, const PixelBox&, Image&, unsigned);
+    using KeptBlend = void (*)(const KeptSamples&, int, int, std::span<const PixelBox>, Image&, unsigned);
     struct Way {
         const char* name;
         BlendMode mode;
@@ -151,7 +152,8 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
         { "addPortable", BlendMode::add, BlendRuns::addKeptPortable },
     };
     const std::pair<int, Held> heldCases[] = { { 40, Held::bytes }, { 900, Held::shorts }, { 5000, Held::pixels } };
-    const PixelBox clips[] = { { 0, 0, 96, 100 }, { 3, 2, 93, 99 }, { 17, 0, 18, 100 }, { 5, 50, 90, 51 }, { 9, 11, 26, 40 } };
+    const std::vector<PixelBox> clipSets[] = { { { 0, 0, 96, 100 } }, { { 3, 2, 93, 99 } }, { { 17, 0, 18, 100 } }, { { 5, 50, 90, 51 } },
+        { { 9, 11, 26, 40 } }, { { 0, 0, 20, 30 }, { 20, 0, 57, 30 }, { 3, 30, 93, 31 }, { 9, 40, 26, 99 }, { 60, 70, 96, 100 } } };
     const std::pair<int, int> shifts[] = { { 0, 0 }, { 7, 5 }, { -3, -2 } };
     const unsigned alphas[] = { 255, 254, 128, 1, 0, 200 };
     std::mt19937 random(5);
@@ -172,18 +174,20 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
                 // Named copies: clang before 16 cannot capture structured bindings in a lambda.
                 const int right = shift.first;
                 const int down = shift.second;
-                for (const PixelBox& clip : clips) {
+                for (const std::vector<PixelBox>& clips : clipSets) {
                     for (unsigned alpha : alphas) {
+                        const PixelBox& clip = clips.front();
                         SCOPED_TRACE(::testing::Message() << way.name << ", " << values << " values, shifted " << right << ", " << down
-                                                          << ", clip " << clip.left << "," << clip.top << " " << clip.right << ","
-                                                          << clip.bottom << ", alpha " << alpha);
+                                                          << ", " << clips.size() << " clips from " << clip.left << "," << clip.top << " "
+                                                          << clip.right << "," << clip.bottom << ", alpha " << alpha);
                         PixelMath::Shade shade(Color::white(), 0, std::uint8_t(alpha));
                         Image expected = backdrop;
                         Image actual = backdrop;
                         RowBlend::withMode(way.mode, [&]<BlendMode m>() {
-                            blendEachSample<m>(samples, rows, right, down, clip, expected, shade);
+                            for (const PixelBox& each : clips)
+                                blendEachSample<m>(samples, rows, right, down, each, expected, shade);
                         });
-                        way.blend(kept, right, down, clip, actual, alpha);
+                        way.blend(kept, right, down, clips, actual, alpha);
                         ASSERT_EQ(actual.pixels, expected.pixels);
                     }
                 }
