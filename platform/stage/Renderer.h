@@ -234,9 +234,6 @@ private:
     // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
     void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
         std::size_t end, const Pixel* background, double time);
-    // The boxes cut to the parts a turned quad may change, when it has them: it is drawn only
-    // there, not over all of its bounding box.
-    void keepWithinParts(std::span<const PixelBox> parts, std::vector<PixelBox>& boxes);
 
     Image m_art;
     Image m_post;
@@ -305,9 +302,8 @@ private:
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
     // The columns each band's damage boxes reach (left and right).
     std::vector<PixelBox> m_bandReach;
-    // The boxes the item being painted meets, and those cut to its parts.
+    // The boxes the item being painted meets, cut to its parts when it has them.
     std::vector<PixelBox> m_itemBoxes;
-    std::vector<PixelBox> m_partBoxes;
     std::vector<Rect> m_effectChanges;
     // The art pixels that showing one texture after another changes, for an item placed so (less
     // whole pixels it moved by) and moved by so many texels, by the textures' serials; the least

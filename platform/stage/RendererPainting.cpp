@@ -83,48 +83,42 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
             reach.right = std::max(reach.right, boxes[k].right);
         }
     }
-    for (std::size_t i = first; i < end; ++i) {
-        std::uint32_t slot = m_drawnSlots[i];
-        const Cover& cover = m_recordCovers[slot];
-        PixelBox bounds = cover.bounds.intersected({ 0, 0, into.width, into.height });
-        if (bounds.isEmpty())
-            continue;
-        m_itemBoxes.clear();
-        for (int band = bounds.top / bandRows; band <= (bounds.bottom - 1) / bandRows; ++band) {
+    // The boxes that meet `within` (and their pieces inside it when `cut`), each once: in the band
+    // where the one of them that starts further down starts.
+    auto gather = [&](const PixelBox& within, bool cut) {
+        for (int band = within.top / bandRows; band <= (within.bottom - 1) / bandRows; ++band) {
             const PixelBox& reach = m_bandReach[std::size_t(band)];
-            if (reach.right <= bounds.left || bounds.right <= reach.left)
+            if (reach.right <= within.left || within.right <= reach.left)
                 continue;
             for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
                 const PixelBox& box = boxes[k];
-                // Both meet the band's rows, so a box that spans several bands is met once: in
-                // the band where the one of them that starts further down starts.
-                if (box.left < bounds.right && bounds.left < box.right && box.top < bounds.bottom && bounds.top < box.bottom
-                    && std::max(box.top, bounds.top) >= band * bandRows)
-                    m_itemBoxes.push_back(box);
+                if (box.left < within.right && within.left < box.right && box.top < within.bottom && within.top < box.bottom
+                    && std::max(box.top, within.top) >= band * bandRows)
+                    m_itemBoxes.push_back(cut ? box.intersected(within) : box);
             }
         }
-        if (cover.turned)
-            keepWithinParts(m_recordExtras[slot].parts, m_itemBoxes);
+    };
+    PixelBox whole { 0, 0, into.width, into.height };
+    for (std::size_t i = first; i < end; ++i) {
+        std::uint32_t slot = m_drawnSlots[i];
+        const Cover& cover = m_recordCovers[slot];
+        PixelBox bounds = cover.bounds.intersected(whole);
+        if (bounds.isEmpty())
+            continue;
+        m_itemBoxes.clear();
+        // A turned quad fills little of its bounding box: it is drawn only where the boxes meet
+        // its parts, each part looked up alone.
+        std::span<const PixelBox> parts = cover.turned ? std::span<const PixelBox>(m_recordExtras[slot].parts) : std::span<const PixelBox>();
+        if (parts.empty())
+            gather(bounds, false);
+        for (const PixelBox& part : parts) {
+            PixelBox inside = part.intersected(bounds);
+            if (!inside.isEmpty())
+                gather(inside, true);
+        }
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
     }
-}
-
-void Renderer::keepWithinParts(std::span<const PixelBox> parts, std::vector<PixelBox>& boxes)
-{
-    if (parts.empty())
-        return;
-    // The parts run down in bands of rows that do not overlap; each box meets those of its rows.
-    m_partBoxes.clear();
-    for (const PixelBox& box : boxes) {
-        auto part = std::lower_bound(parts.begin(), parts.end(), box.top, [](const PixelBox& band, int top) { return band.bottom <= top; });
-        for (; part != parts.end() && part->top < box.bottom; ++part) {
-            PixelBox piece = box.intersected(*part);
-            if (!piece.isEmpty())
-                m_partBoxes.push_back(piece);
-        }
-    }
-    boxes.swap(m_partBoxes);
 }
 
 void Renderer::restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const
