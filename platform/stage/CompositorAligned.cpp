@@ -172,11 +172,18 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
                 return;
             }
         }
+        // An opaque texture laid over unshaded, one texel per pixel, is its rows copied: no run
+        // of them need be looked up (a ground's, under all that changes above it).
+        bool copies = mode == BlendMode::alpha && m_shortcuts && oneToOne && texture.isOpaque() && !shade.changesTexels();
         for (const Part& part : m_parts) {
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
             for (int row = part.top; row < part.bottom; ++row) {
                 int textureRow = rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
                 std::uint8_t* out = target.pixel(part.left, row);
+                if (copies) {
+                    copyPixels(texture.row(textureRow) + std::ptrdiff_t(m_firstColumn + int(part.first)) * 4, part.count, out);
+                    continue;
+                }
                 if (oneToOne) {
                     blendRow<mode>(texture, textureRow, m_firstColumn + int(part.first), part.count, out, shade, m_shortcuts);
                     continue;

@@ -203,13 +203,20 @@ TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
 // Nearest textures drawn one texel per pixel, whose texel columns and rows are worked out from
 // the first, draw what finding each pixel's texel draws: at whole places and beside them, with
 // the quad's edges at whole and half pixels, part of a larger texture, mirrored, reaching past
-// the target's edges, through an effect or not, however they blend and through whatever clips.
+// the target's edges, opaque (whose rows are copied) or not, through an effect or not, however
+// they blend and through whatever clips.
 TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
 {
     TexturePtr whole = texture(23, 17, Filtering::nearest);
     // Columns 5 to 16 and rows 3 to 11 of it: the texel columns start inside the parent's rows.
     TexturePtr part = Texture::sub(whole, { 5.0 / 23, 5.0 / 17, 12.0 / 23, 9.0 / 17 });
     ASSERT_EQ(part->width(), 12);
+    Image solid = Image::blank(23, 17);
+    for (std::size_t i = 0; i < solid.pixels.size(); ++i)
+        solid.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 29 % 251);
+    TexturePtr opaque = Texture::make(std::move(solid), Filtering::nearest);
+    TexturePtr opaquePart = Texture::sub(opaque, { 5.0 / 23, 5.0 / 17, 12.0 / 23, 9.0 / 17 });
+    ASSERT_TRUE(opaque->isOpaque() && opaquePart->isOpaque());
     struct Case {
         const Texture* texture;
         double left;
@@ -230,6 +237,11 @@ TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
         { whole.get(), -4, 2, 60, 10, 1, 1 },
         { part.get(), -6, -4, 40, 30, 1 },
         { part.get(), 3, 5, 1, 70, 1 },
+        { opaque.get(), -11, -8, 48, 36, 1 },
+        { opaque.get(), -11.5, -8.5, 48, 36, 1 },
+        { opaque.get(), 0, 0, 85, 66, 1 },
+        { opaque.get(), -4, 2, 60, 10, 1, 1 },
+        { opaquePart.get(), -6, -4, 40, 30, 1 },
     };
     Compositor fast;
     Compositor plain(false);
