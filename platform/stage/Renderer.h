@@ -300,10 +300,11 @@ private:
     std::vector<bool> m_inRun;
     // The damage boxes that meet each band of rows of the art, by index.
     std::vector<std::vector<std::uint32_t>> m_bandBoxes;
-    // The columns each band's damage boxes reach (left and right).
-    std::vector<PixelBox> m_bandReach;
-    // The boxes the item being painted meets, cut to its parts when it has them.
+    // The cells of columns each band's damage boxes meet, as bits.
+    std::vector<std::uint64_t> m_bandCells;
+    // The boxes the item being painted meets, and by box the last item that met it.
     std::vector<PixelBox> m_itemBoxes;
+    std::vector<std::uint32_t> m_boxItems;
     std::vector<Rect> m_effectChanges;
     // The art pixels that showing one texture after another changes, for an item placed so (less
     // whole pixels it moved by) and moved by so many texels, by the textures' serials; the least

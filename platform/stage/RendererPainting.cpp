@@ -70,31 +70,42 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
     auto bands = std::size_t((into.height + bandRows - 1) / bandRows);
     if (m_bandBoxes.size() < bands)
         m_bandBoxes.resize(bands);
-    // The columns each band's boxes reach, left to right: most items meet no damage, and are told
-    // so by the bands of their rows before any box is looked at.
-    m_bandReach.assign(bands, PixelBox { into.width, 0, 0, 0 });
+    // The cells of columns (of 32 pixels or more, 64 of them at most) each band's boxes meet: most
+    // items meet no damage, and are told so by the bands of their rows before any box is looked at.
+    int cellShift = 5;
+    while (((into.width - 1) >> cellShift) >= 64)
+        ++cellShift;
+    auto cells = [cellShift, width = into.width](int left, int right) {
+        int first = std::max(left, 0) >> cellShift;
+        int last = (std::min(right, width) - 1) >> cellShift;
+        return first > last ? 0 : (~std::uint64_t(0) >> (63 - last)) & (~std::uint64_t(0) << first);
+    };
+    m_bandCells.assign(bands, 0);
     for (std::size_t band = 0; band < bands; ++band)
         m_bandBoxes[band].clear();
     for (std::size_t k = 0; k < boxes.size(); ++k) {
+        std::uint64_t met = cells(boxes[k].left, boxes[k].right);
         for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band) {
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
-            PixelBox& reach = m_bandReach[std::size_t(band)];
-            reach.left = std::min(reach.left, boxes[k].left);
-            reach.right = std::max(reach.right, boxes[k].right);
+            m_bandCells[std::size_t(band)] |= met;
         }
     }
-    // The boxes that meet `within` (and their pieces inside it when `cut`), each once: in the band
-    // where the one of them that starts further down starts.
-    auto gather = [&](const PixelBox& within, bool cut) {
+    // The boxes that meet `within`, each once: in the band where the one of them that starts
+    // further down starts, or, for the parts of a turned quad, when no part before gave it.
+    m_boxItems.assign(boxes.size(), std::uint32_t(-1));
+    auto gather = [&](const PixelBox& within, std::uint32_t item, bool part) {
+        std::uint64_t met = cells(within.left, within.right);
         for (int band = within.top / bandRows; band <= (within.bottom - 1) / bandRows; ++band) {
-            const PixelBox& reach = m_bandReach[std::size_t(band)];
-            if (reach.right <= within.left || within.right <= reach.left)
+            if (!(m_bandCells[std::size_t(band)] & met))
                 continue;
             for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
                 const PixelBox& box = boxes[k];
-                if (box.left < within.right && within.left < box.right && box.top < within.bottom && within.top < box.bottom
-                    && std::max(box.top, within.top) >= band * bandRows)
-                    m_itemBoxes.push_back(cut ? box.intersected(within) : box);
+                if (!(box.left < within.right && within.left < box.right && box.top < within.bottom && within.top < box.bottom))
+                    continue;
+                if (part ? m_boxItems[k] == item : std::max(box.top, within.top) < band * bandRows)
+                    continue;
+                m_boxItems[k] = item;
+                m_itemBoxes.push_back(box);
             }
         }
     };
@@ -106,15 +117,15 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
         if (bounds.isEmpty())
             continue;
         m_itemBoxes.clear();
-        // A turned quad fills little of its bounding box: it is drawn only where the boxes meet
-        // its parts, each part looked up alone.
+        // A turned quad fills little of its bounding box: it is drawn onto the boxes its parts
+        // meet, whole (it changes only the pixels it covers, and fewer pieces cost less).
         std::span<const PixelBox> parts = cover.turned ? std::span<const PixelBox>(m_recordExtras[slot].parts) : std::span<const PixelBox>();
         if (parts.empty())
-            gather(bounds, false);
+            gather(bounds, std::uint32_t(i), false);
         for (const PixelBox& part : parts) {
             PixelBox inside = part.intersected(bounds);
             if (!inside.isEmpty())
-                gather(inside, true);
+                gather(inside, std::uint32_t(i), true);
         }
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);
