@@ -474,6 +474,8 @@ template<typename BlendRun>
 [[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, const BlendRun& blendRun)
 {
     constexpr int ahead = 4;
+    const KeptSamples::RowRuns rowRuns = kept.rowRuns();
+    const auto stride = std::ptrdiff_t(target.width) * 4;
     for (const PixelBox& clip : clips) {
         int top = std::max(clip.top, kept.top() + down);
         int bottom = std::min(clip.bottom, kept.bottom() + down);
@@ -483,11 +485,11 @@ template<typename BlendRun>
             continue;
         for (int row = top; row < std::min(bottom, top + ahead); ++row)
             kept.askForRow(row - down, left, end);
-        for (int row = top; row < bottom; ++row) {
+        std::uint8_t* out = target.pixel(0, top);
+        for (int row = top; row < bottom; ++row, out += stride) {
             if (row + ahead < bottom)
                 kept.askForRow(row + ahead - down, left, end);
-            std::uint8_t* out = target.pixel(0, row);
-            for (const KeptSamples::Run& run : kept.runs(row - down)) {
+            for (const KeptSamples::Run& run : rowRuns.of(row - down)) {
                 // Runs lie left to right.
                 if (run.start >= end)
                     break;

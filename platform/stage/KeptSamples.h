@@ -70,6 +70,20 @@ public:
         auto index = std::size_t(row - m_top);
         return { m_runs.data() + m_rowStarts[index], m_runs.data() + m_rowStarts[index + 1] };
     }
+    // The runs of all rows at once, for a walk over many rows that writes pixels meanwhile: held
+    // apart from the samples, it need not read them again after every write.
+    struct RowRuns {
+        const Run* all = nullptr;
+        const std::uint32_t* starts = nullptr;
+        int top = 0;
+
+        std::span<const Run> of(int row) const
+        {
+            auto index = std::size_t(row - top);
+            return { all + starts[index], all + starts[index + 1] };
+        }
+    };
+    RowRuns rowRuns() const { return { m_runs.data(), m_rowStarts.data(), m_top }; }
     // Asks the cache for the samples of rows top ... bottom - 1 between columns left and
     // right - 1, before they are blended: after the rest between frames they lie cold, and each
     // row's are found only through its runs, so rows blended one after another would wait for
