@@ -147,14 +147,14 @@ std::optional<Compositor::Span> Compositor::spanOf(const DrawItem& item, const P
     return span;
 }
 
-bool Compositor::coversOpaquely(const DrawItem& item, const PixelBox& box)
+PixelBox Compositor::opaqueCover(const DrawItem& item)
 {
     const Quad& quad = item.quad;
     bool opaque = quad.texture ? quad.texture->isOpaque() : Color::toByte(quad.color.alpha) == 255;
-    if (!opaque || (quad.effect && !quad.effect->writesTexels) || quad.blendMode != BlendMode::alpha || item.alpha != 255 || box.isEmpty())
-        return false;
-    auto span = spanOf(item, box);
-    return span && span->left == box.left && span->count == box.width() && span->top == box.top && span->bottom == box.bottom;
+    if (!opaque || (quad.effect && !quad.effect->writesTexels) || quad.blendMode != BlendMode::alpha || item.alpha != 255)
+        return {};
+    auto span = spanOf(item, farBox);
+    return span ? PixelBox { span->left, span->top, span->left + span->count, span->bottom } : PixelBox {};
 }
 
 }

@@ -30,8 +30,9 @@ public:
     // The same inside several clip boxes that do not overlap, working out what the item shows
     // along its rows and columns once for all of them.
     void draw(const DrawItem& item, Image& target, double time, std::span<const PixelBox> clips);
-    // Whether drawing the item leaves nothing of the box showing through.
-    static bool coversOpaquely(const DrawItem& item, const PixelBox& box);
+    // The pixels drawing the item leaves nothing of showing through: those it covers when it is
+    // laid over opaque and whole, else none.
+    static PixelBox opaqueCover(const DrawItem& item);
     // The bytes the kept samples of stretched nearest quads hold, and the most they hold
     // together: past it, the places drawn least recently give theirs back. Quads whose tint fades
     // are sampled anew at each tint they keep for two frames, and without a bound the places

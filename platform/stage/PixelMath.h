@@ -53,6 +53,9 @@ struct Shade {
         unsigned factor = Color::toByte(colorBlendFactor);
         tinted = factor > 0;
         keep = 255 - factor;
+        // Untinted (most sprites), the tint stays nothing.
+        if (!tinted)
+            return;
         tint[0] = Color::toByte(color.red) * factor;
         tint[1] = Color::toByte(color.green) * factor;
         tint[2] = Color::toByte(color.blue) * factor;

@@ -60,9 +60,10 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const st
     // Rows per band of the index of boxes by rows.
     constexpr int bandRows = 32;
     Compositor& compositor = m_workspace->compositor;
+    // A backdrop that hides a whole box makes the background fill pointless there.
+    PixelBox hidden = background && first < end ? Compositor::opaqueCover(items[first]) : PixelBox {};
     for (const PixelBox& box : background ? boxes : std::span<const PixelBox>()) {
-        // A backdrop that hides the whole box makes the background fill pointless.
-        if (first == end || !Compositor::coversOpaquely(items[first], box))
+        if (box.intersected(hidden) != box)
             fill(into, box, *background);
     }
     // Items in order, each onto the boxes it meets at once: the boxes do not overlap, so every
