@@ -296,6 +296,8 @@ private:
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();
     Record recordAt(std::uint32_t slot) const;
+    // The slot of an item that went, freed, and where it was drawn (at `level`) damaged.
+    void releaseSlot(std::uint32_t slot, std::size_t level);
     // The longest runs of kept items in their old order: the last item of the shortest run of
     // each length, and each item's predecessor in its run.
     std::vector<std::size_t> m_runEnds;

@@ -98,6 +98,16 @@ Renderer::Record Renderer::recordAt(std::uint32_t slot) const
     return { &m_records[slot], &m_recordCovers[slot].bounds, &m_recordExtras[slot] };
 }
 
+void Renderer::releaseSlot(std::uint32_t slot, std::size_t level)
+{
+    addDamage(recordAt(slot), level);
+    // Its textures are let go now, not when the slot is next taken.
+    m_recordExtras[slot].texels = nullptr;
+    m_recordExtras[slot].holding = nullptr;
+    m_records[slot].held = nullptr;
+    m_freeSlots.push_back(slot);
+}
+
 void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
 {
     int width = m_art.width;
@@ -211,15 +221,8 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
             m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }
     for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
-        if (m_matched[j])
-            continue;
-        std::uint32_t slot = m_drawnSlots[j];
-        addDamage(recordAt(slot), levelOf(j, true));
-        // Its textures are let go now, not when the slot is next taken.
-        m_recordExtras[slot].texels = nullptr;
-        m_recordExtras[slot].holding = nullptr;
-        m_records[slot].held = nullptr;
-        m_freeSlots.push_back(slot);
+        if (!m_matched[j])
+            releaseSlot(m_drawnSlots[j], levelOf(j, true));
     }
     addReorderDamage();
     // The last frame's textures, swapped out, are let go.
@@ -307,14 +310,8 @@ void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, do
 {
     const Relisting& relisting = m_workspace->relisting;
     // What went leaves where it was, and its slot to what came.
-    for (std::uint32_t was : relisting.went) {
-        std::uint32_t slot = m_drawnSlots[was];
-        addDamage(recordAt(slot), levelOf(was, true));
-        m_recordExtras[slot].texels = nullptr;
-        m_recordExtras[slot].holding = nullptr;
-        m_records[slot].held = nullptr;
-        m_freeSlots.push_back(slot);
-    }
+    for (std::uint32_t was : relisting.went)
+        releaseSlot(m_drawnSlots[was], levelOf(was, true));
     // The slots of the items in the window that changed, read before what lies past it moves.
     const std::size_t first = relisting.first;
     const std::size_t stop = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved);
