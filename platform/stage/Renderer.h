@@ -324,7 +324,7 @@ private:
         std::vector<PixelBox> boxes;
         std::uint64_t used = 0;
     };
-    static constexpr std::size_t maxTexelChanges = 32;
+    static constexpr std::size_t maxTexelChanges = 128;
     std::vector<TexelChange> m_texelChanges;
     std::uint64_t m_texelChangeUses = 0;
     Damage m_damage;
