@@ -217,7 +217,7 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         // Drawn as the record says.
         if (!items[i].marked && level == wasLevel)
             continue;
-        if (auto bounds = trackKept(items[i], slot, level, wasLevel, timeMoved, time, since))
+        if (auto bounds = trackKept(items[i], slot, level, wasLevel, true, timeMoved, time, since))
             m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }
     for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
@@ -233,9 +233,11 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
 }
 
 std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
-    bool timeMoved, double time, double since)
+    bool remade, bool timeMoved, double time, double since)
 {
-    if (level == wasLevel && m_records[slot].records(m_recordExtras[slot], item)) {
+    const Drawn& record = m_records[slot];
+    bool uniformsHold = !record.effect || m_recordExtras[slot].uniforms == record.effect->uniforms.revision();
+    if (level == wasLevel && (remade ? record.records(m_recordExtras[slot], item) : uniformsHold)) {
         // The record stays as it is.
         if (m_records[slot].effect && timeMoved)
             addEffectDamage(item, m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
@@ -274,14 +276,24 @@ void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, dou
     std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
     std::sort(changed.begin(), changed.end());
     m_trackedItems.clear();
-    std::set_union(changed.begin(), changed.end(), m_effectItems.begin(), m_effectItems.end(), std::back_inserter(m_trackedItems));
+    auto effect = m_effectItems.begin();
+    for (std::uint32_t place : changed) {
+        for (; effect != m_effectItems.end() && *effect < place; ++effect)
+            m_trackedItems.push_back({ *effect, false });
+        if (effect != m_effectItems.end() && *effect == place)
+            ++effect;
+        if (m_trackedItems.empty() || m_trackedItems.back().place != place)
+            m_trackedItems.push_back({ place, true });
+    }
+    for (; effect != m_effectItems.end(); ++effect)
+        m_trackedItems.push_back({ *effect, false });
     if (m_workspace->relisting.reshaped) {
         trackReshaped(items, time, since);
     } else {
         // Each item keeps its place and slot: the records of the others hold as they are.
         bool timeMoved = !sameBits(time, since);
-        for (std::uint32_t place : m_trackedItems)
-            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+        for (auto [place, remade] : m_trackedItems)
+            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), remade, timeMoved, time, since);
     }
     // The last frame's textures, swapped out, are let go.
     m_noted->extras.texels = nullptr;
@@ -332,11 +344,11 @@ void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, do
     }
     bool timeMoved = !sameBits(time, since);
     m_movedFrom.clear();
-    for (std::uint32_t place : m_trackedItems) {
+    for (auto [place, remade] : m_trackedItems) {
         std::uint32_t was = relisting.wasPlace(place);
         if (was == Relisting::came)
             continue;
-        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since))
+        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), remade, timeMoved, time, since))
             m_movedFrom.push_back({ place, *bounds });
     }
     addComeBackDamage();
