@@ -53,11 +53,6 @@ struct BitSpan {
     }
 };
 
-bool bitAt(const Word* row, unsigned column)
-{
-    return (row[column / wordBits] >> (column % wordBits)) & 1;
-}
-
 // The first bit from `from` on, before `end`, that is set (or clear when not `set`); end when none is.
 template<bool set>
 [[gnu::always_inline]] inline unsigned nextBit(const Word* row, unsigned from, unsigned end)
@@ -143,11 +138,24 @@ bool Damage::coversAll() const
 void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range)
 {
     m_boxes.clear();
+    m_rowBoxes.clear();
     // The box that a run starting at each column opened last; it grows only while its rows go on
     // unbroken with runs of the same width.
     m_openAt.assign(std::size_t(words) * wordBits, 0);
+    const auto firstWord = std::size_t(unsigned(range.left) / wordBits);
+    const auto endWord = std::size_t(wordsFor(range.right));
+    const Word* above = nullptr;
     for (int row = range.top; row < range.bottom; ++row) {
         const Word* line = &blocks[std::size_t(row) * std::size_t(words)];
+        // A row just like the one above, as most rows of a band of damage are, extends each box
+        // that row's runs made or extended.
+        if (above && std::equal(line + firstWord, line + endWord, above + firstWord)) {
+            for (std::uint32_t box : m_rowBoxes)
+                m_boxes[box].bottom += side;
+            continue;
+        }
+        above = line;
+        m_rowBoxes.clear();
         const auto right = unsigned(range.right);
         for (int column = int(nextBit<true>(line, unsigned(range.left), right)); column < range.right;
              column = int(nextBit<true>(line, unsigned(column), right))) {
@@ -160,6 +168,7 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
                 m_boxes.push_back(run);
                 open = std::uint32_t(m_boxes.size());
             }
+            m_rowBoxes.push_back(open - 1);
             column = end;
         }
     }
@@ -186,36 +195,55 @@ std::span<const PixelBox> Damage::boxes()
     return m_boxes;
 }
 
+namespace {
+
+// The even bits of a word, 0, 2, ... 62, packed into its low half.
+Word evenBits(Word word)
+{
+    word &= 0x5555555555555555u;
+    word = (word | (word >> 1)) & 0x3333333333333333u;
+    word = (word | (word >> 2)) & 0x0F0F0F0F0F0F0F0Fu;
+    word = (word | (word >> 4)) & 0x00FF00FF00FF00FFu;
+    word = (word | (word >> 8)) & 0x0000FFFF0000FFFFu;
+    return (word | (word >> 16)) & 0x00000000FFFFFFFFu;
+}
+
+// Blocks twice as wide and high, each set when any of its four is: a word at a time, two rows of
+// the blocks ORed, then each pair of neighbouring bits.
+void halve(const std::vector<Word>& blocks, int words, int rows, std::vector<Word>& halves, int halfWords)
+{
+    const int halfRows = (rows + 1) / 2;
+    halves.assign(std::size_t(halfWords) * std::size_t(halfRows), 0);
+    for (int row = 0; row < halfRows; ++row) {
+        const Word* upper = &blocks[std::size_t(2 * row) * std::size_t(words)];
+        const Word* lower = 2 * row + 1 < rows ? upper + words : nullptr;
+        Word* half = &halves[std::size_t(row) * std::size_t(halfWords)];
+        for (int word = 0; word < words; ++word) {
+            Word both = upper[word] | (lower ? lower[word] : 0);
+            half[word / 2] |= evenBits(both | (both >> 1)) << (word % 2 * wordBits / 2);
+        }
+    }
+}
+
+}
+
 void Damage::boxBlocks()
 {
     // Blocks twice as wide and high as the last ones, each changed when any of its four is,
     // until the boxes are few enough.
     if (m_boxes.size() <= maxBoxes)
         return;
-    m_blocks = m_tiles;
+    const std::vector<Word>* blocks = &m_tiles;
     int columns = m_columns;
     int rows = m_rows;
     int words = m_words;
     for (int side = 2 * tileSide; m_boxes.size() > maxBoxes; side *= 2) {
-        int halfColumns = (columns + 1) / 2;
-        int halfRows = (rows + 1) / 2;
-        int halfWords = wordsFor(halfColumns);
-        std::vector<Word> halves(std::size_t(halfWords) * std::size_t(halfRows), 0);
-        for (int row = 0; row < halfRows; ++row) {
-            Word* half = &halves[std::size_t(row) * std::size_t(halfWords)];
-            for (int column = 0; column < halfColumns; ++column) {
-                bool any = false;
-                for (int y = 2 * row; y < std::min(rows, 2 * row + 2); ++y) {
-                    for (int x = 2 * column; x < std::min(columns, 2 * column + 2); ++x)
-                        any = any || bitAt(&m_blocks[std::size_t(y) * std::size_t(words)], unsigned(x));
-                }
-                if (any)
-                    half[unsigned(column) / wordBits] |= Word(1) << (unsigned(column) % wordBits);
-            }
-        }
-        m_blocks.swap(halves);
-        columns = halfColumns;
-        rows = halfRows;
+        columns = (columns + 1) / 2;
+        int halfWords = wordsFor(columns);
+        halve(*blocks, words, rows, m_halves, halfWords);
+        m_blocks.swap(m_halves);
+        blocks = &m_blocks;
+        rows = (rows + 1) / 2;
         words = halfWords;
         boxRuns(m_blocks, words, side, { 0, 0, columns, rows });
     }

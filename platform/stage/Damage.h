@@ -85,10 +85,14 @@ private:
     int m_touchedTop = 0;
     int m_touchedRight = 0;
     int m_touchedBottom = 0;
+    // The blocks of the last size tried, and those of the next being made.
     std::vector<std::uint64_t> m_blocks;
+    std::vector<std::uint64_t> m_halves;
     std::vector<PixelBox> m_boxes;
     // Per column of blocks: 1 + the index of the box a run starting there made last, 0 for none.
     std::vector<std::uint32_t> m_openAt;
+    // The boxes the runs of the last row looked at made or extended, by index.
+    std::vector<std::uint32_t> m_rowBoxes;
 };
 
 }

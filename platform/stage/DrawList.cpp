@@ -233,11 +233,19 @@ struct Relist {
         return range;
     }
 
-    // The place of the item a node keyed so draws at depth z, if it drew.
+    // The place of the item a node keyed so draws at depth z, if it drew. Items come and go a
+    // few at a time: it is looked for first where it stood when last found, and a few places
+    // either side (keys are the walk's, each node's its own).
     std::optional<std::uint32_t> placeOf(ListedRange& range, double z)
     {
-        if (range.place < items.size() && items[range.place].key == range.begin)
-            return range.place;
+        constexpr std::uint32_t near = 4;
+        const auto count = std::uint32_t(items.size());
+        for (std::uint32_t place = range.place > near ? range.place - near : 0; place < count && place <= range.place + near; ++place) {
+            if (items[place].key == range.begin) {
+                range.place = place;
+                return place;
+            }
+        }
         std::size_t place = placeBefore(items, z, range.begin);
         if (place == items.size() || items[place].key != range.begin)
             return std::nullopt;

@@ -174,9 +174,10 @@ private:
     void addComeBackDamage();
     // Compares an item drawn in both frames with its record, drawn at `wasLevel`, adds what it
     // changed and writes the record again where it changed; the bounds it had where only some
-    // of its texels changed, which are wanted if it also changed places in the order.
+    // of its texels changed, which are wanted if it also changed places in the order. An item
+    // not `remade` is the one the record was noted from: only its effect's uniforms may differ.
     std::optional<PixelBox> trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
-        bool timeMoved, double time, double since);
+        bool remade, bool timeMoved, double time, double since);
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
     // Sets the kept layers up for this frame's items below each depth; whether they are the
@@ -266,9 +267,14 @@ private:
         std::uint64_t revision = 0;
     };
     std::optional<Listing> m_listing;
-    // Places in the list: of the items with an effect, and of those and the items made again.
+    // Places in the list: of the items with an effect, and of those and the items made again,
+    // rising, each with whether it was made again.
     std::vector<std::uint32_t> m_effectItems;
-    std::vector<std::uint32_t> m_trackedItems;
+    struct Tracked {
+        std::uint32_t place = 0;
+        bool remade = false;
+    };
+    std::vector<Tracked> m_trackedItems;
     NodeIndex m_drawnIndex;
     std::vector<bool> m_matched;
     // Items drawn in both frames: their places in this frame's order and in the last one's.
@@ -293,6 +299,8 @@ private:
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();
     Record recordAt(std::uint32_t slot) const;
+    // The slot of an item that went, freed, and where it was drawn (at `level`) damaged.
+    void releaseSlot(std::uint32_t slot, std::size_t level);
     // The longest runs of kept items in their old order: the last item of the shortest run of
     // each length, and each item's predecessor in its run.
     std::vector<std::size_t> m_runEnds;
@@ -319,7 +327,7 @@ private:
         std::vector<PixelBox> boxes;
         std::uint64_t used = 0;
     };
-    static constexpr std::size_t maxTexelChanges = 32;
+    static constexpr std::size_t maxTexelChanges = 128;
     std::vector<TexelChange> m_texelChanges;
     std::uint64_t m_texelChangeUses = 0;
     Damage m_damage;

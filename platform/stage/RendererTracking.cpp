@@ -98,6 +98,16 @@ Renderer::Record Renderer::recordAt(std::uint32_t slot) const
     return { &m_records[slot], &m_recordCovers[slot].bounds, &m_recordExtras[slot] };
 }
 
+void Renderer::releaseSlot(std::uint32_t slot, std::size_t level)
+{
+    addDamage(recordAt(slot), level);
+    // Its textures are let go now, not when the slot is next taken.
+    m_recordExtras[slot].texels = nullptr;
+    m_recordExtras[slot].holding = nullptr;
+    m_records[slot].held = nullptr;
+    m_freeSlots.push_back(slot);
+}
+
 void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
 {
     int width = m_art.width;
@@ -207,19 +217,12 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
         // Drawn as the record says.
         if (!items[i].marked && level == wasLevel)
             continue;
-        if (auto bounds = trackKept(items[i], slot, level, wasLevel, timeMoved, time, since))
+        if (auto bounds = trackKept(items[i], slot, level, wasLevel, true, timeMoved, time, since))
             m_movedFrom.push_back({ m_kept.size() - 1, *bounds });
     }
     for (std::size_t j = 0; j < m_drawnSlots.size(); ++j) {
-        if (m_matched[j])
-            continue;
-        std::uint32_t slot = m_drawnSlots[j];
-        addDamage(recordAt(slot), levelOf(j, true));
-        // Its textures are let go now, not when the slot is next taken.
-        m_recordExtras[slot].texels = nullptr;
-        m_recordExtras[slot].holding = nullptr;
-        m_records[slot].held = nullptr;
-        m_freeSlots.push_back(slot);
+        if (!m_matched[j])
+            releaseSlot(m_drawnSlots[j], levelOf(j, true));
     }
     addReorderDamage();
     // The last frame's textures, swapped out, are let go.
@@ -230,9 +233,11 @@ void Renderer::track(const std::vector<DrawItem>& items, double time, bool compa
 }
 
 std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
-    bool timeMoved, double time, double since)
+    bool remade, bool timeMoved, double time, double since)
 {
-    if (level == wasLevel && m_records[slot].records(m_recordExtras[slot], item)) {
+    const Drawn& record = m_records[slot];
+    bool uniformsHold = !record.effect || m_recordExtras[slot].uniforms == record.effect->uniforms.revision();
+    if (level == wasLevel && (remade ? record.records(m_recordExtras[slot], item) : uniformsHold)) {
         // The record stays as it is.
         if (m_records[slot].effect && timeMoved)
             addEffectDamage(item, m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
@@ -271,14 +276,24 @@ void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, dou
     std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
     std::sort(changed.begin(), changed.end());
     m_trackedItems.clear();
-    std::set_union(changed.begin(), changed.end(), m_effectItems.begin(), m_effectItems.end(), std::back_inserter(m_trackedItems));
+    auto effect = m_effectItems.begin();
+    for (std::uint32_t place : changed) {
+        for (; effect != m_effectItems.end() && *effect < place; ++effect)
+            m_trackedItems.push_back({ *effect, false });
+        if (effect != m_effectItems.end() && *effect == place)
+            ++effect;
+        if (m_trackedItems.empty() || m_trackedItems.back().place != place)
+            m_trackedItems.push_back({ place, true });
+    }
+    for (; effect != m_effectItems.end(); ++effect)
+        m_trackedItems.push_back({ *effect, false });
     if (m_workspace->relisting.reshaped) {
         trackReshaped(items, time, since);
     } else {
         // Each item keeps its place and slot: the records of the others hold as they are.
         bool timeMoved = !sameBits(time, since);
-        for (std::uint32_t place : m_trackedItems)
-            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), timeMoved, time, since);
+        for (auto [place, remade] : m_trackedItems)
+            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), remade, timeMoved, time, since);
     }
     // The last frame's textures, swapped out, are let go.
     m_noted->extras.texels = nullptr;
@@ -307,14 +322,8 @@ void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, do
 {
     const Relisting& relisting = m_workspace->relisting;
     // What went leaves where it was, and its slot to what came.
-    for (std::uint32_t was : relisting.went) {
-        std::uint32_t slot = m_drawnSlots[was];
-        addDamage(recordAt(slot), levelOf(was, true));
-        m_recordExtras[slot].texels = nullptr;
-        m_recordExtras[slot].holding = nullptr;
-        m_records[slot].held = nullptr;
-        m_freeSlots.push_back(slot);
-    }
+    for (std::uint32_t was : relisting.went)
+        releaseSlot(m_drawnSlots[was], levelOf(was, true));
     // The slots of the items in the window that changed, read before what lies past it moves.
     const std::size_t first = relisting.first;
     const std::size_t stop = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved);
@@ -335,11 +344,11 @@ void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, do
     }
     bool timeMoved = !sameBits(time, since);
     m_movedFrom.clear();
-    for (std::uint32_t place : m_trackedItems) {
+    for (auto [place, remade] : m_trackedItems) {
         std::uint32_t was = relisting.wasPlace(place);
         if (was == Relisting::came)
             continue;
-        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), timeMoved, time, since))
+        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), remade, timeMoved, time, since))
             m_movedFrom.push_back({ place, *bounds });
     }
     addComeBackDamage();

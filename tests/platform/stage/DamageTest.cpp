@@ -147,6 +147,53 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
     }
 }
 
+TEST(StageDamage, MergedBlocksAreOnlyThoseThatChanged)
+{
+    // Single changed tiles scattered too thinly to share boxes: too many, so blocks of tiles
+    // merge, on pictures whose rows of tiles run over a word, one with an odd count of them.
+    struct Size {
+        int width;
+        int height;
+    };
+    for (Size size : { Size { 720, 450 }, Size { 521, 249 } }) {
+        SCOPED_TRACE(size.width);
+        const int columns = size.width / Damage::tileSide;
+        const int rows = size.height / Damage::tileSide;
+        std::vector<PixelBox> changed;
+        for (int i = 0; i < 1500; ++i) {
+            int x = (i * 7919) % columns * Damage::tileSide;
+            int y = (i * 104729) % rows * Damage::tileSide;
+            changed.push_back({ x, y, x + 1, y + 1 });
+        }
+        Damage damage;
+        damage.reset(size.width, size.height);
+        for (const PixelBox& box : changed)
+            damage.add(box);
+        std::span<const PixelBox> boxes = damage.boxes();
+        ASSERT_LE(boxes.size(), Damage::maxBoxes);
+        expectCoveredOnce(boxes, changed, size.width, size.height);
+        // The blocks' side: the height of the lowest box that the picture's edge does not cut.
+        int side = size.height;
+        for (const PixelBox& box : boxes) {
+            if (box.bottom < size.height)
+                side = std::min(side, box.height());
+        }
+        ASSERT_GT(side, Damage::tileSide);
+        // Every whole block of a box holds a change.
+        for (const PixelBox& box : boxes) {
+            ASSERT_EQ(box.left % side, 0);
+            ASSERT_EQ(box.top % side, 0);
+            for (int top = box.top; top < box.bottom; top += side) {
+                for (int left = box.left; left < box.right; left += side) {
+                    PixelBox block { left, top, left + side, top + side };
+                    EXPECT_TRUE(std::ranges::any_of(changed, [&](const PixelBox& one) { return one.intersects(block); }))
+                        << left << "," << top;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // Every frame drawn into a buffer that keeps the last one equals the frame drawn afresh, while
