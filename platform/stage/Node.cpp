@@ -116,8 +116,12 @@ void Node::countActionNodes(std::ptrdiff_t change)
 {
     if (change == 0)
         return;
-    for (Node* node = this; node; node = node->m_parent)
+    for (Node* node = this; node; node = node->m_parent) {
         node->m_actionNodes += change;
+        // Which nodes of a scene run actions changed: it lists them again.
+        if (node->isScene())
+            ++static_cast<Scene*>(node)->m_actingChanges;
+    }
 }
 
 void Node::actionsChanged(bool had)
