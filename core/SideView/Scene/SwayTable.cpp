@@ -177,53 +177,51 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
 {
     const std::int16_t* nowShifts = now.values.data();
     const std::int16_t* beforeShifts = before.values.data();
+    const auto count = std::uint32_t(table.moving.size());
     const double width = table.texel[0];
     const double height = table.texel[1];
-    // The stretches of the row from the cell k on (an index into `moving`); the end of the row.
-    auto addRow = [&](int row, std::uint32_t k) {
-        const std::uint32_t end = table.rowStart[std::size_t(row) + 1];
-        const auto rowCell = std::uint32_t(row) * std::uint32_t(table.columns);
-        const std::uint8_t* texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
-        int first = -1;
-        int last = -1;
-        auto flush = [&] {
-            if (first >= 0)
-                changed.push_back({ first * width, row * height, (last - first + 1) * width, height });
-            first = -1;
-        };
-        for (k = nextDifference(nowShifts, beforeShifts, k, end); k < end; k = nextDifference(nowShifts, beforeShifts, k + 1, end)) {
-            int column = int(table.moving[k] - rowCell);
-            if (texels
-                && std::memcmp(texels + std::clamp(column - nowShifts[k], 0, table.columns - 1) * 4,
-                       texels + std::clamp(column - beforeShifts[k], 0, table.columns - 1) * 4, 4)
-                    == 0)
-                continue;
-            if (first >= 0 && column - last > changeGap)
-                flush();
-            if (first < 0)
-                first = column;
-            last = column;
-        }
-        flush();
-        return end;
-    };
-    if (plainRows) {
-        for (int row = 0; row < table.rows; ++row) {
-            if (now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)])
-                changed.push_back({ 0, row * height, 1, height });
-            else
-                addRow(row, table.rowStart[std::size_t(row)]);
-        }
-        return;
-    }
-    // Only the rows of the cells that changed.
-    const auto count = std::uint32_t(table.moving.size());
+    // The row of the cells looked at, the end of its cells in `moving`, and its stretch so far.
     int row = 0;
+    std::uint32_t rowEnd = 0;
+    std::uint32_t rowCell = 0;
+    const std::uint8_t* texels = nullptr;
+    int first = -1;
+    int last = -1;
+    auto flush = [&] {
+        if (first >= 0)
+            changed.push_back({ first * width, row * height, (last - first + 1) * width, height });
+        first = -1;
+    };
+    // Only the cells that changed, and so only the rows that hold one: a row whose shifts all
+    // stay has no cell here, and it moves at both times or at neither.
     for (std::uint32_t k = nextDifference(nowShifts, beforeShifts, 0, count); k < count;
-         k = nextDifference(nowShifts, beforeShifts, addRow(row, k), count)) {
-        while (table.rowStart[std::size_t(row) + 1] <= k)
-            ++row;
+         k = nextDifference(nowShifts, beforeShifts, k + 1, count)) {
+        if (k >= rowEnd) {
+            flush();
+            while (table.rowStart[std::size_t(row) + 1] <= k)
+                ++row;
+            rowEnd = table.rowStart[std::size_t(row) + 1];
+            if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
+                changed.push_back({ 0, row * height, 1, height });
+                k = rowEnd - 1;
+                continue;
+            }
+            rowCell = std::uint32_t(row) * std::uint32_t(table.columns);
+            texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
+        }
+        int column = int(table.moving[k] - rowCell);
+        if (texels
+            && std::memcmp(texels + std::clamp(column - nowShifts[k], 0, table.columns - 1) * 4,
+                   texels + std::clamp(column - beforeShifts[k], 0, table.columns - 1) * 4, 4)
+                == 0)
+            continue;
+        if (first >= 0 && column - last > changeGap)
+            flush();
+        if (first < 0)
+            first = column;
+        last = column;
     }
+    flush();
 }
 
 }
