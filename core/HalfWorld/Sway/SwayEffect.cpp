@@ -43,6 +43,8 @@ struct WaveAt {
     double quick = 0;
     double value = 0;
 
+    // The wave at time 0 of phase 0.
+    constexpr WaveAt() = default;
     WaveAt(double time, double phase)
         : slow(std::sin(time * slowSine.rate + phase * slowSine.phaseShare))
         , quick(std::sin(time * quickSine.rate + phase * quickSine.phaseShare))
@@ -58,10 +60,11 @@ double wave(double time, double phase) { return WaveAt(time, phase).value; }
 // the frame before, which it worked out then. Phases that share a slot take turns in it.
 const WaveAt& rememberedWaveAt(double time, double phase)
 {
+    // Made without code, so that the thread's copy is reached without a check.
     struct Last {
         double time = 0;
         double phase = 0;
-        WaveAt wave { 0, 0 };
+        WaveAt wave;
     };
     constexpr int slotBits = 9;
     thread_local std::array<Last, std::size_t(1) << slotBits> remembered;
@@ -88,8 +91,14 @@ double timeToMove(const WaveAt& now, double room)
 // texture, never into undefined casts.
 int wholeTexels(double offset)
 {
-    const double whole = std::floor(offset + 0.5);
-    return std::isfinite(whole) ? int(std::clamp(whole, -1e6, 1e6)) : 0;
+    const double half = offset + 0.5;
+    // The floor, by truncation and one down where that rounded up: the same number, without
+    // the call or the long sequence the processor's baseline needs for std::floor.
+    if (half > -1e6 && half < 1e6) {
+        const auto truncated = static_cast<long long>(half);
+        return int(truncated) - int(double(truncated) > half);
+    }
+    return std::isfinite(half) ? (half > 0 ? 1000000 : -1000000) : 0;
 }
 
 // The whole texels the top edge reaches on a wave's value: the pose that every row takes, held
