@@ -70,7 +70,7 @@ TEST_F(Stage, RoundsThatSpanFramesKeepEveryLeftover)
 // A run that only waits has its frames counted apart from its states until the wait is over:
 // what follows starts at the same frame with the same leftover, to the bit, as behind a wait
 // stepped every frame (a group steps its members itself), through frame times that add up
-// inexactly and a change of speed.
+// inexactly, a change of speed and a pause.
 TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
 {
     auto rounds = [](Action wait) { return Action::repeatForever(Action::sequence({ wait, Action::moveBy(1, 0, 0.3) })); };
@@ -84,6 +84,8 @@ TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
     for (int frame = 0; frame < 400; ++frame) {
         if (frame == 150)
             counted->speed = stepped->speed = 0.37;
+        if (frame == 250 || frame == 300)
+            counted->speed = stepped->speed = frame == 250 ? 0 : 1.1;
         time += 0.01 + 0.023 * (frame % 7);
         scene->step(time);
         ASSERT_EQ(counted->position().x, stepped->position().x) << "frame " << frame;
