@@ -85,6 +85,9 @@ private:
     double heightNear(const GroundSurface& surface, const Avatar& avatar) const;
     std::string routeName(const Avatar& avatar) const;
     void logWander(const Avatar& avatar, std::string_view route) const;
+    // The ground's first link from one surface toward another, worked out once for a pair: a
+    // wander asks for it on every step.
+    std::optional<SurfaceLink> routeLink(const GroundSurface* from, const GroundSurface* to);
 
     State m_state = State::idle;
     GroundProfile m_ground;
@@ -92,6 +95,12 @@ private:
     MoodReaction m_mood;
     RandomSource& m_random;
     Log::Sink m_log;
+    struct Route {
+        const GroundSurface* from = nullptr;
+        const GroundSurface* to = nullptr;
+        std::optional<SurfaceLink> link;
+    };
+    std::optional<Route> m_route;
 };
 
 std::string_view name(Behaviour::State state);

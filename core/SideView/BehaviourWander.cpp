@@ -279,7 +279,7 @@ void Behaviour::stepWander(double dt, Avatar& avatar)
     std::optional<SurfaceLink> link;
     bool onRoute = false;
     if (avatar.surface && wanderSurface) {
-        link = m_ground.firstLink(avatar.surface, wanderSurface);
+        link = routeLink(avatar.surface, wanderSurface);
         onRoute = link || avatar.surface == wanderSurface;
     }
     avatar.preferredSurface = link ? link->surface : nullptr;
@@ -328,6 +328,13 @@ void Behaviour::tryJumpToTarget(Avatar& avatar, int direction)
         --jumpsLeft;
         avatar.takeOff(Avatar::jumpSpeed);
     }
+}
+
+std::optional<SurfaceLink> Behaviour::routeLink(const GroundSurface* from, const GroundSurface* to)
+{
+    if (!m_route || m_route->from != from || m_route->to != to)
+        m_route = Route { from, to, m_ground.firstLink(from, to) };
+    return m_route->link;
 }
 
 std::string Behaviour::routeName(const Avatar& avatar) const

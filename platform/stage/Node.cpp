@@ -116,8 +116,12 @@ void Node::countActionNodes(std::ptrdiff_t change)
 {
     if (change == 0)
         return;
-    for (Node* node = this; node; node = node->m_parent)
+    for (Node* node = this; node; node = node->m_parent) {
         node->m_actionNodes += change;
+        // Which nodes of a scene run actions changed: it lists them again.
+        if (node->isScene())
+            ++static_cast<Scene*>(node)->m_actingChanges;
+    }
 }
 
 void Node::actionsChanged(bool had)
@@ -212,6 +216,9 @@ void Node::prefetchActions() const
 
 void Node::stepActions(double dt)
 {
+    // A frame that gives a paused node no time leaves runs that only wait as they are.
+    if (dt == 0 && std::all_of(m_actions.begin(), m_actions.end(), [](const auto& running) { return running->started && running->parked; }))
+        return;
     const Scene* home = scene();
     // Blocks may add, replace or remove actions, or take the node out of its scene: the actions
     // running now are held apart, on a list kept between calls so that a step allocates nothing

@@ -7,22 +7,22 @@ namespace dioravel {
 
 namespace {
 
-struct Pending {
-    std::shared_ptr<Node> owner; // keeps the node alive while blocks change the tree
-    Node* node = nullptr;
-    double speed = 1;
-};
-
 // Looks at every child of a node with actions below it: the scene has hundreds.
-void collect(Node& node, double speed, std::vector<Pending>& pending)
+template<typename Acting>
+void collect(Node& node, std::vector<Acting>& acting)
 {
-    double own = speed * node.speed;
     if (node.hasActions())
-        pending.push_back({ node.weak_from_this().lock(), &node, own });
+        acting.push_back({ &node, node.weak_from_this(), 1 });
     node.visitChildrenAhead(sizeof(Node), [&](Node& child) {
         if (child.hasActionsBelow())
-            collect(child, own, pending);
+            collect(child, acting);
     });
+}
+
+// The product of the speeds from the root down to the node, taken in that order; 1 above the root.
+double speedDown(const Node* node)
+{
+    return node ? speedDown(node->parent()) * node->speed : 1;
 }
 
 }
@@ -38,25 +38,60 @@ void Scene::step(double time)
     evaluateActions(dt);
 }
 
+void Scene::listActing()
+{
+    m_acting.clear();
+    collect(*this, m_acting);
+    m_actingListedAt = m_actingChanges;
+}
+
 void Scene::evaluateActions(double dt)
 {
-    // Kept between frames so that a frame allocates nothing for it; a scene stepped by a block
-    // meanwhile lists its own after these and takes them off again.
-    thread_local std::vector<Pending> pending;
-    const std::size_t first = pending.size();
-    collect(*this, 1, pending);
+    if (m_actingListedAt != m_actingChanges)
+        listActing();
+    // Held apart while the nodes step: a block that steps this scene again lists its own.
+    std::vector<Acting> acting = std::move(m_acting);
+    const std::uint64_t listedAt = *m_actingListedAt;
+    m_actingListedAt.reset();
+    // Each node's time is scaled by the speeds down to it as they are before any block runs, the
+    // product taken from the scene down.
+    const Node* parent = nullptr;
+    double parentSpeed = 1;
+    for (Acting& one : acting) {
+        const Node* above = one.node->parent();
+        if (above != parent) {
+            parent = above;
+            parentSpeed = speedDown(above);
+        }
+        one.speed = parentSpeed * one.node->speed;
+    }
     m_evaluation = ++m_evaluations;
-    for (std::size_t k = first; k < pending.size(); ++k) {
-        // The records and states of the actions of the node a few places on, reached through
-        // two pointers each, are asked for while this one steps.
-        if (k + Node::prefetchAhead < pending.size())
-            pending[k + Node::prefetchAhead].node->prefetchActions();
-        Node* node = pending[k].node;
-        if (node->scene() == this)
-            node->stepActions(dt * pending[k].speed);
+    for (std::size_t k = 0; k < acting.size(); ++k) {
+        Node* node = acting[k].node;
+        const double time = dt * acting[k].speed;
+        if (m_actingChanges == listedAt) {
+            // The tree is as listed: every node listed is alive and in this scene. The records
+            // and states of the actions of the node a few places on, reached through two pointers
+            // each, are asked for while this one steps.
+            if (k + Node::prefetchAhead < acting.size())
+                acting[k + Node::prefetchAhead].node->prefetchActions();
+            node->stepActions(time);
+            continue;
+        }
+        // A block changed the tree: a node it took out is skipped, one it dropped is not touched.
+        std::shared_ptr<Node> owner = acting[k].owner.lock();
+        if ((owner || node == this) && node->scene() == this)
+            node->stepActions(time);
     }
     m_evaluation = 0;
-    pending.resize(first);
+    if (m_actingChanges == listedAt) {
+        m_acting = std::move(acting);
+        m_actingListedAt = listedAt;
+    } else if (!m_actingListedAt) {
+        // Listed again at the next frame, in the same memory.
+        acting.clear();
+        m_acting = std::move(acting);
+    }
 }
 
 }

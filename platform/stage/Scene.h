@@ -64,7 +64,16 @@ public:
 
 private:
     friend class Node;
+    // A node of the tree that runs actions.
+    struct Acting {
+        Node* node = nullptr;
+        // Looked at only once the tree changed during the evaluation, when a block may have
+        // dropped the node.
+        std::weak_ptr<Node> owner;
+        double speed = 1;
+    };
     void evaluateActions(double dt);
+    void listActing();
 
     double m_currentTime = 0;
     double m_firstTime = 0;
@@ -72,6 +81,12 @@ private:
     // Counts evaluations of actions while one runs; 0 between them.
     std::uint64_t m_evaluation = 0;
     std::uint64_t m_evaluations = 0;
+    // The nodes that run actions, in the order a frame steps them (the tree's, parents first),
+    // kept while none starts or stops running actions or joins or leaves the tree: a frame would
+    // otherwise look at hundreds of nodes to find a few. Such changes are counted here.
+    std::vector<Acting> m_acting;
+    std::uint64_t m_actingChanges = 0;
+    std::optional<std::uint64_t> m_actingListedAt;
 };
 
 }

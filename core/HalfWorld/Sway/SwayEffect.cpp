@@ -37,36 +37,68 @@ constexpr Sine quickSine { 2.3, 0.25, 1.7 };
 // The most the wave moves in a second.
 constexpr double fastestWave = slowSine.rate * slowSine.weight + quickSine.rate * quickSine.weight;
 
-double wave(double time, double phase)
-{
-    return std::sin(time * slowSine.rate + phase * slowSine.phaseShare) * slowSine.weight
-        + std::sin(time * quickSine.rate + phase * quickSine.phaseShare) * quickSine.weight;
-}
+// The wave at a time, and the sines it is made of.
+struct WaveAt {
+    double slow = 0;
+    double quick = 0;
+    double value = 0;
+
+    // The wave at time 0 of phase 0.
+    constexpr WaveAt() = default;
+    WaveAt(double time, double phase)
+        : slow(std::sin(time * slowSine.rate + phase * slowSine.phaseShare))
+        , quick(std::sin(time * quickSine.rate + phase * quickSine.phaseShare))
+        , value(slow * slowSine.weight + quick * quickSine.weight)
+    {
+    }
+};
+
+double wave(double time, double phase) { return WaveAt(time, phase).value; }
 
 // The same, remembered per phase for the last time asked: a sprite's rows are drawn one after
 // another, each asking for the same wave, and each frame asks for every sprite's wave now and at
 // the frame before, which it worked out then. Phases that share a slot take turns in it.
-double rememberedWave(double time, double phase)
+const WaveAt& rememberedWaveAt(double time, double phase)
 {
+    // Made without code, so that the thread's copy is reached without a check.
     struct Last {
         double time = 0;
         double phase = 0;
-        double value = wave(0, 0);
+        WaveAt wave;
     };
     constexpr int slotBits = 9;
     thread_local std::array<Last, std::size_t(1) << slotBits> remembered;
     Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * 0x9e3779b97f4a7c15u) >> (64 - slotBits))];
     if (!sameBits(last.time, time) || !sameBits(last.phase, phase))
-        last = { time, phase, wave(time, phase) };
-    return last.value;
+        last = { time, phase, WaveAt(time, phase) };
+    return last.wave;
+}
+
+double rememberedWave(double time, double phase) { return rememberedWaveAt(time, phase).value; }
+
+// How long from now a wave certainly moves by less than `room`, reckoned from how fast each of its
+// sines turns now: a sine at angle a moves by at most |cos a| d + d^2 / 2 as its angle turns by d.
+double timeToMove(const WaveAt& now, double room)
+{
+    auto turning = [](double sine) { return std::sqrt(std::max(0.0, 1 - sine * sine)); };
+    const double linear = slowSine.weight * slowSine.rate * turning(now.slow) + quickSine.weight * quickSine.rate * turning(now.quick);
+    const double bend = (slowSine.weight * slowSine.rate * slowSine.rate + quickSine.weight * quickSine.rate * quickSine.rate) / 2;
+    // The root of linear t + bend t^2 = room, in the form that does not lose digits.
+    return 2 * room / (linear + std::sqrt(linear * linear + 4 * bend * room));
 }
 
 // Whole texels, rounded with halves upward; a non-finite or absurd value moves a row off the
 // texture, never into undefined casts.
 int wholeTexels(double offset)
 {
-    const double whole = std::floor(offset + 0.5);
-    return std::isfinite(whole) ? int(std::clamp(whole, -1e6, 1e6)) : 0;
+    const double half = offset + 0.5;
+    // The floor, by truncation and one down where that rounded up: the same number, without
+    // the call or the long sequence the processor's baseline needs for std::floor.
+    if (half > -1e6 && half < 1e6) {
+        const auto truncated = static_cast<long long>(half);
+        return int(truncated) - int(double(truncated) > half);
+    }
+    return std::isfinite(half) ? (half > 0 ? 1000000 : -1000000) : 0;
 }
 
 // The whole texels the top edge reaches on a wave's value: the pose that every row takes, held
@@ -306,18 +338,21 @@ std::shared_ptr<Effect> effect()
                 }
             }
         };
-        // The pose holds while the top's offset stays within the half texels around its reach.
-        // The wave moves no faster than fastestWave, so the offset cannot leave them before it
-        // could have crossed the room to the nearer edge.
+        // The pose holds while the top's offset stays within the half texels around its reach:
+        // until the wave could have crossed the room to the nearer edge, at the speed its sines
+        // turn now and speed up to, and never sooner than at the wave's greatest speed.
         made->holdsUntil = [](const EffectContext& context) {
             const Bend bend(context.attributes);
             const double speed = fastestWave * std::abs(bend.amp);
             if (!(bend.width > 0) || speed == 0)
                 return std::numeric_limits<double>::infinity();
-            const double offset = rememberedWave(context.time, bend.phase) * bend.amp;
+            const WaveAt& now = rememberedWaveAt(context.time, bend.phase);
+            const double offset = now.value * bend.amp;
             const double reach = std::floor(offset + 0.5);
             const double room = std::min(offset - (reach - 0.5), reach + 0.5 - offset) - roundingRoom;
-            return room > 0 && std::isfinite(room) ? context.time + room / speed : context.time;
+            if (!(room > 0 && std::isfinite(room)))
+                return context.time;
+            return context.time + std::max(room / speed, timeToMove(now, room / std::abs(bend.amp)));
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {

@@ -34,6 +34,23 @@ constexpr int changeGap = 4;
     }
 }
 
+// The first of the cells [k, end) whose shifts differ; end when none does. Eight at a time: from
+// one step to the next most cells keep their shift.
+std::uint32_t nextDifference(const std::int16_t* now, const std::int16_t* before, std::uint32_t k, std::uint32_t end)
+{
+    for (; k + 8 <= end; k += 8) {
+        std::uint64_t a[2];
+        std::uint64_t b[2];
+        std::memcpy(a, now + k, sizeof a);
+        std::memcpy(b, before + k, sizeof b);
+        if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0)
+            break;
+    }
+    while (k < end && now[k] == before[k])
+        ++k;
+    return k;
+}
+
 // The amplitude an effect uses: bounded, so that every shift is a whole number an int holds.
 float amplitudeOf(const Uniforms& uniforms)
 {
@@ -103,8 +120,11 @@ const SwayTable::Shifts& SwayTable::at(double time, const Settings& settings)
     Shifts& shifts = m_shifts[m_newest];
     shifts = { time, amplitude, pictureSerial, true, std::move(shifts.values), std::move(shifts.rowMoves) };
     shifts.values.resize(moving.size());
-    shifts.rowMoves.assign(std::size_t(rows), 0);
+    shifts.rowMoves.assign(m_showsTexels ? 0 : std::size_t(rows), 0);
     movingShifts(timeTerms(time), phases, amplitude, shifts.values.data());
+    // Only a table whose still rows are drawn plain asks which rows move.
+    if (m_showsTexels)
+        return shifts;
     for (std::size_t row = 0; row < std::size_t(rows); ++row) {
         auto first = shifts.values.begin() + rowStart[row];
         auto last = shifts.values.begin() + rowStart[row + 1];
@@ -155,43 +175,53 @@ void SwayTable::findMoving(float amplitude, const Texture* picture)
 void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const SwayTable::Shifts& before, bool plainRows,
     const Texture* picture, std::vector<Rect>& changed)
 {
-    for (int row = 0; row < table.rows; ++row) {
-        if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
-            changed.push_back({ 0, row * double(table.texel[1]), 1, double(table.texel[1]) });
-            continue;
-        }
-        std::uint32_t begin = table.rowStart[std::size_t(row)];
-        std::uint32_t end = table.rowStart[std::size_t(row) + 1];
-        // Most rows keep every shift from one frame to the next: one comparison of the whole row.
-        if (std::memcmp(&now.values[begin], &before.values[begin], (end - begin) * sizeof now.values[0]) == 0)
-            continue;
-        int first = -1;
-        int last = -1;
-        auto flush = [&] {
-            if (first < 0)
-                return;
-            changed.push_back({ first * double(table.texel[0]), row * double(table.texel[1]),
-                (last - first + 1) * double(table.texel[0]), double(table.texel[1]) });
-            first = -1;
-        };
-        const std::uint8_t* texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
-        for (std::uint32_t k = begin; k < end; ++k) {
-            if (now.values[k] == before.values[k])
+    const std::int16_t* nowShifts = now.values.data();
+    const std::int16_t* beforeShifts = before.values.data();
+    const auto count = std::uint32_t(table.moving.size());
+    const double width = table.texel[0];
+    const double height = table.texel[1];
+    // The row of the cells looked at, the end of its cells in `moving`, and its stretch so far.
+    int row = 0;
+    std::uint32_t rowEnd = 0;
+    std::uint32_t rowCell = 0;
+    const std::uint8_t* texels = nullptr;
+    int first = -1;
+    int last = -1;
+    auto flush = [&] {
+        if (first >= 0)
+            changed.push_back({ first * width, row * height, (last - first + 1) * width, height });
+        first = -1;
+    };
+    // Only the cells that changed, and so only the rows that hold one: a row whose shifts all
+    // stay has no cell here, and it moves at both times or at neither.
+    for (std::uint32_t k = nextDifference(nowShifts, beforeShifts, 0, count); k < count;
+         k = nextDifference(nowShifts, beforeShifts, k + 1, count)) {
+        if (k >= rowEnd) {
+            flush();
+            while (table.rowStart[std::size_t(row) + 1] <= k)
+                ++row;
+            rowEnd = table.rowStart[std::size_t(row) + 1];
+            if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
+                changed.push_back({ 0, row * height, 1, height });
+                k = rowEnd - 1;
                 continue;
-            int column = int(table.moving[k] % std::uint32_t(table.columns));
-            if (texels
-                && std::memcmp(texels + std::clamp(column - now.values[k], 0, table.columns - 1) * 4,
-                       texels + std::clamp(column - before.values[k], 0, table.columns - 1) * 4, 4)
-                    == 0)
-                continue;
-            if (first >= 0 && column - last > changeGap)
-                flush();
-            if (first < 0)
-                first = column;
-            last = column;
+            }
+            rowCell = std::uint32_t(row) * std::uint32_t(table.columns);
+            texels = picture ? picture->row(table.rows - 1 - row) : nullptr;
         }
-        flush();
+        int column = int(table.moving[k] - rowCell);
+        if (texels
+            && std::memcmp(texels + std::clamp(column - nowShifts[k], 0, table.columns - 1) * 4,
+                   texels + std::clamp(column - beforeShifts[k], 0, table.columns - 1) * 4, 4)
+                == 0)
+            continue;
+        if (first >= 0 && column - last > changeGap)
+            flush();
+        if (first < 0)
+            first = column;
+        last = column;
     }
+    flush();
 }
 
 }

@@ -55,7 +55,8 @@ public:
         std::uint64_t picture = 0;
         bool known = false;
         std::vector<std::int16_t> values; // by moving cell
-        std::vector<std::uint8_t> rowMoves; // by row: whether any cell of it is shifted
+        // By row, whether any cell of it is shifted; only where still rows are drawn plain.
+        std::vector<std::uint8_t> rowMoves;
     };
 
     // `showsTexels`: the sprite is drawn one texel per pixel, each cell showing the texel its

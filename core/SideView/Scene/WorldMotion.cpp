@@ -174,10 +174,11 @@ void WorldMotion::updateSway()
         if (m_time >= piece.reckonedAt && m_time < piece.holdsUntil)
             continue;
         double reach = 2 * piece.weight;
-        double value = reach * std::sin(swaySpeed * m_time + 0.15 * piece.waveY + piece.phase);
+        double angle = swaySpeed * m_time + 0.15 * piece.waveY + piece.phase;
+        double value = reach * std::sin(angle);
         int offset = ArtMath::rounded(value);
         piece.reckonedAt = m_time;
-        piece.holdsUntil = m_time + SwayHold::holdsFor(value, reach, swaySpeed, m_time);
+        piece.holdsUntil = m_time + SwayHold::holdsFor(value, reach, angle, swaySpeed, m_time);
         if (offset != piece.offset) {
             piece.offset = offset;
             piece.node->setPosition({ piece.baseX + offset, piece.baseY });

@@ -70,7 +70,7 @@ TEST_F(Stage, RoundsThatSpanFramesKeepEveryLeftover)
 // A run that only waits has its frames counted apart from its states until the wait is over:
 // what follows starts at the same frame with the same leftover, to the bit, as behind a wait
 // stepped every frame (a group steps its members itself), through frame times that add up
-// inexactly and a change of speed.
+// inexactly, a change of speed and a pause.
 TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
 {
     auto rounds = [](Action wait) { return Action::repeatForever(Action::sequence({ wait, Action::moveBy(1, 0, 0.3) })); };
@@ -84,6 +84,8 @@ TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
     for (int frame = 0; frame < 400; ++frame) {
         if (frame == 150)
             counted->speed = stepped->speed = 0.37;
+        if (frame == 250 || frame == 300)
+            counted->speed = stepped->speed = frame == 250 ? 0 : 1.1;
         time += 0.01 + 0.023 * (frame % 7);
         scene->step(time);
         ASSERT_EQ(counted->position().x, stepped->position().x) << "frame " << frame;
@@ -271,6 +273,42 @@ TEST_F(Stage, SpeedMultipliesDownTheTree)
     stepAt({ 0, 0.25 });
     EXPECT_DOUBLE_EQ(child->position().x, 5);
     EXPECT_DOUBLE_EQ(node->position().x, 0);
+}
+
+// A frame steps the nodes that ran actions when it began, each at the speeds of that moment: a
+// block that changes a later node's speed, drops a later node or adds one changes the next frame,
+// and nodes keep their turns, frame after frame, while the tree stays as it is.
+TEST_F(Stage, AFrameStepsTheNodesAndSpeedsItBeganWith)
+{
+    std::vector<std::string> turns;
+    auto taking = [&turns](std::string name) { return Action::everyFrame([&turns, name](Node&, double) { turns.push_back(name); }); };
+    auto slowed = std::make_shared<Node>();
+    auto dropped = std::make_shared<Node>();
+    auto added = std::make_shared<Node>();
+    std::weak_ptr<Node> droppedSeen = dropped;
+    scene->addChild(slowed);
+    scene->addChild(dropped);
+    node->run(taking("node"));
+    slowed->run(taking("slowed"));
+    slowed->run(Action::moveBy(10, 0, 1));
+    dropped->run(taking("dropped"));
+    added->run(taking("added"));
+    stepAt({ 0, 0.25 });
+    EXPECT_EQ(turns, (std::vector<std::string> { "node", "slowed", "dropped", "node", "slowed", "dropped" }));
+    turns.clear();
+    node->run(Action::run([&] {
+        slowed->speed = 0;
+        dropped->removeFromParent();
+        dropped.reset();
+        scene->addChild(added);
+    }));
+    stepAt({ 0.5 });
+    EXPECT_TRUE(droppedSeen.expired());
+    EXPECT_EQ(turns, (std::vector<std::string> { "node", "slowed" }));
+    EXPECT_DOUBLE_EQ(slowed->position().x, 5);
+    stepAt({ 0.75 });
+    EXPECT_EQ(turns, (std::vector<std::string> { "node", "slowed", "node", "slowed", "added" }));
+    EXPECT_DOUBLE_EQ(slowed->position().x, 5);
 }
 
 TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)

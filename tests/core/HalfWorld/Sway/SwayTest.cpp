@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -58,6 +59,19 @@ TEST(SwayShift, BaseLineAndRounding)
         EXPECT_EQ(Sway::shift(time, 0.8, 0.45, 0.8, 2.2), int(std::floor(reach * k * k + 0.5)));
     }
     EXPECT_EQ(Sway::shift(1.0, 1.0, 0.0, 0.0, std::nan("")), 0);
+    // The top's reach on waves of either sign, far ones held to a million texels either way and
+    // those of no number or no end none.
+    auto whole = [](double offset) {
+        const double floor = std::floor(offset + 0.5);
+        return std::isfinite(floor) ? int(std::clamp(floor, -1e6, 1e6)) : 0;
+    };
+    constexpr double endless = std::numeric_limits<double>::infinity();
+    for (double amp : { 0.5, 1.0, 2.2, -3.7, 1e5, -3e6, 4e9, endless, -endless }) {
+        for (double time : { 0.0, 0.31, 1.7, 2.9, 6.04, 1e6 + 0.3 }) {
+            const double wave = std::sin(time * 1.05 + 0.6) * 0.75 + std::sin(time * 2.3 + 0.6 * 1.7) * 0.25;
+            EXPECT_EQ(Sway::shift(time, 1.0, 0.0, 0.6, amp), whole(wave * amp)) << "amp " << amp << " at " << time;
+        }
+    }
 }
 
 TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)

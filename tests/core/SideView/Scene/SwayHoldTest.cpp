@@ -19,8 +19,9 @@ int offsetAt(double reach, double lift, double phase, double time)
 }
 
 // Over a minute of frames at uneven steps, an offset taken as held never differs from the one
-// worked out afresh: for waves that never reach a half, that just touch it, that cross one or
-// two, and late in a long run, where the angle is rounded coarsely.
+// worked out afresh, and it is worked out again hardly more often than it changes or turns: for waves that
+// never reach a half, that just touch it, that cross one or two, either way, and late in a long
+// run, where the angle is rounded coarsely.
 TEST(SwayHold, AHeldOffsetIsTheOneWorkedOutAfresh)
 {
     struct Case {
@@ -34,7 +35,9 @@ TEST(SwayHold, AHeldOffsetIsTheOneWorkedOutAfresh)
         { 0.3, 12.5, 0.2, 0 },
         { 0.5, 0, 0, 0 },
         { 1, 40.05, 5.1, 0 },
+        { 1.5, 2.2, 0.4, 0 },
         { 2, 76.8, 3.3, 0 },
+        { -1.3, 1.1, 2.0, 0 },
         { 1.7, 7.35, 0.9, 3e7 },
         { 2, 0.6, 6.2, 1e9 },
     };
@@ -44,6 +47,7 @@ TEST(SwayHold, AHeldOffsetIsTheOneWorkedOutAfresh)
         double holdsUntil = time;
         int held = 0;
         int worked = 0;
+        int changes = 0;
         for (int frame = 0; frame < 2400; ++frame) {
             // 1/30 s to 1/15 s, as frames come.
             time += (1 + frame % 3) / 45.0;
@@ -53,26 +57,40 @@ TEST(SwayHold, AHeldOffsetIsTheOneWorkedOutAfresh)
                 continue;
             }
             ++worked;
+            changes += fresh != held;
             held = fresh;
-            double value = c.reach * std::sin(speed * time + c.lift + c.phase);
-            holdsUntil = time + SwayHold::holdsFor(value, c.reach, speed, time);
+            double angle = speed * time + c.lift + c.phase;
+            double value = c.reach * std::sin(angle);
+            holdsUntil = time + SwayHold::holdsFor(value, c.reach, angle, speed, time);
         }
-        // A wave that never reaches a half is worked out once.
-        if (c.reach < 0.5) {
+        // A wave that never reaches a half is worked out once; another about once a change, and
+        // twice at a turn that just touches a half.
+        const double turns = (time - c.start) * speed / 3.14159265358979323846 + 1;
+        if (std::abs(c.reach) < 0.5) {
             EXPECT_EQ(worked, 1);
+        } else {
+            EXPECT_LE(worked, changes + 2 * turns + 2);
         }
     }
 }
 
-TEST(SwayHold, AnOffsetHoldsUntilTheValueCouldReachAHalf)
+// An offset holds until the value meets a half on its way: the one ahead of it, or the other one
+// past a peak or trough it turns at.
+TEST(SwayHold, AnOffsetHoldsUntilTheValueMeetsAHalf)
 {
-    // At the rest, a wave of reach 1 moving 1.2 a second needs 1/2.4 s to reach a half.
-    EXPECT_NEAR(SwayHold::holdsFor(0, 1, speed, 0), 0.5 / 1.2, 1e-5);
-    EXPECT_NEAR(SwayHold::holdsFor(1.25, 2, speed, 0), 0.25 / 2.4, 1e-5);
-    // At the peak of a wave of reach 1.8 the offset 2 can only fall back below 1.5.
-    EXPECT_NEAR(SwayHold::holdsFor(1.8, 1.8, speed, 0), 0.3 / (1.2 * 1.8), 1e-5);
-    EXPECT_EQ(SwayHold::holdsFor(0.2, 0.3, speed, 0), std::numeric_limits<double>::infinity());
+    constexpr double pi = 3.14159265358979323846;
+    auto hold = [](double reach, double angle) { return SwayHold::holdsFor(reach * std::sin(angle), reach, angle, speed, 0); };
+    // Rising from the rest, or falling through it, a wave of reach 1 meets a half after pi/6.
+    EXPECT_NEAR(hold(1, 0), pi / 6 / speed, 1e-5);
+    EXPECT_NEAR(hold(1, pi), pi / 6 / speed, 1e-5);
+    // At the peak of a wave of reach 1.8 the offset 2 only falls back below 1.5.
+    EXPECT_NEAR(hold(1.8, pi / 2), (pi / 2 - std::asin(1.5 / 1.8)) / speed, 1e-5);
+    // Rising past 1.5 toward a peak of 1.6, then down through it.
+    EXPECT_NEAR(hold(1.6, std::asin(1.55 / 1.6)), (pi - std::asin(1.55 / 1.6) - std::asin(1.5 / 1.6)) / speed, 1e-5);
+    // A wave whose peak just touches a half holds until the peak.
+    EXPECT_NEAR(hold(1.5, 0.5), (pi / 2 - 0.5) / speed, 1e-5);
+    EXPECT_EQ(hold(0.3, 1), std::numeric_limits<double>::infinity());
     // On a half, or not a number: worked out again at once.
-    EXPECT_EQ(SwayHold::holdsFor(-0.5, 1, speed, 0), 0);
-    EXPECT_EQ(SwayHold::holdsFor(std::nan(""), 1, speed, 0), 0);
+    EXPECT_EQ(SwayHold::holdsFor(-0.5, 1, -pi / 6, speed, 0), 0);
+    EXPECT_EQ(SwayHold::holdsFor(std::nan(""), 1, 0, speed, 0), 0);
 }
