@@ -80,8 +80,9 @@ struct SoundRNG {
     double noise() { return 2 * next() - 1; }
     // Moves the state on by `draws` draws at once, as that many next() calls would.
     void skip(int draws);
-    // Fills `out` with the next `count` noise() draws, several at a time: eight chains, each
-    // jumping eight steps ahead, rather than one chain of steps that each wait on the last.
+    // Fills `out` with the next `count` noise() draws, eight at a time: eight consecutive states
+    // in vector lanes, each lane stepping eight on, rather than one chain of steps that each wait
+    // on the last.
     void noises(double* out, int count);
 
     static double drawOf(std::uint32_t state)
