@@ -136,7 +136,11 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         }
         m_gain[std::size_t(j)] = g;
         m_sineLevel[std::size_t(j)] = sineLevel(v);
-        m_steady[std::size_t(j)] = steadyThrough(v, frames);
+        if (const double mul = stepOf(v); mul != m_factor[std::size_t(j)]) {
+            m_factor[std::size_t(j)] = mul;
+            m_factorPower[std::size_t(j)] = stepPower(mul, maxFrames);
+        }
+        m_steady[std::size_t(j)] = steadyThrough(v, frames, m_factorPower[std::size_t(j)]);
         heardVoices[std::size_t(heardCount++)] = j;
         if (recipeOf(v.inst).drawsNoise)
             drums[std::size_t(drumCount++)] = j;
