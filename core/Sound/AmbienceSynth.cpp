@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numbers>
+#include <span>
 
 namespace dioravel {
 
@@ -83,6 +84,9 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
     const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
     SlowWave swellWave(m_swell, swellStep), wobbleWave(m_wobble, wobbleStep);
+    // Thunders start only between blocks: a block without any visits none.
+    const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
+    const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     for (int i = 0; i < frames; ++i) {
         double oL = 0, oR = 0;
@@ -155,7 +159,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             oR += level * m_wBandR;
         }
 
-        for (Thunder& thunder : m_thunders) {
+        for (Thunder& thunder : thunders) {
             if (!thunder.active)
                 continue;
             if (thunder.wait >= 1) {
