@@ -168,6 +168,51 @@ void allPass(Samples& line, Samples& sum)
     sum = delayed - sum * allPassGain;
 }
 
+// The all-pass over samples `from` ... `count` of its line and of the sum, V's width at a time
+// while a whole V fits; gives where it stopped.
+template<class V>
+[[gnu::always_inline]] inline std::size_t allPassRun(float* line, float* sum, std::size_t from, std::size_t count)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(float);
+    std::size_t i = from;
+    for (; i + width <= count; i += width) {
+        V delayed = load<V>(line + i), in = load<V>(sum + i);
+        allPass(delayed, in);
+        store(line + i, delayed);
+        store(sum + i, in);
+    }
+    return i;
+}
+
+// Each sample of `out` from `from` on the sum of the rows' samples there, added in the rows'
+// order, V's width at a time while a whole V fits; gives where it stopped.
+template<class V, std::size_t N>
+[[gnu::always_inline]] inline std::size_t sumRows(float* out, const std::array<float*, N>& rows, std::size_t from,
+    std::size_t count)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(float);
+    std::size_t i = from;
+    for (; i + width <= count; i += width) {
+        V sum {};
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r)
+            sum += load<V>(rows[r] + i);
+        store(out + i, sum);
+    }
+    return i;
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t allPassEight(float* line, float* sum, std::size_t count)
+{
+    return allPassRun<EightFloats>(line, sum, 0, count);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t sumRowsEight(float* out, const std::array<float*, 8>& rows,
+    std::size_t count)
+{
+    return sumRows<EightFloats>(out, rows, 0, count);
+}
+
 // Both sides feed both halls a little, so a hard-panned note still fills the room.
 template<typename Samples>
 void feed(Samples inL, Samples inR, Samples& feedL, Samples& feedR)
@@ -250,7 +295,6 @@ void Reverb::damp(Side& side, float* const* samples, const float* input, std::si
 
 void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames)
 {
-    std::fill(out, out + frames, 0.0f);
     std::array<float*, combsPerSide> combOut;
     for (std::size_t c = 0; c < combsPerSide; ++c) {
         Comb& comb = side.combs[c];
@@ -258,10 +302,14 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
         overRing(comb.line, comb.at, frames, [&](const float* line, std::size_t offset, std::size_t count) {
             std::copy(line, line + count, combOut[c] + offset);
         });
-        float* from = combOut[c];
-        inFours(
-            frames, [&](std::size_t i) { store(out + i, load(out + i) + load(from + i)); },
-            [&](std::size_t i) { out[i] += from[i]; });
+    }
+    // The combs' sum, each sample's in comb order from +0.
+    const bool wide = CpuFeatures::hasAvx2();
+    std::size_t summed = sumRows<Floats>(out, combOut, wide ? sumRowsEight(out, combOut, frames) : 0, frames);
+    for (; summed < frames; ++summed) {
+        out[summed] = 0;
+        for (const float* row : combOut)
+            out[summed] += row[summed];
     }
     damp(side, combOut.data(), input, frames);
     for (std::size_t c = 0; c < combsPerSide; ++c) {
@@ -274,15 +322,9 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
     for (AllPass& pass : side.allPasses) {
         overRing(pass.line, pass.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
             float* sum = out + offset;
-            inFours(
-                count,
-                [&](std::size_t i) {
-                    Floats delayed = load(line + i), in = load(sum + i);
-                    allPass(delayed, in);
-                    store(line + i, delayed);
-                    store(sum + i, in);
-                },
-                [&](std::size_t i) { allPass(line[i], sum[i]); });
+            std::size_t i = allPassRun<Floats>(line, sum, wide ? allPassEight(line, sum, count) : 0, count);
+            for (; i < count; ++i)
+                allPass(line[i], sum[i]);
         });
         pass.at = advanced(pass.at, frames, pass.line.size());
     }
