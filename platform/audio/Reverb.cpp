@@ -295,9 +295,17 @@ void Reverb::damp(Side& side, float* const* samples, const float* input, std::si
 
 void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames)
 {
+    // Each comb's samples of the block, damped in place: in its line where they lie end to end
+    // there, else copied out and back.
     std::array<float*, combsPerSide> combOut;
+    std::array<bool, combsPerSide> inLine;
     for (std::size_t c = 0; c < combsPerSide; ++c) {
         Comb& comb = side.combs[c];
+        inLine[c] = comb.at + frames <= comb.line.size();
+        if (inLine[c]) {
+            combOut[c] = comb.line.data() + comb.at;
+            continue;
+        }
         combOut[c] = m_combOut.data() + c * m_block;
         overRing(comb.line, comb.at, frames, [&](const float* line, std::size_t offset, std::size_t count) {
             std::copy(line, line + count, combOut[c] + offset);
@@ -314,9 +322,11 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
     damp(side, combOut.data(), input, frames);
     for (std::size_t c = 0; c < combsPerSide; ++c) {
         Comb& comb = side.combs[c];
-        overRing(comb.line, comb.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
-            std::copy(combOut[c] + offset, combOut[c] + offset + count, line);
-        });
+        if (!inLine[c]) {
+            overRing(comb.line, comb.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
+                std::copy(combOut[c] + offset, combOut[c] + offset + count, line);
+            });
+        }
         comb.at = advanced(comb.at, frames, comb.line.size());
     }
     for (AllPass& pass : side.allPasses) {
