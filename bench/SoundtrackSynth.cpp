@@ -59,7 +59,8 @@ void synthesize(benchmark::State& state)
 BENCHMARK(synthesize)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 // The live path: the mixer pulls both synthesizers through the reverb, as the output thread does;
-// the share of one core while playing is 1 / realtime.
+// the share of one core while playing is 1 / realtime. A fixed 20 s of sound after the fade-in, so
+// that its instructions under callgrind are the same from run to run.
 void liveMix(benchmark::State& state)
 {
     SoundControls controls;
@@ -77,6 +78,6 @@ void liveMix(benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter(double(block) / sampleRate * double(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(liveMix)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(liveMix)->DenseRange(0, 7)->Iterations(int(20 * sampleRate / block))->Unit(benchmark::kMicrosecond);
 
 }

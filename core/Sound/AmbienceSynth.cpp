@@ -5,12 +5,22 @@
 #include <algorithm>
 #include <bit>
 #include <numbers>
+#include <span>
 
 namespace dioravel {
 
 namespace {
 
-void onePole(double& y, double x, double k) { y += (x - y) * k; }
+template<class T>
+void onePole(T& y, T x, double k)
+{
+    y += (x - y) * k;
+}
+
+// Both sides' numbers side by side: the two do the same steps on their own values.
+using Sides = Lanes<2>;
+
+Sides sides(double left, double right) { return Sides { left, right }; }
 
 void wrapAfterOne(double& phase)
 {
@@ -42,9 +52,9 @@ struct SlowWave {
 
 // 2 sin x for the wind bands' small angles (below about 0.6, where the series' next term is
 // under 10^-10 of it).
-double twiceSinOfSmall(double x)
+Sides twiceSinOfSmall(Sides x)
 {
-    const double x2 = x * x;
+    const Sides x2 = x * x;
     return 2 * x * (1 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880)))));
 }
 
@@ -83,28 +93,25 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
     const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
     SlowWave swellWave(m_swell, swellStep), wobbleWave(m_wobble, wobbleStep);
+    // Thunders start only between blocks: a block without any visits none.
+    const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
+    const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     for (int i = 0; i < frames; ++i) {
-        double oL = 0, oR = 0;
+        Sides out {};
         if (rainLevel > 0) {
             m_swell += swellStep;
             wrapAfterOne(m_swell);
-            double nL = m_rng.noise();
-            double nR = m_rng.noise();
-            onePole(m_hLoL, nL, kLo);
-            onePole(m_hHiL, nL, kHi);
-            onePole(m_hLoR, nR, kLo);
-            onePole(m_hHiR, nR, kHi);
+            const double nL = m_rng.noise();
+            const Sides n = sides(nL, m_rng.noise());
+            onePole(m_hissLow, n, kLo);
+            onePole(m_hissHigh, n, kHi);
             double swell = (0.85 + 0.15 * swellWave.turn()) * rainLevel;
-            oL += swell * (m_hHiL - m_hLoL);
-            oR += swell * (m_hHiR - m_hLoR);
+            out += swell * (m_hissHigh - m_hissLow);
             if (rumbleLevel > 0.001) {
-                onePole(m_rumL, nL, kRum);
-                onePole(m_rumL2, m_rumL, kRum);
-                onePole(m_rumR, nR, kRum);
-                onePole(m_rumR2, m_rumR, kRum);
-                oL += m_rumL2 * rumbleLevel;
-                oR += m_rumR2 * rumbleLevel;
+                onePole(m_rumble, n, kRum);
+                onePole(m_rumble2, m_rumble, kRum);
+                out += m_rumble2 * rumbleLevel;
             }
             if (smallDropChance > m_rng.next())
                 spawnDrop(false);
@@ -120,8 +127,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             drop.band += drop.f * (n * drop.env - drop.low - drop.q * drop.band);
             drop.env *= drop.mul;
             double level = drop.band * drop.amp * rainLevel;
-            oL += level * drop.gl;
-            oR += level * drop.gr;
+            out += level * sides(drop.gl, drop.gr);
             if (drop.env < 0.001) {
                 drop.active = false;
                 m_liveDrops &= ~(1u << slot);
@@ -142,20 +148,16 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             onePole(m_gust, m_gustTarget, gustPole);
             double s = 0.5 + 0.5 * wobbleWave.turn();
             double push = 700 * m_gust * m_wind;
-            double kL = twiceSinOfSmall((200 + 420 * s + push) * radiansPerHalfHz);
-            double kR = twiceSinOfSmall((200 + 420 * (1 - s) + push) * radiansPerHalfHz);
-            double nL = m_rng.noise();
-            double nR = m_rng.noise();
-            m_wLowL += kL * m_wBandL;
-            m_wBandL += kL * (nL - m_wLowL - 0.45 * m_wBandL);
-            m_wLowR += kR * m_wBandR;
-            m_wBandR += kR * (nR - m_wLowR - 0.45 * m_wBandR);
+            const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
+            const double nL = m_rng.noise();
+            const Sides n = sides(nL, m_rng.noise());
+            m_windLow += k * m_windBand;
+            m_windBand += k * (n - m_windLow - 0.45 * m_windBand);
             double level = (0.8 * m_gust + 0.45) * windLevel;
-            oL += level * m_wBandL;
-            oR += level * m_wBandR;
+            out += level * m_windBand;
         }
 
-        for (Thunder& thunder : m_thunders) {
+        for (Thunder& thunder : thunders) {
             if (!thunder.active)
                 continue;
             if (thunder.wait >= 1) {
@@ -163,8 +165,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 continue;
             }
             PanGains sample = thunderSample(thunder);
-            oL += sample.left;
-            oR += sample.right;
+            out += sides(sample.left, sample.right);
         }
 
         if (m_birds > 0.03)
@@ -186,12 +187,11 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 chirp.ph -= 1;
             double shape = sinTurns(0.5 * x);
             double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
-            oL += level * chirp.gl;
-            oR += level * chirp.gr;
+            out += level * sides(chirp.gl, chirp.gr);
         }
 
-        left[i] = float(m_master * oL);
-        right[i] = float(m_master * oR);
+        left[i] = float(m_master * out[0]);
+        right[i] = float(m_master * out[1]);
     }
     saturate(left, frames);
     saturate(right, frames);

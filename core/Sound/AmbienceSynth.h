@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Sound/SoundControls.h"
+#include "core/Sound/SoundLanes.h"
 #include "platform/audio/StereoSource.h"
 
 #include <array>
@@ -71,12 +72,12 @@ private:
     const SoundControls& m_c;
     SoundRNG m_rng { seed };
     double m_master = 0, m_rain = 0, m_heavy = 0, m_wind = 0, m_birds = 0;
-    double m_hLoL = 0, m_hHiL = 0, m_hLoR = 0, m_hHiR = 0;
-    double m_rumL = 0, m_rumL2 = 0, m_rumR = 0, m_rumR2 = 0;
+    // Left and right side by side.
+    Lanes<2> m_hissLow {}, m_hissHigh {}, m_rumble {}, m_rumble2 {};
     double m_swell = 0;
     std::array<Drop, dropCount> m_drops {};
     std::uint32_t m_liveDrops = 0;
-    double m_wLowL = 0, m_wBandL = 0, m_wLowR = 0, m_wBandR = 0;
+    Lanes<2> m_windLow {}, m_windBand {};
     double m_wobble = 0;
     double m_gust = 0.3, m_gustTarget = 0.3, m_gustTimer = 0;
     std::array<Thunder, thunderCount> m_thunders {};

@@ -72,22 +72,41 @@ struct SoundRNG {
     // register's last value and so chained every draw to the one before.
     double next()
     {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
+        step();
         return drawOf(s);
     }
-    double noise() { return 2 * next() - 1; }
+    // 2 next() - 1.
+    double noise()
+    {
+        step();
+        return noiseOf(s);
+    }
     // Moves the state on by `draws` draws at once, as that many next() calls would.
     void skip(int draws);
-    // Fills `out` with the next `count` noise() draws, several at a time: eight chains, each
-    // jumping eight steps ahead, rather than one chain of steps that each wait on the last.
+    // Fills `out` with the next `count` noise() draws, eight at a time: eight consecutive states
+    // in vector lanes, each lane stepping eight on, rather than one chain of steps that each wait
+    // on the last.
     void noises(double* out, int count);
 
     static double drawOf(std::uint32_t state)
     {
         constexpr std::uint64_t twoTo52 = 0x4330000000000000;
         return (std::bit_cast<double>(twoTo52 | (state >> 8)) - 0x1p52) / 16777216.0;
+    }
+    // 2 drawOf(state) - 1 in one subtraction: the 24 bits under 2 make 2 + 2 drawOf exactly, and
+    // taking 3 away is exact too.
+    static double noiseOf(std::uint32_t state)
+    {
+        constexpr std::uint64_t two = 0x4000000000000000;
+        return std::bit_cast<double>(two | std::uint64_t(state >> 8) << 28) - 3;
+    }
+
+private:
+    void step()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
     }
 };
 

@@ -1,6 +1,7 @@
-// The generator's jumps ahead: the sequencer's draws stay the same when drums whose noise is no
-// longer heard skip theirs, and the drums' noise is drawn in chains side by side.
+// The generator's jumps ahead, so that the sequencer's draws stay the same when drums whose noise
+// is no longer heard skip theirs; and the drums' noise drawn eight states side by side.
 #include "core/Sound/SoundControls.h"
+#include "platform/base/CpuFeatures.h"
 
 #include <array>
 
@@ -56,23 +57,73 @@ std::uint32_t jump(int level, std::uint32_t s)
 
 }
 
+namespace {
+
+// Eight states side by side, one a lane; with AVX2 one register, else two.
+typedef std::uint32_t EightStates __attribute__((vector_size(32)));
+typedef std::uint64_t FourWide __attribute__((vector_size(32)));
+typedef double FourNoises __attribute__((vector_size(32)));
+
+// noise() of four states, by drawOf's very operations.
+[[gnu::always_inline]] inline FourNoises noisesOf(FourWide shifted)
+{
+    constexpr std::uint64_t twoTo52 = 0x4330000000000000;
+    const FourNoises draw = (FourNoises(shifted | twoTo52) - 0x1p52) / 16777216.0;
+    return 2 * draw - 1;
+}
+
+// Lanes holding eight consecutive states turn into the next eight: each lane takes eight steps.
+// Every lane's steps are a plain xorshift's, so the draws are those of one chain in turn.
+[[gnu::always_inline]] inline void noisesIn(EightStates& states, double* out, int count)
+{
+    for (int t = 0; t < count; t += 8) {
+#pragma GCC unroll 8
+        for (int step = 0; step < 8; ++step) {
+            states ^= states << 13;
+            states ^= states >> 17;
+            states ^= states << 5;
+        }
+        const EightStates shifted = states >> 8;
+        const FourWide low = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 0, 1, 2, 3), FourWide);
+        const FourWide high = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 4, 5, 6, 7), FourWide);
+        const FourNoises first = noisesOf(low), second = noisesOf(high);
+        if (count - t >= 8) {
+            __builtin_memcpy(out + t, &first, sizeof first);
+            __builtin_memcpy(out + t + 4, &second, sizeof second);
+        } else {
+            for (int k = 0; t + k < count; ++k)
+                out[t + k] = k < 4 ? first[k] : second[k - 4];
+        }
+    }
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void noisesEight(EightStates& states, double* out, int count)
+{
+    noisesIn(states, out, count);
+}
+
+}
+
 void SoundRNG::noises(double* out, int count)
 {
-    constexpr int chainLevel = 3, chains = 1 << chainLevel;
-    std::array<std::uint32_t, chains> chain;
-    int t = 0;
-    for (; t < count && t < chains; ++t) {
-        out[t] = noise();
-        chain[std::size_t(t)] = s;
-    }
-    if (t == count)
+    constexpr int width = 8;
+    if (count <= width) {
+        for (int t = 0; t < count; ++t)
+            out[t] = noise();
         return;
-    for (; t < count; ++t) {
-        std::uint32_t& state = chain[std::size_t(t % chains)];
-        state = jump(chainLevel, state);
-        out[t] = 2 * drawOf(state) - 1;
     }
-    s = chain[std::size_t((count - 1) % chains)];
+    // The first eight states one at a time; each vector step then gives the next eight.
+    EightStates states;
+    for (int t = 0; t < width; ++t) {
+        out[t] = noise();
+        states[t] = s;
+    }
+    const int rest = count - width;
+    if (CpuFeatures::hasAvx2())
+        noisesEight(states, out + width, rest);
+    else
+        noisesIn(states, out + width, rest);
+    s = states[(rest - 1) % width];
 }
 
 void SoundRNG::skip(int draws)

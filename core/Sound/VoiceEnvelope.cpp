@@ -3,7 +3,18 @@
 
 namespace dioravel {
 
-bool steadyThrough(const Voice& voice, int frames)
+double stepPower(double mul, int frames)
+{
+    double power = 1, factor = mul;
+    for (int n = frames; n > 0; n >>= 1) {
+        if (n & 1)
+            power *= factor;
+        factor *= factor;
+    }
+    return power;
+}
+
+bool steadyThrough(const Voice& voice, int frames, double longestPower)
 {
     if (voice.stage < 2 && voice.gate != Voice::neverReleased && voice.gate <= frames)
         return false;
@@ -12,13 +23,8 @@ bool steadyThrough(const Voice& voice, int frames)
     const double mul = stepOf(voice);
     if (mul > 1)
         return false;
-    double power = 1, factor = mul;
-    for (int n = frames; n > 0; n >>= 1) {
-        if (n & 1)
-            power *= factor;
-        factor *= factor;
-    }
-    return voice.env * power > VoicePool::silence * (1 + 1e-9);
+    const double floor = VoicePool::silence * (1 + 1e-9);
+    return voice.env * longestPower > floor || voice.env * stepPower(mul, frames) > floor;
 }
 
 }

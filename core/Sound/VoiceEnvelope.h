@@ -39,6 +39,12 @@ inline double stepOf(const Voice& voice)
 // env + attackInc.
 // Each frame's product loses at most one rounding (2^-53 of it), so env × holdMul^frames, with
 // room to spare for those and for the power's own roundings, is a floor under every frame's level.
-bool steadyThrough(const Voice& voice, int frames);
+// `longestPower` is stepPower(stepOf(voice), n) for some n >= frames, kept from pass to pass: a
+// level above that floor after n frames is above it after fewer, which spares most passes the
+// power of their own length.
+bool steadyThrough(const Voice& voice, int frames, double longestPower);
+
+// mul^frames by repeated squaring.
+double stepPower(double mul, int frames);
 
 }

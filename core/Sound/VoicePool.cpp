@@ -76,41 +76,52 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// sum[i] += each row's [i] in turn for `frames` frames, a vector of F's frames at a time: the sum
-// of a frame is loaded and stored once for all the rows, and each frame still adds its rows in
-// their order.
+// Each side's sum[i] += each of its rows' [i] in turn for `frames` frames, a vector of F's frames
+// at a time: the sums of a frame are loaded and stored once for all the rows, both sides read a
+// row's place once, and each frame still adds its rows in their order.
 template<class F>
-[[gnu::always_inline]] inline void addRowsOf(float* sum, const float* base, const int* at, int rows, int frames)
+[[gnu::always_inline]] inline void addRowsOf(float* left, float* right, const float* leftRows, const float* rightRows,
+    const int* at, int rows, int frames)
 {
     constexpr int width = int(sizeof(F) / sizeof(float));
     int i = 0;
     for (; i + width <= frames; i += width) {
-        F a;
-        std::memcpy(&a, sum + i, sizeof a);
+        F l, r;
+        std::memcpy(&l, left + i, sizeof l);
+        std::memcpy(&r, right + i, sizeof r);
+#pragma GCC unroll 4
         for (int h = 0; h < rows; ++h) {
-            F b;
-            std::memcpy(&b, base + at[h] + i, sizeof b);
-            a += b;
+            const int from = at[h] + i;
+            F a, b;
+            std::memcpy(&a, leftRows + from, sizeof a);
+            std::memcpy(&b, rightRows + from, sizeof b);
+            l += a;
+            r += b;
         }
-        std::memcpy(sum + i, &a, sizeof a);
+        std::memcpy(left + i, &l, sizeof l);
+        std::memcpy(right + i, &r, sizeof r);
     }
     for (; i < frames; ++i) {
-        for (int h = 0; h < rows; ++h)
-            sum[i] += base[at[h] + i];
+        for (int h = 0; h < rows; ++h) {
+            left[i] += leftRows[at[h] + i];
+            right[i] += rightRows[at[h] + i];
+        }
     }
 }
 
-[[gnu::target("avx2")]] void addRowsEight(float* sum, const float* base, const int* at, int rows, int frames)
+[[gnu::target("avx2")]] void addRowsEight(float* left, float* right, const float* leftRows, const float* rightRows,
+    const int* at, int rows, int frames)
 {
-    addRowsOf<EightFloats>(sum, base, at, rows, frames);
+    addRowsOf<EightFloats>(left, right, leftRows, rightRows, at, rows, frames);
 }
 
-void addRows(float* sum, const float* base, const int* at, int rows, int frames)
+void addRows(float* left, float* right, const float* leftRows, const float* rightRows, const int* at, int rows,
+    int frames)
 {
     if (VoicePool::widestLanes() == 4) // AVX2
-        addRowsEight(sum, base, at, rows, frames);
+        addRowsEight(left, right, leftRows, rightRows, at, rows, frames);
     else
-        addRowsOf<FloatLanes<4>>(sum, base, at, rows, frames);
+        addRowsOf<FloatLanes<4>>(left, right, leftRows, rightRows, at, rows, frames);
 }
 
 }
@@ -136,7 +147,11 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         }
         m_gain[std::size_t(j)] = g;
         m_sineLevel[std::size_t(j)] = sineLevel(v);
-        m_steady[std::size_t(j)] = steadyThrough(v, frames);
+        if (const double mul = stepOf(v); mul != m_factor[std::size_t(j)]) {
+            m_factor[std::size_t(j)] = mul;
+            m_factorPower[std::size_t(j)] = stepPower(mul, maxFrames);
+        }
+        m_steady[std::size_t(j)] = steadyThrough(v, frames, m_factorPower[std::size_t(j)]);
         heardVoices[std::size_t(heardCount++)] = j;
         if (recipeOf(v.inst).drawsNoise)
             drums[std::size_t(drumCount++)] = j;
@@ -176,8 +191,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
         std::fill_n(m_left.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
         std::fill_n(m_right.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
     }
-    addRows(left, m_left.data(), rowAt.data(), heardCount, frames);
-    addRows(right, m_right.data(), rowAt.data(), heardCount, frames);
+    addRows(left, right, m_left.data(), m_right.data(), rowAt.data(), heardCount, frames);
 }
 
 bool VoicePool::steadyGroup(const int* which, int count) const

@@ -159,6 +159,8 @@ private:
     std::array<double, size> m_gain {};
     std::array<double, size> m_sineLevel {}; // each voice's sineLevel through the pass
     std::array<bool, size> m_steady {}; // each voice's steadyThrough the pass
+    // Each voice's envelope factor and its power of maxFrames, raised again only when it changes.
+    std::array<double, size> m_factor {}, m_factorPower {};
     int m_lanes = widestLanes();
 };
 

@@ -1,9 +1,15 @@
 #include "platform/audio/Reverb.h"
 
+#include "platform/base/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// Eight-float vectors pass only between functions inlined into one another, so the note on how
+// they would pass to an outside function built without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace dioravel {
 
@@ -32,25 +38,35 @@ using Floats = float __attribute__((vector_size(16)));
 using Bits = std::int32_t __attribute__((vector_size(16)));
 constexpr std::size_t lanes = 4;
 
-Floats load(const float* from)
+// Eight combs at once where the processor has AVX2.
+using EightFloats = float __attribute__((vector_size(32)));
+
+template<class V = Floats>
+[[gnu::always_inline]] inline V load(const float* from)
 {
-    Floats v;
+    V v;
     std::memcpy(&v, from, sizeof v);
     return v;
 }
 
-void store(float* to, Floats v) { std::memcpy(to, &v, sizeof v); }
-
-Floats flushed(Floats x)
+template<class V>
+[[gnu::always_inline]] inline void store(float* to, V v)
 {
-    Bits bits = reinterpret_cast<Bits>(x);
-    Floats magnitude = reinterpret_cast<Floats>(bits & 0x7fffffff);
-    return reinterpret_cast<Floats>(bits & ~(magnitude < flushBelow));
+    std::memcpy(to, &v, sizeof v);
+}
+
+template<class V>
+[[gnu::always_inline]] inline V flushed(V x)
+{
+    using B = decltype(x < x);
+    B bits = reinterpret_cast<B>(x);
+    V magnitude = reinterpret_cast<V>(bits & 0x7fffffff);
+    return reinterpret_cast<V>(bits & ~(magnitude < flushBelow));
 }
 
 // Rows into columns: four vectors of four samples of four combs become four vectors of one
 // sample of the four combs, and back again.
-void transpose(std::array<Floats, lanes>& v)
+[[gnu::always_inline]] inline void transpose(std::array<Floats, lanes>& v)
 {
     Floats low01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
     Floats high01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
@@ -62,6 +78,86 @@ void transpose(std::array<Floats, lanes>& v)
     v[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
 }
 
+[[gnu::always_inline]] inline void transpose(std::array<EightFloats, 8>& v)
+{
+    using V = EightFloats;
+    std::array<V, 8> t, u;
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < 8; k += 2) {
+        t[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < 8; k += 4) {
+        u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < 4; ++k) {
+        v[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        v[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// One sample of N combs' damping, one comb a lane: `v` holds what each comb's line gave and
+// takes what it takes back.
+template<class V>
+[[gnu::always_inline]] inline void dampStep(V& held, V& v, float in)
+{
+    held = flushed(v * (1 - damping) + held * damping);
+    v = in + held * feedback;
+}
+
+// N combs' damping over `frames` samples (their rows in `samples`, their filters' states in
+// `held`): each one-pole filter must go sample by sample, so N samples of N combs are turned into
+// N samples of each comb and back.
+template<class V, std::size_t N>
+[[gnu::always_inline]] inline void dampCombs(float* held, float* const* samples, const float* input, std::size_t frames)
+{
+    V h;
+#pragma GCC unroll 8
+    for (std::size_t c = 0; c < N; ++c)
+        h[c] = held[c];
+    std::size_t i = 0;
+#pragma GCC unroll 8
+    for (; i + N <= frames; i += N) {
+        std::array<V, N> v;
+#pragma GCC unroll 8
+        for (std::size_t c = 0; c < N; ++c)
+            v[c] = load<V>(samples[c] + i);
+        transpose(v);
+#pragma GCC unroll 8
+        for (std::size_t f = 0; f < N; ++f)
+            dampStep(h, v[f], input[i + f]);
+        transpose(v);
+#pragma GCC unroll 8
+        for (std::size_t c = 0; c < N; ++c)
+            store(samples[c] + i, v[c]);
+    }
+#pragma GCC unroll 8
+    for (; i < frames; ++i) {
+        V v;
+#pragma GCC unroll 8
+        for (std::size_t c = 0; c < N; ++c)
+            v[c] = samples[c][i];
+        dampStep(h, v, input[i]);
+#pragma GCC unroll 8
+        for (std::size_t c = 0; c < N; ++c)
+            samples[c][i] = v[c];
+    }
+#pragma GCC unroll 8
+    for (std::size_t c = 0; c < N; ++c)
+        held[c] = h[c];
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void dampEight(float* held, float* const* samples, const float* input,
+    std::size_t frames)
+{
+    dampCombs<EightFloats, 8>(held, samples, input, frames);
+}
+
 // One sample (or four) through an all-pass: `line` holds the delayed sample and takes the new one,
 // `sum` holds the input and takes the output.
 template<typename Samples>
@@ -70,6 +166,51 @@ void allPass(Samples& line, Samples& sum)
     Samples delayed = line;
     line = flushed(sum + delayed * allPassGain);
     sum = delayed - sum * allPassGain;
+}
+
+// The all-pass over samples `from` ... `count` of its line and of the sum, V's width at a time
+// while a whole V fits; gives where it stopped.
+template<class V>
+[[gnu::always_inline]] inline std::size_t allPassRun(float* line, float* sum, std::size_t from, std::size_t count)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(float);
+    std::size_t i = from;
+    for (; i + width <= count; i += width) {
+        V delayed = load<V>(line + i), in = load<V>(sum + i);
+        allPass(delayed, in);
+        store(line + i, delayed);
+        store(sum + i, in);
+    }
+    return i;
+}
+
+// Each sample of `out` from `from` on the sum of the rows' samples there, added in the rows'
+// order, V's width at a time while a whole V fits; gives where it stopped.
+template<class V, std::size_t N>
+[[gnu::always_inline]] inline std::size_t sumRows(float* out, const std::array<float*, N>& rows, std::size_t from,
+    std::size_t count)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(float);
+    std::size_t i = from;
+    for (; i + width <= count; i += width) {
+        V sum {};
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r)
+            sum += load<V>(rows[r] + i);
+        store(out + i, sum);
+    }
+    return i;
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t allPassEight(float* line, float* sum, std::size_t count)
+{
+    return allPassRun<EightFloats>(line, sum, 0, count);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::size_t sumRowsEight(float* out, const std::array<float*, 8>& rows,
+    std::size_t count)
+{
+    return sumRows<EightFloats>(out, rows, 0, count);
 }
 
 // Both sides feed both halls a little, so a hard-panned note still fills the room.
@@ -137,76 +278,63 @@ Reverb::Reverb(double sampleRate, double wet)
     m_combOut.assign(combsPerSide * m_block, 0);
 }
 
-// Four combs' damping side by side, one comb a lane: each one-pole filter must go sample by
-// sample, so the four samples of a group are turned into four samples of each comb and back.
-void Reverb::damp(Comb* combs, float* const* samples, const float* input, std::size_t frames)
+void Reverb::damp(Side& side, float* const* samples, const float* input, std::size_t frames)
 {
-    Floats held { combs[0].store, combs[1].store, combs[2].store, combs[3].store };
-    auto step = [&](Floats& v, float in) {
-        held = flushed(v * (1 - damping) + held * damping);
-        v = in + held * feedback;
-    };
-    inFours(
-        frames,
-        [&](std::size_t i) {
-            std::array<Floats, lanes> v { load(samples[0] + i), load(samples[1] + i), load(samples[2] + i), load(samples[3] + i) };
-            transpose(v);
-            step(v[0], input[i]);
-            step(v[1], input[i + 1]);
-            step(v[2], input[i + 2]);
-            step(v[3], input[i + 3]);
-            transpose(v);
-            store(samples[0] + i, v[0]);
-            store(samples[1] + i, v[1]);
-            store(samples[2] + i, v[2]);
-            store(samples[3] + i, v[3]);
-        },
-        [&](std::size_t i) {
-            Floats v { samples[0][i], samples[1][i], samples[2][i], samples[3][i] };
-            step(v, input[i]);
-            for (std::size_t c = 0; c < lanes; ++c)
-                samples[c][i] = v[c];
-        });
-    for (std::size_t c = 0; c < lanes; ++c)
-        combs[c].store = held[c];
+    std::array<float, combsPerSide> held;
+    for (std::size_t c = 0; c < combsPerSide; ++c)
+        held[c] = side.combs[c].store;
+    if (CpuFeatures::hasAvx2()) {
+        dampEight(held.data(), samples, input, frames);
+    } else {
+        for (std::size_t first = 0; first < combsPerSide; first += lanes)
+            dampCombs<Floats, lanes>(held.data() + first, samples + first, input, frames);
+    }
+    for (std::size_t c = 0; c < combsPerSide; ++c)
+        side.combs[c].store = held[c];
 }
 
 void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames)
 {
-    std::fill(out, out + frames, 0.0f);
+    // Each comb's samples of the block, damped in place: in its line where they lie end to end
+    // there, else copied out and back.
     std::array<float*, combsPerSide> combOut;
+    std::array<bool, combsPerSide> inLine;
     for (std::size_t c = 0; c < combsPerSide; ++c) {
         Comb& comb = side.combs[c];
+        inLine[c] = comb.at + frames <= comb.line.size();
+        if (inLine[c]) {
+            combOut[c] = comb.line.data() + comb.at;
+            continue;
+        }
         combOut[c] = m_combOut.data() + c * m_block;
         overRing(comb.line, comb.at, frames, [&](const float* line, std::size_t offset, std::size_t count) {
             std::copy(line, line + count, combOut[c] + offset);
         });
-        float* from = combOut[c];
-        inFours(
-            frames, [&](std::size_t i) { store(out + i, load(out + i) + load(from + i)); },
-            [&](std::size_t i) { out[i] += from[i]; });
     }
-    for (std::size_t first = 0; first < combsPerSide; first += lanes)
-        damp(side.combs.data() + first, combOut.data() + first, input, frames);
+    // The combs' sum, each sample's in comb order from +0.
+    const bool wide = CpuFeatures::hasAvx2();
+    std::size_t summed = sumRows<Floats>(out, combOut, wide ? sumRowsEight(out, combOut, frames) : 0, frames);
+    for (; summed < frames; ++summed) {
+        out[summed] = 0;
+        for (const float* row : combOut)
+            out[summed] += row[summed];
+    }
+    damp(side, combOut.data(), input, frames);
     for (std::size_t c = 0; c < combsPerSide; ++c) {
         Comb& comb = side.combs[c];
-        overRing(comb.line, comb.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
-            std::copy(combOut[c] + offset, combOut[c] + offset + count, line);
-        });
+        if (!inLine[c]) {
+            overRing(comb.line, comb.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
+                std::copy(combOut[c] + offset, combOut[c] + offset + count, line);
+            });
+        }
         comb.at = advanced(comb.at, frames, comb.line.size());
     }
     for (AllPass& pass : side.allPasses) {
         overRing(pass.line, pass.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
             float* sum = out + offset;
-            inFours(
-                count,
-                [&](std::size_t i) {
-                    Floats delayed = load(line + i), in = load(sum + i);
-                    allPass(delayed, in);
-                    store(line + i, delayed);
-                    store(sum + i, in);
-                },
-                [&](std::size_t i) { allPass(line[i], sum[i]); });
+            std::size_t i = allPassRun<Floats>(line, sum, wide ? allPassEight(line, sum, count) : 0, count);
+            for (; i < count; ++i)
+                allPass(line[i], sum[i]);
         });
         pass.at = advanced(pass.at, frames, pass.line.size());
     }

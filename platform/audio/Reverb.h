@@ -13,7 +13,7 @@ namespace dioravel {
 // It works a block at a time, no longer than its shortest delay line: within such a block every
 // line's reads are of samples written before it, so each filter runs over the whole block in one
 // loop four samples at a time, and a comb's damping, a one-pole filter that must go sample by
-// sample, runs four combs side by side. The samples are those of the same filters run one sample at
+// sample, runs four or eight combs side by side. The samples are those of the same filters run one sample at
 // a time.
 class Reverb {
 public:
@@ -39,9 +39,10 @@ private:
     };
 
     void processBlock(float* left, float* right, std::size_t frames);
-    // Runs four combs' damping over `frames` samples of what they gave, in `samples`, and turns
-    // each into what its line takes back.
-    static void damp(Comb* combs, float* const* samples, const float* input, std::size_t frames);
+    // Runs the side's combs' damping over `frames` samples of what they gave, in `samples`, and
+    // turns each into what its line takes back: eight combs side by side where the processor has
+    // AVX2, else four.
+    static void damp(Side& side, float* const* samples, const float* input, std::size_t frames);
     // The hall's answer to `input` in `out`; both hold `frames` samples.
     void tail(Side& side, const float* input, float* out, std::size_t frames);
 

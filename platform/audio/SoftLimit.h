@@ -8,9 +8,11 @@ namespace dioravel {
 // Keeps a mixed sample below full scale: untouched up to the knee, then bent smoothly toward 1
 // without reaching it. Music and a near thunder together can sum past 1, which a file or a
 // sound card would otherwise cut flat.
+inline constexpr float softLimitKnee = 0.9f;
+
 inline float softLimit(float x)
 {
-    constexpr float knee = 0.9f;
+    constexpr float knee = softLimitKnee;
     float magnitude = std::abs(x);
     if (magnitude <= knee)
         return x;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 namespace dioravel {
@@ -52,6 +53,15 @@ TEST(SoundRNG, IsXorshift32WithTwentyFourBitDraws)
         ASSERT_EQ(x, b.next());
         ASSERT_GE(x, 0);
         ASSERT_LT(x, 1);
+    }
+}
+
+// Noise is twice a draw less one to the last bit, at the ends of the range and its middle (+0).
+TEST(SoundRNG, NoiseIsTwiceADrawLessOne)
+{
+    for (std::uint32_t state : { 0u, 0xFFu, 0x100u, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x12345678u }) {
+        const double noise = SoundRNG::noiseOf(state), expected = 2 * SoundRNG::drawOf(state) - 1;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(noise), std::bit_cast<std::uint64_t>(expected)) << state;
     }
 }
 

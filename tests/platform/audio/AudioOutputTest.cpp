@@ -162,6 +162,38 @@ TEST(AudioMixer, ReverbOnTheMusicOnlyThenTheVolume)
     EXPECT_FLOAT_EQ(out[0], 0.35f); // the dry 70 % until the hall answers
 }
 
+// A source that sweeps from quiet to past the limiter's knee and back, and on over later calls.
+class Sweep final : public StereoSource {
+public:
+    void render(float* left, float* right, int frames) override
+    {
+        for (int i = 0; i < frames; ++i, ++m_at) {
+            left[i] = 1.3f * float(std::sin(0.01 * m_at));
+            right[i] = -0.7f * float(std::cos(0.013 * m_at));
+        }
+    }
+    int m_at = 0;
+};
+
+// At a steady level every sample is the limited sum times the gain, whether the mixer takes a
+// group of them at once (all under the knee) or one at a time, across calls of any length.
+TEST(AudioMixer, SteadyLevelGivesEachSampleItsLimitedSum)
+{
+    Constant silent(0, 0);
+    Sweep weather, expected;
+    AudioMixer mixer(silent, weather, 44100);
+    mixer.setVolume(0.8);
+    std::vector<float> out(2 * 1100), left(1100), right(1100);
+    for (int frames : { 3, 517, 1100, 1, 64 }) {
+        mixer.mix(out.data(), frames);
+        expected.render(left.data(), right.data(), frames);
+        for (std::size_t i = 0; i < std::size_t(frames); ++i) {
+            ASSERT_EQ(out[2 * i], softLimit(left[i] * 0.8f)) << i << " of " << frames;
+            ASSERT_EQ(out[2 * i + 1], softLimit(right[i] * 0.8f)) << i << " of " << frames;
+        }
+    }
+}
+
 // A new level is reached gradually, so that a mood's trim does not jump; the first one holds from
 // the first sample, so that the first mood does not start at another loudness.
 TEST(AudioMixer, LevelGlidesToItsNewValue)
