@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -42,20 +43,40 @@ protected:
         auto last = std::chrono::steady_clock::now();
         while (browsing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
             queue.runOnce(0.01);
-            if (!clockFollows)
-                continue;
-            auto now = std::chrono::steady_clock::now();
-            queue.advance(std::chrono::duration<double>(now - last).count());
-            last = now;
+            double skipped = m_skipped.exchange(0);
+            if (clockFollows) {
+                auto now = std::chrono::steady_clock::now();
+                skipped += std::chrono::duration<double>(now - last).count();
+                last = now;
+            }
+            if (skipped > 0)
+                queue.advance(skipped);
         }
         browsing.get();
     }
     bool clockFollows = false;
 
+    // From the browser's steps: moves the test's clock on by this much at once, so that a timer
+    // the page waits for comes due without the test waiting for it.
+    void skipAhead(double seconds) { m_skipped += seconds; }
+
+    // From the browser's steps: what the function gives, run on the main queue.
+    template<typename Function>
+    auto onQueue(Function function)
+    {
+        std::promise<decltype(function())> result;
+        auto answer = result.get_future();
+        queue.post([&] { result.set_value(function()); });
+        return answer.get();
+    }
+
     bool shot(test::WebDriver& browser, const std::string& name)
     {
         return browser.screenshot(std::filesystem::path(DIORAVEL_BINARY_DIR) / "screenshots" / ("studio-" + name + ".png"));
     }
+
+private:
+    std::atomic<double> m_skipped = 0;
 };
 
 }
