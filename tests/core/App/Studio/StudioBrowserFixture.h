@@ -9,14 +9,19 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 
 namespace dioravel::testing {
 
 // The studio page in a real browser: headless Chromium over WebDriver, against the program's own
-// page server. Screenshots of each step land in the build folder for a person to look at.
+// page server. Screenshots of each step land in the build folder for a person to look at. One
+// browser serves every case of the program, each case on a page of its own: starting a browser
+// cost more than most cases' steps.
 class StudioBrowserFixture : public StudioFixture {
 protected:
+    static void TearDownTestSuite() { sharedBrowser().reset(); }
+
     void SetUp() override
     {
         if (auto missing = test::WebDriver::missing())
@@ -30,12 +35,22 @@ protected:
     void inBrowser(Steps steps, int width = 560, int height = 540)
     {
         auto browsing = std::async(std::launch::async, [&] {
-            test::WebDriver browser(width, height);
+            std::unique_ptr<test::WebDriver>& shared = sharedBrowser();
+            if (!shared || !shared->ready())
+                shared = std::make_unique<test::WebDriver>(width, height);
+            else
+                shared->resize(width, height);
+            test::WebDriver& browser = *shared;
             if (!browser.ready()) {
                 ADD_FAILURE() << browser.failure();
                 return;
             }
             browser.open(*host->address());
+            // The page leaves with the case, so that it asks nothing of the next case's program.
+            struct Leave {
+                test::WebDriver& browser;
+                ~Leave() { browser.open("about:blank"); }
+            } leave { browser };
             ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('.world').length > 0 && document.querySelectorAll('#setup .row').length > 0;"))
                 << "the first state reached the page";
             steps(browser);
@@ -76,6 +91,11 @@ protected:
     }
 
 private:
+    static std::unique_ptr<test::WebDriver>& sharedBrowser()
+    {
+        static std::unique_ptr<test::WebDriver> shared;
+        return shared;
+    }
     std::atomic<double> m_skipped = 0;
 };
 
