@@ -150,6 +150,11 @@ json WebDriver::command(const std::string& method, const std::string& path, cons
 
 void WebDriver::open(const std::string& url) { command("POST", "/session/" + m_session + "/url", { { "url", url } }); }
 
+void WebDriver::resize(int width, int height)
+{
+    command("POST", "/session/" + m_session + "/window/rect", { { "width", width }, { "height", height } });
+}
+
 json WebDriver::script(const std::string& body, const json& arguments)
 {
     return command("POST", "/session/" + m_session + "/execute/sync", { { "script", body }, { "args", arguments } });

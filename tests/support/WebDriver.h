@@ -34,6 +34,8 @@ public:
     const std::string& failure() const { return m_failure; }
 
     void open(const std::string& url);
+    // Gives the window this size, as the one it was started with.
+    void resize(int width, int height);
     // Runs the function body with `arguments` and gives its result.
     nlohmann::json script(const std::string& body, const nlohmann::json& arguments = nlohmann::json::array());
     // Runs the body until it returns true, at most waitSeconds.

@@ -30,15 +30,16 @@ unsigned modeOf(const fs::path& path)
 }
 
 // A desktop opener of the test's own, on PATH: it writes down what it was given, then stays
-// until the test lets it go (as a browser starting would), a minute at most.
+// until the test lets it go (as a browser starting would), a minute at most. It goes too once its
+// folder has: a test's output ends only when every process that shares it has ended.
 class FakeOpener {
 public:
     FakeOpener()
     {
         dioravel::testing::writeScript(m_folder / "bin" / "xdg-open",
             "printf '%s' \"$1\" > " + (m_folder / "given.tmp").string() + "\nmv " + (m_folder / "given.tmp").string() + " "
-                + given().string() + "\nfor i in $(seq 1200); do [ -e " + (m_folder / "go").string()
-                + " ] && exit 0; sleep 0.05; done\n");
+                + given().string() + "\nfor i in $(seq 1200); do { [ -e " + (m_folder / "go").string() + " ] || [ ! -d "
+                + m_folder.path().string() + " ]; } && exit 0; sleep 0.05; done\n");
     }
     ~FakeOpener() { release(); }
 

@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 
 namespace dioravel::testing {
 
 // The studio page in a real browser: headless Chromium over WebDriver, against the program's own
-// page server. Screenshots of each step land in the build folder for a person to look at.
+// page server. Screenshots of each step land in the build folder for a person to look at. One
+// browser serves every case of the program, each case on a page of its own: starting a browser
+// cost more than most cases' steps.
 class StudioBrowserFixture : public StudioFixture {
 protected:
+    static void TearDownTestSuite() { sharedBrowser().reset(); }
+
     void SetUp() override
     {
         if (auto missing = test::WebDriver::missing())
@@ -29,12 +35,22 @@ protected:
     void inBrowser(Steps steps, int width = 560, int height = 540)
     {
         auto browsing = std::async(std::launch::async, [&] {
-            test::WebDriver browser(width, height);
+            std::unique_ptr<test::WebDriver>& shared = sharedBrowser();
+            if (!shared || !shared->ready())
+                shared = std::make_unique<test::WebDriver>(width, height);
+            else
+                shared->resize(width, height);
+            test::WebDriver& browser = *shared;
             if (!browser.ready()) {
                 ADD_FAILURE() << browser.failure();
                 return;
             }
             browser.open(*host->address());
+            // The page leaves with the case, so that it asks nothing of the next case's program.
+            struct Leave {
+                test::WebDriver& browser;
+                ~Leave() { browser.open("about:blank"); }
+            } leave { browser };
             ASSERT_TRUE(browser.waitFor("return document.querySelectorAll('.world').length > 0 && document.querySelectorAll('#setup .row').length > 0;"))
                 << "the first state reached the page";
             steps(browser);
@@ -42,20 +58,45 @@ protected:
         auto last = std::chrono::steady_clock::now();
         while (browsing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
             queue.runOnce(0.01);
-            if (!clockFollows)
-                continue;
-            auto now = std::chrono::steady_clock::now();
-            queue.advance(std::chrono::duration<double>(now - last).count());
-            last = now;
+            double skipped = m_skipped.exchange(0);
+            if (clockFollows) {
+                auto now = std::chrono::steady_clock::now();
+                skipped += std::chrono::duration<double>(now - last).count();
+                last = now;
+            }
+            if (skipped > 0)
+                queue.advance(skipped);
         }
         browsing.get();
     }
     bool clockFollows = false;
 
+    // From the browser's steps: moves the test's clock on by this much at once, so that a timer
+    // the page waits for comes due without the test waiting for it.
+    void skipAhead(double seconds) { m_skipped += seconds; }
+
+    // From the browser's steps: what the function gives, run on the main queue.
+    template<typename Function>
+    auto onQueue(Function function)
+    {
+        std::promise<decltype(function())> result;
+        auto answer = result.get_future();
+        queue.post([&] { result.set_value(function()); });
+        return answer.get();
+    }
+
     bool shot(test::WebDriver& browser, const std::string& name)
     {
         return browser.screenshot(std::filesystem::path(DIORAVEL_BINARY_DIR) / "screenshots" / ("studio-" + name + ".png"));
     }
+
+private:
+    static std::unique_ptr<test::WebDriver>& sharedBrowser()
+    {
+        static std::unique_ptr<test::WebDriver> shared;
+        return shared;
+    }
+    std::atomic<double> m_skipped = 0;
 };
 
 }

@@ -1,4 +1,5 @@
 #include "core/Sound/MoodSoundtrack.h"
+#include "core/Studio/CurrentMood.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "tests/core/App/Studio/StudioBrowserFixture.h"
 #include "tests/support/ScriptedRandom.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,21 @@ protected:
                                            "return sum.map(v => Math.round(v / (d.length / 4))); }";
 
     static json orbColour(test::WebDriver& browser) { return browser.script(std::string(orbMean) + "return orbMean();"); }
+    // Whether the orb's fade ended and the browser plays its frames again, within WebDriver::waitSeconds.
+    static bool orbFaded(test::WebDriver& browser)
+    {
+        return browser.waitFor("const a = document.getElementById('orb').getAnimations({ subtree: true });"
+                               "return a.length === 5 && a.every(x => x.playState === 'running');");
+    }
+    // Written from the browser's steps: the studio reads it at its next look, brought forward.
+    void changeMood(const std::optional<json>& mood)
+    {
+        if (mood)
+            writeMood(*mood);
+        else
+            fs::remove(moodFile());
+        skipAhead(CurrentMood::interval);
+    }
 
     ScriptedRandom random;
     std::unique_ptr<MoodSoundtrack> ownSoundtrack;
@@ -97,7 +114,7 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
             "Off until an outside message watcher writes Not running");
         EXPECT_EQ(browser.script("const box = document.getElementById('tracking'); return [box.checked, box.disabled];"), (json { false, true }))
             << "no watcher: the switch is off and waits";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        EXPECT_TRUE(orbFaded(browser));
         json calm = orbColour(browser);
         EXPECT_TRUE(shot(browser, "mood-calm"));
 
@@ -106,10 +123,10 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
         browser.script(std::string(orbMean) + "window.orbSamples = []; window.orbSampler = setInterval(() => {"
                                               "if (document.getElementById('headline').textContent === 'Anger') window.orbSamples.push(orbMean()); }, 20);"
                                               "return true;");
-        writeMood({ { "mood", "angry" }, { "score", -0.9 }, { "reason", "late again" }, { "text", "Where are you?" } });
+        changeMood(json { { "mood", "angry" }, { "score", -0.9 }, { "reason", "late again" }, { "text", "Where are you?" } });
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'Anger';"));
         EXPECT_TRUE(shot(browser, "mood-fading"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        EXPECT_TRUE(orbFaded(browser));
         json angry = orbColour(browser);
         json fading = browser.script("clearInterval(window.orbSampler); return window.orbSamples;");
         ASSERT_TRUE(fading.is_array() && !fading.empty()) << fading;
@@ -121,12 +138,12 @@ TEST_F(StudioMoodPageInBrowser, TheOrbCrossFadesBetweenTheMoodsOfTheMoodFile)
             << fading << ": mid-fade is neither end";
         EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .score').textContent;"), "-0.90");
 
-        fs::remove(moodFile());
+        changeMood(std::nullopt);
         ASSERT_TRUE(browser.waitFor("return document.getElementById('headline').textContent === 'No reading';"));
         EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .small-name').textContent;"), "No mood yet");
         EXPECT_EQ(browser.script("return document.querySelector('#mood-bar .icon').dataset.icon;"), "questionmark.circle");
         EXPECT_EQ(browser.script("return document.querySelector('#soundtrack-card .style-line').textContent;"), "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+        EXPECT_TRUE(orbFaded(browser));
         EXPECT_TRUE(shot(browser, "mood-none"));
     });
 }

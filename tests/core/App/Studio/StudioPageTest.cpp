@@ -153,6 +153,21 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
     clockFollows = true;
     inBrowser([&](test::WebDriver& browser) {
         dioravel::testing::WorkerGate gate(workers);
+        auto pictures = [&] { return onQueue([&] { return host->model().previewCount(); }); };
+        // Lets the build's worker jobs through a step at a time, each step once every job before
+        // it has posted its result, until the studio has more than `seen` pictures.
+        auto picturesBeyond = [&](std::uint64_t seen) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test::WebDriver::waitSeconds);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (gate.holding()) {
+                    if (pictures() > seen)
+                        return true;
+                    gate.step();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return false;
+        };
         // Every picture and caption the build card shows, with what the rest of the card showed then.
         browser.script("window.seenFrames = [];"
                        "new MutationObserver(() => {"
@@ -174,7 +189,7 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
                                  " && document.getElementById('add-photos').disabled;"),
             true);
 
-        gate.step();
+        ASSERT_TRUE(picturesBeyond(0));
         ASSERT_TRUE(browser.waitFor("const image = document.getElementById('build-image');"
                                     "return !document.getElementById('build-card').hidden && image.complete && image.naturalWidth > 0;"))
             << "the first picture arrived";
@@ -186,13 +201,11 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
         EXPECT_TRUE(shot(browser, "build-first-picture"));
 
         json first = browser.script("return document.getElementById('build-image').getAttribute('src');");
-        for (int step = 0; step < 3 && browser.script("return document.getElementById('build-image').getAttribute('src');") == first; ++step) {
-            gate.step();
-            browser.waitFor("const image = document.getElementById('build-image');"
-                            "return image.getAttribute('src') !== arguments[0] && image.complete;",
-                { first });
-        }
-        EXPECT_NE(browser.script("return document.getElementById('build-image').getAttribute('src');"), first) << "a later picture arrived";
+        ASSERT_TRUE(picturesBeyond(pictures()));
+        EXPECT_TRUE(browser.waitFor("const image = document.getElementById('build-image');"
+                                    "return image.getAttribute('src') !== arguments[0] && image.complete;",
+            json::array({ first })))
+            << "a later picture arrived";
         EXPECT_EQ(browser.script("return document.getElementById('world-indicator').classList.contains('spinner');"), true);
         EXPECT_TRUE(shot(browser, "build-under-way"));
 
@@ -204,6 +217,7 @@ TEST_F(StudioPageInBrowser, AWorldIsMadeOfflineFromASentenceAndItsPicturesArrive
         EXPECT_EQ(browser.script("return document.getElementById('world-indicator').classList.contains('done');"), true);
         EXPECT_EQ(browser.script("return document.getElementById('prompt').value;"), "");
         EXPECT_TRUE(shot(browser, "build-finished"));
+        skipAhead(StudioModel::previewLinger);
         EXPECT_TRUE(browser.waitFor("return document.getElementById('build-card').hidden;")) << "the picture goes a few seconds later";
         seen = browser.script("return window.seenFrames;");
     });
