@@ -69,6 +69,8 @@ void Scene::evaluateActions(double dt)
     for (std::size_t k = 0; k < acting.size(); ++k) {
         Node* node = acting[k].node;
         const double time = dt * acting[k].speed;
+        // Held while it steps: a block of its own may drop the node.
+        std::shared_ptr<Node> owner = acting[k].owner.lock();
         if (m_actingChanges == listedAt) {
             // The tree is as listed: every node listed is alive and in this scene. The records
             // and states of the actions of the node a few places on, reached through two pointers
@@ -79,7 +81,6 @@ void Scene::evaluateActions(double dt)
             continue;
         }
         // A block changed the tree: a node it took out is skipped, one it dropped is not touched.
-        std::shared_ptr<Node> owner = acting[k].owner.lock();
         if ((owner || node == this) && node->scene() == this)
             node->stepActions(time);
     }

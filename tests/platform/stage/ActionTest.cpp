@@ -311,6 +311,24 @@ TEST_F(Stage, AFrameStepsTheNodesAndSpeedsItBeganWith)
     EXPECT_DOUBLE_EQ(slowed->position().x, 5);
 }
 
+// The tree owns the node alone: its block drops it mid-step (the sanitizer build sees a use after
+// free if the frame does not hold it), and the node after it still steps.
+TEST_F(Stage, ANodeWhoseBlockDropsItselfIsHeldUntilItsStepEnds)
+{
+    auto leaving = std::make_shared<Node>();
+    std::weak_ptr<Node> leavingSeen = leaving;
+    scene->addChild(leaving);
+    leaving->run(Action::run([raw = leaving.get()] { raw->removeFromParent(); }));
+    leaving.reset();
+    int after = 0;
+    auto next = std::make_shared<Node>();
+    scene->addChild(next);
+    next->run(Action::everyFrame([&after](Node&, double) { ++after; }));
+    stepAt({ 0, 0.25 });
+    EXPECT_TRUE(leavingSeen.expired());
+    EXPECT_EQ(after, 2);
+}
+
 TEST_F(Stage, UpdateRunsBeforeActionsAndTimeNeverRunsBack)
 {
     struct Recording : Scene {
