@@ -67,6 +67,20 @@ AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
 {
 }
 
+// The birds' timers each frame; what they start, seldom, is out of line.
+inline void AmbienceSynth::birdTick()
+{
+    if (m_trillLeft < 1) {
+        m_birdTimer -= m_dt;
+        if (m_birdTimer > 0)
+            return;
+        startTrill();
+    }
+    m_trillGap -= m_dt;
+    if (m_trillGap <= 0)
+        startChirp();
+}
+
 void AmbienceSynth::render(float* left, float* right, int frames)
 {
     if (frames <= 0)
@@ -97,13 +111,17 @@ void AmbienceSynth::render(float* left, float* right, int frames)
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
     const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
+    // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
+    const bool drawsEachFrame = rainLevel > 0 || m_liveDrops != 0 || windLevel > 0 || anyThunder;
     for (int i = 0; i < frames; ++i) {
+        if (drawsEachFrame)
+            m_draws.ensure();
         Sides out {};
         if (rainLevel > 0) {
             m_swell += swellStep;
             wrapAfterOne(m_swell);
-            const double nL = m_rng.noise();
-            const Sides n = sides(nL, m_rng.noise());
+            const double nL = m_draws.noise();
+            const Sides n = sides(nL, m_draws.noise());
             onePole(m_hissLow, n, kLo);
             onePole(m_hissHigh, n, kHi);
             double swell = (0.85 + 0.15 * swellWave.turn()) * rainLevel;
@@ -113,16 +131,16 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 onePole(m_rumble2, m_rumble, kRum);
                 out += m_rumble2 * rumbleLevel;
             }
-            if (smallDropChance > m_rng.next())
+            if (smallDropChance > m_draws.next())
                 spawnDrop(false);
-            if (bigDropChance > m_rng.next())
+            if (bigDropChance > m_draws.next())
                 spawnDrop(true);
         }
 
         for (std::uint32_t live = m_liveDrops; live != 0; live &= live - 1) {
             const int slot = std::countr_zero(live);
             Drop& drop = m_drops[std::size_t(slot)];
-            double n = m_rng.noise();
+            double n = m_draws.noise();
             drop.low += drop.f * drop.band;
             drop.band += drop.f * (n * drop.env - drop.low - drop.q * drop.band);
             drop.env *= drop.mul;
@@ -139,9 +157,9 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             wrapAfterOne(m_wobble);
             m_gustTimer -= dt;
             if (m_gustTimer <= 0) {
-                double r1 = m_rng.next();
-                double r2 = m_rng.next();
-                double r3 = m_rng.next();
+                double r1 = m_draws.next();
+                double r2 = m_draws.next();
+                double r3 = m_draws.next();
                 m_gustTarget = 0.15 * m_wind + r2 * r3;
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
@@ -149,8 +167,8 @@ void AmbienceSynth::render(float* left, float* right, int frames)
             double s = 0.5 + 0.5 * wobbleWave.turn();
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
-            const double nL = m_rng.noise();
-            const Sides n = sides(nL, m_rng.noise());
+            const double nL = m_draws.noise();
+            const Sides n = sides(nL, m_draws.noise());
             m_windLow += k * m_windBand;
             m_windBand += k * (n - m_windLow - 0.45 * m_windBand);
             double level = (0.8 * m_gust + 0.45) * windLevel;
@@ -250,7 +268,7 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
         th.active = false;
         return { 0, 0 };
     }
-    double n = m_rng.noise();
+    double n = m_draws.noise();
     th.brown = 0.996 * th.brown + 0.09 * n;
     th.sweep *= th.sweepStep;
     th.fade *= th.fadeStep;
@@ -260,8 +278,8 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
     if (th.rollTimer - m_dt <= 0) {
-        double r1 = m_rng.next();
-        double r2 = m_rng.next();
+        double r1 = m_draws.next();
+        double r2 = m_draws.next();
         th.rollTimer = 0.07 + 0.38 * r1;
         th.rollTarget = 0.15 + 1.2 * r2 * r2;
     } else {
@@ -284,10 +302,10 @@ void AmbienceSynth::spawnDrop(bool big)
         return;
     m_liveDrops |= 1u << slot;
     Drop* drop = &m_drops[std::size_t(slot)];
-    double r1 = m_rng.next();
-    double r2 = m_rng.next();
-    double r3 = m_rng.next();
-    double r4 = m_rng.next();
+    double r1 = m_draws.next();
+    double r2 = m_draws.next();
+    double r3 = m_draws.next();
+    double r4 = m_draws.next();
     double fc = big ? 500 + 600 * r1 : 1400 + 3800 * r1;
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
@@ -296,34 +314,32 @@ void AmbienceSynth::spawnDrop(bool big)
         0, 0, level, gains.left, gains.right };
 }
 
-void AmbienceSynth::birdTick()
+void AmbienceSynth::startTrill()
+{
+    m_draws.ensure();
+    m_birdTimer = (1.2 + 3.8 * m_draws.next()) / std::max(m_birds, 0.3);
+    m_draws.next();
+    m_trillLeft = int(m_draws.state() % 5) + 2;
+    m_trillGap = 0;
+    m_trillF = 2600 + 2600 * m_draws.next();
+    m_trillPan = 0.8 * (2 * m_draws.next() - 1);
+}
+
+void AmbienceSynth::startChirp()
 {
     const double sr = m_sr;
-    if (m_trillLeft < 1) {
-        m_birdTimer -= m_dt;
-        if (m_birdTimer > 0)
-            return;
-        m_birdTimer = (1.2 + 3.8 * m_rng.next()) / std::max(m_birds, 0.3);
-        m_rng.next();
-        m_trillLeft = int(m_rng.s % 5) + 2;
-        m_trillGap = 0;
-        m_trillF = 2600 + 2600 * m_rng.next();
-        m_trillPan = 0.8 * (2 * m_rng.next() - 1);
-    }
-    m_trillGap -= m_dt;
-    if (m_trillGap > 0)
-        return;
+    m_draws.ensure();
     --m_trillLeft;
-    m_trillGap = 0.05 + 0.08 * m_rng.next();
+    m_trillGap = 0.05 + 0.08 * m_draws.next();
     const int slot = firstFree(m_liveChirps, chirpCount);
     if (slot < 0)
         return;
     m_liveChirps |= 1u << slot;
     Chirp* chirp = &m_chirps[std::size_t(slot)];
-    double length = 0.04 + 0.07 * m_rng.next();
-    double ratio = m_rng.next() < 0.6 ? 0.55 + 0.3 * m_rng.next() : 1.2 + 0.4 * m_rng.next();
-    double f = (0.92 + 0.16 * m_rng.next()) * m_trillF;
-    double amp = 0.03 + 0.035 * m_rng.next();
+    double length = 0.04 + 0.07 * m_draws.next();
+    double ratio = m_draws.next() < 0.6 ? 0.55 + 0.3 * m_draws.next() : 1.2 + 0.4 * m_draws.next();
+    double f = (0.92 + 0.16 * m_draws.next()) * m_trillF;
+    double amp = 0.03 + 0.035 * m_draws.next();
     PanGains gains = panGains(m_trillPan);
     *chirp = Chirp { true, 0, f, powOf(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Sound/DrawsAhead.h"
 #include "core/Sound/SoundControls.h"
 #include "core/Sound/SoundLanes.h"
 #include "platform/audio/StereoSource.h"
@@ -54,7 +55,7 @@ public:
     double wind() const { return m_wind; }
     double gust() const { return m_gust; }
     double wobble() const { return m_wobble; }
-    std::uint32_t rngState() const { return m_rng.s; }
+    std::uint32_t rngState() const { return m_draws.state(); }
 
 private:
     // Bit i of a live mask: slot i is active. Kept with the slots' own flags, so that a frame
@@ -66,11 +67,13 @@ private:
     void spawnDrop(bool big);
     PanGains thunderSample(Thunder& thunder);
     void birdTick();
+    [[gnu::noinline]] void startTrill();
+    [[gnu::noinline]] void startChirp();
 
     double m_sr;
     double m_dt; // seconds a sample
     const SoundControls& m_c;
-    SoundRNG m_rng { seed };
+    DrawsAhead m_draws { SoundRNG { seed } };
     double m_master = 0, m_rain = 0, m_heavy = 0, m_wind = 0, m_birds = 0;
     // Left and right side by side.
     Lanes<2> m_hissLow {}, m_hissHigh {}, m_rumble {}, m_rumble2 {};

@@ -87,6 +87,10 @@ struct SoundRNG {
     // in vector lanes, each lane stepping eight on, rather than one chain of steps that each wait
     // on the last.
     void noises(double* out, int count);
+    // The next `sweep` states and their noise() draws in order, made in eight chains each a
+    // jump of a sweep's eighth apart, so that each state costs one step of one lane.
+    static constexpr int sweep = 512;
+    void sweepAhead(std::uint32_t* states, double* noises);
 
     static double drawOf(std::uint32_t state)
     {

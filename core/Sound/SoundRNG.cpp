@@ -102,6 +102,82 @@ typedef double FourNoises __attribute__((vector_size(32)));
     noisesIn(states, out, count);
 }
 
+// noiseOf() of eight states, by its very operations.
+[[gnu::always_inline]] inline void storeNoises(EightStates states, double* out)
+{
+    constexpr std::uint64_t two = 0x4000000000000000;
+    const EightStates shifted = states >> 8;
+    const FourWide low = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 0, 1, 2, 3), FourWide);
+    const FourWide high = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 4, 5, 6, 7), FourWide);
+    const FourNoises first = FourNoises(low << 28 | two) - 3, second = FourNoises(high << 28 | two) - 3;
+    __builtin_memcpy(out, &first, sizeof first);
+    __builtin_memcpy(out + 4, &second, sizeof second);
+}
+
+// The eight lanes' next eight states, each lane a row stepped eight times, turned so that each
+// lane's eight lie in a row of their own; written with their noise at a lane's stride.
+[[gnu::always_inline]] inline void stepAndTurn(EightStates& lanes, std::uint32_t* states, double* noises, int stride)
+{
+    std::array<EightStates, 8> r;
+#pragma GCC unroll 8
+    for (EightStates& row : r) {
+        lanes ^= lanes << 13;
+        lanes ^= lanes >> 17;
+        lanes ^= lanes << 5;
+        row = lanes;
+    }
+    std::array<EightStates, 8> t, u;
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < 8; k += 2) {
+        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+#pragma GCC unroll 2
+    for (std::size_t k = 0; k < 8; k += 4) {
+        u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < 4; ++j) {
+        const EightStates low = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        const EightStates high = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        const std::ptrdiff_t at = std::ptrdiff_t(j) * stride, highAt = std::ptrdiff_t(j + 4) * stride;
+        __builtin_memcpy(states + at, &low, sizeof low);
+        __builtin_memcpy(states + highAt, &high, sizeof high);
+        storeNoises(low, noises + at);
+        storeNoises(high, noises + highAt);
+    }
+}
+
+[[gnu::always_inline]] inline void sweepIn(EightStates& lanes, std::uint32_t* states, double* noises)
+{
+    constexpr int stride = SoundRNG::sweep / 8;
+    for (int t = 0; t < stride; t += 8)
+        stepAndTurn(lanes, states + t, noises + t, stride);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] void sweepEight(EightStates& lanes, std::uint32_t* states, double* noises)
+{
+    sweepIn(lanes, states, noises);
+}
+
+}
+
+void SoundRNG::sweepAhead(std::uint32_t* states, double* noises)
+{
+    static_assert(sweep == 8 << (jumpLevels - 1), "a lane starts one longest jump after the last");
+    EightStates lanes;
+    for (int j = 0; j < 8; ++j) {
+        lanes[j] = s;
+        s = jump(jumpLevels - 1, s);
+    }
+    // s is now the lanes' last state.
+    if (CpuFeatures::hasAvx2())
+        sweepEight(lanes, states, noises);
+    else
+        sweepIn(lanes, states, noises);
 }
 
 void SoundRNG::noises(double* out, int count)

@@ -132,16 +132,17 @@ private:
         float* right);
     template<Inst I, int N, bool steady>
     void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
-    template<Inst I>
+    // Without `rising` no lane of the groups attacks, and their envelopes skip the rise.
+    template<Inst I, bool rising>
     void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left, float* right);
     // Four frames of a steady group, from frame i of the pass.
-    template<Inst I, int N>
+    template<Inst I, int N, bool rising = true>
     std::array<Lanes<N>, 4> fourFrames(VoiceLanes<N>& v, int i);
     template<Inst I, int N>
     Lanes<N> sample(VoiceLanes<N>& v, int i); // frame i of the pass
     // Two frames of a steady frequency-modulated voice (bell, electric piano) at once, their
     // chains of sines side by side; the same samples as two calls of sample.
-    template<Inst I, int N>
+    template<Inst I, int N, bool rising = true>
     std::array<Lanes<N>, 2> samplePair(VoiceLanes<N>& v);
 
     double m_sr;

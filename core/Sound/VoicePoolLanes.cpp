@@ -105,11 +105,15 @@ template<int N>
 }
 
 // A steady lane's envelope one frame on: times its factor (holding, decaying or releasing) plus its
-// rise (attacking), the one of the two that does nothing being 1 or 0.
-template<int N>
+// rise (attacking), the one of the two that does nothing being 1 or 0. Without `rising` every rise
+// is 0, and adding it would leave the product as it is (an envelope is never -0).
+template<int N, bool rising = true>
 [[gnu::always_inline]] inline Lanes<N> steadyStep(Lanes<N> env, const VoiceLanes<N>& v)
 {
-    return env * v.holdMul + v.attackInc;
+    if constexpr (rising)
+        return env * v.holdMul + v.attackInc;
+    else
+        return env * v.holdMul;
 }
 
 // A steady group's gates after a pass of `frames`: a holding or rising voice's counts down by them.
@@ -270,11 +274,11 @@ template<Inst I, int N>
     return x;
 }
 
-template<Inst I, int N>
+template<Inst I, int N, bool rising>
 [[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
 {
     using V = Lanes<N>;
-    const V envA = steadyStep<N>(v.env, v), envB = steadyStep<N>(envA, v);
+    const V envA = steadyStep<N, rising>(v.env, v), envB = steadyStep<N, rising>(envA, v);
     const V auxA = v.aux, auxB = auxA * v.auxMul;
     advanceBoth<N>(v);
     turn<N>(v);
@@ -296,17 +300,17 @@ template<Inst I, int N>
     }
 }
 
-template<Inst I, int N>
+template<Inst I, int N, bool rising>
 [[gnu::always_inline]] inline std::array<Lanes<N>, 4> VoicePool::fourFrames(VoiceLanes<N>& v, int i)
 {
     if constexpr (I == Inst::bell || I == Inst::epiano) {
-        const std::array<Lanes<N>, 2> a = samplePair<I, N>(v), b = samplePair<I, N>(v);
+        const std::array<Lanes<N>, 2> a = samplePair<I, N, rising>(v), b = samplePair<I, N, rising>(v);
         return { a[0], a[1], b[0], b[1] };
     } else {
         std::array<Lanes<N>, 4> x;
 #pragma GCC unroll 4
         for (int f = 0; f < 4; ++f) {
-            v.env = steadyStep<N>(v.env, v);
+            v.env = steadyStep<N, rising>(v.env, v);
             x[std::size_t(f)] = sample<I, N>(v, i + f);
         }
         return x;
@@ -358,23 +362,23 @@ template<Inst I, int N, bool steady>
     }
 }
 
-template<Inst I>
+template<Inst I, bool rising>
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& a, VoiceLanes<4>& b, int frames,
     float* left, float* right)
 {
     const int rows = 4 * frames; // where the second group's rows begin
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        const std::array<Lanes<4>, 4> x = fourFrames<I, 4>(a, i), y = fourFrames<I, 4>(b, i);
+        const std::array<Lanes<4>, 4> x = fourFrames<I, 4, rising>(a, i), y = fourFrames<I, 4, rising>(b, i);
         storeFour(x, a.leftGain, left + i, frames);
         storeFour(x, a.rightGain, right + i, frames);
         storeFour(y, b.leftGain, left + rows + i, frames);
         storeFour(y, b.rightGain, right + rows + i, frames);
     }
     for (; i < frames; ++i) {
-        a.env = steadyStep<4>(a.env, a);
+        a.env = steadyStep<4, rising>(a.env, a);
         store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
-        b.env = steadyStep<4>(b.env, b);
+        b.env = steadyStep<4, rising>(b.env, b);
         store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
     }
     countDownGates<4>(a, frames);
@@ -425,10 +429,15 @@ template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPairOf(Inst inst, VoiceLanes<4>& first,
     VoiceLanes<4>& second, int frames, float* left, float* right)
 {
+    const Lanes<4> still {};
+    const bool rising = anyLane<4>(first.attackInc != still) || anyLane<4>(second.attackInc != still);
     switch (inst) {
-#define DIORAVEL_VOICE(name)                                              \
-    case Inst::name:                                                      \
-        renderSteadyPair<Inst::name>(first, second, frames, left, right); \
+#define DIORAVEL_VOICE(name)                                                         \
+    case Inst::name:                                                                 \
+        if (rising)                                                                  \
+            renderSteadyPair<Inst::name, true>(first, second, frames, left, right);  \
+        else                                                                         \
+            renderSteadyPair<Inst::name, false>(first, second, frames, left, right); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE

@@ -97,6 +97,26 @@ TEST(SoundRNG, NoisesAreTheDrawsInTurn)
     }
 }
 
+// A sweep ahead holds the chain's very states and noise in order, and leaves the generator where
+// as many draws would.
+TEST(SoundRNG, SweepAheadIsTheChainInTurn)
+{
+    for (std::uint32_t seed : { 1u, 0x9E3779B9u, 0xFFFFFFFFu }) {
+        SoundRNG one { seed }, bulk { seed };
+        std::vector<std::uint32_t> states(SoundRNG::sweep);
+        std::vector<double> noises(SoundRNG::sweep);
+        for (int round = 0; round < 2; ++round) {
+            bulk.sweepAhead(states.data(), noises.data());
+            for (std::size_t i = 0; i < states.size(); ++i) {
+                const double noise = one.noise();
+                ASSERT_EQ(states[i], one.s) << i << " from " << seed;
+                ASSERT_EQ(noises[i], noise) << i << " from " << seed;
+            }
+            EXPECT_EQ(bulk.s, one.s) << seed;
+        }
+    }
+}
+
 TEST(PanLaw, IsEqualPower)
 {
     struct Case {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Sound/SoundControls.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace dioravel {
+
+// One chain's draws made a sweep ahead and read back in the chain's order: a read is a load
+// rather than a step of the generator.
+class DrawsAhead {
+public:
+    // The most draws read between two ensure() calls.
+    static constexpr int mostBetween = 80;
+
+    // Reads go on from `rng`'s state.
+    explicit DrawsAhead(SoundRNG rng)
+        : m_gen(rng)
+        , m_start(rng.s)
+    {
+    }
+    void ensure()
+    {
+        if (m_end - m_pos < mostBetween)
+            refill();
+    }
+    double noise() { return m_noise[std::size_t(m_pos++)]; }
+    // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
+    double next() { return (noise() + 1) * 0.5; }
+    // The chain's state after the last read.
+    std::uint32_t state() const { return m_pos > 0 ? m_state[std::size_t(m_pos - 1)] : m_start; }
+
+private:
+    void refill()
+    {
+        const int left = m_end - m_pos;
+        if (m_pos > 0) {
+            m_start = state();
+            std::memmove(m_state.data(), m_state.data() + m_pos, sizeof(std::uint32_t) * std::size_t(left));
+            std::memmove(m_noise.data(), m_noise.data() + m_pos, sizeof(double) * std::size_t(left));
+        }
+        m_gen.sweepAhead(m_state.data() + left, m_noise.data() + left);
+        m_pos = 0;
+        m_end = left + SoundRNG::sweep;
+    }
+
+    SoundRNG m_gen;
+    std::uint32_t m_start;
+    int m_pos = 0, m_end = 0;
+    std::array<std::uint32_t, SoundRNG::sweep + mostBetween> m_state {};
+    std::array<double, SoundRNG::sweep + mostBetween> m_noise {};
+};
+
+}
