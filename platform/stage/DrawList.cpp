@@ -240,6 +240,8 @@ struct Relist {
     {
         constexpr std::uint32_t near = 4;
         const auto count = std::uint32_t(items.size());
+        if (range.place < count && items[range.place].key == range.begin)
+            return range.place;
         for (std::uint32_t place = range.place > near ? range.place - near : 0; place < count && place <= range.place + near; ++place) {
             if (items[place].key == range.begin) {
                 range.place = place;
@@ -271,12 +273,16 @@ struct Relist {
     // A child that was the parent's child when the list was made.
     void child(const Node& node, const Affine& parentToTarget, double alpha, double z, bool remade)
     {
+        // Most children of a node seeked hold no change: every revision of a subtree is at most
+        // its latest.
+        if (!remade && node.changedBelowAt() <= since)
+            return;
         if (node.relistedAt() > since) {
             if (ListedRange* range = rangeOf(node))
                 rewalk(node, *range, placedIn(node, parentToTarget), alpha, z);
             return;
         }
-        if (!node.isHidden() && (remade || node.changedBelowAt() > since))
+        if (!node.isHidden())
             seek(node, placedIn(node, parentToTarget), alpha, z, remade);
     }
 
