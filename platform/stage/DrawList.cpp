@@ -442,8 +442,16 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     for (const DrawItem& item : fresh)
         freshKeys.push_back({ item.key, item.z });
     std::sort(freshKeys.begin(), freshKeys.end(), keyedBefore);
-    byKey.clear();
-    std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+    // A few keys go in where they fall, the rest moving along as a block; many are merged.
+    constexpr std::size_t insertedAtMost = 16;
+    if (freshKeys.size() <= insertedAtMost) {
+        for (const ListedTree::Keyed& key : freshKeys)
+            keys.insert(std::lower_bound(keys.begin(), keys.end(), key, keyedBefore), key);
+        byKey.swap(keys);
+    } else {
+        byKey.clear();
+        std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+    }
 
     std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.place < b.place; });
     const std::size_t count = items.size();
