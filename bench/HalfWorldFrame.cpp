@@ -261,7 +261,7 @@ void villageWalkPaced1440(benchmark::State& state)
     Settled settled(Theme::village(), 12, 1440, 900);
     // As a render of the whole scene places it: scene y up to art rows down.
     const Affine toArt { 1, 0, 0, -1, 0, 900.0 / settled.zoom };
-    std::vector<DrawItem> items;
+    DrawList items;
     std::vector<double> stepping, walking;
     for (auto _ : state) {
         restUntimed(state);
@@ -269,7 +269,7 @@ void villageWalkPaced1440(benchmark::State& state)
         settled.scene->step(settled.nextTime());
         auto stepped = Clock::now();
         collectDrawItems(*settled.scene, false, toArt, nullptr, items);
-        benchmark::DoNotOptimize(items.data());
+        benchmark::DoNotOptimize(items);
         walking.push_back(micros(Clock::now() - stepped));
         stepping.push_back(micros(stepped - start));
     }

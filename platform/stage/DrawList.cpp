@@ -206,12 +206,19 @@ bool drawsBefore(const DrawItem& a, const DrawItem& b) { return a.z < b.z || (a.
 bool keyedBefore(const ListedTree::Keyed& a, const ListedTree::Keyed& b) { return a.key < b.key; }
 
 // The place in the list of the item keyed so at depth z, or of the first item after it.
-std::size_t placeBefore(const std::vector<DrawItem>& items, double z, std::uint64_t key)
+std::size_t placeBefore(const DrawList& items, double z, std::uint64_t key)
 {
-    DrawItem wanted;
-    wanted.z = z;
-    wanted.key = key;
-    return std::size_t(std::lower_bound(items.begin(), items.end(), wanted, drawsBefore) - items.begin());
+    std::size_t lo = 0;
+    std::size_t hi = items.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        const DrawItem& item = items[mid];
+        if (item.z < z || (item.z == z && item.key < key))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 // Finds, in the kept list, where the nodes whose marks or places in the tree changed since stood,
@@ -220,7 +227,7 @@ struct Relist {
     const Node& root;
     Node::Revision since;
     ListedTree& tree;
-    std::vector<DrawItem>& items;
+    DrawList& items;
     std::vector<std::uint32_t>& changed;
     std::vector<KeyRange>& drops;
     std::vector<Rewalk>& rewalks;
@@ -240,6 +247,8 @@ struct Relist {
     {
         constexpr std::uint32_t near = 4;
         const auto count = std::uint32_t(items.size());
+        if (range.place < count && items[range.place].key == range.begin)
+            return range.place;
         for (std::uint32_t place = range.place > near ? range.place - near : 0; place < count && place <= range.place + near; ++place) {
             if (items[place].key == range.begin) {
                 range.place = place;
@@ -271,12 +280,16 @@ struct Relist {
     // A child that was the parent's child when the list was made.
     void child(const Node& node, const Affine& parentToTarget, double alpha, double z, bool remade)
     {
+        // Most children of a node seeked hold no change: every revision of a subtree is at most
+        // its latest.
+        if (!remade && node.changedBelowAt() <= since)
+            return;
         if (node.relistedAt() > since) {
             if (ListedRange* range = rangeOf(node))
                 rewalk(node, *range, placedIn(node, parentToTarget), alpha, z);
             return;
         }
-        if (!node.isHidden() && (remade || node.changedBelowAt() > since))
+        if (!node.isHidden())
             seek(node, placedIn(node, parentToTarget), alpha, z, remade);
     }
 
@@ -392,14 +405,16 @@ bool walkAgain(const std::vector<Rewalk>& rewalks, Node::Revision since, ListedT
 // the items between stood in the old list (an item of a node whose item went counts as the
 // same), which went for good, and where the items in `changed` moved to. False when the list
 // does not hold an item its keys say it holds.
-bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, std::vector<DrawItem>& items, ListedTree& tree,
-    Relisting& relisting)
+bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, const DrawList& items, std::vector<DrawItem>& store,
+    std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& free, ListedTree& tree, Relisting& relisting)
 {
     std::sort(drops.begin(), drops.end(), [](const KeyRange& a, const KeyRange& b) { return a.lo < b.lo; });
     std::sort(fresh.begin(), fresh.end(), drawsBefore);
     struct Gone {
         const Node* node = nullptr;
         std::uint32_t place = 0;
+        // Where it lies in the store.
+        std::uint32_t stored = 0;
         bool back = false;
     };
     thread_local std::vector<Gone> gone;
@@ -417,7 +432,7 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
             std::size_t place = placeBefore(items, at->z, at->key);
             if (place == items.size() || items[place].key != at->key)
                 return false;
-            gone.push_back({ items[place].node, std::uint32_t(place) });
+            gone.push_back({ items[place].node, std::uint32_t(place), order[place] });
         }
         kept = to;
     }
@@ -427,8 +442,16 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     for (const DrawItem& item : fresh)
         freshKeys.push_back({ item.key, item.z });
     std::sort(freshKeys.begin(), freshKeys.end(), keyedBefore);
-    byKey.clear();
-    std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+    // A few keys go in where they fall, the rest moving along as a block; many are merged.
+    constexpr std::size_t insertedAtMost = 16;
+    if (freshKeys.size() <= insertedAtMost) {
+        for (const ListedTree::Keyed& key : freshKeys)
+            keys.insert(std::lower_bound(keys.begin(), keys.end(), key, keyedBefore), key);
+        byKey.swap(keys);
+    } else {
+        byKey.clear();
+        std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+    }
 
     std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.place < b.place; });
     const std::size_t count = items.size();
@@ -487,19 +510,32 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     if (at < count)
         runs.push_back({ at, count, moved });
     // Runs move left from the first on and right from the last on: none lands on one yet to move.
+    // The fresh items take the store's places of those that went, or new ones.
     const std::size_t newCount = std::size_t(std::ptrdiff_t(count) + moved);
-    items.resize(std::max(count, newCount));
+    order.resize(std::max(count, newCount));
     for (const Run& run : runs) {
         if (run.moved < 0)
-            std::move(items.begin() + std::ptrdiff_t(run.from), items.begin() + std::ptrdiff_t(run.to), items.begin() + (std::ptrdiff_t(run.from) + run.moved));
+            std::move(order.begin() + std::ptrdiff_t(run.from), order.begin() + std::ptrdiff_t(run.to), order.begin() + (std::ptrdiff_t(run.from) + run.moved));
     }
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         if (run->moved > 0)
-            std::move_backward(items.begin() + std::ptrdiff_t(run->from), items.begin() + std::ptrdiff_t(run->to), items.begin() + (std::ptrdiff_t(run->to) + run->moved));
+            std::move_backward(order.begin() + std::ptrdiff_t(run->from), order.begin() + std::ptrdiff_t(run->to), order.begin() + (std::ptrdiff_t(run->to) + run->moved));
     }
-    for (std::size_t k = 0; k < fresh.size(); ++k)
-        items[freshPlaces[k]] = fresh[k];
-    items.resize(newCount);
+    for (const Gone& g : gone)
+        free.push_back(g.stored);
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        std::uint32_t stored;
+        if (free.empty()) {
+            stored = std::uint32_t(store.size());
+            store.push_back(fresh[k]);
+        } else {
+            stored = free.back();
+            free.pop_back();
+            store[stored] = fresh[k];
+        }
+        order[freshPlaces[k]] = stored;
+    }
+    order.resize(newCount);
 
     // Where the window's items stood, and where the old window's went.
     const std::size_t last = std::size_t(std::ptrdiff_t(stop) + moved);
@@ -551,9 +587,11 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
 }
 
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
-    std::vector<DrawItem>& items, std::uint64_t since, ListedTree* tree)
+    DrawList& list, std::uint64_t since, ListedTree* tree)
 {
+    std::vector<DrawItem>& items = list.m_store;
     items.clear();
+    list.m_free.clear();
     Affine toTarget = placeRoot ? placedIn(root, rootToTarget) : rootToTarget;
     thread_local std::vector<WalkedNode> walked;
     walked.clear();
@@ -571,40 +609,23 @@ void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarg
     // Only a filter drops items: without one the list is not gone over again for them.
     if (filter)
         std::erase_if(items, [](const DrawItem& item) { return item.dropped; });
-    // Put in order by (depth, place in the walk) as small keys, then moved into that order once:
-    // the items themselves are large. The keys go through a stable radix sort, a byte of the
-    // depth at a time from the lowest, which keeps the walk's order among equal depths and costs
-    // no comparison whose outcome the processor must guess (a frame's ~650 depths come in a
-    // few hundred values in no order the walk foretells).
+    // Put in order by (depth, place in the walk): the keys go through a stable radix sort, a byte
+    // of the depth at a time from the lowest, which keeps the walk's order among equal depths and
+    // costs no comparison whose outcome the processor must guess (a frame's ~650 depths come in a
+    // few hundred values in no order the walk foretells). The items stay where the walk put them.
     thread_local std::vector<DepthKey> keys;
     thread_local std::vector<DepthKey> spare;
     keys.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         keys[i] = { depthBits(items[i].z), std::uint32_t(i) };
     sortByDepth(keys, spare);
-    // Moved into place within the list, a cycle of the order at a time, rather than into a
-    // second list: the items are written into memory the walk has just warmed, not into a list
-    // as large that lies cold after the rest between frames. A key's index, once its item has
-    // moved, is marked as done.
-    constexpr std::uint32_t done = ~std::uint32_t(0);
-    for (std::size_t start = 0; start < keys.size(); ++start) {
-        if (keys[start].index == done || keys[start].index == start)
-            continue;
-        DrawItem held = std::move(items[start]);
-        std::size_t at = start;
-        while (keys[at].index != start) {
-            std::size_t from = keys[at].index;
-            items[at] = std::move(items[from]);
-            keys[at].index = done;
-            at = from;
-        }
-        items[at] = std::move(held);
-        keys[at].index = done;
-    }
+    list.m_order.resize(keys.size());
+    for (std::size_t place = 0; place < keys.size(); ++place)
+        list.m_order[place] = keys[place].index;
 }
 
 bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, std::uint64_t since, ListedTree& tree,
-    std::vector<DrawItem>& items, Relisting& relisting)
+    DrawList& items, Relisting& relisting)
 {
     relisting.changed.clear();
     relisting.reshaped = false;
@@ -628,7 +649,7 @@ bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarge
     fresh.clear();
     if (!walkAgain(rewalks, since, tree, fresh))
         return false;
-    return mergeDrawItems(drops, fresh, items, tree, relisting);
+    return mergeDrawItems(drops, fresh, items, items.m_store, items.m_order, items.m_free, tree, relisting);
 }
 
 }

@@ -12,6 +12,7 @@
 namespace dioravel {
 
 class Node;
+struct Relisting;
 
 // One quad to draw: its rectangle in node coordinates, the map from there to target pixels
 // (x right, y down; a turned quad's corner snapped to a whole pixel), and the alpha
@@ -62,13 +63,34 @@ struct ListedTree {
     std::size_t walked = 0;
 };
 
+// The items to draw, in drawing order. Each item stays where it was put in the list's store and
+// the order is a list of those places, so that bringing a kept list up to date moves small
+// indices rather than whole items.
+class DrawList {
+public:
+    std::size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
+    const DrawItem& operator[](std::size_t place) const { return m_store[m_order[place]]; }
+    DrawItem& operator[](std::size_t place) { return m_store[m_order[place]]; }
+
+private:
+    friend void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
+        DrawList& items, std::uint64_t since, ListedTree* tree);
+    friend bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, std::uint64_t since, ListedTree& tree,
+        DrawList& items, Relisting& relisting);
+    std::vector<DrawItem> m_store;
+    std::vector<std::uint32_t> m_order;
+    // Places in the store of items that went, for those that come.
+    std::vector<std::uint32_t> m_free;
+};
+
 // Walks the visible tree under root and lists what it draws, in drawing order: stable by global depth, so a parent
 // comes before its children and earlier siblings before later ones at equal depth. Root's
 // position, scales and rotation apply only when placeRoot; its alpha, depth and hiding always.
 // Items are marked by the changes after revision `since`. Without a filter, and with `tree`,
 // the items are keyed and the tree's ranges made anew.
 void collectDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, const RenderFilter* filter,
-    std::vector<DrawItem>& items, std::uint64_t since = 0, ListedTree* tree = nullptr);
+    DrawList& items, std::uint64_t since = 0, ListedTree* tree = nullptr);
 
 // What bringing a kept list up to date changed in it.
 struct Relisting {
@@ -104,6 +126,6 @@ struct Relisting {
 // hidden or shown or changed depth is walked again and its items put in their places. False
 // when the list is to be made again whole (its tree knows too little, or has no room left).
 bool relistDrawItems(const Node& root, bool placeRoot, const Affine& rootToTarget, std::uint64_t since, ListedTree& tree,
-    std::vector<DrawItem>& items, Relisting& relisting);
+    DrawList& items, Relisting& relisting);
 
 }

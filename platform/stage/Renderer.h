@@ -23,6 +23,7 @@ class Scene;
 struct PostEffect;
 struct PostEffectContext;
 struct DrawItem;
+class DrawList;
 class Texture;
 struct ShownArt;
 
@@ -161,13 +162,13 @@ private:
     bool listItems(const Node& root, bool placeRoot, const Affine& toArt, const RenderFilter* filter, bool filtered);
     // Notes what the items look like, and with `compare` adds to m_damage what changed since the
     // last notes.
-    void track(const std::vector<DrawItem>& items, double time, bool compare, double since);
+    void track(const DrawList& items, double time, bool compare, double since);
     // The same for the last frame's list brought up to date, in the same layers: only the items
     // made again, those that came or went and those with effects are looked at.
-    void trackChanged(const std::vector<DrawItem>& items, double time, double since);
+    void trackChanged(const DrawList& items, double time, double since);
     // The same for a list into which items came, from which they went, or in which they moved:
     // each item's slot found through its place in the last frame's list.
-    void trackReshaped(const std::vector<DrawItem>& items, double time, double since);
+    void trackReshaped(const DrawList& items, double time, double since);
     // Adds what items whose nodes' items went out of the list and came back in, elsewhere in the
     // order, may have changed; m_movedFrom holds, by their places, the bounds they had where only
     // some of their texels changed.
@@ -182,7 +183,7 @@ private:
     void addReorderDamage();
     // Sets the kept layers up for this frame's items below each depth; whether they are the
     // layers of the last frame's depths.
-    bool keepLayers(std::span<const double> depths, const std::vector<DrawItem>& items, const Grid& grid);
+    bool keepLayers(std::span<const double> depths, const DrawList& items, const Grid& grid);
     // The first kept layer that holds the item at this place in the order of this frame or the
     // last one; the count of layers when none does.
     std::size_t levelOf(std::size_t index, bool lastFrame) const;
@@ -231,9 +232,9 @@ private:
     // Runs the post effect over the damage; with `kept`, m_post held the last frame's output, and
     // the damage becomes the pixels whose output changed.
     void runPostEffect(const PostEffect& post, const PostEffectContext& context, bool kept);
-    void paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time);
+    void paint(std::span<const PixelBox> boxes, const DrawList& items, Pixel background, double time);
     // Items first ... end - 1 onto `into` inside the boxes, over the background when given.
-    void paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
+    void paintItems(Image& into, std::span<const PixelBox> boxes, const DrawList& items, std::size_t first,
         std::size_t end, const Pixel* background, double time);
 
     Image m_art;

@@ -30,7 +30,7 @@ void fill(Image& image, const PixelBox& box, Pixel pixel)
 
 }
 
-void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, Pixel background, double time)
+void Renderer::paint(std::span<const PixelBox> boxes, const DrawList& items, Pixel background, double time)
 {
     // Each kept layer is brought up to date where what lies below its depth changed, over a copy
     // of the layer beneath it; the top one is shown wherever anything changed, with what lies
@@ -54,7 +54,7 @@ void Renderer::paint(std::span<const PixelBox> boxes, const std::vector<DrawItem
     paintItems(m_art, boxes, items, first, items.size(), beneath ? nullptr : &background, time);
 }
 
-void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const std::vector<DrawItem>& items, std::size_t first,
+void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const DrawList& items, std::size_t first,
     std::size_t end, const Pixel* background, double time)
 {
     // Rows per band of the index of boxes by rows.

@@ -16,7 +16,7 @@
 namespace dioravel {
 
 struct Renderer::Workspace {
-    std::vector<DrawItem> items;
+    DrawList items;
     // The tree the kept list was made from, and what bringing it up to date changed.
     ListedTree tree;
     Relisting relisting;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <ranges>
 
 namespace dioravel {
 
@@ -33,7 +34,7 @@ bool Renderer::Drawn::records(const DrawnExtras& extras, const DrawItem& item) c
     return !holder && texture == (quad.texture ? quad.texture->serial() : 0);
 }
 
-bool Renderer::keepLayers(std::span<const double> sceneDepths, const std::vector<DrawItem>& items, const Grid& grid)
+bool Renderer::keepLayers(std::span<const double> sceneDepths, const DrawList& items, const Grid& grid)
 {
     std::vector<double>& depths = m_depths;
     depths.assign(sceneDepths.begin(), sceneDepths.end());
@@ -59,8 +60,8 @@ bool Renderer::keepLayers(std::span<const double> sceneDepths, const std::vector
         KeptLayer& layer = m_layers[k];
         layer.depth = depths[k];
         layer.lastCount = layer.count;
-        layer.count = std::size_t(std::partition_point(items.begin(), items.end(), [&](const DrawItem& item) { return item.z < layer.depth; })
-            - items.begin());
+        auto places = std::views::iota(std::size_t(0), items.size());
+        layer.count = std::size_t(std::ranges::partition_point(places, [&](std::size_t place) { return items[place].z < layer.depth; }) - places.begin());
         if (layer.image.width != grid.width || layer.image.height != grid.height) {
             layer.image.width = grid.width;
             layer.image.height = grid.height;
@@ -108,7 +109,7 @@ void Renderer::releaseSlot(std::uint32_t slot, std::size_t level)
     m_freeSlots.push_back(slot);
 }
 
-void Renderer::track(const std::vector<DrawItem>& items, double time, bool compare, double since)
+void Renderer::track(const DrawList& items, double time, bool compare, double since)
 {
     int width = m_art.width;
     int height = m_art.height;
@@ -271,7 +272,7 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     return movedFrom;
 }
 
-void Renderer::trackChanged(const std::vector<DrawItem>& items, double time, double since)
+void Renderer::trackChanged(const DrawList& items, double time, double since)
 {
     std::vector<std::uint32_t>& changed = m_workspace->relisting.changed;
     std::sort(changed.begin(), changed.end());
@@ -318,7 +319,7 @@ void moveAlong(std::vector<T>& list, std::size_t from, std::ptrdiff_t moved)
 
 }
 
-void Renderer::trackReshaped(const std::vector<DrawItem>& items, double time, double since)
+void Renderer::trackReshaped(const DrawList& items, double time, double since)
 {
     const Relisting& relisting = m_workspace->relisting;
     // What went leaves where it was, and its slot to what came.

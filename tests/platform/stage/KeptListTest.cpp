@@ -212,9 +212,13 @@ bool sameItem(const DrawItem& a, const DrawItem& b)
         && sameBits(a.quad.color, b.quad.color);
 }
 
-bool lists(const std::vector<DrawItem>& items, const Node* node)
+bool lists(const DrawList& items, const Node* node)
 {
-    return std::any_of(items.begin(), items.end(), [&](const DrawItem& item) { return item.node == node; });
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        if (items[place].node == node)
+            return true;
+    }
+    return false;
 }
 
 }
@@ -229,20 +233,20 @@ TEST(StageKeptList, ComingAndGoingItemsListAsAWholeWalkDoes)
         auto scene = blackScene(keptWidth, keptHeight);
         auto change = c.build(*scene);
         ListedTree tree;
-        std::vector<DrawItem> items;
+        DrawList items;
         Relisting relisting;
         collectDrawItems(*scene, false, toArt, nullptr, items, 0, &tree);
         Node::Revision since = Node::lastRevision();
         int reshaped = 0;
         for (int f = 0; f < comeGoFrames; ++f) {
             change(f);
-            std::vector<DrawItem> old = items;
+            DrawList old = items;
             bool held = relistDrawItems(*scene, false, toArt, since, tree, items, relisting);
             since = Node::lastRevision();
             // A tree that has no room for what came is listed whole again.
             if (!held)
                 collectDrawItems(*scene, false, toArt, nullptr, items, 0, &tree);
-            std::vector<DrawItem> whole;
+            DrawList whole;
             collectDrawItems(*scene, false, toArt, nullptr, whole);
             ASSERT_EQ(items.size(), whole.size()) << "frame " << f;
             for (std::size_t i = 0; i < items.size(); ++i)

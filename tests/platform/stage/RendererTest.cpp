@@ -76,7 +76,7 @@ TEST(RendererOrder, DrawListSortsByDepthKeepingTheWalkOrder)
         dots.push_back(sprite.get());
         scene->addChild(sprite);
     }
-    std::vector<DrawItem> items;
+    DrawList items;
     for (std::size_t shift : { 0, 7 }) {
         for (std::size_t i = 0; i < dots.size(); ++i)
             dots[i]->setZPosition(depths[(i + shift) % depths.size()]);
@@ -254,7 +254,7 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
         sprites[std::size_t(frame)]->setZRotation(sprites[std::size_t(frame)]->zRotation() + 0.3);
         scene->step(frame);
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-        std::vector<DrawItem> items;
+        DrawList items;
         collectDrawItems(*scene, false, { 1, 0, 0, -1, 0, double(height) }, nullptr, items);
         Image plain = Image::blank(width, height);
         for (int y = 0; y < height; ++y) {
@@ -262,8 +262,8 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
                 plain.pixel(x, y)[3] = 255;
         }
         Compositor compositor(false);
-        for (const DrawItem& item : items)
-            compositor.draw(item, plain, frame, PixelBox { 0, 0, width, height });
+        for (std::size_t place = 0; place < items.size(); ++place)
+            compositor.draw(items[place], plain, frame, PixelBox { 0, 0, width, height });
         ASSERT_EQ(device.pixels, plain.pixels) << "frame " << frame;
     }
 }
