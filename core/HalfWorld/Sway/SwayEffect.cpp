@@ -126,6 +126,14 @@ struct Bend {
 
     explicit Bend(std::span<const float> attributes)
     {
+        // Every sprite of the effect sets all four: read them without a check each.
+        if (attributes.size() >= 4) {
+            base = attributes[0];
+            phase = attributes[1];
+            amp = attributes[2];
+            width = attributes[3];
+            return;
+        }
         auto attribute = [&](std::size_t i) { return i < attributes.size() ? double(attributes[i]) : 0.0; };
         base = attribute(0);
         phase = attribute(1);
