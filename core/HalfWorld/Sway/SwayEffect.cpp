@@ -365,6 +365,9 @@ std::shared_ptr<Effect> effect()
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
             const Bend bend(context.attributes);
+            // At or below the base line a row never moves, whatever the wave.
+            if (!(v > bend.base))
+                return true;
             return bend.shift(rememberedWave(context.time, bend.phase), v) == 0;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
