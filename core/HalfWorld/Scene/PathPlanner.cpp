@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace dioravel::PathPlanner {
 
@@ -136,6 +138,11 @@ bool clearSegment(const WalkGrid& grid, Point a, Point b)
     };
     const bool endsHidden = hiddenAt(a) || hiddenAt(b);
     const int n = std::max(int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / spacing)), 1);
+    // Only blockers that meet the box around every point's box, with a pixel to spare for the
+    // rounding of the points between the ends, can meet one: found once, at the first point
+    // whose corners stand.
+    thread_local std::vector<const Rect*> near;
+    bool nearFound = false;
     for (int g = 0; g <= n; ++g) {
         Point p { a.x + (b.x - a.x) * g / n, a.y + (b.y - a.y) * g / n };
         if (!endsHidden && hiddenAt(p))
@@ -152,9 +159,18 @@ bool clearSegment(const WalkGrid& grid, Point a, Point b)
             if (levelOf(kind) != referenceLevel)
                 return false;
         }
+        if (!std::exchange(nearFound, true)) {
+            const Rect around { std::min(a.x, b.x) - half.width - 1, std::min(a.y, b.y) - half.height - 1,
+                std::abs(b.x - a.x) + 2 * half.width + 2, std::abs(b.y - a.y) + 2 * half.height + 2 };
+            near.clear();
+            for (const Rect& blocker : grid.blockers) {
+                if (WorldRect::intersects(around, blocker))
+                    near.push_back(&blocker);
+            }
+        }
         Rect box { p.x - half.width, p.y - half.height, 2 * half.width, 2 * half.height };
-        for (const Rect& blocker : grid.blockers) {
-            if (WorldRect::intersects(box, blocker))
+        for (const Rect* blocker : near) {
+            if (WorldRect::intersects(box, *blocker))
                 return false;
         }
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -76,15 +77,40 @@ const WaveAt& rememberedWaveAt(double time, double phase)
 
 double rememberedWave(double time, double phase) { return rememberedWaveAt(time, phase).value; }
 
-// How long from now a wave certainly moves by less than `room`, reckoned from how fast each of its
-// sines turns now: a sine at angle a moves by at most |cos a| d + d^2 / 2 as its angle turns by d.
-double timeToMove(const WaveAt& now, double room)
+// Which way a sine at `angle` turns: the sign of its cosine, or 0 within a hair of where it turns
+// back (or for an angle too large to place), where either way is taken as possible.
+int turning(double angle)
 {
-    auto turning = [](double sine) { return std::sqrt(std::max(0.0, 1 - sine * sine)); };
-    const double linear = slowSine.weight * slowSine.rate * turning(now.slow) + quickSine.weight * quickSine.rate * turning(now.quick);
+    constexpr double turn = 2 * std::numbers::pi;
+    constexpr double quarter = std::numbers::pi / 2;
+    constexpr double hair = 1e-6;
+    if (!(std::abs(angle) < 1e6))
+        return 0;
+    // Some whole turns off: the cosine is the same, but for the rounding of a few turns.
+    const double within = std::abs(angle - turn * double(static_cast<long long>(angle / turn)));
+    if (std::abs(within - quarter) < hair || std::abs(within - 3 * quarter) < hair)
+        return 0;
+    return within < quarter || within > 3 * quarter ? 1 : -1;
+}
+
+// How long from `time` a wave certainly moves up by less than `up` and down by less than `down`,
+// reckoned from how fast and which way each of its sines turns now: a sine at angle a moves to
+// within d^2 / 2 of sin a + d cos a as its angle turns by d.
+double timeToMove(const WaveAt& now, double time, double phase, double up, double down)
+{
+    auto speed = [&](const Sine& sine, double value, int way) {
+        const double fastest = sine.weight * sine.rate * std::sqrt(std::max(0.0, 1 - value * value));
+        const int turns = turning(time * sine.rate + phase * sine.phaseShare);
+        return turns == 0 || turns == way ? fastest : -fastest;
+    };
     const double bend = (slowSine.weight * slowSine.rate * slowSine.rate + quickSine.weight * quickSine.rate * quickSine.rate) / 2;
     // The root of linear t + bend t^2 = room, in the form that does not lose digits.
-    return 2 * room / (linear + std::sqrt(linear * linear + 4 * bend * room));
+    auto within = [bend](double linear, double room) {
+        const double root = std::sqrt(linear * linear + 4 * bend * room);
+        return linear >= 0 ? 2 * room / (linear + root) : (root - linear) / (2 * bend);
+    };
+    return std::min(within(speed(slowSine, now.slow, 1) + speed(quickSine, now.quick, 1), up),
+        within(speed(slowSine, now.slow, -1) + speed(quickSine, now.quick, -1), down));
 }
 
 // Whole texels, rounded with halves upward; a non-finite or absurd value moves a row off the
@@ -126,6 +152,14 @@ struct Bend {
 
     explicit Bend(std::span<const float> attributes)
     {
+        // Every sprite of the effect sets all four: read them without a check each.
+        if (attributes.size() >= 4) {
+            base = attributes[0];
+            phase = attributes[1];
+            amp = attributes[2];
+            width = attributes[3];
+            return;
+        }
         auto attribute = [&](std::size_t i) { return i < attributes.size() ? double(attributes[i]) : 0.0; };
         base = attribute(0);
         phase = attribute(1);
@@ -349,14 +383,22 @@ std::shared_ptr<Effect> effect()
             const WaveAt& now = rememberedWaveAt(context.time, bend.phase);
             const double offset = now.value * bend.amp;
             const double reach = std::floor(offset + 0.5);
-            const double room = std::min(offset - (reach - 0.5), reach + 0.5 - offset) - roundingRoom;
+            const double above = reach + 0.5 - offset - roundingRoom;
+            const double below = offset - (reach - 0.5) - roundingRoom;
+            const double room = std::min(above, below);
             if (!(room > 0 && std::isfinite(room)))
                 return context.time;
-            return context.time + std::max(room / speed, timeToMove(now, room / std::abs(bend.amp)));
+            // The wave's rooms, up and down: a negative amplitude turns the offset over.
+            const double up = (bend.amp > 0 ? above : below) / std::abs(bend.amp);
+            const double down = (bend.amp > 0 ? below : above) / std::abs(bend.amp);
+            return context.time + std::max(room / speed, timeToMove(now, context.time, bend.phase, up, down));
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
             const Bend bend(context.attributes);
+            // At or below the base line a row never moves, whatever the wave.
+            if (!(v > bend.base))
+                return true;
             return bend.shift(rememberedWave(context.time, bend.phase), v) == 0;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
