@@ -2,6 +2,7 @@
 // is no longer heard skip theirs; and the drums' noise drawn eight states side by side.
 #include "core/Sound/SoundControls.h"
 #include "platform/base/CpuFeatures.h"
+#include "platform/base/EightByEight.h"
 
 #include <array>
 
@@ -126,28 +127,12 @@ typedef double FourNoises __attribute__((vector_size(32)));
         lanes ^= lanes << 5;
         row = lanes;
     }
-    std::array<EightStates, 8> t, u;
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < 8; k += 2) {
-        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-    }
-#pragma GCC unroll 2
-    for (std::size_t k = 0; k < 8; k += 4) {
-        u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-        u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-        u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-        u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-#pragma GCC unroll 4
-    for (std::size_t j = 0; j < 4; ++j) {
-        const EightStates low = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        const EightStates high = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-        const std::ptrdiff_t at = std::ptrdiff_t(j) * stride, highAt = std::ptrdiff_t(j + 4) * stride;
-        __builtin_memcpy(states + at, &low, sizeof low);
-        __builtin_memcpy(states + highAt, &high, sizeof high);
-        storeNoises(low, noises + at);
-        storeNoises(high, noises + highAt);
+    transposeEightByEight(r);
+#pragma GCC unroll 8
+    for (std::size_t j = 0; j < 8; ++j) {
+        const std::ptrdiff_t at = std::ptrdiff_t(j) * stride;
+        __builtin_memcpy(states + at, &r[j], sizeof r[j]);
+        storeNoises(r[j], noises + at);
     }
 }
 
