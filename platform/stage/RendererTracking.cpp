@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <ranges>
 
 namespace dioravel {
 
@@ -60,8 +59,16 @@ bool Renderer::keepLayers(std::span<const double> sceneDepths, const DrawList& i
         KeptLayer& layer = m_layers[k];
         layer.depth = depths[k];
         layer.lastCount = layer.count;
-        auto places = std::views::iota(std::size_t(0), items.size());
-        layer.count = std::size_t(std::ranges::partition_point(places, [&](std::size_t place) { return items[place].z < layer.depth; }) - places.begin());
+        // The items in depth order below the layer's depth: the first place at or above it.
+        std::size_t below = 0, from = items.size();
+        while (below < from) {
+            const std::size_t middle = below + (from - below) / 2;
+            if (items[middle].z < layer.depth)
+                below = middle + 1;
+            else
+                from = middle;
+        }
+        layer.count = below;
         if (layer.image.width != grid.width || layer.image.height != grid.height) {
             layer.image.width = grid.width;
             layer.image.height = grid.height;
