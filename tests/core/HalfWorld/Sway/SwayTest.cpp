@@ -36,6 +36,32 @@ TexturePtr labelledTexture()
     return Texture::make(std::move(image));
 }
 
+// A sprite drawn by the sway effect, its rectangle from its top left corner.
+void addSwaying(Scene& scene, const TexturePtr& texture, Point position, double xScale, double yScale, float base, float amp)
+{
+    auto sprite = std::make_shared<SpriteNode>(texture);
+    sprite->setAnchorPoint({ 0, 0 });
+    sprite->setPosition(position);
+    sprite->setXScale(xScale);
+    sprite->setYScale(yScale);
+    sprite->setEffect(Sway::effect());
+    sprite->setValue(base, "a_base");
+    sprite->setValue(float(position.x), "a_phase");
+    sprite->setValue(amp, "a_amp");
+    sprite->setValue(float(texture->size().width), "a_width");
+    scene.addChild(sprite);
+}
+
+// Steps the scene to the frame, draws it into the kept buffer and holds that to a frame drawn whole.
+void renderKeptAsWhole(Scene& scene, Renderer& renderer, const DeviceBuffer& kept, const Image& device, int frame)
+{
+    scene.step(frame / 30.0);
+    ASSERT_TRUE(renderer.render(scene, kept, 1).ok());
+    auto whole = Renderer().render(scene, device.width, device.height, 1);
+    ASSERT_TRUE(whole.ok());
+    ASSERT_EQ(device, whole.value()) << "frame " << frame;
+}
+
 }
 
 TEST(SwayShift, BaseLineAndRounding)
@@ -200,17 +226,7 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
     auto scene = std::make_shared<Scene>(Size { width, height });
     scene->backgroundColor = Color::black();
     for (const Placed& at : placed) {
-        auto sprite = std::make_shared<SpriteNode>(labelledTexture());
-        sprite->setAnchorPoint({ 0, 0 });
-        sprite->setPosition(at.position);
-        sprite->setXScale(at.xScale);
-        sprite->setYScale(at.yScale);
-        sprite->setEffect(Sway::effect());
-        sprite->setValue(at.base, "a_base");
-        sprite->setValue(float(at.position.x), "a_phase");
-        sprite->setValue(at.amp, "a_amp");
-        sprite->setValue(float(textureWidth), "a_width");
-        scene->addChild(sprite);
+        addSwaying(*scene, labelledTexture(), at.position, at.xScale, at.yScale, at.base, at.amp);
     }
     Image device = Image::blank(width, height);
     DeviceBuffer kept { device.pixels.data(), width, height, width * 4, PixelOrder::rgba, true };
@@ -226,11 +242,7 @@ TEST(SwayEffect, KeptFramesEqualWholeFramesAndRedrawOnlyMovedRows)
     };
     int held = 0;
     for (int frame = 0; frame < 240; ++frame) {
-        scene->step(frame / 30.0);
-        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-        auto whole = Renderer().render(*scene, width, height, 1);
-        ASSERT_TRUE(whole.ok());
-        ASSERT_EQ(device, whole.value()) << "frame " << frame;
+        ASSERT_NO_FATAL_FAILURE(renderKeptAsWhole(*scene, renderer, kept, device, frame));
         long long written = 0;
         for (const PixelBox& box : renderer.lastDamage())
             written += box.area();
@@ -271,28 +283,14 @@ TEST(SwayEffect, MovedRowsRedrawOnlyWhereTheirTexelEdgesPass)
     // The first stands on whole tiles at its natural size, alone in its columns.
     const Placed placed[] = { { { 4, 2 }, 1, 1 }, { { 32, 4 }, 1.5, 3 }, { { 92, 6 }, -2, 2 } };
     for (const Placed& at : placed) {
-        auto sprite = std::make_shared<SpriteNode>(crown);
-        sprite->setAnchorPoint({ 0, 0 });
-        sprite->setPosition(at.position);
-        sprite->setXScale(at.xScale);
-        sprite->setYScale(at.yScale);
-        sprite->setEffect(Sway::effect());
-        sprite->setValue(0.2f, "a_base");
-        sprite->setValue(float(at.position.x), "a_phase");
-        sprite->setValue(float(amp), "a_amp");
-        sprite->setValue(float(texelsWide), "a_width");
-        scene->addChild(sprite);
+        addSwaying(*scene, crown, at.position, at.xScale, at.yScale, 0.2f, float(amp));
     }
     Image device = Image::blank(width, height);
     DeviceBuffer kept { device.pixels.data(), width, height, width * 4, PixelOrder::rgba, true };
     Renderer renderer;
     int redrawn = 0;
     for (int frame = 0; frame < 240; ++frame) {
-        scene->step(frame / 30.0);
-        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
-        auto whole = Renderer().render(*scene, width, height, 1);
-        ASSERT_TRUE(whole.ok());
-        ASSERT_EQ(device, whole.value()) << "frame " << frame;
+        ASSERT_NO_FATAL_FAILURE(renderKeptAsWhole(*scene, renderer, kept, device, frame));
         if (frame == 0)
             continue;
         for (const PixelBox& box : renderer.lastDamage()) {
