@@ -1,5 +1,6 @@
 #include "launcher/Launcher.h"
 
+#include "platform/base/HugePageHeap.h"
 #include "platform/base/RunConfig.h"
 #include "platform/process/ExecutablePath.h"
 
@@ -53,6 +54,7 @@ int run(const std::vector<std::string>& arguments, const std::string& me, const 
         return cannotStart;
     }
     setenv(launchedMarker, "1", 1);
+    setenv(HugePageHeap::variable, HugePageHeap::tunables(std::getenv(HugePageHeap::variable)).c_str(), 1);
     std::vector<std::string> coreArguments { target.core };
     coreArguments.insert(coreArguments.end(), target.rest.begin(), target.rest.end());
     ChildProcess::Started started = ChildProcess::startEndingWithParent(target.core, coreArguments);

@@ -24,8 +24,8 @@ Target chooseCore(const std::vector<std::string>& arguments, const std::string& 
 int finish(const ChildProcess::Ended& ended, std::FILE* errors);
 
 // The whole launch: the consent re-spawn when the system asks for one, then the main program with
-// HAVRELLE_LAUNCHED set, which ends when the launcher does, even by SIGKILL. Returns the exit status
-// to end with; failures are written to `errors`.
+// HAVRELLE_LAUNCHED set and its heap on huge pages, which ends when the launcher does, even by
+// SIGKILL. Returns the exit status to end with; failures are written to `errors`.
 int run(const std::vector<std::string>& arguments, const std::string& me, const Responsibility& responsibility,
     std::FILE* errors);
 

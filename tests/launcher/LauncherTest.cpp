@@ -218,6 +218,7 @@ TEST(FrontDoor, PassesOnTheExitStatus)
         { "/bin/sh -c 'kill -TERM $$'", 143 },
         { "/bin/sh -c 'kill -KILL $$'", 137 },
         { "/bin/sh -c 'test \"$HAVRELLE_LAUNCHED\" = 1'", 0 },
+        { "/bin/sh -c 'case \"$GLIBC_TUNABLES\" in *glibc.malloc.hugetlb=*) exit 0;; esac; exit 1'", 0 },
     };
     for (const Case& c : cases) {
         Finished finished = runFrontDoor(c.arguments);
