@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+
+#include <immintrin.h>
+
+// The blends of runs eight pixels of 32 bytes at a time in AVX2 registers, each pixel's bytes
+// widened to words within its 128-bit lane and packed back the same way: called only where the
+// processor has AVX2.
+namespace dioravel::BlendRuns {
+
+// round(x / 255) as div255 gives it: (t + (t >> 8)) >> 8 is the high word of t x 257, the
+// fraction t / 256 adding nothing past the whole t + (t >> 8) below a multiple of 256.
+[[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Each pixel's byte 3 (its alpha) in all four of its words, for the pixels that unpacking the
+// low (`high` false) or high bytes of each lane widens.
+template<bool high>
+[[gnu::target("avx2")]] inline __m256i alphaWords(__m256i bytes)
+{
+    constexpr char first = high ? 11 : 3;
+    constexpr char second = high ? 15 : 7;
+    constexpr char none = char(0x80);
+    const __m256i spread = _mm256_setr_epi8(first, none, first, none, first, none, first, none, second, none, second, none, second,
+        none, second, none, first, none, first, none, first, none, first, none, second, none, second, none, second, none, second, none);
+    return _mm256_shuffle_epi8(bytes, spread);
+}
+
+// Samples with clear ones (alpha 0) as zeros where some may be clear, then times alpha / 255 when
+// `shading` (else alpha is 255).
+template<bool shading, bool clearing = true>
+[[gnu::target("avx2")]] inline __m256i shadedWide(__m256i samples, unsigned alpha)
+{
+    if constexpr (clearing) {
+        const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(samples, alphaBytes), _mm256_setzero_si256());
+        samples = _mm256_andnot_si256(clear, samples);
+    }
+    if constexpr (!shading)
+        return samples;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i times = _mm256_set1_epi16(short(alpha));
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(samples, zero), times));
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(samples, zero), times));
+    return _mm256_packus_epi16(low, high);
+}
+
+template<bool shading, bool clearing>
+[[gnu::target("avx2")]] inline __m256i overWide(__m256i samples, __m256i under, unsigned alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i source = shadedWide<shading, clearing>(samples, alpha);
+    // 255 - a of each byte is its bits flipped.
+    __m256i keep = _mm256_xor_si256(source, _mm256_set1_epi8(char(0xFF)));
+    __m256i keepLow = alphaWords<false>(keep);
+    __m256i keepHigh = alphaWords<true>(keep);
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keepLow));
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keepHigh));
+    // Bytes wrap as the plain arithmetic's casts do.
+    return _mm256_add_epi8(source, _mm256_packus_epi16(low, high));
+}
+
+// A block of samples laid over or added onto the pixels under it; without `clearing`, samples
+// known not to be clear.
+template<bool adding, bool shading, bool clearing = true>
+struct Blended {
+    unsigned alpha = 255;
+
+    [[gnu::target("avx2")]] __m256i operator()(__m256i samples, __m256i under) const
+    {
+        if constexpr (adding)
+            return _mm256_adds_epu8(shadedWide<shading, clearing>(samples, alpha), under);
+        else
+            return overWide<shading, clearing>(samples, under, alpha);
+    }
+};
+
+// Where a block's samples come from: `load` gives eight whole samples from index `at`; `loadPart`
+// those of the lanes `inside`, the others as zeros. Here, pixels.
+struct PixelSamples {
+    const std::uint8_t* samples;
+
+    [[gnu::target("avx2")]] __m256i load(int at) const { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + at * 4)); }
+    [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
+    {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(samples + at * 4), inside);
+    }
+};
+
+// Samples as indices into a palette of words: eight indices widened to words and gathered from
+// the palette in one instruction; for the lanes past a part's end (a mask of the first lanes)
+// the indices read are not looked up, and the lanes are zeros. Indices of four bytes (columns of a
+// texture row, its texels the palette) are read only inside the part.
+template<typename Index>
+struct IndexedSamples {
+    const Index* indices;
+    const void* palette;
+
+    [[gnu::target("avx2")]] __m256i places(int at) const
+    {
+        if constexpr (sizeof(Index) == 1)
+            return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + at)));
+        else if constexpr (sizeof(Index) == 2)
+            return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + at)));
+        else
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + at));
+    }
+    [[gnu::target("avx2")]] __m256i load(int at) const
+    {
+        return _mm256_i32gather_epi32(static_cast<const int*>(palette), places(at), 4);
+    }
+    [[gnu::target("avx2")]] __m256i loadPart(int at, __m256i inside) const
+    {
+        __m256i places = sizeof(Index) == 4 ? _mm256_maskload_epi32(reinterpret_cast<const int*>(indices + at), inside) : this->places(at);
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), static_cast<const int*>(palette), places, inside, 4);
+    }
+};
+
+// `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
+// samples and the target; fewer than eight with the pixels past the end masked off: read as zeros
+// from the target, and not written.
+template<typename Source, typename Block>
+[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
+{
+    constexpr int pixels = 8;
+    if (count >= pixels) {
+        // The last block ends where the run does, blended before any block is written: where it
+        // overlaps the block before, it writes what that one wrote, from the same samples over
+        // the same pixels. No masked block is needed then.
+        int lastAt = count - pixels;
+        auto* lastOut = reinterpret_cast<__m256i*>(target + lastAt * 4);
+        __m256i last = block(samples.load(lastAt), _mm256_loadu_si256(lastOut));
+        for (int done = 0; done < lastAt; done += pixels) {
+            auto* out = reinterpret_cast<__m256i*>(target + done * 4);
+            _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
+        }
+        _mm256_storeu_si256(lastOut, last);
+        return;
+    }
+    if (count <= 0)
+        return;
+    __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* out = reinterpret_cast<int*>(target);
+    _mm256_maskstore_epi32(out, inside, block(samples.loadPart(0, inside), _mm256_maskload_epi32(out, inside)));
+}
+
+template<bool adding, typename Source>
+[[gnu::target("avx2"), gnu::always_inline]] inline void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
+{
+    if (alpha == 255)
+        eachBlock(samples, count, target, Blended<adding, false> {});
+    else
+        eachBlock(samples, count, target, Blended<adding, true> { alpha });
+}
+
+}

@@ -1,0 +1,155 @@
+// Kept samples laid over or added inside clip boxes, a walk over every box, row and run at once.
+#include "platform/stage/BlendRuns.h"
+
+#include "platform/base/CpuFeatures.h"
+#include "platform/stage/BlendBlocks.h"
+#include "platform/stage/BlendBytes.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace dioravel::BlendRuns {
+
+namespace {
+
+// Calls blendRun(at, count, out) for each run of kept samples inside the clip boxes: the run's
+// first sample index, how many, and the target pixel it lands on. Boxes the summary of bands says
+// are clear are passed over. The samples of the rows a few ahead are asked of the cache as the
+// rows go: after the rest between frames they lie cold, and each row's are found only through
+// its runs.
+template<typename BlendRun>
+[[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, const BlendRun& blendRun)
+{
+    constexpr int ahead = 4;
+    const KeptSamples::RowRuns rowRuns = kept.rowRuns();
+    const auto stride = std::ptrdiff_t(target.width) * 4;
+    for (const PixelBox& clip : clips) {
+        int top = std::max(clip.top, kept.top() + down);
+        int bottom = std::min(clip.bottom, kept.bottom() + down);
+        int left = clip.left - right;
+        int end = clip.right - right;
+        if (kept.clearWithin(top - down, bottom - down, left, end))
+            continue;
+        for (int row = top; row < std::min(bottom, top + ahead); ++row)
+            kept.askForRow(row - down, left, end);
+        std::uint8_t* out = target.pixel(0, top);
+        for (int row = top; row < bottom; ++row, out += stride) {
+            if (row + ahead < bottom)
+                kept.askForRow(row + ahead - down, left, end);
+            for (const KeptSamples::Run& run : rowRuns.of(row - down)) {
+                // Runs lie left to right.
+                if (run.start >= end)
+                    break;
+                int from = std::max(left, run.start);
+                int to = std::min(end, run.end);
+                if (from < to)
+                    blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+            }
+        }
+    }
+}
+
+// Runs of kept pixels, shaded as they are blended.
+template<bool adding>
+struct KeptPixelRun {
+    const std::uint8_t* bytes;
+    unsigned alpha;
+
+    [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        blendWide<adding>(PixelSamples { bytes + at * 4 }, count, out, alpha);
+    }
+};
+
+// Runs of kept indices into a palette shaded already, of samples that are not clear.
+template<bool adding, typename Index>
+struct KeptIndexedRun {
+    const Index* indices;
+    const std::uint32_t* palette;
+
+    [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        eachBlock(IndexedSamples<Index> { indices + at, palette }, count, out, Blended<adding, false, false> {});
+    }
+};
+
+template<bool adding, typename Index>
+struct KeptIndexedRunPortable {
+    const Index* indices;
+    const std::uint32_t* palette;
+
+    void operator()(std::size_t at, int count, std::uint8_t* out) const
+    {
+        std::uint32_t words[chunk];
+        for (int done = 0; done < count; done += chunk) {
+            int n = std::min(chunk, count - done);
+            for (int i = 0; i < n; ++i)
+                words[i] = palette[indices[at + std::size_t(done + i)]];
+            if constexpr (adding)
+                addWords(words, n, out + done * 4);
+            else
+                overWords(words, n, out + done * 4);
+        }
+    }
+};
+
+// The walk above with the wide runs' blocks inlined into it, their constants set up once.
+template<typename BlendRun>
+[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, BlendRun blendRun)
+{
+    eachKeptRun(kept, right, down, clips, target, blendRun);
+}
+
+template<bool adding, bool wide>
+void blendKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
+{
+    // Samples times 0 are zeros, which change nothing laid over or added.
+    if (alpha == 0)
+        return;
+    kept.withSamples([&](const auto& held) {
+        if constexpr (requires { held.indices; }) {
+            using Index = std::remove_cvref_t<decltype(*held.indices)>;
+            const std::uint32_t* palette = kept.shadedPalette(alpha);
+            if constexpr (wide)
+                eachKeptRunWide(kept, right, down, clips, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+            else
+                eachKeptRun(kept, right, down, clips, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
+        } else if constexpr (wide) {
+            eachKeptRunWide(kept, right, down, clips, target, KeptPixelRun<adding> { held.bytes, alpha });
+        } else {
+            eachKeptRun(kept, right, down, clips, target, [&](std::size_t at, int count, std::uint8_t* out) {
+                blendPortable<adding>(held.bytes + at * 4, count, out, alpha);
+            });
+        }
+    });
+}
+
+}
+
+void overKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendKept<false, true>(kept, right, down, clips, target, alpha);
+    else
+        blendKept<false, false>(kept, right, down, clips, target, alpha);
+}
+
+void addKept(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
+{
+    if (CpuFeatures::hasAvx2())
+        blendKept<true, true>(kept, right, down, clips, target, alpha);
+    else
+        blendKept<true, false>(kept, right, down, clips, target, alpha);
+}
+
+void overKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
+{
+    blendKept<false, false>(kept, right, down, clips, target, alpha);
+}
+
+void addKeptPortable(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, unsigned alpha)
+{
+    blendKept<true, false>(kept, right, down, clips, target, alpha);
+}
+
+}
