@@ -13,13 +13,16 @@ double VoicePool::plainSineLevel(Inst inst)
 
 double VoicePool::sineLevel(const Voice& voice)
 {
+    const InstrumentRecipe& recipe = recipeOf(voice.inst);
     if (voice.inst == Inst::tick)
-        return plainSineLevel(voice.inst);
-    const double reach = recipeOf(voice.inst).fadedReach;
-    const bool falling = voice.inc != voice.incFloor && recipeOf(voice.inst).pitchFall > 0;
-    if (reach == 0 || falling || !(magnitude(voice.aux) * reach < 0x1p-24))
+        return recipe.plainSineLevel;
+    // Most recipes have no part that fades: they leave before the voice's own numbers are read.
+    if (recipe.fadedReach == 0)
         return 0;
-    return plainSineLevel(voice.inst);
+    const bool falling = voice.inc != voice.incFloor && recipe.pitchFall > 0;
+    if (falling || !(magnitude(voice.aux) * recipe.fadedReach < 0x1p-24))
+        return 0;
+    return recipe.plainSineLevel;
 }
 
 }
