@@ -118,8 +118,17 @@ private:
     void loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const;
     template<int N>
     void renderGroupOf(Inst inst, const int* which, int count, int frames);
+    // The lanes' start of a pass: their gains, their noise, whether their pitch still falls, their
+    // phasors.
+    template<int N>
+    void startPass(Inst inst, const std::size_t* slots, VoiceLanes<N>& v) const;
     template<int N>
     void keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames);
+    // A steady group of four lanes: the lanes kept from the last pass when it was the same group
+    // then, else loaded from its voices, kept if there is room (else in `scratch`).
+    VoiceLanes<4>& steadyLanes(Inst inst, const int* which, int count, VoiceLanes<4>& scratch);
+    // Drops the lanes kept for any of these voices, which are about to change otherwise.
+    void forget(const int* which, int count);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
     // silence and (holding) short of its release, or rises through it short of the top and of its
     // release, so that its envelope is one product and one sum a frame (by holdMul, which a
@@ -163,6 +172,16 @@ private:
     // Each voice's envelope factor and its power of maxFrames, raised again only when it changes.
     std::array<double, size> m_factor {}, m_factorPower {};
     int m_lanes = widestLanes();
+    // Steady groups' lanes kept from one pass to the next (their voices take every pass's end as
+    // well), so that a group that is the same steady group again skips loading them.
+    struct KeptLanes {
+        VoiceLanes<maxLanes> lanes;
+        Inst inst = Inst::pad;
+        int count = 0; // 0: the place is free
+        std::array<int, maxLanes> which {};
+    };
+    std::array<KeptLanes, size / maxLanes + 4> m_kept {};
+    std::array<int, size> m_keptIn {}; // the place + 1 of the lanes kept for each voice, else 0
 };
 
 }

@@ -6,6 +6,7 @@
 #include "core/Sound/VoiceEnvelope.h"
 #include "core/Sound/VoicePoolSamples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -65,6 +66,17 @@ template<int N, class Value>
 [[gnu::always_inline]] inline Lanes<N> lanesOf(Value value)
 {
     return lanesOf<N>(value, std::make_index_sequence<std::size_t(N)>());
+}
+
+// The voice of each of a group's lanes: spare lanes repeat the first voice, and what they make is
+// never summed.
+template<int N>
+[[gnu::always_inline]] inline std::array<std::size_t, std::size_t(N)> slotsOf(const int* which, int count)
+{
+    std::array<std::size_t, std::size_t(N)> slots;
+    for (int k = 0; k < N; ++k)
+        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
+    return slots;
 }
 
 }
@@ -202,19 +214,23 @@ namespace {
 // The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
 // tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
 // falls use it once it has reached its floor); none for the recipes without such a sine.
+template<int N>
 struct PhasorSource {
-    double phase, step;
+    Lanes<N> phase, step;
 };
 
-std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sampleRate)
+template<int N>
+[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v,
+    double sampleRate)
 {
+    const Lanes<N> none {};
     switch (recipe) {
     case Inst::strings:
-        return PhasorSource { voice.ph3, 5.2 / sampleRate };
+        return PhasorSource<N> { v.ph3, none + 5.2 / sampleRate };
     case Inst::tremolo:
-        return PhasorSource { voice.ph3, 7 / sampleRate };
+        return PhasorSource<N> { v.ph3, none + 7 / sampleRate };
     case Inst::bell:
-        return PhasorSource { voice.ph2, voice.inc2 };
+        return PhasorSource<N> { v.ph2, v.inc2 };
     case Inst::pad:
     case Inst::pluck:
     case Inst::brass:
@@ -224,7 +240,7 @@ std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sam
     case Inst::shaker:
         return std::nullopt;
     default:
-        return PhasorSource { voice.ph, voice.inc };
+        return PhasorSource<N> { v.ph, v.inc };
     }
 }
 
@@ -239,15 +255,12 @@ template<int N>
 [[gnu::always_inline]] inline void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady,
     VoiceLanes<N>& v) const
 {
-    // Spare lanes repeat the first voice; what they make is never summed.
+    const std::array<std::size_t, std::size_t(N)> slots = slotsOf<N>(which, count);
     std::array<const Voice*, std::size_t(N)> voices;
-    std::array<std::size_t, std::size_t(N)> slots;
-    for (int k = 0; k < N; ++k) {
-        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
-        voices[std::size_t(k)] = &m_voices[slots[std::size_t(k)]];
-    }
-    // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
-    // read whole would wait on their stores.
+    for (std::size_t k = 0; k < std::size_t(N); ++k)
+        voices[k] = &m_voices[slots[k]];
+        // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
+        // read whole would wait on their stores.
 #define DIORAVEL_LANES(expression)       \
     lanesOf<N>([&](std::size_t k) {      \
         const Voice& voice = *voices[k]; \
@@ -262,26 +275,27 @@ template<int N>
     v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
     v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
 #undef DIORAVEL_LANES
+    startPass<N>(inst, slots.data(), v);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::startPass(Inst inst, const std::size_t* slots, VoiceLanes<N>& v) const
+{
     // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
     auto gain = [&](std::size_t k, double side) {
         const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
-        return voices[k]->amp * side * m_gain[slots[k]] * level;
+        return m_voices[slots[k]].amp * side * m_gain[slots[k]] * level;
     };
-    v.leftGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gl); });
-    v.rightGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gr); });
-    v.falling = false;
-    for (int k = 0; k < N; ++k) {
-        const Voice& voice = *voices[std::size_t(k)];
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[std::size_t(k)]];
-        const bool onFloor = voice.inc == voice.incFloor;
-        v.onFloor[k] = onFloor ? -1 : 0;
-        v.falling = v.falling || !onFloor;
-    }
+    v.leftGain = lanesOf<N>([&](std::size_t k) { return gain(k, m_voices[slots[k]].gl); });
+    v.rightGain = lanesOf<N>([&](std::size_t k) { return gain(k, m_voices[slots[k]].gr); });
+    for (int k = 0; k < N; ++k)
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
+    v.onFloor = v.inc == v.incFloor;
+    v.falling = anyLane<N>(~v.onFloor);
     v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
-    if (phasorOf(inst, *voices[0], m_sr)) {
+    if (const auto phasor = phasorOf<N>(inst, v, m_sr)) {
         // The lanes' phases and steps, as their cosines and sines.
-        const Lanes<N> phase = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->phase; });
-        const Lanes<N> step = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->step; });
+        const Lanes<N> phase = phasor->phase, step = phasor->step;
         const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
         v.cosPh = cs[0];
         v.sinPh = cs[1];
@@ -310,15 +324,67 @@ template<int N>
 #undef DIORAVEL_READ_FIELDS
 #undef DIORAVEL_CARRIED_FIELDS
 
+void VoicePool::forget(const int* which, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const int e = m_keptIn[std::size_t(which[k])] - 1;
+        if (e < 0)
+            continue;
+        KeptLanes& kept = m_kept[std::size_t(e)];
+        for (int n = 0; n < kept.count; ++n)
+            m_keptIn[std::size_t(kept.which[std::size_t(n)])] = 0;
+        kept.count = 0;
+    }
+}
+
+[[gnu::always_inline]] inline VoiceLanes<4>& VoicePool::steadyLanes(Inst inst, const int* which, int count,
+    VoiceLanes<4>& scratch)
+{
+    const int e = m_keptIn[std::size_t(which[0])] - 1;
+    if (e >= 0) {
+        KeptLanes& kept = m_kept[std::size_t(e)];
+        if (kept.inst == inst && kept.count == count && std::equal(which, which + count, kept.which.begin())) {
+            startPass<4>(inst, slotsOf<4>(which, count).data(), kept.lanes);
+            return kept.lanes;
+        }
+    }
+    forget(which, count);
+    KeptLanes* room = nullptr;
+    for (KeptLanes& kept : m_kept) {
+        if (kept.count == 0) {
+            room = &kept;
+            break;
+        }
+    }
+    VoiceLanes<4>& v = room ? room->lanes : scratch;
+    loadLanes<4>(inst, which, count, true, v);
+    if (room) {
+        room->inst = inst;
+        room->count = count;
+        std::copy(which, which + count, room->which.begin());
+        for (int k = 0; k < count; ++k)
+            m_keptIn[std::size_t(which[k])] = int(room - m_kept.data()) + 1;
+    }
+    return v;
+}
+
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroupOf(Inst inst, const int* which, int count, int frames)
 {
     const bool steady = steadyGroup(which, count);
-    VoiceLanes<N> v;
-    loadLanes<N>(inst, which, count, steady, v);
+    VoiceLanes<N> scratch;
+    VoiceLanes<N>* v = &scratch;
+    if constexpr (N == 4) {
+        if (steady)
+            v = &steadyLanes(inst, which, count, scratch);
+    }
+    if (v == &scratch) {
+        forget(which, count);
+        loadLanes<N>(inst, which, count, steady, scratch);
+    }
     std::array<int, std::size_t(N)> heard {};
-    renderGroup<N>(inst, steady, v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
-    keepLanes<N>(v, which, count, heard.data(), frames);
+    renderGroup<N>(inst, steady, *v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
+    keepLanes<N>(*v, which, count, heard.data(), frames);
 }
 
 // Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
@@ -332,9 +398,9 @@ template<int N>
 [[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount,
     int frames)
 {
-    VoiceLanes<4> first, second;
-    loadLanes<4>(inst, which, 4, true, first);
-    loadLanes<4>(inst, which + 4, secondCount, true, second);
+    VoiceLanes<4> firstScratch, secondScratch;
+    VoiceLanes<4>& first = steadyLanes(inst, which, 4, firstScratch);
+    VoiceLanes<4>& second = steadyLanes(inst, which + 4, secondCount, secondScratch);
     renderSteadyPairOf(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
     const std::array<int, 4> heard { frames, frames, frames, frames };
     keepLanes<4>(first, which, 4, heard.data(), frames);
