@@ -1,5 +1,6 @@
-// The voice pool's passes: which voices sound, each drum's share of the noise, and the rows of
-// every voice summed in voice order.
+// The voice pool's passes: which voices sound (and which render as a lone sine, their other parts
+// faded past hearing), each drum's share of the noise, and the rows of every voice summed in voice
+// order.
 #include "core/Sound/VoicePool.h"
 
 #include "core/Sound/InstrumentRecipe.h"
@@ -124,6 +125,26 @@ void addRows(float* left, float* right, const float* leftRows, const float* righ
         addRowsOf<FloatLanes<4>>(left, right, leftRows, rightRows, at, rows, frames);
 }
 
+}
+
+// Which voices render as a lone sine: those whose other parts have faded past hearing.
+double VoicePool::plainSineLevel(Inst inst)
+{
+    return recipeOf(inst).plainSineLevel;
+}
+
+double VoicePool::sineLevel(const Voice& voice)
+{
+    const InstrumentRecipe& recipe = recipeOf(voice.inst);
+    if (voice.inst == Inst::tick)
+        return recipe.plainSineLevel;
+    // Most recipes have no part that fades: they leave before the voice's own numbers are read.
+    if (recipe.fadedReach == 0)
+        return 0;
+    const bool falling = voice.inc != voice.incFloor && recipe.pitchFall > 0;
+    if (falling || !(magnitude(voice.aux) * recipe.fadedReach < 0x1p-24))
+        return 0;
+    return recipe.plainSineLevel;
 }
 
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
