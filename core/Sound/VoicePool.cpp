@@ -77,52 +77,54 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// Each side's sum[i] += each of its rows' [i] in turn for `frames` frames, a vector of F's frames
-// at a time: the sums of a frame are loaded and stored once for all the rows, both sides read a
-// row's place once, and each frame still adds its rows in their order.
-template<class F>
-[[gnu::always_inline]] inline void addRowsOf(float* left, float* right, const float* leftRows, const float* rightRows,
-    const int* at, int rows, int frames)
+// Each side's sum[i] += each row's [i] of that side in turn for `frames` frames, both sides of four
+// frames at a time: the sums of four frames are loaded and stored once for all the rows, and each
+// frame still adds its rows in their order.
+[[gnu::always_inline]] inline void addRowsIn(float* left, float* right, const float* rows, const int* at, int count,
+    int frames)
 {
-    constexpr int width = int(sizeof(F) / sizeof(float));
+    using Half = FloatLanes<4>;
+    constexpr int run = VoicePool::sideRun;
+    static_assert(run == 4, "a side's run of a row is one vector of four");
     int i = 0;
-    for (; i + width <= frames; i += width) {
-        F l, r;
+    for (; i + run <= frames; i += run) {
+        Half l, r;
         std::memcpy(&l, left + i, sizeof l);
         std::memcpy(&r, right + i, sizeof r);
+        EightFloats sum = __builtin_shufflevector(l, r, 0, 1, 2, 3, 4, 5, 6, 7);
+        const float* const frameRows = rows + VoicePool::placeOf(i);
 #pragma GCC unroll 4
-        for (int h = 0; h < rows; ++h) {
-            const int from = at[h] + i;
-            F a, b;
-            std::memcpy(&a, leftRows + from, sizeof a);
-            std::memcpy(&b, rightRows + from, sizeof b);
-            l += a;
-            r += b;
+        for (int h = 0; h < count; ++h) {
+            EightFloats row;
+            std::memcpy(&row, frameRows + at[h], sizeof row);
+            sum += row;
         }
+        l = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+        r = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
         std::memcpy(left + i, &l, sizeof l);
         std::memcpy(right + i, &r, sizeof r);
     }
     for (; i < frames; ++i) {
-        for (int h = 0; h < rows; ++h) {
-            left[i] += leftRows[at[h] + i];
-            right[i] += rightRows[at[h] + i];
+        const int place = VoicePool::placeOf(i);
+        for (int h = 0; h < count; ++h) {
+            left[i] += rows[at[h] + place];
+            right[i] += rows[at[h] + place + run];
         }
     }
 }
 
-[[gnu::target("avx2")]] void addRowsEight(float* left, float* right, const float* leftRows, const float* rightRows,
-    const int* at, int rows, int frames)
-{
-    addRowsOf<EightFloats>(left, right, leftRows, rightRows, at, rows, frames);
-}
-
-void addRows(float* left, float* right, const float* leftRows, const float* rightRows, const int* at, int rows,
+[[gnu::target("avx2")]] void addRowsEight(float* left, float* right, const float* rows, const int* at, int count,
     int frames)
 {
+    addRowsIn(left, right, rows, at, count, frames);
+}
+
+void addRows(float* left, float* right, const float* rows, const int* at, int count, int frames)
+{
     if (VoicePool::widestLanes() == 4) // AVX2
-        addRowsEight(left, right, leftRows, rightRows, at, rows, frames);
+        addRowsEight(left, right, rows, at, count, frames);
     else
-        addRowsOf<FloatLanes<4>>(left, right, leftRows, rightRows, at, rows, frames);
+        addRowsIn(left, right, rows, at, count, frames);
 }
 
 }
@@ -150,6 +152,7 @@ double VoicePool::sineLevel(const Voice& voice)
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
+    static_assert(rowLength(maxFrames) == 2 * maxFrames, "the pass's room holds rows of its longest pass");
     std::array<int, size> heardVoices;
     int heardCount = 0;
     m_used = 0;
@@ -209,10 +212,10 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     for (int h = 0; h < heardCount; ++h) {
         const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
         rowAt[std::size_t(h)] = m_at[j];
-        std::fill_n(m_left.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
-        std::fill_n(m_right.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
+        for (int i = m_heard[j]; i < frames; ++i)
+            m_rows[std::size_t(m_at[j] + placeOf(i))] = m_rows[std::size_t(m_at[j] + placeOf(i) + sideRun)] = 0;
     }
-    addRows(left, right, m_left.data(), m_right.data(), rowAt.data(), heardCount, frames);
+    addRows(left, right, m_rows.data(), rowAt.data(), heardCount, frames);
 }
 
 bool VoicePool::steadyGroup(const int* which, int count) const

@@ -60,6 +60,11 @@ public:
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
     static constexpr int maxLanes = 4; // voices of one instrument rendered side by side
     static constexpr int maxFrames = 64; // frames of one pass; longer renders take several
+    // A voice's row of a pass holds its frames four at a time, the left side's four and then the
+    // right side's (sideRun on), so that both sides of four frames store and sum as one vector.
+    static constexpr int sideRun = 4;
+    static constexpr int placeOf(int frame) { return 2 * sideRun * (frame / sideRun) + frame % sideRun; }
+    static constexpr int rowLength(int frames) { return 2 * sideRun * ((frames + sideRun - 1) / sideRun); }
 
     // `rng` is the synthesizer's one generator, shared with its sequencer.
     VoicePool(double sampleRate, SoundRNG& rng)
@@ -135,15 +140,14 @@ private:
     // released voice's lane takes from its release and a rising one sets to 1, and attackInc,
     // which only a rising lane keeps).
     template<int N>
-    void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* rows);
     // The second group's rows follow the first's.
-    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left,
-        float* right);
+    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* rows);
     template<Inst I, int N, bool steady>
-    void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* rows);
     // Without `rising` no lane of the groups attacks, and their envelopes skip the rise.
     template<Inst I, bool rising>
-    void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left, float* right);
+    void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* rows);
     // Four frames of a steady group, from frame i of the pass.
     template<Inst I, int N, bool rising = true>
     std::array<Lanes<N>, 4> fourFrames(VoiceLanes<N>& v, int i);
@@ -158,10 +162,10 @@ private:
     double m_radiansPerSample; // 2π / sample rate
     SoundRNG& m_rng;
     std::array<Voice, size> m_voices {};
-    // Each voice's share of the pass, a row of the pass's frames (voice j's frame i is at
-    // m_at[j] + i), and how many of its frames sounded; summed in voice order.
-    static constexpr int shareRoom = (size + instCount * maxLanes) * maxFrames;
-    std::array<float, shareRoom> m_left {}, m_right {};
+    // Each voice's share of the pass, a row of both sides of the pass's frames (voice j's frame i
+    // at m_at[j] + placeOf(i)), and how many of its frames sounded; summed in voice order.
+    static constexpr int shareRoom = (size + instCount * maxLanes) * 2 * maxFrames; // rows of maxFrames
+    std::array<float, shareRoom> m_rows {};
     int m_used = 0;
     std::array<double, size * maxFrames> m_noise {};
     std::array<int, size> m_noiseAt {}; // where each drum's draws of the pass begin in m_noise

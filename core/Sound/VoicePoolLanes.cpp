@@ -15,36 +15,44 @@
 namespace dioravel {
 
 namespace {
-// Frame i of each lane, through the lane's gains, into the lane's row of each side (rows of
-// `frames`), so that the rows sum four frames at a time.
+// Frame i of each lane, through the lane's gains, into the lane's row (rows `stride` apart).
 template<int N>
-[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int frames, float* left,
-    float* right)
+[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int stride, float* rows)
 {
     const FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
     const FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
+    float* at = rows + VoicePool::placeOf(i);
     for (int k = 0; k < N; ++k) {
-        left[k * frames + i] = l[k];
-        right[k * frames + i] = r[k];
+        at[k * stride] = l[k];
+        at[k * stride + VoicePool::sideRun] = r[k];
     }
 }
 
-// Four frames of four lanes through the lanes' gains into the lanes' rows (rows of `frames`),
-// each row's four frames in one store.
-[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> gain, float* rows, int frames)
+// Four frames of four lanes through the lanes' gains into the lanes' rows (rows `stride` apart,
+// `rows` at the frames' place), each row's four frames of both sides in one store.
+[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> leftGain, Lanes<4> rightGain,
+    float* rows, int stride)
 {
-    using F = FloatLanes<4>;
-    std::array<F, 4> f;
+    using F = EightFloats;
+    typedef double Both __attribute__((vector_size(64)));
+    std::array<F, 4> f; // frame n: the lanes' left samples, then their right ones
 #pragma GCC unroll 4
-    for (std::size_t n = 0; n < 4; ++n)
-        f[n] = __builtin_convertvector(x[n] * gain, F);
-    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(f[0], f[1], 2, 6, 3, 7);
-    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(f[2], f[3], 2, 6, 3, 7);
-    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
-        __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
+    for (std::size_t n = 0; n < 4; ++n) {
+        const Both both = __builtin_shufflevector(x[n] * leftGain, x[n] * rightGain, 0, 1, 2, 3, 4, 5, 6, 7);
+        f[n] = __builtin_convertvector(both, F);
+    }
+    // Each side's four by four turned within its half.
+    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F t1 = __builtin_shufflevector(f[0], f[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F t3 = __builtin_shufflevector(f[2], f[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+        __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+        __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+        __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15) };
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < 4; ++k)
-        std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
+        std::memcpy(rows + std::ptrdiff_t(k) * stride, &row[k], sizeof row[k]);
 }
 
 // A steady group's gates after a pass of `frames`: a holding or rising voice's counts down by them.
@@ -82,9 +90,9 @@ template<int N>
 }
 
 template<Inst I, int N, bool steady>
-[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left,
-    float* right)
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* rows)
 {
+    const int stride = rowLength(frames);
     using V = Lanes<N>;
     using M = LaneMask<N>;
     const V zero {};
@@ -95,14 +103,13 @@ template<Inst I, int N, bool steady>
         // Four frames at a time, their four lanes turned into four frames of each lane's row.
         for (; i + 4 <= frames; i += 4) {
             const std::array<V, 4> x = fourFrames<I, N>(v, i);
-            storeFour(x, v.leftGain, left + i, frames);
-            storeFour(x, v.rightGain, right + i, frames);
+            storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
         }
     } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
         for (; i + 2 <= frames; i += 2) {
             const std::array<V, 2> x = samplePair<I, N>(v);
-            store<N>(x[0], v, i, frames, left, right);
-            store<N>(x[1], v, i + 1, frames, left, right);
+            store<N>(x[0], v, i, stride, rows);
+            store<N>(x[1], v, i + 1, stride, rows);
         }
     }
     for (; i < frames; ++i) {
@@ -114,7 +121,7 @@ template<Inst I, int N, bool steady>
                 break;
             heardFrames -= sounding;
         }
-        store<N>(sample<I, N>(v, i), v, i, frames, left, right);
+        store<N>(sample<I, N>(v, i), v, i, stride, rows);
     }
     if constexpr (steady) {
         countDownGates<N>(v, frames);
@@ -128,22 +135,21 @@ template<Inst I, int N, bool steady>
 
 template<Inst I, bool rising>
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& a, VoiceLanes<4>& b, int frames,
-    float* left, float* right)
+    float* rows)
 {
-    const int rows = 4 * frames; // where the second group's rows begin
+    const int stride = rowLength(frames);
+    float* const second = rows + 4 * stride; // where the second group's rows begin
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
         const std::array<Lanes<4>, 4> x = fourFrames<I, 4, rising>(a, i), y = fourFrames<I, 4, rising>(b, i);
-        storeFour(x, a.leftGain, left + i, frames);
-        storeFour(x, a.rightGain, right + i, frames);
-        storeFour(y, b.leftGain, left + rows + i, frames);
-        storeFour(y, b.rightGain, right + rows + i, frames);
+        storeFour(x, a.leftGain, a.rightGain, rows + placeOf(i), stride);
+        storeFour(y, b.leftGain, b.rightGain, second + placeOf(i), stride);
     }
     for (; i < frames; ++i) {
         a.env = laneSteps::steadyStep<4, rising>(a.env, a);
-        store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
+        store<4>(sample<I, 4>(a, i), a, i, stride, rows);
         b.env = laneSteps::steadyStep<4, rising>(b.env, b);
-        store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
+        store<4>(sample<I, 4>(b, i), b, i, stride, second);
     }
     countDownGates<4>(a, frames);
     countDownGates<4>(b, frames);
@@ -175,15 +181,15 @@ template<Inst I, bool rising>
 
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
-    int* heard, float* left, float* right)
+    int* heard, float* rows)
 {
     switch (inst) {
-#define DIORAVEL_VOICE(name)                                                  \
-    case Inst::name:                                                          \
-        if (steady)                                                           \
-            renderLanes<Inst::name, N, true>(v, frames, heard, left, right);  \
-        else                                                                  \
-            renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
+#define DIORAVEL_VOICE(name)                                           \
+    case Inst::name:                                                   \
+        if (steady)                                                    \
+            renderLanes<Inst::name, N, true>(v, frames, heard, rows);  \
+        else                                                           \
+            renderLanes<Inst::name, N, false>(v, frames, heard, rows); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
@@ -191,17 +197,17 @@ template<int N>
 }
 
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPairOf(Inst inst, VoiceLanes<4>& first,
-    VoiceLanes<4>& second, int frames, float* left, float* right)
+    VoiceLanes<4>& second, int frames, float* rows)
 {
     const Lanes<4> still {};
     const bool rising = anyLane<4>(first.attackInc != still) || anyLane<4>(second.attackInc != still);
     switch (inst) {
-#define DIORAVEL_VOICE(name)                                                         \
-    case Inst::name:                                                                 \
-        if (rising)                                                                  \
-            renderSteadyPair<Inst::name, true>(first, second, frames, left, right);  \
-        else                                                                         \
-            renderSteadyPair<Inst::name, false>(first, second, frames, left, right); \
+#define DIORAVEL_VOICE(name)                                                  \
+    case Inst::name:                                                          \
+        if (rising)                                                           \
+            renderSteadyPair<Inst::name, true>(first, second, frames, rows);  \
+        else                                                                  \
+            renderSteadyPair<Inst::name, false>(first, second, frames, rows); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
@@ -316,9 +322,9 @@ template<int N>
 #undef DIORAVEL_KEEP
         voice.active = heard[k] == frames; // a voice that fell silent ends
         m_heard[j] = heard[k];
-        m_at[j] = m_used + k * frames;
+        m_at[j] = m_used + k * rowLength(frames);
     }
-    m_used += N * frames;
+    m_used += N * rowLength(frames);
 }
 
 #undef DIORAVEL_READ_FIELDS
@@ -383,7 +389,7 @@ template<int N>
         loadLanes<N>(inst, which, count, steady, scratch);
     }
     std::array<int, std::size_t(N)> heard {};
-    renderGroup<N>(inst, steady, *v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
+    renderGroup<N>(inst, steady, *v, frames, heard.data(), m_rows.data() + m_used);
     keepLanes<N>(*v, which, count, heard.data(), frames);
 }
 
@@ -401,7 +407,7 @@ template<int N>
     VoiceLanes<4> firstScratch, secondScratch;
     VoiceLanes<4>& first = steadyLanes(inst, which, 4, firstScratch);
     VoiceLanes<4>& second = steadyLanes(inst, which + 4, secondCount, secondScratch);
-    renderSteadyPairOf(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
+    renderSteadyPairOf(inst, first, second, frames, m_rows.data() + m_used);
     const std::array<int, 4> heard { frames, frames, frames, frames };
     keepLanes<4>(first, which, 4, heard.data(), frames);
     keepLanes<4>(second, which + 4, secondCount, heard.data(), frames);
