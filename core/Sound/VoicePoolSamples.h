@@ -202,10 +202,13 @@ template<Inst I, int N>
         V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
-        // Three 4 ms bursts 10 ms apart, then the tail at full level.
-        V burst;
-        for (int k = 0; k < N; ++k)
-            burst[k] = v.ph[k] >= 0.03 || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
+        // Three 4 ms bursts 10 ms apart, then the tail at full level (all the lanes, mostly).
+        const LaneMask<N> tail = v.ph >= 0.03;
+        V burst = V {} + 1.0;
+        if (anyLane<N>(~tail)) {
+            for (int k = 0; k < N; ++k)
+                burst[k] = tail[k] || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
+        }
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
     } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
         V n = noise<N>(v, i);
