@@ -77,33 +77,54 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// Each side's sum[i] += each row's [i] of that side in turn for `frames` frames, both sides of four
-// frames at a time: the sums of four frames are loaded and stored once for all the rows, and each
-// frame still adds its rows in their order.
-[[gnu::always_inline]] inline void addRowsIn(float* left, float* right, const float* rows, const int* at, int count,
-    int frames)
+// Each side's sum[i] += each row's [i] of that side in turn for `blocks` runs of four frames from
+// frame i, both sides of a run as one vector: the sums are loaded and stored once for all the
+// rows, a row's place is found once for all the runs, and each frame still adds its rows in their
+// order.
+template<int blocks>
+[[gnu::always_inline]] inline void addRowsAt(float* left, float* right, const float* rows, const int* at, int count,
+    int i)
 {
     using Half = FloatLanes<4>;
     constexpr int run = VoicePool::sideRun;
     static_assert(run == 4, "a side's run of a row is one vector of four");
-    int i = 0;
-    for (; i + run <= frames; i += run) {
-        Half l, r;
-        std::memcpy(&l, left + i, sizeof l);
-        std::memcpy(&r, right + i, sizeof r);
-        EightFloats sum = __builtin_shufflevector(l, r, 0, 1, 2, 3, 4, 5, 6, 7);
-        const float* const frameRows = rows + VoicePool::placeOf(i);
+    std::array<EightFloats, blocks> sum;
 #pragma GCC unroll 4
-        for (int h = 0; h < count; ++h) {
-            EightFloats row;
-            std::memcpy(&row, frameRows + at[h], sizeof row);
-            sum += row;
-        }
-        l = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
-        r = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
-        std::memcpy(left + i, &l, sizeof l);
-        std::memcpy(right + i, &r, sizeof r);
+    for (int b = 0; b < blocks; ++b) {
+        Half l, r;
+        std::memcpy(&l, left + i + b * run, sizeof l);
+        std::memcpy(&r, right + i + b * run, sizeof r);
+        sum[std::size_t(b)] = __builtin_shufflevector(l, r, 0, 1, 2, 3, 4, 5, 6, 7);
     }
+    const float* const frameRows = rows + VoicePool::placeOf(i);
+#pragma GCC unroll 4
+    for (int h = 0; h < count; ++h) {
+        const float* const row = frameRows + at[h];
+#pragma GCC unroll 4
+        for (int b = 0; b < blocks; ++b) {
+            EightFloats part;
+            std::memcpy(&part, row + b * 2 * run, sizeof part);
+            sum[std::size_t(b)] += part;
+        }
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < blocks; ++b) {
+        const Half l = __builtin_shufflevector(sum[std::size_t(b)], sum[std::size_t(b)], 0, 1, 2, 3);
+        const Half r = __builtin_shufflevector(sum[std::size_t(b)], sum[std::size_t(b)], 4, 5, 6, 7);
+        std::memcpy(left + i + b * run, &l, sizeof l);
+        std::memcpy(right + i + b * run, &r, sizeof r);
+    }
+}
+
+[[gnu::always_inline]] inline void addRowsIn(float* left, float* right, const float* rows, const int* at, int count,
+    int frames)
+{
+    constexpr int run = VoicePool::sideRun;
+    int i = 0;
+    for (; i + 4 * run <= frames; i += 4 * run)
+        addRowsAt<4>(left, right, rows, at, count, i);
+    for (; i + run <= frames; i += run)
+        addRowsAt<1>(left, right, rows, at, count, i);
     for (; i < frames; ++i) {
         const int place = VoicePool::placeOf(i);
         for (int h = 0; h < count; ++h) {
