@@ -47,6 +47,11 @@ struct VoiceLanes {
     // The saw bass's tanh(1.8 s) of its summed saws s is (b - 1) / (b + 1) with b = e^(3.6 s), and b
     // steps along with the saws: one product a frame, and e^-7.2 more for each saw that wraps.
     Lanes<N> bend, bendStep;
+    // The steps that follow the sample rate, in every lane, so that a frame reads rather than
+    // works them out: a frame's step of the recipe's slow clock (the strings' vibrato and the
+    // tremolo in turns, ph3; the clap's time since its hit in seconds, ph), and a frame's radians
+    // per hertz.
+    Lanes<N> slowInc, radiansPerSample;
     LaneMask<N> onFloor;
     bool falling;
     std::array<const double*, N> noise;

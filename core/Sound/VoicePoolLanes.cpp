@@ -226,15 +226,12 @@ struct PhasorSource {
 };
 
 template<int N>
-[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v,
-    double sampleRate)
+[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v)
 {
-    const Lanes<N> none {};
     switch (recipe) {
     case Inst::strings:
-        return PhasorSource<N> { v.ph3, none + 5.2 / sampleRate };
     case Inst::tremolo:
-        return PhasorSource<N> { v.ph3, none + 7 / sampleRate };
+        return PhasorSource<N> { v.ph3, v.slowInc };
     case Inst::bell:
         return PhasorSource<N> { v.ph2, v.inc2 };
     case Inst::pad:
@@ -299,7 +296,11 @@ template<int N>
     v.onFloor = v.inc == v.incFloor;
     v.falling = anyLane<N>(~v.onFloor);
     v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
-    if (const auto phasor = phasorOf<N>(inst, v, m_sr)) {
+    const Lanes<N> none {};
+    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
+                                                                                   : 1 / m_sr);
+    v.radiansPerSample = none + m_radiansPerSample;
+    if (const auto phasor = phasorOf<N>(inst, v)) {
         // The lanes' phases and steps, as their cosines and sines.
         const Lanes<N> phase = phasor->phase, step = phasor->step;
         const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });

@@ -103,7 +103,7 @@ template<Inst I, int N>
     if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
         V inc = v.inc;
         if constexpr (I == Inst::strings) {
-            v.ph3 += 5.2 / m_sr;
+            v.ph3 += v.slowInc;
             wrap<N>(v.ph3);
             turn<N>(v);
             inc = v.inc * (1 + 0.0025 * v.sinPh);
@@ -117,7 +117,7 @@ template<Inst I, int N>
         v.lp2 += (v.lp1 - v.lp2) * v.cut;
         V y = 0.5 * v.lp2;
         if constexpr (I == Inst::tremolo) {
-            v.ph3 += 7 / m_sr;
+            v.ph3 += v.slowInc;
             wrap<N>(v.ph3);
             turn<N>(v);
             y *= 0.55 + 0.45 * v.sinPh;
@@ -171,7 +171,7 @@ template<Inst I, int N>
             s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
         }
         V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
-        V k = f * m_radiansPerSample;
+        V k = f * v.radiansPerSample;
         k = k - 0.5 * k * k;
         v.lp1 += (s - v.lp1) * k;
         v.lp2 += (v.lp1 - v.lp2) * k;
@@ -198,7 +198,7 @@ template<Inst I, int N>
         x = (0.8 * v.aux * v.sinPh + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::clap) {
-        v.ph += 1 / m_sr;
+        v.ph += v.slowInc;
         V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
