@@ -39,6 +39,7 @@ template<int N>
 struct VoiceLanes {
     Lanes<N> ph, ph2, ph3, inc, inc2, pitchMul, incFloor, env, stage, attackInc, holdMul, releaseMul, gate, aux,
         auxMul, lp1, lp2, cut, leftGain, rightGain;
+    Lanes<N> ampLeft, ampRight; // the voice's level times each side's pan gain, of which the gains are made
     // A recipe's sine at a fixed pitch as a phasor turned a step each frame, set from its phase at
     // the start of each pass: cos and sin of the phase, of the step.
     Lanes<N> cosPh, sinPh, cosStep, sinStep;

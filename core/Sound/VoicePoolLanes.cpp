@@ -277,6 +277,8 @@ template<int N>
     // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
     v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
     v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
+    v.ampLeft = DIORAVEL_LANES(voice.amp * voice.gl);
+    v.ampRight = DIORAVEL_LANES(voice.amp * voice.gr);
 #undef DIORAVEL_LANES
     startPass<N>(inst, slots.data(), v);
 }
@@ -284,13 +286,15 @@ template<int N>
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::startPass(Inst inst, const std::size_t* slots, VoiceLanes<N>& v) const
 {
-    // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
-    auto gain = [&](std::size_t k, double side) {
-        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
-        return m_voices[slots[k]].amp * side * m_gain[slots[k]] * level;
-    };
-    v.leftGain = lanesOf<N>([&](std::size_t k) { return gain(k, m_voices[slots[k]].gl); });
-    v.rightGain = lanesOf<N>([&](std::size_t k) { return gain(k, m_voices[slots[k]].gr); });
+    const Lanes<N> track = lanesOf<N>([&](std::size_t k) { return m_gain[slots[k]]; });
+    v.leftGain = v.ampLeft * track;
+    v.rightGain = v.ampRight * track;
+    if (inst == Inst::tick) {
+        // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
+        const Lanes<N> level = lanesOf<N>([&](std::size_t k) { return m_sineLevel[slots[k]] / plainSineLevel(Inst::tick); });
+        v.leftGain *= level;
+        v.rightGain *= level;
+    }
     for (int k = 0; k < N; ++k)
         v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
     v.onFloor = v.inc == v.incFloor;
