@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <numbers>
 #include <span>
 
@@ -65,6 +66,55 @@ AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
     , m_dt(1 / sampleRate)
     , m_c(controls)
 {
+}
+
+namespace {
+
+// Drops k ... k + N - 1 of the rows one frame on, each drop's sound added to `out` in turn by the
+// very operations one drop alone takes; gives which fell silent.
+template<int N, class Rows>
+[[gnu::always_inline]] inline LaneMask<N> stepDropLanes(Rows& d, int k, const double* noise, double rainLevel, Sides& out)
+{
+    using V = Lanes<N>;
+    auto at = [k](auto& row) { return row.data() + k; };
+    auto load = [&](auto& row) {
+        V v;
+        std::memcpy(&v, at(row), sizeof v);
+        return v;
+    };
+    V n;
+    std::memcpy(&n, noise, sizeof n);
+    const V f = load(d.f), env = load(d.env);
+    const V low = load(d.low) + f * load(d.band);
+    const V band = load(d.band) + f * (n * env - low - load(d.q) * load(d.band));
+    const V nextEnv = env * load(d.mul);
+    const V level = band * load(d.amp) * rainLevel;
+    const V left = level * load(d.gl), right = level * load(d.gr);
+    std::memcpy(at(d.low), &low, sizeof low);
+    std::memcpy(at(d.band), &band, sizeof band);
+    std::memcpy(at(d.env), &nextEnv, sizeof nextEnv);
+    for (int j = 0; j < N; ++j)
+        out += sides(left[j], right[j]);
+    return nextEnv < 0.001;
+}
+
+}
+
+[[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
+{
+    DropRows& d = m_drops;
+    bool ended = false;
+    int k = 0;
+    for (; k + 2 <= d.count; k += 2)
+        ended |= anyLane<2>(stepDropLanes<2>(d, k, m_draws.noises(2), rainLevel, out));
+    if (k < d.count)
+        ended |= stepDropLanes<1>(d, k, m_draws.noises(1), rainLevel, out)[0] != 0;
+    if (!ended)
+        return;
+    for (k = d.count - 1; k >= 0; --k) {
+        if (d.env[std::size_t(k)] < 0.001)
+            endDrop(k);
+    }
 }
 
 // The birds' timers each frame; what they start, seldom, is out of line.
@@ -137,20 +187,8 @@ void AmbienceSynth::render(float* left, float* right, int frames)
                 spawnDrop(true);
         }
 
-        for (std::uint32_t live = m_liveDrops; live != 0; live &= live - 1) {
-            const int slot = std::countr_zero(live);
-            Drop& drop = m_drops[std::size_t(slot)];
-            double n = m_draws.noise();
-            drop.low += drop.f * drop.band;
-            drop.band += drop.f * (n * drop.env - drop.low - drop.q * drop.band);
-            drop.env *= drop.mul;
-            double level = drop.band * drop.amp * rainLevel;
-            out += level * sides(drop.gl, drop.gr);
-            if (drop.env < 0.001) {
-                drop.active = false;
-                m_liveDrops &= ~(1u << slot);
-            }
-        }
+        if (m_drops.count > 0)
+            stepDrops(out, rainLevel);
 
         if (windLevel > 0) {
             m_wobble += wobbleStep;
@@ -295,13 +333,40 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     return { th.gl * level, th.gr * level };
 }
 
+void AmbienceSynth::endDrop(int at)
+{
+    DropRows& d = m_drops;
+    m_liveDrops &= ~(1u << d.slot[std::size_t(at)]);
+    const auto from = std::size_t(at + 1), to = std::size_t(d.count);
+    for (DropRows::Row* row : { &d.env, &d.mul, &d.f, &d.q, &d.low, &d.band, &d.amp, &d.gl, &d.gr })
+        std::copy(row->begin() + from, row->begin() + to, row->begin() + at);
+    std::copy(d.slot.begin() + from, d.slot.begin() + to, d.slot.begin() + at);
+    --d.count;
+}
+
+AmbienceSynth::Drop AmbienceSynth::drop(int slot) const
+{
+    const DropRows& d = m_drops;
+    if (!(m_liveDrops >> slot & 1))
+        return {};
+    const auto k = std::size_t(std::popcount(m_liveDrops & ((1u << slot) - 1)));
+    return { true, d.env[k], d.mul[k], d.f[k], d.q[k], d.low[k], d.band[k], d.amp[k], d.gl[k], d.gr[k] };
+}
+
 void AmbienceSynth::spawnDrop(bool big)
 {
     const int slot = firstFree(m_liveDrops, dropCount);
     if (slot < 0)
         return;
+    // The new drop's place among the sounding ones, in slot order.
+    DropRows& d = m_drops;
+    const auto k = std::size_t(std::popcount(m_liveDrops & ((1u << slot) - 1)));
     m_liveDrops |= 1u << slot;
-    Drop* drop = &m_drops[std::size_t(slot)];
+    for (DropRows::Row* row : { &d.env, &d.mul, &d.f, &d.q, &d.low, &d.band, &d.amp, &d.gl, &d.gr })
+        std::copy_backward(row->begin() + std::ptrdiff_t(k), row->begin() + d.count, row->begin() + d.count + 1);
+    std::copy_backward(d.slot.begin() + std::ptrdiff_t(k), d.slot.begin() + d.count, d.slot.begin() + d.count + 1);
+    ++d.count;
+    d.slot[k] = slot;
     double r1 = m_draws.next();
     double r2 = m_draws.next();
     double r3 = m_draws.next();
@@ -310,8 +375,14 @@ void AmbienceSynth::spawnDrop(bool big)
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
     PanGains gains = panGains(0.9 * (2 * r2 - 1));
-    *drop = Drop { true, 1, expOf(-1 / (tau * m_sr)), 2 * sinTurns(0.5 * fc / m_sr), big ? 0.08 : 0.12,
-        0, 0, level, gains.left, gains.right };
+    d.env[k] = 1;
+    d.mul[k] = expOf(-1 / (tau * m_sr));
+    d.f[k] = 2 * sinTurns(0.5 * fc / m_sr);
+    d.q[k] = big ? 0.08 : 0.12;
+    d.low[k] = d.band[k] = 0;
+    d.amp[k] = level;
+    d.gl[k] = gains.left;
+    d.gr[k] = gains.right;
 }
 
 void AmbienceSynth::startTrill()

@@ -49,7 +49,8 @@ public:
     // Fills `frames` samples of each side, overwriting what is there.
     void render(float* left, float* right, int frames) override;
 
-    const std::array<Drop, dropCount>& drops() const { return m_drops; }
+    // The drop in `slot`: inactive when none sounds there.
+    Drop drop(int slot) const;
     const std::array<Thunder, thunderCount>& thunders() const { return m_thunders; }
     const std::array<Chirp, chirpCount>& chirps() const { return m_chirps; }
     double wind() const { return m_wind; }
@@ -63,8 +64,20 @@ private:
     static_assert(dropCount <= 32 && chirpCount <= 32);
     static int firstFree(std::uint32_t live, int count);
 
+    // The sounding drops in slot order, each number a row with the drops side by side, so that
+    // a frame steps them two at a time.
+    struct DropRows {
+        using Row = std::array<double, dropCount>;
+        Row env {}, mul {}, f {}, q {}, low {}, band {}, amp {}, gl {}, gr {};
+        std::array<int, dropCount> slot {};
+        int count = 0;
+    };
+
     void takeThunder();
     void spawnDrop(bool big);
+    // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
+    void stepDrops(Lanes<2>& out, double rainLevel);
+    void endDrop(int at);
     PanGains thunderSample(Thunder& thunder);
     void birdTick();
     [[gnu::noinline]] void startTrill();
@@ -78,7 +91,7 @@ private:
     // Left and right side by side.
     Lanes<2> m_hissLow {}, m_hissHigh {}, m_rumble {}, m_rumble2 {};
     double m_swell = 0;
-    std::array<Drop, dropCount> m_drops {};
+    DropRows m_drops;
     std::uint32_t m_liveDrops = 0;
     Lanes<2> m_windLow {}, m_windBand {};
     double m_wobble = 0;

@@ -27,6 +27,13 @@ public:
             refill();
     }
     double noise() { return m_noise[std::size_t(m_pos++)]; }
+    // The next `count` noise() draws in order, read in place.
+    const double* noises(int count)
+    {
+        const double* at = m_noise.data() + m_pos;
+        m_pos += count;
+        return at;
+    }
     // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
     double next() { return (noise() + 1) * 0.5; }
     // The chain's state after the last read.

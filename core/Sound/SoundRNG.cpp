@@ -4,6 +4,7 @@
 #include "platform/base/CpuFeatures.h"
 #include "platform/base/EightByEight.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dioravel {
@@ -148,17 +149,33 @@ typedef double FourNoises __attribute__((vector_size(32)));
     sweepIn(lanes, states, noises);
 }
 
+// A block of draws: lanes a block's eighth apart, each stepped once per row, rows turned into
+// each lane's run in order.
+constexpr int blockDraws = 64;
+
+[[gnu::target("avx2"), gnu::flatten]] void blockEight(EightStates& lanes, std::uint32_t* states, double* noises)
+{
+    stepAndTurn(lanes, states, noises, blockDraws / 8);
+}
+
+// Eight lanes each a jump of `level` (2^level draws) on from the one before, the first at `s`.
+EightStates lanesApart(int level, std::uint32_t s)
+{
+    EightStates lanes;
+    for (int j = 0; j < 8; ++j) {
+        lanes[j] = s;
+        s = jump(level, s);
+    }
+    return lanes;
+}
+
 }
 
 void SoundRNG::sweepAhead(std::uint32_t* states, double* noises)
 {
     static_assert(sweep == 8 << (jumpLevels - 1), "a lane starts one longest jump after the last");
-    EightStates lanes;
-    for (int j = 0; j < 8; ++j) {
-        lanes[j] = s;
-        s = jump(jumpLevels - 1, s);
-    }
-    // s is now the lanes' last state.
+    EightStates lanes = lanesApart(jumpLevels - 1, s);
+    s = jump(jumpLevels - 1, lanes[7]); // the lanes' last state
     if (CpuFeatures::hasAvx2())
         sweepEight(lanes, states, noises);
     else
@@ -167,6 +184,25 @@ void SoundRNG::sweepAhead(std::uint32_t* states, double* noises)
 
 void SoundRNG::noises(double* out, int count)
 {
+    // Runs of half a block or more as whole blocks, a short one's spare draws left unused: each
+    // draw then costs a step of one lane rather than eight.
+    static_assert(blockDraws == 8 << 3, "a lane starts a jump of level 3 after the last");
+    while (count >= blockDraws / 2) {
+        std::array<std::uint32_t, blockDraws> states;
+        std::array<double, blockDraws> spare;
+        const int drawn = std::min(count, blockDraws);
+        double* to = drawn == blockDraws ? out : spare.data();
+        EightStates lanes = lanesApart(3, s);
+        if (CpuFeatures::hasAvx2())
+            blockEight(lanes, states.data(), to);
+        else
+            stepAndTurn(lanes, states.data(), to, blockDraws / 8);
+        if (to != out)
+            std::copy_n(to, drawn, out);
+        s = states[std::size_t(drawn - 1)];
+        out += drawn;
+        count -= drawn;
+    }
     constexpr int width = 8;
     if (count <= width) {
         for (int t = 0; t < count; ++t)

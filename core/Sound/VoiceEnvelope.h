@@ -33,6 +33,18 @@ inline double stepOf(const Voice& voice)
                                                    : voice.holdMul;
 }
 
+// mul^frames by repeated squaring.
+inline double stepPower(double mul, int frames)
+{
+    double power = 1, factor = mul;
+    for (int n = frames; n > 0; n >>= 1) {
+        if (n & 1)
+            power *= factor;
+        factor *= factor;
+    }
+    return power;
+}
+
 // Whether the voice holds, decays or releases through the next `frames` frames, far enough above
 // silence and (holding) short of its release that each frame's envelope step is env × its factor
 // and nothing more; or rises through them short of the top and of its release, each frame's step
@@ -42,9 +54,17 @@ inline double stepOf(const Voice& voice)
 // `longestPower` is stepPower(stepOf(voice), n) for some n >= frames, kept from pass to pass: a
 // level above that floor after n frames is above it after fewer, which spares most passes the
 // power of their own length.
-bool steadyThrough(const Voice& voice, int frames, double longestPower);
-
-// mul^frames by repeated squaring.
-double stepPower(double mul, int frames);
+inline bool steadyThrough(const Voice& voice, int frames, double longestPower)
+{
+    if (voice.stage < 2 && voice.gate != Voice::neverReleased && voice.gate <= frames)
+        return false;
+    if (voice.stage == 0) // a frame past the pass's last leaves room for every sum's rounding
+        return voice.env + (frames + 1) * voice.attackInc < 1;
+    const double mul = stepOf(voice);
+    if (mul > 1)
+        return false;
+    const double floor = VoicePool::silence * (1 + 1e-9);
+    return voice.env * longestPower > floor || voice.env * stepPower(mul, frames) > floor;
+}
 
 }

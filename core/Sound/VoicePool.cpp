@@ -1,5 +1,6 @@
-// The voice pool's passes: which voices sound, each drum's share of the noise, and the rows of
-// every voice summed in voice order.
+// The voice pool's passes: which voices sound (and which render as a lone sine, their other parts
+// faded past hearing), each drum's share of the noise, and the rows of every voice summed in voice
+// order.
 #include "core/Sound/VoicePool.h"
 
 #include "core/Sound/InstrumentRecipe.h"
@@ -76,59 +77,103 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
 
 namespace {
 
-// Each side's sum[i] += each of its rows' [i] in turn for `frames` frames, a vector of F's frames
-// at a time: the sums of a frame are loaded and stored once for all the rows, both sides read a
-// row's place once, and each frame still adds its rows in their order.
-template<class F>
-[[gnu::always_inline]] inline void addRowsOf(float* left, float* right, const float* leftRows, const float* rightRows,
-    const int* at, int rows, int frames)
+// Each side's sum[i] += each row's [i] of that side in turn for `blocks` runs of four frames from
+// frame i, both sides of a run as one vector: the sums are loaded and stored once for all the
+// rows, a row's place is found once for all the runs, and each frame still adds its rows in their
+// order.
+template<int blocks>
+[[gnu::always_inline]] inline void addRowsAt(float* left, float* right, const float* rows, const int* at, int count,
+    int i)
 {
-    constexpr int width = int(sizeof(F) / sizeof(float));
-    int i = 0;
-    for (; i + width <= frames; i += width) {
-        F l, r;
-        std::memcpy(&l, left + i, sizeof l);
-        std::memcpy(&r, right + i, sizeof r);
+    using Half = FloatLanes<4>;
+    constexpr int run = VoicePool::sideRun;
+    static_assert(run == 4, "a side's run of a row is one vector of four");
+    std::array<EightFloats, blocks> sum;
 #pragma GCC unroll 4
-        for (int h = 0; h < rows; ++h) {
-            const int from = at[h] + i;
-            F a, b;
-            std::memcpy(&a, leftRows + from, sizeof a);
-            std::memcpy(&b, rightRows + from, sizeof b);
-            l += a;
-            r += b;
-        }
-        std::memcpy(left + i, &l, sizeof l);
-        std::memcpy(right + i, &r, sizeof r);
+    for (int b = 0; b < blocks; ++b) {
+        Half l, r;
+        std::memcpy(&l, left + i + b * run, sizeof l);
+        std::memcpy(&r, right + i + b * run, sizeof r);
+        sum[std::size_t(b)] = __builtin_shufflevector(l, r, 0, 1, 2, 3, 4, 5, 6, 7);
     }
-    for (; i < frames; ++i) {
-        for (int h = 0; h < rows; ++h) {
-            left[i] += leftRows[at[h] + i];
-            right[i] += rightRows[at[h] + i];
+    const float* const frameRows = rows + VoicePool::placeOf(i);
+#pragma GCC unroll 4
+    for (int h = 0; h < count; ++h) {
+        const float* const row = frameRows + at[h];
+#pragma GCC unroll 4
+        for (int b = 0; b < blocks; ++b) {
+            EightFloats part;
+            std::memcpy(&part, row + b * 2 * run, sizeof part);
+            sum[std::size_t(b)] += part;
         }
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < blocks; ++b) {
+        const Half l = __builtin_shufflevector(sum[std::size_t(b)], sum[std::size_t(b)], 0, 1, 2, 3);
+        const Half r = __builtin_shufflevector(sum[std::size_t(b)], sum[std::size_t(b)], 4, 5, 6, 7);
+        std::memcpy(left + i + b * run, &l, sizeof l);
+        std::memcpy(right + i + b * run, &r, sizeof r);
     }
 }
 
-[[gnu::target("avx2")]] void addRowsEight(float* left, float* right, const float* leftRows, const float* rightRows,
-    const int* at, int rows, int frames)
-{
-    addRowsOf<EightFloats>(left, right, leftRows, rightRows, at, rows, frames);
-}
-
-void addRows(float* left, float* right, const float* leftRows, const float* rightRows, const int* at, int rows,
+[[gnu::always_inline]] inline void addRowsIn(float* left, float* right, const float* rows, const int* at, int count,
     int frames)
 {
-    if (VoicePool::widestLanes() == 4) // AVX2
-        addRowsEight(left, right, leftRows, rightRows, at, rows, frames);
-    else
-        addRowsOf<FloatLanes<4>>(left, right, leftRows, rightRows, at, rows, frames);
+    constexpr int run = VoicePool::sideRun;
+    int i = 0;
+    for (; i + 4 * run <= frames; i += 4 * run)
+        addRowsAt<4>(left, right, rows, at, count, i);
+    for (; i + run <= frames; i += run)
+        addRowsAt<1>(left, right, rows, at, count, i);
+    for (; i < frames; ++i) {
+        const int place = VoicePool::placeOf(i);
+        for (int h = 0; h < count; ++h) {
+            left[i] += rows[at[h] + place];
+            right[i] += rows[at[h] + place + run];
+        }
+    }
 }
 
+[[gnu::target("avx2")]] void addRowsEight(float* left, float* right, const float* rows, const int* at, int count,
+    int frames)
+{
+    addRowsIn(left, right, rows, at, count, frames);
+}
+
+void addRows(float* left, float* right, const float* rows, const int* at, int count, int frames)
+{
+    if (VoicePool::widestLanes() == 4) // AVX2
+        addRowsEight(left, right, rows, at, count, frames);
+    else
+        addRowsIn(left, right, rows, at, count, frames);
+}
+
+}
+
+// Which voices render as a lone sine: those whose other parts have faded past hearing.
+double VoicePool::plainSineLevel(Inst inst)
+{
+    return recipeOf(inst).plainSineLevel;
+}
+
+double VoicePool::sineLevel(const Voice& voice)
+{
+    const InstrumentRecipe& recipe = recipeOf(voice.inst);
+    if (voice.inst == Inst::tick)
+        return recipe.plainSineLevel;
+    // Most recipes have no part that fades: they leave before the voice's own numbers are read.
+    if (recipe.fadedReach == 0)
+        return 0;
+    const bool falling = voice.inc != voice.incFloor && recipe.pitchFall > 0;
+    if (falling || !(magnitude(voice.aux) * recipe.fadedReach < 0x1p-24))
+        return 0;
+    return recipe.plainSineLevel;
 }
 
 void VoicePool::renderPass(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
+    static_assert(rowLength(maxFrames) == 2 * maxFrames, "the pass's room holds rows of its longest pass");
     std::array<int, size> heardVoices;
     int heardCount = 0;
     m_used = 0;
@@ -188,10 +233,10 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     for (int h = 0; h < heardCount; ++h) {
         const std::size_t j = std::size_t(heardVoices[std::size_t(h)]);
         rowAt[std::size_t(h)] = m_at[j];
-        std::fill_n(m_left.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
-        std::fill_n(m_right.data() + m_at[j] + m_heard[j], frames - m_heard[j], 0.0f);
+        for (int i = m_heard[j]; i < frames; ++i)
+            m_rows[std::size_t(m_at[j] + placeOf(i))] = m_rows[std::size_t(m_at[j] + placeOf(i) + sideRun)] = 0;
     }
-    addRows(left, right, m_left.data(), m_right.data(), rowAt.data(), heardCount, frames);
+    addRows(left, right, m_rows.data(), rowAt.data(), heardCount, frames);
 }
 
 bool VoicePool::steadyGroup(const int* which, int count) const

@@ -39,6 +39,7 @@ template<int N>
 struct VoiceLanes {
     Lanes<N> ph, ph2, ph3, inc, inc2, pitchMul, incFloor, env, stage, attackInc, holdMul, releaseMul, gate, aux,
         auxMul, lp1, lp2, cut, leftGain, rightGain;
+    Lanes<N> ampLeft, ampRight; // the voice's level times each side's pan gain, of which the gains are made
     // A recipe's sine at a fixed pitch as a phasor turned a step each frame, set from its phase at
     // the start of each pass: cos and sin of the phase, of the step.
     Lanes<N> cosPh, sinPh, cosStep, sinStep;
@@ -47,6 +48,11 @@ struct VoiceLanes {
     // The saw bass's tanh(1.8 s) of its summed saws s is (b - 1) / (b + 1) with b = e^(3.6 s), and b
     // steps along with the saws: one product a frame, and e^-7.2 more for each saw that wraps.
     Lanes<N> bend, bendStep;
+    // The steps that follow the sample rate, in every lane, so that a frame reads rather than
+    // works them out: a frame's step of the recipe's slow clock (the strings' vibrato and the
+    // tremolo in turns, ph3; the clap's time since its hit in seconds, ph), and a frame's radians
+    // per hertz.
+    Lanes<N> slowInc, radiansPerSample;
     LaneMask<N> onFloor;
     bool falling;
     std::array<const double*, N> noise;
@@ -60,6 +66,11 @@ public:
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
     static constexpr int maxLanes = 4; // voices of one instrument rendered side by side
     static constexpr int maxFrames = 64; // frames of one pass; longer renders take several
+    // A voice's row of a pass holds its frames four at a time, the left side's four and then the
+    // right side's (sideRun on), so that both sides of four frames store and sum as one vector.
+    static constexpr int sideRun = 4;
+    static constexpr int placeOf(int frame) { return 2 * sideRun * (frame / sideRun) + frame % sideRun; }
+    static constexpr int rowLength(int frames) { return 2 * sideRun * ((frames + sideRun - 1) / sideRun); }
 
     // `rng` is the synthesizer's one generator, shared with its sequencer.
     VoicePool(double sampleRate, SoundRNG& rng)
@@ -118,23 +129,31 @@ private:
     void loadLanes(Inst inst, const int* which, int count, bool steady, VoiceLanes<N>& v) const;
     template<int N>
     void renderGroupOf(Inst inst, const int* which, int count, int frames);
+    // The lanes' start of a pass: their gains, their noise, whether their pitch still falls, their
+    // phasors.
+    template<int N>
+    void startPass(Inst inst, const std::size_t* slots, VoiceLanes<N>& v) const;
     template<int N>
     void keepLanes(const VoiceLanes<N>& v, const int* which, int count, const int* heard, int frames);
+    // A steady group of four lanes: the lanes kept from the last pass when it was the same group
+    // then, else loaded from its voices, kept if there is room (else in `scratch`).
+    VoiceLanes<4>& steadyLanes(Inst inst, const int* which, int count, VoiceLanes<4>& scratch);
+    // Drops the lanes kept for any of these voices, which are about to change otherwise.
+    void forget(const int* which, int count);
     // `steady`: every voice of the group holds, decays or releases through the pass, well above
     // silence and (holding) short of its release, or rises through it short of the top and of its
     // release, so that its envelope is one product and one sum a frame (by holdMul, which a
     // released voice's lane takes from its release and a rising one sets to 1, and attackInc,
     // which only a rising lane keeps).
     template<int N>
-    void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames, int* heard, float* rows);
     // The second group's rows follow the first's.
-    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left,
-        float* right);
+    void renderSteadyPairOf(Inst inst, VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* rows);
     template<Inst I, int N, bool steady>
-    void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left, float* right);
+    void renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* rows);
     // Without `rising` no lane of the groups attacks, and their envelopes skip the rise.
     template<Inst I, bool rising>
-    void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* left, float* right);
+    void renderSteadyPair(VoiceLanes<4>& first, VoiceLanes<4>& second, int frames, float* rows);
     // Four frames of a steady group, from frame i of the pass.
     template<Inst I, int N, bool rising = true>
     std::array<Lanes<N>, 4> fourFrames(VoiceLanes<N>& v, int i);
@@ -149,10 +168,10 @@ private:
     double m_radiansPerSample; // 2π / sample rate
     SoundRNG& m_rng;
     std::array<Voice, size> m_voices {};
-    // Each voice's share of the pass, a row of the pass's frames (voice j's frame i is at
-    // m_at[j] + i), and how many of its frames sounded; summed in voice order.
-    static constexpr int shareRoom = (size + instCount * maxLanes) * maxFrames;
-    std::array<float, shareRoom> m_left {}, m_right {};
+    // Each voice's share of the pass, a row of both sides of the pass's frames (voice j's frame i
+    // at m_at[j] + placeOf(i)), and how many of its frames sounded; summed in voice order.
+    static constexpr int shareRoom = (size + instCount * maxLanes) * 2 * maxFrames; // rows of maxFrames
+    std::array<float, shareRoom> m_rows {};
     int m_used = 0;
     std::array<double, size * maxFrames> m_noise {};
     std::array<int, size> m_noiseAt {}; // where each drum's draws of the pass begin in m_noise
@@ -163,6 +182,16 @@ private:
     // Each voice's envelope factor and its power of maxFrames, raised again only when it changes.
     std::array<double, size> m_factor {}, m_factorPower {};
     int m_lanes = widestLanes();
+    // Steady groups' lanes kept from one pass to the next (their voices take every pass's end as
+    // well), so that a group that is the same steady group again skips loading them.
+    struct KeptLanes {
+        VoiceLanes<maxLanes> lanes;
+        Inst inst = Inst::pad;
+        int count = 0; // 0: the place is free
+        std::array<int, maxLanes> which {};
+    };
+    std::array<KeptLanes, size / maxLanes + 4> m_kept {};
+    std::array<int, size> m_keptIn {}; // the place + 1 of the lanes kept for each voice, else 0
 };
 
 }

@@ -1,10 +1,12 @@
-// Voices of one instrument rendered side by side: each instrument's sound a frame at a time over
-// its lanes, and the loop that runs a group of them through a pass.
+// Voices of one instrument rendered side by side: the loop that runs a group of them through a
+// pass, and the lanes loaded from and kept back into the voices.
 #include "core/Sound/VoicePool.h"
 
 #include "core/Sound/SoundMath.h"
 #include "core/Sound/VoiceEnvelope.h"
+#include "core/Sound/VoicePoolSamples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -13,107 +15,44 @@
 namespace dioravel {
 
 namespace {
-
-constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in the sample loops
-
-// The sample's helpers are always-inline functions, not lambdas: clang's flatten does not reach
-// into a lambda, and lanes a lambda built without AVX2 hands back arrive in other registers than
-// the AVX2 caller reads, so four lanes heard another noise than one.
+// Frame i of each lane, through the lane's gains, into the lane's row (rows `stride` apart).
 template<int N>
-[[gnu::always_inline]] inline void wrap(Lanes<N>& phase)
-{
-    phase = select(phase >= 1.0, phase - 1.0, phase);
-}
-
-template<int N>
-[[gnu::always_inline]] inline void advance(VoiceLanes<N>& v)
-{
-    v.ph += v.inc;
-    wrap<N>(v.ph);
-}
-
-template<int N>
-[[gnu::always_inline]] inline void advanceBoth(VoiceLanes<N>& v)
-{
-    advance<N>(v);
-    v.ph2 += v.inc2;
-    wrap<N>(v.ph2);
-}
-
-// The saw bass's saws advanced one frame and their sum bent through tanh(1.8 s), by the bend that
-// steps along with them rather than a tanh of its own each frame.
-template<int N>
-[[gnu::always_inline]] inline Lanes<N> bentSaws(VoiceLanes<N>& v)
-{
-    constexpr double wrapBend = 0x1.876d0d0b8aa83p-11; // e^-7.2: a saw's wrap takes 2 from s
-    v.ph += v.inc;
-    v.ph2 += v.inc2;
-    const LaneMask<N> wrapped = v.ph >= 1.0, wrapped2 = v.ph2 >= 1.0;
-    v.ph = select(wrapped, v.ph - 1.0, v.ph);
-    v.ph2 = select(wrapped2, v.ph2 - 1.0, v.ph2);
-    v.bend *= v.bendStep;
-    v.bend = select(wrapped, v.bend * wrapBend, v.bend);
-    v.bend = select(wrapped2, v.bend * wrapBend, v.bend);
-    return (v.bend - 1) / (v.bend + 1);
-}
-
-template<int N>
-[[gnu::always_inline]] inline Lanes<N> triangle(const VoiceLanes<N>& v)
-{
-    return 1 - 4 * magnitude(v.ph - 0.5);
-}
-
-// Turns the phasor one frame on: it then stands where the phase it follows has just advanced to.
-template<int N>
-[[gnu::always_inline]] inline void turn(VoiceLanes<N>& v)
-{
-    const Lanes<N> c = v.cosPh * v.cosStep - v.sinPh * v.sinStep;
-    v.sinPh = v.sinPh * v.cosStep + v.cosPh * v.sinStep;
-    v.cosPh = c;
-}
-
-// Frame i of each lane, through the lane's gains, into the lane's row of each side (rows of
-// `frames`), so that the rows sum four frames at a time.
-template<int N>
-[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int frames, float* left,
-    float* right)
+[[gnu::always_inline]] inline void store(Lanes<N> x, const VoiceLanes<N>& v, int i, int stride, float* rows)
 {
     const FloatLanes<N> l = __builtin_convertvector(x * v.leftGain, FloatLanes<N>);
     const FloatLanes<N> r = __builtin_convertvector(x * v.rightGain, FloatLanes<N>);
+    float* at = rows + VoicePool::placeOf(i);
     for (int k = 0; k < N; ++k) {
-        left[k * frames + i] = l[k];
-        right[k * frames + i] = r[k];
+        at[k * stride] = l[k];
+        at[k * stride + VoicePool::sideRun] = r[k];
     }
 }
 
-// Four frames of four lanes through the lanes' gains into the lanes' rows (rows of `frames`),
-// each row's four frames in one store.
-[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> gain, float* rows, int frames)
+// Four frames of four lanes through the lanes' gains into the lanes' rows (rows `stride` apart,
+// `rows` at the frames' place), each row's four frames of both sides in one store.
+[[gnu::always_inline]] inline void storeFour(const std::array<Lanes<4>, 4>& x, Lanes<4> leftGain, Lanes<4> rightGain,
+    float* rows, int stride)
 {
-    using F = FloatLanes<4>;
-    std::array<F, 4> f;
+    using F = EightFloats;
+    typedef double Both __attribute__((vector_size(64)));
+    std::array<F, 4> f; // frame n: the lanes' left samples, then their right ones
 #pragma GCC unroll 4
-    for (std::size_t n = 0; n < 4; ++n)
-        f[n] = __builtin_convertvector(x[n] * gain, F);
-    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 4, 1, 5), t1 = __builtin_shufflevector(f[0], f[1], 2, 6, 3, 7);
-    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 4, 1, 5), t3 = __builtin_shufflevector(f[2], f[3], 2, 6, 3, 7);
-    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
-        __builtin_shufflevector(t1, t3, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 2, 3, 6, 7) };
+    for (std::size_t n = 0; n < 4; ++n) {
+        const Both both = __builtin_shufflevector(x[n] * leftGain, x[n] * rightGain, 0, 1, 2, 3, 4, 5, 6, 7);
+        f[n] = __builtin_convertvector(both, F);
+    }
+    // Each side's four by four turned within its half.
+    const F t0 = __builtin_shufflevector(f[0], f[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F t1 = __builtin_shufflevector(f[0], f[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const F t2 = __builtin_shufflevector(f[2], f[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const F t3 = __builtin_shufflevector(f[2], f[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const std::array<F, 4> row { __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+        __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+        __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+        __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15) };
 #pragma GCC unroll 4
     for (std::size_t k = 0; k < 4; ++k)
-        std::memcpy(rows + std::ptrdiff_t(k) * frames, &row[k], sizeof row[k]);
-}
-
-// A steady lane's envelope one frame on: times its factor (holding, decaying or releasing) plus its
-// rise (attacking), the one of the two that does nothing being 1 or 0. Without `rising` every rise
-// is 0, and adding it would leave the product as it is (an envelope is never -0).
-template<int N, bool rising = true>
-[[gnu::always_inline]] inline Lanes<N> steadyStep(Lanes<N> env, const VoiceLanes<N>& v)
-{
-    if constexpr (rising)
-        return env * v.holdMul + v.attackInc;
-    else
-        return env * v.holdMul;
+        std::memcpy(rows + std::ptrdiff_t(k) * stride, &row[k], sizeof row[k]);
 }
 
 // A steady group's gates after a pass of `frames`: a holding or rising voice's counts down by them.
@@ -137,190 +76,23 @@ template<int N, class Value>
     return lanesOf<N>(value, std::make_index_sequence<std::size_t(N)>());
 }
 
-// Each lane's own noise draw for frame i of the pass.
+// The voice of each of a group's lanes: spare lanes repeat the first voice, and what they make is
+// never summed.
 template<int N>
-[[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
+[[gnu::always_inline]] inline std::array<std::size_t, std::size_t(N)> slotsOf(const int* which, int count)
 {
-    Lanes<N> n;
+    std::array<std::size_t, std::size_t(N)> slots;
     for (int k = 0; k < N; ++k)
-        n[k] = v.noise[std::size_t(k)][i];
-    return n;
+        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
+    return slots;
 }
 
-}
-
-template<Inst I, int N>
-[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, int i)
-{
-    using V = Lanes<N>;
-    V x {};
-    if constexpr (I == Inst::pad || I == Inst::strings || I == Inst::tremolo) {
-        V inc = v.inc;
-        if constexpr (I == Inst::strings) {
-            v.ph3 += 5.2 / m_sr;
-            wrap<N>(v.ph3);
-            turn<N>(v);
-            inc = v.inc * (1 + 0.0025 * v.sinPh);
-        }
-        v.ph += inc;
-        wrap<N>(v.ph);
-        v.ph2 += v.inc2;
-        wrap<N>(v.ph2);
-        V s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        v.lp1 += (s - v.lp1) * v.cut;
-        v.lp2 += (v.lp1 - v.lp2) * v.cut;
-        V y = 0.5 * v.lp2;
-        if constexpr (I == Inst::tremolo) {
-            v.ph3 += 7 / m_sr;
-            wrap<N>(v.ph3);
-            turn<N>(v);
-            y *= 0.55 + 0.45 * v.sinPh;
-        }
-        x = y * v.env;
-    } else if constexpr (I == Inst::pluck) {
-        advance<N>(v);
-        x = ((2 * v.ph - 1) * v.aux * 0.8 + triangle<N>(v)) * 0.7 * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::bell) {
-        advanceBoth<N>(v);
-        turn<N>(v);
-        x = sinTurns(v.ph + 2.4 * v.aux * v.sinPh * turnsPerRadian) * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::epiano) {
-        advance<N>(v);
-        turn<N>(v);
-        const V sin2 = 2 * v.sinPh * v.cosPh;
-        x = (0.8 * sinTurns(v.ph + 1.6 * v.aux * v.sinPh * turnsPerRadian) + 0.2 * v.aux * sin2) * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::piano) {
-        advance<N>(v);
-        turn<N>(v);
-        // The partials 2, 3 and 5 from the fundamental's phasor by the angle-sum rules.
-        const V s1 = v.sinPh, c1 = v.cosPh;
-        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
-        const V s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
-        const V s5 = s3 * c2 + c3 * s2;
-        x = (s1 + 0.5 * v.aux * s2 + v.aux * v.aux * (0.25 * s3 + 0.1 * s5)) * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::musicBox) {
-        advance<N>(v);
-        turn<N>(v);
-        const V s1 = v.sinPh, c1 = v.cosPh;
-        const V s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
-        const V s4 = 2 * s2 * c2;
-        x = (s1 + 0.3 * v.aux * s4) * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::bassSoft) {
-        advance<N>(v);
-        turn<N>(v);
-        x = (v.sinPh + 0.22 * triangle<N>(v)) * v.env;
-    } else if constexpr (I == Inst::bassSaw || I == Inst::brass) {
-        constexpr bool saw = I == Inst::bassSaw;
-        V s;
-        if constexpr (saw) {
-            s = bentSaws<N>(v);
-            turn<N>(v);
-        } else {
-            advanceBoth<N>(v);
-            s = (2 * v.ph - 1) + (2 * v.ph2 - 1);
-        }
-        V f = saw ? 1500 * v.aux + 320 : 2600 * v.aux + 600;
-        V k = f * m_radiansPerSample;
-        k = k - 0.5 * k * k;
-        v.lp1 += (s - v.lp1) * k;
-        v.lp2 += (v.lp1 - v.lp2) * k;
-        V y = saw ? 0.5 * v.sinPh + v.lp2 : 0.6 * v.lp2;
-        x = y * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::kick || I == Inst::tom) {
-        advance<N>(v);
-        turn<N>(v);
-        V body = v.sinPh;
-        if (v.falling)
-            body = select(v.onFloor, body, sinTurns(v.ph));
-        V n = noise<N>(v, i);
-        constexpr bool kick = I == Inst::kick;
-        x = (n * v.aux * (kick ? 0.4 : 0.3) + body * (kick ? 1.3 : 1.0)) * v.env;
-        V falling = v.inc * v.pitchMul;
-        v.inc = select(v.incFloor < falling, falling, v.incFloor); // std::max(floor, falling)
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::snare) {
-        advance<N>(v);
-        turn<N>(v);
-        V n = noise<N>(v, i);
-        v.lp1 += (n - v.lp1) * v.cut;
-        x = (0.8 * v.aux * v.sinPh + 0.7 * (n - v.lp1)) * v.env;
-        v.aux *= v.auxMul;
-    } else if constexpr (I == Inst::clap) {
-        v.ph += 1 / m_sr;
-        V n = noise<N>(v, i);
-        v.lp1 += (n - v.lp1) * 0.35;
-        v.lp2 += (v.lp1 - v.lp2) * 0.1;
-        // Three 4 ms bursts 10 ms apart, then the tail at full level.
-        V burst;
-        for (int k = 0; k < N; ++k)
-            burst[k] = v.ph[k] >= 0.03 || std::fmod(v.ph[k], 0.01) < 0.004 ? 1.0 : 0.3;
-        x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
-    } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
-        V n = noise<N>(v, i);
-        v.lp1 += (n - v.lp1) * v.cut;
-        v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
-        x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
-    } else {
-        advance<N>(v);
-        turn<N>(v);
-        x = 0.8 * v.sinPh * v.env;
-    }
-    return x;
-}
-
-template<Inst I, int N, bool rising>
-[[gnu::always_inline]] inline std::array<Lanes<N>, 2> VoicePool::samplePair(VoiceLanes<N>& v)
-{
-    using V = Lanes<N>;
-    const V envA = steadyStep<N, rising>(v.env, v), envB = steadyStep<N, rising>(envA, v);
-    const V auxA = v.aux, auxB = auxA * v.auxMul;
-    advanceBoth<N>(v);
-    turn<N>(v);
-    const V phA = v.ph, sinA = v.sinPh, cosA = v.cosPh;
-    advanceBoth<N>(v);
-    turn<N>(v);
-    const V phB = v.ph, sinB = v.sinPh, cosB = v.cosPh;
-    v.env = envB;
-    v.aux = auxB * v.auxMul;
-    if constexpr (I == Inst::bell) {
-        const auto outer = sinTurnsEach<V, 2>(
-            { phA + 2.4 * auxA * sinA * turnsPerRadian, phB + 2.4 * auxB * sinB * turnsPerRadian });
-        return { outer[0] * envA, outer[1] * envB };
-    } else {
-        const auto outer = sinTurnsEach<V, 2>(
-            { phA + 1.6 * auxA * sinA * turnsPerRadian, phB + 1.6 * auxB * sinB * turnsPerRadian });
-        return { (0.8 * outer[0] + 0.2 * auxA * (2 * sinA * cosA)) * envA,
-            (0.8 * outer[1] + 0.2 * auxB * (2 * sinB * cosB)) * envB };
-    }
-}
-
-template<Inst I, int N, bool rising>
-[[gnu::always_inline]] inline std::array<Lanes<N>, 4> VoicePool::fourFrames(VoiceLanes<N>& v, int i)
-{
-    if constexpr (I == Inst::bell || I == Inst::epiano) {
-        const std::array<Lanes<N>, 2> a = samplePair<I, N, rising>(v), b = samplePair<I, N, rising>(v);
-        return { a[0], a[1], b[0], b[1] };
-    } else {
-        std::array<Lanes<N>, 4> x;
-#pragma GCC unroll 4
-        for (int f = 0; f < 4; ++f) {
-            v.env = steadyStep<N, rising>(v.env, v);
-            x[std::size_t(f)] = sample<I, N>(v, i + f);
-        }
-        return x;
-    }
 }
 
 template<Inst I, int N, bool steady>
-[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* left,
-    float* right)
+[[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* rows)
 {
+    const int stride = rowLength(frames);
     using V = Lanes<N>;
     using M = LaneMask<N>;
     const V zero {};
@@ -331,26 +103,25 @@ template<Inst I, int N, bool steady>
         // Four frames at a time, their four lanes turned into four frames of each lane's row.
         for (; i + 4 <= frames; i += 4) {
             const std::array<V, 4> x = fourFrames<I, N>(v, i);
-            storeFour(x, v.leftGain, left + i, frames);
-            storeFour(x, v.rightGain, right + i, frames);
+            storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
         }
     } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
         for (; i + 2 <= frames; i += 2) {
             const std::array<V, 2> x = samplePair<I, N>(v);
-            store<N>(x[0], v, i, frames, left, right);
-            store<N>(x[1], v, i + 1, frames, left, right);
+            store<N>(x[0], v, i, stride, rows);
+            store<N>(x[1], v, i + 1, stride, rows);
         }
     }
     for (; i < frames; ++i) {
         if constexpr (steady) {
-            v.env = steadyStep<N>(v.env, v);
+            v.env = laneSteps::steadyStep<N>(v.env, v);
         } else {
             sounding &= envelopeStep(v);
             if (!anyLane<N>(sounding))
                 break;
             heardFrames -= sounding;
         }
-        store<N>(sample<I, N>(v, i), v, i, frames, left, right);
+        store<N>(sample<I, N>(v, i), v, i, stride, rows);
     }
     if constexpr (steady) {
         countDownGates<N>(v, frames);
@@ -364,22 +135,21 @@ template<Inst I, int N, bool steady>
 
 template<Inst I, bool rising>
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPair(VoiceLanes<4>& a, VoiceLanes<4>& b, int frames,
-    float* left, float* right)
+    float* rows)
 {
-    const int rows = 4 * frames; // where the second group's rows begin
+    const int stride = rowLength(frames);
+    float* const second = rows + 4 * stride; // where the second group's rows begin
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
         const std::array<Lanes<4>, 4> x = fourFrames<I, 4, rising>(a, i), y = fourFrames<I, 4, rising>(b, i);
-        storeFour(x, a.leftGain, left + i, frames);
-        storeFour(x, a.rightGain, right + i, frames);
-        storeFour(y, b.leftGain, left + rows + i, frames);
-        storeFour(y, b.rightGain, right + rows + i, frames);
+        storeFour(x, a.leftGain, a.rightGain, rows + placeOf(i), stride);
+        storeFour(y, b.leftGain, b.rightGain, second + placeOf(i), stride);
     }
     for (; i < frames; ++i) {
-        a.env = steadyStep<4, rising>(a.env, a);
-        store<4>(sample<I, 4>(a, i), a, i, frames, left, right);
-        b.env = steadyStep<4, rising>(b.env, b);
-        store<4>(sample<I, 4>(b, i), b, i, frames, left + rows, right + rows);
+        a.env = laneSteps::steadyStep<4, rising>(a.env, a);
+        store<4>(sample<I, 4>(a, i), a, i, stride, rows);
+        b.env = laneSteps::steadyStep<4, rising>(b.env, b);
+        store<4>(sample<I, 4>(b, i), b, i, stride, second);
     }
     countDownGates<4>(a, frames);
     countDownGates<4>(b, frames);
@@ -411,15 +181,15 @@ template<Inst I, bool rising>
 
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroup(Inst inst, bool steady, VoiceLanes<N>& v, int frames,
-    int* heard, float* left, float* right)
+    int* heard, float* rows)
 {
     switch (inst) {
-#define DIORAVEL_VOICE(name)                                                  \
-    case Inst::name:                                                          \
-        if (steady)                                                           \
-            renderLanes<Inst::name, N, true>(v, frames, heard, left, right);  \
-        else                                                                  \
-            renderLanes<Inst::name, N, false>(v, frames, heard, left, right); \
+#define DIORAVEL_VOICE(name)                                           \
+    case Inst::name:                                                   \
+        if (steady)                                                    \
+            renderLanes<Inst::name, N, true>(v, frames, heard, rows);  \
+        else                                                           \
+            renderLanes<Inst::name, N, false>(v, frames, heard, rows); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
@@ -427,17 +197,17 @@ template<int N>
 }
 
 [[gnu::always_inline]] inline void VoicePool::renderSteadyPairOf(Inst inst, VoiceLanes<4>& first,
-    VoiceLanes<4>& second, int frames, float* left, float* right)
+    VoiceLanes<4>& second, int frames, float* rows)
 {
     const Lanes<4> still {};
     const bool rising = anyLane<4>(first.attackInc != still) || anyLane<4>(second.attackInc != still);
     switch (inst) {
-#define DIORAVEL_VOICE(name)                                                         \
-    case Inst::name:                                                                 \
-        if (rising)                                                                  \
-            renderSteadyPair<Inst::name, true>(first, second, frames, left, right);  \
-        else                                                                         \
-            renderSteadyPair<Inst::name, false>(first, second, frames, left, right); \
+#define DIORAVEL_VOICE(name)                                                  \
+    case Inst::name:                                                          \
+        if (rising)                                                           \
+            renderSteadyPair<Inst::name, true>(first, second, frames, rows);  \
+        else                                                                  \
+            renderSteadyPair<Inst::name, false>(first, second, frames, rows); \
         break;
         DIORAVEL_EACH_INST(DIORAVEL_VOICE)
 #undef DIORAVEL_VOICE
@@ -450,19 +220,20 @@ namespace {
 // The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
 // tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
 // falls use it once it has reached its floor); none for the recipes without such a sine.
+template<int N>
 struct PhasorSource {
-    double phase, step;
+    Lanes<N> phase, step;
 };
 
-std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sampleRate)
+template<int N>
+[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v)
 {
     switch (recipe) {
     case Inst::strings:
-        return PhasorSource { voice.ph3, 5.2 / sampleRate };
     case Inst::tremolo:
-        return PhasorSource { voice.ph3, 7 / sampleRate };
+        return PhasorSource<N> { v.ph3, v.slowInc };
     case Inst::bell:
-        return PhasorSource { voice.ph2, voice.inc2 };
+        return PhasorSource<N> { v.ph2, v.inc2 };
     case Inst::pad:
     case Inst::pluck:
     case Inst::brass:
@@ -472,7 +243,7 @@ std::optional<PhasorSource> phasorOf(Inst recipe, const Voice& voice, double sam
     case Inst::shaker:
         return std::nullopt;
     default:
-        return PhasorSource { voice.ph, voice.inc };
+        return PhasorSource<N> { v.ph, v.inc };
     }
 }
 
@@ -487,15 +258,12 @@ template<int N>
 [[gnu::always_inline]] inline void VoicePool::loadLanes(Inst inst, const int* which, int count, bool steady,
     VoiceLanes<N>& v) const
 {
-    // Spare lanes repeat the first voice; what they make is never summed.
+    const std::array<std::size_t, std::size_t(N)> slots = slotsOf<N>(which, count);
     std::array<const Voice*, std::size_t(N)> voices;
-    std::array<std::size_t, std::size_t(N)> slots;
-    for (int k = 0; k < N; ++k) {
-        slots[std::size_t(k)] = std::size_t(which[k < count ? k : 0]);
-        voices[std::size_t(k)] = &m_voices[slots[std::size_t(k)]];
-    }
-    // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
-    // read whole would wait on their stores.
+    for (std::size_t k = 0; k < std::size_t(N); ++k)
+        voices[k] = &m_voices[slots[k]];
+        // Each field's lanes are built whole and stored at once: lanes stored one at a time and then
+        // read whole would wait on their stores.
 #define DIORAVEL_LANES(expression)       \
     lanesOf<N>([&](std::size_t k) {      \
         const Voice& voice = *voices[k]; \
@@ -509,27 +277,36 @@ template<int N>
     // hold's factor and no rise, a released lane by its release's, an attacking one by 1 and its rise.
     v.attackInc = DIORAVEL_LANES(steady && voice.stage != 0 ? 0 : voice.attackInc);
     v.holdMul = DIORAVEL_LANES(steady ? stepOf(voice) : voice.holdMul);
+    v.ampLeft = DIORAVEL_LANES(voice.amp * voice.gl);
+    v.ampRight = DIORAVEL_LANES(voice.amp * voice.gr);
 #undef DIORAVEL_LANES
-    // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
-    auto gain = [&](std::size_t k, double side) {
-        const double level = inst == Inst::tick ? m_sineLevel[slots[k]] / plainSineLevel(Inst::tick) : 1;
-        return voices[k]->amp * side * m_gain[slots[k]] * level;
-    };
-    v.leftGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gl); });
-    v.rightGain = lanesOf<N>([&](std::size_t k) { return gain(k, voices[k]->gr); });
-    v.falling = false;
-    for (int k = 0; k < N; ++k) {
-        const Voice& voice = *voices[std::size_t(k)];
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[std::size_t(k)]];
-        const bool onFloor = voice.inc == voice.incFloor;
-        v.onFloor[k] = onFloor ? -1 : 0;
-        v.falling = v.falling || !onFloor;
+    startPass<N>(inst, slots.data(), v);
+}
+
+template<int N>
+[[gnu::always_inline]] inline void VoicePool::startPass(Inst inst, const std::size_t* slots, VoiceLanes<N>& v) const
+{
+    const Lanes<N> track = lanesOf<N>([&](std::size_t k) { return m_gain[slots[k]]; });
+    v.leftGain = v.ampLeft * track;
+    v.rightGain = v.ampRight * track;
+    if (inst == Inst::tick) {
+        // A lone sine renders at the tick's level, 0.8: its own level is in its gains.
+        const Lanes<N> level = lanesOf<N>([&](std::size_t k) { return m_sineLevel[slots[k]] / plainSineLevel(Inst::tick); });
+        v.leftGain *= level;
+        v.rightGain *= level;
     }
+    for (int k = 0; k < N; ++k)
+        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
+    v.onFloor = v.inc == v.incFloor;
+    v.falling = anyLane<N>(~v.onFloor);
     v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
-    if (phasorOf(inst, *voices[0], m_sr)) {
+    const Lanes<N> none {};
+    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
+                                                                                   : 1 / m_sr);
+    v.radiansPerSample = none + m_radiansPerSample;
+    if (const auto phasor = phasorOf<N>(inst, v)) {
         // The lanes' phases and steps, as their cosines and sines.
-        const Lanes<N> phase = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->phase; });
-        const Lanes<N> step = lanesOf<N>([&](std::size_t k) { return phasorOf(inst, *voices[k], m_sr)->step; });
+        const Lanes<N> phase = phasor->phase, step = phasor->step;
         const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
         v.cosPh = cs[0];
         v.sinPh = cs[1];
@@ -550,23 +327,75 @@ template<int N>
 #undef DIORAVEL_KEEP
         voice.active = heard[k] == frames; // a voice that fell silent ends
         m_heard[j] = heard[k];
-        m_at[j] = m_used + k * frames;
+        m_at[j] = m_used + k * rowLength(frames);
     }
-    m_used += N * frames;
+    m_used += N * rowLength(frames);
 }
 
 #undef DIORAVEL_READ_FIELDS
 #undef DIORAVEL_CARRIED_FIELDS
 
+void VoicePool::forget(const int* which, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const int e = m_keptIn[std::size_t(which[k])] - 1;
+        if (e < 0)
+            continue;
+        KeptLanes& kept = m_kept[std::size_t(e)];
+        for (int n = 0; n < kept.count; ++n)
+            m_keptIn[std::size_t(kept.which[std::size_t(n)])] = 0;
+        kept.count = 0;
+    }
+}
+
+[[gnu::always_inline]] inline VoiceLanes<4>& VoicePool::steadyLanes(Inst inst, const int* which, int count,
+    VoiceLanes<4>& scratch)
+{
+    const int e = m_keptIn[std::size_t(which[0])] - 1;
+    if (e >= 0) {
+        KeptLanes& kept = m_kept[std::size_t(e)];
+        if (kept.inst == inst && kept.count == count && std::equal(which, which + count, kept.which.begin())) {
+            startPass<4>(inst, slotsOf<4>(which, count).data(), kept.lanes);
+            return kept.lanes;
+        }
+    }
+    forget(which, count);
+    KeptLanes* room = nullptr;
+    for (KeptLanes& kept : m_kept) {
+        if (kept.count == 0) {
+            room = &kept;
+            break;
+        }
+    }
+    VoiceLanes<4>& v = room ? room->lanes : scratch;
+    loadLanes<4>(inst, which, count, true, v);
+    if (room) {
+        room->inst = inst;
+        room->count = count;
+        std::copy(which, which + count, room->which.begin());
+        for (int k = 0; k < count; ++k)
+            m_keptIn[std::size_t(which[k])] = int(room - m_kept.data()) + 1;
+    }
+    return v;
+}
+
 template<int N>
 [[gnu::always_inline]] inline void VoicePool::renderGroupOf(Inst inst, const int* which, int count, int frames)
 {
     const bool steady = steadyGroup(which, count);
-    VoiceLanes<N> v;
-    loadLanes<N>(inst, which, count, steady, v);
+    VoiceLanes<N> scratch;
+    VoiceLanes<N>* v = &scratch;
+    if constexpr (N == 4) {
+        if (steady)
+            v = &steadyLanes(inst, which, count, scratch);
+    }
+    if (v == &scratch) {
+        forget(which, count);
+        loadLanes<N>(inst, which, count, steady, scratch);
+    }
     std::array<int, std::size_t(N)> heard {};
-    renderGroup<N>(inst, steady, v, frames, heard.data(), m_left.data() + m_used, m_right.data() + m_used);
-    keepLanes<N>(v, which, count, heard.data(), frames);
+    renderGroup<N>(inst, steady, *v, frames, heard.data(), m_rows.data() + m_used);
+    keepLanes<N>(*v, which, count, heard.data(), frames);
 }
 
 // Four lanes are built for AVX2 on their own and taken only where the processor has it. Everything
@@ -580,10 +409,10 @@ template<int N>
 [[gnu::target("avx2"), gnu::flatten]] void VoicePool::renderSteadyTwo(Inst inst, const int* which, int secondCount,
     int frames)
 {
-    VoiceLanes<4> first, second;
-    loadLanes<4>(inst, which, 4, true, first);
-    loadLanes<4>(inst, which + 4, secondCount, true, second);
-    renderSteadyPairOf(inst, first, second, frames, m_left.data() + m_used, m_right.data() + m_used);
+    VoiceLanes<4> firstScratch, secondScratch;
+    VoiceLanes<4>& first = steadyLanes(inst, which, 4, firstScratch);
+    VoiceLanes<4>& second = steadyLanes(inst, which + 4, secondCount, secondScratch);
+    renderSteadyPairOf(inst, first, second, frames, m_rows.data() + m_used);
     const std::array<int, 4> heard { frames, frames, frames, frames };
     keepLanes<4>(first, which, 4, heard.data(), frames);
     keepLanes<4>(second, which + 4, secondCount, heard.data(), frames);

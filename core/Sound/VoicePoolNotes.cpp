@@ -28,6 +28,8 @@ void VoicePool::noteOn(double bpm, Inst inst, int note, double velocity, double 
     auto onePole = [sr](double hz) { return 1 - expOf(-twoPi * hz / sr); };
 
     Voice& v = claim();
+    const int claimed = int(&v - m_voices.data());
+    forget(&claimed, 1);
     double inc = 440 * powOf(2.0, (note - 69) / 12.0) / sr;
     int gateSamples = int(steps * 60 / bpm * 0.25 * sr); // truncated to whole samples
     PanGains gains = panGains(pan);

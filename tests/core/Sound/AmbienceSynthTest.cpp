@@ -54,14 +54,17 @@ TEST(AmbienceSynth, RainSpawnsDropsAtItsRate)
     for (int frame = 0; frame < int(20 * sr); ++frame) {
         weather.render(1);
         for (std::size_t i = 0; i < lastEnv.size(); ++i) {
-            const auto& drop = weather.synth.drops()[i];
+            const AmbienceSynth::Drop drop = weather.synth.drop(int(i));
             if (drop.active && drop.env > lastEnv[i])
                 ++spawned;
             lastEnv[i] = drop.active ? drop.env : 0;
         }
     }
     EXPECT_NEAR(spawned / 20.0, 74, 6);
-    EXPECT_LE(weather.active(weather.synth.drops()), AmbienceSynth::dropCount);
+    std::array<AmbienceSynth::Drop, AmbienceSynth::dropCount> drops;
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        drops[i] = weather.synth.drop(int(i));
+    EXPECT_LE(weather.active(drops), AmbienceSynth::dropCount);
 }
 
 TEST(AmbienceSynth, ThunderSlotsFollowTheRing)

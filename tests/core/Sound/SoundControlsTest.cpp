@@ -82,10 +82,10 @@ TEST(SoundRNG, SkipLandsWhereTheDrawsWould)
 
 // Noise drawn in bulk, in chains side by side, is the very noise drawn one at a time, and the
 // generator ends where as many draws leave it: shorter than the chains, exactly as many, a
-// remainder past whole rounds of them.
+// remainder past whole rounds of them, a block's worth and part of one.
 TEST(SoundRNG, NoisesAreTheDrawsInTurn)
 {
-    for (int count : { 0, 1, 7, 8, 9, 16, 63, 64, 200 }) {
+    for (int count : { 0, 1, 7, 8, 9, 16, 31, 32, 33, 63, 64, 65, 95, 96, 200 }) {
         for (std::uint32_t seed : { 1u, 0x9E3779B9u, 0xFFFFFFFFu }) {
             SoundRNG one { seed }, bulk { seed };
             std::vector<double> drawn(std::size_t(count), 0.0);

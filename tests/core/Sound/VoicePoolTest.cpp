@@ -179,6 +179,26 @@ TEST(VoicePool, SawBassFollowsTheTanhOfItsSaws)
     EXPECT_GT(loudest, 0.3);
 }
 
+// A note that takes the voice of a held note of its own recipe starts afresh, whatever width the
+// held notes render at: the new note's group is made of the same voices as the old one's.
+TEST(VoicePool, AStolenVoiceStartsAfreshAtEveryWidth)
+{
+    auto play = [](int lanes) {
+        Pool p;
+        p.pool.setLanes(lanes);
+        for (int i = 0; i < VoicePool::size; ++i)
+            p.pool.noteOn(90, Inst::pad, 48 + i % 24, 0.2 + 0.01 * i, 64, i % 8, 0);
+        std::vector<float> out = p.render(4410);
+        p.pool.noteOn(90, Inst::pad, 60, 0.9, 64, 0, 0); // takes the quietest, voice 0
+        const std::vector<float> after = p.render(4410);
+        out.insert(out.end(), after.begin(), after.end());
+        return out;
+    };
+    const std::vector<float> one = play(1);
+    for (int lanes : { 2, 4 })
+        EXPECT_TRUE(play(lanes) == one) << lanes << " lanes";
+}
+
 // The score's samples, pinned bit for bit: a faster way of rendering must not change them. The
 // drums draw the one noise stream voice after voice, as many draws as frames they sound, so a
 // slip in that order (or in any recipe or the envelope) shows here. Pinned again when faded bells,
