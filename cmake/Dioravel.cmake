@@ -64,15 +64,18 @@ if(DIORAVEL_TESTS AND DIORAVEL_TEST_PCH)
   target_precompile_headers(dioravel_test_support REUSE_FROM dioravel_test_headers)
 endif()
 
-# Registers the GoogleTest program `target` with ctest; PREFIX goes before each case's name; FILES is
-# the number of test files it is built from, which sets how many shares it runs as; ENVIRONMENT is
-# added to every entry's. ctest starts the costliest entries first; in a fresh build, with no times
+# Registers the GoogleTest program `target` with ctest (as NAME, the target's own name unless given);
+# PREFIX goes before each case's name; FILES is the number of test files it is built from, which
+# sets how many shares it runs as; ENVIRONMENT is added to every entry's. ctest starts the costliest entries first; in a fresh build, with no times
 # of earlier runs yet, an entry costs its program's number of files, and SLOW (programs whose cases
 # mostly wait on X, servers, a browser or speech) puts them before all others, so that the suite
 # does not end with one long share running alone.
 set(DIORAVEL_SLOW_TEST_COST 1000)
 function(dioravel_add_tests target)
-  cmake_parse_arguments(T "SLOW" "PREFIX;FILES" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "NAME;PREFIX;FILES" "ENVIRONMENT" ${ARGN})
+  if(NOT T_NAME)
+    set(T_NAME ${target})
+  endif()
   if(NOT T_FILES)
     set(T_FILES 1)
   endif()
@@ -100,14 +103,14 @@ function(dioravel_add_tests target)
   endif()
   math(EXPR shards "(${T_FILES} + ${files_per_shard} - 1) / ${files_per_shard}")
   if(shards EQUAL 1)
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} COST ${cost} ${environment} ${labels})
+    add_test(NAME ${T_NAME} COMMAND ${target})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} COST ${cost} ${environment} ${labels})
     return()
   endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     math(EXPR number "${shard} + 1")
-    set(name ${target}_${number}_of_${shards})
+    set(name ${T_NAME}_${number}_of_${shards})
     add_test(NAME ${name} COMMAND ${target})
     set(shard_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard} ${T_ENVIRONMENT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${DIORAVEL_TEST_PROGRAM_TIMEOUT} COST ${cost}
@@ -180,7 +183,8 @@ endfunction()
 
 # A module is one folder: its .cpp files (all but main.cpp) make a static library named after the
 # folder (platform/stage -> platform_stage); tests/<same folder>/ becomes <name>_tests. SLOW_TESTS
-# marks tests that mostly wait (see dioravel_add_tests).
+# marks tests that mostly wait (see dioravel_add_tests); PLAIN_TOO runs them a second time on the
+# plain code paths (HAVRELLE_NO_AVX2), for modules with AVX2 paths that must give the same results.
 # Drops from `list_var` the files that lie in a module nested below `dir` (a folder below it with a
 # CMakeLists.txt of its own): a module's files are those no deeper module claims.
 function(dioravel_drop_nested list_var dir mirror)
@@ -195,7 +199,7 @@ function(dioravel_drop_nested list_var dir mirror)
 endfunction()
 
 function(dioravel_module name)
-  cmake_parse_arguments(M "SLOW_TESTS" "" "DEPS;SYSTEM" ${ARGN})
+  cmake_parse_arguments(M "SLOW_TESTS;PLAIN_TOO" "" "DEPS;SYSTEM" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   dioravel_drop_nested(sources ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -234,6 +238,10 @@ function(dioravel_module name)
       set(slow SLOW)
     endif()
     dioravel_add_tests(${name}_tests FILES ${files} ${slow})
+    if(M_PLAIN_TOO)
+      dioravel_add_tests(${name}_tests NAME ${name}_plain_tests PREFIX plain. FILES ${files} ${slow}
+        ENVIRONMENT HAVRELLE_NO_AVX2=1)
+    endif()
   endif()
 endfunction()
 

@@ -67,6 +67,7 @@ RunConfig RunConfig::fromEnvironment()
     config.timing = flag("HAVRELLE_TIMING");
     config.strict = flag("HAVRELLE_STRICT");
     config.glideLog = flag("HAVRELLE_GLIDE_LOG");
+    config.noAvx2 = flag("HAVRELLE_NO_AVX2");
     config.offline = flag("HAVRELLE_OFFLINE");
     config.voiceModel = text("HAVRELLE_VOICE_MODEL");
     config.layoutModel = text("HAVRELLE_LAYOUT_MODEL");

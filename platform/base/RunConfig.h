@@ -41,6 +41,7 @@ inline constexpr std::array runVariables {
     RunVariable { "HAVRELLE_TIMING", "flag: prints how long building a world took" },
     RunVariable { "HAVRELLE_STRICT", "flag: stops when a planned feature was not placed" },
     RunVariable { "HAVRELLE_GLIDE_LOG", "flag: prints each step of a folder glide" },
+    RunVariable { "HAVRELLE_NO_AVX2", "flag: the plain code paths even where the processor has AVX2" },
     RunVariable { "HAVRELLE_OFFLINE", "flag: no hosted-model request at all" },
     RunVariable { "HAVRELLE_VOICE_MODEL", "name: the local model that judges the voice mood" },
     RunVariable { "HAVRELLE_LAYOUT_MODEL", "name: the hosted model that lays worlds out" },
@@ -82,6 +83,7 @@ struct RunConfig {
     bool timing = false;
     bool strict = false;
     bool glideLog = false;
+    bool noAvx2 = false;
     bool offline = false;
     std::optional<std::string> voiceModel;
     std::optional<std::string> layoutModel;
