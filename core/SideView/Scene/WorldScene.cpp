@@ -25,6 +25,8 @@ constexpr double walkInset = 32;
 constexpr double skyPlaneZ = 0;
 constexpr double farPlaneZ = 1;
 constexpr double groundPlaneZ = 2;
+constexpr double shadowZ = 3;
+constexpr double avatarZ = 4;
 constexpr double frontPlaneZ = 5;
 // The upper 55 % of the art, where the shared sky may draw.
 constexpr Rect skyBand { 0, 230.4, 896, 281.6 };
@@ -135,8 +137,10 @@ void WorldScene::buildWorld()
     auto front = addPlane(m_world.front, frontPlaneZ);
     // Under the ground plane lie the sky, its bodies, the clouds, the birds and the far plane,
     // which change a few pixels at a time: kept composited on their own, so that what changes
-    // above them is drawn again over one kept copy instead of over each plane.
-    keptBelowDepths = { groundPlaneZ };
+    // above them is drawn again over one kept copy instead of over each plane. The swaying ground
+    // is kept over them, so that the avatar, the particles and the front plane's pieces are drawn
+    // over a copy of it rather than over its sway's output.
+    keptBelowDepths = { groundPlaneZ, shadowZ };
     TexturePtr frontTexture = front->texture();
 
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
@@ -176,8 +180,8 @@ void WorldScene::buildWorld()
         say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
             + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
     }
-    m_avatar->shadow->setZPosition(3);
-    m_avatar->node->setZPosition(4);
+    m_avatar->shadow->setZPosition(shadowZ);
+    m_avatar->node->setZPosition(avatarZ);
     m_art->addChild(m_avatar->shadow);
     m_art->addChild(m_avatar->node);
     m_motion->setAvatar(m_avatar.get());
