@@ -3,6 +3,7 @@
 #include "core/SideView/Ambience/Ambience.h"
 #include "core/SideView/Ambience/AmbienceArt.h"
 #include "core/SideView/GroundProfile.h"
+#include "core/SideView/ShownWindow.h"
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
 
@@ -84,6 +85,8 @@ public:
 
     // The frame step; the scene holds dt inside 0...0.25 s.
     void update(double dt);
+    // From now on what moves outside the window is hidden instead of moved.
+    void showOnly(ShownWindow window) { m_window = window; }
 
     // Home points of butterflies and fireflies: the flowers, then points along wide surfaces.
     static std::vector<Point> anchors(const GroundProfile& ground, std::span<const Point> flowers);
@@ -167,6 +170,7 @@ private:
     std::vector<Shimmer> m_shimmers;
     double m_shimmerTimer = 0;
     std::vector<Point> m_anchors;
+    ShownWindow m_window;
 };
 
 }

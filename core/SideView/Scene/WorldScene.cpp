@@ -170,6 +170,9 @@ void WorldScene::buildWorld()
     m_ambience = std::make_unique<WorldAmbience>(*m_art, far, m_ground, m_ambienceSpots, m_world.libraryRoot,
         std::move(night), m_random, debugLog(), std::move(density));
     m_motion->bakeStillPlanes();
+    ShownWindow shown = ShownWindow::of(size, artWidth);
+    m_motion->showOnly(shown);
+    m_ambience->showOnly(shown);
 
     attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture);
 
