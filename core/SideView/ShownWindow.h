@@ -30,6 +30,8 @@ public:
         return x + width > m_left && x < m_right && y + height > m_bottom && y < m_top;
     }
     bool meets(Point corner, Size size) const { return meets(corner.x, corner.y, size.width, size.height); }
+    // Whether a stretch from x, `width` wide, holds every column.
+    bool spannedBy(double x, double width) const { return x <= m_left && x + width >= m_right; }
 
     // Puts a sprite anchored at its bottom-left corner there when it shows any of itself, else
     // hides it where it was; whether it shows.

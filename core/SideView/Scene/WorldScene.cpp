@@ -5,6 +5,7 @@
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
 #include "core/SideView/Scene/FoliageSway.h"
+#include "core/SideView/Scene/PlaneStrips.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "core/World/ChatMoodFeed.h"
 #include "core/World/Sky/Sky.h"
@@ -173,6 +174,8 @@ void WorldScene::buildWorld()
     ShownWindow shown = ShownWindow::of(size, artWidth);
     m_motion->showOnly(shown);
     m_ambience->showOnly(shown);
+    // The far plane drifts a pixel now and then over the sky.
+    m_farStrips = std::make_unique<PlaneStrips>(far, shown);
 
     attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture);
 
@@ -269,6 +272,7 @@ void WorldScene::update(double time)
 
     m_motion->update(dt);
     m_ambience->update(dt);
+    m_farStrips->sync();
     for (const auto& sprite : m_swaySprites)
         FoliageSway::syncTint(*sprite);
 

@@ -24,6 +24,7 @@
 namespace dioravel {
 
 class Avatar;
+class PlaneStrips;
 class RandomSource;
 class Sky;
 class WorldAmbience;
@@ -135,6 +136,7 @@ private:
     Behaviour m_behaviour;
     std::unique_ptr<WorldMotion> m_motion;
     std::unique_ptr<WorldAmbience> m_ambience;
+    std::unique_ptr<PlaneStrips> m_farStrips;
     std::shared_ptr<Sky> m_sky;
     Ambience m_ambienceSpots;
     std::optional<double> m_lastTime;
