@@ -8,6 +8,7 @@
 #include "platform/stage/Texture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -143,7 +144,7 @@ private:
         item.node->setTexture(item.frames[std::size_t(index)]);
     }
     // The frame a non-negative clock shows: its whole part (truncated) modulo the count.
-    static int cycled(double clock, std::size_t count) { return int(std::fmod(std::trunc(clock), double(count))); }
+    static int cycled(double clock, std::size_t count) { return int(std::uint64_t(clock) % count); }
 
     Ambience m_ambience;
     GroundProfile m_ground;
