@@ -177,7 +177,7 @@ void WorldScene::buildWorld()
     // The far plane drifts a pixel now and then over the sky.
     m_farStrips = std::make_unique<PlaneStrips>(far, shown);
 
-    attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture);
+    attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture, shown);
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
         MoodReaction::of(m_settings.mood), m_random);
@@ -196,11 +196,21 @@ void WorldScene::buildWorld()
         addSurfaceLines();
 }
 
-void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken)
+void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken, const ShownWindow& shown)
 {
-    auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
+    auto swayOn = [this, &shown](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
         Image mask = painted ? *painted : FoliageSway::autoMask(picture);
         mask = Ambience::addLowPlants(mask, picture, m_ambienceSpots.flowers);
+        // What the screen never shows is left still, rather than worked out and drawn again each
+        // step. The planes stand at the art's bottom-left corner.
+        if (mask.width == int(artWidth) && mask.height == int(artHeight)) {
+            for (int row = 0; row < mask.height; ++row) {
+                for (int x = 0; x < mask.width; ++x) {
+                    if (!shown.meets(x, artHeight - 1 - row, 1, 1))
+                        mask.pixel(x, row)[0] = 0;
+                }
+            }
+        }
         // The planes are 896 x 512 pictures drawn one texel per art pixel: still rows go through
         // the effect too, so that a row starting or stopping to move changes only where it moved.
         auto sway = FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude, std::nullopt,

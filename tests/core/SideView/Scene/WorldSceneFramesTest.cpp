@@ -1,5 +1,6 @@
 #include "core/SideView/Ambience/WorldAmbience.h"
 #include "core/SideView/AvatarSource.h"
+#include "core/SideView/Scene/FoliageSway.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "core/SideView/Scene/WorldScene.h"
 #include "core/SideView/WorldSource.h"
@@ -52,8 +53,9 @@ TEST(WorldSceneFrames, KeptBufferFramesEqualFullRedraws)
     }
 }
 
-// What falls, flies, drifts or sways off the screen is hidden rather than moved: the frames are
-// those of a twin scene that moves everything, on screens whose edges fall inside art pixels too.
+// What falls, flies, drifts or sways off the screen is hidden or left still rather than moved: the
+// frames are those of a twin scene that moves everything, on screens whose edges fall inside art
+// pixels too.
 TEST(WorldSceneFrames, HidingWhatLiesOffTheScreenChangesNoPixel)
 {
     for (Rect frame : { Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1366, 767 }, Rect { 0, 0, 800, 1280 } }) {
@@ -72,6 +74,13 @@ TEST(WorldSceneFrames, HidingWhatLiesOffTheScreenChangesNoPixel)
         auto twin = make(twinRandom);
         twin->motion()->showOnly({});
         twin->ambience().showOnly({});
+        // The placeholder world's ground sways where its picture shows foliage, seen or not.
+        ASSERT_EQ(twin->swaySprites().size(), 1u);
+        SpriteNode& ground = *twin->swaySprites().front();
+        Image picture = ground.texture()->image();
+        Image everywhere = Ambience::addLowPlants(FoliageSway::autoMask(picture), picture, twin->ambienceSpots().flowers);
+        auto sway = FoliageSway::attach(ground, FoliageSway::texture(everywhere), 1, std::nullopt, FoliageSway::StillRows::throughEffect);
+        ground.setEffect(FoliageSway::stepped(sway, 10));
         Renderer renderer;
         Renderer twinRenderer;
         int width = int(frame.width);
