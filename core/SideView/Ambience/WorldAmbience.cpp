@@ -260,16 +260,14 @@ void WorldAmbience::updateParticles(double dt)
             node.setHidden(true);
             continue;
         }
-        node.setHidden(false);
         particle.x += (std::cos(m_time * 1.3 + particle.phase) * amplitude + particle.drift) * dt;
         particle.y -= particle.vy * dt;
-        // Recycled when off screen or fallen onto opaque ground.
+        // Recycled when off the art or fallen onto opaque ground.
         if (particle.x > 904 || particle.y < 0 || particle.x < -8
             || m_ground.isSolid(int(particle.x), int(particle.y)))
             respawn(particle, kind, false);
-        if (particle.frames.size() > 1)
+        if (m_window.place(node, { std::round(particle.x), std::round(particle.y) }) && particle.frames.size() > 1)
             showFrame(particle, cycled(m_time * 3 + particle.phase, particle.frames.size()));
-        node.setPosition({ std::round(particle.x), std::round(particle.y) });
     }
 }
 

@@ -3,10 +3,12 @@
 #include "core/SideView/Ambience/Ambience.h"
 #include "core/SideView/Ambience/AmbienceArt.h"
 #include "core/SideView/GroundProfile.h"
+#include "core/SideView/ShownWindow.h"
 #include "platform/stage/SpriteNode.h"
 #include "platform/stage/Texture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -84,6 +86,8 @@ public:
 
     // The frame step; the scene holds dt inside 0...0.25 s.
     void update(double dt);
+    // From now on what moves outside the window is hidden instead of moved.
+    void showOnly(ShownWindow window) { m_window = window; }
 
     // Home points of butterflies and fireflies: the flowers, then points along wide surfaces.
     static std::vector<Point> anchors(const GroundProfile& ground, std::span<const Point> flowers);
@@ -140,7 +144,7 @@ private:
         item.node->setTexture(item.frames[std::size_t(index)]);
     }
     // The frame a non-negative clock shows: its whole part (truncated) modulo the count.
-    static int cycled(double clock, std::size_t count) { return int(std::fmod(std::trunc(clock), double(count))); }
+    static int cycled(double clock, std::size_t count) { return int(std::uint64_t(clock) % count); }
 
     Ambience m_ambience;
     GroundProfile m_ground;
@@ -167,6 +171,7 @@ private:
     std::vector<Shimmer> m_shimmers;
     double m_shimmerTimer = 0;
     std::vector<Point> m_anchors;
+    ShownWindow m_window;
 };
 
 }

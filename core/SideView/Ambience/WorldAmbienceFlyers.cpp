@@ -98,10 +98,10 @@ void WorldAmbience::updateFarBirds(double dt)
         }
         // Alternately above and below the lead, spreading with distance.
         double spread = 2 * (i % 2 == 0 ? i : -i);
-        bird.setHidden(false);
-        bird.setPosition({ std::round(m_flock.x - birdSpacing * i * m_flock.dir),
-            std::round(m_flock.y + spread + 2 * std::sin(i + 0.8 * m_time)) });
-        bird.setTexture(m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))]);
+        Point corner { std::round(m_flock.x - birdSpacing * i * m_flock.dir),
+            std::round(m_flock.y + spread + 2 * std::sin(i + 0.8 * m_time)) };
+        if (m_window.place(bird, corner))
+            bird.setTexture(m_farBirdFrames[std::size_t(cycled(4 * m_time + i, m_farBirdFrames.size()))]);
     }
     double tail = m_flock.x - birdSpacing * m_flock.count * m_flock.dir;
     if (m_flock.dir > 0 ? tail > 904 : tail < -8) {
@@ -121,7 +121,6 @@ void WorldAmbience::updateFlyers(double dt)
             flyer.node->setHidden(true);
             continue;
         }
-        flyer.node->setHidden(false);
         flyer.rehome -= dt;
         if (flyer.rehome <= 0) {
             auto home = randomAnchor();
@@ -132,8 +131,8 @@ void WorldAmbience::updateFlyers(double dt)
         double t = m_time + flyer.phase;
         double x = flyer.homeX + 14 * std::sin(0.7 * t) + 4 * std::sin(2.3 * t);
         double y = flyer.homeY + 5 * std::sin(1.1 * t) + 2 * std::abs(std::sin(6 * t));
-        flyer.node->setPosition({ std::round(x), std::round(y) });
-        showFrame(flyer, cycled(8 * t, flyer.frames.size()));
+        if (m_window.place(*flyer.node, { std::round(x), std::round(y) }))
+            showFrame(flyer, cycled(8 * t, flyer.frames.size()));
     }
 
     auto fireflies = m_night > 0.05 ? std::size_t(std::round(fireflyCount * m_density)) : 0;
@@ -143,12 +142,11 @@ void WorldAmbience::updateFlyers(double dt)
             flyer.node->setHidden(true);
             continue;
         }
-        flyer.node->setHidden(false);
         double b = 0.4 * m_time + flyer.phase;
         double x = flyer.homeX + 10 * std::sin(b) + 3 * std::sin(2.7 * b);
         double y = flyer.homeY + 6 * std::sin(0.8 * b + 1);
-        flyer.node->setPosition({ std::round(x), std::round(y) });
-        flyer.node->setAlpha((std::max(0.0, std::sin(3 * flyer.phase + 1.7 * m_time)) * 0.75 + 0.25) * m_night);
+        if (m_window.place(*flyer.node, { std::round(x), std::round(y) }))
+            flyer.node->setAlpha((std::max(0.0, std::sin(3 * flyer.phase + 1.7 * m_time)) * 0.75 + 0.25) * m_night);
     }
 }
 

@@ -135,8 +135,10 @@ const SwayTable::Shifts& SwayTable::at(double time, const Settings& settings)
 
 bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
 {
-    // The wave stays within 1, so a shift never exceeds the reach and a half.
-    int reach = int(float(strength) / 255.0f * std::fabs(amplitude) + 1.5f) + 1;
+    // The wave stays within 1 (but for a few units in the last place of its sines), so a shift,
+    // rounded half up, never exceeds the greatest move rounded so; the cell shows the texel its
+    // shift names, with no rounding of a scaled sprite to allow for.
+    int reach = int(float(strength) / 255.0f * std::fabs(amplitude) * 1.001f + 0.5f);
     const std::uint8_t* row = picture.row(rows - 1 - cy);
     const std::uint8_t* own = row + cx * 4;
     for (int x = std::max(0, cx - reach); x <= std::min(columns - 1, cx + reach); ++x) {

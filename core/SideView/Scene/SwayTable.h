@@ -113,7 +113,7 @@ public:
 
 private:
     // Whether the cell shows the same bytes at every shift it can take: the texels as far as its
-    // reach (and one more, for the rounding of a scaled sprite) either way are all its own.
+    // reach either way are all its own.
     bool showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const;
 
     // Lists the cells strong enough to move at the amplitude, and which show the difference in

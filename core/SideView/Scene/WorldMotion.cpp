@@ -19,6 +19,8 @@ namespace {
 constexpr double artWidth = 896;
 // Radians a second of the sway pieces' wave.
 constexpr double swaySpeed = 1.2;
+// The farthest a sway piece moves either way: twice its weight, which is at most 1.
+constexpr double swayReach = 2;
 
 constexpr double starsZ = 0.2;
 constexpr double bodiesZ = 0.25;
@@ -167,13 +169,25 @@ void WorldMotion::buildSway(Node& art, const Image& frontImage)
         m_log(cut.summary());
 }
 
+void WorldMotion::showOnly(ShownWindow window)
+{
+    m_window = window;
+    for (SwayPiece& piece : m_sway) {
+        Size size = piece.node->size();
+        piece.unseen = !m_window.meets(piece.baseX - swayReach, piece.baseY, size.width + 2 * swayReach, size.height);
+        piece.node->setHidden(piece.unseen);
+    }
+}
+
 void WorldMotion::updateSway()
 {
     for (SwayPiece& piece : m_sway) {
+        if (piece.unseen)
+            continue;
         // Most pieces keep their offset for several frames: no sine until it may change.
         if (m_time >= piece.reckonedAt && m_time < piece.holdsUntil)
             continue;
-        double reach = 2 * piece.weight;
+        double reach = swayReach * piece.weight;
         double angle = swaySpeed * m_time + 0.15 * piece.waveY + piece.phase;
         double value = reach * std::sin(angle);
         int offset = ArtMath::rounded(value);
@@ -239,14 +253,13 @@ void WorldMotion::updateClouds(double dt)
                 cloud.node->setHidden(true);
                 continue;
             }
-            cloud.node->setHidden(false);
             cloud.node->setAlpha(sad);
         }
         cloud.x -= cloud.speed * dt;
         if (cloud.x < -cloud.width)
             cloud.x += cloud.width + artWidth;
         const double shownTop = std::floor(m_shownRows) - cloud.node->size().height;
-        cloud.node->setPosition({ double(ArtMath::rounded(cloud.x)), std::min(cloud.y, shownTop) });
+        m_window.place(*cloud.node, { double(ArtMath::rounded(cloud.x)), std::min(cloud.y, shownTop) });
     }
 }
 
@@ -310,8 +323,9 @@ void WorldMotion::updateBirds(double dt)
         Bird& bird = m_birds[std::size_t(i)];
         double bx = m_flockX - bird.dx * m_flockDir;
         double by = bird.dy + m_flockY;
-        bird.node->setPosition({ double(ArtMath::rounded(bx)),
-            double(ArtMath::rounded(by + 4 * std::sin(0.025 * bx + bird.wobble))) });
+        Point corner { double(ArtMath::rounded(bx)), double(ArtMath::rounded(by + 4 * std::sin(0.025 * bx + bird.wobble))) };
+        if (!m_window.place(*bird.node, corner))
+            continue;
         int frame = int(std::uint64_t((bird.flapPhase + m_time) / wingBeat) & 1);
         if (frame != bird.frame) {
             bird.frame = frame;

@@ -4,6 +4,7 @@
 #include "core/SideView/Mood.h"
 #include "core/SideView/Scene/BakedTint.h"
 #include "core/SideView/Scene/MoodLayer.h"
+#include "core/SideView/ShownWindow.h"
 #include "core/World/SkyClock.h"
 #include "core/World/Tint.h"
 #include "platform/base/Log.h"
@@ -44,6 +45,8 @@ public:
         // The offset was worked out at reckonedAt and holds until holdsUntil.
         double reckonedAt = 0;
         double holdsUntil = 0;
+        // Outside the shown window wherever it sways: hidden, and not swayed.
+        bool unseen = false;
     };
 
     struct Cloud {
@@ -78,6 +81,8 @@ public:
     void bakeStillPlanes();
     // How many art rows from the bottom the screen shows: a cloud is drawn whole below them.
     void showRowsUpTo(double rows) { m_shownRows = rows; }
+    // From now on what lies or moves outside the window is hidden instead of moved.
+    void showOnly(ShownWindow window);
 
     // The avatar tinted with the ground from now on; it gets the current ground tint at once.
     void setAvatar(Avatar* avatar);
@@ -132,6 +137,7 @@ private:
     std::vector<SwayPiece> m_sway;
     std::vector<Cloud> m_clouds;
     double m_shownRows = 512; // all of the art
+    ShownWindow m_window;
     std::vector<Bird> m_birds;
     std::array<TexturePtr, 2> m_birdFrames;
     std::shared_ptr<SpriteNode> m_sun;

@@ -5,6 +5,7 @@
 #include "core/SideView/Avatar.h"
 #include "core/SideView/MoodReaction.h"
 #include "core/SideView/Scene/FoliageSway.h"
+#include "core/SideView/Scene/PlaneStrips.h"
 #include "core/SideView/Scene/WorldMotion.h"
 #include "core/World/ChatMoodFeed.h"
 #include "core/World/Sky/Sky.h"
@@ -25,6 +26,8 @@ constexpr double walkInset = 32;
 constexpr double skyPlaneZ = 0;
 constexpr double farPlaneZ = 1;
 constexpr double groundPlaneZ = 2;
+constexpr double shadowZ = 3;
+constexpr double avatarZ = 4;
 constexpr double frontPlaneZ = 5;
 // The upper 55 % of the art, where the shared sky may draw.
 constexpr Rect skyBand { 0, 230.4, 896, 281.6 };
@@ -135,8 +138,10 @@ void WorldScene::buildWorld()
     auto front = addPlane(m_world.front, frontPlaneZ);
     // Under the ground plane lie the sky, its bodies, the clouds, the birds and the far plane,
     // which change a few pixels at a time: kept composited on their own, so that what changes
-    // above them is drawn again over one kept copy instead of over each plane.
-    keptBelowDepths = { groundPlaneZ };
+    // above them is drawn again over one kept copy instead of over each plane. The swaying ground
+    // is kept over them, so that the avatar, the particles and the front plane's pieces are drawn
+    // over a copy of it rather than over its sway's output.
+    keptBelowDepths = { groundPlaneZ, shadowZ };
     TexturePtr frontTexture = front->texture();
 
     m_motion = std::make_unique<WorldMotion>(*m_art, WorldMotion::Planes { sky, far, groundPlane, front }, *m_world.front,
@@ -166,8 +171,13 @@ void WorldScene::buildWorld()
     m_ambience = std::make_unique<WorldAmbience>(*m_art, far, m_ground, m_ambienceSpots, m_world.libraryRoot,
         std::move(night), m_random, debugLog(), std::move(density));
     m_motion->bakeStillPlanes();
+    ShownWindow shown = ShownWindow::of(size, artWidth);
+    m_motion->showOnly(shown);
+    m_ambience->showOnly(shown);
+    // The far plane drifts a pixel now and then over the sky.
+    m_farStrips = std::make_unique<PlaneStrips>(far, shown);
 
-    attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture);
+    attachFoliageSway(*groundPlane, *front, front->texture() != frontTexture, shown);
 
     m_avatar = std::make_unique<Avatar>(m_ground, walkMinX(), walkMaxX(), m_avatarSet,
         MoodReaction::of(m_settings.mood), m_random);
@@ -176,8 +186,8 @@ void WorldScene::buildWorld()
         say(std::to_string(m_ground.surfaces().size()) + " surfaces, spawn surface="
             + std::to_string(m_ground.index(m_ground.spawnSurface())) + " x=" + std::to_string(m_ground.spawnX()));
     }
-    m_avatar->shadow->setZPosition(3);
-    m_avatar->node->setZPosition(4);
+    m_avatar->shadow->setZPosition(shadowZ);
+    m_avatar->node->setZPosition(avatarZ);
     m_art->addChild(m_avatar->shadow);
     m_art->addChild(m_avatar->node);
     m_motion->setAvatar(m_avatar.get());
@@ -186,11 +196,21 @@ void WorldScene::buildWorld()
         addSurfaceLines();
 }
 
-void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken)
+void WorldScene::attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken, const ShownWindow& shown)
 {
-    auto swayOn = [this](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
+    auto swayOn = [this, &shown](SpriteNode& sprite, const SharedImage& painted, const Image& picture) {
         Image mask = painted ? *painted : FoliageSway::autoMask(picture);
         mask = Ambience::addLowPlants(mask, picture, m_ambienceSpots.flowers);
+        // What the screen never shows is left still, rather than worked out and drawn again each
+        // step. The planes stand at the art's bottom-left corner.
+        if (mask.width == int(artWidth) && mask.height == int(artHeight)) {
+            for (int row = 0; row < mask.height; ++row) {
+                for (int x = 0; x < mask.width; ++x) {
+                    if (!shown.meets(x, artHeight - 1 - row, 1, 1))
+                        mask.pixel(x, row)[0] = 0;
+                }
+            }
+        }
         // The planes are 896 x 512 pictures drawn one texel per art pixel: still rows go through
         // the effect too, so that a row starting or stopping to move changes only where it moved.
         auto sway = FoliageSway::attach(sprite, FoliageSway::texture(mask), swayAmplitude, std::nullopt,
@@ -262,6 +282,7 @@ void WorldScene::update(double time)
 
     m_motion->update(dt);
     m_ambience->update(dt);
+    m_farStrips->sync();
     for (const auto& sprite : m_swaySprites)
         FoliageSway::syncTint(*sprite);
 

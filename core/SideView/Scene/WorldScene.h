@@ -5,6 +5,7 @@
 #include "core/SideView/CursorSample.h"
 #include "core/SideView/GroundProfile.h"
 #include "core/SideView/Mood.h"
+#include "core/SideView/ShownWindow.h"
 #include "core/SideView/WorldPlanes.h"
 #include "core/World/AvatarSet.h"
 #include "core/World/ErrandScene.h"
@@ -24,6 +25,7 @@
 namespace dioravel {
 
 class Avatar;
+class PlaneStrips;
 class RandomSource;
 class Sky;
 class WorldAmbience;
@@ -114,7 +116,7 @@ public:
 private:
     void buildWorld();
     std::shared_ptr<SpriteNode> addPlane(const SharedImage& image, double z);
-    void attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken);
+    void attachFoliageSway(SpriteNode& ground, SpriteNode& front, bool frontTaken, const ShownWindow& shown);
     void addSurfaceLines();
     // Whether something shown moves too fast for the calm rate: the avatar off its feet or
     // walking, the bird flock, a shooting star, a mood's weather or an errand.
@@ -135,6 +137,7 @@ private:
     Behaviour m_behaviour;
     std::unique_ptr<WorldMotion> m_motion;
     std::unique_ptr<WorldAmbience> m_ambience;
+    std::unique_ptr<PlaneStrips> m_farStrips;
     std::shared_ptr<Sky> m_sky;
     Ambience m_ambienceSpots;
     std::optional<double> m_lastTime;
