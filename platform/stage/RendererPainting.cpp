@@ -57,6 +57,9 @@ void Renderer::paint(std::span<const PixelBox> boxes, const DrawList& items, Pix
 void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const DrawList& items, std::size_t first,
     std::size_t end, const Pixel* background, double time)
 {
+    // A kept layer untouched this frame: nothing of it to paint, and no item to look at.
+    if (boxes.empty())
+        return;
     // Rows per band of the index of boxes by rows.
     constexpr int bandRows = 32;
     Compositor& compositor = m_workspace->compositor;
