@@ -81,10 +81,6 @@ struct Relist {
     // A child that was the parent's child when the list was made.
     void child(const Node& node, const Affine& parentToTarget, double alpha, double z, bool remade)
     {
-        // Most children of a node seeked hold no change: every revision of a subtree is at most
-        // its latest.
-        if (!remade && node.changedBelowAt() <= since)
-            return;
         if (node.relistedAt() > since) {
             if (ListedRange* range = rangeOf(node))
                 rewalk(node, *range, placedIn(node, parentToTarget), alpha, z);
@@ -111,7 +107,7 @@ struct Relist {
             // Clear then as now.
             if (alpha8 == 0)
                 return;
-            node.visitChildrenAhead(Node::revisionBytes, [&](const Node& child) {
+            node.visitChildrenChangedAfter(since, Node::revisionBytes, [&](const Node& child) {
                 if (held)
                     this->child(child, toTarget, alpha, z, false);
             });
@@ -166,10 +162,15 @@ struct Relist {
         }
         if (came > 0)
             rewalks.push_back({ &node, firstNew, toTarget, alpha, z, { room, range->end }, range->stride });
-        node.visitChildrenAhead(Node::revisionBytes, [&](const Node& child) {
+        auto visit = [&](const Node& child) {
             if (held && child.addedAt() <= since)
                 this->child(child, toTarget, alpha, z, remade);
-        });
+        };
+        // Children of a node remade draw elsewhere with it; otherwise only those with changes.
+        if (remade)
+            node.visitChildrenAhead(Node::revisionBytes, visit);
+        else
+            node.visitChildrenChangedAfter(since, Node::revisionBytes, visit);
     }
 };
 
