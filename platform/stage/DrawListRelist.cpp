@@ -34,6 +34,16 @@ struct Relist {
     std::vector<Rewalk>& rewalks;
     bool held = true;
 
+    // What a visit of a changed child reads first, asked for together for all of a node's
+    // changed children: its revisions and its range.
+    auto ahead() const
+    {
+        return [this](const Node* child) {
+            Node::prefetch(child, Node::revisionBytes);
+            tree.ranges.prefetch(child);
+        };
+    }
+
     ListedRange* rangeOf(const Node& node)
     {
         ListedRange* range = tree.ranges.find(&node);
@@ -107,7 +117,7 @@ struct Relist {
             // Clear then as now.
             if (alpha8 == 0)
                 return;
-            node.visitChildrenChangedAfter(since, Node::revisionBytes, [&](const Node& child) {
+            node.visitChildrenChangedAfter(since, ahead(), [&](const Node& child) {
                 if (held)
                     this->child(child, toTarget, alpha, z, false);
             });
@@ -151,8 +161,15 @@ struct Relist {
         }
         if (node.childLeftAt() > since) {
             // What lies between the children that stayed is of those that left.
+            // The children's ranges lie scattered over the table: each is asked for a few
+            // children ahead of its look-up.
             std::uint64_t from = range->begin + 1;
+            constexpr std::size_t ahead = Node::prefetchAhead;
+            for (std::size_t k = 0; k < std::min(firstNew, ahead); ++k)
+                tree.ranges.prefetch(children[k].get());
             for (std::size_t k = 0; k < firstNew && held; ++k) {
+                if (k + ahead < firstNew)
+                    tree.ranges.prefetch(children[k + ahead].get());
                 if (const ListedRange* kept = rangeOf(*children[k])) {
                     drop(from, kept->begin);
                     from = kept->end;
@@ -170,7 +187,7 @@ struct Relist {
         if (remade)
             node.visitChildrenAhead(Node::revisionBytes, visit);
         else
-            node.visitChildrenChangedAfter(since, Node::revisionBytes, visit);
+            node.visitChildrenChangedAfter(since, ahead(), visit);
     }
 };
 

@@ -177,15 +177,15 @@ public:
         }
     }
     // Calls visit on each child with a change in its subtree after `since`, found in this node's
-    // row of their revisions: the others are not read. Their first `bytes` are asked for
-    // together before the first is visited.
-    template<typename Visit>
-    void visitChildrenChangedAfter(Revision since, std::size_t bytes, Visit&& visit) const
+    // row of their revisions: the others are not read. Before the first visit, `ahead` is given
+    // the address of each, not to read it but to ask for what the visits will read.
+    template<typename Ahead, typename Visit>
+    void visitChildrenChangedAfter(Revision since, Ahead&& ahead, Visit&& visit) const
     {
         const std::size_t count = m_children.size();
         for (std::size_t k = 0; k < count; ++k) {
             if (m_childrenChangedBelowAt[k] > since)
-                prefetch(m_children[k].get(), bytes);
+                ahead(m_children[k].get());
         }
         for (std::size_t k = 0; k < count; ++k) {
             if (m_childrenChangedBelowAt[k] > since)
