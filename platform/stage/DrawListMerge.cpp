@@ -28,24 +28,39 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     };
     thread_local std::vector<Gone> gone;
     gone.clear();
-    // The items that go, found by key, and taken out of the keys; the fresh items' keys put in.
+    // The items that go, found by key; then their keys taken out where they lie, those after them
+    // moving down (the keys of items that come and go, the newest nodes', lie mostly at the end),
+    // and the fresh items' keys put in.
     std::vector<ListedTree::Keyed>& byKey = tree.byKey;
-    thread_local std::vector<ListedTree::Keyed> keys;
-    keys.clear();
+    // Places in the keys, [from, to), of a run of them that goes.
+    struct TakenKeys {
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    thread_local std::vector<TakenKeys> dropped;
+    dropped.clear();
     auto kept = byKey.begin();
     for (const KeyRange& drop : drops) {
         auto from = std::lower_bound(kept, byKey.end(), ListedTree::Keyed { drop.lo }, keyedBefore);
         auto to = std::lower_bound(from, byKey.end(), ListedTree::Keyed { drop.hi }, keyedBefore);
-        keys.insert(keys.end(), kept, from);
         for (auto at = from; at != to; ++at) {
             std::size_t place = placeBefore(items, at->z, at->key);
             if (place == items.size() || items[place].key != at->key)
                 return false;
             gone.push_back({ items[place].node, std::uint32_t(place), order[place] });
         }
+        if (from != to)
+            dropped.push_back({ std::size_t(from - byKey.begin()), std::size_t(to - byKey.begin()) });
         kept = to;
     }
-    keys.insert(keys.end(), kept, byKey.end());
+    if (!dropped.empty()) {
+        auto write = byKey.begin() + std::ptrdiff_t(dropped.front().from);
+        for (std::size_t k = 0; k < dropped.size(); ++k) {
+            std::size_t next = k + 1 < dropped.size() ? dropped[k + 1].from : byKey.size();
+            write = std::move(byKey.begin() + std::ptrdiff_t(dropped[k].to), byKey.begin() + std::ptrdiff_t(next), write);
+        }
+        byKey.erase(write, byKey.end());
+    }
     thread_local std::vector<ListedTree::Keyed> freshKeys;
     freshKeys.clear();
     for (const DrawItem& item : fresh)
@@ -55,11 +70,12 @@ bool mergeDrawItems(std::vector<KeyRange>& drops, std::vector<DrawItem>& fresh, 
     constexpr std::size_t insertedAtMost = 16;
     if (freshKeys.size() <= insertedAtMost) {
         for (const ListedTree::Keyed& key : freshKeys)
-            keys.insert(std::lower_bound(keys.begin(), keys.end(), key, keyedBefore), key);
-        byKey.swap(keys);
+            byKey.insert(std::lower_bound(byKey.begin(), byKey.end(), key, keyedBefore), key);
     } else {
-        byKey.clear();
-        std::merge(keys.begin(), keys.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(byKey), keyedBefore);
+        thread_local std::vector<ListedTree::Keyed> keys;
+        keys.clear();
+        std::merge(byKey.begin(), byKey.end(), freshKeys.begin(), freshKeys.end(), std::back_inserter(keys), keyedBefore);
+        byKey.swap(keys);
     }
 
     std::sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.place < b.place; });
