@@ -160,14 +160,21 @@ struct Relist {
             }
         }
         if (node.childLeftAt() > since) {
-            // What lies between the children that stayed is of those that left.
-            // The children's ranges lie scattered over the table: each is asked for a few
-            // children ahead of its look-up.
+            // What lies between the children that stayed is of those that left; the children
+            // before the lowest place one left from stayed side by side. The children's ranges
+            // lie scattered over the table: each is asked for a few children ahead of its look-up.
+            const std::size_t first = std::min(node.lowestPlaceLeftAfter(since), firstNew);
             std::uint64_t from = range->begin + 1;
+            if (first > 0) {
+                const ListedRange* before = rangeOf(*children[first - 1]);
+                if (!before)
+                    return;
+                from = before->end;
+            }
             constexpr std::size_t ahead = Node::prefetchAhead;
-            for (std::size_t k = 0; k < std::min(firstNew, ahead); ++k)
+            for (std::size_t k = first; k < std::min(firstNew, first + ahead); ++k)
                 tree.ranges.prefetch(children[k].get());
-            for (std::size_t k = 0; k < firstNew && held; ++k) {
+            for (std::size_t k = first; k < firstNew && held; ++k) {
                 if (k + ahead < firstNew)
                     tree.ranges.prefetch(children[k + ahead].get());
                 if (const ListedRange* kept = rangeOf(*children[k])) {

@@ -23,6 +23,18 @@ struct Node::RunningAction {
     std::uint64_t runDuring = 0;
 };
 
+struct Node::Departures {
+    static constexpr std::size_t kept = 8;
+    struct Departure {
+        Revision at = 0;
+        std::size_t place = 0;
+    };
+    // The latest, oldest first.
+    std::vector<Departure> latest;
+    // The revision of the latest departure no longer held.
+    Revision forgottenAt = 0;
+};
+
 namespace {
 
 std::atomic<Node::Revision> latestRevision { 0 };
@@ -115,11 +127,38 @@ void Node::removeFromParent()
         --place;
     auto found = siblings.begin() + std::ptrdiff_t(place);
     parent.countActionNodes(-m_actionNodes);
-    parent.m_childLeftAt = parent.markBelow();
+    parent.markChildLeft(place);
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
     parent.m_childrenChangedBelowAt.erase(parent.m_childrenChangedBelowAt.begin() + std::ptrdiff_t(place));
     siblings.erase(found);
+}
+
+void Node::markChildLeft(std::size_t place)
+{
+    m_childLeftAt = markBelow();
+    if (!m_departures)
+        m_departures = std::make_unique<Departures>();
+    auto& latest = m_departures->latest;
+    if (latest.size() == Departures::kept) {
+        m_departures->forgottenAt = latest.front().at;
+        latest.erase(latest.begin());
+    }
+    latest.push_back({ m_childLeftAt, place });
+}
+
+std::size_t Node::lowestPlaceLeftAfter(Revision since) const
+{
+    if (!m_departures)
+        return m_children.size();
+    if (m_departures->forgottenAt > since)
+        return 0;
+    std::size_t lowest = m_children.size();
+    for (const Departures::Departure& departure : m_departures->latest) {
+        if (departure.at > since)
+            lowest = std::min(lowest, departure.place);
+    }
+    return lowest;
 }
 
 void Node::removeAllChildren()
@@ -127,7 +166,7 @@ void Node::removeAllChildren()
     auto children = std::move(m_children);
     m_children.clear();
     m_childrenChangedBelowAt.clear();
-    m_childLeftAt = markBelow();
+    markChildLeft(0);
     for (auto& child : children) {
         countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;

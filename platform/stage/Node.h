@@ -71,6 +71,9 @@ public:
     // The changedBelowAt of each child, in the children's order, held by the parent: a walk
     // after changes reads this row rather than every child, most of which hold none.
     std::span<const Revision> childrenChangedBelowAt() const { return m_childrenChangedBelowAt; }
+    // The lowest place among its children then that a child left from after `since`: the
+    // children before it stayed where they were. 0 when the node no longer knows.
+    std::size_t lowestPlaceLeftAfter(Revision since) const;
     // The latest revision of any node: every later change is past it.
     static Revision lastRevision();
     // How far into a node its revisions reach, to ask for them ahead of a walk.
@@ -118,6 +121,9 @@ private:
     std::size_t m_place = 0;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<Revision> m_childrenChangedBelowAt;
+    // The last few places children left from, for nodes any child left.
+    struct Departures;
+    std::unique_ptr<Departures> m_departures;
     std::vector<std::shared_ptr<RunningAction>> m_actions;
 
 public:
@@ -215,6 +221,8 @@ private:
     Revision markBelow();
     // Notes the child's latest change in the row of its parent, this node.
     void noteChildChanged(Node& child, Revision revision);
+    // Marks a child leaving this node from its place among the children.
+    void markChildLeft(std::size_t place);
 };
 
 }

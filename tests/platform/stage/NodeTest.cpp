@@ -80,6 +80,55 @@ TEST(StageNode, ChildrensChangeRowFollowsTheChildren)
     }
 }
 
+// A walk after children left looks for the keys they held only from the lowest place one left
+// from; a node that lost track of its departures says 0, to look from the first.
+TEST(StageNode, LowestPlaceAChildLeftFromSinceARevision)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Node& parent, std::vector<std::shared_ptr<Node>>& kids)> meanwhile;
+        std::size_t lowest;
+    };
+    const std::vector<Case> cases {
+        { "none left", [](Node&, auto&) {}, 5 },
+        { "one from the middle", [](Node&, auto& kids) { kids[2]->removeFromParent(); }, 2 },
+        { "a later then an earlier", [](Node&, auto& kids) {
+             kids[3]->removeFromParent();
+             kids[1]->removeFromParent();
+         },
+            1 },
+        { "the last, then one that came", [](Node& parent, auto& kids) {
+             kids[4]->removeFromParent();
+             parent.addChild(std::make_shared<Node>());
+             parent.children().back()->removeFromParent();
+         },
+            4 },
+        { "moved to another parent", [](Node&, auto& kids) { kids[3]->addChild(kids[4]); }, 4 },
+        { "all at once", [](Node& parent, auto&) { parent.removeAllChildren(); }, 0 },
+        { "more than it keeps", [](Node& parent, auto&) {
+             for (int k = 0; k < 9; ++k) {
+                 parent.addChild(std::make_shared<Node>());
+                 parent.children().back()->removeFromParent();
+             }
+         },
+            0 },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto parent = std::make_shared<Node>();
+        std::vector<std::shared_ptr<Node>> kids;
+        for (int k = 0; k < 6; ++k) {
+            kids.push_back(std::make_shared<Node>());
+            parent->addChild(kids.back());
+        }
+        // Departures before the revision count for nothing.
+        kids[5]->removeFromParent();
+        const Node::Revision since = Node::lastRevision();
+        one.meanwhile(*parent, kids);
+        EXPECT_EQ(parent->lowestPlaceLeftAfter(since), one.lowest);
+    }
+}
+
 TEST(StageNode, ContentLayerIsTheTextUnderLayer)
 {
     Node node;
