@@ -23,6 +23,18 @@ struct Node::RunningAction {
     std::uint64_t runDuring = 0;
 };
 
+struct Node::Departures {
+    static constexpr std::size_t kept = 8;
+    struct Departure {
+        Revision at = 0;
+        std::size_t place = 0;
+    };
+    // The latest, oldest first.
+    std::vector<Departure> latest;
+    // The revision of the latest departure no longer held.
+    Revision forgottenAt = 0;
+};
+
 namespace {
 
 std::atomic<Node::Revision> latestRevision { 0 };
@@ -43,9 +55,24 @@ void Node::mark(Change change)
 Node::Revision Node::markBelow()
 {
     Revision revision = latestRevision.fetch_add(1, std::memory_order_relaxed) + 1;
-    for (Node* node = this; node; node = node->m_parent)
+    for (Node* node = this;; node = node->m_parent) {
         node->m_changedBelowAt = revision;
+        if (!node->m_parent)
+            break;
+        node->m_parent->noteChildChanged(*node, revision);
+    }
     return revision;
+}
+
+void Node::noteChildChanged(Node& child, Revision revision)
+{
+    // Children come at the end and leave from anywhere: a child stands at its noted place or
+    // before it, a sibling further back for each that left ahead of it since.
+    std::size_t place = std::min(child.m_place, m_children.size() - 1);
+    while (m_children[place].get() != &child)
+        --place;
+    child.m_place = place;
+    m_childrenChangedBelowAt[place] = revision;
 }
 
 Node::~Node()
@@ -80,7 +107,9 @@ void Node::addChild(std::shared_ptr<Node> child)
     child->removeFromParent();
     child->m_parent = this;
     countActionNodes(child->m_actionNodes);
+    child->m_place = m_children.size();
     m_children.push_back(std::move(child));
+    m_childrenChangedBelowAt.push_back(0);
     // Drawn in another place now, with what is under it.
     Node& added = *m_children.back();
     added.mark(Change::listed);
@@ -91,21 +120,53 @@ void Node::removeFromParent()
 {
     if (!m_parent)
         return;
-    auto& siblings = m_parent->m_children;
-    auto found = std::find_if(siblings.begin(), siblings.end(), [this](const auto& sibling) { return sibling.get() == this; });
-    m_parent->countActionNodes(-m_actionNodes);
-    m_parent->m_childLeftAt = m_parent->markBelow();
+    Node& parent = *m_parent;
+    auto& siblings = parent.m_children;
+    std::size_t place = std::min(m_place, siblings.size() - 1);
+    while (siblings[place].get() != this)
+        --place;
+    auto found = siblings.begin() + std::ptrdiff_t(place);
+    parent.countActionNodes(-m_actionNodes);
+    parent.markChildLeft(place);
     m_parent = nullptr;
     // The erase may drop the last owner of this node, so nothing touches it afterwards.
-    if (found != siblings.end())
-        siblings.erase(found);
+    parent.m_childrenChangedBelowAt.erase(parent.m_childrenChangedBelowAt.begin() + std::ptrdiff_t(place));
+    siblings.erase(found);
+}
+
+void Node::markChildLeft(std::size_t place)
+{
+    m_childLeftAt = markBelow();
+    if (!m_departures)
+        m_departures = std::make_unique<Departures>();
+    auto& latest = m_departures->latest;
+    if (latest.size() == Departures::kept) {
+        m_departures->forgottenAt = latest.front().at;
+        latest.erase(latest.begin());
+    }
+    latest.push_back({ m_childLeftAt, place });
+}
+
+std::size_t Node::lowestPlaceLeftAfter(Revision since) const
+{
+    if (!m_departures)
+        return m_children.size();
+    if (m_departures->forgottenAt > since)
+        return 0;
+    std::size_t lowest = m_children.size();
+    for (const Departures::Departure& departure : m_departures->latest) {
+        if (departure.at > since)
+            lowest = std::min(lowest, departure.place);
+    }
+    return lowest;
 }
 
 void Node::removeAllChildren()
 {
     auto children = std::move(m_children);
     m_children.clear();
-    m_childLeftAt = markBelow();
+    m_childrenChangedBelowAt.clear();
+    markChildLeft(0);
     for (auto& child : children) {
         countActionNodes(-child->m_actionNodes);
         child->m_parent = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,12 @@ public:
     Revision relistedAt() const { return m_relistedAt; }
     Revision addedAt() const { return m_addedAt; }
     Revision childLeftAt() const { return m_childLeftAt; }
+    // The changedBelowAt of each child, in the children's order, held by the parent: a walk
+    // after changes reads this row rather than every child, most of which hold none.
+    std::span<const Revision> childrenChangedBelowAt() const { return m_childrenChangedBelowAt; }
+    // The lowest place among its children then that a child left from after `since`: the
+    // children before it stayed where they were. 0 when the node no longer knows.
+    std::size_t lowestPlaceLeftAfter(Revision since) const;
     // The latest revision of any node: every later change is past it.
     static Revision lastRevision();
     // How far into a node its revisions reach, to ask for them ahead of a walk.
@@ -109,7 +116,14 @@ private:
     // subtrees that have some.
     std::ptrdiff_t m_actionNodes = 0;
     Node* m_parent = nullptr;
+    // Where this node stood among its parent's children when last marked; an earlier sibling's
+    // leaving makes it stale until the next mark finds it again.
+    std::size_t m_place = 0;
     std::vector<std::shared_ptr<Node>> m_children;
+    std::vector<Revision> m_childrenChangedBelowAt;
+    // The last few places children left from, for nodes any child left.
+    struct Departures;
+    std::unique_ptr<Departures> m_departures;
     std::vector<std::shared_ptr<RunningAction>> m_actions;
 
 public:
@@ -168,6 +182,22 @@ public:
             visit(*m_children[k]);
         }
     }
+    // Calls visit on each child with a change in its subtree after `since`, found in this node's
+    // row of their revisions: the others are not read. Before the first visit, `ahead` is given
+    // the address of each, not to read it but to ask for what the visits will read.
+    template<typename Ahead, typename Visit>
+    void visitChildrenChangedAfter(Revision since, Ahead&& ahead, Visit&& visit) const
+    {
+        const std::size_t count = m_children.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (m_childrenChangedBelowAt[k] > since)
+                ahead(m_children[k].get());
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (m_childrenChangedBelowAt[k] > since)
+                visit(*m_children[k]);
+        }
+    }
     static void prefetch(const void* memory, std::size_t bytes)
     {
         constexpr std::size_t line = 64;
@@ -189,6 +219,10 @@ private:
     void actionsChanged(bool had);
     // Marks a change below this node, not of the node itself; its revision.
     Revision markBelow();
+    // Notes the child's latest change in the row of its parent, this node.
+    void noteChildChanged(Node& child, Revision revision);
+    // Marks a child leaving this node from its place among the children.
+    void markChildLeft(std::size_t place);
 };
 
 }

@@ -66,6 +66,12 @@ public:
         }
     }
     Value* find(const Node* node) { return const_cast<Value*>(std::as_const(*this).find(node)); }
+    // Asks for the memory where the node's value would be found, ahead of a find.
+    void prefetch(const Node* node) const
+    {
+        if (m_filled)
+            __builtin_prefetch(&m_slots[slotOf(node)]);
+    }
 
 private:
     struct Slot {

@@ -2,6 +2,10 @@
 
 #include "platform/stage/CameraNode.h"
 
+#include <functional>
+#include <span>
+#include <utility>
+
 using namespace dioravel;
 using namespace dioravel::testing;
 
@@ -31,6 +35,98 @@ TEST(StageNode, ChildrenKeepOrderAndHaveOneParent)
     EXPECT_TRUE(child->inParentHierarchy(*b));
     scene->removeAllChildren();
     EXPECT_EQ(a->parent(), nullptr);
+}
+
+// A walk after changes reads the parent's row of its children's latest changes in place of the
+// children: it follows them through comings and goings (a leaving sibling moves the places of
+// those after it) and changes deeper down.
+TEST(StageNode, ChildrensChangeRowFollowsTheChildren)
+{
+    auto parent = std::make_shared<Node>();
+    std::vector<std::shared_ptr<Node>> kids;
+    for (int k = 0; k < 5; ++k) {
+        kids.push_back(std::make_shared<Node>());
+        parent->addChild(kids.back());
+    }
+    auto grandchild = std::make_shared<Node>();
+    kids[3]->addChild(grandchild);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "made", [] {} },
+        { "first leaves", [&] { kids[0]->removeFromParent(); } },
+        { "last moves", [&] { kids[4]->setPosition({ 1, 2 }); } },
+        { "grandchild fades", [&] { grandchild->setAlpha(0.5); } },
+        { "middle leaves, next rises", [&] {
+             kids[2]->removeFromParent();
+             kids[3]->setZPosition(1);
+         } },
+        { "first comes back hidden", [&] {
+             parent->addChild(kids[0]);
+             kids[0]->setHidden(true);
+         } },
+        { "grandchild moves across", [&] { kids[1]->addChild(grandchild); } },
+        { "all leave, one comes", [&] {
+             parent->removeAllChildren();
+             parent->addChild(kids[2]);
+             kids[2]->setXScale(2);
+         } },
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        std::span<const Node::Revision> row = parent->childrenChangedBelowAt();
+        ASSERT_EQ(row.size(), parent->children().size());
+        for (std::size_t k = 0; k < row.size(); ++k)
+            EXPECT_EQ(row[k], parent->children()[k]->changedBelowAt()) << k;
+    }
+}
+
+// A walk after children left looks for the keys they held only from the lowest place one left
+// from; a node that lost track of its departures says 0, to look from the first.
+TEST(StageNode, LowestPlaceAChildLeftFromSinceARevision)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Node& parent, std::vector<std::shared_ptr<Node>>& kids)> meanwhile;
+        std::size_t lowest;
+    };
+    const std::vector<Case> cases {
+        { "none left", [](Node&, auto&) {}, 5 },
+        { "one from the middle", [](Node&, auto& kids) { kids[2]->removeFromParent(); }, 2 },
+        { "a later then an earlier", [](Node&, auto& kids) {
+             kids[3]->removeFromParent();
+             kids[1]->removeFromParent();
+         },
+            1 },
+        { "the last, then one that came", [](Node& parent, auto& kids) {
+             kids[4]->removeFromParent();
+             parent.addChild(std::make_shared<Node>());
+             parent.children().back()->removeFromParent();
+         },
+            4 },
+        { "moved to another parent", [](Node&, auto& kids) { kids[3]->addChild(kids[4]); }, 4 },
+        { "all at once", [](Node& parent, auto&) { parent.removeAllChildren(); }, 0 },
+        { "more than it keeps", [](Node& parent, auto&) {
+             for (int k = 0; k < 9; ++k) {
+                 parent.addChild(std::make_shared<Node>());
+                 parent.children().back()->removeFromParent();
+             }
+         },
+            0 },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        auto parent = std::make_shared<Node>();
+        std::vector<std::shared_ptr<Node>> kids;
+        for (int k = 0; k < 6; ++k) {
+            kids.push_back(std::make_shared<Node>());
+            parent->addChild(kids.back());
+        }
+        // Departures before the revision count for nothing.
+        kids[5]->removeFromParent();
+        const Node::Revision since = Node::lastRevision();
+        one.meanwhile(*parent, kids);
+        EXPECT_EQ(parent->lowestPlaceLeftAfter(since), one.lowest);
+    }
 }
 
 TEST(StageNode, ContentLayerIsTheTextUnderLayer)
