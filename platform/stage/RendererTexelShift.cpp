@@ -2,6 +2,7 @@
 // where its pixels show other texels than they did, found once for each pair of textures and step.
 #include "platform/stage/Renderer.h"
 
+#include "platform/stage/ChangedTiles.h"
 #include "platform/stage/Compositor.h"
 #include "platform/stage/DrawList.h"
 #include "platform/stage/RendererRecords.h"
@@ -19,6 +20,8 @@ namespace {
 // A sprite that covers fewer pixels is drawn again at both its places when it moves: its few
 // tiles cost less than finding which of its texels changed.
 constexpr long long minComparedMovePixels = 512;
+// A sprite that covers at least this many (a drifting cloud shadow) is homed on the damage's tiles.
+constexpr long long minTiledMovePixels = 16384;
 
 }
 
@@ -99,6 +102,19 @@ bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Rec
     auto shift = texelShift(item, wasPlace, now.bounds->area());
     if (!shift)
         return false;
+    // Homed on the damage's tiles, what an item changes is found in the picture's own tiles, and
+    // its boxes hold no tile more than they are meant to; its places between tiles take a few
+    // kept entries each. A small one, homed on whole pixels, takes one entry for all its places
+    // and its boxes are rounded out to tiles: its entries crowd out no others.
+    if (now.bounds->area() >= minTiledMovePixels) {
+        auto onTiles = [](int& whole, double& rest) {
+            int within = ((whole % Damage::tileSide) + Damage::tileSide) % Damage::tileSide;
+            whole -= within;
+            rest += within;
+        };
+        onTiles(shift->right, shift->home.tx);
+        onTiles(shift->down, shift->home.ty);
+    }
     // Animations show the same few textures over and over in one place, and drifting sprites step
     // by the same few texels: what one pair and step changes there is found once and kept.
     auto sameChange = [&](const TexelChange& change) {
@@ -136,32 +152,32 @@ bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Rec
 void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const Texture& was, const TexelShift& shift,
     std::vector<PixelBox>& boxes)
 {
-    // Changed texels are gathered in bands of rows about this many pixels high, and those closer
-    // than this many pixels along a band make one stretch: a few boxes of whole cache lines cost
-    // less to draw and show than many small ones.
-    constexpr double bandPixels = 8;
-    constexpr double gapPixels = 16;
     const int width = now.width();
     const int height = now.height();
-    const Rect& rect = item.quad.rect;
-    // Truncated, held within the texture.
-    auto texels = [](double pixels, int count, double extent) { return int(std::clamp(pixels * count / std::abs(extent), 1.0, double(count))); };
-    const int bandRows = texels(bandPixels, height, item.toTarget.d * rect.height);
-    const int texelGap = texels(gapPixels, width, item.toTarget.a * rect.width);
-    boxes.clear();
-    auto add = [&](int top, int bottom, int first, int last) {
-        Rect unit { double(first) / width, double(height - bottom) / height, double(last - first + 1) / width, double(bottom - top) / height };
-        boxes.push_back(Compositor::partBounds(item, unit));
-    };
     // The texels of both places: those off the texture now lie where it covered last frame.
     const int firstColumn = std::min(0, -shift.columns);
     const int endColumn = std::max(width, width - shift.columns);
+    const int firstRow = std::min(0, -shift.rows);
     const int endRow = std::max(height, height - shift.rows);
     const auto columns = std::size_t(endColumn - firstColumn);
+    // The pixels of a texel column, found when first needed: those of a run span its ends'.
+    auto pixels = [&](int top, int bottom, int first, int end) {
+        Rect unit { double(first) / width, double(height - bottom) / height, double(end - first) / width, double(bottom - top) / height };
+        return Compositor::partBounds(item, unit);
+    };
+    std::vector<PixelBox> columnPixels(columns);
+    auto columnAt = [&](std::size_t k) -> const PixelBox& {
+        PixelBox& box = columnPixels[k];
+        if (box.isEmpty())
+            box = pixels(firstRow, endRow, firstColumn + int(k), firstColumn + int(k) + 1);
+        return box;
+    };
+    ChangedTiles tiles(pixels(firstRow, endRow, firstColumn, endColumn));
     // A row of texels from firstColumn + offset on, clear off the texture, as words: comparing
     // two such lines is one plain loop the compiler widens, with no test of each texel's place.
     std::vector<std::uint32_t> nowLine(columns);
     std::vector<std::uint32_t> wasLine(columns);
+    std::vector<unsigned char> changed(columns);
     auto line = [&](const Texture& texture, int row, int offset, std::vector<std::uint32_t>& into) {
         std::fill(into.begin(), into.end(), 0);
         if (row < 0 || row >= texture.height())
@@ -172,40 +188,28 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
             std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
                 std::size_t(to - from) * 4);
     };
-    std::vector<unsigned char> changed(columns);
-    for (int top = std::min(0, -shift.rows); top < endRow; top += bandRows) {
-        int bottom = std::min(endRow, top + bandRows);
-        std::fill(changed.begin(), changed.end(), 0);
-        for (int row = top; row < bottom; ++row) {
-            int wasRow = row + shift.rows;
-            if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
-                && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
-                continue;
-            line(now, row, 0, nowLine);
-            line(was, wasRow, shift.columns, wasLine);
-            for (std::size_t k = 0; k < columns; ++k)
-                changed[k] |= (nowLine[k] != wasLine[k]);
-        }
-        bool any = std::find(changed.begin(), changed.end(), 1) != changed.end();
-        if (!any)
+    for (int row = firstRow; row < endRow; ++row) {
+        int wasRow = row + shift.rows;
+        if (shift.columns == 0 && row >= 0 && row < height && wasRow >= 0 && wasRow < height
+            && std::memcmp(now.row(row), was.row(wasRow), std::size_t(width) * 4) == 0)
             continue;
-        // Off the texture on the left, columns run below zero: none is before the first.
-        const int none = firstColumn - 1;
-        int first = none;
-        int last = none;
-        for (int column = firstColumn; column < endColumn; ++column) {
-            if (!changed[std::size_t(column - firstColumn)])
-                continue;
-            if (first != none && column - last > texelGap) {
-                add(top, bottom, first, last);
-                first = none;
-            }
-            if (first == none)
-                first = column;
-            last = column;
+        line(now, row, 0, nowLine);
+        line(was, wasRow, shift.columns, wasLine);
+        for (std::size_t k = 0; k < columns; ++k)
+            changed[k] = nowLine[k] != wasLine[k];
+        auto first = std::find(changed.begin(), changed.end(), 1);
+        if (first == changed.end())
+            continue;
+        const PixelBox rowPixels = pixels(row, row + 1, firstColumn, endColumn);
+        while (first != changed.end()) {
+            auto end = std::find(first, changed.end(), 0);
+            const PixelBox& a = columnAt(std::size_t(first - changed.begin()));
+            const PixelBox& b = columnAt(std::size_t(end - changed.begin()) - 1);
+            tiles.mark({ std::min(a.left, b.left), rowPixels.top, std::max(a.right, b.right), rowPixels.bottom });
+            first = std::find(end, changed.end(), 1);
         }
-        add(top, bottom, first, last);
     }
+    tiles.boxes(boxes);
 }
 
 }

@@ -803,3 +803,79 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
         }
     }
 }
+
+// A blot of three levels (a solid middle, two fainter rings with wavy edges) stepping by one
+// texel each way draws again only around its level edges, in about as many tiles as they meet:
+// large and small, its texel edges on the damage's tiles and between them, and a step of nothing
+// writes nothing. Each frame is what drawing it whole gives.
+TEST(StageDamage, ASteppingBlotDamagesTheTilesAroundItsLevelEdges)
+{
+    constexpr int width = 288, height = 192, columns = 80, rows = 48;
+    std::vector<Pixel> texels;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            double dx = (x - columns / 2.0) / (columns / 2.0 - 2);
+            double dy = (y - rows / 2.0) / (rows / 2.0 - 2);
+            double d = dx * dx + dy * dy + 0.2 * std::sin(x / 5.0) * std::cos(y / 4.0);
+            auto alpha = std::uint8_t(d < 0.6 ? 255 : d < 0.82 ? 160
+                    : d < 1                                    ? 80
+                                                               : 0);
+            texels.push_back({ std::uint8_t(alpha / 4), std::uint8_t(alpha / 3), std::uint8_t(alpha / 2), alpha });
+        }
+    }
+    auto blot = textureOf(columns, rows, texels);
+    const std::vector<std::pair<int, int>> steps { { 1, 0 }, { 1, 0 }, { 0, -1 }, { -1, 0 }, { 0, 1 }, { 1, 1 }, { 0, 0 }, { -1, -1 } };
+    struct Case {
+        const char* name;
+        double scale;
+        Point start;
+    };
+    const Case cases[] = {
+        { "large, texel edges on tiles", 3, { 20, 24 } },
+        { "large, texel edges between tiles", 3, { 21, 26 } },
+        { "small, texel edges on tiles", 1, { 100, 60 } },
+        { "small, texel edges between tiles", 1, { 103, 62 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto scene = blackScene(width, height);
+        auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
+        backdrop->setAnchorPoint({ 0, 0 });
+        backdrop->setZPosition(-1);
+        scene->addChild(backdrop);
+        auto sprite = std::make_shared<SpriteNode>(blot);
+        sprite->setAnchorPoint({ 0, 0 });
+        sprite->setScale(test.scale);
+        sprite->setColor({ 0.08, 0.1, 0.2, 1 });
+        sprite->setColorBlendFactor(1);
+        sprite->setPosition(test.start);
+        scene->addChild(sprite);
+
+        Image device = Image::blank(width, height);
+        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        Renderer renderer;
+        ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            Image before = device;
+            auto [right, up] = steps[step];
+            sprite->setPosition({ sprite->position().x + right * test.scale, sprite->position().y + up * test.scale });
+            ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+            ASSERT_EQ(device, renderAt(*scene, width, height)) << "step " << step;
+            // The tiles holding a pixel that changed.
+            std::vector<bool> changed(std::size_t(width / Damage::tileSide) * std::size_t(height / Damage::tileSide));
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (pixelAt(device, x, y) != pixelAt(before, x, y))
+                        changed[std::size_t(y / Damage::tileSide * (width / Damage::tileSide) + x / Damage::tileSide)] = true;
+                }
+            }
+            auto changedTiles = (long long)std::count(changed.begin(), changed.end(), true);
+            long long written = 0;
+            for (const PixelBox& box : renderer.lastDamage())
+                written += box.area();
+            EXPECT_EQ(written == 0, changedTiles == 0) << "step " << step;
+            // Its two places drawn whole would write several times as much.
+            EXPECT_LE(written, 5 * changedTiles * Damage::tileSide * Damage::tileSide / 2) << "step " << step;
+        }
+    }
+}
