@@ -412,7 +412,7 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
         crowd.push_back(plainSprite({ 0.1 * (k % 8), 0.3, 0.9 - 0.05 * k, 1 }, { 6, 5 }, { 2.0 + 4 * k, 2.0 + 3 * (k % 4) }));
 
     Image device = Image::blank(width, height);
-    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     for (int f = 0; f < 40; ++f) {
         // Each kind shows in a pattern of its own, so that in most frames some go and others come.
@@ -471,7 +471,7 @@ TEST(StageDamage, AnEffectIsAskedWhatChangedOnlyOnceItsOutputMayHaveChanged)
             changes(context, since, changed);
         };
         Image device = Image::blank(width, height);
-        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        DeviceBuffer kept = keptOn(device);
         Renderer renderer;
         for (double time : times) {
             scene->step(time);
@@ -492,7 +492,7 @@ TEST(StageDamage, FramesThatChangeNothingWriteNothing)
     auto sprite = plainSprite({ 1, 0, 0, 1 }, { 1, 1 }, { 0, 0 });
     scene->addChild(sprite);
     Image device = Image::blank(128, 64);
-    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
     ASSERT_EQ(renderer.lastDamage().size(), 1u);
@@ -627,7 +627,7 @@ TEST(StageDamage, AnotherTextureOfTheSameSizeDamagesOnlyTheTexelsThatDiffer)
     sprite->setPosition({ 8, 4 });
     scene->addChild(sprite);
     Image device = Image::blank(128, 64);
-    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
 
@@ -685,7 +685,7 @@ TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
         sprites.push_back(sprite);
     }
     Image device = Image::blank(128, 64);
-    DeviceBuffer kept { device.pixels.data(), 128, 64, 128 * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     for (int f = 0; f < 24; ++f) {
         if (f == 12)
@@ -776,7 +776,7 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
         scene->addChild(sprite);
 
         Image device = Image::blank(width, height);
-        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        DeviceBuffer kept = keptOn(device);
         Renderer renderer;
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         // The pixels of its place on the view, which a move drawn whole writes at both places.
@@ -852,7 +852,7 @@ TEST(StageDamage, ASteppingBlotDamagesTheTilesAroundItsLevelEdges)
         scene->addChild(sprite);
 
         Image device = Image::blank(width, height);
-        DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+        DeviceBuffer kept = keptOn(device);
         Renderer renderer;
         ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
         for (std::size_t step = 0; step < steps.size(); ++step) {

@@ -289,7 +289,7 @@ TEST(StageKeptList, ComingAndGoingItemsDamageWhatTheyChange)
             scene->keptBelowDepths = keptDepths;
             auto change = c.build(*scene);
             Image device = Image::blank(keptWidth * 2, keptHeight * 2);
-            DeviceBuffer kept { device.pixels.data(), device.width, device.height, std::size_t(device.width) * 4, PixelOrder::rgba, true };
+            DeviceBuffer kept = keptOn(device);
             Renderer renderer;
             ASSERT_TRUE(renderer.render(*scene, kept, 2).ok());
             for (int f = 0; f < comeGoFrames; ++f) {

@@ -186,7 +186,7 @@ TEST(RendererGeometry, TurnedSpritesSnapToWholePixels)
     sprite->setZRotation(0.6);
     scene->addChild(sprite);
     Image device = Image::blank(24, 24);
-    DeviceBuffer kept { device.pixels.data(), 24, 24, 24 * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     Image first;
     for (const Case& c : cases) {
@@ -248,7 +248,7 @@ TEST(Renderer, TurnedSpritesDrawWhatThePlainCompositorDrawsOverTheWholePicture)
         sprites.push_back(sprite);
     }
     Image device = Image::blank(width, height);
-    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     for (int frame = 0; frame < 3; ++frame) {
         sprites[std::size_t(frame)]->setZRotation(sprites[std::size_t(frame)]->zRotation() + 0.3);
@@ -368,7 +368,7 @@ TEST(Renderer, KeptDepthsThatComeAndGoReuseTheirLayerImages)
     scene->addChild(drop);
 
     Image device = Image::blank(width, height);
-    DeviceBuffer kept { device.pixels.data(), width, height, std::size_t(width) * 4, PixelOrder::rgba, true };
+    DeviceBuffer kept = keptOn(device);
     Renderer renderer;
     for (int f = 0; f < 60; ++f) {
         scene->keptBelowDepths = f % 3 == 2 ? std::vector<double> { 0.5 } : std::vector<double> { 0.5, 1.5 };

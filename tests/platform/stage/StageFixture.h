@@ -31,6 +31,12 @@ inline TexturePtr textureOf(int width, int height, const std::vector<Pixel>& pix
     return Texture::make(std::move(image));
 }
 
+// A device buffer over all of `image` that holds the last frame drawn into it, as a window's does.
+inline DeviceBuffer keptOn(Image& image)
+{
+    return { image.pixels.data(), image.width, image.height, std::size_t(image.width) * 4, PixelOrder::rgba, true };
+}
+
 inline Pixel pixelAt(const Image& image, int x, int y)
 {
     const std::uint8_t* p = image.pixel(x, y);
