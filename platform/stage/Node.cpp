@@ -64,15 +64,21 @@ Node::Revision Node::markBelow()
     return revision;
 }
 
-void Node::noteChildChanged(Node& child, Revision revision)
+std::size_t Node::placeAmongSiblings()
 {
     // Children come at the end and leave from anywhere: a child stands at its noted place or
     // before it, a sibling further back for each that left ahead of it since.
-    std::size_t place = std::min(child.m_place, m_children.size() - 1);
-    while (m_children[place].get() != &child)
+    const auto& siblings = m_parent->m_children;
+    std::size_t place = std::min(m_place, siblings.size() - 1);
+    while (siblings[place].get() != this)
         --place;
-    child.m_place = place;
-    m_childrenChangedBelowAt[place] = revision;
+    m_place = place;
+    return place;
+}
+
+void Node::noteChildChanged(Node& child, Revision revision)
+{
+    m_childrenChangedBelowAt[child.placeAmongSiblings()] = revision;
 }
 
 Node::~Node()
@@ -122,9 +128,7 @@ void Node::removeFromParent()
         return;
     Node& parent = *m_parent;
     auto& siblings = parent.m_children;
-    std::size_t place = std::min(m_place, siblings.size() - 1);
-    while (siblings[place].get() != this)
-        --place;
+    std::size_t place = placeAmongSiblings();
     auto found = siblings.begin() + std::ptrdiff_t(place);
     parent.countActionNodes(-m_actionNodes);
     parent.markChildLeft(place);

@@ -219,6 +219,8 @@ private:
     void actionsChanged(bool had);
     // Marks a change below this node, not of the node itself; its revision.
     Revision markBelow();
+    // Where this node stands among its parent's children now; it has a parent.
+    std::size_t placeAmongSiblings();
     // Notes the child's latest change in the row of its parent, this node.
     void noteChildChanged(Node& child, Revision revision);
     // Marks a child leaving this node from its place among the children.
