@@ -10,18 +10,46 @@ namespace {
 
 Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; }
 
-// Moves `moving` by `share` of the segment's excess over `rest` (> 0) toward `toward`; never
-// apart. True when it moved. Without a branch on the distance, which no predictor guesses, so that
-// the pulls of several passes overlap: a segment not longer than `rest` moves by zero.
-bool pull(Point& moving, const Point& toward, double rest, double share)
+// A segment's run from `from` to `to` and the share of it that is excess over `rest` (> 0), zero
+// when the segment is not longer than `rest`. Without a branch on the distance, which no predictor
+// guesses, so that the pulls of several passes overlap.
+struct Stretch {
+    double dx;
+    double dy;
+    double excess;
+    bool stretched;
+};
+
+Stretch stretchOf(const Point& from, const Point& to, double rest)
 {
-    double dx = toward.x - moving.x, dy = toward.y - moving.y;
+    double dx = to.x - from.x, dy = to.y - from.y;
     double d = std::sqrt(dx * dx + dy * dy);
     bool stretched = d > rest;
-    double e = (d - rest) / std::max(d, rest) * share * double(stretched);
-    moving.x += dx * e;
-    moving.y += dy * e;
-    return stretched;
+    return { dx, dy, (d - rest) / std::max(d, rest), stretched };
+}
+
+// Moves `moving` by `share` of the segment's excess toward `toward`; never apart. True when it moved.
+bool pull(Point& moving, const Point& toward, double rest, double share)
+{
+    Stretch s = stretchOf(moving, toward, rest);
+    double e = s.excess * share * double(s.stretched);
+    moving.x += s.dx * e;
+    moving.y += s.dy * e;
+    return s.stretched;
+}
+
+// Moves both ends toward each other, each by its share of the excess. The second end sees the same
+// distance as the first, so it is taken once: the run back is the run negated, exactly.
+bool pullBoth(Point& a, Point& b, double rest, double shareA, double shareB)
+{
+    Stretch s = stretchOf(a, b, rest);
+    double ea = s.excess * shareA * double(s.stretched);
+    double eb = s.excess * shareB * double(s.stretched);
+    a.x += s.dx * ea;
+    a.y += s.dy * ea;
+    b.x -= s.dx * eb;
+    b.y -= s.dy * eb;
+    return s.stretched;
 }
 
 }
@@ -69,25 +97,19 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
     // segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the segments of
     // one time on nodes of their own. Each still sees exactly what it sees pass after pass, and the
     // chains of square roots of several passes overlap.
+    const std::size_t lastSegment = n - 2;
+    const bool firstMoves = n > 2 || (!end && w > 0);
+    const bool freeEndMoves = !end && !(1 + w <= 0);
+    const double nearShare = 1 / (1 + w), farShare = w / (1 + w);
     auto segment = [&](std::size_t k) -> bool {
         if (k == 0)
-            return (n > 2 || (!end && w > 0)) && pull(nodes[1], nodes[0], rest, 1);
-        Point& a = nodes[k];
-        Point& b = nodes[k + 1];
-        if (k + 1 < n - 1) {
-            Point oldA = a;
-            bool moved = pull(a, b, rest, 0.5);
-            return moved | pull(b, oldA, rest, 0.5);
-        }
+            return firstMoves && pull(nodes[1], nodes[0], rest, 1);
+        if (k < lastSegment)
+            return pullBoth(nodes[k], nodes[k + 1], rest, 0.5, 0.5);
         if (end)
-            return pull(a, b, rest, 1);
-        if (1 + w <= 0)
-            return false;
-        Point oldA = a;
-        bool moved = pull(a, b, rest, 1 / (1 + w));
-        return moved | pull(b, oldA, rest, w / (1 + w));
+            return pull(nodes[k], nodes[k + 1], rest, 1);
+        return freeEndMoves && pullBoth(nodes[k], nodes[k + 1], rest, nearShare, farShare);
     };
-    const std::size_t lastSegment = n - 2;
     std::array<bool, passes> moved {};
     for (std::size_t time = 0, oldest = 0;; ++time) {
         const std::size_t newest = std::min(time / 2, std::size_t(passes - 1));
