@@ -1,9 +1,16 @@
 #include "core/Lake/Rope.h"
 
+#include "platform/base/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <emmintrin.h>
+#include <cstring>
+#include <immintrin.h>
+
+// Four-double vectors pass only between functions inlined into one another, so the note on how
+// they would pass to an outside function built without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace dioravel {
 
@@ -12,7 +19,7 @@ namespace {
 Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; }
 
 // The nodes split by parity into rows of x and of y. The segments one time of the wave corrects are
-// every other one, so their ends then lie side by side, two to a register.
+// every other one, so their ends then lie side by side, two or four to a register.
 class Strands {
 public:
     // A row of ends: x and y of the first.
@@ -23,7 +30,7 @@ public:
 
     explicit Strands(const std::vector<Point>& nodes)
         : m_half((nodes.size() + 1) / 2)
-        , m_values(4 * m_half + 1) // a register's second lane may read one past a row
+        , m_values(4 * m_half + 3) // a register's last lanes may read three past a row
     {
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Ends node = at(i & 1, i >> 1);
@@ -58,55 +65,101 @@ private:
 
 // What each end of a segment takes of its excess; the upper end only when it moves.
 struct Shares {
-    __m128d lower;
-    __m128d upper;
+    double lower;
+    double upper;
     bool upperMoves;
 };
 
-// Corrects `count` segments side by side, two at a time, lane by lane as a lone segment would be:
-// the lower end moves by its share of the segment's excess over `rest` (> 0) toward the upper end,
-// and the upper end by its share toward the lower; never apart. Both ends see the same distance,
-// so it is taken once. Without a branch on the distance, which no predictor guesses: a segment
-// not longer than `rest` moves by zero. Bit i of the result: segment i was stretched.
-std::uint64_t pullSegments(Strands::Ends a, Strands::Ends b, std::size_t count, __m128d rest, const Shares& shares)
+using Two = double __attribute__((vector_size(16)));
+using Four = double __attribute__((vector_size(32)));
+
+template<class V>
+[[gnu::always_inline]] inline V all(double value)
 {
+    V v;
+    for (std::size_t i = 0; i < sizeof(V) / sizeof(double); ++i)
+        v[i] = value;
+    return v;
+}
+
+template<class V>
+[[gnu::always_inline]] inline V load(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first `lanes` of v.
+inline void store(double* p, Two v, std::size_t lanes)
+{
+    if (lanes > 1)
+        _mm_storeu_pd(p, v);
+    else
+        _mm_store_sd(p, v);
+}
+
+[[gnu::target("avx2")]] inline void store(double* p, Four v, std::size_t lanes)
+{
+    const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
+    _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), lane), v);
+}
+
+inline Two squareRoot(Two v) { return _mm_sqrt_pd(v); }
+[[gnu::target("avx2")]] inline Four squareRoot(Four v) { return _mm256_sqrt_pd(v); }
+inline int signs(Two v) { return _mm_movemask_pd(v); }
+[[gnu::target("avx2")]] inline int signs(Four v) { return _mm256_movemask_pd(v); }
+
+// Corrects `count` segments side by side, V's width at a time, lane by lane as a lone segment
+// would be: the lower end moves by its share of the segment's excess over `rest` (> 0) toward the
+// upper end, and the upper end by its share toward the lower; never apart. Both ends see the same
+// distance, so it is taken once. Without a branch on the distance, which no predictor guesses: a
+// segment not longer than `rest` moves by zero. Bit i of the result: segment i was stretched.
+template<class V>
+[[gnu::always_inline]] inline std::uint64_t pullSegments(Strands::Ends a, Strands::Ends b, std::size_t count,
+    double restLength, const Shares& shares)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(double);
+    const V rest = all<V>(restLength), lower = all<V>(shares.lower), upper = all<V>(shares.upper);
+    const V one = all<V>(1), zero = all<V>(0);
     std::uint64_t stretched = 0;
-    for (std::size_t i = 0; i < count; i += 2) {
-        __m128d ax = _mm_loadu_pd(a.x + i), ay = _mm_loadu_pd(a.y + i);
-        __m128d bx = _mm_loadu_pd(b.x + i), by = _mm_loadu_pd(b.y + i);
-        const __m128d dx = _mm_sub_pd(bx, ax), dy = _mm_sub_pd(by, ay);
-        const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
-        const __m128d longer = _mm_cmpgt_pd(d, rest);
-        // max(rest, d) keeps d when it is not a number, as the larger of d and rest would.
-        const __m128d excess = _mm_div_pd(_mm_sub_pd(d, rest), _mm_max_pd(rest, d));
-        const __m128d counted = _mm_and_pd(longer, _mm_set1_pd(1));
-        const __m128d ea = _mm_mul_pd(_mm_mul_pd(excess, shares.lower), counted);
-        const __m128d eb = _mm_mul_pd(_mm_mul_pd(excess, shares.upper), counted);
-        ax = _mm_add_pd(ax, _mm_mul_pd(dx, ea));
-        ay = _mm_add_pd(ay, _mm_mul_pd(dy, ea));
-        bx = _mm_sub_pd(bx, _mm_mul_pd(dx, eb));
-        by = _mm_sub_pd(by, _mm_mul_pd(dy, eb));
-        int lanes = _mm_movemask_pd(longer);
-        if (i + 1 < count) {
-            _mm_storeu_pd(a.x + i, ax);
-            _mm_storeu_pd(a.y + i, ay);
-            if (shares.upperMoves) {
-                _mm_storeu_pd(b.x + i, bx);
-                _mm_storeu_pd(b.y + i, by);
-            }
-        } else {
-            // The second lane read the next segment's ends, which this time leaves alone.
-            lanes &= 1;
-            _mm_store_sd(a.x + i, ax);
-            _mm_store_sd(a.y + i, ay);
-            if (shares.upperMoves) {
-                _mm_store_sd(b.x + i, bx);
-                _mm_store_sd(b.y + i, by);
-            }
+    for (std::size_t i = 0; i < count; i += width) {
+        V ax = load<V>(a.x + i), ay = load<V>(a.y + i), bx = load<V>(b.x + i), by = load<V>(b.y + i);
+        const V dx = bx - ax, dy = by - ay;
+        const V d = squareRoot(dx * dx + dy * dy);
+        const auto longer = d > rest;
+        // The larger of d and rest, and d when it is not a number.
+        const V excess = (d - rest) / (rest > d ? rest : d);
+        const V counted = longer ? one : zero;
+        const V ea = excess * lower * counted, eb = excess * upper * counted;
+        ax += dx * ea;
+        ay += dy * ea;
+        bx -= dx * eb;
+        by -= dy * eb;
+        // Past `count` the lanes read the next segments' ends, which this time leaves alone.
+        const std::size_t lanes = std::min(width, count - i);
+        store(a.x + i, ax, lanes);
+        store(a.y + i, ay, lanes);
+        if (shares.upperMoves) {
+            store(b.x + i, bx, lanes);
+            store(b.y + i, by, lanes);
         }
-        stretched |= std::uint64_t(lanes) << i;
+        stretched |= std::uint64_t(signs(V(longer)) & ((1 << lanes) - 1)) << i;
     }
     return stretched;
+}
+
+using PullSegments = std::uint64_t (*)(Strands::Ends, Strands::Ends, std::size_t, double, const Shares&);
+
+std::uint64_t pullTwo(Strands::Ends a, Strands::Ends b, std::size_t count, double rest, const Shares& shares)
+{
+    return pullSegments<Two>(a, b, count, rest, shares);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::uint64_t pullFour(Strands::Ends a, Strands::Ends b, std::size_t count,
+    double rest, const Shares& shares)
+{
+    return pullSegments<Four>(a, b, count, rest, shares);
 }
 
 }
@@ -147,11 +200,10 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
             return;
         }
     }
-    const __m128d rest = _mm_set1_pd(std::max(length / double(n - 1), 0.01));
+    const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
-    const __m128d whole = _mm_set1_pd(1), none = _mm_setzero_pd();
-    const Shares toward { whole, none, false }, even { _mm_set1_pd(0.5), _mm_set1_pd(0.5), true };
-    const Shares freeEnd { _mm_set1_pd(1 / (1 + w)), _mm_set1_pd(w / (1 + w)), true };
+    const Shares toward { 1, 0, false }, even { 0.5, 0.5, true }, freeEnd { 1 / (1 + w), w / (1 + w), true };
+    const PullSegments pullSegments = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
     const bool firstMoves = n > 2 || (!end && w > 0);
     const bool freeEndMoves = !end && !(1 + w <= 0);
     const std::ptrdiff_t lastSegment = std::ptrdiff_t(n) - 2;
@@ -166,7 +218,7 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
         // order. Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before
         // has done segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the
         // segments of one time on nodes of their own. Each still sees exactly what it sees pass
-        // after pass, and the segments of one time go two at a time.
+        // after pass, and the segments of one time go several at a time.
         const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(passes - 1));
         std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
         if (low == 0) {
