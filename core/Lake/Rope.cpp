@@ -203,9 +203,14 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
     const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
     const Shares toward { 1, 0, false }, even { 0.5, 0.5, true }, freeEnd { 1 / (1 + w), w / (1 + w), true };
-    const PullSegments pullSegments = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
+    const PullSegments pullRun = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
     const bool firstMoves = n > 2 || (!end && w > 0);
-    const bool freeEndMoves = !end && !(1 + w <= 0);
+    const bool lastMoves = end || !(1 + w <= 0);
+    const Shares& last = end ? toward : freeEnd;
+    // The first and last segments come one at a time: inline, without a call.
+    auto pullOne = [rest](Strands::Ends a, Strands::Ends b, const Shares& shares) {
+        return pullSegments<Two>(a, b, 1, rest, shares);
+    };
     const std::ptrdiff_t lastSegment = std::ptrdiff_t(n) - 2;
     Strands strands(nodes);
     // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
@@ -223,20 +228,17 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
         std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
         if (low == 0) {
             if (firstMoves)
-                corrected |= pullSegments(strands.upper(0), strands.lower(0), 1, rest, toward) << bitOf(newest);
+                corrected |= pullOne(strands.upper(0), strands.lower(0), toward) << bitOf(newest);
             low = 2;
         }
         if (high == lastSegment && low <= high) {
-            const std::size_t k = std::size_t(high);
-            if (end)
-                corrected |= pullSegments(strands.lower(k), strands.upper(k), 1, rest, toward) << bitOf(oldest);
-            else if (freeEndMoves)
-                corrected |= pullSegments(strands.lower(k), strands.upper(k), 1, rest, freeEnd) << bitOf(oldest);
+            if (lastMoves)
+                corrected |= pullOne(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), last) << bitOf(oldest);
             high -= 2;
         }
         if (low <= high) {
             const std::size_t k = std::size_t(low);
-            corrected |= pullSegments(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, rest, even)
+            corrected |= pullRun(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, rest, even)
                 << bitOf((time - low) / 2);
         }
         if (time < 2 * oldest + lastSegment)
