@@ -1,6 +1,25 @@
 #include "core/Lake/LineSprite.h"
 
+#include <cstring>
+
 namespace dioravel {
+
+namespace {
+
+// Whether the texture holds exactly the image's pixels.
+bool holds(const Texture& texture, const Image& image)
+{
+    if (texture.width() != image.width || texture.height() != image.height)
+        return false;
+    const std::size_t rowBytes = std::size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        if (std::memcmp(texture.row(y), image.pixel(0, y), rowBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+}
 
 void LineSprite::show(std::optional<PixelLine::Picture> picture, Point offset)
 {
@@ -12,10 +31,9 @@ void LineSprite::show(std::optional<PixelLine::Picture> picture, Point offset)
     m_node->setAnchorPoint({ 0, 0 });
     m_node->setPosition({ picture->rect.x - offset.x, picture->rect.y - offset.y });
     m_node->setSize({ picture->rect.width, picture->rect.height });
-    if (m_last && m_last->image == picture->image && m_node->texture())
+    if (const TexturePtr& shown = m_node->texture(); shown && holds(*shown, picture->image))
         return;
-    m_node->setTexture(Texture::make(picture->image, Filtering::nearest));
-    m_last = std::move(picture);
+    m_node->setTexture(Texture::make(std::move(picture->image), Filtering::nearest));
 }
 
 }

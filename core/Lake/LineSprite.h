@@ -19,7 +19,6 @@ public:
 
 private:
     std::shared_ptr<SpriteNode> m_node = std::make_shared<SpriteNode>();
-    std::optional<PixelLine::Picture> m_last;
 };
 
 }

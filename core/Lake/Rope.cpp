@@ -1,8 +1,16 @@
 #include "core/Lake/Rope.h"
 
+#include "platform/base/CpuFeatures.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+// Four-double vectors pass only between functions inlined into one another, so the note on how
+// they would pass to an outside function built without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace dioravel {
 
@@ -10,18 +18,148 @@ namespace {
 
 Point lerp(Point a, Point b, double t) { return { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; }
 
-// Moves `moving` by `share` of the segment's excess over `rest` (> 0) toward `toward`; never
-// apart. True when it moved. Without a branch on the distance, which no predictor guesses, so that
-// the pulls of several passes overlap: a segment not longer than `rest` moves by zero.
-bool pull(Point& moving, const Point& toward, double rest, double share)
+// The nodes split by parity into rows of x and of y. The segments one time of the wave corrects are
+// every other one, so their ends then lie side by side, two or four to a register.
+class Strands {
+public:
+    // A row of ends: x and y of the first.
+    struct Ends {
+        double* x;
+        double* y;
+    };
+
+    explicit Strands(const std::vector<Point>& nodes)
+        : m_half((nodes.size() + 1) / 2)
+        , m_values(4 * m_half + 3) // a register's last lanes may read three past a row
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Ends node = at(i & 1, i >> 1);
+            *node.x = nodes[i].x;
+            *node.y = nodes[i].y;
+        }
+    }
+
+    // The lower ends of segments k, k + 2, k + 4 ...: nodes of the parity of k.
+    Ends lower(std::size_t k) { return at(k & 1, k >> 1); }
+    // Their upper ends: for an even k the odd node of the same place, for an odd k the even node of
+    // the next place.
+    Ends upper(std::size_t k) { return at(~k & 1, (k >> 1) + (k & 1)); }
+
+    void copyTo(std::vector<Point>& nodes)
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            Ends node = at(i & 1, i >> 1);
+            nodes[i] = { *node.x, *node.y };
+        }
+    }
+
+private:
+    Ends at(std::size_t parity, std::size_t place)
+    {
+        return { m_values.data() + parity * m_half + place, m_values.data() + (2 + parity) * m_half + place };
+    }
+
+    std::size_t m_half;
+    std::vector<double> m_values;
+};
+
+// What each end of a segment takes of its excess; the upper end only when it moves.
+struct Shares {
+    double lower;
+    double upper;
+    bool upperMoves;
+};
+
+using Two = double __attribute__((vector_size(16)));
+using Four = double __attribute__((vector_size(32)));
+
+template<class V>
+[[gnu::always_inline]] inline V all(double value)
 {
-    double dx = toward.x - moving.x, dy = toward.y - moving.y;
-    double d = std::sqrt(dx * dx + dy * dy);
-    bool stretched = d > rest;
-    double e = (d - rest) / std::max(d, rest) * share * double(stretched);
-    moving.x += dx * e;
-    moving.y += dy * e;
+    V v;
+    for (std::size_t i = 0; i < sizeof(V) / sizeof(double); ++i)
+        v[i] = value;
+    return v;
+}
+
+template<class V>
+[[gnu::always_inline]] inline V load(const double* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first `lanes` of v.
+inline void store(double* p, Two v, std::size_t lanes)
+{
+    if (lanes > 1)
+        _mm_storeu_pd(p, v);
+    else
+        _mm_store_sd(p, v);
+}
+
+[[gnu::target("avx2")]] inline void store(double* p, Four v, std::size_t lanes)
+{
+    const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
+    _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), lane), v);
+}
+
+inline Two squareRoot(Two v) { return _mm_sqrt_pd(v); }
+[[gnu::target("avx2")]] inline Four squareRoot(Four v) { return _mm256_sqrt_pd(v); }
+inline int signs(Two v) { return _mm_movemask_pd(v); }
+[[gnu::target("avx2")]] inline int signs(Four v) { return _mm256_movemask_pd(v); }
+
+// Corrects `count` segments side by side, V's width at a time, lane by lane as a lone segment
+// would be: the lower end moves by its share of the segment's excess over `rest` (> 0) toward the
+// upper end, and the upper end by its share toward the lower; never apart. Both ends see the same
+// distance, so it is taken once. Without a branch on the distance, which no predictor guesses: a
+// segment not longer than `rest` moves by zero. Bit i of the result: segment i was stretched.
+template<class V>
+[[gnu::always_inline]] inline std::uint64_t pullSegments(Strands::Ends a, Strands::Ends b, std::size_t count,
+    double restLength, const Shares& shares)
+{
+    constexpr std::size_t width = sizeof(V) / sizeof(double);
+    const V rest = all<V>(restLength), lower = all<V>(shares.lower), upper = all<V>(shares.upper);
+    const V one = all<V>(1), zero = all<V>(0);
+    std::uint64_t stretched = 0;
+    for (std::size_t i = 0; i < count; i += width) {
+        V ax = load<V>(a.x + i), ay = load<V>(a.y + i), bx = load<V>(b.x + i), by = load<V>(b.y + i);
+        const V dx = bx - ax, dy = by - ay;
+        const V d = squareRoot(dx * dx + dy * dy);
+        const auto longer = d > rest;
+        // The larger of d and rest, and d when it is not a number.
+        const V excess = (d - rest) / (rest > d ? rest : d);
+        const V counted = longer ? one : zero;
+        const V ea = excess * lower * counted, eb = excess * upper * counted;
+        ax += dx * ea;
+        ay += dy * ea;
+        bx -= dx * eb;
+        by -= dy * eb;
+        // Past `count` the lanes read the next segments' ends, which this time leaves alone.
+        const std::size_t lanes = std::min(width, count - i);
+        store(a.x + i, ax, lanes);
+        store(a.y + i, ay, lanes);
+        if (shares.upperMoves) {
+            store(b.x + i, bx, lanes);
+            store(b.y + i, by, lanes);
+        }
+        stretched |= std::uint64_t(signs(V(longer)) & ((1 << lanes) - 1)) << i;
+    }
     return stretched;
+}
+
+using PullSegments = std::uint64_t (*)(Strands::Ends, Strands::Ends, std::size_t, double, const Shares&);
+
+std::uint64_t pullTwo(Strands::Ends a, Strands::Ends b, std::size_t count, double rest, const Shares& shares)
+{
+    return pullSegments<Two>(a, b, count, rest, shares);
+}
+
+[[gnu::target("avx2"), gnu::flatten]] std::uint64_t pullFour(Strands::Ends a, Strands::Ends b, std::size_t count,
+    double rest, const Shares& shares)
+{
+    return pullSegments<Four>(a, b, count, rest, shares);
 }
 
 }
@@ -64,43 +202,54 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
     }
     const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
-    // One pass corrects segment 0 (node 1 toward the anchor), then segments 1 ... n - 2 in order.
-    // Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before has done
-    // segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the segments of
-    // one time on nodes of their own. Each still sees exactly what it sees pass after pass, and the
-    // chains of square roots of several passes overlap.
-    auto segment = [&](std::size_t k) -> bool {
-        if (k == 0)
-            return (n > 2 || (!end && w > 0)) && pull(nodes[1], nodes[0], rest, 1);
-        Point& a = nodes[k];
-        Point& b = nodes[k + 1];
-        if (k + 1 < n - 1) {
-            Point oldA = a;
-            bool moved = pull(a, b, rest, 0.5);
-            return moved | pull(b, oldA, rest, 0.5);
-        }
-        if (end)
-            return pull(a, b, rest, 1);
-        if (1 + w <= 0)
-            return false;
-        Point oldA = a;
-        bool moved = pull(a, b, rest, 1 / (1 + w));
-        return moved | pull(b, oldA, rest, w / (1 + w));
+    const Shares toward { 1, 0, false }, even { 0.5, 0.5, true }, freeEnd { 1 / (1 + w), w / (1 + w), true };
+    const PullSegments pullRun = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
+    const bool firstMoves = n > 2 || (!end && w > 0);
+    const bool lastMoves = end || !(1 + w <= 0);
+    const Shares& last = end ? toward : freeEnd;
+    // The first and last segments come one at a time: inline, without a call.
+    auto pullOne = [rest](Strands::Ends a, Strands::Ends b, const Shares& shares) {
+        return pullSegments<Two>(a, b, 1, rest, shares);
     };
-    const std::size_t lastSegment = n - 2;
-    std::array<bool, passes> moved {};
-    for (std::size_t time = 0, oldest = 0;; ++time) {
-        const std::size_t newest = std::min(time / 2, std::size_t(passes - 1));
-        for (std::size_t pass = oldest; pass <= newest; ++pass)
-            moved[pass] |= segment(time - 2 * pass);
+    const std::ptrdiff_t lastSegment = std::ptrdiff_t(n) - 2;
+    Strands strands(nodes);
+    // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
+    // belong to passes one after another downward, so their bits fill it upward.
+    static_assert(passes <= 64, "a bit a pass");
+    std::uint64_t corrected = 0;
+    auto bitOf = [](std::ptrdiff_t pass) { return passes - 1 - pass; };
+    for (std::ptrdiff_t time = 0, oldest = 0;; ++time) {
+        // One pass corrects segment 0 (node 1 toward the anchor), then segments 1 ... n - 2 in
+        // order. Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before
+        // has done segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the
+        // segments of one time on nodes of their own. Each still sees exactly what it sees pass
+        // after pass, and the segments of one time go several at a time.
+        const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(passes - 1));
+        std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
+        if (low == 0) {
+            if (firstMoves)
+                corrected |= pullOne(strands.upper(0), strands.lower(0), toward) << bitOf(newest);
+            low = 2;
+        }
+        if (high == lastSegment && low <= high) {
+            if (lastMoves)
+                corrected |= pullOne(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), last) << bitOf(oldest);
+            high -= 2;
+        }
+        if (low <= high) {
+            const std::size_t k = std::size_t(low);
+            corrected |= pullRun(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, rest, even)
+                << bitOf((time - low) / 2);
+        }
         if (time < 2 * oldest + lastSegment)
             continue;
         // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
         // to correct, and what they did of their segments so far changed nothing either.
-        if (!moved[oldest] || oldest + 1 == std::size_t(passes))
+        if (!(corrected >> bitOf(oldest) & 1) || oldest + 1 == passes)
             break;
         ++oldest;
     }
+    strands.copyTo(nodes);
 }
 
 }
