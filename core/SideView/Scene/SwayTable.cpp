@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dioravel::FoliageSway {
 
@@ -131,6 +132,29 @@ const SwayTable::Shifts& SwayTable::at(double time, const Settings& settings)
         shifts.rowMoves[row] = std::any_of(first, last, [](std::int16_t shift) { return shift != 0; });
     }
     return shifts;
+}
+
+SwayTable::RowWalk::RowWalk(const SwayTable& table, const Shifts& shifts, float v)
+    : m_table(table)
+    , m_shifts(shifts)
+{
+    auto row = std::size_t(table.rowOf(v));
+    m_rowStart = row * std::size_t(table.columns);
+    m_first = table.rowStart[row];
+    m_end = table.rowStart[row + 1];
+    m_cursor = m_first;
+}
+
+void SwayTable::RowWalk::enter(float x)
+{
+    constexpr float beyond = std::numeric_limits<float>::infinity();
+    // As columnOf finds it from u.
+    int column = wholeIndex(x, m_table.columns);
+    // The clamped end columns hold every u beyond them.
+    m_low = column == 0 ? -beyond : float(column);
+    m_high = column == m_table.columns - 1 ? beyond : float(column + 1);
+    m_shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
+    m_offset = float(m_shift) * m_table.texel[0];
 }
 
 bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
