@@ -175,7 +175,7 @@ private:
     std::uint64_t m_movingPicture = 0;
 };
 
-// The stretches of each row whose shifts differ between two times, in the unit square. With
+// Boxes holding the cells whose shifts differ between two times, in the unit square. With
 // `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
 // way, as the plain texture or through the effect, and the two may round a texel apart where the
 // sprite is scaled. With the `picture` whose texels the cells show, a cell whose two shifts name
