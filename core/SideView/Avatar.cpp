@@ -46,6 +46,14 @@ Avatar::Avatar(GroundProfile ground, double minX, double maxX, AvatarSet avatarS
     node = std::make_shared<SpriteNode>(idle.empty() ? nullptr : idle.front(), cell);
     if (cell.width > 0 && cell.height > 0)
         node->setAnchorPoint({ m_avatarSet.feet.x / cell.width, (cell.height - m_avatarSet.feet.y) / cell.height });
+    m_frame = node->texture();
+    m_anchor = node->anchorPoint();
+    // Mirrored about feet on a whole pixel, a frame covers the same pixels whichever way it is
+    // mirrored.
+    if (cell.width > 0 && m_avatarSet.feet.x == std::round(m_avatarSet.feet.x)) {
+        m_westAnchor = { (cell.width - m_avatarSet.feet.x) / cell.width, m_anchor.y };
+        m_mirrored = MirroredFrames(m_avatarSet);
+    }
     m_shadowWidth = std::max(2.0, 2 * std::round(m_avatarSet.bodyWidth * 0.5));
     shadow = std::make_shared<SpriteNode>(shadowColour, Size { m_shadowWidth, 1 });
     shadow->setAnchorPoint({ 0.5, 0 });
@@ -217,8 +225,8 @@ void Avatar::apply(double dt)
 {
     node->setHidden(respawnTimer > 0);
     landTimer = std::max(0.0, landTimer - dt);
-    if (auto texture = pickFrame(dt); texture && texture != node->texture())
-        node->setTexture(texture);
+    if (auto texture = pickFrame(dt))
+        m_frame = std::move(texture);
 
     AvatarMotion::Input input { shownAnim, shownFrame, shownFrameCount, facing, wind, cursorNear, landTimer > 0 };
     auto out = motion.update(dt, input);
@@ -230,7 +238,12 @@ void Avatar::apply(double dt)
             takeOff(hopSpeed);
     }
 
-    node->setXScale(out.facing * out.scaleX);
+    // Facing west at its own width, the avatar shows its frame mirrored rather than drawn mirrored.
+    bool facesWest = out.facing < 0 && out.scaleX == 1 && m_frame && double(m_frame->width()) == node->size().width;
+    const TexturePtr* mirrored = facesWest ? m_mirrored.of(m_frame) : nullptr;
+    node->setTexture(mirrored ? *mirrored : m_frame);
+    node->setAnchorPoint(mirrored ? m_westAnchor : m_anchor);
+    node->setXScale(mirrored ? 1 : out.facing * out.scaleX);
     node->setYScale(out.scaleY);
     node->setPosition({ double(rounded(x) + out.offsetX), double(rounded(y) + out.offsetY) });
     placeShadow();

@@ -2,6 +2,7 @@
 
 #include "core/SideView/AvatarMotion.h"
 #include "core/SideView/GroundProfile.h"
+#include "core/SideView/MirroredFrames.h"
 #include "core/World/AvatarSet.h"
 #include "platform/base/Log.h"
 #include "platform/stage/SpriteNode.h"
@@ -94,6 +95,11 @@ private:
 
     GroundProfile m_ground;
     AvatarSet m_avatarSet;
+    // The frame picked last, and the node's anchor facing east and, for mirrored frames, west.
+    TexturePtr m_frame;
+    Point m_anchor;
+    Point m_westAnchor;
+    MirroredFrames m_mirrored;
     double m_animClock = 0;
     AvatarAnim m_lastAnim = AvatarAnim::idle;
     double m_shadowWidth = 2;

@@ -126,20 +126,24 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             }
             return;
         }
-        std::size_t cursor = 0;
         // Along one row of a scaled sprite, as the stage draws it: its row of cells and of
         // texels found once.
         const float v = coords.front().v;
         const std::uint8_t* texels = context.texture.rowAt(v);
         if (texels && std::all_of(coords.begin(), coords.end(), [v](const TexCoord& coord) { return coord.v == v; })) {
-            std::size_t rowStart = std::size_t(table->rowOf(v)) * std::size_t(table->columns);
-            for (std::size_t i = 0; i < coords.size(); ++i) {
-                float u = coords[i].u;
-                u -= float(table->shiftWalking(shifts, rowStart + std::size_t(table->columnOf(u)), cursor)) * table->texel[0];
-                shade.apply(texels + std::ptrdiff_t(context.texture.columnAt(u)) * 4, &out[i].r);
-            }
+            SwayTable::RowWalk walk(*table, shifts, v);
+            auto drawRow = [&](auto write) {
+                const int width = context.texture.width();
+                for (std::size_t i = 0; i < coords.size(); ++i)
+                    write(texels + std::ptrdiff_t(wholeIndex(walk.shifted(coords[i].u) * double(width), width)) * 4, &out[i].r);
+            };
+            if (shade.changesTexels())
+                drawRow([&shade](const std::uint8_t* texel, std::uint8_t* pixel) { shade.apply(texel, pixel); });
+            else
+                drawRow([](const std::uint8_t* texel, std::uint8_t* pixel) { std::memcpy(pixel, texel, 4); });
             return;
         }
+        std::size_t cursor = 0;
         for (std::size_t i = 0; i < coords.size(); ++i) {
             float u = coords[i].u;
             float v = coords[i].v;

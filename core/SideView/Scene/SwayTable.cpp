@@ -1,10 +1,12 @@
 #include "core/SideView/Scene/SwayTable.h"
 
+#include "core/SideView/Scene/ChangedCellBoxes.h"
 #include "platform/stage/SameBits.h"
 #include "platform/stage/TextureSampler.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dioravel::FoliageSway {
 
@@ -14,8 +16,11 @@ constexpr float stillMask = 0.004f;
 // A grid finer than this many cells a side is not a picture's pixels.
 constexpr int maxGridSide = 16384;
 constexpr float maxAmplitude = 256;
-// Cells closer than this along a row are reported as one changed stretch.
+// Changed cells closer than this are reported in one box; cells that are texels of the picture,
+// one art pixel each, closer than the wider gap: a box costs the stage far more than a few art
+// pixels drawn again, though not than a few cells of a sprite drawn larger.
 constexpr int changeGap = 4;
+constexpr int texelChangeGap = 16;
 
 // The shift of each cell strong enough to move, as shiftOf works it out without its test, several
 // cells at a time where the processor can.
@@ -133,6 +138,29 @@ const SwayTable::Shifts& SwayTable::at(double time, const Settings& settings)
     return shifts;
 }
 
+SwayTable::RowWalk::RowWalk(const SwayTable& table, const Shifts& shifts, float v)
+    : m_table(table)
+    , m_shifts(shifts)
+{
+    auto row = std::size_t(table.rowOf(v));
+    m_rowStart = row * std::size_t(table.columns);
+    m_first = table.rowStart[row];
+    m_end = table.rowStart[row + 1];
+    m_cursor = m_first;
+}
+
+void SwayTable::RowWalk::enter(float x)
+{
+    constexpr float beyond = std::numeric_limits<float>::infinity();
+    // As columnOf finds it from u.
+    int column = wholeIndex(x, m_table.columns);
+    // The clamped end columns hold every u beyond them.
+    m_low = column == 0 ? -beyond : float(column);
+    m_high = column == m_table.columns - 1 ? beyond : float(column + 1);
+    m_shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
+    m_offset = float(m_shift) * m_table.texel[0];
+}
+
 bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
 {
     // The wave stays within 1 (but for a few units in the last place of its sines), so a shift,
@@ -180,31 +208,22 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
     const std::int16_t* nowShifts = now.values.data();
     const std::int16_t* beforeShifts = before.values.data();
     const auto count = std::uint32_t(table.moving.size());
-    const double width = table.texel[0];
-    const double height = table.texel[1];
-    // The row of the cells looked at, the end of its cells in `moving`, and its stretch so far.
+    ChangedCellBoxes boxes(table.columns, picture ? texelChangeGap : changeGap);
+    // The row of the cells looked at, the end of its cells in `moving`.
     int row = 0;
     std::uint32_t rowEnd = 0;
     std::uint32_t rowCell = 0;
     const std::uint8_t* texels = nullptr;
-    int first = -1;
-    int last = -1;
-    auto flush = [&] {
-        if (first >= 0)
-            changed.push_back({ first * width, row * height, (last - first + 1) * width, height });
-        first = -1;
-    };
     // Only the cells that changed, and so only the rows that hold one: a row whose shifts all
     // stay has no cell here, and it moves at both times or at neither.
     for (std::uint32_t k = nextDifference(nowShifts, beforeShifts, 0, count); k < count;
          k = nextDifference(nowShifts, beforeShifts, k + 1, count)) {
         if (k >= rowEnd) {
-            flush();
             while (table.rowStart[std::size_t(row) + 1] <= k)
                 ++row;
             rowEnd = table.rowStart[std::size_t(row) + 1];
             if (plainRows && now.rowMoves[std::size_t(row)] != before.rowMoves[std::size_t(row)]) {
-                changed.push_back({ 0, row * height, 1, height });
+                boxes.addRow(row);
                 k = rowEnd - 1;
                 continue;
             }
@@ -217,13 +236,9 @@ void changedCells(const SwayTable& table, const SwayTable::Shifts& now, const Sw
                    texels + std::clamp(column - beforeShifts[k], 0, table.columns - 1) * 4, 4)
                 == 0)
             continue;
-        if (first >= 0 && column - last > changeGap)
-            flush();
-        if (first < 0)
-            first = column;
-        last = column;
+        boxes.add(column, row);
     }
-    flush();
+    boxes.emit(table.texel[0], table.texel[1], changed);
 }
 
 }

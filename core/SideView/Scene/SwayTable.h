@@ -19,6 +19,15 @@ namespace dioravel::FoliageSway {
 // The sprite's own picture, kept in step by syncTint, so that the effect can read whole rows.
 inline constexpr std::string_view pictureUniform = "u_picture";
 
+// std::floor(x) held within 0...count - 1, without a floor: the whole part of a number past 1 is
+// its truncation. Texel and cell indices are found so for each pixel of a row.
+inline int wholeIndex(double x, int count)
+{
+    if (!(x >= 1))
+        return 0;
+    return x >= count - 1 ? count - 1 : int(x);
+}
+
 // The phases of a table's moving cells, each term in an array of its own, and the mask byte of
 // each as a fraction of 255.
 struct CellPhases {
@@ -100,8 +109,11 @@ public:
     int shiftWalking(const Shifts& shifts, std::size_t cell, std::size_t& cursor) const
     {
         auto row = cell / std::size_t(columns);
-        std::size_t first = rowStart[row];
-        std::size_t end = rowStart[row + 1];
+        return shiftInRow(shifts, cell, rowStart[row], rowStart[row + 1], cursor);
+    }
+    // The same within the row whose moving cells are [first, end).
+    int shiftInRow(const Shifts& shifts, std::size_t cell, std::size_t first, std::size_t end, std::size_t& cursor) const
+    {
         if (cursor < first || cursor > end || (cursor > first && moving[cursor - 1] >= cell))
             cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(first), moving.begin() + std::ptrdiff_t(end),
                                      std::uint32_t(cell))
@@ -110,6 +122,38 @@ public:
             ++cursor;
         return cursor < end && moving[cursor] == cell ? shifts.values[cursor] : 0;
     }
+
+    // The pixels of one row of cells as the stage draws them, left to right, each moved by its
+    // cell's shift: the shift is looked up only where the pixels pass into another cell.
+    class RowWalk {
+    public:
+        RowWalk(const SwayTable& table, const Shifts& shifts, float v);
+
+        // u less its cell's shift, in texture units.
+        float shifted(float u)
+        {
+            float x = u / m_table.texel[0];
+            if (!(x >= m_low && x < m_high))
+                enter(x);
+            return m_shift == 0 ? u : u - m_offset;
+        }
+
+    private:
+        void enter(float x);
+
+        const SwayTable& m_table;
+        const Shifts& m_shifts;
+        std::size_t m_rowStart = 0;
+        // The row's moving cells, and the one walked to.
+        std::size_t m_first = 0;
+        std::size_t m_end = 0;
+        std::size_t m_cursor = 0;
+        // Where u / texel lies in the cell entered last, which has this shift.
+        float m_low = 0;
+        float m_high = -1;
+        int m_shift = 0;
+        float m_offset = 0;
+    };
 
 private:
     // Whether the cell shows the same bytes at every shift it can take: the texels as far as its
@@ -131,7 +175,7 @@ private:
     std::uint64_t m_movingPicture = 0;
 };
 
-// The stretches of each row whose shifts differ between two times, in the unit square. With
+// Boxes holding the cells whose shifts differ between two times, in the unit square. With
 // `plainRows`, a row that starts or stops moving changes whole: the stage then draws it the other
 // way, as the plain texture or through the effect, and the two may round a texel apart where the
 // sprite is scaled. With the `picture` whose texels the cells show, a cell whose two shifts name

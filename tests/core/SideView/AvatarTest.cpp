@@ -4,6 +4,8 @@
 #include "GroundImages.h"
 
 #include "core/SideView/AvatarSource.h"
+#include "platform/stage/Renderer.h"
+#include "platform/stage/Scene.h"
 #include "tests/support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,44 @@ TEST(Avatar, FidgetHopOnlyOnFlatGroundWhileStanding)
             EXPECT_EQ(a->launchSpeed, Avatar::hopSpeed);
         }
     }
+}
+
+// Facing west, the avatar shows a mirrored copy of its frame drawn as it is, which covers the
+// pixels of the frame drawn mirrored with the same colours.
+TEST(Avatar, FacingWestShowsItsFrameMirrored)
+{
+    AvatarOn a(flatGround());
+    a->apply(0);
+    TexturePtr east = a->node->texture();
+    Point eastAnchor = a->node->anchorPoint();
+    a->facing = -1;
+    a->apply(0);
+    EXPECT_NE(a->node->texture(), east);
+    EXPECT_EQ(a->node->xScale(), 1);
+
+    auto draw = [](std::shared_ptr<SpriteNode> sprite) {
+        Scene scene({ 200, 100 });
+        scene.anchorPoint = { 0, 0 };
+        scene.addChild(std::move(sprite));
+        scene.step(0);
+        Renderer renderer;
+        auto image = renderer.render(scene, 200, 100, 1);
+        EXPECT_TRUE(image.ok());
+        return image.ok() ? *image : Image {};
+    };
+    auto mirrored = std::make_shared<SpriteNode>(east, a->node->size());
+    mirrored->setAnchorPoint(eastAnchor);
+    mirrored->setXScale(-1);
+    mirrored->setPosition(a->node->position());
+    Image expected = draw(mirrored);
+    EXPECT_EQ(draw(a->node), expected);
+    EXPECT_NE(expected, Image::blank(200, 100));
+
+    // Facing east again, it shows the frame itself.
+    a->facing = 1;
+    a->apply(0);
+    EXPECT_EQ(a->node->texture(), east);
+    EXPECT_EQ(a->node->anchorPoint(), eastAnchor);
 }
 
 }

@@ -371,6 +371,62 @@ TEST(FoliageSway, EveryCellShiftsAsOneCellAloneDoes)
     }
 }
 
+// Drawn scaled, several pixels to a cell and a cell two texels wide, each pixel shows the texel at
+// its place less its cell's shift: along a row left to right as the stage draws it, right to
+// left, and at places in no order, some beyond the picture.
+TEST(FoliageSway, ScaledPixelsShiftWithTheirCell)
+{
+    constexpr int width = 64;
+    constexpr int height = 4;
+    constexpr int cellColumns = width / 2;
+    Image picture = Image::blank(width, height);
+    Image mask = Image::blank(cellColumns, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            paint(picture, x, y, 1, 1, { std::uint8_t(x), std::uint8_t(y), 0, 255 });
+        for (int x = 0; x < cellColumns; ++x) {
+            auto strength = std::uint8_t((x * 37 + y * 91) % 256);
+            paint(mask, x, y, 1, 1, { strength, strength, strength, 255 });
+        }
+    }
+    std::vector<float> ahead;
+    for (int i = 0; i < 3 * width / 2; ++i)
+        ahead.push_back((float(i) + 0.5f) / (1.5f * width));
+    std::vector<float> back(ahead.rbegin(), ahead.rend());
+    std::vector<float> scattered { 0.7f, 0.1f, -0.2f, 0.9f, 0.9f, 1.3f, 0.5f, 0.02f, 0.51f, 0.49f, 1.0f, 0.0f };
+    auto texture = Texture::make(picture);
+    constexpr float cellWidth = 1.0f / cellColumns;
+    for (float amplitude : { 1.0f, 3.0f }) {
+        auto sprite = std::make_shared<SpriteNode>(texture);
+        auto effect = FoliageSway::attach(*sprite, FoliageSway::texture(mask), amplitude, Size { cellWidth, 1.0 / height });
+        int moved = 0;
+        for (double time : { 0.3, 1.7, 42.1 }) {
+            EffectContext context { time, TextureSampler(texture.get(), {}), effect->uniforms, {} };
+            for (int cellRow = 0; cellRow < height; ++cellRow) {
+                float v = (float(cellRow) + 0.5f) / height;
+                for (const auto* us : { &ahead, &back, &scattered }) {
+                    std::vector<TexCoord> coords;
+                    for (float u : *us)
+                        coords.push_back({ u, v });
+                    std::vector<Pixel> out(coords.size());
+                    effect->function(context, coords, out);
+                    for (std::size_t i = 0; i < coords.size(); ++i) {
+                        float u = coords[i].u;
+                        int column = std::clamp(int(std::floor(u / cellWidth)), 0, cellColumns - 1);
+                        float strength = float(maskAt(mask, column, height - 1 - cellRow)) / 255.0f;
+                        int shift = FoliageSway::shift(time, float(column) + 0.5f, float(cellRow) + 0.5f, strength, amplitude);
+                        moved += shift != 0;
+                        u -= float(shift) * cellWidth;
+                        auto texel = std::clamp(int(std::floor(double(u) * width)), 0, width - 1);
+                        ASSERT_EQ(out[i].r, texel) << "amplitude " << amplitude << " at " << time << ", u " << coords[i].u;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << amplitude;
+    }
+}
+
 // Still rows drawn through the effect look the same as drawn plain, and a row whose one swaying
 // cell starts or stops moving changes only at that cell rather than whole.
 TEST(FoliageSway, StillRowsThroughTheEffectChangeOnlyWhereCellsMoved)
