@@ -189,14 +189,14 @@ template<int dropLanes>
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
     const bool drawsEachFrame = rainLevel > 0 || m_liveDrops != 0 || windLevel > 0 || anyThunder;
-    // With nothing sounding and no bird to start, every frame is the master level times a silent sum.
-    const bool silent = !drawsEachFrame && !(m_birds > 0.03) && m_liveChirps == 0;
-    if (silent) {
+    // With nothing sounding and no bird to start, every frame is the master level times a silent
+    // sum, a zero that the soft clip leaves as it is.
+    if (!drawsEachFrame && !(m_birds > 0.03) && m_liveChirps == 0) {
         std::fill(left, left + frames, float(m_master * 0.0));
         std::fill(right, right + frames, float(m_master * 0.0));
+        return;
     }
-    const int loopFrames = silent ? 0 : frames;
-    for (int i = 0; i < loopFrames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         if (drawsEachFrame)
             m_draws.ensure();
         Sides out {};
