@@ -1,12 +1,14 @@
 #include "core/Sound/AmbienceSynth.h"
 
 #include "core/Sound/SoundMath.h"
+#include "platform/base/CpuFeatures.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <numbers>
 #include <span>
+#include <utility>
 
 namespace dioravel {
 
@@ -72,8 +74,9 @@ namespace {
 
 // Drops k ... k + N - 1 of the rows one frame on, each drop's sound added to `out` in turn by the
 // very operations one drop alone takes; gives which fell silent.
-template<int N, class Rows>
-[[gnu::always_inline]] inline LaneMask<N> stepDropLanes(Rows& d, int k, const double* noise, double rainLevel, Sides& out)
+template<int N, class Rows, std::size_t... J>
+[[gnu::always_inline]] inline LaneMask<N> stepDropLanes(Rows& d, int k, const double* noise, double rainLevel, Sides& out,
+    std::index_sequence<J...>)
 {
     using V = Lanes<N>;
     auto at = [k](auto& row) { return row.data() + k; };
@@ -93,23 +96,31 @@ template<int N, class Rows>
     std::memcpy(at(d.low), &low, sizeof low);
     std::memcpy(at(d.band), &band, sizeof band);
     std::memcpy(at(d.env), &nextEnv, sizeof nextEnv);
-    for (int j = 0; j < N; ++j)
-        out += sides(left[j], right[j]);
+    ((out += Sides { left[J], right[J] }), ...);
     return nextEnv < 0.001;
 }
 
+// Every sounding drop one frame on, `width` at a time while that many are left, then fewer.
+template<int width, class Rows>
+[[gnu::always_inline]] inline bool stepDropsBy(Rows& d, int& k, DrawsAhead& draws, double rainLevel, Sides& out)
+{
+    bool ended = false;
+    for (; k + width <= d.count; k += width)
+        ended |= anyLane<width>(stepDropLanes<width>(d, k, draws.noises(width), rainLevel, out,
+            std::make_index_sequence<std::size_t(width)>()));
+    if constexpr (width > 1)
+        ended |= stepDropsBy<width / 2>(d, k, draws, rainLevel, out);
+    return ended;
 }
 
+}
+
+template<int dropLanes>
 [[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
 {
     DropRows& d = m_drops;
-    bool ended = false;
     int k = 0;
-    for (; k + 2 <= d.count; k += 2)
-        ended |= anyLane<2>(stepDropLanes<2>(d, k, m_draws.noises(2), rainLevel, out));
-    if (k < d.count)
-        ended |= stepDropLanes<1>(d, k, m_draws.noises(1), rainLevel, out)[0] != 0;
-    if (!ended)
+    if (!stepDropsBy<dropLanes>(d, k, m_draws, rainLevel, out))
         return;
     for (k = d.count - 1; k >= 0; --k) {
         if (d.env[std::size_t(k)] < 0.001)
@@ -135,6 +146,21 @@ void AmbienceSynth::render(float* left, float* right, int frames)
 {
     if (frames <= 0)
         return;
+    if (CpuFeatures::hasAvx2())
+        renderWide(left, right, frames);
+    else
+        renderWith<2>(left, right, frames);
+}
+
+// With AVX2 the whole frame loop is built for it, with every call in it, and steps four drops at once.
+[[gnu::target("avx2"), gnu::flatten]] void AmbienceSynth::renderWide(float* left, float* right, int frames)
+{
+    renderWith<4>(left, right, frames);
+}
+
+template<int dropLanes>
+[[gnu::always_inline]] inline void AmbienceSynth::renderWith(float* left, float* right, int frames)
+{
     takeThunder();
     const double sr = m_sr;
     const double d = frames / sr;
@@ -163,6 +189,13 @@ void AmbienceSynth::render(float* left, float* right, int frames)
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
     const bool drawsEachFrame = rainLevel > 0 || m_liveDrops != 0 || windLevel > 0 || anyThunder;
+    // With nothing sounding and no bird to start, every frame is the master level times a silent
+    // sum, a zero that the soft clip leaves as it is.
+    if (!drawsEachFrame && !(m_birds > 0.03) && m_liveChirps == 0) {
+        std::fill(left, left + frames, float(m_master * 0.0));
+        std::fill(right, right + frames, float(m_master * 0.0));
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
         if (drawsEachFrame)
             m_draws.ensure();
@@ -188,7 +221,7 @@ void AmbienceSynth::render(float* left, float* right, int frames)
         }
 
         if (m_drops.count > 0)
-            stepDrops(out, rainLevel);
+            stepDrops<dropLanes>(out, rainLevel);
 
         if (windLevel > 0) {
             m_wobble += wobbleStep;

@@ -43,6 +43,7 @@ struct VoiceLanes {
     // A recipe's sine at a fixed pitch as a phasor turned a step each frame, set from its phase at
     // the start of each pass: cos and sin of the phase, of the step.
     Lanes<N> cosPh, sinPh, cosStep, sinStep;
+    Lanes<N> stepTurned; // the step whose cosine and sine those are
     // A kick's or tom's lanes whose pitch has fallen to its floor at the start of the pass (their
     // pitch then stays, so the phasor serves them), and whether any lane's still falls.
     // The saw bass's tanh(1.8 s) of its summed saws s is (b - 1) / (b + 1) with b = e^(3.6 s), and b

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -280,6 +281,7 @@ template<int N>
     v.ampLeft = DIORAVEL_LANES(voice.amp * voice.gl);
     v.ampRight = DIORAVEL_LANES(voice.amp * voice.gr);
 #undef DIORAVEL_LANES
+    v.stepTurned = Lanes<N> {} + std::numeric_limits<double>::quiet_NaN(); // equal to no step
     startPass<N>(inst, slots.data(), v);
 }
 
@@ -299,20 +301,30 @@ template<int N>
         v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
     v.onFloor = v.inc == v.incFloor;
     v.falling = anyLane<N>(~v.onFloor);
-    v.cosPh = v.sinPh = v.cosStep = v.sinStep = Lanes<N> {};
     const Lanes<N> none {};
     v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
                                                                                    : 1 / m_sr);
     v.radiansPerSample = none + m_radiansPerSample;
-    if (const auto phasor = phasorOf<N>(inst, v)) {
-        // The lanes' phases and steps, as their cosines and sines.
-        const Lanes<N> phase = phasor->phase, step = phasor->step;
-        const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
+    const auto phasor = phasorOf<N>(inst, v);
+    if (!phasor) {
+        v.cosPh = v.sinPh = v.cosStep = v.sinStep = none;
+        return;
+    }
+    // The lanes' phases and steps, as their cosines and sines; lanes kept from the last pass with
+    // the same steps keep those of their steps.
+    const Lanes<N> phase = phasor->phase, step = phasor->step;
+    if (!anyLane<N>(step != v.stepTurned)) {
+        const auto cs = sinTurnsEach<Lanes<N>, 2>({ phase + 0.25, phase });
         v.cosPh = cs[0];
         v.sinPh = cs[1];
-        v.cosStep = cs[2];
-        v.sinStep = cs[3];
+        return;
     }
+    const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
+    v.cosPh = cs[0];
+    v.sinPh = cs[1];
+    v.cosStep = cs[2];
+    v.sinStep = cs[3];
+    v.stepTurned = step;
 }
 
 template<int N>

@@ -17,10 +17,24 @@ constexpr double turnsPerRadian = 1 / twoPi; // a product, not a division, in th
 // The sample's helpers are always-inline functions, not lambdas: clang's flatten does not reach
 // into a lambda, and lanes a lambda built without AVX2 hands back arrive in other registers than
 // the AVX2 caller reads, so four lanes heard another noise than one.
+
+// `ifWrapped` where a phase has reached 1 (`less`, the phase less 1, is not negative: it is never -0),
+// else `otherwise`. Four lanes (AVX2) read the sign of `less` as that of a whole number: the
+// compiler then shares one test between a phase and what follows its wrap, and blends by it.
+template<int N>
+[[gnu::always_inline]] inline Lanes<N> onWrap(Lanes<N> less, Lanes<N> ifWrapped, Lanes<N> otherwise)
+{
+    if constexpr (N == 4)
+        return LaneMask<N>(less) < 0 ? otherwise : ifWrapped;
+    else
+        return select(less >= 0.0, ifWrapped, otherwise);
+}
+
 template<int N>
 [[gnu::always_inline]] inline void wrap(Lanes<N>& phase)
 {
-    phase = select(phase >= 1.0, phase - 1.0, phase);
+    const Lanes<N> less = phase - 1.0;
+    phase = onWrap<N>(less, less, phase);
 }
 
 template<int N>
@@ -46,12 +60,12 @@ template<int N>
     constexpr double wrapBend = 0x1.876d0d0b8aa83p-11; // e^-7.2: a saw's wrap takes 2 from s
     v.ph += v.inc;
     v.ph2 += v.inc2;
-    const LaneMask<N> wrapped = v.ph >= 1.0, wrapped2 = v.ph2 >= 1.0;
-    v.ph = select(wrapped, v.ph - 1.0, v.ph);
-    v.ph2 = select(wrapped2, v.ph2 - 1.0, v.ph2);
+    const Lanes<N> less = v.ph - 1.0, less2 = v.ph2 - 1.0;
+    v.ph = onWrap<N>(less, less, v.ph);
+    v.ph2 = onWrap<N>(less2, less2, v.ph2);
     v.bend *= v.bendStep;
-    v.bend = select(wrapped, v.bend * wrapBend, v.bend);
-    v.bend = select(wrapped2, v.bend * wrapBend, v.bend);
+    v.bend = onWrap<N>(less, v.bend * wrapBend, v.bend);
+    v.bend = onWrap<N>(less2, v.bend * wrapBend, v.bend);
     return (v.bend - 1) / (v.bend + 1);
 }
 
