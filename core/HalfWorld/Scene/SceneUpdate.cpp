@@ -128,6 +128,8 @@ void HalfWorldScene::syncNodes(bool snapCamera)
     aim.snap = snapCamera;
     aim.hold = m_errandActive;
     m_camera.aim(aim, size, { sceneWidth(), H });
+    const Point camera = m_camera.node->position();
+    m_props.swayNear({ camera.x - size.width / 2, camera.y - size.height / 2, size.width, size.height });
 }
 
 void HalfWorldScene::keyDown(const KeyEvent& event)
