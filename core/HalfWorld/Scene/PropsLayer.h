@@ -37,8 +37,9 @@ public:
     // Gives a sprite of swaying art the sway effect, each next one a step further in phase; a
     // tall picture sways further.
     void sway(SpriteNode& sprite, const PropArt& art, bool tall);
-    // Gives their sway to the props near the view (scene units) and takes it from the others.
-    void swayNear(const Rect& view) { m_swayInView.show(view); }
+    // Gives their sway to the props whose frames meet `near`, the view grown by some room (scene
+    // units), and takes it from the others.
+    void swayNear(const Rect& near) { m_swayInView.show(near); }
 
     const std::vector<std::shared_ptr<SpriteNode>>& sprites() const { return m_sprites; }
 

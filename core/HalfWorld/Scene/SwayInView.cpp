@@ -22,17 +22,16 @@ void SwayInView::take(const std::shared_ptr<SpriteNode>& sprite)
         *held = std::move(now);
 }
 
-void SwayInView::show(const Rect& view)
+void SwayInView::show(const Rect& near)
 {
-    if (m_shown && sameBits(*m_shown, view))
+    if (m_shown && sameBits(*m_shown, near))
         return;
-    m_shown = view;
-    auto near = [&](const Rect& frame) {
-        return frame.maxX() > view.minX() - margin && frame.minX() < view.maxX() + margin && frame.maxY() > view.minY() - margin
-            && frame.minY() < view.maxY() + margin;
+    m_shown = near;
+    auto meets = [&](const Rect& frame) {
+        return frame.maxX() > near.minX() && frame.minX() < near.maxX() && frame.maxY() > near.minY() && frame.minY() < near.maxY();
     };
     for (const Swaying& one : m_swaying)
-        one.sprite->setEffect(near(one.frame) ? one.effect : nullptr);
+        one.sprite->setEffect(meets(one.frame) ? one.effect : nullptr);
 }
 
 }

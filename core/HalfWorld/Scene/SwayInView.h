@@ -15,16 +15,12 @@ namespace dioravel {
 // scene.
 class SwayInView {
 public:
-    // The room around the view in which props sway already: more than the camera's step between
-    // frames, so that a prop coming in sways from its first shown pixel.
-    static constexpr double margin = 64;
-
     // Takes a sprite as it stands now: with its effect, the sway it holds only near the view, and
     // its frame in the scene; without one, it is let go.
     void take(const std::shared_ptr<SpriteNode>& sprite);
-    // Gives each held sprite whose frame meets the view (scene units) grown by the margin its
-    // sway, and takes it from the others.
-    void show(const Rect& view);
+    // Gives each held sprite whose frame meets `near` (the view grown by some room, scene units)
+    // its sway, and takes it from the others.
+    void show(const Rect& near);
 
 private:
     struct Swaying {
@@ -33,7 +29,7 @@ private:
         Rect frame;
     };
     std::vector<Swaying> m_swaying;
-    // The view last shown, while no sprite came or changed since.
+    // The rectangle last shown, while no sprite came or changed since.
     std::optional<Rect> m_shown;
 };
 

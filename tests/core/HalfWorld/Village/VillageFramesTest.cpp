@@ -228,13 +228,14 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
 }
 
 // Light shafts and glints are sunlight: a happy mood shows them at noon, and at 23:00 neither the
-// mood's shafts and glints nor the village's own drifting shafts and water glints show.
+// mood's shafts and glints nor the village's own drifting shafts and water glints show. The view
+// takes in the whole map, whose water glints anywhere.
 TEST(VillageFrames, ShaftsAndGlintsFollowTheSun)
 {
     for (double hour : { 12.0, 23.0 }) {
         SCOPED_TRACE(hour);
         const bool day = hour == 12;
-        VillageView view(800, 500, hour);
+        VillageView view(2112, 1344, hour);
         HalfWorldScene& scene = *view.scene;
         scene.weather->set(ChatMood::happy, 0.9, true);
         int glintsShown = 0, waterGlints = 0;
