@@ -174,6 +174,9 @@ public:
     bool presented() const { return m_presented; }
 
     // The scene's parts, for its steps and its plug-ins.
+    // The view grown by the room things near it need (scene units), as the camera was last
+    // placed: what lies beyond it may be left as it is, for it shows nothing.
+    const Rect& nearView() const { return m_nearView; }
     SceneCamera& sceneCamera() { return m_camera; }
     const SceneCamera& sceneCamera() const { return m_camera; }
     AvatarControl& avatar() { return m_avatar; }
@@ -246,6 +249,7 @@ private:
     SceneCamera m_camera;
     AvatarControl m_avatar;
     Autopilot m_autopilot;
+    Rect m_nearView;
     PropsLayer m_props;
     LightingLayer m_lighting;
     SceneParticles m_particles;

@@ -36,16 +36,16 @@ private:
 // Steps each particle still under the emitter, in the order they were born, and takes away those
 // whose life is over, as their own actions' last step would. A particle has its `node`, a flag
 // `bornThisFrame` (its first step comes at the next frame, as for an action run by a block) and
-// `step(dt)`, whether its life is over after dt more seconds.
-template<typename Particle>
-void stepParticles(std::vector<Particle>& particles, const Node& emitter, double dt)
+// `step(dt, shown...)`, whether its life is over after dt more seconds.
+template<typename Particle, typename... Shown>
+void stepParticles(std::vector<Particle>& particles, const Node& emitter, double dt, const Shown&... shown)
 {
     std::size_t kept = 0;
     for (Particle& particle : particles) {
         // A particle taken away by anything else is left to it.
         if (particle.node->parent() != &emitter)
             continue;
-        bool over = !std::exchange(particle.bornThisFrame, false) && particle.step(dt);
+        bool over = !std::exchange(particle.bornThisFrame, false) && particle.step(dt, shown...);
         if (over)
             particle.node->removeFromParent();
         else

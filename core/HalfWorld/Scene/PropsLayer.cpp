@@ -35,14 +35,18 @@ PropsLayer::PropsLayer(Node& world, const WorldMap& map)
 
 void PropsLayer::sway(SpriteNode& sprite, const PropArt& art, bool tall)
 {
-    if (!(art.sway > 0) || art.canvas->width() < 1)
+    auto held = std::static_pointer_cast<SpriteNode>(sprite.shared_from_this());
+    if (!(art.sway > 0) || art.canvas->width() < 1) {
+        m_swayInView.take(held);
         return;
+    }
     swayPhase += swayStep;
     sprite.setEffect(Sway::effect());
     sprite.setValue(float(art.sway), "a_base");
     sprite.setValue(swayPhase, "a_phase");
     sprite.setValue(tall ? 2.2f : 1.2f, "a_amp");
     sprite.setValue(float(art.canvas->width()), "a_width");
+    m_swayInView.take(held);
 }
 
 bool PropsLayer::isTall(const Canvas& canvas) const

@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/PlacedItem.h"
 #include "core/HalfWorld/Scene/SceneParticles.h"
+#include "core/HalfWorld/Scene/SwayInView.h"
 #include "platform/stage/SpriteNode.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
     // Gives a sprite of swaying art the sway effect, each next one a step further in phase; a
     // tall picture sways further.
     void sway(SpriteNode& sprite, const PropArt& art, bool tall);
+    // Gives their sway to the props whose frames meet `near`, the view grown by some room (scene
+    // units), and takes it from the others.
+    void swayNear(const Rect& near) { m_swayInView.show(near); }
 
     const std::vector<std::shared_ptr<SpriteNode>>& sprites() const { return m_sprites; }
 
@@ -54,6 +58,7 @@ private:
     Node& m_world;
     const WorldMap& m_map;
     std::vector<std::shared_ptr<SpriteNode>> m_sprites;
+    SwayInView m_swayInView;
 };
 
 }

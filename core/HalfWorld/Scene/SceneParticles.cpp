@@ -167,19 +167,23 @@ void SceneParticles::spawnLeaf()
     // The falling leaves move on by one action on the world, started with the first.
     if (!m_leaves) {
         m_leaves = std::make_shared<std::vector<Leaf>>();
-        m_world.run(Action::everyFrame([leaves = m_leaves](Node& world, double dt) { stepParticles(*leaves, world, dt); }));
+        m_world.run(Action::everyFrame([leaves = m_leaves, near = m_near](Node& world, double dt) { stepParticles(*leaves, world, dt, *near); }));
     }
     m_leaves->push_back({ sprite, start, s, height, LifeClock { leafLife } });
     m_world.addChild(tagLayer(sprite, "effects"));
 }
 
-bool SceneParticles::Leaf::step(double dt)
+bool SceneParticles::Leaf::step(double dt, const Rect& near)
 {
     bool done = clock.advance(dt);
     // Falls 9 s a second while drifting 10 s a second to the right with a sway of 5 s; fades out
     // over its last second.
     const double t = clock.elapsed();
-    node->setPosition({ std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) });
+    const Point at { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) };
+    auto inside = [&](Point p) { return p.x >= near.minX() && p.x <= near.maxX() && p.y >= near.minY() && p.y <= near.maxY(); };
+    if (!inside(at) && !inside(node->position()))
+        return done;
+    node->setPosition(at);
     node->setAlpha(t <= leafFadeFrom ? 1 : leafLife - t);
     return done;
 }

@@ -46,6 +46,8 @@ public:
     void stepFalling(double time, double dt, Size view);
     // One frame of the own clouds; none with the sky on.
     void stepClouds(double dt);
+    // Leaves beyond `near`, the view grown by some room, fall on without being moved there.
+    void showNear(const Rect& near) { *m_near = near; }
 
     std::vector<Flake> flakes;
     std::vector<std::shared_ptr<SpriteNode>> clouds;
@@ -62,7 +64,9 @@ private:
         LifeClock clock;
         bool bornThisFrame = false;
 
-        bool step(double dt);
+        // Moves the node only where it or the leaf's place meets `near`: elsewhere it shows
+        // nothing, as it is or moved.
+        bool step(double dt, const Rect& near);
     };
 
     void stepFlakes(double time, double dt, Size view);
@@ -76,6 +80,8 @@ private:
     RandomSource& m_random;
     // The leaves falling now, shared with the action that moves them; none before the first.
     std::shared_ptr<std::vector<Leaf>> m_leaves;
+    // What the leaves' action moves them within; everywhere until shown otherwise.
+    std::shared_ptr<Rect> m_near = std::make_shared<Rect>(Rect { -1e300, -1e300, 2e300, 2e300 });
 };
 
 }

@@ -11,6 +11,9 @@ namespace dioravel {
 namespace {
 
 constexpr double firstStep = 1.0 / 60;
+// The room around the view in which things move already: more than the rounding of the view to
+// pixels and than a small thing's size, so that one coming in shows as it is from its first pixel.
+constexpr double nearMargin = 64;
 constexpr double maxStep = 0.05;
 
 // The keys walk the avatar wherever the world lets it, but not off the shown screen: a step that
@@ -128,6 +131,11 @@ void HalfWorldScene::syncNodes(bool snapCamera)
     aim.snap = snapCamera;
     aim.hold = m_errandActive;
     m_camera.aim(aim, size, { sceneWidth(), H });
+    const Point camera = m_camera.node->position();
+    m_nearView = { camera.x - size.width / 2 - nearMargin, camera.y - size.height / 2 - nearMargin, size.width + 2 * nearMargin,
+        size.height + 2 * nearMargin };
+    m_props.swayNear(m_nearView);
+    m_particles.showNear(m_nearView);
 }
 
 void HalfWorldScene::keyDown(const KeyEvent& event)

@@ -70,24 +70,26 @@ struct Glint {
     // Spawned by the scene's update, never by a block: its first step comes in the same frame.
     bool bornThisFrame = false;
 
-    // Whether the glint is over after dt more seconds.
-    bool step(double dt)
+    // Whether the glint is over after dt more seconds. One beyond `near` shows nothing: its
+    // fade goes on without it.
+    bool step(double dt, const Rect& near)
     {
         first.take(dt);
+        const Point at = node->position();
+        const bool shown = at.x >= near.minX() && at.x <= near.maxX() && at.y >= near.minY() && at.y <= near.maxY();
         if (!dimming) {
             if (!clock.advance(dt)) {
-                node->setAlpha(peak * (clock.elapsed / glintRise));
+                if (shown)
+                    node->setAlpha(peak * (clock.elapsed / glintRise));
                 return false;
             }
             dimming = true;
             clock = { 0, glintFall };
         }
-        if (clock.advance(dt)) {
-            node->setAlpha(0);
-            return true;
-        }
-        node->setAlpha(peak - peak * (clock.elapsed / glintFall));
-        return false;
+        const bool over = clock.advance(dt);
+        if (shown)
+            node->setAlpha(over ? 0 : peak - peak * (clock.elapsed / glintFall));
+        return over;
     }
 };
 
@@ -222,7 +224,9 @@ void addDecorations(HalfWorldScene& scene)
 {
     auto village = life(scene);
     addWaterfall(scene, *village);
-    scene.run(Action::everyFrame([glints = village->glints](Node& owner, double dt) { stepParticles(*glints, owner, dt); }));
+    scene.run(Action::everyFrame([glints = village->glints](Node& owner, double dt) {
+        stepParticles(*glints, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
+    }));
     village->lightShafts = addAtmosphere(scene);
     addButterflies(scene, *village);
 }

@@ -232,20 +232,31 @@ TEST(SceneSnow, FlakesFallSwayRestartAtTheTopAndWrap)
     EXPECT_TRUE(spritesAt(scene, leafZ).empty());
 }
 
-TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
+// The height of the leaves' scene, 30 tiles of 32.
+constexpr double leafSceneHeight = 30 * 32;
+
+// A scene of s = 2 with one leaf fallen from the crown: shade 1, started (4, -2) times s from it.
+std::shared_ptr<SpriteNode> dropLeaf(ParticleScene& world, Point crown)
 {
-    ParticleScene world(plainTheme(), 32); // s = 2
     HalfWorldScene& scene = *world.scene;
     scene.didMove();
-    scene.props().treeCrowns = { { { 100, 200 }, false } };
-    // Crown 0, shade 1, start offset (4, -2) times s.
+    scene.props().treeCrowns = { { crown, false } };
     world.random.uniformIntGives(0).uniformIntGives(1).uniformGives(4).uniformGives(-2);
     scene.particles().spawnLeaf();
     auto leaves = spritesAt(scene, leafZ);
-    ASSERT_EQ(leaves.size(), 1u);
-    const auto leaf = leaves[0];
-    const double H = 30 * 32;
-    EXPECT_EQ(leaf->position(), (Point { 108, H - 196 }));
+    EXPECT_EQ(leaves.size(), 1u);
+    return leaves.empty() ? nullptr : leaves.front();
+}
+
+TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
+{
+    ParticleScene world(plainTheme(), 32);
+    HalfWorldScene& scene = *world.scene;
+    // Near the view, where leaves are moved.
+    const auto leaf = dropLeaf(world, { 600, 440 });
+    ASSERT_NE(leaf, nullptr);
+    const double H = leafSceneHeight;
+    EXPECT_EQ(leaf->position(), (Point { 608, H - 436 }));
     EXPECT_EQ(leaf->contentLayer(), "effects");
     struct Case {
         double t;
@@ -253,8 +264,8 @@ TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
         double alpha;
     };
     // 5 sin 3t + 10t to the right and 9t down, both times s, rounded; the last second fades.
-    for (Case c : { Case { 0, { 108, 196 }, 1 }, Case { 1, { 129, 214 }, 1 }, Case { 2.5, { 167, 241 }, 1 },
-             Case { 3.5, { 169, 259 }, 0.5 }, Case { 3.9, { 178, 266 }, 0.1 } }) {
+    for (Case c : { Case { 0, { 608, 436 }, 1 }, Case { 1, { 629, 454 }, 1 }, Case { 2.5, { 667, 481 }, 1 },
+             Case { 3.5, { 669, 499 }, 0.5 }, Case { 3.9, { 678, 506 }, 0.1 } }) {
         SCOPED_TRACE(c.t);
         scene.step(c.t);
         EXPECT_EQ(leaf->position(), (Point { c.at.x, H - c.at.y }));
@@ -262,6 +273,25 @@ TEST(SceneLeaves, ALeafFallsDriftsFadesAndGoes)
     }
     scene.step(4.01);
     EXPECT_EQ(leaf->parent(), nullptr) << "gone after four seconds";
+}
+
+// A leaf falling far from the view is left where it was, and shows where it has fallen to once
+// the view comes to it.
+TEST(SceneLeaves, ALeafFarFromTheViewMovesOnlyWhenTheViewComes)
+{
+    ParticleScene world(plainTheme(), 32);
+    HalfWorldScene& scene = *world.scene;
+    const auto leaf = dropLeaf(world, { 100, 200 });
+    ASSERT_NE(leaf, nullptr);
+    const double H = leafSceneHeight;
+    scene.step(0);
+    scene.step(1);
+    EXPECT_EQ(leaf->position(), (Point { 108, H - 196 })) << "as it left its crown";
+    scene.avatar().pos = { 140, 230 };
+    scene.syncNodes(true);
+    scene.step(2.5);
+    EXPECT_EQ(leaf->position(), (Point { 167, H - 241 }));
+    EXPECT_EQ(leaf->alpha(), 1);
 }
 
 TEST(SceneLeaves, ColoursAndSizesByLayout)

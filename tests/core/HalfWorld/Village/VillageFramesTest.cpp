@@ -99,6 +99,34 @@ TEST(VillageFrames, TwoScenesOfOneSeedShowTheSameFrames)
     }
 }
 
+// Props sway only near the view, yet a walk across the village that jumps the view about shows the
+// frames of a twin whose props all sway wherever they stand.
+TEST(VillageFrames, SwayOnlyNearTheViewChangesNoPixel)
+{
+    test::SeededRandom here(11), there(11);
+    VillageView view(800, 500, 13, {}, &here);
+    VillageView twin(800, 500, 13, {}, &there);
+    const Rect everywhere { -1e6, -1e6, 2e6, 2e6 };
+    const double tile = view.scene->map->tile;
+    // The feet in tiles, each held for some frames while the camera eases after them.
+    const Point walk[] = { { 12, 10 }, { 60, 40 }, { 40, 32 }, { 8, 38 }, { 58, 8 } };
+    int frame = 0;
+    for (Point feet : walk) {
+        for (int held = 0; held < 12; ++held) {
+            ++frame;
+            for (VillageView* shown : { &view, &twin }) {
+                shown->scene->autopilot().on = false;
+                shown->scene->avatar().pos = { feet.x * tile, feet.y * tile };
+                shown->scene->step(1 + frame / 30.0);
+            }
+            twin.scene->props().swayNear(everywhere);
+            ASSERT_TRUE(view.incremental.render(*view.scene, view.keptTarget, view.zoom).ok());
+            ASSERT_TRUE(twin.fresh.render(*twin.scene, twin.wholeTarget, twin.zoom).ok());
+            ASSERT_EQ(view.kept, twin.whole) << "frame " << frame;
+        }
+    }
+}
+
 std::vector<std::uint8_t> drawnWhole(HalfWorldScene& scene, int width, int height, int zoom)
 {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
@@ -200,13 +228,14 @@ TEST(VillageFrames, AHouseHidesTheAvatarBehindItsRoof)
 }
 
 // Light shafts and glints are sunlight: a happy mood shows them at noon, and at 23:00 neither the
-// mood's shafts and glints nor the village's own drifting shafts and water glints show.
+// mood's shafts and glints nor the village's own drifting shafts and water glints show. The view
+// takes in the whole map, whose water glints anywhere.
 TEST(VillageFrames, ShaftsAndGlintsFollowTheSun)
 {
     for (double hour : { 12.0, 23.0 }) {
         SCOPED_TRACE(hour);
         const bool day = hour == 12;
-        VillageView view(800, 500, hour);
+        VillageView view(2112, 1344, hour);
         HalfWorldScene& scene = *view.scene;
         scene.weather->set(ChatMood::happy, 0.9, true);
         int glintsShown = 0, waterGlints = 0;
