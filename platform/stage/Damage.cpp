@@ -53,16 +53,12 @@ struct BitSpan {
     }
 };
 
-// The first bit from `from` on, before `end`, that is set (or clear when not `set`); end when none is.
-template<bool set>
-[[gnu::always_inline]] inline unsigned nextBit(const Word* row, unsigned from, unsigned end)
+// The first clear bit of a row before `end`; end when none is.
+unsigned firstClear(const Word* row, unsigned end)
 {
-    while (from < end) {
-        Word word = set ? row[from / wordBits] : ~row[from / wordBits];
-        word &= ~Word(0) << (from % wordBits);
-        if (word != 0)
-            return std::min(end, from - from % wordBits + unsigned(std::countr_zero(word)));
-        from += wordBits - from % wordBits;
+    for (unsigned from = 0; from < end; from += wordBits) {
+        if (Word word = ~row[from / wordBits]; word != 0)
+            return std::min(end, from + unsigned(std::countr_zero(word)));
     }
     return end;
 }
@@ -101,24 +97,36 @@ void Damage::reset(int width, int height)
 
 void Damage::add(const PixelBox& box)
 {
-    PixelBox clipped = box.intersected({ 0, 0, m_width, m_height });
-    if (clipped.isEmpty())
+    const int left = std::max(box.left, 0);
+    const int top = std::max(box.top, 0);
+    const int right = std::min(box.right, m_width);
+    const int bottom = std::min(box.bottom, m_height);
+    if (left >= right || top >= bottom)
         return;
     m_any = true;
     m_boxed = false;
-    if (clipped == PixelBox { 0, 0, m_width, m_height })
+    if (left == 0 && top == 0 && right == m_width && bottom == m_height)
         m_all = true;
-    int firstColumn = clipped.left / tileSide;
-    int lastColumn = (clipped.right - 1) / tileSide;
-    int firstRow = clipped.top / tileSide;
-    int lastRow = (clipped.bottom - 1) / tileSide;
-    const BitSpan span(unsigned(firstColumn), unsigned(lastColumn + 1));
-    for (int row = firstRow; row <= lastRow; ++row)
-        span.setIn(&m_tiles[std::size_t(row) * std::size_t(m_words)]);
-    m_touchedLeft = std::min(m_touchedLeft, firstColumn);
-    m_touchedTop = std::min(m_touchedTop, firstRow);
-    m_touchedRight = std::max(m_touchedRight, lastColumn + 1);
-    m_touchedBottom = std::max(m_touchedBottom, lastRow + 1);
+    const unsigned firstColumn = unsigned(left) / tileSide;
+    const unsigned endColumn = unsigned(right - 1) / tileSide + 1;
+    const unsigned firstRow = unsigned(top) / tileSide;
+    const unsigned endRow = unsigned(bottom - 1) / tileSide + 1;
+    const BitSpan span(firstColumn, endColumn);
+    const auto words = std::size_t(m_words);
+    Word* row = &m_tiles[firstRow * words];
+    Word* const end = row + (endRow - firstRow) * words;
+    // Most boxes lie within one word of each row.
+    if (span.first == span.last) {
+        for (; row != end; row += words)
+            row[span.first] |= span.head;
+    } else {
+        for (; row != end; row += words)
+            span.setIn(row);
+    }
+    m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
+    m_touchedTop = std::min(m_touchedTop, int(firstRow));
+    m_touchedRight = std::max(m_touchedRight, int(endColumn));
+    m_touchedBottom = std::max(m_touchedBottom, int(endRow));
 }
 
 bool Damage::coversAll() const
@@ -129,7 +137,7 @@ bool Damage::coversAll() const
     if (!m_any || !touchedAll)
         return false;
     for (int row = 0; row < m_rows; ++row) {
-        if (nextBit<false>(&m_tiles[std::size_t(row) * std::size_t(m_words)], 0, unsigned(m_columns)) < unsigned(m_columns))
+        if (firstClear(&m_tiles[std::size_t(row) * std::size_t(m_words)], unsigned(m_columns)) < unsigned(m_columns))
             return false;
     }
     return true;
@@ -156,10 +164,23 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
         }
         above = line;
         m_rowBoxes.clear();
-        const auto right = unsigned(range.right);
-        for (int column = int(nextBit<true>(line, unsigned(range.left), right)); column < range.right;
-             column = int(nextBit<true>(line, unsigned(column), right))) {
-            int end = int(nextBit<false>(line, unsigned(column + 1), right));
+        // Word by word: no bit outside the range is set, so a run ends within it.
+        std::size_t at = firstWord;
+        Word word = at < endWord ? line[at] : 0;
+        while (true) {
+            while (word == 0 && ++at < endWord)
+                word = line[at];
+            if (word == 0)
+                break;
+            const unsigned from = unsigned(std::countr_zero(word));
+            const int column = int(unsigned(at) * wordBits + from);
+            Word clear = ~word & (~Word(0) << from);
+            while (clear == 0 && ++at < endWord)
+                clear = ~line[at];
+            // A run through the last word ends with it, at is endWord then.
+            const unsigned stop = clear != 0 ? unsigned(std::countr_zero(clear)) : 0;
+            const int end = int(unsigned(at) * wordBits + stop);
+            word = clear != 0 ? line[at] & (~Word(0) << stop) : 0;
             PixelBox run { column * side, row * side, end * side, (row + 1) * side };
             std::uint32_t& open = m_openAt[std::size_t(column)];
             if (open != 0 && m_boxes[open - 1].bottom == run.top && m_boxes[open - 1].right == run.right) {
@@ -169,7 +190,6 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
                 open = std::uint32_t(m_boxes.size());
             }
             m_rowBoxes.push_back(open - 1);
-            column = end;
         }
     }
 }

@@ -179,6 +179,10 @@ private:
     // not `remade` is the one the record was noted from: only its effect's uniforms may differ.
     std::optional<PixelBox> trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
         bool remade, bool timeMoved, double time, double since);
+    // Whether the effect of an item drawn from its record as it was, not made again, shows what
+    // it showed: its uniforms as the record has them, and its output held from `since` to `time`.
+    // Most such items' checks end here, without a call.
+    bool effectHeld(std::uint32_t slot, bool timeMoved, double time, double since) const;
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
     // Sets the kept layers up for this frame's items below each depth; whether they are the

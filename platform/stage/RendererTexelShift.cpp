@@ -9,6 +9,7 @@
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -78,6 +79,26 @@ bool shiftedAlong(int firstNow, const std::vector<int>& now, int firstWas, const
             return false;
     }
     return true;
+}
+
+// The first place from `from` on where `flags` (each 0 or 1) holds `value`; their count when
+// none does. Eight at a time: most of a changed row of texels is the same.
+std::size_t nextWhere(const std::vector<unsigned char>& flags, std::size_t from, unsigned char value)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t flip = value ? ones : 0;
+    for (; from + 8 <= flags.size(); from += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, &flags[from], 8);
+        // A byte equal to value is 1 here, little end first.
+        if (std::uint64_t found = (eight ^ flip ^ ones); found != 0)
+            return from + std::size_t(std::countr_zero(found)) / 8;
+    }
+    for (; from < flags.size(); ++from) {
+        if (flags[from] == value)
+            return from;
+    }
+    return flags.size();
 }
 
 }
@@ -179,14 +200,15 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
     std::vector<std::uint32_t> wasLine(columns);
     std::vector<unsigned char> changed(columns);
     auto line = [&](const Texture& texture, int row, int offset, std::vector<std::uint32_t>& into) {
-        std::fill(into.begin(), into.end(), 0);
-        if (row < 0 || row >= texture.height())
-            return;
         int from = std::max(firstColumn + offset, 0);
         int to = std::min(endColumn + offset, texture.width());
-        if (from < to)
-            std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
-                std::size_t(to - from) * 4);
+        if (row < 0 || row >= texture.height() || from >= to) {
+            std::fill(into.begin(), into.end(), 0);
+            return;
+        }
+        // The columns off the texture are the same in every row: clear since the line was made.
+        std::memcpy(&into[std::size_t(from - firstColumn - offset)], texture.row(row) + std::ptrdiff_t(from) * 4,
+            std::size_t(to - from) * 4);
     };
     for (int row = firstRow; row < endRow; ++row) {
         int wasRow = row + shift.rows;
@@ -197,16 +219,16 @@ void Renderer::findTexelDamage(const DrawItem& item, const Texture& now, const T
         line(was, wasRow, shift.columns, wasLine);
         for (std::size_t k = 0; k < columns; ++k)
             changed[k] = nowLine[k] != wasLine[k];
-        auto first = std::find(changed.begin(), changed.end(), 1);
-        if (first == changed.end())
+        std::size_t first = nextWhere(changed, 0, 1);
+        if (first == columns)
             continue;
         const PixelBox rowPixels = pixels(row, row + 1, firstColumn, endColumn);
-        while (first != changed.end()) {
-            auto end = std::find(first, changed.end(), 0);
-            const PixelBox& a = columnAt(std::size_t(first - changed.begin()));
-            const PixelBox& b = columnAt(std::size_t(end - changed.begin()) - 1);
+        while (first != columns) {
+            std::size_t end = nextWhere(changed, first, 0);
+            const PixelBox& a = columnAt(first);
+            const PixelBox& b = columnAt(end - 1);
             tiles.mark({ std::min(a.left, b.left), rowPixels.top, std::max(a.right, b.right), rowPixels.bottom });
-            first = std::find(end, changed.end(), 1);
+            first = nextWhere(changed, end, 1);
         }
     }
     tiles.boxes(boxes);

@@ -240,6 +240,17 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
     std::swap(m_drawnNodes, m_drawingNodes);
 }
 
+bool Renderer::effectHeld(std::uint32_t slot, bool timeMoved, double time, double since) const
+{
+    const Drawn& record = m_records[slot];
+    const DrawnExtras& extras = m_recordExtras[slot];
+    if (!record.effect)
+        return true;
+    if (extras.uniforms != record.effect->uniforms.revision())
+        return false;
+    return !timeMoved || (extras.hold.holds(since) && extras.hold.holds(time));
+}
+
 std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
     bool remade, bool timeMoved, double time, double since)
 {
@@ -257,11 +268,14 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     Record::note(item, m_art.width, m_art.height, &was, noted.drawn, noted.cover, noted.extras);
     Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
     std::optional<PixelBox> movedFrom;
-    // An item that passed a kept depth leaves one layer for another.
-    if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
+    if (now.bounds->isEmpty() && was.bounds->isEmpty()) {
+        // Outside the picture then and now, as many items of a scene larger than the view are:
+        // nothing changed.
+    } else if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
         // Only where it shows other texels than it did.
         movedFrom = *was.bounds;
     } else if (!now.looksAs(was) || level != wasLevel) {
+        // An item that passed a kept depth leaves one layer for another.
         addDamage(was, wasLevel);
         addDamage(now, level);
     } else if (now.drawn->effect && timeMoved) {
@@ -300,8 +314,14 @@ void Renderer::trackChanged(const DrawList& items, double time, double since)
     } else {
         // Each item keeps its place and slot: the records of the others hold as they are.
         bool timeMoved = !sameBits(time, since);
-        for (auto [place, remade] : m_trackedItems)
-            trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(place, true), remade, timeMoved, time, since);
+        for (auto [place, remade] : m_trackedItems) {
+            std::uint32_t slot = m_drawnSlots[place];
+            std::size_t level = levelOf(place, false);
+            std::size_t wasLevel = levelOf(place, true);
+            if (!remade && level == wasLevel && effectHeld(slot, timeMoved, time, since))
+                continue;
+            trackKept(items[place], slot, level, wasLevel, remade, timeMoved, time, since);
+        }
     }
     // The last frame's textures, swapped out, are let go.
     m_noted->extras.texels = nullptr;
@@ -356,7 +376,12 @@ void Renderer::trackReshaped(const DrawList& items, double time, double since)
         std::uint32_t was = relisting.wasPlace(place);
         if (was == Relisting::came)
             continue;
-        if (auto bounds = trackKept(items[place], m_drawnSlots[place], levelOf(place, false), levelOf(was, true), remade, timeMoved, time, since))
+        std::uint32_t slot = m_drawnSlots[place];
+        std::size_t level = levelOf(place, false);
+        std::size_t wasLevel = levelOf(was, true);
+        if (!remade && level == wasLevel && effectHeld(slot, timeMoved, time, since))
+            continue;
+        if (auto bounds = trackKept(items[place], slot, level, wasLevel, remade, timeMoved, time, since))
             m_movedFrom.push_back({ place, *bounds });
     }
     addComeBackDamage();

@@ -147,6 +147,25 @@ TEST(StageDamage, BoxesCoverWhatChangedOnceAndStayFew)
     }
 }
 
+TEST(StageDamage, RunsAcrossWordsOfTilesAreOneBoxEach)
+{
+    // Rows of 300 tiles, five words: runs that cross whole words, end on a word's last tile,
+    // start on a word's first and reach the picture's edge, each one box as added.
+    constexpr int width = 1200, height = 16;
+    const std::vector<PixelBox> added {
+        { 100, 0, 900, 4 },
+        { 0, 4, 256, 8 },
+        { 512, 4, 520, 8 },
+        { 1020, 8, 1200, 12 },
+        { 252, 12, 260, 16 },
+    };
+    Damage damage;
+    damage.reset(width, height);
+    for (const PixelBox& box : added)
+        damage.add(box);
+    EXPECT_TRUE(std::ranges::equal(damage.boxes(), added));
+}
+
 TEST(StageDamage, MergedBlocksAreOnlyThoseThatChanged)
 {
     // Single changed tiles scattered too thinly to share boxes: too many, so blocks of tiles
