@@ -362,7 +362,8 @@ std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vec
 
 bool Compositor::wholePlace(double value)
 {
-    return value == std::floor(value) && std::abs(value) < farPixel;
+    // Truncated inside the bound, it is itself when whole: no floor, which is slow without SSE4.1.
+    return std::abs(value) < farPixel && double(int(value)) == value;
 }
 
 void Compositor::findUs(const Span& span)
