@@ -110,7 +110,7 @@ PixelBox Compositor::partBounds(const DrawItem& item, const Rect& unit)
 std::optional<Compositor::Homed> Compositor::homed(const DrawItem& item)
 {
     const Affine& map = item.toTarget;
-    if (!(std::abs(map.tx) < farPixel && std::abs(map.ty) < farPixel) || map.tx != std::floor(map.tx) || map.ty != std::floor(map.ty))
+    if (!wholePlace(map.tx) || !wholePlace(map.ty))
         return std::nullopt;
     // Moved back by whole pixels, every pixel centre less the translation is the same number,
     // so each pixel shows the same texel; the covered pixels must move along exactly too.

@@ -227,6 +227,8 @@ private:
     // Where each covered pixel's centre falls across the quad, from its left edge (0) to its
     // right (1), into m_us.
     void findUs(const Span& span);
+    // The texel column under each covered pixel's centre, across a texture `width` texels wide.
+    static void texelColumns(const Span& span, int width, std::vector<int>& columns);
     // Whether the quad shows one texel per pixel at whole places; then the first column's texel
     // is m_firstColumn.
     bool oneTexelPerPixel(const Span& span, const Texture& texture);

@@ -301,9 +301,7 @@ const KeptSamples* Compositor::stretchedSamples(const Homed& moved, const std::u
     if (kept.uses == 0)
         return nullptr;
     // The texels as drawNearest gathers them, column by column and row by row.
-    m_columns.resize(std::size_t(placed->count));
-    for (int i = 0; i < placed->count; ++i)
-        m_columns[std::size_t(i)] = texelIndex(placed->uAt(placed->left + i), texture.width());
+    texelColumns(*placed, texture.width(), m_columns);
     m_row.resize(std::size_t(placed->count) * 4);
     kept.samples.clear(placed->top);
     for (int row = placed->top; row < placed->bottom; ++row) {
@@ -351,9 +349,7 @@ std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vec
     if (!span)
         return std::nullopt;
     // As drawNearest finds them, column by column and row by row.
-    columns.resize(std::size_t(span->count));
-    for (int i = 0; i < span->count; ++i)
-        columns[std::size_t(i)] = texelIndex(span->uAt(span->left + i), texture->width());
+    texelColumns(*span, texture->width(), columns);
     rows.resize(std::size_t(span->bottom - span->top));
     for (int row = span->top; row < span->bottom; ++row)
         rows[std::size_t(row - span->top)] = texelIndex(1 - span->vAt(row), texture->height());
@@ -362,7 +358,15 @@ std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vec
 
 bool Compositor::wholePlace(double value)
 {
-    return value == std::floor(value) && std::abs(value) < farPixel;
+    // Truncated inside the bound, it is itself when whole: no floor, which is slow without SSE4.1.
+    return std::abs(value) < farPixel && double(int(value)) == value;
+}
+
+void Compositor::texelColumns(const Span& span, int width, std::vector<int>& columns)
+{
+    columns.resize(std::size_t(span.count));
+    for (int i = 0; i < span.count; ++i)
+        columns[std::size_t(i)] = texelIndex(span.uAt(span.left + i), width);
 }
 
 void Compositor::findUs(const Span& span)
@@ -389,10 +393,7 @@ bool Compositor::nearestColumns(const Span& span, const Texture& texture)
 {
     if (oneTexelPerPixel(span, texture))
         return true;
-    findUs(span);
-    m_columns.resize(std::size_t(span.count));
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_columns[i] = texelIndex(m_us[i], texture.width());
+    texelColumns(span, texture.width(), m_columns);
     m_firstColumn = m_columns.front();
     return contiguous(m_columns);
 }

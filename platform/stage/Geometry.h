@@ -20,8 +20,16 @@ inline int clampToInt(double value, int low, int high)
 // buffer but small enough to count in.
 inline int firstCovered(double e)
 {
+    // ceil(e - 0.5) clamped, without ceil, which takes a dozen instructions without SSE4.1:
+    // between the bounds truncation gives it, and one more where it cut a positive fraction.
     constexpr int farPixel = 1 << 30;
-    return clampToInt(std::ceil(e - 0.5), -farPixel, farPixel);
+    double x = e - 0.5;
+    if (!(x > -farPixel))
+        return -farPixel;
+    if (x > farPixel - 1)
+        return farPixel;
+    int whole = int(x);
+    return whole + int(x > whole);
 }
 
 // Scene units, y up.

@@ -56,26 +56,6 @@ void KeptSamples::summarizeBands()
     }
 }
 
-bool KeptSamples::clearWithin(int top, int bottom, int left, int right) const
-{
-    top = std::max(top, m_top);
-    bottom = std::min(bottom, this->bottom());
-    if (top >= bottom || left >= right)
-        return true;
-    auto firstBand = std::size_t((top - m_top) / bandRows);
-    auto lastBand = std::size_t((bottom - 1 - m_top) / bandRows);
-    // Not yet summarized: nothing is known to be clear.
-    if (lastBand + 1 >= m_bandStarts.size())
-        return false;
-    for (std::size_t band = firstBand; band <= lastBand; ++band) {
-        for (std::uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k) {
-            if (m_bandRanges[k].start < right && left < m_bandRanges[k].end)
-                return false;
-        }
-    }
-    return true;
-}
-
 void KeptSamples::pack()
 {
     summarizeBands();

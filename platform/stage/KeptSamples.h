@@ -59,7 +59,8 @@ public:
     // Whether no sample of rows top ... bottom - 1 is kept between columns left and right - 1,
     // told from a summary of bands of rows without looking at the rows: a quad drawn over much
     // of the view keeps none under much of it (a vignette's clear middle), and its rows and runs
-    // lie cold after the rest between frames.
+    // lie cold after the rest between frames. Inline: it is asked for every box a kept quad is
+    // drawn into, and most are small.
     bool clearWithin(int top, int bottom, int left, int right) const;
 
     int top() const { return m_top; }
@@ -135,6 +136,26 @@ private:
     std::vector<std::uint32_t> m_bandStarts { 0 };
     std::vector<ColumnSpan> m_bandRanges;
 };
+
+inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) const
+{
+    top = std::max(top, m_top);
+    bottom = std::min(bottom, this->bottom());
+    if (top >= bottom || left >= right)
+        return true;
+    auto firstBand = std::size_t((top - m_top) / bandRows);
+    auto lastBand = std::size_t((bottom - 1 - m_top) / bandRows);
+    // Not yet summarized: nothing is known to be clear.
+    if (lastBand + 1 >= m_bandStarts.size())
+        return false;
+    for (std::size_t band = firstBand; band <= lastBand; ++band) {
+        for (std::uint32_t k = m_bandStarts[band]; k < m_bandStarts[band + 1]; ++k) {
+            if (m_bandRanges[k].start < right && left < m_bandRanges[k].end)
+                return false;
+        }
+    }
+    return true;
+}
 
 inline void KeptSamples::askForRow(int row, int left, int right) const
 {

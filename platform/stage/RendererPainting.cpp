@@ -96,8 +96,10 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
     }
     // The boxes that meet `within`, each once: in the band where the one of them that starts
     // further down starts, or, for the parts of a turned quad, when no part before gave it.
+    // Inlined where it is called: most items meet no box, and the call cost more than that.
     m_boxItems.assign(boxes.size(), std::uint32_t(-1));
-    auto gather = [&](const PixelBox& within, std::uint32_t item, bool part) {
+    auto gather = [&](const PixelBox& within, std::uint32_t item, bool part) __attribute__((always_inline))
+    {
         std::uint64_t met = cells(within.left, within.right);
         for (int band = within.top / bandRows; band <= (within.bottom - 1) / bandRows; ++band) {
             if (!(m_bandCells[std::size_t(band)] & met))

@@ -101,8 +101,11 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
     bool changes = shade.changesTexels();
     const std::uint8_t* source = texture.row(row);
     std::span<const Texture::Run> runs = texture.runs(row);
-    // A few pixels of a wide texture: start at the run that holds the first.
-    auto from = std::upper_bound(runs.begin(), runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
+    // A few pixels of a wide texture: start at the run that holds the first, looked for only
+    // when the row's first run ends before it (most rows are drawn from their first texel).
+    auto from = runs.begin();
+    if (from != runs.end() && from->end <= first)
+        from = std::upper_bound(from, runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
     for (const Texture::Run& run : std::span(from, runs.end())) {
         if (run.start >= first + count)
             break;

@@ -24,8 +24,17 @@ enum class Filtering {
     linear,
 };
 
-// The texel under a position 0...1 across n texels, held inside.
-inline int texelIndex(double position, int n) { return clampToInt(std::floor(position * n), 0, n - 1); }
+// The texel under a position 0...1 across n texels, held inside: the floor of position x n,
+// which truncation gives wherever it is not clamped.
+inline int texelIndex(double position, int n)
+{
+    double x = position * n;
+    if (!(x >= 1))
+        return 0;
+    if (x >= n - 1)
+        return n - 1;
+    return int(x);
+}
 
 // A rectangle of premultiplied pixels. Sub-textures share their parent's pixels.
 class Texture {
