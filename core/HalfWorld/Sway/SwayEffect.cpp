@@ -106,6 +106,8 @@ double timeToMove(const WaveAt& now, double time, double phase, double up, doubl
     const double bend = (slowSine.weight * slowSine.rate * slowSine.rate + quickSine.weight * quickSine.rate * quickSine.rate) / 2;
     // The root of linear t + bend t^2 = room, in the form that does not lose digits.
     auto within = [bend](double linear, double room) {
+        if (room == std::numeric_limits<double>::infinity())
+            return room;
         const double root = std::sqrt(linear * linear + 4 * bend * room);
         return linear >= 0 ? 2 * room / (linear + root) : (root - linear) / (2 * bend);
     };
@@ -141,6 +143,52 @@ int shiftOnReach(int reach, double v, double base)
 {
     const double k = std::max(0.0, v - base) / std::max(minBendSpan, 1 - base);
     return wholeTexels(reach * k * k);
+}
+
+// The pose holds while the top's offset stays within the half texels around its reach: until the
+// wave could have crossed the room to the nearer edge, at the speed its sines turn and speed up
+// to, and never sooner than at the wave's greatest speed. From the end of that, the wave is looked
+// at again, a few times while each look still buys a good stretch, as a reach that changes a few
+// times a second would otherwise be asked after every few frames.
+double reachHoldsUntil(const WaveAt& now, double time, double phase, double amp)
+{
+    const double size = std::abs(amp);
+    const double speed = fastestWave * size;
+    if (speed == 0)
+        return std::numeric_limits<double>::infinity();
+    if (!std::isfinite(speed))
+        return time;
+    constexpr int looksAtMost = 6;
+    constexpr double shortestLook = 1.0 / 60;
+    constexpr double never = std::numeric_limits<double>::infinity();
+    const double reach = std::floor(now.value * amp + 0.5);
+    // The offset never passes the amplitude, the sum of the sines' weights times it: an edge beyond
+    // that is never crossed.
+    const double top = reach + 0.5 - roundingRoom;
+    const double foot = reach - 0.5 + roundingRoom;
+    const bool topReached = top <= size;
+    const bool footReached = foot >= -size;
+    WaveAt at = now;
+    double until = time;
+    for (int look = 0; look < looksAtMost; ++look) {
+        const double offset = at.value * amp;
+        const double above = topReached ? top - offset : never;
+        const double below = footReached ? offset - foot : never;
+        const double room = std::min(above, below);
+        if (!(room > 0))
+            return until;
+        if (room == never)
+            return never;
+        // The wave's rooms, up and down: a negative amplitude turns the offset over.
+        const double up = (amp > 0 ? above : below) / size;
+        const double down = (amp > 0 ? below : above) / size;
+        const double stretch = std::max(room / speed, timeToMove(at, until, phase, up, down));
+        until += stretch;
+        if (stretch < shortestLook || !std::isfinite(until))
+            return until;
+        at = WaveAt(until, phase);
+    }
+    return until;
 }
 
 // A sprite's attributes, 0 when unset.
@@ -372,26 +420,11 @@ std::shared_ptr<Effect> effect()
                 }
             }
         };
-        // The pose holds while the top's offset stays within the half texels around its reach:
-        // until the wave could have crossed the room to the nearer edge, at the speed its sines
-        // turn now and speed up to, and never sooner than at the wave's greatest speed.
         made->holdsUntil = [](const EffectContext& context) {
             const Bend bend(context.attributes);
-            const double speed = fastestWave * std::abs(bend.amp);
-            if (!(bend.width > 0) || speed == 0)
+            if (!(bend.width > 0))
                 return std::numeric_limits<double>::infinity();
-            const WaveAt& now = rememberedWaveAt(context.time, bend.phase);
-            const double offset = now.value * bend.amp;
-            const double reach = std::floor(offset + 0.5);
-            const double above = reach + 0.5 - offset - roundingRoom;
-            const double below = offset - (reach - 0.5) - roundingRoom;
-            const double room = std::min(above, below);
-            if (!(room > 0 && std::isfinite(room)))
-                return context.time;
-            // The wave's rooms, up and down: a negative amplitude turns the offset over.
-            const double up = (bend.amp > 0 ? above : below) / std::abs(bend.amp);
-            const double down = (bend.amp > 0 ? below : above) / std::abs(bend.amp);
-            return context.time + std::max(room / speed, timeToMove(now, context.time, bend.phase, up, down));
+            return reachHoldsUntil(rememberedWaveAt(context.time, bend.phase), context.time, bend.phase, bend.amp);
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
