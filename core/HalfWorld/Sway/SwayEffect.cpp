@@ -56,6 +56,9 @@ struct WaveAt {
 
 double wave(double time, double phase) { return WaveAt(time, phase).value; }
 
+// Multiplying by it spreads a key's bits over the high ones, which pick a slot.
+constexpr std::uint64_t spread = 0x9e3779b97f4a7c15u;
+
 // The same, remembered per phase for the last time asked: a sprite's rows are drawn one after
 // another, each asking for the same wave, and each frame asks for every sprite's wave now and at
 // the frame before, which it worked out then. Phases that share a slot take turns in it.
@@ -69,7 +72,7 @@ const WaveAt& rememberedWaveAt(double time, double phase)
     };
     constexpr int slotBits = 9;
     thread_local std::array<Last, std::size_t(1) << slotBits> remembered;
-    Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * 0x9e3779b97f4a7c15u) >> (64 - slotBits))];
+    Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * spread) >> (64 - slotBits))];
     if (!sameBits(last.time, time) || !sameBits(last.phase, phase))
         last = { time, phase, WaveAt(time, phase) };
     return last.wave;
@@ -221,11 +224,11 @@ struct Bend {
 
 // A sprite's rows in one pose, by the edges between texel rows: edge e lies at v = e / rows.
 struct Wave {
-    const Bend& bend;
+    double base = 0;
     int reach = 0;
     int rows = 1;
 
-    int at(int edge) const { return shiftOnReach(reach, double(edge) / rows, bend.base); }
+    int at(int edge) const { return shiftOnReach(reach, double(edge) / rows, base); }
     // Adds the edges in (low, high] at which the shift steps to another value. It never turns
     // back along v, so a stretch whose ends agree holds no step: halving finds the few there are.
     void steps(int low, int lowShift, int high, int highShift, std::vector<int>& edges) const
@@ -383,6 +386,82 @@ struct MovedRows {
     }
 };
 
+// All that decides what a sprite's pose change changed: its texture (by serial, 0 for a plain
+// colour), its base line's bits and the top's reach before and now.
+struct PoseChange {
+    std::uint64_t texture = 0;
+    std::uint64_t base = 0;
+    int before = 0;
+    int now = 0;
+
+    bool operator==(const PoseChange&) const = default;
+};
+
+// The bands of texel rows whose shift a pose change changed: a row keeps its look when its shift
+// is one and the same along it at both poses.
+void addMovedBands(const PoseChange& change, const TextureSampler& texture, double base, std::vector<Rect>& changed)
+{
+    const int rows = texture.height();
+    const Wave before { base, change.before, rows };
+    const Wave now { base, change.now, rows };
+    // Rows wholly below the base line never move: start at the one that holds it.
+    const int lowest = clampToInt(std::floor(base * rows) - 1, 0, rows);
+    const int nowLow = now.at(lowest);
+    const int beforeLow = before.at(lowest);
+    const int nowHigh = now.at(rows);
+    const int beforeHigh = before.at(rows);
+    if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
+        return;
+    thread_local std::vector<int> steps;
+    steps.clear();
+    now.steps(lowest, nowLow, rows, nowHigh, steps);
+    before.steps(lowest, beforeLow, rows, beforeHigh, steps);
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    // Between steps both shifts hold: those rows moved when the two differ. The row below a step
+    // takes, along its height, any shift from those at its foot to those at the step. Each moved
+    // row changes only between the texel edges its shifts carry along.
+    MovedRows moved { texture, rows, changed };
+    int from = lowest;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+        const int to = i < steps.size() ? steps[i] : rows;
+        const int nowShift = now.at(from);
+        const int beforeShift = before.at(from);
+        const bool step = i < steps.size();
+        if (nowShift != beforeShift)
+            moved.add(from, step ? to - 1 : to, std::min(nowShift, beforeShift), std::max(nowShift, beforeShift));
+        if (step) {
+            const int nowTop = now.at(to);
+            const int beforeTop = before.at(to);
+            moved.add(to - 1, to, std::min({ nowShift, beforeShift, nowTop, beforeTop }), std::max({ nowShift, beforeShift, nowTop, beforeTop }));
+        }
+        from = to;
+    }
+    moved.finish();
+}
+
+// The same, kept for the thread by the change: props share textures, base lines and reaches, so a
+// pose change of one is one of many. Changes that share a slot take turns in it; an empty slot's,
+// from no reach to the same, is never asked for.
+const std::vector<Rect>& rememberedBands(const PoseChange& change, const TextureSampler& texture, double base)
+{
+    struct Kept {
+        PoseChange change;
+        std::vector<Rect> bands;
+    };
+    constexpr int slotBits = 8;
+    thread_local std::array<Kept, std::size_t(1) << slotBits> kept;
+    const std::uint64_t reaches = std::uint64_t(std::uint32_t(change.before)) << 32 | std::uint32_t(change.now);
+    const std::uint64_t mixed = ((change.texture * spread ^ change.base) * spread ^ reaches) * spread;
+    Kept& slot = kept[std::size_t(mixed >> (64 - slotBits))];
+    if (!(slot.change == change)) {
+        slot.change = change;
+        slot.bands.clear();
+        addMovedBands(change, texture, base, slot.bands);
+    }
+    return slot.bands;
+}
+
 }
 
 int shift(double time, double v, double base, double phase, double amp)
@@ -438,47 +517,14 @@ std::shared_ptr<Effect> effect()
         // one and the same along it at both times.
         made->changes = [](const EffectContext& context, double since, std::vector<Rect>& changed) {
             const Bend bend(context.attributes);
-            const int rows = context.texture.height();
+            const Texture* texture = context.texture.texture();
+            const PoseChange change { texture ? texture->serial() : 0, std::bit_cast<std::uint64_t>(bend.base),
+                bend.reach(rememberedWave(since, bend.phase)), bend.reach(rememberedWave(context.time, bend.phase)) };
             // The same pose, every row as it was.
-            const Wave before { bend, bend.reach(rememberedWave(since, bend.phase)), rows };
-            const Wave now { bend, bend.reach(rememberedWave(context.time, bend.phase)), rows };
-            if (now.reach == before.reach)
+            if (change.before == change.now)
                 return;
-            // Rows wholly below the base line never move: start at the one that holds it.
-            const int lowest = clampToInt(std::floor(bend.base * rows) - 1, 0, rows);
-            const int nowLow = now.at(lowest);
-            const int beforeLow = before.at(lowest);
-            const int nowHigh = now.at(rows);
-            const int beforeHigh = before.at(rows);
-            if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
-                return;
-            thread_local std::vector<int> steps;
-            steps.clear();
-            now.steps(lowest, nowLow, rows, nowHigh, steps);
-            before.steps(lowest, beforeLow, rows, beforeHigh, steps);
-            std::sort(steps.begin(), steps.end());
-            steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-            // Between steps both shifts hold: those rows moved when the two differ. The row below
-            // a step takes, along its height, any shift from those at its foot to those at the
-            // step. Each moved row changes only between the texel edges its shifts carry along.
-            MovedRows moved { context.texture, rows, changed };
-            int from = lowest;
-            for (std::size_t i = 0; i <= steps.size(); ++i) {
-                const int to = i < steps.size() ? steps[i] : rows;
-                const int nowShift = now.at(from);
-                const int beforeShift = before.at(from);
-                const bool step = i < steps.size();
-                if (nowShift != beforeShift)
-                    moved.add(from, step ? to - 1 : to, std::min(nowShift, beforeShift), std::max(nowShift, beforeShift));
-                if (step) {
-                    const int nowTop = now.at(to);
-                    const int beforeTop = before.at(to);
-                    moved.add(to - 1, to, std::min({ nowShift, beforeShift, nowTop, beforeTop }),
-                        std::max({ nowShift, beforeShift, nowTop, beforeTop }));
-                }
-                from = to;
-            }
-            moved.finish();
+            const std::vector<Rect>& bands = rememberedBands(change, context.texture, bend.base);
+            changed.insert(changed.end(), bands.begin(), bands.end());
         };
         return std::shared_ptr<Effect>(std::move(made));
     }();

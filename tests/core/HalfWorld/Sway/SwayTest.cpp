@@ -301,6 +301,35 @@ TEST(SwayEffect, MovedRowsRedrawOnlyWhereTheirTexelEdgesPass)
     EXPECT_GT(redrawn, 10);
 }
 
+// What a pose change changed is worked out once for all sprites that share it: sprites of one
+// texture and the same reaches but other base lines, asked in turn, each get their own rows.
+TEST(SwayEffect, SpritesOfOneTextureChangeAboveTheirOwnBaseLines)
+{
+    const std::shared_ptr<Effect> effect = Sway::effect();
+    ASSERT_TRUE(effect->changes);
+    const TexturePtr texture = labelledTexture();
+    const TextureSampler sampler(texture.get(), {});
+    // At phase 0 the top stands still at time 0 and 5 texels right at time 1: the lowest band
+    // changed rises with the base line, and is the same each time it is asked.
+    std::vector<double> lowestBands;
+    for (int round = 0; round < 2; ++round) {
+        for (float base : { 0.0f, 0.5f, 0.8f }) {
+            const float attributes[] = { base, 0.0f, 6.0f, float(textureWidth) };
+            std::vector<Rect> changed;
+            effect->changes({ 1, sampler, effect->uniforms, attributes }, 0, changed);
+            ASSERT_FALSE(changed.empty()) << "base " << base;
+            double lowest = 1;
+            for (const Rect& band : changed)
+                lowest = std::min(lowest, band.y);
+            EXPECT_GE(lowest, std::floor(base * textureHeight - 1) / textureHeight) << "base " << base;
+            lowestBands.push_back(lowest);
+        }
+    }
+    EXPECT_LT(lowestBands[0], lowestBands[1]);
+    EXPECT_LT(lowestBands[1], lowestBands[2]);
+    EXPECT_EQ(std::vector(lowestBands.begin(), lowestBands.begin() + 3), std::vector(lowestBands.begin() + 3, lowestBands.end()));
+}
+
 // The effect tells how long a sprite's pose holds from a time: at every time up to then its top
 // stands on the same whole texels, for slow and quick waves, late in a long run, and a sprite that
 // never moves holds for ever. At the reaches the props sway by, the pose is known to hold a frame
