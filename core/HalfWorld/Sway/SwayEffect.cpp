@@ -162,7 +162,8 @@ double reachHoldsUntil(const WaveAt& now, double time, double phase, double amp)
     if (!std::isfinite(speed))
         return time;
     constexpr int looksAtMost = 6;
-    constexpr double shortestLook = 1.0 / 60;
+    // A frame at 30 a second: a look that buys less rarely spares the next frame's ask.
+    constexpr double shortestLook = 1.0 / 30;
     constexpr double never = std::numeric_limits<double>::infinity();
     const double reach = std::floor(now.value * amp + 0.5);
     // The offset never passes the amplitude, the sum of the sines' weights times it: an edge beyond
