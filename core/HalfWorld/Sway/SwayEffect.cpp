@@ -56,6 +56,9 @@ struct WaveAt {
 
 double wave(double time, double phase) { return WaveAt(time, phase).value; }
 
+// Multiplying by it spreads a key's bits over the high ones, which pick a slot.
+constexpr std::uint64_t spread = 0x9e3779b97f4a7c15u;
+
 // The same, remembered per phase for the last time asked: a sprite's rows are drawn one after
 // another, each asking for the same wave, and each frame asks for every sprite's wave now and at
 // the frame before, which it worked out then. Phases that share a slot take turns in it.
@@ -69,7 +72,7 @@ const WaveAt& rememberedWaveAt(double time, double phase)
     };
     constexpr int slotBits = 9;
     thread_local std::array<Last, std::size_t(1) << slotBits> remembered;
-    Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * 0x9e3779b97f4a7c15u) >> (64 - slotBits))];
+    Last& last = remembered[std::size_t((std::bit_cast<std::uint64_t>(phase) * spread) >> (64 - slotBits))];
     if (!sameBits(last.time, time) || !sameBits(last.phase, phase))
         last = { time, phase, WaveAt(time, phase) };
     return last.wave;
@@ -106,6 +109,8 @@ double timeToMove(const WaveAt& now, double time, double phase, double up, doubl
     const double bend = (slowSine.weight * slowSine.rate * slowSine.rate + quickSine.weight * quickSine.rate * quickSine.rate) / 2;
     // The root of linear t + bend t^2 = room, in the form that does not lose digits.
     auto within = [bend](double linear, double room) {
+        if (room == std::numeric_limits<double>::infinity())
+            return room;
         const double root = std::sqrt(linear * linear + 4 * bend * room);
         return linear >= 0 ? 2 * room / (linear + root) : (root - linear) / (2 * bend);
     };
@@ -143,6 +148,53 @@ int shiftOnReach(int reach, double v, double base)
     return wholeTexels(reach * k * k);
 }
 
+// The pose holds while the top's offset stays within the half texels around its reach: until the
+// wave could have crossed the room to the nearer edge, at the speed its sines turn and speed up
+// to, and never sooner than at the wave's greatest speed. From the end of that, the wave is looked
+// at again, a few times while each look still buys a good stretch, as a reach that changes a few
+// times a second would otherwise be asked after every few frames.
+double reachHoldsUntil(const WaveAt& now, double time, double phase, double amp)
+{
+    const double size = std::abs(amp);
+    const double speed = fastestWave * size;
+    if (speed == 0)
+        return std::numeric_limits<double>::infinity();
+    if (!std::isfinite(speed))
+        return time;
+    constexpr int looksAtMost = 6;
+    // A frame at 30 a second: a look that buys less rarely spares the next frame's ask.
+    constexpr double shortestLook = 1.0 / 30;
+    constexpr double never = std::numeric_limits<double>::infinity();
+    const double reach = std::floor(now.value * amp + 0.5);
+    // The offset never passes the amplitude, the sum of the sines' weights times it: an edge beyond
+    // that is never crossed.
+    const double top = reach + 0.5 - roundingRoom;
+    const double foot = reach - 0.5 + roundingRoom;
+    const bool topReached = top <= size;
+    const bool footReached = foot >= -size;
+    WaveAt at = now;
+    double until = time;
+    for (int look = 0; look < looksAtMost; ++look) {
+        const double offset = at.value * amp;
+        const double above = topReached ? top - offset : never;
+        const double below = footReached ? offset - foot : never;
+        const double room = std::min(above, below);
+        if (!(room > 0))
+            return until;
+        if (room == never)
+            return never;
+        // The wave's rooms, up and down: a negative amplitude turns the offset over.
+        const double up = (amp > 0 ? above : below) / size;
+        const double down = (amp > 0 ? below : above) / size;
+        const double stretch = std::max(room / speed, timeToMove(at, until, phase, up, down));
+        until += stretch;
+        if (stretch < shortestLook || !std::isfinite(until))
+            return until;
+        at = WaveAt(until, phase);
+    }
+    return until;
+}
+
 // A sprite's attributes, 0 when unset.
 struct Bend {
     double base = 0;
@@ -173,11 +225,11 @@ struct Bend {
 
 // A sprite's rows in one pose, by the edges between texel rows: edge e lies at v = e / rows.
 struct Wave {
-    const Bend& bend;
+    double base = 0;
     int reach = 0;
     int rows = 1;
 
-    int at(int edge) const { return shiftOnReach(reach, double(edge) / rows, bend.base); }
+    int at(int edge) const { return shiftOnReach(reach, double(edge) / rows, base); }
     // Adds the edges in (low, high] at which the shift steps to another value. It never turns
     // back along v, so a stretch whose ends agree holds no step: halving finds the few there are.
     void steps(int low, int lowShift, int high, int highShift, std::vector<int>& edges) const
@@ -335,6 +387,82 @@ struct MovedRows {
     }
 };
 
+// All that decides what a sprite's pose change changed: its texture (by serial, 0 for a plain
+// colour), its base line's bits and the top's reach before and now.
+struct PoseChange {
+    std::uint64_t texture = 0;
+    std::uint64_t base = 0;
+    int before = 0;
+    int now = 0;
+
+    bool operator==(const PoseChange&) const = default;
+};
+
+// The bands of texel rows whose shift a pose change changed: a row keeps its look when its shift
+// is one and the same along it at both poses.
+void addMovedBands(const PoseChange& change, const TextureSampler& texture, double base, std::vector<Rect>& changed)
+{
+    const int rows = texture.height();
+    const Wave before { base, change.before, rows };
+    const Wave now { base, change.now, rows };
+    // Rows wholly below the base line never move: start at the one that holds it.
+    const int lowest = clampToInt(std::floor(base * rows) - 1, 0, rows);
+    const int nowLow = now.at(lowest);
+    const int beforeLow = before.at(lowest);
+    const int nowHigh = now.at(rows);
+    const int beforeHigh = before.at(rows);
+    if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
+        return;
+    thread_local std::vector<int> steps;
+    steps.clear();
+    now.steps(lowest, nowLow, rows, nowHigh, steps);
+    before.steps(lowest, beforeLow, rows, beforeHigh, steps);
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    // Between steps both shifts hold: those rows moved when the two differ. The row below a step
+    // takes, along its height, any shift from those at its foot to those at the step. Each moved
+    // row changes only between the texel edges its shifts carry along.
+    MovedRows moved { texture, rows, changed };
+    int from = lowest;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+        const int to = i < steps.size() ? steps[i] : rows;
+        const int nowShift = now.at(from);
+        const int beforeShift = before.at(from);
+        const bool step = i < steps.size();
+        if (nowShift != beforeShift)
+            moved.add(from, step ? to - 1 : to, std::min(nowShift, beforeShift), std::max(nowShift, beforeShift));
+        if (step) {
+            const int nowTop = now.at(to);
+            const int beforeTop = before.at(to);
+            moved.add(to - 1, to, std::min({ nowShift, beforeShift, nowTop, beforeTop }), std::max({ nowShift, beforeShift, nowTop, beforeTop }));
+        }
+        from = to;
+    }
+    moved.finish();
+}
+
+// The same, kept for the thread by the change: props share textures, base lines and reaches, so a
+// pose change of one is one of many. Changes that share a slot take turns in it; an empty slot's,
+// from no reach to the same, is never asked for.
+const std::vector<Rect>& rememberedBands(const PoseChange& change, const TextureSampler& texture, double base)
+{
+    struct Kept {
+        PoseChange change;
+        std::vector<Rect> bands;
+    };
+    constexpr int slotBits = 8;
+    thread_local std::array<Kept, std::size_t(1) << slotBits> kept;
+    const std::uint64_t reaches = std::uint64_t(std::uint32_t(change.before)) << 32 | std::uint32_t(change.now);
+    const std::uint64_t mixed = ((change.texture * spread ^ change.base) * spread ^ reaches) * spread;
+    Kept& slot = kept[std::size_t(mixed >> (64 - slotBits))];
+    if (!(slot.change == change)) {
+        slot.change = change;
+        slot.bands.clear();
+        addMovedBands(change, texture, base, slot.bands);
+    }
+    return slot.bands;
+}
+
 }
 
 int shift(double time, double v, double base, double phase, double amp)
@@ -372,26 +500,11 @@ std::shared_ptr<Effect> effect()
                 }
             }
         };
-        // The pose holds while the top's offset stays within the half texels around its reach:
-        // until the wave could have crossed the room to the nearer edge, at the speed its sines
-        // turn now and speed up to, and never sooner than at the wave's greatest speed.
         made->holdsUntil = [](const EffectContext& context) {
             const Bend bend(context.attributes);
-            const double speed = fastestWave * std::abs(bend.amp);
-            if (!(bend.width > 0) || speed == 0)
+            if (!(bend.width > 0))
                 return std::numeric_limits<double>::infinity();
-            const WaveAt& now = rememberedWaveAt(context.time, bend.phase);
-            const double offset = now.value * bend.amp;
-            const double reach = std::floor(offset + 0.5);
-            const double above = reach + 0.5 - offset - roundingRoom;
-            const double below = offset - (reach - 0.5) - roundingRoom;
-            const double room = std::min(above, below);
-            if (!(room > 0 && std::isfinite(room)))
-                return context.time;
-            // The wave's rooms, up and down: a negative amplitude turns the offset over.
-            const double up = (bend.amp > 0 ? above : below) / std::abs(bend.amp);
-            const double down = (bend.amp > 0 ? below : above) / std::abs(bend.amp);
-            return context.time + std::max(room / speed, timeToMove(now, context.time, bend.phase, up, down));
+            return reachHoldsUntil(rememberedWaveAt(context.time, bend.phase), context.time, bend.phase, bend.amp);
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
@@ -405,47 +518,14 @@ std::shared_ptr<Effect> effect()
         // one and the same along it at both times.
         made->changes = [](const EffectContext& context, double since, std::vector<Rect>& changed) {
             const Bend bend(context.attributes);
-            const int rows = context.texture.height();
+            const Texture* texture = context.texture.texture();
+            const PoseChange change { texture ? texture->serial() : 0, std::bit_cast<std::uint64_t>(bend.base),
+                bend.reach(rememberedWave(since, bend.phase)), bend.reach(rememberedWave(context.time, bend.phase)) };
             // The same pose, every row as it was.
-            const Wave before { bend, bend.reach(rememberedWave(since, bend.phase)), rows };
-            const Wave now { bend, bend.reach(rememberedWave(context.time, bend.phase)), rows };
-            if (now.reach == before.reach)
+            if (change.before == change.now)
                 return;
-            // Rows wholly below the base line never move: start at the one that holds it.
-            const int lowest = clampToInt(std::floor(bend.base * rows) - 1, 0, rows);
-            const int nowLow = now.at(lowest);
-            const int beforeLow = before.at(lowest);
-            const int nowHigh = now.at(rows);
-            const int beforeHigh = before.at(rows);
-            if (nowLow == nowHigh && beforeLow == beforeHigh && nowLow == beforeLow)
-                return;
-            thread_local std::vector<int> steps;
-            steps.clear();
-            now.steps(lowest, nowLow, rows, nowHigh, steps);
-            before.steps(lowest, beforeLow, rows, beforeHigh, steps);
-            std::sort(steps.begin(), steps.end());
-            steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-            // Between steps both shifts hold: those rows moved when the two differ. The row below
-            // a step takes, along its height, any shift from those at its foot to those at the
-            // step. Each moved row changes only between the texel edges its shifts carry along.
-            MovedRows moved { context.texture, rows, changed };
-            int from = lowest;
-            for (std::size_t i = 0; i <= steps.size(); ++i) {
-                const int to = i < steps.size() ? steps[i] : rows;
-                const int nowShift = now.at(from);
-                const int beforeShift = before.at(from);
-                const bool step = i < steps.size();
-                if (nowShift != beforeShift)
-                    moved.add(from, step ? to - 1 : to, std::min(nowShift, beforeShift), std::max(nowShift, beforeShift));
-                if (step) {
-                    const int nowTop = now.at(to);
-                    const int beforeTop = before.at(to);
-                    moved.add(to - 1, to, std::min({ nowShift, beforeShift, nowTop, beforeTop }),
-                        std::max({ nowShift, beforeShift, nowTop, beforeTop }));
-                }
-                from = to;
-            }
-            moved.finish();
+            const std::vector<Rect>& bands = rememberedBands(change, context.texture, bend.base);
+            changed.insert(changed.end(), bands.begin(), bands.end());
         };
         return std::shared_ptr<Effect>(std::move(made));
     }();

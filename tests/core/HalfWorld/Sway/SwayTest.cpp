@@ -301,10 +301,40 @@ TEST(SwayEffect, MovedRowsRedrawOnlyWhereTheirTexelEdgesPass)
     EXPECT_GT(redrawn, 10);
 }
 
+// What a pose change changed is worked out once for all sprites that share it: sprites of one
+// texture and the same reaches but other base lines, asked in turn, each get their own rows.
+TEST(SwayEffect, SpritesOfOneTextureChangeAboveTheirOwnBaseLines)
+{
+    const std::shared_ptr<Effect> effect = Sway::effect();
+    ASSERT_TRUE(effect->changes);
+    const TexturePtr texture = labelledTexture();
+    const TextureSampler sampler(texture.get(), {});
+    // At phase 0 the top stands still at time 0 and 5 texels right at time 1: the lowest band
+    // changed rises with the base line, and is the same each time it is asked.
+    std::vector<double> lowestBands;
+    for (int round = 0; round < 2; ++round) {
+        for (float base : { 0.0f, 0.5f, 0.8f }) {
+            const float attributes[] = { base, 0.0f, 6.0f, float(textureWidth) };
+            std::vector<Rect> changed;
+            effect->changes({ 1, sampler, effect->uniforms, attributes }, 0, changed);
+            ASSERT_FALSE(changed.empty()) << "base " << base;
+            double lowest = 1;
+            for (const Rect& band : changed)
+                lowest = std::min(lowest, band.y);
+            EXPECT_GE(lowest, std::floor(base * textureHeight - 1) / textureHeight) << "base " << base;
+            lowestBands.push_back(lowest);
+        }
+    }
+    EXPECT_LT(lowestBands[0], lowestBands[1]);
+    EXPECT_LT(lowestBands[1], lowestBands[2]);
+    EXPECT_EQ(std::vector(lowestBands.begin(), lowestBands.begin() + 3), std::vector(lowestBands.begin() + 3, lowestBands.end()));
+}
+
 // The effect tells how long a sprite's pose holds from a time: at every time up to then its top
 // stands on the same whole texels, for slow and quick waves, late in a long run, and a sprite that
 // never moves holds for ever. At the reaches the props sway by, the pose is known to hold a frame
-// or more at most times, so that most frames need not ask what changed.
+// or more at most times, so that most frames need not ask what changed, and to hold nearly until
+// it changes, so that few frames ask only to hear that nothing did.
 TEST(SwayEffect, APoseHoldsAsLongAsItIsSaidTo)
 {
     const std::shared_ptr<Effect> effect = Sway::effect();
@@ -316,20 +346,23 @@ TEST(SwayEffect, APoseHoldsAsLongAsItIsSaidTo)
         float amp;
         float width;
         double start;
-        // The least share of times from which the pose is known to hold a frame.
+        // The least share of times from which the pose is known to hold a frame, and of holds
+        // whose pose has changed a frame after them.
         double heldShare;
+        double endedShare;
     };
     const Case cases[] = {
-        { 0.4f, 2.2f, 8, 0, 0.6 },
-        { 2.9f, 1.2f, 8, 10, 0.6 },
-        { 1.3f, -7.5f, 8, 100, 0 },
-        { 0.0f, 40, 8, 3e6, 0 },
+        { 0.4f, 2.2f, 8, 0, 0.6, 0.9 },
+        { 2.9f, 1.2f, 8, 10, 0.6, 0.9 },
+        { 1.3f, -7.5f, 8, 100, 0, 0 },
+        { 0.0f, 40, 8, 3e6, 0, 0 },
     };
     constexpr double frame = 1.0 / 30;
     constexpr int steps = 64;
     for (const Case& c : cases) {
         const float attributes[] = { 0.0f, c.phase, c.amp, c.width };
         int heldAFrame = 0;
+        int endedWithinAFrame = 0;
         constexpr int times = 600;
         for (int k = 0; k < times; ++k) {
             const double time = c.start + k * 0.0173;
@@ -337,6 +370,7 @@ TEST(SwayEffect, APoseHoldsAsLongAsItIsSaidTo)
             ASSERT_GE(until, time);
             heldAFrame += until - time >= frame;
             const int pose = Sway::shift(time, 1.0, 0.0, c.phase, c.amp);
+            endedWithinAFrame += Sway::shift(until + frame, 1.0, 0.0, c.phase, c.amp) != pose;
             // Through the hold, and just short of its end.
             for (int i = 0; i <= steps; ++i) {
                 const double later = i < steps ? time + (until - time) * i / steps : std::nextafter(until, time);
@@ -345,8 +379,10 @@ TEST(SwayEffect, APoseHoldsAsLongAsItIsSaidTo)
             }
         }
         EXPECT_GE(heldAFrame, int(c.heldShare * times)) << "amp " << c.amp;
+        EXPECT_GE(endedWithinAFrame, int(c.endedShare * times)) << "amp " << c.amp;
     }
-    const float still[][4] = { { 0.0f, 0.4f, 0.0f, 8 }, { 0.0f, 0.4f, 3, 0 } };
+    // No width, no amplitude, or one whose top never reaches half a texel.
+    const float still[][4] = { { 0.0f, 0.4f, 0.0f, 8 }, { 0.0f, 0.4f, 3, 0 }, { 0.0f, 0.4f, 0.49f, 8 }, { 0.0f, 0.4f, -0.49f, 8 } };
     for (const auto& attributes : still)
         EXPECT_EQ(effect->holdsUntil({ 5, sampler, effect->uniforms, attributes }), std::numeric_limits<double>::infinity());
     const float broken[] = { 0.0f, 0.4f, std::numeric_limits<float>::quiet_NaN(), 8 };
