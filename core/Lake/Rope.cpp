@@ -90,8 +90,11 @@ template<class V>
     return v;
 }
 
+// The helpers below take their vectors by reference: a vector of four passed by value to or from a
+// function built without AVX would change the calling convention, which clang refuses.
+
 // The first `lanes` of v.
-inline void store(double* p, Two v, std::size_t lanes)
+inline void store(double* p, const Two& v, std::size_t lanes)
 {
     if (lanes > 1)
         _mm_storeu_pd(p, v);
@@ -99,16 +102,16 @@ inline void store(double* p, Two v, std::size_t lanes)
         _mm_store_sd(p, v);
 }
 
-[[gnu::target("avx2")]] inline void store(double* p, Four v, std::size_t lanes)
+[[gnu::target("avx2")]] inline void store(double* p, const Four& v, std::size_t lanes)
 {
     const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
     _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), lane), v);
 }
 
-inline Two squareRoot(Two v) { return _mm_sqrt_pd(v); }
-[[gnu::target("avx2")]] inline Four squareRoot(Four v) { return _mm256_sqrt_pd(v); }
-inline int signs(Two v) { return _mm_movemask_pd(v); }
-[[gnu::target("avx2")]] inline int signs(Four v) { return _mm256_movemask_pd(v); }
+inline void takeRoot(Two& v) { v = _mm_sqrt_pd(v); }
+[[gnu::target("avx2")]] inline void takeRoot(Four& v) { v = _mm256_sqrt_pd(v); }
+inline int signs(const Two& v) { return _mm_movemask_pd(v); }
+[[gnu::target("avx2")]] inline int signs(const Four& v) { return _mm256_movemask_pd(v); }
 
 // Corrects `count` segments side by side, V's width at a time, lane by lane as a lone segment
 // would be: the lower end moves by its share of the segment's excess over `rest` (> 0) toward the
@@ -126,7 +129,8 @@ template<class V>
     for (std::size_t i = 0; i < count; i += width) {
         V ax = load<V>(a.x + i), ay = load<V>(a.y + i), bx = load<V>(b.x + i), by = load<V>(b.y + i);
         const V dx = bx - ax, dy = by - ay;
-        const V d = squareRoot(dx * dx + dy * dy);
+        V d = dx * dx + dy * dy;
+        takeRoot(d);
         const auto longer = d > rest;
         // The larger of d and rest, and d when it is not a number.
         const V excess = (d - rest) / (rest > d ? rest : d);
