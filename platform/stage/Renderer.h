@@ -183,6 +183,8 @@ private:
     // it showed: its uniforms as the record has them, and its output held from `since` to `time`.
     // Most such items' checks end here, without a call.
     bool effectHeld(std::uint32_t slot, bool timeMoved, double time, double since) const;
+    // Whether the effect of the record in `slot`, if any, still has the uniforms it was noted with.
+    bool uniformsHold(std::uint32_t slot) const;
     // Adds what items that changed places in the drawing order may have changed.
     void addReorderDamage();
     // Sets the kept layers up for this frame's items below each depth; whether they are the

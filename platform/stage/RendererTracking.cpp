@@ -240,23 +240,25 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
     std::swap(m_drawnNodes, m_drawingNodes);
 }
 
-bool Renderer::effectHeld(std::uint32_t slot, bool timeMoved, double time, double since) const
+bool Renderer::uniformsHold(std::uint32_t slot) const
 {
     const Drawn& record = m_records[slot];
-    const DrawnExtras& extras = m_recordExtras[slot];
-    if (!record.effect)
-        return true;
-    if (extras.uniforms != record.effect->uniforms.revision())
+    return !record.effect || m_recordExtras[slot].uniforms == record.effect->uniforms.revision();
+}
+
+bool Renderer::effectHeld(std::uint32_t slot, bool timeMoved, double time, double since) const
+{
+    if (!uniformsHold(slot))
         return false;
-    return !timeMoved || (extras.hold.holds(since) && extras.hold.holds(time));
+    const EffectHold& hold = m_recordExtras[slot].hold;
+    return !m_records[slot].effect || !timeMoved || (hold.holds(since) && hold.holds(time));
 }
 
 std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t slot, std::size_t level, std::size_t wasLevel,
     bool remade, bool timeMoved, double time, double since)
 {
     const Drawn& record = m_records[slot];
-    bool uniformsHold = !record.effect || m_recordExtras[slot].uniforms == record.effect->uniforms.revision();
-    if (level == wasLevel && (remade ? record.records(m_recordExtras[slot], item) : uniformsHold)) {
+    if (level == wasLevel && (remade ? record.records(m_recordExtras[slot], item) : uniformsHold(slot))) {
         // The record stays as it is.
         if (m_records[slot].effect && timeMoved)
             addEffectDamage(item, m_recordCovers[slot].bounds, time, since, level, m_recordExtras[slot].hold);
