@@ -124,7 +124,7 @@ public:
     }
 
     // The pixels of one row of cells as the stage draws them, left to right, each moved by its
-    // cell's shift: the shift is looked up only where the pixels pass into another cell.
+    // cell's shift: the shift is looked up only where the pixels pass into a cell of another shift.
     class RowWalk {
     public:
         RowWalk(const SwayTable& table, const Shifts& shifts, float v);
@@ -148,7 +148,7 @@ public:
         std::size_t m_first = 0;
         std::size_t m_end = 0;
         std::size_t m_cursor = 0;
-        // Where u / texel lies in the cell entered last, which has this shift.
+        // Where u / texel lies in the cells entered last, which have this shift.
         float m_low = 0;
         float m_high = -1;
         int m_shift = 0;
