@@ -156,24 +156,24 @@ void SwayTable::RowWalk::enter(float x)
     const std::vector<std::int16_t>& values = m_shifts.values;
     // As columnOf finds it from u.
     const int column = wholeIndex(x, m_table.columns);
-    m_shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
+    const int shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
     // The cells to the right that share the shift go with this one: a still cell and a moving
     // one whose shift is 0 alike, so that a row is entered only where its shift changes.
     auto next = std::size_t(column) + 1;
     std::size_t k = m_cursor + (m_cursor < m_end && moving[m_cursor] == m_rowStart + std::size_t(column));
-    if (m_shift == 0) {
+    if (shift == 0) {
         while (k < m_end && values[k] == 0)
             ++k;
         next = k < m_end ? moving[k] - m_rowStart : std::size_t(m_table.columns);
     } else {
-        for (; k < m_end && moving[k] == m_rowStart + next && values[k] == m_shift; ++k)
+        for (; k < m_end && moving[k] == m_rowStart + next && values[k] == shift; ++k)
             ++next;
     }
     m_cursor = k;
     // The clamped end columns hold every u beyond them.
     m_low = column == 0 ? -beyond : float(column);
     m_high = next >= std::size_t(m_table.columns) ? beyond : float(next);
-    m_offset = float(m_shift) * m_table.texel[0];
+    m_offset = float(shift) * m_table.texel[0];
 }
 
 bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const
