@@ -153,17 +153,68 @@ template<class V>
     return stretched;
 }
 
-using PullSegments = std::uint64_t (*)(Strands::Ends, Strands::Ends, std::size_t, double, const Shares&);
+// A segment's lower end pulled toward a fixed upper end, and the two ends of a middle segment
+// pulled toward each other alike.
+constexpr Shares toward { 1, 0, false }, even { 0.5, 0.5, true };
 
-std::uint64_t pullTwo(Strands::Ends a, Strands::Ends b, std::size_t count, double rest, const Shares& shares)
+// What the passes of one step need to know besides the nodes.
+struct Wave {
+    std::ptrdiff_t lastSegment;
+    double rest;
+    bool firstMoves;
+    bool lastMoves;
+    Shares last;
+};
+
+// The passes of one step over the strands. One pass corrects segment 0 (node 1 toward the anchor),
+// then segments 1 ... n - 2 in order. Segment k touches nodes k and k + 1 only, so it may run as
+// soon as the pass before has done segment k + 1: the passes run as a wave, segment k of pass p at
+// time k + 2p, the segments of one time on nodes of their own. Each still sees exactly what it
+// sees pass after pass, and the segments of one time go V's width at a time.
+template<class V>
+[[gnu::always_inline]] inline void runPasses(Strands& strands, const Wave& wave)
 {
-    return pullSegments<Two>(a, b, count, rest, shares);
+    // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
+    // belong to passes one after another downward, so their bits fill it upward.
+    static_assert(Rope::passes <= 64, "a bit a pass");
+    std::uint64_t corrected = 0;
+    auto bitOf = [](std::ptrdiff_t pass) { return Rope::passes - 1 - pass; };
+    for (std::ptrdiff_t time = 0, oldest = 0;; ++time) {
+        const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(Rope::passes - 1));
+        std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
+        // The first and last segments come one at a time.
+        if (low == 0) {
+            if (wave.firstMoves)
+                corrected |= pullSegments<Two>(strands.upper(0), strands.lower(0), 1, wave.rest, toward) << bitOf(newest);
+            low = 2;
+        }
+        if (high == wave.lastSegment && low <= high) {
+            if (wave.lastMoves)
+                corrected |= pullSegments<Two>(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), 1, wave.rest,
+                                 wave.last)
+                    << bitOf(oldest);
+            high -= 2;
+        }
+        if (low <= high) {
+            const std::size_t k = std::size_t(low);
+            corrected |= pullSegments<V>(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, wave.rest, even)
+                << bitOf((time - low) / 2);
+        }
+        if (time < 2 * oldest + wave.lastSegment)
+            continue;
+        // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
+        // to correct, and what they did of their segments so far changed nothing either.
+        if (!(corrected >> bitOf(oldest) & 1) || oldest + 1 == Rope::passes)
+            break;
+        ++oldest;
+    }
 }
 
-[[gnu::target("avx2"), gnu::flatten]] std::uint64_t pullFour(Strands::Ends a, Strands::Ends b, std::size_t count,
-    double rest, const Shares& shares)
+void runPassesTwo(Strands& strands, const Wave& wave) { runPasses<Two>(strands, wave); }
+
+[[gnu::target("avx2"), gnu::flatten]] void runPassesFour(Strands& strands, const Wave& wave)
 {
-    return pullSegments<Four>(a, b, count, rest, shares);
+    runPasses<Four>(strands, wave);
 }
 
 }
@@ -204,55 +255,14 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
             return;
         }
     }
-    const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
-    const Shares toward { 1, 0, false }, even { 0.5, 0.5, true }, freeEnd { 1 / (1 + w), w / (1 + w), true };
-    const PullSegments pullRun = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
-    const bool firstMoves = n > 2 || (!end && w > 0);
-    const bool lastMoves = end || !(1 + w <= 0);
-    const Shares& last = end ? toward : freeEnd;
-    // The first and last segments come one at a time: inline, without a call.
-    auto pullOne = [rest](Strands::Ends a, Strands::Ends b, const Shares& shares) {
-        return pullSegments<Two>(a, b, 1, rest, shares);
-    };
-    const std::ptrdiff_t lastSegment = std::ptrdiff_t(n) - 2;
+    const Wave wave { std::ptrdiff_t(n) - 2, std::max(length / double(n - 1), 0.01), n > 2 || (!end && w > 0),
+        end || !(1 + w <= 0), end ? toward : Shares { 1 / (1 + w), w / (1 + w), true } };
     Strands strands(nodes);
-    // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
-    // belong to passes one after another downward, so their bits fill it upward.
-    static_assert(passes <= 64, "a bit a pass");
-    std::uint64_t corrected = 0;
-    auto bitOf = [](std::ptrdiff_t pass) { return passes - 1 - pass; };
-    for (std::ptrdiff_t time = 0, oldest = 0;; ++time) {
-        // One pass corrects segment 0 (node 1 toward the anchor), then segments 1 ... n - 2 in
-        // order. Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before
-        // has done segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the
-        // segments of one time on nodes of their own. Each still sees exactly what it sees pass
-        // after pass, and the segments of one time go several at a time.
-        const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(passes - 1));
-        std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
-        if (low == 0) {
-            if (firstMoves)
-                corrected |= pullOne(strands.upper(0), strands.lower(0), toward) << bitOf(newest);
-            low = 2;
-        }
-        if (high == lastSegment && low <= high) {
-            if (lastMoves)
-                corrected |= pullOne(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), last) << bitOf(oldest);
-            high -= 2;
-        }
-        if (low <= high) {
-            const std::size_t k = std::size_t(low);
-            corrected |= pullRun(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, rest, even)
-                << bitOf((time - low) / 2);
-        }
-        if (time < 2 * oldest + lastSegment)
-            continue;
-        // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
-        // to correct, and what they did of their segments so far changed nothing either.
-        if (!(corrected >> bitOf(oldest) & 1) || oldest + 1 == passes)
-            break;
-        ++oldest;
-    }
+    if (CpuFeatures::hasAvx2())
+        runPassesFour(strands, wave);
+    else
+        runPassesTwo(strands, wave);
     strands.copyTo(nodes);
 }
 
