@@ -32,6 +32,8 @@ public:
         : m_half((nodes.size() + 1) / 2)
         , m_values(4 * m_half + 3) // a register's last lanes may read three past a row
     {
+        for (std::size_t parity : { 0, 1 })
+            m_rows[parity] = { m_values.data() + parity * m_half, m_values.data() + (2 + parity) * m_half };
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Ends node = at(i & 1, i >> 1);
             *node.x = nodes[i].x;
@@ -54,13 +56,12 @@ public:
     }
 
 private:
-    Ends at(std::size_t parity, std::size_t place)
-    {
-        return { m_values.data() + parity * m_half + place, m_values.data() + (2 + parity) * m_half + place };
-    }
+    Ends at(std::size_t parity, std::size_t place) { return { m_rows[parity].x + place, m_rows[parity].y + place }; }
 
     std::size_t m_half;
     std::vector<double> m_values;
+    // The first ends of each parity.
+    Ends m_rows[2];
 };
 
 // What each end of a segment takes of its excess; the upper end only when it moves.
@@ -148,9 +149,10 @@ template<class V>
             store(b.x + i, bx, lanes);
             store(b.y + i, by, lanes);
         }
-        stretched |= std::uint64_t(signs(V(longer)) & ((1 << lanes) - 1)) << i;
+        stretched |= std::uint64_t(signs(V(longer))) << i;
     }
-    return stretched;
+    // Past `count` the lanes' bits are the next segments'.
+    return stretched & ((std::uint64_t(1) << count) - 1);
 }
 
 // A segment's lower end pulled toward a fixed upper end, and the two ends of a middle segment
