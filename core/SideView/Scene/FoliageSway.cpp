@@ -136,7 +136,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
             if (shade.changesTexels())
                 walk.draw(coords, texels, width, out, [&shade](const std::uint8_t* texel, std::uint8_t* pixel) { shade.apply(texel, pixel); });
             else
-                walk.draw(coords, texels, width, out, [](const std::uint8_t* texel, std::uint8_t* pixel) { std::memcpy(pixel, texel, 4); });
+                walk.copy(coords, texels, width, out);
             return;
         }
         std::size_t cursor = 0;

@@ -153,8 +153,14 @@ public:
             }
         }
 
+        // draw for texels copied as they are, four pixels at a time where the processor can.
+        void copy(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out);
+
     private:
         void enter(float x);
+        // The pixels of copy four at a time, each four within the cells entered; how many it took.
+        // Fewer than four are left.
+        std::size_t copyFours(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out);
 
         const SwayTable& m_table;
         const Shifts& m_shifts;
