@@ -117,8 +117,12 @@ public:
     int shiftInRow(const Shifts& shifts, std::size_t cell, std::size_t first, std::size_t end, std::size_t& cursor) const
     {
         if (cursor < first || cursor > end || (cursor > first && moving[cursor - 1] >= cell))
-            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(first), moving.begin() + std::ptrdiff_t(end),
-                                     std::uint32_t(cell))
+            cursor = first;
+        // A cell far along the row, as the first asked for often is, is searched for.
+        constexpr std::size_t walked = 8;
+        if (end - cursor > walked && moving[cursor + walked] < cell)
+            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(cursor + walked + 1),
+                                     moving.begin() + std::ptrdiff_t(end), std::uint32_t(cell))
                 - moving.begin());
         while (cursor < end && moving[cursor] < cell)
             ++cursor;
