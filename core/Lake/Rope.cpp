@@ -105,6 +105,10 @@ inline void store(double* p, const Two& v, std::size_t lanes)
 
 [[gnu::target("avx2")]] inline void store(double* p, const Four& v, std::size_t lanes)
 {
+    if (lanes > 3) {
+        _mm256_storeu_pd(p, v);
+        return;
+    }
     const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
     _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), lane), v);
 }
@@ -127,7 +131,8 @@ template<class V>
     const V rest = all<V>(restLength), lower = all<V>(shares.lower), upper = all<V>(shares.upper);
     const V one = all<V>(1), zero = all<V>(0);
     std::uint64_t stretched = 0;
-    for (std::size_t i = 0; i < count; i += width) {
+    // Segments i ... i + width - 1, of which the first `lanes` are stored.
+    auto pull = [&](std::size_t i, std::size_t lanes) {
         V ax = load<V>(a.x + i), ay = load<V>(a.y + i), bx = load<V>(b.x + i), by = load<V>(b.y + i);
         const V dx = bx - ax, dy = by - ay;
         V d = dx * dx + dy * dy;
@@ -141,8 +146,6 @@ template<class V>
         ay += dy * ea;
         bx -= dx * eb;
         by -= dy * eb;
-        // Past `count` the lanes read the next segments' ends, which this time leaves alone.
-        const std::size_t lanes = std::min(width, count - i);
         store(a.x + i, ax, lanes);
         store(a.y + i, ay, lanes);
         if (shares.upperMoves) {
@@ -150,8 +153,14 @@ template<class V>
             store(b.y + i, by, lanes);
         }
         stretched |= std::uint64_t(signs(V(longer))) << i;
-    }
-    // Past `count` the lanes' bits are the next segments'.
+    };
+    std::size_t i = 0;
+    for (; i + width <= count; i += width)
+        pull(i, width);
+    // Past `count` the last lanes read the next segments' ends, which this time leaves alone, and
+    // their bits are those segments'.
+    if (i < count)
+        pull(i, count - i);
     return stretched & ((std::uint64_t(1) << count) - 1);
 }
 
