@@ -1,10 +1,12 @@
 // One frame of the lake wallpaper on a 1440 x 900 screen at backing 1: the painted plate with its
 // swaying groves, the fisher, rod and idle line, fish, glints, bubbles, leaves, the sky and the
-// wildlife at full density, by day and at dusk, stepped and drawn into a device buffer that keeps the last frame, as a
+// wildlife at full density, drawn from a fixed seed so that runs to compare show the same frames,
+// by day and at dusk, stepped and drawn into a device buffer that keeps the last frame, as a
 // window's shared image does. Then the same frame while the fishing line is out: the fishing layer
 // with a line of 25 nodes swinging over the Desktop, drawn over the boxes the frame shows. And a
 // plain copy of the device buffer as the unit to read them in.
 #include "bench/KeptScreen.h"
+#include "bench/SeededRandom.h"
 #include "core/Lake/FishingOverlays.h"
 #include "core/Lake/LakeArt.h"
 #include "core/Lake/LakeScene.h"
@@ -35,6 +37,7 @@ struct Wallpaper {
         LakeSceneSettings settings;
         settings.art = &pictures();
         settings.clock = std::make_shared<FixedSkyClock>(18.5);
+        settings.random = &draws;
         settings.ambience.density = [] { return 1.0; };
         settings.ambience.night = [night] { return night; };
         scene = std::make_shared<LakeScene>(Size { KeptScreen::width, KeptScreen::height }, std::move(settings));
@@ -43,6 +46,7 @@ struct Wallpaper {
 
     void nextFrame() { kept.nextFrame(*scene); }
 
+    SeededRandom draws;
     std::shared_ptr<LakeScene> scene;
     KeptScreen kept;
 };

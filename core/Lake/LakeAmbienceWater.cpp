@@ -8,6 +8,7 @@
 #include "platform/stage/ShapeNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -75,12 +76,19 @@ void LakeAmbience::addShimmer()
         // pattern, as wide as the strip in art pixels, moves right over it.
         const double columns = std::min(double(shimmerWidth), area.width / pixel);
         auto shown = std::make_shared<int>(-1);
-        auto windowAt = [columns, shown](SpriteNode& sprite, int offset) {
+        // Each window is cut once and kept: from the second pass on the dashes slide without a new
+        // texture.
+        auto windows = std::make_shared<std::array<TexturePtr, shimmerWidth>>();
+        auto windowAt = [columns, shown, windows](SpriteNode& sprite, int offset) {
             if (offset == *shown)
                 return;
             *shown = offset;
-            double width = 2.0 * shimmerWidth;
-            sprite.setTexture(Texture::sub(shimmerTexture(), { offset / width, 0, columns / width, 1 }));
+            TexturePtr& window = windows->at(std::size_t(offset));
+            if (!window) {
+                double width = 2.0 * shimmerWidth;
+                window = Texture::sub(shimmerTexture(), { offset / width, 0, columns / width, 1 });
+            }
+            sprite.setTexture(window);
         };
         windowAt(*node, 0);
         node->run(Action::repeatForever(Action::customAction(shimmerSeconds, [windowAt](Node& n, double elapsed) {

@@ -32,6 +32,8 @@ public:
         : m_half((nodes.size() + 1) / 2)
         , m_values(4 * m_half + 3) // a register's last lanes may read three past a row
     {
+        for (std::size_t parity : { 0, 1 })
+            m_rows[parity] = { m_values.data() + parity * m_half, m_values.data() + (2 + parity) * m_half };
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             Ends node = at(i & 1, i >> 1);
             *node.x = nodes[i].x;
@@ -54,13 +56,12 @@ public:
     }
 
 private:
-    Ends at(std::size_t parity, std::size_t place)
-    {
-        return { m_values.data() + parity * m_half + place, m_values.data() + (2 + parity) * m_half + place };
-    }
+    Ends at(std::size_t parity, std::size_t place) { return { m_rows[parity].x + place, m_rows[parity].y + place }; }
 
     std::size_t m_half;
     std::vector<double> m_values;
+    // The first ends of each parity.
+    Ends m_rows[2];
 };
 
 // What each end of a segment takes of its excess; the upper end only when it moves.
@@ -104,6 +105,10 @@ inline void store(double* p, const Two& v, std::size_t lanes)
 
 [[gnu::target("avx2")]] inline void store(double* p, const Four& v, std::size_t lanes)
 {
+    if (lanes > 3) {
+        _mm256_storeu_pd(p, v);
+        return;
+    }
     const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
     _mm256_maskstore_pd(p, _mm256_cmpgt_epi64(_mm256_set1_epi64x(std::int64_t(lanes)), lane), v);
 }
@@ -126,7 +131,8 @@ template<class V>
     const V rest = all<V>(restLength), lower = all<V>(shares.lower), upper = all<V>(shares.upper);
     const V one = all<V>(1), zero = all<V>(0);
     std::uint64_t stretched = 0;
-    for (std::size_t i = 0; i < count; i += width) {
+    // Segments i ... i + width - 1, of which the first `lanes` are stored.
+    auto pull = [&](std::size_t i, std::size_t lanes) {
         V ax = load<V>(a.x + i), ay = load<V>(a.y + i), bx = load<V>(b.x + i), by = load<V>(b.y + i);
         const V dx = bx - ax, dy = by - ay;
         V d = dx * dx + dy * dy;
@@ -140,30 +146,86 @@ template<class V>
         ay += dy * ea;
         bx -= dx * eb;
         by -= dy * eb;
-        // Past `count` the lanes read the next segments' ends, which this time leaves alone.
-        const std::size_t lanes = std::min(width, count - i);
         store(a.x + i, ax, lanes);
         store(a.y + i, ay, lanes);
         if (shares.upperMoves) {
             store(b.x + i, bx, lanes);
             store(b.y + i, by, lanes);
         }
-        stretched |= std::uint64_t(signs(V(longer)) & ((1 << lanes) - 1)) << i;
+        stretched |= std::uint64_t(signs(V(longer))) << i;
+    };
+    std::size_t i = 0;
+    for (; i + width <= count; i += width)
+        pull(i, width);
+    // Past `count` the last lanes read the next segments' ends, which this time leaves alone, and
+    // their bits are those segments'.
+    if (i < count)
+        pull(i, count - i);
+    return stretched & ((std::uint64_t(1) << count) - 1);
+}
+
+// A segment's lower end pulled toward a fixed upper end, and the two ends of a middle segment
+// pulled toward each other alike.
+constexpr Shares toward { 1, 0, false }, even { 0.5, 0.5, true };
+
+// What the passes of one step need to know besides the nodes.
+struct Wave {
+    std::ptrdiff_t lastSegment;
+    double rest;
+    bool firstMoves;
+    bool lastMoves;
+    Shares last;
+};
+
+// The passes of one step over the strands. One pass corrects segment 0 (node 1 toward the anchor),
+// then segments 1 ... n - 2 in order. Segment k touches nodes k and k + 1 only, so it may run as
+// soon as the pass before has done segment k + 1: the passes run as a wave, segment k of pass p at
+// time k + 2p, the segments of one time on nodes of their own. Each still sees exactly what it
+// sees pass after pass, and the segments of one time go V's width at a time.
+template<class V>
+[[gnu::always_inline]] inline void runPasses(Strands& strands, const Wave& wave)
+{
+    // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
+    // belong to passes one after another downward, so their bits fill it upward.
+    static_assert(Rope::passes <= 64, "a bit a pass");
+    std::uint64_t corrected = 0;
+    auto bitOf = [](std::ptrdiff_t pass) { return Rope::passes - 1 - pass; };
+    for (std::ptrdiff_t time = 0, oldest = 0;; ++time) {
+        const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(Rope::passes - 1));
+        std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
+        // The first and last segments come one at a time.
+        if (low == 0) {
+            if (wave.firstMoves)
+                corrected |= pullSegments<Two>(strands.upper(0), strands.lower(0), 1, wave.rest, toward) << bitOf(newest);
+            low = 2;
+        }
+        if (high == wave.lastSegment && low <= high) {
+            if (wave.lastMoves)
+                corrected |= pullSegments<Two>(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), 1, wave.rest,
+                                 wave.last)
+                    << bitOf(oldest);
+            high -= 2;
+        }
+        if (low <= high) {
+            const std::size_t k = std::size_t(low);
+            corrected |= pullSegments<V>(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, wave.rest, even)
+                << bitOf((time - low) / 2);
+        }
+        if (time < 2 * oldest + wave.lastSegment)
+            continue;
+        // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
+        // to correct, and what they did of their segments so far changed nothing either.
+        if (!(corrected >> bitOf(oldest) & 1) || oldest + 1 == Rope::passes)
+            break;
+        ++oldest;
     }
-    return stretched;
 }
 
-using PullSegments = std::uint64_t (*)(Strands::Ends, Strands::Ends, std::size_t, double, const Shares&);
+void runPassesTwo(Strands& strands, const Wave& wave) { runPasses<Two>(strands, wave); }
 
-std::uint64_t pullTwo(Strands::Ends a, Strands::Ends b, std::size_t count, double rest, const Shares& shares)
+[[gnu::target("avx2"), gnu::flatten]] void runPassesFour(Strands& strands, const Wave& wave)
 {
-    return pullSegments<Two>(a, b, count, rest, shares);
-}
-
-[[gnu::target("avx2"), gnu::flatten]] std::uint64_t pullFour(Strands::Ends a, Strands::Ends b, std::size_t count,
-    double rest, const Shares& shares)
-{
-    return pullSegments<Four>(a, b, count, rest, shares);
+    runPasses<Four>(strands, wave);
 }
 
 }
@@ -204,55 +266,14 @@ void Rope::step(double dt, Point anchor, std::optional<Point> end)
             return;
         }
     }
-    const double rest = std::max(length / double(n - 1), 0.01);
     const double w = endWeight;
-    const Shares toward { 1, 0, false }, even { 0.5, 0.5, true }, freeEnd { 1 / (1 + w), w / (1 + w), true };
-    const PullSegments pullRun = CpuFeatures::hasAvx2() ? pullFour : pullTwo;
-    const bool firstMoves = n > 2 || (!end && w > 0);
-    const bool lastMoves = end || !(1 + w <= 0);
-    const Shares& last = end ? toward : freeEnd;
-    // The first and last segments come one at a time: inline, without a call.
-    auto pullOne = [rest](Strands::Ends a, Strands::Ends b, const Shares& shares) {
-        return pullSegments<Two>(a, b, 1, rest, shares);
-    };
-    const std::ptrdiff_t lastSegment = std::ptrdiff_t(n) - 2;
+    const Wave wave { std::ptrdiff_t(n) - 2, std::max(length / double(n - 1), 0.01), n > 2 || (!end && w > 0),
+        end || !(1 + w <= 0), end ? toward : Shares { 1 / (1 + w), w / (1 + w), true } };
     Strands strands(nodes);
-    // Bit passes - 1 - p: pass p corrected something. The segments of one time, from the lowest up,
-    // belong to passes one after another downward, so their bits fill it upward.
-    static_assert(passes <= 64, "a bit a pass");
-    std::uint64_t corrected = 0;
-    auto bitOf = [](std::ptrdiff_t pass) { return passes - 1 - pass; };
-    for (std::ptrdiff_t time = 0, oldest = 0;; ++time) {
-        // One pass corrects segment 0 (node 1 toward the anchor), then segments 1 ... n - 2 in
-        // order. Segment k touches nodes k and k + 1 only, so it may run as soon as the pass before
-        // has done segment k + 1: the passes run as a wave, segment k of pass p at time k + 2p, the
-        // segments of one time on nodes of their own. Each still sees exactly what it sees pass
-        // after pass, and the segments of one time go several at a time.
-        const std::ptrdiff_t newest = std::min(time / 2, std::ptrdiff_t(passes - 1));
-        std::ptrdiff_t low = time - 2 * newest, high = time - 2 * oldest;
-        if (low == 0) {
-            if (firstMoves)
-                corrected |= pullOne(strands.upper(0), strands.lower(0), toward) << bitOf(newest);
-            low = 2;
-        }
-        if (high == lastSegment && low <= high) {
-            if (lastMoves)
-                corrected |= pullOne(strands.lower(std::size_t(high)), strands.upper(std::size_t(high)), last) << bitOf(oldest);
-            high -= 2;
-        }
-        if (low <= high) {
-            const std::size_t k = std::size_t(low);
-            corrected |= pullRun(strands.lower(k), strands.upper(k), std::size_t(high - low) / 2 + 1, rest, even)
-                << bitOf((time - low) / 2);
-        }
-        if (time < 2 * oldest + lastSegment)
-            continue;
-        // The oldest pass is complete. One that corrected nothing leaves every later pass nothing
-        // to correct, and what they did of their segments so far changed nothing either.
-        if (!(corrected >> bitOf(oldest) & 1) || oldest + 1 == passes)
-            break;
-        ++oldest;
-    }
+    if (CpuFeatures::hasAvx2())
+        runPassesFour(strands, wave);
+    else
+        runPassesTwo(strands, wave);
     strands.copyTo(nodes);
 }
 

@@ -132,15 +132,11 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         const std::uint8_t* texels = context.texture.rowAt(v);
         if (texels && std::all_of(coords.begin(), coords.end(), [v](const TexCoord& coord) { return coord.v == v; })) {
             SwayTable::RowWalk walk(*table, shifts, v);
-            auto drawRow = [&](auto write) {
-                const int width = context.texture.width();
-                for (std::size_t i = 0; i < coords.size(); ++i)
-                    write(texels + std::ptrdiff_t(wholeIndex(walk.shifted(coords[i].u) * double(width), width)) * 4, &out[i].r);
-            };
+            const int width = context.texture.width();
             if (shade.changesTexels())
-                drawRow([&shade](const std::uint8_t* texel, std::uint8_t* pixel) { shade.apply(texel, pixel); });
+                walk.draw(coords, texels, width, out, [&shade](const std::uint8_t* texel, std::uint8_t* pixel) { shade.apply(texel, pixel); });
             else
-                drawRow([](const std::uint8_t* texel, std::uint8_t* pixel) { std::memcpy(pixel, texel, 4); });
+                walk.copy(coords, texels, width, out);
             return;
         }
         std::size_t cursor = 0;

@@ -1,11 +1,13 @@
 #include "core/SideView/Scene/SwayTable.h"
 
 #include "core/SideView/Scene/ChangedCellBoxes.h"
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/SameBits.h"
 #include "platform/stage/TextureSampler.h"
 
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 
 namespace dioravel::FoliageSway {
@@ -55,6 +57,8 @@ std::uint32_t nextDifference(const std::int16_t* now, const std::int16_t* before
         ++k;
     return k;
 }
+
+constexpr auto copyTexel = [](const std::uint8_t* texel, std::uint8_t* pixel) { std::memcpy(pixel, texel, 4); };
 
 // The amplitude an effect uses: bounded, so that every shift is a whole number an int holds.
 float amplitudeOf(const Uniforms& uniforms)
@@ -152,13 +156,65 @@ SwayTable::RowWalk::RowWalk(const SwayTable& table, const Shifts& shifts, float 
 void SwayTable::RowWalk::enter(float x)
 {
     constexpr float beyond = std::numeric_limits<float>::infinity();
+    const std::vector<std::uint32_t>& moving = m_table.moving;
+    const std::vector<std::int16_t>& values = m_shifts.values;
     // As columnOf finds it from u.
-    int column = wholeIndex(x, m_table.columns);
+    const int column = wholeIndex(x, m_table.columns);
+    const int shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
+    // The cells to the right that share the shift go with this one: a still cell and a moving
+    // one whose shift is 0 alike, so that a row is entered only where its shift changes.
+    auto next = std::size_t(column) + 1;
+    std::size_t k = m_cursor + (m_cursor < m_end && moving[m_cursor] == m_rowStart + std::size_t(column));
+    if (shift == 0) {
+        while (k < m_end && values[k] == 0)
+            ++k;
+        next = k < m_end ? moving[k] - m_rowStart : std::size_t(m_table.columns);
+    } else {
+        for (; k < m_end && moving[k] == m_rowStart + next && values[k] == shift; ++k)
+            ++next;
+    }
+    m_cursor = k;
     // The clamped end columns hold every u beyond them.
     m_low = column == 0 ? -beyond : float(column);
-    m_high = column == m_table.columns - 1 ? beyond : float(column + 1);
-    m_shift = m_table.shiftInRow(m_shifts, m_rowStart + std::size_t(column), m_first, m_end, m_cursor);
-    m_offset = float(m_shift) * m_table.texel[0];
+    m_high = next >= std::size_t(m_table.columns) ? beyond : float(next);
+    m_offset = float(shift) * m_table.texel[0];
+}
+
+void SwayTable::RowWalk::copy(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out)
+{
+    const std::size_t done = CpuFeatures::hasAvx2() ? copyFours(coords, texels, width, out) : 0;
+    draw(coords.subspan(done), texels, width, out.subspan(done), copyTexel);
+}
+
+[[gnu::target("avx2")]] std::size_t SwayTable::RowWalk::copyFours(std::span<const TexCoord> coords, const std::uint8_t* texels,
+    int width, std::span<Pixel> out)
+{
+    const __m128 texel = _mm_set1_ps(m_table.texel[0]);
+    const __m256i everyOther = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256d scale = _mm256_set1_pd(double(width)), one = _mm256_set1_pd(1), last = _mm256_set1_pd(double(width - 1));
+    const auto* source = reinterpret_cast<const int*>(texels);
+    __m128 low = _mm_set1_ps(m_low), high = _mm_set1_ps(m_high), offset = _mm_set1_ps(m_offset);
+    std::size_t i = 0;
+    while (i + 4 <= coords.size()) {
+        const __m128 u = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_loadu_ps(&coords[i].u), everyOther));
+        const __m128 x = _mm_div_ps(u, texel);
+        if (_mm_movemask_ps(_mm_and_ps(_mm_cmp_ps(x, low, _CMP_GE_OQ), _mm_cmp_ps(x, high, _CMP_LT_OQ))) != 0xf) {
+            // A pixel passes into other cells: it goes alone, as draw takes it.
+            draw(coords.subspan(i, 1), texels, width, out.subspan(i, 1), copyTexel);
+            low = _mm_set1_ps(m_low);
+            high = _mm_set1_ps(m_high);
+            offset = _mm_set1_ps(m_offset);
+            ++i;
+            continue;
+        }
+        // As wholeIndex finds each: 0 below 1 or for what is not a number, the last from there on.
+        __m256d at = _mm256_mul_pd(_mm256_cvtps_pd(_mm_sub_ps(u, offset)), scale);
+        at = _mm256_blendv_pd(at, last, _mm256_cmp_pd(at, last, _CMP_GE_OQ));
+        at = _mm256_and_pd(at, _mm256_cmp_pd(at, one, _CMP_GE_OQ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[i]), _mm_i32gather_epi32(source, _mm256_cvttpd_epi32(at), 4));
+        i += 4;
+    }
+    return i;
 }
 
 bool SwayTable::showsAlike(const Texture& picture, int cx, int cy, std::uint8_t strength, float amplitude) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SideView/Scene/SwayWave.h"
+#include "platform/stage/Effect.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/Texture.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -115,8 +117,12 @@ public:
     int shiftInRow(const Shifts& shifts, std::size_t cell, std::size_t first, std::size_t end, std::size_t& cursor) const
     {
         if (cursor < first || cursor > end || (cursor > first && moving[cursor - 1] >= cell))
-            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(first), moving.begin() + std::ptrdiff_t(end),
-                                     std::uint32_t(cell))
+            cursor = first;
+        // A cell far along the row, as the first asked for often is, is searched for.
+        constexpr std::size_t walked = 8;
+        if (end - cursor > walked && moving[cursor + walked] < cell)
+            cursor = std::size_t(std::lower_bound(moving.begin() + std::ptrdiff_t(cursor + walked + 1),
+                                     moving.begin() + std::ptrdiff_t(end), std::uint32_t(cell))
                 - moving.begin());
         while (cursor < end && moving[cursor] < cell)
             ++cursor;
@@ -124,22 +130,41 @@ public:
     }
 
     // The pixels of one row of cells as the stage draws them, left to right, each moved by its
-    // cell's shift: the shift is looked up only where the pixels pass into another cell.
+    // cell's shift: the shift is looked up only where the pixels pass into a cell of another shift.
     class RowWalk {
     public:
         RowWalk(const SwayTable& table, const Shifts& shifts, float v);
 
-        // u less its cell's shift, in texture units.
-        float shifted(float u)
+        // Each pixel i of the row written from the texel under coords[i].u less its cell's shift,
+        // of a row of `width` texels. The walk's state is held in locals, which the pixels
+        // written cannot alias.
+        template<class Write>
+        void draw(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out, Write write)
         {
-            float x = u / m_table.texel[0];
-            if (!(x >= m_low && x < m_high))
-                enter(x);
-            return m_shift == 0 ? u : u - m_offset;
+            const float texel = m_table.texel[0];
+            float low = m_low, high = m_high, offset = m_offset;
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                const float u = coords[i].u;
+                const float x = u / texel;
+                if (!(x >= low && x < high)) {
+                    enter(x);
+                    low = m_low;
+                    high = m_high;
+                    offset = m_offset;
+                }
+                // A still cell's offset is +0, which leaves any u as it is.
+                write(texels + std::ptrdiff_t(wholeIndex((u - offset) * double(width), width)) * 4, &out[i].r);
+            }
         }
+
+        // draw for texels copied as they are, four pixels at a time where the processor can.
+        void copy(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out);
 
     private:
         void enter(float x);
+        // The pixels of copy four at a time, each four within the cells entered; how many it took.
+        // Fewer than four are left.
+        std::size_t copyFours(std::span<const TexCoord> coords, const std::uint8_t* texels, int width, std::span<Pixel> out);
 
         const SwayTable& m_table;
         const Shifts& m_shifts;
@@ -148,10 +173,9 @@ public:
         std::size_t m_first = 0;
         std::size_t m_end = 0;
         std::size_t m_cursor = 0;
-        // Where u / texel lies in the cell entered last, which has this shift.
+        // Where u / texel lies in the cells entered last, whose shift is this offset.
         float m_low = 0;
         float m_high = -1;
-        int m_shift = 0;
         float m_offset = 0;
     };
 
