@@ -75,6 +75,9 @@ template<bool shading, bool clearing = true>
 template<bool shading, bool clearing>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i overWide(__m256i samples, __m256i under, __m256i times, const WideConstants& constants)
 {
+    // Held once read: the compiler read the pixels again for each half it widens.
+    asm(""
+        : "+x"(under));
     const __m256i zero = _mm256_setzero_si256();
     __m256i source = shadedWide<shading, clearing>(samples, times, constants);
     // 255 - a of each byte is its bits flipped.
