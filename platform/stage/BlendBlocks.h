@@ -91,8 +91,7 @@ template<bool shading, bool clearing>
 }
 
 // A block of samples laid over or added onto the pixels under it, each sample times alpha / 255
-// when `shading`; without `clearing`, samples known not to be clear. Read through a reference
-// where pixels are written, its constants are read from memory as each instruction needs them.
+// when `shading`; without `clearing`, samples known not to be clear.
 template<bool adding, bool shading, bool clearing = true>
 struct Blended {
     WideConstants constants;
@@ -155,9 +154,9 @@ struct IndexedSamples {
     }
 };
 
-// `block` over whole blocks of eight pixels of the
-// samples and the target; fewer than eight with the pixels past the end masked off: read as zeros
-// from the target, and not written.
+// `block` (by reference: it holds registers' worth of constants) over whole blocks of eight
+// pixels of the samples and the target; fewer than eight with the pixels past the end masked off:
+// read as zeros from the target, and not written.
 template<typename Source, typename Block>
 [[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, const Block& block)
 {
