@@ -11,28 +11,53 @@ namespace dioravel::BlendRuns {
 
 // round(x / 255) as div255 gives it: (t + (t >> 8)) >> 8 is the high word of t x 257, the
 // fraction t / 256 adding nothing past the whole t + (t >> 8) below a multiple of 256.
-[[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)
+[[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x, __m256i half, __m256i times257)
 {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, half), times257);
 }
 
-// Each pixel's byte 3 (its alpha) in all four of its words, for the pixels that unpacking the
-// low (`high` false) or high bytes of each lane widens.
+[[gnu::target("avx2")]] inline __m256i div255Wide(__m256i x)
+{
+    return div255Wide(x, _mm256_set1_epi16(128), _mm256_set1_epi16(257));
+}
+
+// The byte shuffle that puts each pixel's byte 3 (its alpha) in all four of its words, for the
+// pixels that unpacking the low (`high` false) or high bytes of each lane widens.
 template<bool high>
-[[gnu::target("avx2")]] inline __m256i alphaWords(__m256i bytes)
+[[gnu::target("avx2")]] inline __m256i alphaSpread()
 {
     constexpr char first = high ? 11 : 3;
     constexpr char second = high ? 15 : 7;
     constexpr char none = char(0x80);
-    const __m256i spread = _mm256_setr_epi8(first, none, first, none, first, none, first, none, second, none, second, none, second,
-        none, second, none, first, none, first, none, first, none, first, none, second, none, second, none, second, none, second, none);
-    return _mm256_shuffle_epi8(bytes, spread);
+    return _mm256_setr_epi8(first, none, first, none, first, none, first, none, second, none, second, none, second, none, second,
+        none, first, none, first, none, first, none, first, none, second, none, second, none, second, none, second, none);
 }
+
+// The constants of the blends, set up once for a walk over many runs and held there: left as
+// values, the compiler set them up again for every run, and a run is a few blocks.
+struct WideConstants {
+    __m256i half;
+    __m256i times257;
+    __m256i ones;
+    __m256i spreadLow;
+    __m256i spreadHigh;
+
+    [[gnu::target("avx2")]] static WideConstants held()
+    {
+        WideConstants constants { _mm256_set1_epi16(128), _mm256_set1_epi16(257), _mm256_set1_epi8(char(0xFF)), alphaSpread<false>(),
+            alphaSpread<true>() };
+        // Values the compiler cannot see through, so it keeps them rather than make them anew.
+        asm(""
+            : "+x"(constants.half), "+x"(constants.times257), "+x"(constants.ones), "+x"(constants.spreadLow),
+            "+x"(constants.spreadHigh));
+        return constants;
+    }
+};
 
 // Samples with clear ones (alpha 0) as zeros where some may be clear, then times alpha / 255 when
 // `shading` (else alpha is 255).
 template<bool shading, bool clearing = true>
-[[gnu::target("avx2")]] inline __m256i shadedWide(__m256i samples, unsigned alpha)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shadedWide(__m256i samples, __m256i times, const WideConstants& constants)
 {
     if constexpr (clearing) {
         const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
@@ -42,39 +67,49 @@ template<bool shading, bool clearing = true>
     if constexpr (!shading)
         return samples;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i times = _mm256_set1_epi16(short(alpha));
-    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(samples, zero), times));
-    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(samples, zero), times));
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(samples, zero), times), constants.half, constants.times257);
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(samples, zero), times), constants.half, constants.times257);
     return _mm256_packus_epi16(low, high);
 }
 
 template<bool shading, bool clearing>
-[[gnu::target("avx2")]] inline __m256i overWide(__m256i samples, __m256i under, unsigned alpha)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i overWide(__m256i samples, __m256i under, __m256i times, const WideConstants& constants)
 {
+    // Held once read: the compiler read the pixels again for each half it widens.
+    asm(""
+        : "+x"(under));
     const __m256i zero = _mm256_setzero_si256();
-    __m256i source = shadedWide<shading, clearing>(samples, alpha);
+    __m256i source = shadedWide<shading, clearing>(samples, times, constants);
     // 255 - a of each byte is its bits flipped.
-    __m256i keep = _mm256_xor_si256(source, _mm256_set1_epi8(char(0xFF)));
-    __m256i keepLow = alphaWords<false>(keep);
-    __m256i keepHigh = alphaWords<true>(keep);
-    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keepLow));
-    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keepHigh));
+    __m256i keep = _mm256_xor_si256(source, constants.ones);
+    __m256i keepLow = _mm256_shuffle_epi8(keep, constants.spreadLow);
+    __m256i keepHigh = _mm256_shuffle_epi8(keep, constants.spreadHigh);
+    __m256i low = div255Wide(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keepLow), constants.half, constants.times257);
+    __m256i high = div255Wide(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keepHigh), constants.half, constants.times257);
     // Bytes wrap as the plain arithmetic's casts do.
     return _mm256_add_epi8(source, _mm256_packus_epi16(low, high));
 }
 
-// A block of samples laid over or added onto the pixels under it; without `clearing`, samples
-// known not to be clear.
+// A block of samples laid over or added onto the pixels under it, each sample times alpha / 255
+// when `shading`; without `clearing`, samples known not to be clear.
 template<bool adding, bool shading, bool clearing = true>
 struct Blended {
-    unsigned alpha = 255;
+    WideConstants constants;
+    // The alpha in every word.
+    __m256i times;
 
-    [[gnu::target("avx2")]] __m256i operator()(__m256i samples, __m256i under) const
+    [[gnu::target("avx2")]] explicit Blended(unsigned alpha = 255)
+        : constants(WideConstants::held())
+        , times(_mm256_set1_epi16(short(alpha)))
+    {
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i operator()(__m256i samples, __m256i under) const
     {
         if constexpr (adding)
-            return _mm256_adds_epu8(shadedWide<shading, clearing>(samples, alpha), under);
+            return _mm256_adds_epu8(shadedWide<shading, clearing>(samples, times, constants), under);
         else
-            return overWide<shading, clearing>(samples, under, alpha);
+            return overWide<shading, clearing>(samples, under, times, constants);
     }
 };
 
@@ -119,11 +154,11 @@ struct IndexedSamples {
     }
 };
 
-// `block` (a copy, which no pixel written can alias) over whole blocks of eight pixels of the
-// samples and the target; fewer than eight with the pixels past the end masked off: read as zeros
-// from the target, and not written.
+// `block` (by reference: it holds registers' worth of constants) over whole blocks of eight
+// pixels of the samples and the target; fewer than eight with the pixels past the end masked off:
+// read as zeros from the target, and not written.
 template<typename Source, typename Block>
-[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, Block block)
+[[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, const Block& block)
 {
     constexpr int pixels = 8;
     if (count >= pixels) {
@@ -151,9 +186,9 @@ template<bool adding, typename Source>
 [[gnu::target("avx2"), gnu::always_inline]] inline void blendWide(const Source& samples, int count, std::uint8_t* target, unsigned alpha)
 {
     if (alpha == 255)
-        eachBlock(samples, count, target, Blended<adding, false> {});
+        eachBlock(samples, count, target, Blended<adding, false>());
     else
-        eachBlock(samples, count, target, Blended<adding, true> { alpha });
+        eachBlock(samples, count, target, Blended<adding, true>(alpha));
 }
 
 }

@@ -161,6 +161,11 @@ void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, 
 
 namespace {
 
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveBlock(const std::uint8_t* from, std::uint8_t* to, int at)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at * 4)));
+}
+
 // Pixels copied 32 bytes at a time, the last move ending where the run does.
 struct CopiedWide {
     [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
@@ -181,16 +186,27 @@ struct CopiedWide {
             return;
         }
         int last = count - pixels;
-        for (int done = 0; done < last; done += pixels)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + done * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done * 4)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + last * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last * 4)));
+        // Moves go in pairs, which halves the loop's own work; a pair whose second move starts
+        // before the last ends inside the run.
+        int done = 0;
+        for (; done + pixels < last; done += 2 * pixels) {
+            moveBlock(from, to, done);
+            moveBlock(from, to, done + pixels);
+        }
+        if (done < last)
+            moveBlock(from, to, done);
+        moveBlock(from, to, last);
     }
 };
 
+// The images are the same size: their rows lie as far apart.
 [[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
 {
-    for (int row = box.top; row < box.bottom; ++row)
-        CopiedWide {}(from.pixel(box.left, row), box.width(), into.pixel(box.left, row));
+    const auto stride = std::ptrdiff_t(from.width) * 4;
+    const std::uint8_t* source = from.pixel(box.left, box.top);
+    std::uint8_t* out = into.pixel(box.left, box.top);
+    for (int row = box.top; row < box.bottom; ++row, source += stride, out += stride)
+        CopiedWide {}(source, box.width(), out);
 }
 
 }

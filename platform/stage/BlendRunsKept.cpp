@@ -54,10 +54,22 @@ template<bool adding>
 struct KeptPixelRun {
     const std::uint8_t* bytes;
     unsigned alpha;
+    Blended<adding, true> shaded;
+    Blended<adding, false> whole;
+
+    [[gnu::target("avx2")]] KeptPixelRun(const std::uint8_t* bytes, unsigned alpha)
+        : bytes(bytes)
+        , alpha(alpha)
+        , shaded(alpha)
+    {
+    }
 
     [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
     {
-        blendWide<adding>(PixelSamples { bytes + at * 4 }, count, out, alpha);
+        if (alpha == 255)
+            eachBlock(PixelSamples { bytes + at * 4 }, count, out, whole);
+        else
+            eachBlock(PixelSamples { bytes + at * 4 }, count, out, shaded);
     }
 };
 
@@ -66,10 +78,17 @@ template<bool adding, typename Index>
 struct KeptIndexedRun {
     const Index* indices;
     const std::uint32_t* palette;
+    Blended<adding, false, false> block;
+
+    [[gnu::target("avx2")]] KeptIndexedRun(const Index* indices, const std::uint32_t* palette)
+        : indices(indices)
+        , palette(palette)
+    {
+    }
 
     [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
     {
-        eachBlock(IndexedSamples<Index> { indices + at, palette }, count, out, Blended<adding, false, false> {});
+        eachBlock(IndexedSamples<Index> { indices + at, palette }, count, out, block);
     }
 };
 
@@ -93,11 +112,12 @@ struct KeptIndexedRunPortable {
     }
 };
 
-// The walk above with the wide runs' blocks inlined into it, their constants set up once.
-template<typename BlendRun>
-[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, BlendRun blendRun)
+// The walk above with the wide runs' blocks inlined into it, the run made here with its
+// constants set up once.
+template<typename BlendRun, typename... Made>
+[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, Made... made)
 {
-    eachKeptRun(kept, right, down, clips, target, blendRun);
+    eachKeptRun(kept, right, down, clips, target, BlendRun(made...));
 }
 
 template<bool adding, bool wide>
@@ -111,11 +131,11 @@ void blendKept(const KeptSamples& kept, int right, int down, std::span<const Pix
             using Index = std::remove_cvref_t<decltype(*held.indices)>;
             const std::uint32_t* palette = kept.shadedPalette(alpha);
             if constexpr (wide)
-                eachKeptRunWide(kept, right, down, clips, target, KeptIndexedRun<adding, Index> { held.indices, palette });
+                eachKeptRunWide<KeptIndexedRun<adding, Index>>(kept, right, down, clips, target, held.indices, palette);
             else
                 eachKeptRun(kept, right, down, clips, target, KeptIndexedRunPortable<adding, Index> { held.indices, palette });
         } else if constexpr (wide) {
-            eachKeptRunWide(kept, right, down, clips, target, KeptPixelRun<adding> { held.bytes, alpha });
+            eachKeptRunWide<KeptPixelRun<adding>>(kept, right, down, clips, target, held.bytes, alpha);
         } else {
             eachKeptRun(kept, right, down, clips, target, [&](std::size_t at, int count, std::uint8_t* out) {
                 blendPortable<adding>(held.bytes + at * 4, count, out, alpha);

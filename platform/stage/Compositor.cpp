@@ -31,16 +31,20 @@ void Compositor::draw(const DrawItem& item, Image& target, double time, std::spa
     if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
         return;
     m_clips.clear();
-    PixelBox around;
     for (const PixelBox& clip : clips) {
         PixelBox inside = clip.intersected({ 0, 0, target.width, target.height });
-        if (inside.isEmpty())
-            continue;
-        m_clips.push_back(inside);
-        around = around.united(inside);
+        if (!inside.isEmpty())
+            m_clips.push_back(inside);
     }
     if (m_clips.empty())
         return;
+    // The boxes are not empty: the box around them reaches their furthest edges (an item meets
+    // many boxes, and uniting them one at a time took a call for each).
+    PixelBox around = m_clips.front();
+    for (const PixelBox& inside : m_clips) {
+        around = { std::min(around.left, inside.left), std::min(around.top, inside.top), std::max(around.right, inside.right),
+            std::max(around.bottom, inside.bottom) };
+    }
     if (item.toTarget.isAxisAligned())
         drawAligned(item, target, time, around);
     else

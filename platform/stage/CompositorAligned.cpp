@@ -175,17 +175,23 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         // An opaque texture laid over unshaded, one texel per pixel, is its rows copied: no run
         // of them need be looked up (a ground's, under all that changes above it).
         bool copies = mode == BlendMode::alpha && m_shortcuts && oneToOne && texture.isOpaque() && !shade.changesTexels();
+        auto textureRowAt = [&](int row) {
+            return rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
+        };
         for (const Part& part : m_parts) {
+            if (oneToOne && !copies) {
+                blendRows<mode>(
+                    texture, part.bottom - part.top, [&](int k) { return textureRowAt(part.top + k); },
+                    m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), std::ptrdiff_t(target.width) * 4, shade,
+                    m_shortcuts);
+                continue;
+            }
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
             for (int row = part.top; row < part.bottom; ++row) {
-                int textureRow = rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
+                int textureRow = textureRowAt(row);
                 std::uint8_t* out = target.pixel(part.left, row);
                 if (copies) {
                     copyPixels(texture.row(textureRow) + std::ptrdiff_t(m_firstColumn + int(part.first)) * 4, part.count, out);
-                    continue;
-                }
-                if (oneToOne) {
-                    blendRow<mode>(texture, textureRow, m_firstColumn + int(part.first), part.count, out, shade, m_shortcuts);
                     continue;
                 }
                 if constexpr (untintedKind<mode>) {

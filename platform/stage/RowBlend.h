@@ -93,12 +93,12 @@ void blendTexels(const std::uint8_t* source, const int* columns, int count, std:
 }
 
 // Texels first ... first + count - 1 of a row onto as many pixels, a run at a time: clear runs
-// are skipped and opaque ones copied whole where nothing changes them; with `asBytes`, untinted
-// ones are blended as runs of bytes.
+// are skipped and opaque ones copied whole where nothing changes them (`changes` is the shade's);
+// with `asBytes`, untinted ones are blended as runs of bytes.
 template<BlendMode mode>
-void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes)
+[[gnu::always_inline]] inline void blendRowRuns(
+    const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes, bool changes)
 {
-    bool changes = shade.changesTexels();
     const std::uint8_t* source = texture.row(row);
     std::span<const Texture::Run> runs = texture.runs(row);
     // A few pixels of a wide texture: start at the run that holds the first, looked for only
@@ -127,6 +127,23 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
         for (int x = start; x < end; ++x, out += 4)
             blendTexel<mode>(source + x * 4, out, shade, changes);
     }
+}
+
+template<BlendMode mode>
+void blendRow(const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes)
+{
+    blendRowRuns<mode>(texture, row, first, count, target, shade, asBytes, shade.changesTexels());
+}
+
+// The same for `rows` rows of pixels `stride` bytes apart, the k-th showing texture row
+// textureRow(k): all the rows of a quad inside a clip box in one call, each a few dozen pixels.
+template<BlendMode mode, typename TextureRow>
+void blendRows(const Texture& texture, int rows, const TextureRow& textureRow, int first, int count, std::uint8_t* target,
+    std::ptrdiff_t stride, const Shade& shade, bool asBytes)
+{
+    bool changes = shade.changesTexels();
+    for (int k = 0; k < rows; ++k, target += stride)
+        blendRowRuns<mode>(texture, textureRow(k), first, count, target, shade, asBytes, changes);
 }
 
 // An effect's colours, times the inherited alpha (the only shading an effect's output gets); with

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace dioravel {
 
 namespace {
@@ -20,6 +22,47 @@ Texture::Run::Kind kindOf(std::uint8_t alpha)
 }
 
 std::atomic<std::uint64_t> lastSerial { 0 };
+
+// Whether four pixels are all of a kind, from whether each is clear and whether each is opaque
+// (a byte's bits of each pixel).
+template<Texture::Run::Kind kind>
+bool allOf(int clear, int opaque)
+{
+    constexpr int all = 0xFFFF;
+    if constexpr (kind == Texture::Run::Kind::clear)
+        return clear == all;
+    else if constexpr (kind == Texture::Run::Kind::opaque)
+        return opaque == all;
+    else
+        return (clear | opaque) == 0;
+}
+
+// Where the run of `kind` that holds pixel x of a row of `width` ends: four pixels at a time
+// while they lie inside the row, then one by one.
+template<Texture::Run::Kind kind>
+int runEnd(const std::uint8_t* pixels, int x, int width)
+{
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 4 <= width; x += 4) {
+        __m128i alphas = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x * 4)), alphaBits);
+        int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128()));
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBits));
+        if (!allOf<kind>(clear, opaque))
+            break;
+    }
+    while (x < width && kindOf(pixels[x * 4 + 3]) == kind)
+        ++x;
+    return x;
+}
+
+int runEnd(Texture::Run::Kind kind, const std::uint8_t* pixels, int x, int width)
+{
+    if (kind == Texture::Run::Kind::clear)
+        return runEnd<Texture::Run::Kind::clear>(pixels, x, width);
+    if (kind == Texture::Run::Kind::opaque)
+        return runEnd<Texture::Run::Kind::opaque>(pixels, x, width);
+    return runEnd<Texture::Run::Kind::mixed>(pixels, x, width);
+}
 
 }
 
@@ -36,13 +79,13 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
     m_rowStarts.push_back(0);
     for (int y = 0; y < m_height; ++y) {
         const std::uint8_t* pixels = row(y);
-        for (int x = 0; x < m_width; ++x) {
+        // A run at a time, its pixels looked at a few at once: a texture made anew every frame
+        // (the lake makes one) is scanned whole.
+        for (int x = 0; x < m_width;) {
             Run::Kind kind = kindOf(pixels[x * 4 + 3]);
-            bool continues = m_runs.size() > m_rowStarts.back() && m_runs.back().kind == kind;
-            if (continues)
-                m_runs.back().end = x + 1;
-            else
-                m_runs.push_back({ x, x + 1, kind });
+            int end = runEnd(kind, pixels, x + 1, m_width);
+            m_runs.push_back({ x, end, kind });
+            x = end;
         }
         // A row that changes kind very often is kept as one mixed run: its pixels are blended
         // one by one anyway, and the runs would outweigh the pixels.

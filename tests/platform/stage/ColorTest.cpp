@@ -197,6 +197,42 @@ TEST(StageTexture, RowsSplitIntoRunsByCoverage)
     EXPECT_EQ(rowOf(renderAt(*scene, 32, 1), 0), expected);
 }
 
+TEST(StageTexture, LongRunsEndWhereTheirKindDoes)
+{
+    // Runs are scanned a few pixels at once: each kind is held to end at every place within
+    // such a step, including the row's end, and pixels of alpha 1 and 254 stay mixed.
+    using Kind = Texture::Run::Kind;
+    constexpr Pixel faint { 1, 0, 0, 1 };
+    constexpr Pixel nearlyOpaque { 200, 0, 0, 254 };
+    auto pixelOf = [&](Kind kind, int x) { return kind == Kind::clear ? clear : kind == Kind::opaque ? red
+                                               : x % 2                                               ? faint
+                                                                                                     : nearlyOpaque; };
+    const Kind kinds[] = { Kind::clear, Kind::opaque, Kind::mixed };
+    for (Kind kind : kinds) {
+        for (Kind next : kinds) {
+            for (int length = 1; length <= 13; ++length) {
+                if (next == kind)
+                    continue;
+                // A first pixel of `next`, the run, then `next` to the row's end (or nothing).
+                for (int after : { 0, 1, 6 }) {
+                    std::vector<Pixel> row { pixelOf(next, 0) };
+                    for (int x = 0; x < length; ++x)
+                        row.push_back(pixelOf(kind, x));
+                    for (int x = 0; x < after; ++x)
+                        row.push_back(pixelOf(next, x));
+                    auto texture = textureOf(int(row.size()), 1, row);
+                    auto runs = texture->runs(0);
+                    auto held = ::testing::Message() << int(kind) << " after " << int(next) << ", " << length << " then " << after;
+                    ASSERT_EQ(runs.size(), after ? 3u : 2u) << held;
+                    EXPECT_EQ(runs[1].kind, kind) << held;
+                    EXPECT_EQ(runs[1].start, 1) << held;
+                    EXPECT_EQ(runs[1].end, 1 + length) << held;
+                }
+            }
+        }
+    }
+}
+
 TEST(StageTexture, LinearFilteringWeighsTheFourNearestTexels)
 {
     const Pixel white { 255, 255, 255, 255 };
