@@ -73,7 +73,8 @@ AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
 namespace {
 
 // Drops k ... k + N - 1 of the rows one frame on, each drop's sound added to `out` in turn by the
-// very operations one drop alone takes; gives which fell silent.
+// very operations one drop alone takes; gives which fell silent. Lanes past the sounding drops hold
+// resting drops, whose +0 leaves `out` as it is (`out` begins at +0, so it is never -0).
 template<int N, class Rows, std::size_t... J>
 [[gnu::always_inline]] inline LaneMask<N> stepDropLanes(Rows& d, int k, const double* noise, double rainLevel, Sides& out,
     std::index_sequence<J...>)
@@ -100,29 +101,22 @@ template<int N, class Rows, std::size_t... J>
     return nextEnv < 0.001;
 }
 
-// Every sounding drop one frame on, `width` at a time while that many are left, then fewer.
-template<int width, class Rows>
-[[gnu::always_inline]] inline bool stepDropsBy(Rows& d, int& k, DrawsAhead& draws, double rainLevel, Sides& out)
-{
-    bool ended = false;
-    for (; k + width <= d.count; k += width)
-        ended |= anyLane<width>(stepDropLanes<width>(d, k, draws.noises(width), rainLevel, out,
-            std::make_index_sequence<std::size_t(width)>()));
-    if constexpr (width > 1)
-        ended |= stepDropsBy<width / 2>(d, k, draws, rainLevel, out);
-    return ended;
-}
-
 }
 
 template<int dropLanes>
 [[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
 {
+    static_assert(dropLanes <= restingLanes + 1, "a frame's last lanes of drops reach no further than the rows");
     DropRows& d = m_drops;
-    int k = 0;
-    if (!stepDropsBy<dropLanes>(d, k, m_draws, rainLevel, out))
+    const int count = d.count;
+    const double* const noise = m_draws.noises(count); // a draw for each drop, in row order
+    LaneMask<dropLanes> ended {};
+    for (int k = 0; k < count; k += dropLanes)
+        ended |= stepDropLanes<dropLanes>(d, k, noise + k, rainLevel, out,
+            std::make_index_sequence<std::size_t(dropLanes)>());
+    if (!anyLane<dropLanes>(ended))
         return;
-    for (k = d.count - 1; k >= 0; --k) {
+    for (int k = count - 1; k >= 0; --k) {
         if (d.env[std::size_t(k)] < 0.001)
             endDrop(k);
     }
@@ -375,6 +369,7 @@ void AmbienceSynth::endDrop(int at)
         std::copy(row->begin() + from, row->begin() + to, row->begin() + at);
     std::copy(d.slot.begin() + from, d.slot.begin() + to, d.slot.begin() + at);
     --d.count;
+    d.rest(d.count);
 }
 
 AmbienceSynth::Drop AmbienceSynth::drop(int slot) const
