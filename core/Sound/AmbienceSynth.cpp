@@ -31,22 +31,23 @@ void wrapAfterOne(double& phase)
         phase -= 1;
 }
 
-// A slow sine as a phasor turned a step each frame, set from its phase at the start of a block.
-struct SlowWave {
-    double c, s, stepC, stepS;
+// Slow sines side by side (the rain's swell, the wind's wobble) as phasors turned a step each
+// frame, set from their phases at the start of a block.
+struct SlowWaves {
+    Sides c, s, stepC, stepS;
 
-    SlowWave(double phase, double step)
+    SlowWaves(Sides phase, Sides step)
     {
-        const auto cs = sinTurnsEach<double, 4>({ phase + 0.25, phase, step + 0.25, step });
+        const auto cs = sinTurnsEach<Sides, 4>({ phase + 0.25, phase, step + 0.25, step });
         c = cs[0];
         s = cs[1];
         stepC = cs[2];
         stepS = cs[3];
     }
-    // sin of the phase one step on.
-    double turn()
+    // sin of the phases one step on.
+    Sides turn()
     {
-        const double next = c * stepC - s * stepS;
+        const Sides next = c * stepC - s * stepS;
         s = s * stepC + c * stepS;
         c = next;
         return s;
@@ -176,7 +177,7 @@ template<int dropLanes>
     const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
     const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
     const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
-    SlowWave swellWave(m_swell, swellStep), wobbleWave(m_wobble, wobbleStep);
+    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(swellStep, wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
     const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
@@ -194,14 +195,16 @@ template<int dropLanes>
         if (drawsEachFrame)
             m_draws.ensure();
         Sides out {};
+        Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if (rainLevel > 0) {
+            waves = slowWaves.turn();
             m_swell += swellStep;
             wrapAfterOne(m_swell);
             const double nL = m_draws.noise();
             const Sides n = sides(nL, m_draws.noise());
             onePole(m_hissLow, n, kLo);
             onePole(m_hissHigh, n, kHi);
-            double swell = (0.85 + 0.15 * swellWave.turn()) * rainLevel;
+            double swell = (0.85 + 0.15 * waves[0]) * rainLevel;
             out += swell * (m_hissHigh - m_hissLow);
             if (rumbleLevel > 0.001) {
                 onePole(m_rumble, n, kRum);
@@ -229,7 +232,9 @@ template<int dropLanes>
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, gustPole);
-            double s = 0.5 + 0.5 * wobbleWave.turn();
+            if (!(rainLevel > 0))
+                waves = slowWaves.turn();
+            double s = 0.5 + 0.5 * waves[1];
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
             const double nL = m_draws.noise();
