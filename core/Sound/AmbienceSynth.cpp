@@ -98,7 +98,15 @@ template<int N, class Rows, std::size_t... J>
     std::memcpy(at(d.low), &low, sizeof low);
     std::memcpy(at(d.band), &band, sizeof band);
     std::memcpy(at(d.env), &nextEnv, sizeof nextEnv);
-    ((out += Sides { left[J], right[J] }), ...);
+    if constexpr (N == 4) { // the drops' sides paired by two shuffles rather than one by one
+        const V even = __builtin_shufflevector(left, right, 0, 4, 2, 6), odd = __builtin_shufflevector(left, right, 1, 5, 3, 7);
+        out += __builtin_shufflevector(even, even, 0, 1);
+        out += __builtin_shufflevector(odd, odd, 0, 1);
+        out += __builtin_shufflevector(even, even, 2, 3);
+        out += __builtin_shufflevector(odd, odd, 2, 3);
+    } else {
+        ((out += Sides { left[J], right[J] }), ...);
+    }
     return nextEnv < 0.001;
 }
 
