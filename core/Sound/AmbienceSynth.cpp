@@ -145,6 +145,32 @@ inline void AmbienceSynth::birdTick()
         startChirp();
 }
 
+// The birds' part of a frame: their timers, then each sounding chirp added to `out`.
+[[gnu::always_inline]] inline void AmbienceSynth::birdFrame(Sides& out, double birdLevel)
+{
+    if (m_birds > 0.03)
+        birdTick();
+
+    for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
+        Chirp& chirp = m_chirps[std::size_t(slot)];
+        chirp.t += m_dt;
+        double x = chirp.t / chirp.length;
+        if (x >= 1) {
+            chirp.active = false;
+            m_liveChirps &= ~(1u << slot);
+            continue;
+        }
+        chirp.f *= chirp.fMul;
+        chirp.ph += chirp.f / m_sr;
+        if (chirp.ph >= 1)
+            chirp.ph -= 1;
+        double shape = sinTurns(0.5 * x);
+        double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
+        out += level * sides(chirp.gl, chirp.gr);
+    }
+}
+
 void AmbienceSynth::render(float* left, float* right, int frames)
 {
     if (frames <= 0)
@@ -199,9 +225,20 @@ template<int dropLanes>
         std::fill(right, right + frames, float(m_master * 0.0));
         return;
     }
+    // Birds alone take a frame loop of their own, free of the weather's tests.
+    if (!drawsEachFrame) {
+        for (int i = 0; i < frames; ++i) {
+            Sides out {};
+            birdFrame(out, birdLevel);
+            left[i] = float(m_master * out[0]);
+            right[i] = float(m_master * out[1]);
+        }
+        saturate(left, frames);
+        saturate(right, frames);
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
-        if (drawsEachFrame)
-            m_draws.ensure();
+        m_draws.ensure();
         Sides out {};
         Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if (rainLevel > 0) {
@@ -264,27 +301,7 @@ template<int dropLanes>
             out += sides(sample.left, sample.right);
         }
 
-        if (m_birds > 0.03)
-            birdTick();
-
-        for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
-            const int slot = std::countr_zero(live);
-            Chirp& chirp = m_chirps[std::size_t(slot)];
-            chirp.t += dt;
-            double x = chirp.t / chirp.length;
-            if (x >= 1) {
-                chirp.active = false;
-                m_liveChirps &= ~(1u << slot);
-                continue;
-            }
-            chirp.f *= chirp.fMul;
-            chirp.ph += chirp.f / sr;
-            if (chirp.ph >= 1)
-                chirp.ph -= 1;
-            double shape = sinTurns(0.5 * x);
-            double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
-            out += level * sides(chirp.gl, chirp.gr);
-        }
+        birdFrame(out, birdLevel);
 
         left[i] = float(m_master * out[0]);
         right[i] = float(m_master * out[1]);

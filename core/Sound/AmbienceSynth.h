@@ -101,6 +101,7 @@ private:
     void endDrop(int at);
     PanGains thunderSample(Thunder& thunder);
     void birdTick();
+    void birdFrame(Lanes<2>& out, double birdLevel);
     [[gnu::noinline]] void startTrill();
     [[gnu::noinline]] void startChirp();
 
