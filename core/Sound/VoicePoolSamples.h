@@ -97,6 +97,7 @@ template<int N, bool rising = true>
         return env * v.holdMul;
 }
 
+// The recipes whose voices read the pass's noise draws (drawsNoise in their recipes).
 template<Inst I>
 constexpr bool takesNoise = I == Inst::kick || I == Inst::tom || I == Inst::snare || I == Inst::clap || I == Inst::hat
     || I == Inst::openHat || I == Inst::shaker;
