@@ -31,22 +31,23 @@ void wrapAfterOne(double& phase)
         phase -= 1;
 }
 
-// A slow sine as a phasor turned a step each frame, set from its phase at the start of a block.
-struct SlowWave {
-    double c, s, stepC, stepS;
+// Slow sines side by side (the rain's swell, the wind's wobble) as phasors turned a step each
+// frame, set from their phases at the start of a block.
+struct SlowWaves {
+    Sides c, s, stepC, stepS;
 
-    SlowWave(double phase, double step)
+    SlowWaves(Sides phase, Sides step)
     {
-        const auto cs = sinTurnsEach<double, 4>({ phase + 0.25, phase, step + 0.25, step });
+        const auto cs = sinTurnsEach<Sides, 4>({ phase + 0.25, phase, step + 0.25, step });
         c = cs[0];
         s = cs[1];
         stepC = cs[2];
         stepS = cs[3];
     }
-    // sin of the phase one step on.
-    double turn()
+    // sin of the phases one step on.
+    Sides turn()
     {
-        const double next = c * stepC - s * stepS;
+        const Sides next = c * stepC - s * stepS;
         s = s * stepC + c * stepS;
         c = next;
         return s;
@@ -73,7 +74,8 @@ AmbienceSynth::AmbienceSynth(double sampleRate, const SoundControls& controls)
 namespace {
 
 // Drops k ... k + N - 1 of the rows one frame on, each drop's sound added to `out` in turn by the
-// very operations one drop alone takes; gives which fell silent.
+// very operations one drop alone takes; gives which fell silent. Lanes past the sounding drops hold
+// resting drops, whose +0 leaves `out` as it is (`out` begins at +0, so it is never -0).
 template<int N, class Rows, std::size_t... J>
 [[gnu::always_inline]] inline LaneMask<N> stepDropLanes(Rows& d, int k, const double* noise, double rainLevel, Sides& out,
     std::index_sequence<J...>)
@@ -96,21 +98,16 @@ template<int N, class Rows, std::size_t... J>
     std::memcpy(at(d.low), &low, sizeof low);
     std::memcpy(at(d.band), &band, sizeof band);
     std::memcpy(at(d.env), &nextEnv, sizeof nextEnv);
-    ((out += Sides { left[J], right[J] }), ...);
+    if constexpr (N == 4) { // the drops' sides paired by two shuffles rather than one by one
+        const V even = __builtin_shufflevector(left, right, 0, 4, 2, 6), odd = __builtin_shufflevector(left, right, 1, 5, 3, 7);
+        out += __builtin_shufflevector(even, even, 0, 1);
+        out += __builtin_shufflevector(odd, odd, 0, 1);
+        out += __builtin_shufflevector(even, even, 2, 3);
+        out += __builtin_shufflevector(odd, odd, 2, 3);
+    } else {
+        ((out += Sides { left[J], right[J] }), ...);
+    }
     return nextEnv < 0.001;
-}
-
-// Every sounding drop one frame on, `width` at a time while that many are left, then fewer.
-template<int width, class Rows>
-[[gnu::always_inline]] inline bool stepDropsBy(Rows& d, int& k, DrawsAhead& draws, double rainLevel, Sides& out)
-{
-    bool ended = false;
-    for (; k + width <= d.count; k += width)
-        ended |= anyLane<width>(stepDropLanes<width>(d, k, draws.noises(width), rainLevel, out,
-            std::make_index_sequence<std::size_t(width)>()));
-    if constexpr (width > 1)
-        ended |= stepDropsBy<width / 2>(d, k, draws, rainLevel, out);
-    return ended;
 }
 
 }
@@ -118,11 +115,17 @@ template<int width, class Rows>
 template<int dropLanes>
 [[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
 {
+    static_assert(dropLanes <= restingLanes + 1, "a frame's last lanes of drops reach no further than the rows");
     DropRows& d = m_drops;
-    int k = 0;
-    if (!stepDropsBy<dropLanes>(d, k, m_draws, rainLevel, out))
+    const int count = d.count;
+    const double* const noise = m_draws.noises(count); // a draw for each drop, in row order
+    LaneMask<dropLanes> ended {};
+    for (int k = 0; k < count; k += dropLanes)
+        ended |= stepDropLanes<dropLanes>(d, k, noise + k, rainLevel, out,
+            std::make_index_sequence<std::size_t(dropLanes)>());
+    if (!anyLane<dropLanes>(ended))
         return;
-    for (k = d.count - 1; k >= 0; --k) {
+    for (int k = count - 1; k >= 0; --k) {
         if (d.env[std::size_t(k)] < 0.001)
             endDrop(k);
     }
@@ -140,6 +143,32 @@ inline void AmbienceSynth::birdTick()
     m_trillGap -= m_dt;
     if (m_trillGap <= 0)
         startChirp();
+}
+
+// The birds' part of a frame: their timers, then each sounding chirp added to `out`.
+[[gnu::always_inline]] inline void AmbienceSynth::birdFrame(Sides& out, double birdLevel)
+{
+    if (m_birds > 0.03)
+        birdTick();
+
+    for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
+        Chirp& chirp = m_chirps[std::size_t(slot)];
+        chirp.t += m_dt;
+        double x = chirp.t / chirp.length;
+        if (x >= 1) {
+            chirp.active = false;
+            m_liveChirps &= ~(1u << slot);
+            continue;
+        }
+        chirp.f *= chirp.fMul;
+        chirp.ph += chirp.f / m_sr;
+        if (chirp.ph >= 1)
+            chirp.ph -= 1;
+        double shape = sinTurns(0.5 * x);
+        double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
+        out += level * sides(chirp.gl, chirp.gr);
+    }
 }
 
 void AmbienceSynth::render(float* left, float* right, int frames)
@@ -182,7 +211,7 @@ template<int dropLanes>
     const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
     const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
     const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
-    SlowWave swellWave(m_swell, swellStep), wobbleWave(m_wobble, wobbleStep);
+    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(swellStep, wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
     const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
@@ -196,18 +225,31 @@ template<int dropLanes>
         std::fill(right, right + frames, float(m_master * 0.0));
         return;
     }
+    // Birds alone take a frame loop of their own, free of the weather's tests.
+    if (!drawsEachFrame) {
+        for (int i = 0; i < frames; ++i) {
+            Sides out {};
+            birdFrame(out, birdLevel);
+            left[i] = float(m_master * out[0]);
+            right[i] = float(m_master * out[1]);
+        }
+        saturate(left, frames);
+        saturate(right, frames);
+        return;
+    }
     for (int i = 0; i < frames; ++i) {
-        if (drawsEachFrame)
-            m_draws.ensure();
+        m_draws.ensure();
         Sides out {};
+        Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if (rainLevel > 0) {
+            waves = slowWaves.turn();
             m_swell += swellStep;
             wrapAfterOne(m_swell);
             const double nL = m_draws.noise();
             const Sides n = sides(nL, m_draws.noise());
             onePole(m_hissLow, n, kLo);
             onePole(m_hissHigh, n, kHi);
-            double swell = (0.85 + 0.15 * swellWave.turn()) * rainLevel;
+            double swell = (0.85 + 0.15 * waves[0]) * rainLevel;
             out += swell * (m_hissHigh - m_hissLow);
             if (rumbleLevel > 0.001) {
                 onePole(m_rumble, n, kRum);
@@ -235,7 +277,9 @@ template<int dropLanes>
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, gustPole);
-            double s = 0.5 + 0.5 * wobbleWave.turn();
+            if (!(rainLevel > 0))
+                waves = slowWaves.turn();
+            double s = 0.5 + 0.5 * waves[1];
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
             const double nL = m_draws.noise();
@@ -257,27 +301,7 @@ template<int dropLanes>
             out += sides(sample.left, sample.right);
         }
 
-        if (m_birds > 0.03)
-            birdTick();
-
-        for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
-            const int slot = std::countr_zero(live);
-            Chirp& chirp = m_chirps[std::size_t(slot)];
-            chirp.t += dt;
-            double x = chirp.t / chirp.length;
-            if (x >= 1) {
-                chirp.active = false;
-                m_liveChirps &= ~(1u << slot);
-                continue;
-            }
-            chirp.f *= chirp.fMul;
-            chirp.ph += chirp.f / sr;
-            if (chirp.ph >= 1)
-                chirp.ph -= 1;
-            double shape = sinTurns(0.5 * x);
-            double level = sinTurns(chirp.ph) * shape * shape * chirp.amp * birdLevel;
-            out += level * sides(chirp.gl, chirp.gr);
-        }
+        birdFrame(out, birdLevel);
 
         left[i] = float(m_master * out[0]);
         right[i] = float(m_master * out[1]);
@@ -375,6 +399,7 @@ void AmbienceSynth::endDrop(int at)
         std::copy(row->begin() + from, row->begin() + to, row->begin() + at);
     std::copy(d.slot.begin() + from, d.slot.begin() + to, d.slot.begin() + at);
     --d.count;
+    d.rest(d.count);
 }
 
 AmbienceSynth::Drop AmbienceSynth::drop(int slot) const

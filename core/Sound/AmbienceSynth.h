@@ -65,12 +65,28 @@ private:
     static int firstFree(std::uint32_t live, int count);
 
     // The sounding drops in slot order, each number a row with the drops side by side, so that
-    // a frame steps them two at a time.
+    // a frame steps them several at a time. Past them the rows hold resting drops (silent, never
+    // ending), so that a frame's last lanes of drops need no drops of their own.
+    static constexpr int restingLanes = 3;
     struct DropRows {
-        using Row = std::array<double, dropCount>;
-        Row env {}, mul {}, f {}, q {}, low {}, band {}, amp {}, gl {}, gr {};
+        using Row = std::array<double, dropCount + restingLanes>;
+        Row env = filled(1), mul = filled(1), f {}, q {}, low {}, band {}, amp {}, gl {}, gr {};
         std::array<int, dropCount> slot {};
         int count = 0;
+
+        static constexpr Row filled(double value)
+        {
+            Row row {};
+            row.fill(value);
+            return row;
+        }
+        // A resting drop at `at`: no level, no band, its envelope a steady 1.
+        void rest(int at)
+        {
+            for (Row* row : { &f, &q, &low, &band, &amp, &gl, &gr })
+                (*row)[std::size_t(at)] = 0;
+            env[std::size_t(at)] = mul[std::size_t(at)] = 1;
+        }
     };
 
     void takeThunder();
@@ -85,6 +101,7 @@ private:
     void endDrop(int at);
     PanGains thunderSample(Thunder& thunder);
     void birdTick();
+    void birdFrame(Lanes<2>& out, double birdLevel);
     [[gnu::noinline]] void startTrill();
     [[gnu::noinline]] void startChirp();
 

@@ -156,7 +156,7 @@ double VoicePool::plainSineLevel(Inst inst)
     return recipeOf(inst).plainSineLevel;
 }
 
-double VoicePool::sineLevel(const Voice& voice)
+inline double VoicePool::sineLevel(const Voice& voice)
 {
     const InstrumentRecipe& recipe = recipeOf(voice.inst);
     if (voice.inst == Inst::tick)
@@ -207,8 +207,9 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
         // Steady voices first, so that as many groups as can take the steady loops (a voice's
         // samples do not depend on its group).
-        std::partition(byInst[i].begin(), byInst[i].begin() + counts[i],
-            [this](int j) { return m_steady[std::size_t(j)]; });
+        if (counts[i] > 1)
+            std::partition(byInst[i].begin(), byInst[i].begin() + counts[i],
+                [this](int j) { return m_steady[std::size_t(j)]; });
         for (int first = 0; first < counts[i];) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;

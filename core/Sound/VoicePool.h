@@ -159,7 +159,7 @@ private:
     template<Inst I, int N, bool rising = true>
     std::array<Lanes<N>, 4> fourFrames(VoiceLanes<N>& v, int i);
     template<Inst I, int N>
-    Lanes<N> sample(VoiceLanes<N>& v, int i); // frame i of the pass
+    Lanes<N> sample(VoiceLanes<N>& v, Lanes<N> noise); // a frame on, with that frame's noise draws
     // Two frames of a steady frequency-modulated voice (bell, electric piano) at once, their
     // chains of sines side by side; the same samples as two calls of sample.
     template<Inst I, int N, bool rising = true>

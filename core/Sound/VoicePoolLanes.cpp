@@ -122,7 +122,7 @@ template<Inst I, int N, bool steady>
                 break;
             heardFrames -= sounding;
         }
-        store<N>(sample<I, N>(v, i), v, i, stride, rows);
+        store<N>(sample<I, N>(v, laneSteps::noise<I, N>(v, i)), v, i, stride, rows);
     }
     if constexpr (steady) {
         countDownGates<N>(v, frames);
@@ -148,9 +148,9 @@ template<Inst I, bool rising>
     }
     for (; i < frames; ++i) {
         a.env = laneSteps::steadyStep<4, rising>(a.env, a);
-        store<4>(sample<I, 4>(a, i), a, i, stride, rows);
+        store<4>(sample<I, 4>(a, laneSteps::noise<I, 4>(a, i)), a, i, stride, rows);
         b.env = laneSteps::steadyStep<4, rising>(b.env, b);
-        store<4>(sample<I, 4>(b, i), b, i, stride, second);
+        store<4>(sample<I, 4>(b, laneSteps::noise<I, 4>(b, i)), b, i, stride, second);
     }
     countDownGates<4>(a, frames);
     countDownGates<4>(b, frames);

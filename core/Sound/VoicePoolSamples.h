@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace dioravel {
 
@@ -96,20 +97,54 @@ template<int N, bool rising = true>
         return env * v.holdMul;
 }
 
-// Each lane's own noise draw for frame i of the pass.
-template<int N>
+// The recipes whose voices read the pass's noise draws (drawsNoise in their recipes).
+template<Inst I>
+constexpr bool takesNoise = I == Inst::kick || I == Inst::tom || I == Inst::snare || I == Inst::clap || I == Inst::hat
+    || I == Inst::openHat || I == Inst::shaker;
+
+// Each lane's own noise draw for frame i of the pass (0 for a recipe without noise).
+template<Inst I, int N>
 [[gnu::always_inline]] inline Lanes<N> noise(const VoiceLanes<N>& v, int i)
 {
-    Lanes<N> n;
-    for (int k = 0; k < N; ++k)
-        n[k] = v.noise[std::size_t(k)][i];
+    Lanes<N> n {};
+    if constexpr (takesNoise<I>) {
+        for (int k = 0; k < N; ++k)
+            n[k] = v.noise[std::size_t(k)][i];
+    }
+    return n;
+}
+
+// Each lane's draws for frames i ... i + 3, frame by frame, read before any of those frames is
+// worked out: the compiler cannot tell the draws from the lanes' own numbers, and a read between
+// two frames would make it store every lane's numbers first. Four lanes read each lane's four
+// draws whole and turn them.
+template<Inst I, int N>
+[[gnu::always_inline]] inline std::array<Lanes<N>, 4> fourNoises(const VoiceLanes<N>& v, int i)
+{
+    std::array<Lanes<N>, 4> n {};
+    if constexpr (takesNoise<I> && N == 4) {
+        std::array<Lanes<4>, 4> draws; // lane k's four draws
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k)
+            std::memcpy(&draws[k], v.noise[k] + i, sizeof draws[k]);
+        const Lanes<4> even01 = __builtin_shufflevector(draws[0], draws[1], 0, 4, 2, 6);
+        const Lanes<4> odd01 = __builtin_shufflevector(draws[0], draws[1], 1, 5, 3, 7);
+        const Lanes<4> even23 = __builtin_shufflevector(draws[2], draws[3], 0, 4, 2, 6);
+        const Lanes<4> odd23 = __builtin_shufflevector(draws[2], draws[3], 1, 5, 3, 7);
+        n = { __builtin_shufflevector(even01, even23, 0, 1, 4, 5), __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5),
+            __builtin_shufflevector(even01, even23, 2, 3, 6, 7), __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7) };
+    } else if constexpr (takesNoise<I>) {
+#pragma GCC unroll 4
+        for (int f = 0; f < 4; ++f)
+            n[std::size_t(f)] = noise<I, N>(v, i + f);
+    }
     return n;
 }
 
 }
 
 template<Inst I, int N>
-[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, int i)
+[[gnu::always_inline]] inline Lanes<N> VoicePool::sample(VoiceLanes<N>& v, Lanes<N> n)
 {
     using namespace laneSteps;
     using V = Lanes<N>;
@@ -198,7 +233,6 @@ template<Inst I, int N>
         V body = v.sinPh;
         if (v.falling)
             body = select(v.onFloor, body, sinTurns(v.ph));
-        V n = noise<N>(v, i);
         constexpr bool kick = I == Inst::kick;
         x = (n * v.aux * (kick ? 0.4 : 0.3) + body * (kick ? 1.3 : 1.0)) * v.env;
         V falling = v.inc * v.pitchMul;
@@ -207,13 +241,11 @@ template<Inst I, int N>
     } else if constexpr (I == Inst::snare) {
         advance<N>(v);
         turn<N>(v);
-        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * v.cut;
         x = (0.8 * v.aux * v.sinPh + 0.7 * (n - v.lp1)) * v.env;
         v.aux *= v.auxMul;
     } else if constexpr (I == Inst::clap) {
         v.ph += v.slowInc;
-        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * 0.35;
         v.lp2 += (v.lp1 - v.lp2) * 0.1;
         // Three 4 ms bursts 10 ms apart, then the tail at full level (all the lanes, mostly).
@@ -225,7 +257,6 @@ template<Inst I, int N>
         }
         x = (v.lp1 - v.lp2) * 2.2 * burst * v.env;
     } else if constexpr (I == Inst::hat || I == Inst::openHat || I == Inst::shaker) {
-        V n = noise<N>(v, i);
         v.lp1 += (n - v.lp1) * v.cut;
         v.lp2 += (n - v.lp1 - v.lp2) * v.cut;
         x = (n - v.lp1 - v.lp2) * 0.9 * v.env;
@@ -272,11 +303,12 @@ template<Inst I, int N, bool rising>
         const std::array<Lanes<N>, 2> a = samplePair<I, N, rising>(v), b = samplePair<I, N, rising>(v);
         return { a[0], a[1], b[0], b[1] };
     } else {
+        const std::array<Lanes<N>, 4> n = fourNoises<I, N>(v, i);
         std::array<Lanes<N>, 4> x;
 #pragma GCC unroll 4
-        for (int f = 0; f < 4; ++f) {
+        for (std::size_t f = 0; f < 4; ++f) {
             v.env = steadyStep<N, rising>(v.env, v);
-            x[std::size_t(f)] = sample<I, N>(v, i + f);
+            x[f] = sample<I, N>(v, n[f]);
         }
         return x;
     }

@@ -1,5 +1,8 @@
 #include "core/Sound/VoicePool.h"
 
+#include "core/Sound/InstrumentRecipe.h"
+#include "core/Sound/VoicePoolSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dioravel {
@@ -144,6 +148,22 @@ TEST(VoicePool, EveryLaneWidthGivesTheSameSamples)
         EXPECT_TRUE(wide.first == one.first) << lanes << " lanes";
         EXPECT_TRUE(wide.second == one.second) << lanes << " lanes";
     }
+}
+
+// Whether the lanes read noise, for each recipe in turn.
+template<std::size_t... I>
+constexpr std::array<bool, sizeof...(I)> noiseReaders(std::index_sequence<I...>)
+{
+    return { laneSteps::takesNoise<Inst(I)>... };
+}
+
+// The lanes read the pass's noise for exactly the recipes that draw it: a drum reading none would
+// sound without its noise, any other recipe would read draws never made for it.
+TEST(VoicePool, LanesReadNoiseForTheRecipesThatDrawIt)
+{
+    const auto reads = noiseReaders(std::make_index_sequence<std::size_t(instCount)>());
+    for (int i = 0; i < instCount; ++i)
+        EXPECT_EQ(reads[std::size_t(i)], recipeOf(Inst(i)).drawsNoise) << "instrument " << i;
 }
 
 // The saw bass bends its two saws through tanh(1.8 s) by a factor it steps along with them rather
