@@ -286,8 +286,7 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
 // regions' columns into the target; with `onlyStale`, only of the columns whose kept terms were made
 // again, since the target holds the others' output. With `marking`, the tiles whose pixels the
 // finish changed are marked shown; with `onlyStale`, all the tiles it finished.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, const Image& source,
-    Image& target)
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, Image& target)
 {
     // A row with nothing stale has nothing to finish either.
     if (onlyStale && !frame.stale.any(row))
@@ -295,7 +294,7 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
     thread_local RowScratch scratch;
-    scratch.resize(width, frame.keptStride);
+    scratch.resize(frame.keptStride);
     if (frame.stale.any(row)) {
         scratch.runs.clear();
         frame.stale.forEachRun(row, staleGap, [&](int low, int high) { scratch.runs.push_back({ low, high }); });
@@ -316,27 +315,31 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
-    const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
+    // The art as taken, which the source is: its rows run on into the next, and the last into a
+    // block more.
+    const auto* art = reinterpret_cast<const Packed*>(frame.previous.data()) + std::size_t(row) * std::size_t(width);
     const float* vignetteAmounts = scratch.vignette.data();
-    // Finishing only stale pixels, telling which of them changed the output would copy and
-    // compare rows of the target that lie cold, which costs more than showing the few tiles whose
-    // output stayed: all the tiles finished are marked. Where the time terms stepped, the regions
-    // may cover the whole view, of which a small part changes, and the changed tiles are found.
+    Packed* finished = scratch.finished.data();
+    // Finishing only stale pixels, telling which of them changed the output would compare rows of
+    // the target that lie cold, which costs more than showing the few tiles whose output stayed:
+    // all the tiles finished are marked. Where the time terms stepped, the regions may cover the
+    // whole view, of which a small part changes, and the changed tiles are found.
     const bool markExactly = marking && !onlyStale;
+    // Whole blocks, as the vectors take them, of which the target takes [left, right).
     auto finish = [&](int left, int right) {
+        const int low = left & -staleBlock, high = (right + staleBlock - 1) & -staleBlock;
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
-            vignetteRow(width, float(width) / float(frame.height), v, left, right - left, scratch.vignette.data() + left);
-        frame.timeTerms(in, row, left & -staleBlock, (right + staleBlock - 1) & -staleBlock, lifted, fogAmount, shine);
+            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low);
+        frame.timeTerms(in, row, low, high, lifted, fogAmount, shine);
+        const KeptRow kept = onlyStale ? scratch.keptRow(low) : frame.keptRow(row, low);
+        Finish { in, high - low, hazeAt }.run(fogOn, kept, lifted + low, (fogOn ? fogAmount : scratch.zeros.data()) + low,
+            (shaftsOn ? shine : scratch.zeros.data()) + low, vignetteAmounts + low, art + low, finished + low);
         if (markExactly)
-            std::copy(out + left, out + right, scratch.before.begin());
-        const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
-        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, (fogOn ? fogAmount : scratch.zeros.data()) + left,
-            (shaftsOn ? shine : scratch.zeros.data()) + left, vignetteAmounts + left, art + left, out + left);
-        if (markExactly)
-            markShown(frame, row, left, out + left, scratch.before.data(), right - left);
+            markShown(frame, row, left, finished + left, out + left, right - left);
         else if (marking)
             frame.shown.mark(row, left / Damage::tileSide, (right + Damage::tileSide - 1) / Damage::tileSide);
+        std::copy(finished + left, finished + right, out + left);
     };
     // Columns of the stale runs outside the regions, joined to them, hold kept and time terms as
     // they were, and so the output the target holds.
@@ -451,7 +454,7 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, onlyStale, changes != nullptr, row, source, target);
+            shadeRow(frame, in, ring, onlyStale, changes != nullptr, row, target);
     });
     if (!changes)
         return;

@@ -36,7 +36,7 @@ void FrameState::resize(int w, int h)
     }
     auto pixels = std::size_t(w) * std::size_t(h);
     auto kept = std::size_t(keptStride) * std::size_t(h);
-    previous.resize(pixels * 4);
+    previous.resize((pixels + staleBlock) * 4);
     previousInputs.reset();
     termsMadeFor.reset();
     stale.reset(w, h);

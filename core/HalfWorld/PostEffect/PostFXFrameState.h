@@ -36,7 +36,8 @@ struct FrameState {
     int keptStride = 0;
     // Columns of a row of the colour planes: the kept ones with the margins.
     int stride = 0;
-    // The art last shaded and the inputs it was shaded with; none until the first frame.
+    // The art last shaded and the inputs it was shaded with; none until the first frame. A block
+    // of pixels more after the last row, so that the last row is read in whole blocks too.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;
     // The pixels whose kept terms read a pixel that changed since the last frame.
