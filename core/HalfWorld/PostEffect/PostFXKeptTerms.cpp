@@ -104,10 +104,11 @@ template<class T, class Vector>
     }
 }
 
-// Bloom: the sixteen ring samples of each channel summed in ring order.
-[[gnu::always_inline]] inline void bloom(const RowTaps& taps, const Ring& ring, RowScratch& scratch, int low, int n)
+// Bloom: the sixteen ring samples of each channel summed in ring order, the inner ring's as they
+// are, since they weigh 1.
+[[gnu::always_inline]] inline void bloom(const RowTaps& taps, RowScratch& scratch, int low, int n)
 {
-    const float inner = ring.weight[0], outer = ring.weight[8];
+    static_assert(innerRingWeight == 1);
     for (int k = 0; k < 3; ++k) {
         float* glow = scratch.glow[std::size_t(k)].data();
         const float* excess = taps.excess[k];
@@ -116,12 +117,12 @@ template<class T, class Vector>
 #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
                 load(sample, excess + taps.ring[i] + x);
-                sum += sample * inner;
+                sum += sample;
             }
 #pragma GCC unroll 8
             for (int i = 8; i < ringSamples; ++i) {
                 load(sample, excess + taps.ring[i] + x);
-                sum += sample * outer;
+                sum += sample * outerRingWeight;
             }
             store(glow + x - low, sum);
         }
@@ -221,7 +222,7 @@ template<class T, class Vector>
         const int low = run.low & -block;
         const int n = ((run.high + block - 1) & -block) - low;
         blurSums(taps, scratch, low, n);
-        bloom(taps, ring, scratch, low, n);
+        bloom(taps, scratch, low, n);
         emissive(frame, ring, scratch, row, low, n, lightsOn);
         fold(frame, in, taps, scratch, row, v, low, n, keep);
     }
@@ -231,8 +232,10 @@ template<class T, class Vector>
 
 Ring::Ring()
 {
-    for (int i = 0; i < ringSamples; ++i)
-        ringOffset(i, dx[i], dy[i], weight[i]);
+    for (int i = 0; i < ringSamples; ++i) {
+        float weight;
+        ringOffset(i, dx[i], dy[i], weight);
+    }
 }
 
 void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, bool keep)

@@ -68,11 +68,10 @@ struct RowScratch {
     }
 };
 
-// The bloom ring's offsets and weights.
+// The bloom ring's offsets.
 struct Ring {
     int dx[ShaderMath::ringSamples];
     int dy[ShaderMath::ringSamples];
-    float weight[ShaderMath::ringSamples];
 
     Ring();
 };
