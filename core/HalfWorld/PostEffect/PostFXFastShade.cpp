@@ -38,6 +38,8 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     frame.grade.resize(blurSum + 1);
     for (int k = 0; k <= blurSum; ++k)
         frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
+    for (int level = 0; level < 256; ++level)
+        frame.sharpGrade[std::size_t(level)] = frame.grade[std::size_t(level * 13)];
     frame.bloomFrom = 0;
     while (frame.bloomFrom < 256 && !(float(frame.bloomFrom) / 255.0f - in.fx[1] > 0))
         ++frame.bloomFrom;

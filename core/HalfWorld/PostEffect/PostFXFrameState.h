@@ -55,6 +55,7 @@ struct FrameState {
     std::vector<float> scale;
     std::array<std::vector<float>, 3> added;
     std::vector<float> grade; // by the sum of 13 channel bytes
+    std::array<float, 256> sharpGrade {}; // by a channel byte sampled 13 times
     // The lowest channel byte that gives bloom, and whether lights keep their own colour (the
     // light mask is on).
     int bloomFrom = 256;
