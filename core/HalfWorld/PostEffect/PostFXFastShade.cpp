@@ -148,10 +148,26 @@ void forEachChange(const Packed* now, const Packed* was, int width, F f)
             ++x;
         if (x >= width)
             return;
+        // The run goes on while the changeGap pixels after its last change hold another: the
+        // last of them is its new last.
+        static_assert(changeGap == block, "the pixels after a run's last change are compared as one block");
         int low = x, last = x;
-        for (++x; x < width && x - last <= changeGap; ++x)
-            if (now[x] != was[x])
-                last = x;
+        while (last + changeGap < width) {
+            std::uint64_t a[block / 2], b[block / 2];
+            std::memcpy(a, now + last + 1, sizeof a);
+            std::memcpy(b, was + last + 1, sizeof b);
+            if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0)
+                break;
+            int next = last + changeGap;
+            while (now[next] == was[next])
+                --next;
+            last = next;
+        }
+        // Near the row's end, pixel by pixel.
+        if (last + changeGap >= width)
+            for (x = last + 1; x < width; ++x)
+                if (now[x] != was[x])
+                    last = x;
         f(low, last + 1);
         x = last + 1;
     }
