@@ -38,6 +38,8 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
     frame.grade.resize(blurSum + 1);
     for (int k = 0; k <= blurSum; ++k)
         frame.grade[std::size_t(k)] = std::pow(std::max(float(k) / float(blurSum) * exposure, 0.0f), gamma);
+    for (int level = 0; level < 256; ++level)
+        frame.sharpGrade[std::size_t(level)] = frame.grade[std::size_t(level * 13)];
     frame.bloomFrom = 0;
     while (frame.bloomFrom < 256 && !(float(frame.bloomFrom) / 255.0f - in.fx[1] > 0))
         ++frame.bloomFrom;
@@ -146,10 +148,26 @@ void forEachChange(const Packed* now, const Packed* was, int width, F f)
             ++x;
         if (x >= width)
             return;
+        // The run goes on while the changeGap pixels after its last change hold another: the
+        // last of them is its new last.
+        static_assert(changeGap == block, "the pixels after a run's last change are compared as one block");
         int low = x, last = x;
-        for (++x; x < width && x - last <= changeGap; ++x)
-            if (now[x] != was[x])
-                last = x;
+        while (last + changeGap < width) {
+            std::uint64_t a[block / 2], b[block / 2];
+            std::memcpy(a, now + last + 1, sizeof a);
+            std::memcpy(b, was + last + 1, sizeof b);
+            if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0)
+                break;
+            int next = last + changeGap;
+            while (now[next] == was[next])
+                --next;
+            last = next;
+        }
+        // Near the row's end, pixel by pixel.
+        if (last + changeGap >= width)
+            for (x = last + 1; x < width; ++x)
+                if (now[x] != was[x])
+                    last = x;
         f(low, last + 1);
         x = last + 1;
     }
@@ -286,8 +304,7 @@ void markShown(FrameState& frame, int row, int low, const Packed* now, const Pac
 // regions' columns into the target; with `onlyStale`, only of the columns whose kept terms were made
 // again, since the target holds the others' output. With `marking`, the tiles whose pixels the
 // finish changed are marked shown; with `onlyStale`, all the tiles it finished.
-void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, const Image& source,
-    Image& target)
+void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool onlyStale, bool marking, int row, Image& target)
 {
     // A row with nothing stale has nothing to finish either.
     if (onlyStale && !frame.stale.any(row))
@@ -295,7 +312,7 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     const int width = frame.width;
     // Each thread keeps its rows' scratch from frame to frame.
     thread_local RowScratch scratch;
-    scratch.resize(width, frame.keptStride);
+    scratch.resize(frame.keptStride);
     if (frame.stale.any(row)) {
         scratch.runs.clear();
         frame.stale.forEachRun(row, staleGap, [&](int low, int high) { scratch.runs.push_back({ low, high }); });
@@ -316,27 +333,31 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
     const float v = (float(frame.height - 1 - row) + 0.5f) / float(frame.height);
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     auto* out = reinterpret_cast<Packed*>(target.pixel(0, row));
-    const auto* art = reinterpret_cast<const Packed*>(source.pixel(0, row));
+    // The art as taken, which the source is: its rows run on into the next, and the last into a
+    // block more.
+    const auto* art = reinterpret_cast<const Packed*>(frame.previous.data()) + std::size_t(row) * std::size_t(width);
     const float* vignetteAmounts = scratch.vignette.data();
-    // Finishing only stale pixels, telling which of them changed the output would copy and
-    // compare rows of the target that lie cold, which costs more than showing the few tiles whose
-    // output stayed: all the tiles finished are marked. Where the time terms stepped, the regions
-    // may cover the whole view, of which a small part changes, and the changed tiles are found.
+    Packed* finished = scratch.finished.data();
+    // Finishing only stale pixels, telling which of them changed the output would compare rows of
+    // the target that lie cold, which costs more than showing the few tiles whose output stayed:
+    // all the tiles finished are marked. Where the time terms stepped, the regions may cover the
+    // whole view, of which a small part changes, and the changed tiles are found.
     const bool markExactly = marking && !onlyStale;
+    // Whole blocks, as the vectors take them, of which the target takes [left, right).
     auto finish = [&](int left, int right) {
+        const int low = left & -staleBlock, high = (right + staleBlock - 1) & -staleBlock;
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
-            vignetteRow(width, float(width) / float(frame.height), v, left, right - left, scratch.vignette.data() + left);
-        frame.timeTerms(in, row, left & -staleBlock, (right + staleBlock - 1) & -staleBlock, lifted, fogAmount, shine);
+            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low);
+        frame.timeTerms(in, row, low, high, lifted, fogAmount, shine);
+        const KeptRow kept = onlyStale ? scratch.keptRow(low) : frame.keptRow(row, low);
+        Finish { in, high - low, hazeAt }.run(fogOn, kept, lifted + low, (fogOn ? fogAmount : scratch.zeros.data()) + low,
+            (shaftsOn ? shine : scratch.zeros.data()) + low, vignetteAmounts + low, art + low, finished + low);
         if (markExactly)
-            std::copy(out + left, out + right, scratch.before.begin());
-        const KeptRow kept = onlyStale ? scratch.keptRow(left) : frame.keptRow(row, left);
-        Finish { in, right - left, hazeAt }.run(fogOn, kept, lifted + left, (fogOn ? fogAmount : scratch.zeros.data()) + left,
-            (shaftsOn ? shine : scratch.zeros.data()) + left, vignetteAmounts + left, art + left, out + left);
-        if (markExactly)
-            markShown(frame, row, left, out + left, scratch.before.data(), right - left);
+            markShown(frame, row, left, finished + left, out + left, right - left);
         else if (marking)
             frame.shown.mark(row, left / Damage::tileSide, (right + Damage::tileSide - 1) / Damage::tileSide);
+        std::copy(finished + left, finished + right, out + left);
     };
     // Columns of the stale runs outside the regions, joined to them, hold kept and time terms as
     // they were, and so the output the target holds.
@@ -451,7 +472,7 @@ void Shader::shade(const ShaderInputs& in, const TermTimes& at, const Image& sou
     static const Ring ring;
     parallelRows(pool, frame.height, staleShare > spreadShare ? rowsPerBand : frame.height, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
-            shadeRow(frame, in, ring, onlyStale, changes != nullptr, row, source, target);
+            shadeRow(frame, in, ring, onlyStale, changes != nullptr, row, target);
     });
     if (!changes)
         return;

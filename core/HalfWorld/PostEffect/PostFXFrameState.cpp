@@ -36,7 +36,7 @@ void FrameState::resize(int w, int h)
     }
     auto pixels = std::size_t(w) * std::size_t(h);
     auto kept = std::size_t(keptStride) * std::size_t(h);
-    previous.resize(pixels * 4);
+    previous.resize((pixels + staleBlock) * 4);
     previousInputs.reset();
     termsMadeFor.reset();
     stale.reset(w, h);
@@ -56,6 +56,19 @@ void FrameState::resize(int w, int h)
     shaftCos.resize(std::size_t(keptStride));
     shaftRowSin.resize(std::size_t(h));
     shaftRowCos.resize(std::size_t(h));
+}
+
+namespace {
+
+// What n channel bytes give to bloom. Wider vectors where the processor has them; file-local, as
+// clang 14 wants clones.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]] void spillRow(const std::uint8_t* __restrict plane, int n, float bloomThreshold,
+    float* __restrict spill)
+{
+    for (int x = 0; x < n; ++x)
+        spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
+}
+
 }
 
 void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high, float bloomThreshold, bool bloomChanged)
@@ -81,12 +94,9 @@ void FrameState::copyColumns(int row, const std::uint8_t* art, int low, int high
             to = width + pad;
         }
     }
-    for (int k = 0; bloomChanged && k < 3; ++k) {
-        const std::uint8_t* plane = planes[std::size_t(k)].data() + at + pad;
-        float* spill = excess[std::size_t(k)].data() + at + pad;
-        for (int x = from; x < to; ++x)
-            spill[x] = std::max(float(plane[x]) / 255.0f - bloomThreshold, 0.0f);
-    }
+    for (int k = 0; bloomChanged && k < 3; ++k)
+        spillRow(planes[std::size_t(k)].data() + at + pad + from, to - from, bloomThreshold,
+            excess[std::size_t(k)].data() + at + pad + from);
 }
 
 void FrameState::markStale(int row, int low, int high, bool blooms)

@@ -36,7 +36,8 @@ struct FrameState {
     int keptStride = 0;
     // Columns of a row of the colour planes: the kept ones with the margins.
     int stride = 0;
-    // The art last shaded and the inputs it was shaded with; none until the first frame.
+    // The art last shaded and the inputs it was shaded with; none until the first frame. A block
+    // of pixels more after the last row, so that the last row is read in whole blocks too.
     std::vector<std::uint8_t> previous;
     std::optional<ShaderInputs> previousInputs;
     // The pixels whose kept terms read a pixel that changed since the last frame.
@@ -54,6 +55,7 @@ struct FrameState {
     std::vector<float> scale;
     std::array<std::vector<float>, 3> added;
     std::vector<float> grade; // by the sum of 13 channel bytes
+    std::array<float, 256> sharpGrade {}; // by a channel byte sampled 13 times
     // The lowest channel byte that gives bloom, and whether lights keep their own colour (the
     // light mask is on).
     int bloomFrom = 256;

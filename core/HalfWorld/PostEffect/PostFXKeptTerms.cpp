@@ -104,10 +104,11 @@ template<class T, class Vector>
     }
 }
 
-// Bloom: the sixteen ring samples of each channel summed in ring order.
-[[gnu::always_inline]] inline void bloom(const RowTaps& taps, const Ring& ring, RowScratch& scratch, int low, int n)
+// Bloom: the sixteen ring samples of each channel summed in ring order, the inner ring's as they
+// are, since they weigh 1.
+[[gnu::always_inline]] inline void bloom(const RowTaps& taps, RowScratch& scratch, int low, int n)
 {
-    const float inner = ring.weight[0], outer = ring.weight[8];
+    static_assert(innerRingWeight == 1);
     for (int k = 0; k < 3; ++k) {
         float* glow = scratch.glow[std::size_t(k)].data();
         const float* excess = taps.excess[k];
@@ -116,12 +117,12 @@ template<class T, class Vector>
 #pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) {
                 load(sample, excess + taps.ring[i] + x);
-                sum += sample * inner;
+                sum += sample;
             }
 #pragma GCC unroll 8
             for (int i = 8; i < ringSamples; ++i) {
                 load(sample, excess + taps.ring[i] + x);
-                sum += sample * outer;
+                sum += sample * outerRingWeight;
             }
             store(glow + x - low, sum);
         }
@@ -157,9 +158,10 @@ template<class T, class Vector>
 }
 
 // The haze and vignette folded in, as Finish takes them; loops of one job each, so that they are
-// vectorised.
+// vectorised. Without `sums`, the row is sharp and its grade is read by the pixel's own bytes; without
+// `lightsOn`, no light keeps its own colour, which adds nothing.
 [[gnu::always_inline]] inline void fold(FrameState& frame, const ShaderInputs& in, const RowTaps& taps, RowScratch& scratch, int row, float v,
-    int low, int n, bool keep)
+    int low, int n, bool keep, bool sums, bool lightsOn)
 {
     const int width = frame.width;
     const float glowScale = in.fx[0] / 12.8f;
@@ -189,22 +191,34 @@ template<class T, class Vector>
         float* __restrict graded = kept.graded[k];
         const float hazeColour = in.haze[std::size_t(k)] * hazeAt;
         for (int x = 0; x < n; x += block) {
-            Bytes bytes;
-            load(bytes, base + x);
-            const Floats level = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(bytes, Shorts), Ints), Floats);
-            Floats ownShare, glowAt, clear, dark;
-            load(ownShare, own + x);
+            Floats glowAt, clear, dark;
             load(glowAt, glow + x);
             load(clear, clearDark + x);
             load(dark, darken + x);
-            const Floats sum = (level / 255.0f * 1.05f * ownShare + glowAt * glowScale) * clear + hazeColour * dark;
+            Floats sum = glowAt * glowScale;
+            // A light's own colour is level x 1.05 x its share, and the share is 0 but for lights.
+            if (lightsOn) {
+                Bytes bytes;
+                load(bytes, base + x);
+                const Floats level = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(bytes, Shorts), Ints), Floats);
+                Floats ownShare;
+                load(ownShare, own + x);
+                sum = level / 255.0f * 1.05f * ownShare + sum;
+            }
+            sum = sum * clear + hazeColour * dark;
             store(added + x, sum);
         }
         // A look-up a column: no vector set gathers faster.
-        for (int from = 0; from < n; from += block)
+        if (sums)
+            for (int from = 0; from < n; from += block)
 #pragma GCC unroll 8
-            for (int x = from; x < from + block; ++x)
-                graded[x] = grade[sum[x]];
+                for (int x = from; x < from + block; ++x)
+                    graded[x] = grade[sum[x]];
+        else
+            for (int from = 0; from < n; from += block)
+#pragma GCC unroll 8
+                for (int x = from; x < from + block; ++x)
+                    graded[x] = frame.sharpGrade[base[x]];
     }
 }
 
@@ -220,10 +234,14 @@ template<class T, class Vector>
         // Whole blocks: the kept rows run on to a whole block past the width.
         const int low = run.low & -block;
         const int n = ((run.high + block - 1) & -block) - low;
-        blurSums(taps, scratch, low, n);
-        bloom(taps, ring, scratch, low, n);
+        // The sums give the grade of blurred rows and the light mask; a sharp row's grade is its
+        // own bytes', 13 times.
+        const bool sums = taps.blurred || lightsOn;
+        if (sums)
+            blurSums(taps, scratch, low, n);
+        bloom(taps, scratch, low, n);
         emissive(frame, ring, scratch, row, low, n, lightsOn);
-        fold(frame, in, taps, scratch, row, v, low, n, keep);
+        fold(frame, in, taps, scratch, row, v, low, n, keep, sums, lightsOn);
     }
 }
 
@@ -231,8 +249,10 @@ template<class T, class Vector>
 
 Ring::Ring()
 {
-    for (int i = 0; i < ringSamples; ++i)
-        ringOffset(i, dx[i], dy[i], weight[i]);
+    for (int i = 0; i < ringSamples; ++i) {
+        float weight;
+        ringOffset(i, dx[i], dy[i], weight);
+    }
 }
 
 void keepTerms(FrameState& frame, const ShaderInputs& in, const Ring& ring, RowScratch& scratch, int row, bool keep)

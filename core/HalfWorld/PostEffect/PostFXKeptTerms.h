@@ -25,8 +25,8 @@ struct RowScratch {
     std::vector<float> clearDark;
     // The time terms of a row, from column 0.
     std::vector<float> lifted, fogAmount, shine;
-    // What the target held where a row is finished.
-    std::vector<std::uint32_t> before;
+    // A row finished in whole blocks, from column 0, of which the target takes the columns asked for.
+    std::vector<std::uint32_t> finished;
     // Stands for the fog and shafts of a row that has none.
     std::vector<float> zeros;
     // The runs of the row whose kept terms are made again.
@@ -43,14 +43,13 @@ struct RowScratch {
             { added[0].data() + at, added[1].data() + at, added[2].data() + at } };
     }
 
-    // For rows of `width` pixels whose kept terms are `keptStride` columns apart.
-    void resize(int width, int keptStride)
+    // For rows whose kept terms are `keptStride` columns apart.
+    void resize(int keptStride)
     {
-        auto size = std::size_t(width);
-        if (zeros.size() == size && emissive.size() == std::size_t(keptStride))
+        auto size = std::size_t(keptStride);
+        if (zeros.size() == size)
             return;
         zeros.assign(size, 0.0f);
-        size = std::size_t(keptStride);
         lifted.resize(size);
         fogAmount.resize(size);
         shine.resize(size);
@@ -63,17 +62,16 @@ struct RowScratch {
         scale.resize(size);
         emissive.resize(size);
         vignette.resize(size);
-        before.resize(size);
+        finished.resize(size);
         darken.resize(size);
         clearDark.resize(size);
     }
 };
 
-// The bloom ring's offsets and weights.
+// The bloom ring's offsets.
 struct Ring {
     int dx[ShaderMath::ringSamples];
     int dy[ShaderMath::ringSamples];
-    float weight[ShaderMath::ringSamples];
 
     Ring();
 };

@@ -74,13 +74,16 @@ inline void spiralOffset(int i, float radius, int& dx, int& dy)
     dy = nearestOffset(std::sin(angle) * distance);
 }
 
+inline constexpr float innerRingWeight = 1.0f;
+inline constexpr float outerRingWeight = 0.6f;
+
 // Bloom rings: 8 samples at 2 pixels, 8 at 5 pixels turned by half a step.
 inline void ringOffset(int i, int& dx, int& dy, float& weight)
 {
     bool outer = i >= 8;
     float angle = float(i) * 0.785398f + (outer ? 0.3927f : 0.0f);
     float distance = outer ? 5.0f : 2.0f;
-    weight = outer ? 0.6f : 1.0f;
+    weight = outer ? outerRingWeight : innerRingWeight;
     dx = nearestOffset(std::cos(angle) * distance);
     dy = nearestOffset(std::sin(angle) * distance);
 }

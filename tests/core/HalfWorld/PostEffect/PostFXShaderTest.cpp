@@ -1,10 +1,15 @@
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+#include "platform/runloop/MainQueue.h"
+#include "platform/runloop/VirtualClock.h"
+#include "platform/runloop/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace dioravel;
 using Light::Look;
@@ -164,6 +169,55 @@ TEST(PostFXShader, EachSlowTermStepsInAWholeNumberOfTheShortestStep)
                     EXPECT_DOUBLE_EQ(start / step, std::round(start / step));
                 }
             }
+        }
+    }
+}
+
+// Changed pixels a block apart, a block and one, less, and up to the last column and the last row,
+// on a width of no whole number of blocks, bright (their bloom changes) or dim: shading only what
+// changed, the target keeping the last frame, gives what a whole shade of the new art gives.
+TEST(PostFXShader, ScatteredChangesAreAllFollowed)
+{
+    VirtualClock clock;
+    MainQueue queue(clock);
+    WorkerPool pool(queue, 2, "postfx-test");
+    constexpr int width = 61, height = 30, reach = 5;
+    Image art = Image::blank(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = art.pixel(x, y);
+            p[0] = std::uint8_t(60 + (x * 37 + y * 11) % 120), p[1] = std::uint8_t(80 + (x * 13 + y * 29) % 90), p[2] = 70, p[3] = 255;
+        }
+    struct Case {
+        const char* what;
+        int row;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        { "a block apart", 12, { 3, 11, 19, 27 } },
+        { "a block and one apart", 12, { 3, 12, 21 } },
+        { "less than a block apart to the last column", 12, { 46, 53, 60 } },
+        { "the last column alone", 12, { 60 } },
+        { "a run into the last column of the last row", height - 1, { 55, 56, 57, 58, 59, 60 } },
+    };
+    const PostFX::ShaderInputs in = inputsOf(LightKind::day);
+    const PostFX::TermTimes times = PostFX::TermTimes::all(3);
+    for (const Case& c : cases) {
+        for (std::uint8_t level : { std::uint8_t(250), std::uint8_t(20) }) {
+            PostFX::Shader shader;
+            Image target;
+            shader.shade(in, times, art, target, pool);
+            Image changed = art;
+            for (int x : c.columns)
+                std::fill_n(changed.pixel(x, c.row), 3, level);
+            const PixelBox box { c.columns.front(), c.row, c.columns.back() + 1, c.row + 1 };
+            const PixelBox region { std::max(0, box.left - reach), std::max(0, box.top - reach), std::min(width, box.right + reach),
+                std::min(height, box.bottom + reach) };
+            shader.shade(in, times, changed, target, pool, { &region, 1 }, true, nullptr, std::span<const PixelBox> { &box, 1 });
+            Image whole;
+            PostFX::Shader fresh;
+            fresh.shade(in, times, changed, whole, pool);
+            EXPECT_EQ(target.pixels, whole.pixels) << c.what << ", level " << int(level);
         }
     }
 }
