@@ -41,15 +41,20 @@ template<typename Particle, typename... Shown>
 void stepParticles(std::vector<Particle>& particles, const Node& emitter, double dt, const Shown&... shown)
 {
     std::size_t kept = 0;
-    for (Particle& particle : particles) {
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        Particle& particle = particles[i];
         // A particle taken away by anything else is left to it.
         if (particle.node->parent() != &emitter)
             continue;
         bool over = !std::exchange(particle.bornThisFrame, false) && particle.step(dt, shown...);
-        if (over)
+        if (over) {
             particle.node->removeFromParent();
-        else
-            particles[kept++] = std::move(particle);
+            continue;
+        }
+        // Until the first to go, each stays where it is.
+        if (kept != i)
+            particles[kept] = std::move(particle);
+        ++kept;
     }
     particles.resize(kept);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -68,7 +69,7 @@ std::optional<Flood> flood(const WalkGrid& grid, Point from, const std::optional
     Flood result;
     result.prev.assign(count, -2);
     result.dist.assign(count, std::numeric_limits<double>::infinity());
-    std::vector<bool> done(count, false);
+    std::vector<std::uint8_t> done(count, 0);
     result.start = startCell->second * cols + startCell->first;
     result.prev[std::size_t(result.start)] = -1;
     result.dist[std::size_t(result.start)] = 0;
@@ -81,17 +82,18 @@ std::optional<Flood> flood(const WalkGrid& grid, Point from, const std::optional
     while (auto index = heap.pop()) {
         if (done[std::size_t(*index)])
             continue;
-        done[std::size_t(*index)] = true;
+        done[std::size_t(*index)] = 1;
         result.reached.push_back(*index);
         int c = *index % cols;
         int r = *index / cols;
         for (const Step& step : neighbours) {
             int nc = c + step.dx;
             int nr = r + step.dy;
-            if (!map.contains(nc, nr) || !grid.isWalkable(nc, nr))
+            if (!map.contains(nc, nr))
                 continue;
             int next = nr * cols + nc;
-            if (done[std::size_t(next)])
+            // Whether the tile is settled first: most neighbours are, and it is the cheapest to ask.
+            if (done[std::size_t(next)] || !grid.isWalkable(nc, nr))
                 continue;
             bool inside = !bounds || WorldRect::contains(*bounds, grid.centre(nc, nr));
             if (confined && !inside)

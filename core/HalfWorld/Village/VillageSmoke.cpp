@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/LifeClock.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
+#include "core/HalfWorld/Scene/WorldRect.h"
 #include "core/HalfWorld/Village/VillageSceneNodes.h"
 #include "core/Primitives/RoundHalfAway.h"
 #include "platform/runloop/RandomSource.h"
@@ -47,15 +48,15 @@ struct PuffRise {
         node.setAlpha(firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0)));
     }
     // The puff changes when it reaches another whole pixel or grows by one, taking its fade
-    // along then: in between it would only fade by a level or two.
-    void step(Node& node, double elapsed) const
+    // along then: in between it would only fade by a level or two. Whether a puff placed `from`
+    // seconds into its rise changes by `to` seconds in.
+    bool changes(double from, double to) const
     {
-        Point was = node.position();
-        Point now = positionAt(elapsed);
+        Point was = positionAt(from);
+        Point now = positionAt(to);
         bool moved = roundHalfAway(was.x) != roundHalfAway(now.x) || roundHalfAway(was.y) != roundHalfAway(now.y);
-        bool grew = roundHalfAway(puffSide * node.xScale()) != roundHalfAway(puffSide * scaleAt(elapsed));
-        if (moved || grew)
-            place(node, elapsed);
+        bool grew = roundHalfAway(puffSide * scaleAt(from)) != roundHalfAway(puffSide * scaleAt(to));
+        return moved || grew;
     }
 };
 
@@ -92,11 +93,25 @@ void addSmoke(HalfWorldScene& scene, Point at)
         PuffRise rise;
         LifeClock clock { PuffRise::seconds };
         bool bornThisFrame = true;
+        // The time into its rise it shows, or would show had it been stepped while far from
+        // the view; and whether its node is yet to be placed so.
+        double placedAt = 0;
+        bool stale = false;
 
-        bool step(double dt)
+        // Whether the puff is over after dt more seconds. One beyond `near` shows nothing: it
+        // rises on without its node, which takes its place again when it comes near, before
+        // it can show.
+        bool step(double dt, const Rect& near)
         {
             bool done = clock.advance(dt);
-            rise.step(*node, clock.elapsed());
+            if (rise.changes(placedAt, clock.elapsed())) {
+                placedAt = clock.elapsed();
+                stale = true;
+            }
+            if (stale && WorldRect::contains(near, rise.positionAt(placedAt))) {
+                rise.place(*node, placedAt);
+                stale = false;
+            }
             return done;
         }
     };
@@ -117,7 +132,9 @@ void addSmoke(HalfWorldScene& scene, Point at)
         owner->addChild(tagged(puff, "effects"));
     };
     scene.run(Action::repeatForever(Action::sequence({ Action::run(spawn), Action::wait(0.4, 0.7, random) })));
-    scene.run(Action::everyFrame([puffs](Node& owner, double dt) { stepParticles(*puffs, owner, dt); }));
+    scene.run(Action::everyFrame([puffs](Node& owner, double dt) {
+        stepParticles(*puffs, owner, dt, static_cast<const HalfWorldScene&>(owner).nearView());
+    }));
 }
 
 }

@@ -1,6 +1,8 @@
 #include "core/HalfWorld/Village/VillageScene.h"
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
+#include "core/HalfWorld/Scene/HalfWorldWallpaper.h"
 #include "core/HalfWorld/Village/VillageItems.h"
+#include "core/HalfWorld/Village/VillageSmoke.h"
 #include "platform/stage/Action.h"
 #include "platform/stage/Scene.h"
 #include "platform/stage/SpriteNode.h"
@@ -252,6 +254,70 @@ TEST(VillageScene, TheLampsFlickerAsTheirSequencesOfActionsWould)
         time += gaps[std::size_t(frame) % std::size(gaps)];
         for (std::size_t k = 0; k < lamps.size(); ++k)
             ASSERT_EQ(lamps[k]->alpha(), twins[k]->alpha()) << "lamp " << k << ", frame " << frame;
+    }
+}
+
+// Every draw the middle of its range: two chimneys send out the same puffs at the same times.
+class MiddleRandom final : public RandomSource {
+public:
+    double uniform(double low, double high) override { return (low + high) / 2; }
+    std::int64_t uniformInt(std::int64_t low, std::int64_t high) override { return (low + high) / 2; }
+    bool coin() override { return false; }
+};
+
+// A chimney's puffs far from the view are left as they are, while they rise on unseen; once the
+// view comes near they show, before a moment passes, just what the same puffs of a chimney in the
+// view show.
+TEST(VillageScene, PuffsFarFromTheViewRiseUnseen)
+{
+    MiddleRandom draws;
+    HalfWorldSettings settings;
+    settings.random = &draws;
+    const ScreenGeometry screen { { 0, 0, 640, 400 }, { 0, 0, 640, 400 }, 1 };
+    auto scene = HalfWorldWallpaper::make(screen, { 640, 400 }, {}, Theme::village(), std::move(settings));
+    scene->didMove();
+    scene->autopilot().on = false;
+    const Point seen { 320, 320 };
+    const Point unseen { 1600, 1000 };
+    for (Point chimney : { seen, unseen })
+        VillageScene::addSmoke(*scene, chimney);
+    auto lookAt = [&](Point feet) {
+        scene->avatar().pos = feet;
+        scene->syncNodes(true);
+    };
+    // The puffs of one chimney, oldest first, and the other's, by where they rose from.
+    auto puffs = [&] {
+        std::vector<std::shared_ptr<SpriteNode>> near, far;
+        for (const auto& child : scene->children()) {
+            auto sprite = std::dynamic_pointer_cast<SpriteNode>(child);
+            if (sprite && sprite->texture() == VillageScene::puffTexture())
+                (std::abs(sprite->position().x - seen.x) < 200 ? near : far).push_back(sprite);
+        }
+        return std::pair { near, far };
+    };
+    lookAt(seen);
+    double time = 1;
+    scene->step(time);
+    const double risen = 2.5;
+    for (; time < 1 + risen; time += 1.0 / 30) {
+        scene->step(time);
+        for (const auto& puff : puffs().second) {
+            EXPECT_EQ(puff->alpha(), 0.75) << "as it was born, at " << time;
+            EXPECT_EQ(puff->xScale(), 0.6) << "as it was born, at " << time;
+        }
+    }
+    // The same moment, the view on the other chimney.
+    lookAt(unseen);
+    scene->step(time - 1.0 / 30);
+    auto [near, far] = puffs();
+    ASSERT_GE(near.size(), 4u);
+    ASSERT_EQ(near.size(), far.size());
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(far[k]->alpha(), near[k]->alpha());
+        EXPECT_EQ(far[k]->xScale(), near[k]->xScale());
+        EXPECT_NEAR(far[k]->position().x - near[k]->position().x, unseen.x - seen.x, 1e-9);
+        EXPECT_NEAR(far[k]->position().y - near[k]->position().y, seen.y - unseen.y, 1e-9);
     }
 }
 
