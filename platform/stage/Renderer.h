@@ -299,9 +299,10 @@ private:
         PixelBox bounds;
     };
     std::vector<MovedFrom> m_movedFrom;
-    // The slots of the items of the last list that a reshaped one changed; the old places of
+    // The slots and nodes of the items of the last list that a reshaped one changed; the old places of
     // those that went or came back.
     std::vector<std::uint32_t> m_windowSlots;
+    std::vector<const Node*> m_windowNodes;
     std::vector<std::uint32_t> m_goneBefore;
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();
