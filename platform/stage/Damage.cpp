@@ -5,16 +5,6 @@
 
 namespace dioravel {
 
-PixelBox PixelBox::united(const PixelBox& other) const
-{
-    if (other.isEmpty())
-        return *this;
-    if (isEmpty())
-        return other;
-    return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-        std::max(bottom, other.bottom) };
-}
-
 namespace {
 
 // Bit places count from 0 up, unsigned: dividing and taking the rest by the word's bits are shifts.

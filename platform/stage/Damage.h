@@ -31,8 +31,16 @@ struct PixelBox {
             std::min(bottom, other.bottom) };
         return box.isEmpty() ? PixelBox {} : box;
     }
-    // The smallest box holding both; an empty box adds nothing.
-    PixelBox united(const PixelBox& other) const;
+    // The smallest box holding both; an empty box adds nothing. Inline: painting unites the boxes
+    // an item meets for every item it draws.
+    PixelBox united(const PixelBox& other) const
+    {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
+        return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right), std::max(bottom, other.bottom) };
+    }
 
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
