@@ -60,7 +60,7 @@ public:
     // Marks the box (clipped to the picture) as changed.
     void add(const PixelBox& box);
     void addAll() { add({ 0, 0, m_width, m_height }); }
-    bool isEmpty() const { return !m_any; }
+    bool isEmpty() const { return m_touchedLeft >= m_touchedRight; }
 
     // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
     std::span<const PixelBox> boxes();
@@ -80,8 +80,6 @@ private:
     int m_rows = 0;
     // Words of a row of tiles.
     int m_words = 0;
-    bool m_any = false;
-    bool m_all = false;
     // Whether m_boxes already holds the boxes of what was added.
     bool m_boxed = false;
     // Tiles and blocks are bits, each row of them in whole words: clearing, marking and finding
