@@ -270,13 +270,14 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     Record::note(item, m_art.width, m_art.height, &was, noted.drawn, noted.cover, noted.extras);
     Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
     std::optional<PixelBox> movedFrom;
+    const bool looksAsWas = now.looksAs(was);
     if (now.bounds->isEmpty() && was.bounds->isEmpty()) {
         // Outside the picture then and now, as many items of a scene larger than the view are:
         // nothing changed.
-    } else if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
+    } else if (level == wasLevel && !looksAsWas && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
         // Only where it shows other texels than it did.
         movedFrom = *was.bounds;
-    } else if (!now.looksAs(was) || level != wasLevel) {
+    } else if (!looksAsWas || level != wasLevel) {
         // An item that passed a kept depth leaves one layer for another.
         addDamage(was, wasLevel);
         addDamage(now, level);
