@@ -88,17 +88,18 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
     // further down starts, or, for the parts of a turned quad, when no part before gave it.
     // Inlined where it is called: most items meet no box, and the call cost more than that.
     m_boxItems.assign(boxes.size(), std::uint32_t(-1));
-    auto gather = [&](const PixelBox& within, std::uint32_t item, bool part) __attribute__((always_inline))
+    // Of the bands [band, endBand) and the cells `met` that `within` meets.
+    auto gather = [&](const PixelBox& within, std::size_t band, std::size_t endBand, std::uint64_t met, std::uint32_t item, bool part)
+        __attribute__((always_inline))
     {
-        std::uint64_t met = cells.of(within.left, within.right);
-        for (int band = within.top / bandRows; band <= (within.bottom - 1) / bandRows; ++band) {
-            if (!(m_bandCells[std::size_t(band)] & met))
+        for (; band < endBand; ++band) {
+            if (!(m_bandCells[band] & met))
                 continue;
-            for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
+            for (std::uint32_t k : m_bandBoxes[band]) {
                 const PixelBox& box = boxes[k];
                 if (!(box.left < within.right && within.left < box.right && box.top < within.bottom && within.top < box.bottom))
                     continue;
-                if (part ? m_boxItems[k] == item : std::max(box.top, within.top) < band * bandRows)
+                if (part ? m_boxItems[k] == item : std::max(box.top, within.top) < int(band) * bandRows)
                     continue;
                 m_boxItems[k] = item;
                 m_itemBoxes.push_back(box);
@@ -109,21 +110,22 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
         const std::uint32_t slot = m_drawnSlots[i];
         const Cover& cover = m_recordCovers[slot];
         // The bands and cells its record noted tell most items apart from the damage at once.
-        bool meets = false;
-        for (std::size_t band = cover.firstBand; band < cover.endBand && !meets; ++band)
-            meets = m_bandCells[band] & cover.cells;
-        if (!meets)
+        std::size_t band = cover.firstBand;
+        while (band < cover.endBand && !(m_bandCells[band] & cover.cells))
+            ++band;
+        if (band == cover.endBand)
             continue;
         m_itemBoxes.clear();
         // A turned quad fills little of its bounding box: it is drawn onto the boxes its parts
         // meet, whole (it changes only the pixels it covers, and fewer pieces cost less).
         if (!cover.turned) {
-            gather(cover.bounds, std::uint32_t(i), false);
+            gather(cover.bounds, band, cover.endBand, cover.cells, std::uint32_t(i), false);
         } else {
             for (const PixelBox& part : m_recordExtras[slot].parts) {
                 PixelBox inside = part.intersected(cover.bounds);
                 if (!inside.isEmpty())
-                    gather(inside, std::uint32_t(i), true);
+                    gather(inside, unsigned(inside.top) / bandRows, unsigned(inside.bottom - 1) / bandRows + 1,
+                        cells.of(inside.left, inside.right), std::uint32_t(i), true);
             }
         }
         if (!m_itemBoxes.empty())
