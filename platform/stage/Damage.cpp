@@ -5,16 +5,6 @@
 
 namespace dioravel {
 
-PixelBox PixelBox::united(const PixelBox& other) const
-{
-    if (other.isEmpty())
-        return *this;
-    if (isEmpty())
-        return other;
-    return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-        std::max(bottom, other.bottom) };
-}
-
 namespace {
 
 // Bit places count from 0 up, unsigned: dividing and taking the rest by the word's bits are shifts.
@@ -43,12 +33,14 @@ struct BitSpan {
             head = tail = head & tail;
     }
 
+    // ORed in word by word, with no call: most spans are a word or two.
     void setIn(Word* row) const
     {
         row[first] |= head;
         if (first == last)
             return;
-        std::fill(row + first + 1, row + last, ~Word(0));
+        for (unsigned word = first + 1; word < last; ++word)
+            row[word] |= ~Word(0);
         row[last] |= tail;
     }
 };
@@ -89,8 +81,6 @@ void Damage::reset(int width, int height)
     m_touchedTop = m_rows;
     m_touchedRight = 0;
     m_touchedBottom = 0;
-    m_any = false;
-    m_all = false;
     m_boxed = false;
     m_boxes.clear();
 }
@@ -103,10 +93,7 @@ void Damage::add(const PixelBox& box)
     const int bottom = std::min(box.bottom, m_height);
     if (left >= right || top >= bottom)
         return;
-    m_any = true;
     m_boxed = false;
-    if (left == 0 && top == 0 && right == m_width && bottom == m_height)
-        m_all = true;
     const unsigned firstColumn = unsigned(left) / tileSide;
     const unsigned endColumn = unsigned(right - 1) / tileSide + 1;
     const unsigned firstRow = unsigned(top) / tileSide;
@@ -131,10 +118,8 @@ void Damage::add(const PixelBox& box)
 
 bool Damage::coversAll() const
 {
-    if (m_all)
-        return true;
     bool touchedAll = m_touchedLeft == 0 && m_touchedTop == 0 && m_touchedRight == m_columns && m_touchedBottom == m_rows;
-    if (!m_any || !touchedAll)
+    if (isEmpty() || !touchedAll)
         return false;
     for (int row = 0; row < m_rows; ++row) {
         if (firstClear(&m_tiles[std::size_t(row) * std::size_t(m_words)], unsigned(m_columns)) < unsigned(m_columns))
@@ -200,7 +185,7 @@ std::span<const PixelBox> Damage::boxes()
         return m_boxes;
     m_boxed = true;
     m_boxes.clear();
-    if (!m_any)
+    if (isEmpty())
         return m_boxes;
     if (coversAll()) {
         m_boxes.push_back({ 0, 0, m_width, m_height });

@@ -31,8 +31,16 @@ struct PixelBox {
             std::min(bottom, other.bottom) };
         return box.isEmpty() ? PixelBox {} : box;
     }
-    // The smallest box holding both; an empty box adds nothing.
-    PixelBox united(const PixelBox& other) const;
+    // The smallest box holding both; an empty box adds nothing. Inline: painting unites the boxes
+    // an item meets for every item it draws.
+    PixelBox united(const PixelBox& other) const
+    {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
+        return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right), std::max(bottom, other.bottom) };
+    }
 
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
@@ -52,7 +60,7 @@ public:
     // Marks the box (clipped to the picture) as changed.
     void add(const PixelBox& box);
     void addAll() { add({ 0, 0, m_width, m_height }); }
-    bool isEmpty() const { return !m_any; }
+    bool isEmpty() const { return m_touchedLeft >= m_touchedRight; }
 
     // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
     std::span<const PixelBox> boxes();
@@ -72,8 +80,6 @@ private:
     int m_rows = 0;
     // Words of a row of tiles.
     int m_words = 0;
-    bool m_any = false;
-    bool m_all = false;
     // Whether m_boxes already holds the boxes of what was added.
     bool m_boxed = false;
     // Tiles and blocks are bits, each row of them in whole words: clearing, marking and finding

@@ -9,6 +9,7 @@
 #include "platform/stage/NodeIndex.h"
 #include "platform/stage/RenderFilter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -251,9 +252,33 @@ private:
     // The records of drawn items by slot, in three arrays read apart: a record stays in its slot
     // while its node is drawn, so that an item drawn as in the last frame writes nothing.
     std::vector<Drawn> m_records;
-    // The art pixels a record's item covered, and whether it has parts.
+    // The art in bands of rows and in cells of columns (64 at most, of 32 pixels or more): painting
+    // tells by them, before any box is looked at, that most items meet no damage.
+    struct Cells {
+        static constexpr int bandRows = 32;
+        int width = 0;
+        int shift = 5;
+        explicit Cells(int artWidth)
+            : width(artWidth)
+        {
+            while (((width - 1) >> shift) >= 64)
+                ++shift;
+        }
+        // The cells the columns [left, right) meet, as bits.
+        std::uint64_t of(int left, int right) const
+        {
+            int first = std::max(left, 0) >> shift;
+            int last = (std::min(right, width) - 1) >> shift;
+            return first > last ? 0 : (~std::uint64_t(0) >> (63 - last)) & (~std::uint64_t(0) << first);
+        }
+    };
+    // The art pixels a record's item covered, the bands [firstBand, endBand) and cells they meet,
+    // and whether it has parts.
     struct Cover {
         PixelBox bounds;
+        std::uint64_t cells = 0;
+        std::uint16_t firstBand = 0;
+        std::uint16_t endBand = 0;
         bool turned = false;
     };
     std::vector<Cover> m_recordCovers;
@@ -299,9 +324,10 @@ private:
         PixelBox bounds;
     };
     std::vector<MovedFrom> m_movedFrom;
-    // The slots of the items of the last list that a reshaped one changed; the old places of
+    // The slots and nodes of the items of the last list that a reshaped one changed; the old places of
     // those that went or came back.
     std::vector<std::uint32_t> m_windowSlots;
+    std::vector<const Node*> m_windowNodes;
     std::vector<std::uint32_t> m_goneBefore;
     // A free slot for a record, the arrays grown when none is.
     std::uint32_t takeSlot();

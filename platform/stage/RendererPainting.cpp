@@ -60,8 +60,7 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
     // A kept layer untouched this frame: nothing of it to paint, and no item to look at.
     if (boxes.empty())
         return;
-    // Rows per band of the index of boxes by rows.
-    constexpr int bandRows = 32;
+    constexpr int bandRows = Cells::bandRows;
     Compositor& compositor = m_workspace->compositor;
     // A backdrop that hides a whole box makes the background fill pointless there.
     PixelBox hidden = background && first < end ? Compositor::opaqueCover(items[first]) : PixelBox {};
@@ -74,21 +73,12 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
     auto bands = std::size_t((into.height + bandRows - 1) / bandRows);
     if (m_bandBoxes.size() < bands)
         m_bandBoxes.resize(bands);
-    // The cells of columns (of 32 pixels or more, 64 of them at most) each band's boxes meet: most
-    // items meet no damage, and are told so by the bands of their rows before any box is looked at.
-    int cellShift = 5;
-    while (((into.width - 1) >> cellShift) >= 64)
-        ++cellShift;
-    auto cells = [cellShift, width = into.width](int left, int right) {
-        int first = std::max(left, 0) >> cellShift;
-        int last = (std::min(right, width) - 1) >> cellShift;
-        return first > last ? 0 : (~std::uint64_t(0) >> (63 - last)) & (~std::uint64_t(0) << first);
-    };
+    const Cells cells(into.width);
     m_bandCells.assign(bands, 0);
     for (std::size_t band = 0; band < bands; ++band)
         m_bandBoxes[band].clear();
     for (std::size_t k = 0; k < boxes.size(); ++k) {
-        std::uint64_t met = cells(boxes[k].left, boxes[k].right);
+        std::uint64_t met = cells.of(boxes[k].left, boxes[k].right);
         for (int band = boxes[k].top / bandRows; band <= (boxes[k].bottom - 1) / bandRows; ++band) {
             m_bandBoxes[std::size_t(band)].push_back(std::uint32_t(k));
             m_bandCells[std::size_t(band)] |= met;
@@ -98,40 +88,45 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
     // further down starts, or, for the parts of a turned quad, when no part before gave it.
     // Inlined where it is called: most items meet no box, and the call cost more than that.
     m_boxItems.assign(boxes.size(), std::uint32_t(-1));
-    auto gather = [&](const PixelBox& within, std::uint32_t item, bool part) __attribute__((always_inline))
+    // Of the bands [band, endBand) and the cells `met` that `within` meets.
+    auto gather = [&](const PixelBox& within, std::size_t band, std::size_t endBand, std::uint64_t met, std::uint32_t item, bool part)
+        __attribute__((always_inline))
     {
-        std::uint64_t met = cells(within.left, within.right);
-        for (int band = within.top / bandRows; band <= (within.bottom - 1) / bandRows; ++band) {
-            if (!(m_bandCells[std::size_t(band)] & met))
+        for (; band < endBand; ++band) {
+            if (!(m_bandCells[band] & met))
                 continue;
-            for (std::uint32_t k : m_bandBoxes[std::size_t(band)]) {
+            for (std::uint32_t k : m_bandBoxes[band]) {
                 const PixelBox& box = boxes[k];
                 if (!(box.left < within.right && within.left < box.right && box.top < within.bottom && within.top < box.bottom))
                     continue;
-                if (part ? m_boxItems[k] == item : std::max(box.top, within.top) < band * bandRows)
+                if (part ? m_boxItems[k] == item : std::max(box.top, within.top) < int(band) * bandRows)
                     continue;
                 m_boxItems[k] = item;
                 m_itemBoxes.push_back(box);
             }
         }
     };
-    PixelBox whole { 0, 0, into.width, into.height };
     for (std::size_t i = first; i < end; ++i) {
-        std::uint32_t slot = m_drawnSlots[i];
+        const std::uint32_t slot = m_drawnSlots[i];
         const Cover& cover = m_recordCovers[slot];
-        PixelBox bounds = cover.bounds.intersected(whole);
-        if (bounds.isEmpty())
+        // The bands and cells its record noted tell most items apart from the damage at once.
+        std::size_t band = cover.firstBand;
+        while (band < cover.endBand && !(m_bandCells[band] & cover.cells))
+            ++band;
+        if (band == cover.endBand)
             continue;
         m_itemBoxes.clear();
         // A turned quad fills little of its bounding box: it is drawn onto the boxes its parts
         // meet, whole (it changes only the pixels it covers, and fewer pieces cost less).
-        std::span<const PixelBox> parts = cover.turned ? std::span<const PixelBox>(m_recordExtras[slot].parts) : std::span<const PixelBox>();
-        if (parts.empty())
-            gather(bounds, std::uint32_t(i), false);
-        for (const PixelBox& part : parts) {
-            PixelBox inside = part.intersected(bounds);
-            if (!inside.isEmpty())
-                gather(inside, std::uint32_t(i), true);
+        if (!cover.turned) {
+            gather(cover.bounds, band, cover.endBand, cover.cells, std::uint32_t(i), false);
+        } else {
+            for (const PixelBox& part : m_recordExtras[slot].parts) {
+                PixelBox inside = part.intersected(cover.bounds);
+                if (!inside.isEmpty())
+                    gather(inside, unsigned(inside.top) / bandRows, unsigned(inside.bottom - 1) / bandRows + 1,
+                        cells.of(inside.left, inside.right), std::uint32_t(i), true);
+            }
         }
         if (!m_itemBoxes.empty())
             compositor.draw(items[i], into, time, m_itemBoxes);

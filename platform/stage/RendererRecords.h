@@ -109,6 +109,9 @@ struct Renderer::Record {
         extras.holding = holder ? *holder : nullptr;
         drawn.held = extras.holding.get();
         cover.turned = !extras.parts.empty();
+        cover.cells = bounds.isEmpty() ? 0 : Cells(width).of(bounds.left, bounds.right);
+        cover.firstBand = cover.cells ? std::uint16_t(bounds.top / Cells::bandRows) : 0;
+        cover.endBand = cover.cells ? std::uint16_t((bounds.bottom - 1) / Cells::bandRows + 1) : 0;
     }
 
     // The node's own hold on the quad's texture, when it has one. The quad was just made from it:

@@ -30,6 +30,9 @@ std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, c
 {
     const Affine& map = item.toTarget;
     bool stands = sameBits(map.tx, was.tx) && sameBits(map.ty, was.ty);
+    // A small sprite that moved is drawn again at both its places.
+    if (!stands && pixels < minComparedMovePixels)
+        return std::nullopt;
     // Sums of multiples of 1/256 this small are exact: the pixel centres less the translation, and
     // the edges, are then the same numbers after a move by whole pixels, so each pixel shows what
     // the pixel as far back showed, wherever the item stands.
@@ -42,8 +45,6 @@ std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, c
         || !onGrid(map.a * rect.maxX()) || !onGrid(map.d * rect.minY()) || !onGrid(map.d * rect.maxY())
         || std::abs(map.a) * rect.width > maxSide || std::abs(map.d) * rect.height > maxSide)
         return stands ? std::optional(TexelShift { 0, 0, 0, 0, map }) : std::nullopt;
-    if (!stands && pixels < minComparedMovePixels)
-        return std::nullopt;
     double right = map.tx - was.tx;
     double down = map.ty - was.ty;
     // Texel columns run right as u does, texel rows down as v does not.

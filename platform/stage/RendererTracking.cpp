@@ -270,13 +270,14 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     Record::note(item, m_art.width, m_art.height, &was, noted.drawn, noted.cover, noted.extras);
     Record now { &noted.drawn, &noted.cover.bounds, &noted.extras };
     std::optional<PixelBox> movedFrom;
+    const bool looksAsWas = now.looksAs(was);
     if (now.bounds->isEmpty() && was.bounds->isEmpty()) {
         // Outside the picture then and now, as many items of a scene larger than the view are:
         // nothing changed.
-    } else if (level == wasLevel && !now.looksAs(was) && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
+    } else if (level == wasLevel && !looksAsWas && now.differsInTexelsOrPlaceFrom(was) && addTexelDamage(item, now, was, level)) {
         // Only where it shows other texels than it did.
         movedFrom = *was.bounds;
-    } else if (!now.looksAs(was) || level != wasLevel) {
+    } else if (!looksAsWas || level != wasLevel) {
         // An item that passed a kept depth leaves one layer for another.
         addDamage(was, wasLevel);
         addDamage(now, level);
@@ -354,19 +355,22 @@ void Renderer::trackReshaped(const DrawList& items, double time, double since)
     // What went leaves where it was, and its slot to what came.
     for (std::uint32_t was : relisting.went)
         releaseSlot(m_drawnSlots[was], levelOf(was, true));
-    // The slots of the items in the window that changed, read before what lies past it moves.
+    // The slots and nodes of the items in the window that changed, read before what lies past it
+    // moves: an item that stayed is known by them, without a look at the list.
     const std::size_t first = relisting.first;
     const std::size_t stop = std::size_t(std::ptrdiff_t(relisting.last) - relisting.moved);
     m_windowSlots.assign(m_drawnSlots.begin() + std::ptrdiff_t(first), m_drawnSlots.begin() + std::ptrdiff_t(stop));
+    m_windowNodes.assign(m_drawnNodes.begin() + std::ptrdiff_t(first), m_drawnNodes.begin() + std::ptrdiff_t(stop));
     moveAlong(m_drawnSlots, stop, relisting.moved);
     moveAlong(m_drawnNodes, stop, relisting.moved);
     for (std::size_t place = first; place < relisting.last; ++place) {
         std::uint32_t was = relisting.wasPlaces[place - first];
-        m_drawnNodes[place] = items[place].node;
         if (was != Relisting::came) {
             m_drawnSlots[place] = m_windowSlots[was - first];
+            m_drawnNodes[place] = m_windowNodes[was - first];
             continue;
         }
+        m_drawnNodes[place] = items[place].node;
         std::uint32_t slot = takeSlot();
         m_drawnSlots[place] = slot;
         Record::note(items[place], m_art.width, m_art.height, nullptr, m_records[slot], m_recordCovers[slot], m_recordExtras[slot]);
@@ -403,7 +407,8 @@ void Renderer::addComeBackDamage()
     std::size_t fresh = 0;
     auto cameBack = relisting.cameBack.begin();
     std::optional<std::uint32_t> latestInOrder;
-    for (std::size_t place = relisting.first; place < relisting.last; ++place) {
+    // Past the last that came back, no place is looked at.
+    for (std::size_t place = relisting.first; cameBack != relisting.cameBack.end(); ++place) {
         std::uint32_t was = relisting.wasPlaces[place - relisting.first];
         bool back = cameBack != relisting.cameBack.end() && *cameBack == place;
         if (was != Relisting::came && !back)
