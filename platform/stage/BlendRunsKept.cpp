@@ -14,13 +14,10 @@ namespace {
 
 // Calls blendRun(at, count, out) for each run of kept samples inside the clip boxes: the run's
 // first sample index, how many, and the target pixel it lands on. Boxes the summary of bands says
-// are clear are passed over. The samples of the rows a few ahead are asked of the cache as the
-// rows go: after the rest between frames they lie cold, and each row's are found only through
-// its runs.
+// are clear are passed over.
 template<typename BlendRun>
 [[gnu::always_inline]] inline void eachKeptRun(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, const BlendRun& blendRun)
 {
-    constexpr int ahead = 4;
     const KeptSamples::RowRuns rowRuns = kept.rowRuns();
     const auto stride = std::ptrdiff_t(target.width) * 4;
     for (const PixelBox& clip : clips) {
@@ -30,12 +27,8 @@ template<typename BlendRun>
         int end = clip.right - right;
         if (kept.clearWithin(top - down, bottom - down, left, end))
             continue;
-        for (int row = top; row < std::min(bottom, top + ahead); ++row)
-            kept.askForRow(row - down, left, end);
         std::uint8_t* out = target.pixel(0, top);
         for (int row = top; row < bottom; ++row, out += stride) {
-            if (row + ahead < bottom)
-                kept.askForRow(row + ahead - down, left, end);
             for (const KeptSamples::Run& run : rowRuns.of(row - down)) {
                 // Runs lie left to right.
                 if (run.start >= end)

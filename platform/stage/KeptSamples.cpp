@@ -99,12 +99,6 @@ void KeptSamples::pack()
     m_bytes = {};
 }
 
-void KeptSamples::askFor(int top, int bottom, int left, int right) const
-{
-    for (int row = std::max(top, m_top); row < std::min(bottom, this->bottom()); ++row)
-        askForRow(row, left, right);
-}
-
 const std::uint32_t* KeptSamples::shadedPalette(unsigned alpha) const
 {
     if (alpha >= 255)

@@ -85,15 +85,6 @@ public:
         }
     };
     RowRuns rowRuns() const { return { m_runs.data(), m_rowStarts.data(), m_top }; }
-    // Asks the cache for the samples of rows top ... bottom - 1 between columns left and
-    // right - 1, before they are blended: after the rest between frames they lie cold, and each
-    // row's are found only through its runs, so rows blended one after another would wait for
-    // them one row at a time.
-    void askFor(int top, int bottom, int left, int right) const;
-    // The same for one row, which may lie outside the kept rows: the first and the last line of
-    // its samples, inline, since it is asked for every row blended. A row of a damaged box seldom
-    // spans more, and the processor follows a longer one by itself.
-    void askForRow(int row, int left, int right) const;
     // The palette of indexed samples with each sample times alpha / 255 (rounded), shaded for the
     // last alpha asked and kept: a quad drawn at one alpha frame after frame is shaded once, not at
     // every pixel.
@@ -155,31 +146,6 @@ inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) c
         }
     }
     return true;
-}
-
-inline void KeptSamples::askForRow(int row, int left, int right) const
-{
-    if (row < m_top || row >= bottom())
-        return;
-    std::span<const Run> held = runs(row);
-    if (held.empty())
-        return;
-    // A row's runs lie one after another among the samples: the first to the last.
-    const Run& first = held.front();
-    const Run& last = held.back();
-    std::size_t from = first.offset + std::size_t(std::clamp(left, first.start, first.end) - first.start);
-    std::size_t to = last.offset + std::size_t(std::clamp(right, last.start, last.end) - last.start);
-    if (from >= to)
-        return;
-    withSamples([&](const auto& kept) {
-        if constexpr (requires { kept.indices; }) {
-            __builtin_prefetch(kept.indices + from);
-            __builtin_prefetch(kept.indices + to - 1);
-        } else {
-            __builtin_prefetch(kept.bytes + from * 4);
-            __builtin_prefetch(kept.bytes + to * 4 - 1);
-        }
-    });
 }
 
 }

@@ -190,7 +190,6 @@ void blendKept(const KeptSamples& kept, int right, int down, std::span<const Pix
         int bottom = std::min(clip.bottom, kept.bottom() + down);
         if (kept.clearWithin(top - down, bottom - down, clip.left - right, clip.right - right))
             continue;
-        kept.askFor(top - down, bottom - down, clip.left - right, clip.right - right);
         kept.withSamples([&](const auto& held) {
             for (int row = top; row < bottom; ++row) {
                 std::uint8_t* out = target.pixel(0, row);
