@@ -31,8 +31,8 @@ struct PixelBox {
             std::min(bottom, other.bottom) };
         return box.isEmpty() ? PixelBox {} : box;
     }
-    // The smallest box holding both; an empty box adds nothing. Inline: painting unites the boxes
-    // an item meets for every item it draws.
+    // The smallest box holding both; an empty box adds nothing. Inline: a texture made grows its
+    // content box by each of its runs.
     PixelBox united(const PixelBox& other) const
     {
         if (other.isEmpty())
