@@ -196,8 +196,8 @@ void LakeScene::drawFisher()
     m_fisher->setZRotation(std::round(pose.lean / leanStep) * leanStep);
     auto points = rodPoints(pose);
     std::span<const Point> all(points);
-    m_rodButt.show(PixelLine::render(all.subspan(0, 9), pixel(), gridOrigin(), rodButtColour, std::nullopt, 2));
-    m_rodTipSection.show(PixelLine::render(all.subspan(8, 7), pixel(), gridOrigin(), rodTipColour, std::nullopt, 1));
+    m_rodButt.show(all.subspan(0, 9), { pixel(), gridOrigin(), rodButtColour, std::nullopt, 2 });
+    m_rodTipSection.show(all.subspan(8, 7), { pixel(), gridOrigin(), rodTipColour, std::nullopt, 1 });
 }
 
 void LakeScene::update(double now)
@@ -264,7 +264,7 @@ void LakeScene::stepIdleLine(double dt)
     int n = std::max(1, int(std::ceil(120 * dt)));
     for (int i = 0; i < n; ++i)
         m_idleRope->step(dt / n, tip, end);
-    m_idleLine.show(PixelLine::render(m_idleRope->nodes, pixel(), gridOrigin(), idleLineColour, std::nullopt, 1));
+    m_idleLine.show(m_idleRope->nodes, { pixel(), gridOrigin(), idleLineColour, std::nullopt, 1 });
 }
 
 void LakeScene::runTimers()

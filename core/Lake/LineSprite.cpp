@@ -23,6 +23,7 @@ bool holds(const Texture& texture, const Image& image)
 
 void LineSprite::show(std::optional<PixelLine::Picture> picture, Point offset)
 {
+    m_look.reset();
     if (!picture) {
         m_node->setHidden(true);
         return;
@@ -34,6 +35,16 @@ void LineSprite::show(std::optional<PixelLine::Picture> picture, Point offset)
     if (const TexturePtr& shown = m_node->texture(); shown && holds(*shown, picture->image))
         return;
     m_node->setTexture(Texture::make(std::move(picture->image), Filtering::nearest));
+}
+
+void LineSprite::show(std::span<const Point> points, const PixelLine::Look& look)
+{
+    PixelLine::cellsOf(points, look.pixel, look.origin, m_asked);
+    if (m_look == look && m_asked == m_cells)
+        return;
+    show(PixelLine::render(m_asked, look));
+    m_look = look;
+    std::swap(m_cells, m_asked);
 }
 
 }

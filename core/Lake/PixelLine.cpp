@@ -10,11 +10,6 @@ namespace dioravel::PixelLine {
 
 namespace {
 
-struct Cell {
-    long long column;
-    long long row;
-};
-
 // Truncated toward zero, as the line's bytes are.
 Pixel bytes(Color color)
 {
@@ -72,20 +67,24 @@ private:
 
 }
 
-std::optional<Picture> render(std::span<const Point> points, double pixel, Point origin, Color color,
-    std::optional<Color> hook, int brush)
+void cellsOf(std::span<const Point> points, double pixel, Point origin, std::vector<Cell>& cells)
 {
+    cells.clear();
     if (!(pixel > 0) || !std::isfinite(pixel))
-        return std::nullopt;
-    std::vector<Cell> cells;
-    cells.reserve(points.size());
+        return;
     for (Point point : points) {
         auto column = cellOf(point.x, origin.x, pixel);
         auto row = cellOf(point.y, origin.y, pixel);
         if (column && row)
             cells.push_back({ *column, *row });
     }
-    if (cells.size() < 2)
+}
+
+std::optional<Picture> render(std::span<const Cell> cells, const Look& look)
+{
+    const double pixel = look.pixel;
+    const Point origin = look.origin;
+    if (cells.size() < 2 || !(pixel > 0) || !std::isfinite(pixel))
         return std::nullopt;
     long long minColumn = cells[0].column, maxColumn = minColumn;
     long long minRow = cells[0].row, maxRow = minRow;
@@ -105,7 +104,8 @@ std::optional<Picture> render(std::span<const Point> points, double pixel, Point
         return std::nullopt;
 
     Buffer buffer(minColumn, maxRow, int(width), int(height));
-    const Pixel line = bytes(color);
+    const Pixel line = bytes(look.color);
+    const int brush = look.brush;
     for (std::size_t i = 1; i < cells.size(); ++i) {
         long long x = cells[i - 1].column, y = cells[i - 1].row;
         const long long x1 = cells[i].column, y1 = cells[i].row;
@@ -127,8 +127,8 @@ std::optional<Picture> render(std::span<const Point> points, double pixel, Point
             }
         }
     }
-    if (hook) {
-        const Pixel barb = bytes(*hook);
+    if (look.hook) {
+        const Pixel barb = bytes(*look.hook);
         const Cell& last = cells.back();
         for (auto [c, r] : hookCells)
             buffer.put(last.column + c, last.row + r, barb);
@@ -136,6 +136,15 @@ std::optional<Picture> render(std::span<const Point> points, double pixel, Point
     Rect rect { origin.x + double(minColumn) * pixel, origin.y + double(minRow) * pixel, double(width) * pixel,
         double(height) * pixel };
     return Picture { buffer.take(), rect };
+}
+
+std::optional<Picture> render(std::span<const Point> points, double pixel, Point origin, Color color,
+    std::optional<Color> hook, int brush)
+{
+    std::vector<Cell> cells;
+    cells.reserve(points.size());
+    cellsOf(points, pixel, origin, cells);
+    return render(cells, { pixel, origin, color, hook, brush });
 }
 
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace dioravel {
 
@@ -28,9 +29,35 @@ struct Picture {
     Rect rect;
 };
 
-// Nothing for fewer than two usable points (a point that is not finite, or whose cell lies beyond
-// the range of whole numbers, is left out), a pixel that is not positive, or a picture of more
-// than maxCells cells. The brush stamps brush x brush cells to the right of and below each cell.
+// A grid cell: its column, and its row counted upward.
+struct Cell {
+    long long column = 0;
+    long long row = 0;
+
+    friend bool operator==(Cell, Cell) = default;
+};
+
+// How a line is drawn: the grid's cell size and origin, the line's colour, its hook's colour if
+// it has one, and the brush, which stamps brush x brush cells to the right of and below each cell.
+struct Look {
+    double pixel = 1;
+    Point origin;
+    Color color;
+    std::optional<Color> hook;
+    int brush = 1;
+
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+// The cells of the points, in order; a point that is not finite, or whose cell lies beyond the
+// range of whole numbers, is left out, and so is every point of a grid whose pixel is not positive.
+void cellsOf(std::span<const Point> points, double pixel, Point origin, std::vector<Cell>& cells);
+
+// Nothing for fewer than two cells, a pixel that is not positive, or a picture of more than
+// maxCells cells.
+std::optional<Picture> render(std::span<const Cell> cells, const Look& look);
+
+// The points' cells drawn so: nothing for fewer than two usable points.
 std::optional<Picture> render(std::span<const Point> points, double pixel, Point origin, Color color,
     std::optional<Color> hook, int brush);
 

@@ -1,4 +1,5 @@
 #include "core/Lake/PixelLine.h"
+#include "core/Lake/LineSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,36 @@ TEST(PixelLineTest, DiagonalSteps)
             drawn += at(*picture, 1, { 0, 0 }, c, r).a > 0;
     EXPECT_EQ(drawn, 5);
     EXPECT_EQ(at(*picture, 1, { 0, 0 }, 2, 1).a, 255);
+}
+
+// A line sprite drawn from points makes its picture again only when the picture could differ:
+// when a point passes into another cell or the look changes, and after a picture was shown
+// over it; otherwise it keeps its texture, and the picture always is the points' picture.
+TEST(LineSpriteTest, MakesAPictureOnlyWhenCellsOrLookChange)
+{
+    const PixelLine::Look look { 2, { 0, 0 }, red, std::nullopt, 1 };
+    LineSprite sprite;
+    std::vector<Point> points { { 1, 1 }, { 9, 5 } };
+    auto steps = [&](const char* name, std::vector<Point> moved, const PixelLine::Look& shown, bool newPicture) {
+        TexturePtr before = sprite.node()->texture();
+        sprite.show(moved, shown);
+        EXPECT_EQ(sprite.node()->texture() != before, newPicture) << name;
+        auto expected = PixelLine::render(moved, shown.pixel, shown.origin, shown.color, shown.hook, shown.brush);
+        ASSERT_TRUE(expected) << name;
+        EXPECT_EQ(sprite.node()->texture()->image(), expected->image) << name;
+        EXPECT_EQ(sprite.node()->position(), (Point { expected->rect.x, expected->rect.y })) << name;
+        EXPECT_FALSE(sprite.node()->isHidden()) << name;
+    };
+    steps("first", points, look, true);
+    steps("moved within its cells", { { 1.9, 1.2 }, { 9.5, 5.9 } }, look, false);
+    steps("an end in another cell", { { 1.9, 1.2 }, { 10.1, 5.9 } }, look, true);
+    steps("a hook", { { 1.9, 1.2 }, { 10.1, 5.9 } }, { 2, { 0, 0 }, red, white, 1 }, true);
+    steps("another grid", { { 1.9, 1.2 }, { 10.1, 5.9 } }, { 2, { 1, 0 }, red, white, 1 }, true);
+    sprite.show(PixelLine::render(std::vector<Point> { { 0, 0 }, { 30, 30 } }, 2, { 0, 0 }, red, std::nullopt, 1));
+    steps("after a picture shown", { { 1.9, 1.2 }, { 10.1, 5.9 } }, { 2, { 1, 0 }, red, white, 1 }, true);
+    sprite.show(std::vector<Point> { { 1, 1 } }, look);
+    EXPECT_TRUE(sprite.node()->isHidden()) << "one point";
+    steps("shown again", points, look, true);
 }
 
 }
