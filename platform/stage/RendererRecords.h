@@ -6,7 +6,9 @@
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +16,19 @@
 // it compares one frame with the next.
 
 namespace dioravel {
+
+// Whether an upright quad's edges and its places now and before are multiples of 1/256 this
+// small: sums of two such are exact, so that an edge plus a place moved by whole pixels moves by
+// as many.
+inline bool placedOnExactGrid(const Affine& map, const Affine& was, const Rect& rect)
+{
+    constexpr double grid = 256;
+    constexpr double farthest = 1 << 20;
+    // Truncated rather than floored: floor is a call without SSE4.1.
+    auto on = [](double value) { return std::abs(value) <= farthest && value * grid == double(std::int64_t(value * grid)); };
+    return on(map.tx) && on(map.ty) && on(was.tx) && on(was.ty) && on(map.a * rect.minX()) && on(map.a * rect.maxX())
+        && on(map.d * rect.minY()) && on(map.d * rect.maxY());
+}
 
 struct Renderer::Workspace {
     DrawList items;
@@ -81,10 +96,15 @@ struct Renderer::Record {
         PixelBox& bounds = cover.bounds;
         const Quad& quad = item.quad;
         std::uint64_t serial = quad.texture ? quad.texture->serial() : 0;
-        if (last && last->drawn->texture == serial && (last->drawn->effect != nullptr) == (quad.effect != nullptr)
-            && sameBits(last->drawn->toTarget, item.toTarget) && sameBits(last->drawn->rect, quad.rect)) {
+        const bool alike = last && last->drawn->texture == serial && (last->drawn->effect != nullptr) == (quad.effect != nullptr)
+            && sameBits(last->drawn->rect, quad.rect);
+        std::optional<PixelBox> moved;
+        if (alike && sameBits(last->drawn->toTarget, item.toTarget)) {
             bounds = *last->bounds;
             extras.parts.assign(last->extras->parts.begin(), last->extras->parts.end());
+        } else if (alike && (moved = movedBounds(*last, item, width, height))) {
+            bounds = *moved;
+            extras.parts.clear();
         } else {
             bounds = Compositor::bounds(item, width, height);
             extras.parts.clear();
@@ -112,6 +132,30 @@ struct Renderer::Record {
         cover.cells = bounds.isEmpty() ? 0 : Cells(width).of(bounds.left, bounds.right);
         cover.firstBand = cover.cells ? std::uint16_t(bounds.top / Cells::bandRows) : 0;
         cover.endBand = cover.cells ? std::uint16_t((bounds.bottom - 1) / Cells::bandRows + 1) : 0;
+    }
+
+    // The bounds of an upright item that only moved by whole pixels, placed on the exact grid:
+    // those it had, moved along, while neither place meets the picture's edges.
+    // Its covered pixels move along exactly; its content's edges, widened as they are found, stay
+    // around the same texels.
+    static std::optional<PixelBox> movedBounds(const Record& last, const DrawItem& item, int width, int height)
+    {
+        const Affine& map = item.toTarget;
+        const Affine& was = last.drawn->toTarget;
+        const PixelBox& bounds = *last.bounds;
+        const Rect& rect = item.quad.rect;
+        auto inside = [&](const PixelBox& box) { return box.left > 0 && box.top > 0 && box.right < width && box.bottom < height; };
+        if (bounds.isEmpty() || !inside(bounds) || !map.isAxisAligned() || !was.isAxisAligned() || !sameBits(map.a, was.a) || !sameBits(map.d, was.d)
+            || !placedOnExactGrid(map, was, rect))
+            return std::nullopt;
+        const double right = map.tx - was.tx;
+        const double down = map.ty - was.ty;
+        if (right != double(int(right)) || down != double(int(down)))
+            return std::nullopt;
+        PixelBox moved { bounds.left + int(right), bounds.top + int(down), bounds.right + int(right), bounds.bottom + int(down) };
+        if (!inside(moved))
+            return std::nullopt;
+        return moved;
     }
 
     // The node's own hold on the quad's texture, when it has one. The quad was just made from it:

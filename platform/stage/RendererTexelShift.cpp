@@ -33,16 +33,12 @@ std::optional<Renderer::TexelShift> Renderer::texelShift(const DrawItem& item, c
     // A small sprite that moved is drawn again at both its places.
     if (!stands && pixels < minComparedMovePixels)
         return std::nullopt;
-    // Sums of multiples of 1/256 this small are exact: the pixel centres less the translation, and
-    // the edges, are then the same numbers after a move by whole pixels, so each pixel shows what
-    // the pixel as far back showed, wherever the item stands.
-    constexpr double grid = 256;
-    constexpr double farthest = 1 << 20;
-    auto onGrid = [&](double value) { return std::abs(value) <= farthest && value * grid == std::floor(value * grid); };
+    // On the exact grid, the pixel centres less the translation, and the edges, are the same
+    // numbers after a move by whole pixels, so each pixel shows what the pixel as far back
+    // showed, wherever the item stands.
     const Rect& rect = item.quad.rect;
     const Texture& texture = *item.quad.texture;
-    if (!onGrid(map.tx) || !onGrid(map.ty) || !onGrid(was.tx) || !onGrid(was.ty) || !onGrid(map.a * rect.minX())
-        || !onGrid(map.a * rect.maxX()) || !onGrid(map.d * rect.minY()) || !onGrid(map.d * rect.maxY())
+    if (!placedOnExactGrid(map, was, rect)
         || std::abs(map.a) * rect.width > maxSide || std::abs(map.d) * rect.height > maxSide)
         return stands ? std::optional(TexelShift { 0, 0, 0, 0, map }) : std::nullopt;
     double right = map.tx - was.tx;

@@ -718,6 +718,54 @@ TEST(StageDamage, AnimationFramesRedrawWhereEachSpriteStands)
     }
 }
 
+// Sprites moved by whole pixels, a plain one and one whose texture is clear around its middle,
+// are drawn again where they cover as they come into the view past its edges and go out of it:
+// each frame is what drawing it whole gives.
+TEST(StageDamage, SpritesMovedByWholePixelsPastTheViewsEdgesAreDrawnWhereTheyCover)
+{
+    constexpr int width = 64, height = 48;
+    std::vector<Pixel> ringed(std::size_t(24) * 24, clear);
+    for (int y = 6; y < 18; ++y) {
+        for (int x = 4; x < 20; ++x)
+            ringed[std::size_t(y) * 24 + std::size_t(x)] = { std::uint8_t(x * 10), 200, std::uint8_t(y * 10), 255 };
+    }
+    struct Case {
+        const char* name;
+        Point start;
+        Point step;
+    };
+    const Case cases[] = {
+        { "in past the left edge", { -22, 10 }, { 5, 0 } },
+        { "out past the right edge", { 36, 10 }, { 5, 0 } },
+        { "in past the bottom", { 20, -22 }, { 0, 5 } },
+        { "out past the top", { 20, 20 }, { 0, 5 } },
+        { "out past a corner", { 30, 16 }, { 6, 5 } },
+    };
+    for (const Case& test : cases) {
+        for (bool textured : { false, true }) {
+            SCOPED_TRACE(std::string(test.name) + (textured ? ", textured" : ", plain"));
+            auto scene = blackScene(width, height);
+            auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
+            backdrop->setAnchorPoint({ 0, 0 });
+            backdrop->setZPosition(-1);
+            scene->addChild(backdrop);
+            auto sprite = textured ? std::make_shared<SpriteNode>(textureOf(24, 24, ringed)) : plainSprite({ 0.9, 0.2, 0.1, 1 }, { 24, 24 }, {});
+            sprite->setAnchorPoint({ 0, 0 });
+            sprite->setPosition(test.start);
+            scene->addChild(sprite);
+            Image device = Image::blank(width, height);
+            DeviceBuffer kept = keptOn(device);
+            Renderer renderer;
+            ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+            for (int step = 0; step < 8; ++step) {
+                sprite->setPosition({ sprite->position().x + test.step.x, sprite->position().y + test.step.y });
+                ASSERT_TRUE(renderer.render(*scene, kept, 1).ok());
+                ASSERT_EQ(device, renderAt(*scene, width, height)) << "step " << step;
+            }
+        }
+    }
+}
+
 // A sprite that only moves by whole texels is drawn again only where its pixels change: around
 // the edges of its texels' colours, and where it covers only one of its two places. Each frame is
 // what drawing it whole gives, and with a texture of one colour it writes far less than its two
