@@ -60,9 +60,7 @@ constexpr int glintSteps = 3;
 // From one alpha to another over `duration`, in glintSteps equal steps.
 Action glint(double from, double to, double duration)
 {
-    return Action::customAction(duration, [=](Node& node, double elapsed) {
-        node.setAlpha(from + (to - from) * std::round(elapsed / duration * glintSteps) / glintSteps);
-    });
+    return Action::fadeAlphaInSteps(from, to, glintSteps, duration);
 }
 
 using SceneNodes::tagLayer;
