@@ -139,6 +139,54 @@ private:
     double m_delta;
 };
 
+// A fade in equal steps. Its clock is counted on a copy that runs up to the first elapsed time of
+// the next step, so that whoever steps the run may count the frames between steps apart.
+class SteppedFadeState final : public ActionState {
+public:
+    SteppedFadeState(TimingMode, double from, double to, int steps, double duration)
+        : m_from(from)
+        , m_to(to)
+        , m_steps(std::max(1, steps))
+        , m_clock { 0, std::max(0.0, duration) }
+    {
+    }
+
+    bool step(Node& node, double& dt, const bool&) override
+    {
+        m_clock.elapsed = m_held.elapsed;
+        const bool done = m_clock.advance(dt);
+        const double reached = stepAt(m_clock.elapsed);
+        node.setAlpha(m_from + (m_to - m_from) * reached / m_steps);
+        m_held = { m_clock.elapsed, done ? m_clock.duration : nextStepFrom(reached) };
+        return done;
+    }
+
+    ActionClock* waiting() override { return &m_held; }
+
+private:
+    double stepAt(double elapsed) const { return std::round(elapsed / m_clock.duration * m_steps); }
+    // The least elapsed time past `reached`'s step, found to the bit around where it should lie:
+    // the steps never turn back as the time goes on. The end when no step is left.
+    double nextStepFrom(double reached) const
+    {
+        const double end = m_clock.duration;
+        if (!(end > 0) || !(reached < m_steps))
+            return end;
+        double at = std::clamp(end * (reached + 0.5) / m_steps, 0.0, end);
+        while (at > 0 && stepAt(std::nextafter(at, 0.0)) > reached)
+            at = std::nextafter(at, 0.0);
+        while (at < end && !(stepAt(at) > reached))
+            at = std::nextafter(at, end);
+        return at;
+    }
+
+    double m_from;
+    double m_to;
+    double m_steps;
+    ActionClock m_clock;
+    ActionClock m_held {};
+};
+
 class MoveByState final : public TimedState {
 public:
     MoveByState(TimingMode timing, Point delta, double duration)
@@ -401,6 +449,10 @@ Action Action::wait(double low, double high, RandomSource& random) { return desc
 
 Action Action::fadeAlphaTo(double alpha, double duration) { return describe<FadeToState>(alpha, duration); }
 Action Action::fadeAlphaBy(double delta, double duration) { return describe<FadeByState>(delta, duration); }
+Action Action::fadeAlphaInSteps(double from, double to, int steps, double duration)
+{
+    return describe<SteppedFadeState>(from, to, steps, duration);
+}
 Action Action::fadeIn(double duration) { return fadeAlphaTo(1, duration); }
 Action Action::fadeOut(double duration) { return fadeAlphaTo(0, duration); }
 Action Action::moveBy(double dx, double dy, double duration) { return describe<MoveByState>(Point { dx, dy }, duration); }

@@ -39,6 +39,9 @@ public:
 
     static Action fadeAlphaTo(double alpha, double duration);
     static Action fadeAlphaBy(double delta, double duration);
+    // From one alpha to another in `steps` equal steps: at elapsed time t the alpha is
+    // from + (to - from) * round(t / duration * steps) / steps. Between steps the run only waits.
+    static Action fadeAlphaInSteps(double from, double to, int steps, double duration);
     static Action fadeIn(double duration);
     static Action fadeOut(double duration);
     // Adds to the position as it goes, so moves running together add up.

@@ -281,10 +281,18 @@ void Node::prefetchActions() const
 
 void Node::stepActions(double dt)
 {
-    // A frame that gives a paused node no time leaves runs that only wait as they are.
-    if (dt == 0 && std::all_of(m_actions.begin(), m_actions.end(), [](const auto& running) { return running->started && running->parked; }))
-        return;
     const Scene* home = scene();
+    // A frame in which every run only waits on, none to its end, counts its time on their records
+    // alone: no block runs, so none is held apart.
+    auto waitsOn = [&](const auto& running) {
+        return running->started && running->parked && running->waited.elapsed + dt < running->waited.duration
+            && !(home && running->runDuring == home->m_evaluation);
+    };
+    if (std::all_of(m_actions.begin(), m_actions.end(), waitsOn)) {
+        for (const auto& running : m_actions)
+            running->waited.elapsed += dt;
+        return;
+    }
     // Blocks may add, replace or remove actions, or take the node out of its scene: the actions
     // running now are held apart, on a list kept between calls so that a step allocates nothing
     // for it (a node stepped by a block meanwhile holds its own after these and takes them off).

@@ -6,8 +6,10 @@
 #include "core/HalfWorld/Scene/SceneNodes.h"
 #include "platform/runloop/RandomSource.h"
 #include "platform/stage/Action.h"
+#include "platform/stage/ActionState.h"
 #include "platform/stage/SpriteNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -60,10 +62,46 @@ constexpr int glintSteps = 3;
 // From one alpha to another over `duration`, in glintSteps equal steps.
 Action glint(double from, double to, double duration)
 {
-    return Action::customAction(duration, [=](Node& node, double elapsed) {
-        node.setAlpha(from + (to - from) * std::round(elapsed / duration * glintSteps) / glintSteps);
-    });
+    return Action::fadeAlphaInSteps(from, to, glintSteps, duration);
 }
+
+// A mote's life, as a first wait and then a fade in and out while it drifts, followed by a jump
+// elsewhere, over and over, run on it would have it: the time a fade leaves over in a frame goes
+// on to the next.
+struct Mote {
+    std::shared_ptr<Node> node;
+    double seconds = 0;
+    Point drift;
+    ActionClock clock {};
+    bool waiting = true;
+    // The drift's progress at its last step.
+    double progress = 0;
+
+    template<typename Somewhere>
+    void step(double dt, const Somewhere& somewhere)
+    {
+        if (waiting) {
+            if (!clock.advance(dt))
+                return;
+            waiting = false;
+            clock = { 0, std::max(0.0, seconds) };
+        }
+        for (;;) {
+            const bool done = clock.advance(dt);
+            const double elapsed = clock.elapsed;
+            const double now = done ? 1 : elapsed / clock.duration;
+            node->setAlpha(GlowFlickers::inSteps(0.9 * std::sin(std::numbers::pi * elapsed / seconds), moteLevels));
+            const double share = now - progress;
+            node->setPosition(node->position() + Point { drift.x * share, drift.y * share });
+            progress = now;
+            if (!done)
+                return;
+            node->setPosition(somewhere());
+            clock = { 0, clock.duration };
+            progress = 0;
+        }
+    }
+};
 
 using SceneNodes::tagLayer;
 using SceneNodes::texture;
@@ -213,18 +251,25 @@ void LightingLayer::addMotes(const Light::Look& look, CameraNode& camera, Size v
     auto somewhere = [this, view] {
         return Point { std::round(m_random.uniform(-view.width / 2, view.width / 2)), std::round(m_random.uniform(-view.height / 2, view.height / 2)) };
     };
+    // One action steps every mote, rather than one on each: a mote's nested actions cost a frame
+    // several times its fade and drift. It runs where the first mote's own would have, in the
+    // scene's order of actions, so that the motes draw from the random source in the same turn.
+    auto motes = std::make_shared<std::vector<Mote>>();
+    auto drifting = std::make_shared<Node>();
+    drifting->run(Action::everyFrame([motes, somewhere](Node& owner, double dt) {
+        for (Mote& one : *motes) {
+            // A mote taken away by anything else is left to it.
+            if (one.node->parent() == owner.parent())
+                one.step(dt, somewhere);
+        }
+    }));
+    camera.addChild(drifting);
     for (int i = 0; i < look.motes; ++i) {
         auto sprite = additive(mote, 0, somewhere(), moteZ);
         double d = m_random.uniform(4, 8);
         double dx = m_random.uniform(-24, 24), dy = m_random.uniform(6, 26);
-        std::weak_ptr<SpriteNode> weak = sprite;
-        Action fade = Action::customAction(d, [d](Node& node, double t) { node.setAlpha(GlowFlickers::inSteps(0.9 * std::sin(std::numbers::pi * t / d), moteLevels)); });
-        Action relocate = Action::run([weak, somewhere] {
-            if (auto node = weak.lock())
-                node->setPosition(somewhere());
-        });
-        sprite->run(Action::sequence({ Action::wait(m_random.uniform(0, 4)),
-            Action::repeatForever(Action::sequence({ Action::group({ fade, Action::moveBy(dx, dy, d) }), relocate })) }));
+        double wait = m_random.uniform(0, 4);
+        motes->push_back({ sprite, d, { dx, dy }, { 0, std::max(0.0, wait) } });
         camera.addChild(tagLayer(sprite, "effects"));
     }
 }

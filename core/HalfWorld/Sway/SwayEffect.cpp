@@ -220,7 +220,6 @@ struct Bend {
     }
     // Without a width nothing moves.
     int reach(double wave) const { return width > 0 ? reachOnWave(wave, amp) : 0; }
-    int shift(double wave, double v) const { return shiftOnReach(reach(wave), v, base); }
 };
 
 // A sprite's rows in one pose, by the edges between texel rows: edge e lies at v = e / rows.
@@ -246,6 +245,47 @@ struct Wave {
         steps(middle, middleShift, high, highShift, edges);
     }
 };
+
+// A sprite's pose at a time: the top's reach, and what turns it into each row's shift.
+struct Pose {
+    int reach = 0;
+    double base = 0;
+    double width = 0;
+
+    int shift(double v) const { return shiftOnReach(reach, v, base); }
+};
+
+// The pose of the sprite asked about last, kept for the thread by its attributes' bits and the
+// time: the compositor asks about a sprite's rows one after another, each with the same, and the
+// look-up of the wave costs a row more than its shift.
+const Pose& poseOf(const EffectContext& context)
+{
+    struct Key {
+        std::uint64_t attributes[2] {};
+        std::uint64_t time = 0;
+
+        bool operator==(const Key&) const = default;
+    };
+    // Made without code, so that the thread's copy is reached without a check; all zero, it is
+    // already the pose of zero attributes at time 0.
+    struct Last {
+        Key key;
+        Pose pose;
+    };
+    thread_local Last last;
+    Key key { {}, std::bit_cast<std::uint64_t>(context.time) };
+    // Every sprite of the effect sets all four.
+    if (context.attributes.size() >= 4) {
+        std::memcpy(key.attributes, context.attributes.data(), sizeof(key.attributes));
+    } else if (!context.attributes.empty()) {
+        std::memcpy(key.attributes, context.attributes.data(), context.attributes.size_bytes());
+    }
+    if (last.key == key)
+        return last.pose;
+    const Bend bend(context.attributes);
+    last = { key, { bend.reach(rememberedWave(context.time, bend.phase)), bend.base, bend.width } };
+    return last.pose;
+}
 
 static_assert(sizeof(TexCoord) == 8 && sizeof(Pixel) == 4);
 
@@ -478,10 +518,10 @@ std::shared_ptr<Effect> effect()
         made->function = [](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
             if (coords.empty())
                 return;
-            const Bend bend(context.attributes);
+            const Pose& pose = poseOf(context);
             // One row of the sprite shares its v: the shift is worked out once per output row.
-            const int texels = bend.shift(rememberedWave(context.time, bend.phase), coords.front().v);
-            const double du = texels != 0 ? texels / bend.width : 0;
+            const int texels = pose.shift(coords.front().v);
+            const double du = texels != 0 ? texels / pose.width : 0;
             // The texel row of the common v, found once; a pixel of another v samples afresh.
             const float v = coords.front().v;
             const std::uint8_t* row = context.texture.rowAt(v);
@@ -508,11 +548,12 @@ std::shared_ptr<Effect> effect()
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
         made->showsTexture = [](const EffectContext& context, float v) {
-            const Bend bend(context.attributes);
-            // At or below the base line a row never moves, whatever the wave.
-            if (!(v > bend.base))
+            const Pose& pose = poseOf(context);
+            // At or below the base line a row never moves, whatever the wave, and no row moves
+            // in the pose that reaches nowhere.
+            if (!(v > pose.base) || pose.reach == 0)
                 return true;
-            return bend.shift(rememberedWave(context.time, bend.phase), v) == 0;
+            return pose.shift(v) == 0;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
         // one and the same along it at both times.

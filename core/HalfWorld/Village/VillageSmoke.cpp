@@ -47,16 +47,19 @@ struct PuffRise {
         node.setScale(scaleAt(elapsed));
         node.setAlpha(firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0)));
     }
-    // The puff changes when it reaches another whole pixel or grows by one, taking its fade
-    // along then: in between it would only fade by a level or two. Whether a puff placed `from`
-    // seconds into its rise changes by `to` seconds in.
-    bool changes(double from, double to) const
+    // Where a puff stands and how big it is, to the whole pixel: it changes when this does,
+    // taking its fade along then; in between it would only fade by a level or two.
+    struct Whole {
+        double x = 0;
+        double y = 0;
+        double side = 0;
+
+        bool operator==(const Whole&) const = default;
+    };
+    Whole wholeAt(double elapsed) const
     {
-        Point was = positionAt(from);
-        Point now = positionAt(to);
-        bool moved = roundHalfAway(was.x) != roundHalfAway(now.x) || roundHalfAway(was.y) != roundHalfAway(now.y);
-        bool grew = roundHalfAway(puffSide * scaleAt(from)) != roundHalfAway(puffSide * scaleAt(to));
-        return moved || grew;
+        Point at = positionAt(elapsed);
+        return { roundHalfAway(at.x), roundHalfAway(at.y), roundHalfAway(puffSide * scaleAt(elapsed)) };
     }
 };
 
@@ -94,8 +97,9 @@ void addSmoke(HalfWorldScene& scene, Point at)
         LifeClock clock { PuffRise::seconds };
         bool bornThisFrame = true;
         // The time into its rise it shows, or would show had it been stepped while far from
-        // the view; and whether its node is yet to be placed so.
+        // the view, and how it looks then; and whether its node is yet to be placed so.
         double placedAt = 0;
+        PuffRise::Whole shown = rise.wholeAt(0);
         bool stale = false;
 
         // Whether the puff is over after dt more seconds. One beyond `near` shows nothing: it
@@ -104,8 +108,9 @@ void addSmoke(HalfWorldScene& scene, Point at)
         bool step(double dt, const Rect& near)
         {
             bool done = clock.advance(dt);
-            if (rise.changes(placedAt, clock.elapsed())) {
+            if (const PuffRise::Whole now = rise.wholeAt(clock.elapsed()); now != shown) {
                 placedAt = clock.elapsed();
+                shown = now;
                 stale = true;
             }
             if (stale && WorldRect::contains(near, rise.positionAt(placedAt))) {

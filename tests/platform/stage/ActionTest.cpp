@@ -93,6 +93,44 @@ TEST_F(Stage, AWaitCountedApartKeepsItsTimeToTheBit)
     EXPECT_GT(counted->position().x, 10);
 }
 
+// A fade in steps sets, at every frame, the alpha that its formula gives for the time the run has
+// had, to the bit, whether its frames between steps are counted apart or it is stepped each frame
+// (in a group), through frame times that add up inexactly, a change of speed and a pause.
+TEST_F(Stage, AFadeInStepsFollowsItsFormulaAtEveryFrame)
+{
+    struct Case {
+        double from;
+        double to;
+        int steps;
+        double duration;
+    };
+    const Case cases[] = { { 0, 0.9, 3, 0.25 }, { 0.9, 0, 3, 0.45 }, { 0.2, 0.7, 7, 1.3 }, { 1, 0, 1, 0.1 } };
+    for (const Case& c : cases) {
+        auto scene = blackScene(1, 1);
+        auto formula = [c](Node& node, double elapsed) {
+            node.setAlpha(c.from + (c.to - c.from) * std::round(elapsed / c.duration * c.steps) / c.steps);
+        };
+        auto rounds = [](Action fade) { return Action::repeatForever(Action::sequence({ fade, Action::wait(0.05) })); };
+        std::shared_ptr<Node> nodes[] = { std::make_shared<Node>(), std::make_shared<Node>(), std::make_shared<Node>() };
+        nodes[0]->run(rounds(Action::customAction(c.duration, formula)));
+        nodes[1]->run(rounds(Action::fadeAlphaInSteps(c.from, c.to, c.steps, c.duration)));
+        nodes[2]->run(rounds(Action::group({ Action::fadeAlphaInSteps(c.from, c.to, c.steps, c.duration) })));
+        for (const auto& node : nodes)
+            scene->addChild(node);
+        double time = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            if (frame == 100 || frame == 150 || frame == 200)
+                for (const auto& node : nodes)
+                    node->speed = frame == 100 ? 0.37 : frame == 150 ? 0
+                                                                     : 1.1;
+            time += 0.004 + 0.009 * (frame % 5);
+            scene->step(time);
+            ASSERT_EQ(nodes[1]->alpha(), nodes[0]->alpha()) << c.steps << " steps, frame " << frame;
+            ASSERT_EQ(nodes[2]->alpha(), nodes[0]->alpha()) << c.steps << " steps, frame " << frame;
+        }
+    }
+}
+
 TEST_F(Stage, ARoundTakingNoTimeRunsOnceAFrame)
 {
     int runs = 0;
