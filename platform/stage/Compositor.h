@@ -147,9 +147,11 @@ private:
         Affine map;
         Rect rect;
         PixelBox covered;
-        // When it was drawn; nothing is drawn until the same quad is seen a second time.
+        // When it was drawn, and how often it was seen before: nothing is drawn until the same
+        // quad is seen keptAfterSightings times while it keeps its place.
         double time = 0;
         bool drawn = false;
+        unsigned sightings = 0;
         std::vector<Pixel> pixels;
         // By row: whether every pixel of it is opaque.
         std::vector<std::uint8_t> opaqueRows;
@@ -161,6 +163,10 @@ private:
     };
     // Two: a swaying painting, or a side view's two swaying planes; each may be a screen's size.
     static constexpr std::size_t keptEffectQuads = 2;
+    // A quad seen now and then among more than there are places for (the swaying trees of a
+    // village, each drawn where something near it moved) was drawn whole on its second sighting
+    // only to make room before it served again.
+    static constexpr unsigned keptAfterSightings = 5;
     // Larger quads run their effects on every draw rather than keep what they showed.
     static constexpr long long maxKeptEffectPixels = 4096LL * 2304;
 
@@ -199,8 +205,8 @@ private:
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     // The kept output of the item's effect brought up to `time`; none for an effect that does not
-    // tell what changes, a quad not moved by whole pixels or too large, or the first time a quad
-    // is seen.
+    // tell what changes, a quad not moved by whole pixels or too large, or a quad not yet seen
+    // keptAfterSightings times.
     EffectOutput* effectOutput(const DrawItem& item, double time);
     // Draws the effect's output over a box of the kept output's pixels, as drawEffect shows them
     // before blending; `span` is the homed item's.

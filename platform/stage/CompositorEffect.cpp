@@ -111,10 +111,13 @@ Compositor::EffectOutput* Compositor::effectOutput(const DrawItem& item, double 
         noted.rect = quad.rect;
         noted.covered = covered;
         noted.drawn = false;
+        noted.sightings = 1;
         return nullptr;
     }
     std::rotate(m_effectOutputs.begin(), same, same + 1);
     EffectOutput& kept = m_effectOutputs.front();
+    if (!kept.drawn && ++kept.sightings < keptAfterSightings)
+        return nullptr;
     if (!kept.drawn) {
         kept.pixels.resize(std::size_t(covered.area()));
         kept.opaqueRows.resize(std::size_t(covered.height()));
