@@ -201,8 +201,11 @@ private:
     // An effect samples a sprite without texture as its plain colour.
     static TextureSampler samplerOf(const Quad& quad);
     // Draws inside m_clips, whose boxes lie within `around`; the aligned draws below fill the
-    // parts of the span inside them, m_parts.
+    // parts of the span inside them, or blend kept samples inside the clips themselves.
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around);
+    // The parts of the span inside m_clips, into m_parts: found only by the draws that fill them,
+    // not by those of kept samples (a vignette over all the damage, shadows over much of it).
+    const std::vector<Part>& parts(const Span& span);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     // The kept output of the item's effect brought up to `time`; none for an effect that does not
     // tell what changes, a quad not moved by whole pixels or too large, or a quad not yet seen
@@ -211,7 +214,7 @@ private:
     // Draws the effect's output over a box of the kept output's pixels, as drawEffect shows them
     // before blending; `span` is the homed item's.
     void drawEffectOutput(const Quad& quad, const Span& span, const PixelBox& box, double time, EffectOutput& kept);
-    void drawPlain(const DrawItem& item, Image& target);
+    void drawPlain(const DrawItem& item, const Span& span, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
     // The samples of the item's linear texture over the whole target, kept or taken now; none
     // when they are too many to keep.
