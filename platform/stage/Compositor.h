@@ -9,6 +9,7 @@
 #include "platform/stage/PixelMath.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dioravel {
@@ -257,7 +258,9 @@ private:
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
     bool m_shortcuts = true;
-    std::vector<PixelBox> m_clips;
+    // The clips of the draw under way: those given, or those cut to the target.
+    std::span<const PixelBox> m_clips;
+    std::vector<PixelBox> m_clipped;
     std::vector<Part> m_parts;
     std::vector<std::uint8_t> m_row;
     // Most recently drawn first.
