@@ -199,28 +199,34 @@ struct CopiedWide {
     }
 };
 
-// The images are the same size: their rows lie as far apart.
-[[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
+[[gnu::target("avx2")]] void copyRowsWide(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into,
+    std::ptrdiff_t intoStride)
 {
-    const auto stride = std::ptrdiff_t(from.width) * 4;
-    const std::uint8_t* source = from.pixel(box.left, box.top);
-    std::uint8_t* out = into.pixel(box.left, box.top);
-    for (int row = box.top; row < box.bottom; ++row, source += stride, out += stride)
-        CopiedWide {}(source, box.width(), out);
+    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+        CopiedWide {}(from, count, into);
 }
 
+}
+
+void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)
+{
+    if (count <= 0)
+        return;
+    if (CpuFeatures::hasAvx2()) {
+        copyRowsWide(from, fromStride, count, rows, into, intoStride);
+        return;
+    }
+    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+        std::memcpy(into, from, std::size_t(count) * 4);
 }
 
 void copyBox(const Image& from, Image& into, const PixelBox& box)
 {
     if (box.isEmpty())
         return;
-    if (CpuFeatures::hasAvx2()) {
-        copyBoxWide(from, into, box);
-        return;
-    }
-    for (int row = box.top; row < box.bottom; ++row)
-        std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
+    // The images are the same size: their rows lie as far apart.
+    const auto stride = std::ptrdiff_t(from.width) * 4;
+    copyRows(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

@@ -50,6 +50,9 @@ void overColumns(const std::uint8_t* row, const int* columns, int count, std::ui
 void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+// `rows` rows of `count` pixels copied, each row `fromStride` and `intoStride` bytes past the one
+// before.
+void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride);
 // The pixels of a box of one image copied into the same box of another of the same size.
 void copyBox(const Image& from, Image& into, const PixelBox& box);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.

@@ -183,11 +183,18 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         auto textureRowAt = [&](int row) {
             return rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
         };
+        const auto stride = std::ptrdiff_t(target.width) * 4;
         for (const Part& part : parts(span)) {
+            // Rows that follow the texture's are copied as a box.
+            if (copies && rowsFollow) {
+                BlendRuns::copyRows(texture.row(textureRowAt(part.top)) + std::ptrdiff_t(m_firstColumn + int(part.first)) * 4, texture.rowBytes(),
+                    part.count, part.bottom - part.top, target.pixel(part.left, part.top), stride);
+                continue;
+            }
             if (oneToOne && !copies) {
                 blendRows<mode>(
                     texture, part.bottom - part.top, [&](int k) { return textureRowAt(part.top + k); },
-                    m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), std::ptrdiff_t(target.width) * 4, shade,
+                    m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), stride, shade,
                     m_shortcuts);
                 continue;
             }

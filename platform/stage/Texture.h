@@ -83,8 +83,9 @@ public:
         return { m_runs.data() + m_rowStarts[std::size_t(y)], m_runs.data() + m_rowStarts[std::size_t(y) + 1] };
     }
 
-    // Row y from the top: width() pixels of 4 bytes.
+    // Row y from the top: width() pixels of 4 bytes, rowBytes() past the row above.
     const std::uint8_t* row(int y) const { return m_image->pixel(m_x, m_y + y); }
+    std::ptrdiff_t rowBytes() const { return std::ptrdiff_t(m_image->width) * 4; }
     // The pixels as an image of their own.
     Image image() const;
 
