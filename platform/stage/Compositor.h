@@ -253,6 +253,8 @@ private:
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;
     std::vector<int> m_columns;
+    // The texture rows of a part's pixel rows.
+    std::vector<int> m_textureRows;
     int m_firstColumn = 0;
     std::vector<LinearTap> m_taps;
     std::vector<TexCoord> m_coords;

@@ -195,7 +195,7 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
                 blendRows<mode>(
                     texture, part.bottom - part.top, [&](int k) { return textureRowAt(part.top + k); },
                     m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), stride, shade,
-                    m_shortcuts);
+                    m_shortcuts, m_textureRows);
                 continue;
             }
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];
