@@ -165,8 +165,8 @@ private:
     // Two: a swaying painting, or a side view's two swaying planes; each may be a screen's size.
     static constexpr std::size_t keptEffectQuads = 2;
     // A quad seen now and then among more than there are places for (the swaying trees of a
-    // village, each drawn where something near it moved) was drawn whole on its second sighting
-    // only to make room before it served again.
+    // village, each drawn where something near it moved) would be drawn whole only to make room
+    // before it served again.
     static constexpr unsigned keptAfterSightings = 5;
     // Larger quads run their effects on every draw rather than keep what they showed.
     static constexpr long long maxKeptEffectPixels = 4096LL * 2304;
