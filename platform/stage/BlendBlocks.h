@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -190,5 +191,43 @@ template<bool adding, typename Source>
     else
         eachBlock(samples, count, target, Blended<adding, true>(alpha));
 }
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveBlock(const std::uint8_t* from, std::uint8_t* to, int at)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at * 4)));
+}
+
+// Pixels copied 32 bytes at a time, the last move ending where the run does.
+struct CopiedWide {
+    [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
+    {
+        constexpr int pixels = 8;
+        if (count < pixels) {
+            // Short runs are many: two moves of four pixels, overlapping, or a pixel at a time.
+            if (count >= pixels / 2) {
+                int last = count - pixels / 2;
+                __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
+                return;
+            }
+            for (int i = 0; i < count; ++i)
+                std::memcpy(to + i * 4, from + i * 4, 4);
+            return;
+        }
+        int last = count - pixels;
+        // Moves go in pairs, which halves the loop's own work; a pair whose second move starts
+        // before the last ends inside the run.
+        int done = 0;
+        for (; done + pixels < last; done += 2 * pixels) {
+            moveBlock(from, to, done);
+            moveBlock(from, to, done + pixels);
+        }
+        if (done < last)
+            moveBlock(from, to, done);
+        moveBlock(from, to, last);
+    }
+};
 
 }

@@ -161,66 +161,34 @@ void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, 
 
 namespace {
 
-[[gnu::target("avx2"), gnu::always_inline]] inline void moveBlock(const std::uint8_t* from, std::uint8_t* to, int at)
+[[gnu::target("avx2")]] void copyRowsWide(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into,
+    std::ptrdiff_t intoStride)
 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at * 4), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at * 4)));
+    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+        CopiedWide {}(from, count, into);
 }
 
-// Pixels copied 32 bytes at a time, the last move ending where the run does.
-struct CopiedWide {
-    [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
-    {
-        constexpr int pixels = 8;
-        if (count < pixels) {
-            // Short runs are many: two moves of four pixels, overlapping, or a pixel at a time.
-            if (count >= pixels / 2) {
-                int last = count - pixels / 2;
-                __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-                __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
-                return;
-            }
-            for (int i = 0; i < count; ++i)
-                std::memcpy(to + i * 4, from + i * 4, 4);
-            return;
-        }
-        int last = count - pixels;
-        // Moves go in pairs, which halves the loop's own work; a pair whose second move starts
-        // before the last ends inside the run.
-        int done = 0;
-        for (; done + pixels < last; done += 2 * pixels) {
-            moveBlock(from, to, done);
-            moveBlock(from, to, done + pixels);
-        }
-        if (done < last)
-            moveBlock(from, to, done);
-        moveBlock(from, to, last);
+}
+
+void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)
+{
+    if (count <= 0)
+        return;
+    if (CpuFeatures::hasAvx2()) {
+        copyRowsWide(from, fromStride, count, rows, into, intoStride);
+        return;
     }
-};
-
-// The images are the same size: their rows lie as far apart.
-[[gnu::target("avx2")]] void copyBoxWide(const Image& from, Image& into, const PixelBox& box)
-{
-    const auto stride = std::ptrdiff_t(from.width) * 4;
-    const std::uint8_t* source = from.pixel(box.left, box.top);
-    std::uint8_t* out = into.pixel(box.left, box.top);
-    for (int row = box.top; row < box.bottom; ++row, source += stride, out += stride)
-        CopiedWide {}(source, box.width(), out);
-}
-
+    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+        std::memcpy(into, from, std::size_t(count) * 4);
 }
 
 void copyBox(const Image& from, Image& into, const PixelBox& box)
 {
     if (box.isEmpty())
         return;
-    if (CpuFeatures::hasAvx2()) {
-        copyBoxWide(from, into, box);
-        return;
-    }
-    for (int row = box.top; row < box.bottom; ++row)
-        std::memcpy(into.pixel(box.left, row), from.pixel(box.left, row), std::size_t(box.width()) * 4);
+    // The images are the same size: their rows lie as far apart.
+    const auto stride = std::ptrdiff_t(from.width) * 4;
+    copyRows(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

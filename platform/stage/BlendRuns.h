@@ -4,6 +4,7 @@
 #include "platform/stage/BlendMode.h"
 #include "platform/stage/Damage.h"
 #include "platform/stage/KeptSamples.h"
+#include "platform/stage/Texture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,16 @@ void overColumns(const std::uint8_t* row, const int* columns, int count, std::ui
 void addColumns(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void overColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
 void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, std::uint8_t* target, unsigned alpha);
+// Texels first ... first + count - 1 of texture rows `rows` onto as many target rows `stride` bytes
+// apart, laid over or added as the runs above blend them: all the rows of a sprite inside a box
+// in one call, clear runs passed over, opaque ones laid over at alpha 255 copied.
+void overTextureRows(const Texture& texture, std::span<const int> rows, int first, int count, std::uint8_t* target, std::ptrdiff_t stride,
+    unsigned alpha);
+void addTextureRows(const Texture& texture, std::span<const int> rows, int first, int count, std::uint8_t* target, std::ptrdiff_t stride,
+    unsigned alpha);
+// `rows` rows of `count` pixels copied, each row `fromStride` and `intoStride` bytes past the one
+// before.
+void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride);
 // The pixels of a box of one image copied into the same box of another of the same size.
 void copyBox(const Image& from, Image& into, const PixelBox& box);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.

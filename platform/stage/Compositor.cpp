@@ -28,22 +28,35 @@ void Compositor::draw(const DrawItem& item, Image& target, double time, const Pi
 void Compositor::draw(const DrawItem& item, Image& target, double time, std::span<const PixelBox> clips)
 {
     const Quad& quad = item.quad;
-    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()))
+    if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()) || clips.empty())
         return;
-    m_clips.clear();
-    for (const PixelBox& clip : clips) {
-        PixelBox inside = clip.intersected({ 0, 0, target.width, target.height });
-        if (!inside.isEmpty())
-            m_clips.push_back(inside);
-    }
-    if (m_clips.empty())
-        return;
-    // The boxes are not empty: the box around them reaches their furthest edges (an item meets
-    // many boxes, and uniting them one at a time took a call for each).
-    PixelBox around = m_clips.front();
-    for (const PixelBox& inside : m_clips) {
-        around = { std::min(around.left, inside.left), std::min(around.top, inside.top), std::max(around.right, inside.right),
-            std::max(around.bottom, inside.bottom) };
+    // The box around the clips reaches their furthest edges (an item meets many boxes, and
+    // uniting them one at a time took a call for each). Boxes of damage lie inside the target, none
+    // empty: they are taken as they are, the others cut to the target.
+    auto aroundOf = [](std::span<const PixelBox> boxes) {
+        PixelBox around = boxes.front();
+        for (const PixelBox& box : boxes) {
+            around = { std::min(around.left, box.left), std::min(around.top, box.top), std::max(around.right, box.right),
+                std::max(around.bottom, box.bottom) };
+        }
+        return around;
+    };
+    const PixelBox all { 0, 0, target.width, target.height };
+    PixelBox around = aroundOf(clips);
+    bool inside = around.intersected(all) == around
+        && std::none_of(clips.begin(), clips.end(), [](const PixelBox& clip) { return clip.isEmpty(); });
+    m_clips = clips;
+    if (!inside) {
+        m_clipped.clear();
+        for (const PixelBox& clip : clips) {
+            PixelBox cut = clip.intersected(all);
+            if (!cut.isEmpty())
+                m_clipped.push_back(cut);
+        }
+        if (m_clipped.empty())
+            return;
+        m_clips = m_clipped;
+        around = aroundOf(m_clips);
     }
     if (item.toTarget.isAxisAligned())
         drawAligned(item, target, time, around);

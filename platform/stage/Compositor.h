@@ -9,6 +9,7 @@
 #include "platform/stage/PixelMath.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dioravel {
@@ -147,9 +148,11 @@ private:
         Affine map;
         Rect rect;
         PixelBox covered;
-        // When it was drawn; nothing is drawn until the same quad is seen a second time.
+        // When it was drawn, and how often it was seen before: nothing is drawn until the same
+        // quad is seen keptAfterSightings times while it keeps its place.
         double time = 0;
         bool drawn = false;
+        unsigned sightings = 0;
         std::vector<Pixel> pixels;
         // By row: whether every pixel of it is opaque.
         std::vector<std::uint8_t> opaqueRows;
@@ -161,6 +164,10 @@ private:
     };
     // Two: a swaying painting, or a side view's two swaying planes; each may be a screen's size.
     static constexpr std::size_t keptEffectQuads = 2;
+    // A quad seen now and then among more than there are places for (the swaying trees of a
+    // village, each drawn where something near it moved) would be drawn whole only to make room
+    // before it served again.
+    static constexpr unsigned keptAfterSightings = 5;
     // Larger quads run their effects on every draw rather than keep what they showed.
     static constexpr long long maxKeptEffectPixels = 4096LL * 2304;
 
@@ -195,17 +202,20 @@ private:
     // An effect samples a sprite without texture as its plain colour.
     static TextureSampler samplerOf(const Quad& quad);
     // Draws inside m_clips, whose boxes lie within `around`; the aligned draws below fill the
-    // parts of the span inside them, m_parts.
+    // parts of the span inside them, or blend kept samples inside the clips themselves.
     void drawAligned(const DrawItem& item, Image& target, double time, const PixelBox& around);
+    // The parts of the span inside m_clips, into m_parts: found only by the draws that fill them,
+    // not by those of kept samples (a vignette over all the damage, shadows over much of it).
+    const std::vector<Part>& parts(const Span& span);
     void drawEffect(const DrawItem& item, const Span& span, Image& target, double time);
     // The kept output of the item's effect brought up to `time`; none for an effect that does not
-    // tell what changes, a quad not moved by whole pixels or too large, or the first time a quad
-    // is seen.
+    // tell what changes, a quad not moved by whole pixels or too large, or a quad not yet seen
+    // keptAfterSightings times.
     EffectOutput* effectOutput(const DrawItem& item, double time);
     // Draws the effect's output over a box of the kept output's pixels, as drawEffect shows them
     // before blending; `span` is the homed item's.
     void drawEffectOutput(const Quad& quad, const Span& span, const PixelBox& box, double time, EffectOutput& kept);
-    void drawPlain(const DrawItem& item, Image& target);
+    void drawPlain(const DrawItem& item, const Span& span, Image& target);
     void drawLinear(const DrawItem& item, const Span& span, Image& target);
     // The samples of the item's linear texture over the whole target, kept or taken now; none
     // when they are too many to keep.
@@ -243,12 +253,16 @@ private:
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;
     std::vector<int> m_columns;
+    // The texture rows of a part's pixel rows.
+    std::vector<int> m_textureRows;
     int m_firstColumn = 0;
     std::vector<LinearTap> m_taps;
     std::vector<TexCoord> m_coords;
     std::vector<Pixel> m_shaded;
     bool m_shortcuts = true;
-    std::vector<PixelBox> m_clips;
+    // The clips of the draw under way: those given, or those cut to the target.
+    std::span<const PixelBox> m_clips;
+    std::vector<PixelBox> m_clipped;
     std::vector<Part> m_parts;
     std::vector<std::uint8_t> m_row;
     // Most recently drawn first.

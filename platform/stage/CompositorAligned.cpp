@@ -34,6 +34,18 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time, c
     if (!covered)
         return;
     const Span& span = *covered;
+    if (quad.effect)
+        drawEffect(item, span, target, time);
+    else if (!quad.texture)
+        drawPlain(item, span, target);
+    else if (quad.texture->filtering() == Filtering::linear)
+        drawLinear(item, span, target);
+    else
+        drawNearest(item, span, target);
+}
+
+const std::vector<Compositor::Part>& Compositor::parts(const Span& span)
+{
     m_parts.clear();
     for (const PixelBox& clip : m_clips) {
         int left = std::max(clip.left, span.left);
@@ -43,24 +55,17 @@ void Compositor::drawAligned(const DrawItem& item, Image& target, double time, c
         if (left < right && top < bottom)
             m_parts.push_back({ left, right - left, top, bottom, std::size_t(left - span.left) });
     }
-    if (quad.effect)
-        drawEffect(item, span, target, time);
-    else if (!quad.texture)
-        drawPlain(item, target);
-    else if (quad.texture->filtering() == Filtering::linear)
-        drawLinear(item, span, target);
-    else
-        drawNearest(item, span, target);
+    return m_parts;
 }
 
-void Compositor::drawPlain(const DrawItem& item, Image& target)
+void Compositor::drawPlain(const DrawItem& item, const Span& span, Image& target)
 {
     Pixel plain = plainPixel(item.quad, item.alpha);
     if (plain.a == 0)
         return;
     std::uint8_t pixel[4] = { plain.r, plain.g, plain.b, plain.a };
     withMode(item.quad.blendMode, [&]<BlendMode mode>() {
-        for (const Part& part : m_parts) {
+        for (const Part& part : parts(span)) {
             for (int row = part.top; row < part.bottom; ++row)
                 fillRow<mode>(pixel, part.count, target.pixel(part.left, row), m_shortcuts);
         }
@@ -84,7 +89,7 @@ void Compositor::drawLinear(const DrawItem& item, const Span& span, Image& targe
     for (std::size_t i = 0; i < m_taps.size(); ++i)
         m_taps[i] = tapAt(m_us[i], texture.width());
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (const Part& part : m_parts) {
+        for (const Part& part : parts(span)) {
             for (int row = part.top; row < part.bottom; ++row) {
                 LinearTap rowTap = tapAt(1 - span.vAt(row), texture.height());
                 std::uint8_t* out = target.pixel(part.left, row);
@@ -178,12 +183,19 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         auto textureRowAt = [&](int row) {
             return rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
         };
-        for (const Part& part : m_parts) {
+        const auto stride = std::ptrdiff_t(target.width) * 4;
+        for (const Part& part : parts(span)) {
+            // Rows that follow the texture's are copied as a box.
+            if (copies && rowsFollow) {
+                BlendRuns::copyRows(texture.row(textureRowAt(part.top)) + std::ptrdiff_t(m_firstColumn + int(part.first)) * 4, texture.rowBytes(),
+                    part.count, part.bottom - part.top, target.pixel(part.left, part.top), stride);
+                continue;
+            }
             if (oneToOne && !copies) {
                 blendRows<mode>(
                     texture, part.bottom - part.top, [&](int k) { return textureRowAt(part.top + k); },
-                    m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), std::ptrdiff_t(target.width) * 4, shade,
-                    m_shortcuts);
+                    m_firstColumn + int(part.first), part.count, target.pixel(part.left, part.top), stride, shade,
+                    m_shortcuts, m_textureRows);
                 continue;
             }
             const int* columns = oneToOne ? nullptr : &m_columns[part.first];

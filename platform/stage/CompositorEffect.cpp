@@ -24,7 +24,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
         auto down = int(item.toTarget.ty);
         bool copies = quad.blendMode == BlendMode::alpha && alphaOnly.alpha == 255;
         withMode(quad.blendMode, [&]<BlendMode mode>() {
-            for (const Part& part : m_parts) {
+            for (const Part& part : parts(span)) {
                 for (int row = part.top; row < part.bottom; ++row) {
                     const Pixel* shown = kept->at(part.left - right, row - down);
                     std::uint8_t* out = target.pixel(part.left, row);
@@ -50,7 +50,7 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
     // Where each covered pixel's centre falls across the quad, for the rows the effect draws.
     findUs(span);
     withMode(quad.blendMode, [&]<BlendMode mode>() {
-        for (const Part& part : m_parts) {
+        for (const Part& part : parts(span)) {
             auto count = std::size_t(part.count);
             for (int row = part.top; row < part.bottom; ++row) {
                 auto v = float(span.vAt(row));
@@ -111,10 +111,13 @@ Compositor::EffectOutput* Compositor::effectOutput(const DrawItem& item, double 
         noted.rect = quad.rect;
         noted.covered = covered;
         noted.drawn = false;
+        noted.sightings = 1;
         return nullptr;
     }
     std::rotate(m_effectOutputs.begin(), same, same + 1);
     EffectOutput& kept = m_effectOutputs.front();
+    if (!kept.drawn && ++kept.sightings < keptAfterSightings)
+        return nullptr;
     if (!kept.drawn) {
         kept.pixels.resize(std::size_t(covered.area()));
         kept.opaqueRows.resize(std::size_t(covered.height()));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -100,33 +101,22 @@ template<BlendMode mode>
     const Texture& texture, int row, int first, int count, std::uint8_t* target, const Shade& shade, bool asBytes, bool changes)
 {
     const std::uint8_t* source = texture.row(row);
-    std::span<const Texture::Run> runs = texture.runs(row);
-    // A few pixels of a wide texture: start at the run that holds the first, looked for only
-    // when the row's first run ends before it (most rows are drawn from their first texel).
-    auto from = runs.begin();
-    if (from != runs.end() && from->end <= first)
-        from = std::upper_bound(from, runs.end(), first, [](int column, const Texture::Run& run) { return column < run.end; });
-    for (const Texture::Run& run : std::span(from, runs.end())) {
-        if (run.start >= first + count)
-            break;
-        int start = std::max(run.start, first);
-        int end = std::min(run.end, first + count);
-        if (start >= end || run.kind == Texture::Run::Kind::clear)
-            continue;
-        std::uint8_t* out = target + (start - first) * 4;
-        if (mode == BlendMode::alpha && run.kind == Texture::Run::Kind::opaque && !changes) {
-            copyPixels(source + start * 4, end - start, out);
-            continue;
-        }
-        if constexpr (untintedKind<mode>) {
-            if (asBytes && !shade.tinted) {
-                blendUntinted<mode>(source + start * 4, end - start, out, shade.alpha);
-                continue;
+    texture.eachShownRun(
+        row, first, first + count, [&](Texture::Run::Kind kind, int start, int end) __attribute__((always_inline)) {
+            std::uint8_t* out = target + (start - first) * 4;
+            if (mode == BlendMode::alpha && kind == Texture::Run::Kind::opaque && !changes) {
+                copyPixels(source + start * 4, end - start, out);
+                return;
             }
-        }
-        for (int x = start; x < end; ++x, out += 4)
-            blendTexel<mode>(source + x * 4, out, shade, changes);
-    }
+            if constexpr (untintedKind<mode>) {
+                if (asBytes && !shade.tinted) {
+                    blendUntinted<mode>(source + start * 4, end - start, out, shade.alpha);
+                    return;
+                }
+            }
+            for (int x = start; x < end; ++x, out += 4)
+                blendTexel<mode>(source + x * 4, out, shade, changes);
+        });
 }
 
 template<BlendMode mode>
@@ -137,10 +127,24 @@ void blendRow(const Texture& texture, int row, int first, int count, std::uint8_
 
 // The same for `rows` rows of pixels `stride` bytes apart, the k-th showing texture row
 // textureRow(k): all the rows of a quad inside a clip box in one call, each a few dozen pixels.
+// Untinted rows blended as bytes are walked by BlendRuns at once, their texture rows listed in
+// `listed`.
 template<BlendMode mode, typename TextureRow>
 void blendRows(const Texture& texture, int rows, const TextureRow& textureRow, int first, int count, std::uint8_t* target,
-    std::ptrdiff_t stride, const Shade& shade, bool asBytes)
+    std::ptrdiff_t stride, const Shade& shade, bool asBytes, std::vector<int>& listed)
 {
+    if constexpr (untintedKind<mode>) {
+        if (asBytes && !shade.tinted) {
+            listed.resize(std::size_t(rows));
+            for (int k = 0; k < rows; ++k)
+                listed[std::size_t(k)] = textureRow(k);
+            if constexpr (mode == BlendMode::add)
+                BlendRuns::addTextureRows(texture, listed, first, count, target, stride, shade.alpha);
+            else
+                BlendRuns::overTextureRows(texture, listed, first, count, target, stride, shade.alpha);
+            return;
+        }
+    }
     bool changes = shade.changesTexels();
     for (int k = 0; k < rows; ++k, target += stride)
         blendRowRuns<mode>(texture, textureRow(k), first, count, target, shade, asBytes, changes);

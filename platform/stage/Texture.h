@@ -4,6 +4,7 @@
 #include "platform/stage/Damage.h"
 #include "platform/stage/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -82,9 +83,30 @@ public:
     {
         return { m_runs.data() + m_rowStarts[std::size_t(y)], m_runs.data() + m_rowStarts[std::size_t(y) + 1] };
     }
+    // Calls use(kind, start, end) for the runs of row y that are not clear within columns first ...
+    // end - 1, cut to them, left to right.
+    template<typename Use>
+    [[gnu::always_inline]] void eachShownRun(int y, int first, int end, const Use& use) const
+    {
+        std::span<const Run> all = runs(y);
+        // A few pixels of a wide texture: start at the run that holds the first, looked for only
+        // when the row's first run ends before it (most rows are drawn from their first texel).
+        auto run = all.begin();
+        if (run != all.end() && run->end <= first)
+            run = std::upper_bound(run, all.end(), first, [](int column, const Run& run) { return column < run.end; });
+        for (const Run& shown : std::span(run, all.end())) {
+            if (shown.start >= end)
+                break;
+            int from = std::max(shown.start, first);
+            int to = std::min(shown.end, end);
+            if (from < to && shown.kind != Run::Kind::clear)
+                use(shown.kind, from, to);
+        }
+    }
 
-    // Row y from the top: width() pixels of 4 bytes.
+    // Row y from the top: width() pixels of 4 bytes, rowBytes() past the row above.
     const std::uint8_t* row(int y) const { return m_image->pixel(m_x, m_y + y); }
+    std::ptrdiff_t rowBytes() const { return std::ptrdiff_t(m_image->width) * 4; }
     // The pixels as an image of their own.
     Image image() const;
 

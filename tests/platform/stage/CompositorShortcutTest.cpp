@@ -101,12 +101,14 @@ const Geometry geometries[] = {
 
 const BlendMode modes[] = { BlendMode::alpha, BlendMode::add, BlendMode::multiply, BlendMode::multiplyX2 };
 const std::uint8_t alphas[] = { 255, 128, 13 };
-// Clip boxes: the whole target, a box, a column, and boxes that do not overlap drawn at once.
+// Clip boxes: the whole target, a box, a column, boxes that do not overlap drawn at once, and
+// boxes reaching past the target's edges with an empty one among them (drawn only inside it).
 const std::vector<PixelBox> clipSets[] = {
     { { 0, 0, targetWidth, targetHeight } },
     { { 13, 9, 61, 44 } },
     { { 40, 0, 41, targetHeight } },
     { { 5, 3, 30, 20 }, { 30, 3, 70, 8 }, { 60, 50, targetWidth, targetHeight }, { 2, 21, 3, 60 } },
+    { { -9, 20, 25, targetHeight + 7 }, { 30, 30, 30, 45 }, { 50, -5, targetWidth + 9, 12 } },
 };
 
 DrawItem itemFor(const Geometry& at, const Texture* textured, BlendMode mode, std::uint8_t alpha)
