@@ -2,6 +2,7 @@
 // pass, and the lanes loaded from and kept back into the voices.
 #include "core/Sound/VoicePool.h"
 
+#include "core/Sound/InstrumentRecipe.h"
 #include "core/Sound/SoundMath.h"
 #include "core/Sound/VoiceEnvelope.h"
 #include "core/Sound/VoicePoolSamples.h"
@@ -282,6 +283,10 @@ template<int N>
     v.ampRight = DIORAVEL_LANES(voice.amp * voice.gr);
 #undef DIORAVEL_LANES
     v.stepTurned = Lanes<N> {} + std::numeric_limits<double>::quiet_NaN(); // equal to no step
+    const Lanes<N> none {};
+    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
+                                                                                   : 1 / m_sr);
+    v.radiansPerSample = none + m_radiansPerSample;
     startPass<N>(inst, slots.data(), v);
 }
 
@@ -297,14 +302,16 @@ template<int N>
         v.leftGain *= level;
         v.rightGain *= level;
     }
-    for (int k = 0; k < N; ++k)
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
-    v.onFloor = v.inc == v.incFloor;
-    v.falling = anyLane<N>(~v.onFloor);
+    const InstrumentRecipe& recipe = recipeOf(inst);
+    if (recipe.drawsNoise) {
+        for (int k = 0; k < N; ++k)
+            v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
+    }
+    if (recipe.pitchFall > 0) {
+        v.onFloor = v.inc == v.incFloor;
+        v.falling = anyLane<N>(~v.onFloor);
+    }
     const Lanes<N> none {};
-    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
-                                                                                   : 1 / m_sr);
-    v.radiansPerSample = none + m_radiansPerSample;
     const auto phasor = phasorOf<N>(inst, v);
     if (!phasor) {
         v.cosPh = v.sinPh = v.cosStep = v.sinStep = none;
