@@ -113,12 +113,12 @@ template<int N, class Rows, std::size_t... J>
 }
 
 template<int dropLanes>
-[[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
+[[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel, DrawsAhead::Reader& draws)
 {
     static_assert(dropLanes <= restingLanes + 1, "a frame's last lanes of drops reach no further than the rows");
     DropRows& d = m_drops;
     const int count = d.count;
-    const double* const noise = m_draws.noises(count); // a draw for each drop, in row order
+    const double* const noise = draws.noises(count); // a draw for each drop, in row order
     LaneMask<dropLanes> ended {};
     for (int k = 0; k < count; k += dropLanes)
         ended |= stepDropLanes<dropLanes>(d, k, noise + k, rainLevel, out,
@@ -239,14 +239,15 @@ template<int dropLanes>
     }
     for (int i = 0; i < frames; ++i) {
         m_draws.ensure();
+        DrawsAhead::Reader draws = m_draws.reader();
         Sides out {};
         Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if (rainLevel > 0) {
             waves = slowWaves.turn();
             m_swell += swellStep;
             wrapAfterOne(m_swell);
-            const double nL = m_draws.noise();
-            const Sides n = sides(nL, m_draws.noise());
+            const double nL = draws.noise();
+            const Sides n = sides(nL, draws.noise());
             onePole(m_hissLow, n, kLo);
             onePole(m_hissHigh, n, kHi);
             double swell = (0.85 + 0.15 * waves[0]) * rainLevel;
@@ -256,23 +257,23 @@ template<int dropLanes>
                 onePole(m_rumble2, m_rumble, kRum);
                 out += m_rumble2 * rumbleLevel;
             }
-            if (smallDropChance > m_draws.next())
-                spawnDrop(false);
-            if (bigDropChance > m_draws.next())
-                spawnDrop(true);
+            if (smallDropChance > draws.next())
+                spawnDrop(false, draws);
+            if (bigDropChance > draws.next())
+                spawnDrop(true, draws);
         }
 
         if (m_drops.count > 0)
-            stepDrops<dropLanes>(out, rainLevel);
+            stepDrops<dropLanes>(out, rainLevel, draws);
 
         if (windLevel > 0) {
             m_wobble += wobbleStep;
             wrapAfterOne(m_wobble);
             m_gustTimer -= dt;
             if (m_gustTimer <= 0) {
-                double r1 = m_draws.next();
-                double r2 = m_draws.next();
-                double r3 = m_draws.next();
+                double r1 = draws.next();
+                double r2 = draws.next();
+                double r3 = draws.next();
                 m_gustTarget = 0.15 * m_wind + r2 * r3;
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
@@ -282,8 +283,8 @@ template<int dropLanes>
             double s = 0.5 + 0.5 * waves[1];
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
-            const double nL = m_draws.noise();
-            const Sides n = sides(nL, m_draws.noise());
+            const double nL = draws.noise();
+            const Sides n = sides(nL, draws.noise());
             m_windLow += k * m_windBand;
             m_windBand += k * (n - m_windLow - 0.45 * m_windBand);
             double level = (0.8 * m_gust + 0.45) * windLevel;
@@ -297,9 +298,10 @@ template<int dropLanes>
                 --thunder.wait;
                 continue;
             }
-            PanGains sample = thunderSample(thunder);
+            PanGains sample = thunderSample(thunder, draws);
             out += sides(sample.left, sample.right);
         }
+        m_draws.readTo(draws);
 
         birdFrame(out, birdLevel);
 
@@ -355,7 +357,7 @@ void AmbienceSynth::takeThunder()
     }
 }
 
-PanGains AmbienceSynth::thunderSample(Thunder& th)
+PanGains AmbienceSynth::thunderSample(Thunder& th, DrawsAhead::Reader& draws)
 {
     const double sr = m_sr;
     double t = th.age + m_dt;
@@ -363,7 +365,7 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
         th.active = false;
         return { 0, 0 };
     }
-    double n = m_draws.noise();
+    double n = draws.noise();
     th.brown = 0.996 * th.brown + 0.09 * n;
     th.sweep *= th.sweepStep;
     th.fade *= th.fadeStep;
@@ -373,8 +375,8 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
     if (th.rollTimer - m_dt <= 0) {
-        double r1 = m_draws.next();
-        double r2 = m_draws.next();
+        double r1 = draws.next();
+        double r2 = draws.next();
         th.rollTimer = 0.07 + 0.38 * r1;
         th.rollTarget = 0.15 + 1.2 * r2 * r2;
     } else {
@@ -411,7 +413,7 @@ AmbienceSynth::Drop AmbienceSynth::drop(int slot) const
     return { true, d.env[k], d.mul[k], d.f[k], d.q[k], d.low[k], d.band[k], d.amp[k], d.gl[k], d.gr[k] };
 }
 
-void AmbienceSynth::spawnDrop(bool big)
+void AmbienceSynth::spawnDrop(bool big, DrawsAhead::Reader& draws)
 {
     const int slot = firstFree(m_liveDrops, dropCount);
     if (slot < 0)
@@ -425,10 +427,10 @@ void AmbienceSynth::spawnDrop(bool big)
     std::copy_backward(d.slot.begin() + std::ptrdiff_t(k), d.slot.begin() + d.count, d.slot.begin() + d.count + 1);
     ++d.count;
     d.slot[k] = slot;
-    double r1 = m_draws.next();
-    double r2 = m_draws.next();
-    double r3 = m_draws.next();
-    double r4 = m_draws.next();
+    double r1 = draws.next();
+    double r2 = draws.next();
+    double r3 = draws.next();
+    double r4 = draws.next();
     double fc = big ? 500 + 600 * r1 : 1400 + 3800 * r1;
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
@@ -446,29 +448,36 @@ void AmbienceSynth::spawnDrop(bool big)
 void AmbienceSynth::startTrill()
 {
     m_draws.ensure();
-    m_birdTimer = (1.2 + 3.8 * m_draws.next()) / std::max(m_birds, 0.3);
-    m_draws.next();
+    DrawsAhead::Reader draws = m_draws.reader();
+    m_birdTimer = (1.2 + 3.8 * draws.next()) / std::max(m_birds, 0.3);
+    draws.next();
+    m_draws.readTo(draws);
     m_trillLeft = int(m_draws.state() % 5) + 2;
     m_trillGap = 0;
-    m_trillF = 2600 + 2600 * m_draws.next();
-    m_trillPan = 0.8 * (2 * m_draws.next() - 1);
+    m_trillF = 2600 + 2600 * draws.next();
+    m_trillPan = 0.8 * (2 * draws.next() - 1);
+    m_draws.readTo(draws);
 }
 
 void AmbienceSynth::startChirp()
 {
     const double sr = m_sr;
     m_draws.ensure();
+    DrawsAhead::Reader draws = m_draws.reader();
     --m_trillLeft;
-    m_trillGap = 0.05 + 0.08 * m_draws.next();
+    m_trillGap = 0.05 + 0.08 * draws.next();
     const int slot = firstFree(m_liveChirps, chirpCount);
-    if (slot < 0)
+    if (slot < 0) {
+        m_draws.readTo(draws);
         return;
+    }
     m_liveChirps |= 1u << slot;
     Chirp* chirp = &m_chirps[std::size_t(slot)];
-    double length = 0.04 + 0.07 * m_draws.next();
-    double ratio = m_draws.next() < 0.6 ? 0.55 + 0.3 * m_draws.next() : 1.2 + 0.4 * m_draws.next();
-    double f = (0.92 + 0.16 * m_draws.next()) * m_trillF;
-    double amp = 0.03 + 0.035 * m_draws.next();
+    double length = 0.04 + 0.07 * draws.next();
+    double ratio = draws.next() < 0.6 ? 0.55 + 0.3 * draws.next() : 1.2 + 0.4 * draws.next();
+    double f = (0.92 + 0.16 * draws.next()) * m_trillF;
+    double amp = 0.03 + 0.035 * draws.next();
+    m_draws.readTo(draws);
     PanGains gains = panGains(m_trillPan);
     *chirp = Chirp { true, 0, f, powOf(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
 }

@@ -90,16 +90,16 @@ private:
     };
 
     void takeThunder();
-    void spawnDrop(bool big);
+    void spawnDrop(bool big, DrawsAhead::Reader& draws);
     // The frame loop, stepping `dropLanes` drops side by side; built for AVX2 in renderWide.
     template<int dropLanes>
     void renderWith(float* left, float* right, int frames);
     void renderWide(float* left, float* right, int frames);
     // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
     template<int dropLanes>
-    void stepDrops(Lanes<2>& out, double rainLevel);
+    void stepDrops(Lanes<2>& out, double rainLevel, DrawsAhead::Reader& draws);
     void endDrop(int at);
-    PanGains thunderSample(Thunder& thunder);
+    PanGains thunderSample(Thunder& thunder, DrawsAhead::Reader& draws);
     void birdTick();
     void birdFrame(Lanes<2>& out, double birdLevel);
     [[gnu::noinline]] void startTrill();
