@@ -201,23 +201,29 @@ template<int dropLanes>
     m_wind += (windTarget - m_wind) * std::min(1.0, d);
     m_birds += (m_c.value(SoundControls::shafts) - m_birds) * std::min(1.0, d / 1.5);
 
-    const double kHi = 1 - expOf(-twoPi * 5200 / sr);
-    const double kLo = 1 - expOf(-twoPi * 650 / sr);
-    const double kRum = 1 - expOf(-twoPi * 180 / sr);
     const double rainLevel = m_rain > 0.002 ? 0.22 * powOf(m_rain, 0.8) : 0;
-    const double rumbleLevel = m_heavy * m_rain * 1.3;
-    const double windLevel = m_wind > 0.002 ? 0.5 * m_wind : 0;
-    const double birdLevel = std::min(1.0, m_birds);
-    const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
-    const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
-    const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
-    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(swellStep, wobbleStep));
+    const BlockLevels levels {
+        .kHi = 1 - expOf(-twoPi * 5200 / sr),
+        .kLo = 1 - expOf(-twoPi * 650 / sr),
+        .kRum = 1 - expOf(-twoPi * 180 / sr),
+        .rain = rainLevel,
+        .rumble = m_heavy * m_rain * 1.3,
+        .wind = m_wind > 0.002 ? 0.5 * m_wind : 0,
+        .birds = std::min(1.0, m_birds),
+        .swellStep = 0.13 / sr,
+        .wobbleStep = 0.07 / sr,
+        .gustPole = 2.2 / sr,
+        .smallDropChance = 70 * m_rain / sr,
+        .bigDropChance = 4 * m_rain / sr,
+        .radiansPerHalfHz = std::numbers::pi / sr, // a band at f Hz: 2 sin(f × this)
+    };
+    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(levels.swellStep, levels.wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
     const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
-    const bool drawsEachFrame = rainLevel > 0 || m_liveDrops != 0 || windLevel > 0 || anyThunder;
+    const bool drawsEachFrame = levels.rain > 0 || m_liveDrops != 0 || levels.wind > 0 || anyThunder;
     // With nothing sounding and no bird to start, every frame is the master level times a silent
     // sum, a zero that the soft clip leaves as it is.
     if (!drawsEachFrame && !(m_birds > 0.03) && m_liveChirps == 0) {
@@ -229,7 +235,7 @@ template<int dropLanes>
     if (!drawsEachFrame) {
         for (int i = 0; i < frames; ++i) {
             Sides out {};
-            birdFrame(out, birdLevel);
+            birdFrame(out, levels.birds);
             left[i] = float(m_master * out[0]);
             right[i] = float(m_master * out[1]);
         }
@@ -237,39 +243,64 @@ template<int dropLanes>
         saturate(right, frames);
         return;
     }
+    // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
+    const bool rumble = levels.rain > 0 && levels.rumble > 0.001;
+    const int parts = (levels.rain > 0 ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
+    switch (parts) {
+#define DIORAVEL_PARTS(value)                                                              \
+    case value:                                                                            \
+        weatherFrames<dropLanes, value>(left, right, frames, levels, slowWaves, thunders); \
+        break;
+        DIORAVEL_PARTS(0)
+        DIORAVEL_PARTS(rainPart)
+        DIORAVEL_PARTS(rainPart | rumblePart)
+        DIORAVEL_PARTS(windPart)
+        DIORAVEL_PARTS(rainPart | windPart)
+        DIORAVEL_PARTS(rainPart | rumblePart | windPart)
+#undef DIORAVEL_PARTS
+    }
+    saturate(left, frames);
+    saturate(right, frames);
+}
+
+template<int dropLanes, int parts, class Waves>
+[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(float* left, float* right, int frames,
+    const BlockLevels& levels, Waves& slowWaves, std::span<Thunder> thunders)
+{
+    constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
     for (int i = 0; i < frames; ++i) {
         m_draws.ensure();
         DrawsAhead::Reader draws = m_draws.reader();
         Sides out {};
         Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
-        if (rainLevel > 0) {
+        if constexpr (rain) {
             waves = slowWaves.turn();
-            m_swell += swellStep;
+            m_swell += levels.swellStep;
             wrapAfterOne(m_swell);
             const double nL = draws.noise();
             const Sides n = sides(nL, draws.noise());
-            onePole(m_hissLow, n, kLo);
-            onePole(m_hissHigh, n, kHi);
-            double swell = (0.85 + 0.15 * waves[0]) * rainLevel;
+            onePole(m_hissLow, n, levels.kLo);
+            onePole(m_hissHigh, n, levels.kHi);
+            double swell = (0.85 + 0.15 * waves[0]) * levels.rain;
             out += swell * (m_hissHigh - m_hissLow);
-            if (rumbleLevel > 0.001) {
-                onePole(m_rumble, n, kRum);
-                onePole(m_rumble2, m_rumble, kRum);
-                out += m_rumble2 * rumbleLevel;
+            if constexpr (rumble) {
+                onePole(m_rumble, n, levels.kRum);
+                onePole(m_rumble2, m_rumble, levels.kRum);
+                out += m_rumble2 * levels.rumble;
             }
-            if (smallDropChance > draws.next())
+            if (levels.smallDropChance > draws.next())
                 spawnDrop(false, draws);
-            if (bigDropChance > draws.next())
+            if (levels.bigDropChance > draws.next())
                 spawnDrop(true, draws);
         }
 
         if (m_drops.count > 0)
-            stepDrops<dropLanes>(out, rainLevel, draws);
+            stepDrops<dropLanes>(out, levels.rain, draws);
 
-        if (windLevel > 0) {
-            m_wobble += wobbleStep;
+        if constexpr (wind) {
+            m_wobble += levels.wobbleStep;
             wrapAfterOne(m_wobble);
-            m_gustTimer -= dt;
+            m_gustTimer -= m_dt;
             if (m_gustTimer <= 0) {
                 double r1 = draws.next();
                 double r2 = draws.next();
@@ -277,17 +308,17 @@ template<int dropLanes>
                 m_gustTarget = 0.15 * m_wind + r2 * r3;
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
-            onePole(m_gust, m_gustTarget, gustPole);
-            if (!(rainLevel > 0))
+            onePole(m_gust, m_gustTarget, levels.gustPole);
+            if constexpr (!rain)
                 waves = slowWaves.turn();
             double s = 0.5 + 0.5 * waves[1];
             double push = 700 * m_gust * m_wind;
-            const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
+            const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * levels.radiansPerHalfHz);
             const double nL = draws.noise();
             const Sides n = sides(nL, draws.noise());
             m_windLow += k * m_windBand;
             m_windBand += k * (n - m_windLow - 0.45 * m_windBand);
-            double level = (0.8 * m_gust + 0.45) * windLevel;
+            double level = (0.8 * m_gust + 0.45) * levels.wind;
             out += level * m_windBand;
         }
 
@@ -303,13 +334,11 @@ template<int dropLanes>
         }
         m_draws.readTo(draws);
 
-        birdFrame(out, birdLevel);
+        birdFrame(out, levels.birds);
 
         left[i] = float(m_master * out[0]);
         right[i] = float(m_master * out[1]);
     }
-    saturate(left, frames);
-    saturate(right, frames);
 }
 
 int AmbienceSynth::firstFree(std::uint32_t live, int count)
