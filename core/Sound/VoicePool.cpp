@@ -178,7 +178,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     int heardCount = 0;
     m_used = 0;
     std::array<std::array<int, size>, instCount> byInst;
-    std::array<int, instCount> counts {};
+    std::array<int, instCount> counts {}, unsteady {};
     std::array<int, size> drums;
     int drumCount = 0;
     for (int j = 0; j < size; ++j) {
@@ -202,19 +202,20 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
             drums[std::size_t(drumCount++)] = j;
         const std::size_t i = std::size_t(m_sineLevel[std::size_t(j)] > 0 ? Inst::tick : v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
+        unsteady[i] += !m_steady[std::size_t(j)];
     }
     drawNoise(drums.data(), drumCount, frames);
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
         // Steady voices first, so that as many groups as can take the steady loops (a voice's
         // samples do not depend on its group).
-        if (counts[i] > 1)
+        if (unsteady[i] > 0 && counts[i] > 1)
             std::partition(byInst[i].begin(), byInst[i].begin() + counts[i],
                 [this](int j) { return m_steady[std::size_t(j)]; });
         for (int first = 0; first < counts[i];) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;
             const int secondCount = std::min(4, counts[i] - first - count);
-            if (m_lanes == 4 && secondCount > 0 && steadyGroup(which, 4 + secondCount)) {
+            if (m_lanes == 4 && secondCount > 0 && (unsteady[i] == 0 || steadyGroup(which, 4 + secondCount))) {
                 renderSteadyTwo(Inst(i), which, secondCount, frames);
                 first += 4 + secondCount;
                 continue;
