@@ -32,8 +32,11 @@ void VoicePool::setLanes(int lanes)
 void VoicePool::render(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
-    for (int done = 0; done < frames; done += maxFrames)
-        renderPass(left + done, right + done, std::min(maxFrames, frames - done), trackGains, master, controls);
+    for (int done = 0; done < frames;) {
+        const int pass = std::min(mayTurnLoneSine() ? shortPass : maxFrames, frames - done);
+        renderPass(left + done, right + done, pass, trackGains, master, controls);
+        done += pass;
+    }
 }
 
 namespace {
@@ -60,19 +63,31 @@ int soundingFrames(const Voice& voice, int frames, bool steady)
 
 void VoicePool::drawNoise(const int* which, int count, int frames)
 {
-    // Each drum's draws are taken from the stream in voice order before any of them renders.
-    int drawn = 0;
+    // Each drum's draws are taken from the stream in voice order before any of them renders, a
+    // short pass's worth at a time; each voice keeps its own in a row of the pass's frames.
+    std::array<int, size> sounding;
     for (int d = 0; d < count; ++d) {
         const std::size_t j = std::size_t(which[d]);
-        const int draws = soundingFrames(m_voices[j], frames, m_steady[j]);
-        if (m_sineLevel[j] > 0) {
-            m_rng.skip(draws);
-            continue;
-        }
-        m_noiseAt[j] = drawn;
-        m_rng.noises(m_noise.data() + drawn, draws);
-        drawn += draws;
+        sounding[std::size_t(d)] = soundingFrames(m_voices[j], frames, m_steady[j]);
+        m_noiseAt[j] = int(j) * maxFrames;
     }
+    for (int from = 0; from < frames; from += shortPass) {
+        const int span = std::min(shortPass, frames - from);
+        for (int d = 0; d < count; ++d) {
+            const std::size_t j = std::size_t(which[d]);
+            const int draws = std::clamp(sounding[std::size_t(d)] - from, 0, span);
+            if (m_sineLevel[j] > 0)
+                m_rng.skip(draws);
+            else
+                m_rng.noises(m_noise.data() + m_noiseAt[j] + from, draws);
+        }
+    }
+}
+
+bool VoicePool::mayTurnLoneSine() const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(),
+        [](const Voice& v) { return v.active && recipeOf(v.inst).fadedReach > 0 && sineLevel(v) == 0; });
 }
 
 namespace {
