@@ -33,7 +33,7 @@ void VoicePool::render(float* left, float* right, int frames, const double* trac
     const SoundControls& controls)
 {
     for (int done = 0; done < frames;) {
-        const int pass = std::min(mayTurnLoneSine() ? shortPass : maxFrames, frames - done);
+        const int pass = framesBeforeLoneSine(std::min(maxFrames, frames - done));
         renderPass(left + done, right + done, pass, trackGains, master, controls);
         done += pass;
     }
@@ -84,10 +84,30 @@ void VoicePool::drawNoise(const int* which, int count, int frames)
     }
 }
 
-bool VoicePool::mayTurnLoneSine() const
+int VoicePool::framesBeforeLoneSine(int frames) const
 {
-    return std::any_of(m_voices.begin(), m_voices.end(),
-        [](const Voice& v) { return v.active && recipeOf(v.inst).fadedReach > 0 && sineLevel(v) == 0; });
+    int pass = frames;
+    for (const Voice& voice : m_voices) {
+        const InstrumentRecipe& recipe = recipeOf(voice.inst);
+        if (!voice.active || recipe.fadedReach == 0 || sineLevel(voice) > 0)
+            continue;
+        // Most such voices' faded part is still far above what turns them within the pass (each
+        // step's rounding, at most 2^-53 of it, well inside the margin).
+        if (magnitude(voice.aux) * recipe.fadedReach * stepPower(voice.auxMul, pass) * (1 - 1e-9) >= 0x1p-24)
+            continue;
+        // The pitch and the second envelope frame by frame, by the very steps of the voice's lanes.
+        Voice later = voice;
+        for (int frame = 1; frame < pass; ++frame) {
+            if (recipe.pitchFall > 0) {
+                const double falling = later.inc * later.pitchMul;
+                later.inc = later.incFloor < falling ? falling : later.incFloor;
+            }
+            later.aux *= later.auxMul;
+            if (frame % shortPass == 0 && sineLevel(later) > 0)
+                pass = frame;
+        }
+    }
+    return pass;
 }
 
 namespace {

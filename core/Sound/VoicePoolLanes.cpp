@@ -124,10 +124,15 @@ template<int N>
 }
 
 // The lanes' phasors set from their phases and steps (as the pass starts, and again every short
-// pass); lanes whose steps are the ones already turned keep those.
+// pass); lanes whose steps are the ones already turned keep those. A drum's pitch that falls is
+// tested against its floor then too: the phasor serves the lanes that have reached it.
 template<int N>
 [[gnu::always_inline]] inline void turnPhasors(Inst recipe, VoiceLanes<N>& v)
 {
+    if (recipeOf(recipe).pitchFall > 0) {
+        v.onFloor = v.inc == v.incFloor;
+        v.falling = anyLane<N>(~v.onFloor);
+    }
     const Lanes<N> none {};
     const auto phasor = phasorOf<N>(recipe, v);
     if (!phasor) {
@@ -346,10 +351,6 @@ template<int N>
     if (recipe.drawsNoise) {
         for (int k = 0; k < N; ++k)
             v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
-    }
-    if (recipe.pitchFall > 0) {
-        v.onFloor = v.inc == v.incFloor;
-        v.falling = anyLane<N>(~v.onFloor);
     }
     turnPhasors<N>(inst, v);
 }

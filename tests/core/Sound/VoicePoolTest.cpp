@@ -220,18 +220,16 @@ TEST(VoicePool, AStolenVoiceStartsAfreshAtEveryWidth)
 }
 
 // A long pass gives the samples of short passes in turn: it sets its phasors from their phases
-// again and its drums take their draws, voice after voice, every short pass. (Bells and electric
-// pianos are left out: while their modulation sounds, passes stay short.)
+// again and its drums take their draws, voice after voice, every short pass, and it ends where a
+// voice turns into a lone sine (the kick and tom soon, the bell and electric piano later).
 TEST(VoicePool, LongPassesGiveTheSamplesOfShortOnes)
 {
     auto play = [](int request) {
         Pool p;
-        for (int i = 0; i < instCount; ++i) {
-            if (Inst(i) != Inst::bell && Inst(i) != Inst::epiano)
-                p.pool.noteOn(120, Inst(i), 40 + 3 * i, 0.3, 8, i % 8, -0.8 + 0.08 * i);
-        }
+        for (int i = 0; i < instCount; ++i)
+            p.pool.noteOn(120, Inst(i), 40 + 3 * i, 0.3, 8, i % 8, -0.8 + 0.08 * i);
         std::vector<float> out;
-        for (int done = 0; done < 2048 * VoicePool::shortPass; done += request) {
+        for (int done = 0; done < 8192 * VoicePool::shortPass; done += request) {
             const std::vector<float> part = p.render(request);
             out.insert(out.end(), part.begin(), part.end());
         }
