@@ -183,8 +183,23 @@ template<Inst I, int N, bool steady>
                 store<N>(x[0], v, i, stride, rows);
                 store<N>(x[1], v, i + 1, stride, rows);
             }
+        } else if constexpr (N == 4) {
+            // Four frames at a time as well; a lane's frames past its end are made but not heard
+            // (the pass clears its row there).
+            for (; i + 4 <= to && !silent; i += 4) {
+                const std::array<V, 4> n = laneSteps::fourNoises<I, N>(v, i);
+                std::array<V, 4> x;
+#pragma GCC unroll 4
+                for (std::size_t f = 0; f < 4; ++f) {
+                    sounding &= envelopeStep(v);
+                    heardFrames -= sounding;
+                    x[f] = sample<I, N>(v, n[f]);
+                }
+                storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
+                silent = !anyLane<N>(sounding);
+            }
         }
-        for (; i < to; ++i) {
+        for (; i < to && !silent; ++i) {
             if constexpr (steady) {
                 v.env = laneSteps::steadyStep<N>(v.env, v);
             } else {
