@@ -113,12 +113,12 @@ template<int N, class Rows, std::size_t... J>
 }
 
 template<int dropLanes>
-[[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel)
+[[gnu::always_inline]] inline void AmbienceSynth::stepDrops(Sides& out, double rainLevel, DrawsAhead::Reader& draws)
 {
     static_assert(dropLanes <= restingLanes + 1, "a frame's last lanes of drops reach no further than the rows");
     DropRows& d = m_drops;
     const int count = d.count;
-    const double* const noise = m_draws.noises(count); // a draw for each drop, in row order
+    const double* const noise = draws.noises(count); // a draw for each drop, in row order
     LaneMask<dropLanes> ended {};
     for (int k = 0; k < count; k += dropLanes)
         ended |= stepDropLanes<dropLanes>(d, k, noise + k, rainLevel, out,
@@ -201,23 +201,29 @@ template<int dropLanes>
     m_wind += (windTarget - m_wind) * std::min(1.0, d);
     m_birds += (m_c.value(SoundControls::shafts) - m_birds) * std::min(1.0, d / 1.5);
 
-    const double kHi = 1 - expOf(-twoPi * 5200 / sr);
-    const double kLo = 1 - expOf(-twoPi * 650 / sr);
-    const double kRum = 1 - expOf(-twoPi * 180 / sr);
     const double rainLevel = m_rain > 0.002 ? 0.22 * powOf(m_rain, 0.8) : 0;
-    const double rumbleLevel = m_heavy * m_rain * 1.3;
-    const double windLevel = m_wind > 0.002 ? 0.5 * m_wind : 0;
-    const double birdLevel = std::min(1.0, m_birds);
-    const double dt = m_dt, swellStep = 0.13 / sr, wobbleStep = 0.07 / sr, gustPole = 2.2 / sr;
-    const double smallDropChance = 70 * m_rain / sr, bigDropChance = 4 * m_rain / sr;
-    const double radiansPerHalfHz = std::numbers::pi / sr; // a band at f Hz: 2 sin(f × this)
-    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(swellStep, wobbleStep));
+    const BlockLevels levels {
+        .kHi = 1 - expOf(-twoPi * 5200 / sr),
+        .kLo = 1 - expOf(-twoPi * 650 / sr),
+        .kRum = 1 - expOf(-twoPi * 180 / sr),
+        .rain = rainLevel,
+        .rumble = m_heavy * m_rain * 1.3,
+        .wind = m_wind > 0.002 ? 0.5 * m_wind : 0,
+        .birds = std::min(1.0, m_birds),
+        .swellStep = 0.13 / sr,
+        .wobbleStep = 0.07 / sr,
+        .gustPole = 2.2 / sr,
+        .smallDropChance = 70 * m_rain / sr,
+        .bigDropChance = 4 * m_rain / sr,
+        .radiansPerHalfHz = std::numbers::pi / sr, // a band at f Hz: 2 sin(f × this)
+    };
+    SlowWaves slowWaves(sides(m_swell, m_wobble), sides(levels.swellStep, levels.wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
     const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
-    const bool drawsEachFrame = rainLevel > 0 || m_liveDrops != 0 || windLevel > 0 || anyThunder;
+    const bool drawsEachFrame = levels.rain > 0 || m_liveDrops != 0 || levels.wind > 0 || anyThunder;
     // With nothing sounding and no bird to start, every frame is the master level times a silent
     // sum, a zero that the soft clip leaves as it is.
     if (!drawsEachFrame && !(m_birds > 0.03) && m_liveChirps == 0) {
@@ -229,7 +235,7 @@ template<int dropLanes>
     if (!drawsEachFrame) {
         for (int i = 0; i < frames; ++i) {
             Sides out {};
-            birdFrame(out, birdLevel);
+            birdFrame(out, levels.birds);
             left[i] = float(m_master * out[0]);
             right[i] = float(m_master * out[1]);
         }
@@ -237,56 +243,82 @@ template<int dropLanes>
         saturate(right, frames);
         return;
     }
+    // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
+    const bool rumble = levels.rain > 0 && levels.rumble > 0.001;
+    const int parts = (levels.rain > 0 ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
+    switch (parts) {
+#define DIORAVEL_PARTS(value)                                                              \
+    case value:                                                                            \
+        weatherFrames<dropLanes, value>(left, right, frames, levels, slowWaves, thunders); \
+        break;
+        DIORAVEL_PARTS(0)
+        DIORAVEL_PARTS(rainPart)
+        DIORAVEL_PARTS(rainPart | rumblePart)
+        DIORAVEL_PARTS(windPart)
+        DIORAVEL_PARTS(rainPart | windPart)
+        DIORAVEL_PARTS(rainPart | rumblePart | windPart)
+#undef DIORAVEL_PARTS
+    }
+    saturate(left, frames);
+    saturate(right, frames);
+}
+
+template<int dropLanes, int parts, class Waves>
+[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(float* left, float* right, int frames,
+    const BlockLevels& levels, Waves& slowWaves, std::span<Thunder> thunders)
+{
+    constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
     for (int i = 0; i < frames; ++i) {
         m_draws.ensure();
+        DrawsAhead::Reader draws = m_draws.reader();
         Sides out {};
         Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
-        if (rainLevel > 0) {
+        if constexpr (rain) {
             waves = slowWaves.turn();
-            m_swell += swellStep;
+            m_swell += levels.swellStep;
             wrapAfterOne(m_swell);
-            const double nL = m_draws.noise();
-            const Sides n = sides(nL, m_draws.noise());
-            onePole(m_hissLow, n, kLo);
-            onePole(m_hissHigh, n, kHi);
-            double swell = (0.85 + 0.15 * waves[0]) * rainLevel;
+            const double nL = draws.noise();
+            const Sides n = sides(nL, draws.noise());
+            onePole(m_hissLow, n, levels.kLo);
+            onePole(m_hissHigh, n, levels.kHi);
+            double swell = (0.85 + 0.15 * waves[0]) * levels.rain;
             out += swell * (m_hissHigh - m_hissLow);
-            if (rumbleLevel > 0.001) {
-                onePole(m_rumble, n, kRum);
-                onePole(m_rumble2, m_rumble, kRum);
-                out += m_rumble2 * rumbleLevel;
+            if constexpr (rumble) {
+                onePole(m_rumble, n, levels.kRum);
+                onePole(m_rumble2, m_rumble, levels.kRum);
+                out += m_rumble2 * levels.rumble;
             }
-            if (smallDropChance > m_draws.next())
-                spawnDrop(false);
-            if (bigDropChance > m_draws.next())
-                spawnDrop(true);
+            if (levels.smallDropChance > draws.next())
+                spawnDrop(false, draws);
+            if (levels.bigDropChance > draws.next())
+                spawnDrop(true, draws);
         }
 
         if (m_drops.count > 0)
-            stepDrops<dropLanes>(out, rainLevel);
+            stepDrops<dropLanes>(out, levels.rain, draws);
 
-        if (windLevel > 0) {
-            m_wobble += wobbleStep;
+        if constexpr (wind) {
+            m_wobble += levels.wobbleStep;
             wrapAfterOne(m_wobble);
-            m_gustTimer -= dt;
+            m_gustTimer -= m_dt;
             if (m_gustTimer <= 0) {
-                double r1 = m_draws.next();
-                double r2 = m_draws.next();
-                double r3 = m_draws.next();
+                double r1 = draws.next();
+                double r2 = draws.next();
+                double r3 = draws.next();
                 m_gustTarget = 0.15 * m_wind + r2 * r3;
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
-            onePole(m_gust, m_gustTarget, gustPole);
-            if (!(rainLevel > 0))
+            onePole(m_gust, m_gustTarget, levels.gustPole);
+            if constexpr (!rain)
                 waves = slowWaves.turn();
             double s = 0.5 + 0.5 * waves[1];
             double push = 700 * m_gust * m_wind;
-            const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * radiansPerHalfHz);
-            const double nL = m_draws.noise();
-            const Sides n = sides(nL, m_draws.noise());
+            const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * levels.radiansPerHalfHz);
+            const double nL = draws.noise();
+            const Sides n = sides(nL, draws.noise());
             m_windLow += k * m_windBand;
             m_windBand += k * (n - m_windLow - 0.45 * m_windBand);
-            double level = (0.8 * m_gust + 0.45) * windLevel;
+            double level = (0.8 * m_gust + 0.45) * levels.wind;
             out += level * m_windBand;
         }
 
@@ -297,17 +329,16 @@ template<int dropLanes>
                 --thunder.wait;
                 continue;
             }
-            PanGains sample = thunderSample(thunder);
+            PanGains sample = thunderSample(thunder, draws);
             out += sides(sample.left, sample.right);
         }
+        m_draws.readTo(draws);
 
-        birdFrame(out, birdLevel);
+        birdFrame(out, levels.birds);
 
         left[i] = float(m_master * out[0]);
         right[i] = float(m_master * out[1]);
     }
-    saturate(left, frames);
-    saturate(right, frames);
 }
 
 int AmbienceSynth::firstFree(std::uint32_t live, int count)
@@ -355,7 +386,7 @@ void AmbienceSynth::takeThunder()
     }
 }
 
-PanGains AmbienceSynth::thunderSample(Thunder& th)
+PanGains AmbienceSynth::thunderSample(Thunder& th, DrawsAhead::Reader& draws)
 {
     const double sr = m_sr;
     double t = th.age + m_dt;
@@ -363,7 +394,7 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
         th.active = false;
         return { 0, 0 };
     }
-    double n = m_draws.noise();
+    double n = draws.noise();
     th.brown = 0.996 * th.brown + 0.09 * n;
     th.sweep *= th.sweepStep;
     th.fade *= th.fadeStep;
@@ -373,8 +404,8 @@ PanGains AmbienceSynth::thunderSample(Thunder& th)
     onePole(th.a, th.brown, k);
     onePole(th.b, th.a, k);
     if (th.rollTimer - m_dt <= 0) {
-        double r1 = m_draws.next();
-        double r2 = m_draws.next();
+        double r1 = draws.next();
+        double r2 = draws.next();
         th.rollTimer = 0.07 + 0.38 * r1;
         th.rollTarget = 0.15 + 1.2 * r2 * r2;
     } else {
@@ -411,7 +442,7 @@ AmbienceSynth::Drop AmbienceSynth::drop(int slot) const
     return { true, d.env[k], d.mul[k], d.f[k], d.q[k], d.low[k], d.band[k], d.amp[k], d.gl[k], d.gr[k] };
 }
 
-void AmbienceSynth::spawnDrop(bool big)
+void AmbienceSynth::spawnDrop(bool big, DrawsAhead::Reader& draws)
 {
     const int slot = firstFree(m_liveDrops, dropCount);
     if (slot < 0)
@@ -425,10 +456,10 @@ void AmbienceSynth::spawnDrop(bool big)
     std::copy_backward(d.slot.begin() + std::ptrdiff_t(k), d.slot.begin() + d.count, d.slot.begin() + d.count + 1);
     ++d.count;
     d.slot[k] = slot;
-    double r1 = m_draws.next();
-    double r2 = m_draws.next();
-    double r3 = m_draws.next();
-    double r4 = m_draws.next();
+    double r1 = draws.next();
+    double r2 = draws.next();
+    double r3 = draws.next();
+    double r4 = draws.next();
     double fc = big ? 500 + 600 * r1 : 1400 + 3800 * r1;
     double tau = big ? 0.004 + 0.026 * r3 : 0.004 + 0.008 * r3;
     double level = (0.3 + 0.7 * r4) * (big ? 0.5 : 0.22);
@@ -446,29 +477,36 @@ void AmbienceSynth::spawnDrop(bool big)
 void AmbienceSynth::startTrill()
 {
     m_draws.ensure();
-    m_birdTimer = (1.2 + 3.8 * m_draws.next()) / std::max(m_birds, 0.3);
-    m_draws.next();
+    DrawsAhead::Reader draws = m_draws.reader();
+    m_birdTimer = (1.2 + 3.8 * draws.next()) / std::max(m_birds, 0.3);
+    draws.next();
+    m_draws.readTo(draws);
     m_trillLeft = int(m_draws.state() % 5) + 2;
     m_trillGap = 0;
-    m_trillF = 2600 + 2600 * m_draws.next();
-    m_trillPan = 0.8 * (2 * m_draws.next() - 1);
+    m_trillF = 2600 + 2600 * draws.next();
+    m_trillPan = 0.8 * (2 * draws.next() - 1);
+    m_draws.readTo(draws);
 }
 
 void AmbienceSynth::startChirp()
 {
     const double sr = m_sr;
     m_draws.ensure();
+    DrawsAhead::Reader draws = m_draws.reader();
     --m_trillLeft;
-    m_trillGap = 0.05 + 0.08 * m_draws.next();
+    m_trillGap = 0.05 + 0.08 * draws.next();
     const int slot = firstFree(m_liveChirps, chirpCount);
-    if (slot < 0)
+    if (slot < 0) {
+        m_draws.readTo(draws);
         return;
+    }
     m_liveChirps |= 1u << slot;
     Chirp* chirp = &m_chirps[std::size_t(slot)];
-    double length = 0.04 + 0.07 * m_draws.next();
-    double ratio = m_draws.next() < 0.6 ? 0.55 + 0.3 * m_draws.next() : 1.2 + 0.4 * m_draws.next();
-    double f = (0.92 + 0.16 * m_draws.next()) * m_trillF;
-    double amp = 0.03 + 0.035 * m_draws.next();
+    double length = 0.04 + 0.07 * draws.next();
+    double ratio = draws.next() < 0.6 ? 0.55 + 0.3 * draws.next() : 1.2 + 0.4 * draws.next();
+    double f = (0.92 + 0.16 * draws.next()) * m_trillF;
+    double amp = 0.03 + 0.035 * draws.next();
+    m_draws.readTo(draws);
     PanGains gains = panGains(m_trillPan);
     *chirp = Chirp { true, 0, f, powOf(ratio, 1 / (sr * length)), 0, length, amp, gains.left, gains.right };
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace dioravel {
 
@@ -89,17 +90,34 @@ private:
         }
     };
 
+    // A block's levels and steps of the weather's parts, which its frames read.
+    struct BlockLevels {
+        double kHi, kLo, kRum; // the hiss's and the rumble's one-pole steps
+        double rain, rumble, wind, birds;
+        double swellStep, wobbleStep, gustPole;
+        double smallDropChance, bigDropChance;
+        double radiansPerHalfHz;
+    };
+    // The parts that sound through a block, as bits of weatherFrames' `parts`.
+    static constexpr int rainPart = 1, rumblePart = 2, windPart = 4;
+
     void takeThunder();
-    void spawnDrop(bool big);
-    // The frame loop, stepping `dropLanes` drops side by side; built for AVX2 in renderWide.
+    void spawnDrop(bool big, DrawsAhead::Reader& draws);
+    // A block: the levels, then the frames of the parts that sound, stepping `dropLanes` drops side
+    // by side; built for AVX2 in renderWide.
     template<int dropLanes>
     void renderWith(float* left, float* right, int frames);
     void renderWide(float* left, float* right, int frames);
+    // The frames of a block through which the weather's `parts` sound (the rumble only with the
+    // rain), with `slowWaves` turning the swell and the wobble.
+    template<int dropLanes, int parts, class Waves>
+    void weatherFrames(float* left, float* right, int frames, const BlockLevels& levels, Waves& slowWaves,
+        std::span<Thunder> thunders);
     // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
     template<int dropLanes>
-    void stepDrops(Lanes<2>& out, double rainLevel);
+    void stepDrops(Lanes<2>& out, double rainLevel, DrawsAhead::Reader& draws);
     void endDrop(int at);
-    PanGains thunderSample(Thunder& thunder);
+    PanGains thunderSample(Thunder& thunder, DrawsAhead::Reader& draws);
     void birdTick();
     void birdFrame(Lanes<2>& out, double birdLevel);
     [[gnu::noinline]] void startTrill();

@@ -26,16 +26,24 @@ public:
         if (m_end - m_pos < mostBetween)
             refill();
     }
-    double noise() { return m_noise[std::size_t(m_pos++)]; }
-    // The next `count` noise() draws in order, read in place.
-    const double* noises(int count)
-    {
-        const double* at = m_noise.data() + m_pos;
-        m_pos += count;
-        return at;
-    }
-    // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
-    double next() { return (noise() + 1) * 0.5; }
+    // Reads on from where the chain stands, from a pointer that a loop of many reads keeps in a
+    // register; the chain stands where the last read left it once handed back by readTo().
+    struct Reader {
+        const double* at;
+
+        double noise() { return *at++; }
+        // The next `count` noise() draws in order, read in place.
+        const double* noises(int count)
+        {
+            const double* from = at;
+            at += count;
+            return from;
+        }
+        // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
+        double next() { return (noise() + 1) * 0.5; }
+    };
+    Reader reader() const { return { m_noise.data() + m_pos }; }
+    void readTo(Reader reader) { m_pos = int(reader.at - m_noise.data()); }
     // The chain's state after the last read.
     std::uint32_t state() const { return m_pos > 0 ? m_state[std::size_t(m_pos - 1)] : m_start; }
 

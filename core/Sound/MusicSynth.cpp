@@ -54,7 +54,12 @@ void MusicSynth::render(float* left, float* right, int frames)
             }
         }
 
-        int m = std::min(chunk, frames - pos);
+        // While no track's gain nor the master moves, their sub-blocks would all be alike: the voices
+        // take a long pass of them at once.
+        bool settled = m_master == m_c.value(SoundControls::gate);
+        for (int i = 0; i < trackCount; ++i)
+            settled = settled && m_tracks[std::size_t(i)].gain == m_c.value(SoundControls::firstStyle + i);
+        int m = std::min(settled ? VoicePool::maxFrames : chunk, frames - pos);
         for (const TrackState& t : m_tracks) {
             if (t.running)
                 m = std::min(m, std::max(1, int(std::ceil(t.toStep))));

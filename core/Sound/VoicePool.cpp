@@ -32,8 +32,11 @@ void VoicePool::setLanes(int lanes)
 void VoicePool::render(float* left, float* right, int frames, const double* trackGains, double master,
     const SoundControls& controls)
 {
-    for (int done = 0; done < frames; done += maxFrames)
-        renderPass(left + done, right + done, std::min(maxFrames, frames - done), trackGains, master, controls);
+    for (int done = 0; done < frames;) {
+        const int pass = framesBeforeLoneSine(std::min(maxFrames, frames - done));
+        renderPass(left + done, right + done, pass, trackGains, master, controls);
+        done += pass;
+    }
 }
 
 namespace {
@@ -60,19 +63,51 @@ int soundingFrames(const Voice& voice, int frames, bool steady)
 
 void VoicePool::drawNoise(const int* which, int count, int frames)
 {
-    // Each drum's draws are taken from the stream in voice order before any of them renders.
-    int drawn = 0;
+    // Each drum's draws are taken from the stream in voice order before any of them renders, a
+    // short pass's worth at a time; each voice keeps its own in a row of the pass's frames.
+    std::array<int, size> sounding;
     for (int d = 0; d < count; ++d) {
         const std::size_t j = std::size_t(which[d]);
-        const int draws = soundingFrames(m_voices[j], frames, m_steady[j]);
-        if (m_sineLevel[j] > 0) {
-            m_rng.skip(draws);
-            continue;
-        }
-        m_noiseAt[j] = drawn;
-        m_rng.noises(m_noise.data() + drawn, draws);
-        drawn += draws;
+        sounding[std::size_t(d)] = soundingFrames(m_voices[j], frames, m_steady[j]);
+        m_noiseAt[j] = int(j) * maxFrames;
     }
+    for (int from = 0; from < frames; from += shortPass) {
+        const int span = std::min(shortPass, frames - from);
+        for (int d = 0; d < count; ++d) {
+            const std::size_t j = std::size_t(which[d]);
+            const int draws = std::clamp(sounding[std::size_t(d)] - from, 0, span);
+            if (m_sineLevel[j] > 0)
+                m_rng.skip(draws);
+            else
+                m_rng.noises(m_noise.data() + m_noiseAt[j] + from, draws);
+        }
+    }
+}
+
+int VoicePool::framesBeforeLoneSine(int frames) const
+{
+    int pass = frames;
+    for (const Voice& voice : m_voices) {
+        const InstrumentRecipe& recipe = recipeOf(voice.inst);
+        if (!voice.active || recipe.fadedReach == 0 || sineLevel(voice) > 0)
+            continue;
+        // Most such voices' faded part is still far above what turns them within the pass (each
+        // step's rounding, at most 2^-53 of it, well inside the margin).
+        if (magnitude(voice.aux) * recipe.fadedReach * stepPower(voice.auxMul, pass) * (1 - 1e-9) >= 0x1p-24)
+            continue;
+        // The pitch and the second envelope frame by frame, by the very steps of the voice's lanes.
+        Voice later = voice;
+        for (int frame = 1; frame < pass; ++frame) {
+            if (recipe.pitchFall > 0) {
+                const double falling = later.inc * later.pitchMul;
+                later.inc = later.incFloor < falling ? falling : later.incFloor;
+            }
+            later.aux *= later.auxMul;
+            if (frame % shortPass == 0 && sineLevel(later) > 0)
+                pass = frame;
+        }
+    }
+    return pass;
 }
 
 namespace {
@@ -178,7 +213,7 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
     int heardCount = 0;
     m_used = 0;
     std::array<std::array<int, size>, instCount> byInst;
-    std::array<int, instCount> counts {};
+    std::array<int, instCount> counts {}, unsteady {};
     std::array<int, size> drums;
     int drumCount = 0;
     for (int j = 0; j < size; ++j) {
@@ -202,19 +237,20 @@ void VoicePool::renderPass(float* left, float* right, int frames, const double* 
             drums[std::size_t(drumCount++)] = j;
         const std::size_t i = std::size_t(m_sineLevel[std::size_t(j)] > 0 ? Inst::tick : v.inst);
         byInst[i][std::size_t(counts[i]++)] = j;
+        unsteady[i] += !m_steady[std::size_t(j)];
     }
     drawNoise(drums.data(), drumCount, frames);
     for (std::size_t i = 0; i < std::size_t(instCount); ++i) {
         // Steady voices first, so that as many groups as can take the steady loops (a voice's
         // samples do not depend on its group).
-        if (counts[i] > 1)
+        if (unsteady[i] > 0 && counts[i] > 1)
             std::partition(byInst[i].begin(), byInst[i].begin() + counts[i],
                 [this](int j) { return m_steady[std::size_t(j)]; });
         for (int first = 0; first < counts[i];) {
             const int count = std::min(m_lanes, counts[i] - first);
             const int* which = byInst[i].data() + first;
             const int secondCount = std::min(4, counts[i] - first - count);
-            if (m_lanes == 4 && secondCount > 0 && steadyGroup(which, 4 + secondCount)) {
+            if (m_lanes == 4 && secondCount > 0 && (unsteady[i] == 0 || steadyGroup(which, 4 + secondCount))) {
                 renderSteadyTwo(Inst(i), which, secondCount, frames);
                 first += 4 + secondCount;
                 continue;

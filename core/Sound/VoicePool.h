@@ -66,7 +66,11 @@ public:
     static constexpr int size = 48;
     static constexpr double silence = 0.0003; // a released or decayed voice ends below this level
     static constexpr int maxLanes = 4; // voices of one instrument rendered side by side
-    static constexpr int maxFrames = 64; // frames of one pass; longer renders take several
+    static constexpr int maxFrames = 256; // frames of one pass; longer renders take several
+    // A pass gives the samples of passes of this many frames in turn: its phasors are set from
+    // their phases again (and a falling pitch tested against its floor) and its drums take their
+    // noise draws, voice after voice, every this many frames.
+    static constexpr int shortPass = 64;
     // A voice's row of a pass holds its frames four at a time, the left side's four and then the
     // right side's (sideRun on), so that both sides of four frames store and sum as one vector.
     static constexpr int sideRun = 4;
@@ -87,8 +91,8 @@ public:
     // Adds `frames` of every active voice, each frame's sum in voice order. A voice follows its
     // track's gain `trackGains[track]` times `master`; when that is 0 and the track's weight in
     // `controls` is 0 too, it ends. Renders of more than `maxFrames` are done in passes of that
-    // many; in each pass the drums draw the shared noise voice after voice, one draw for every
-    // frame they sound.
+    // many; every `shortPass` frames of a pass the drums draw the shared noise voice after voice,
+    // one draw for every frame they sound.
     void render(float* left, float* right, int frames, const double* trackGains, double master,
         const SoundControls& controls);
 
@@ -108,6 +112,9 @@ private:
     // draws as many as its frames that sound, so that the drums can then render side by side. A
     // drum that renders as a lone sine skips its draws instead.
     void drawNoise(const int* which, int count, int frames);
+    // The frames, of the next `frames`, of a pass that no voice turns into a lone sine in: a turn
+    // comes at the start of a short pass, where the pass then ends.
+    int framesBeforeLoneSine(int frames) const;
     // The level of the lone sine a voice renders as, else 0: the tick always; a bell or electric
     // piano whose modulation, and a kick or tom at its floor pitch whose noise, has faded below
     // what the voice's float sample can show (2^-24 of it), so that leaving it out is inaudible.

@@ -2,6 +2,7 @@
 // pass, and the lanes loaded from and kept back into the voices.
 #include "core/Sound/VoicePool.h"
 
+#include "core/Sound/InstrumentRecipe.h"
 #include "core/Sound/SoundMath.h"
 #include "core/Sound/VoiceEnvelope.h"
 #include "core/Sound/VoicePoolSamples.h"
@@ -90,6 +91,71 @@ template<int N>
 
 }
 
+namespace {
+
+// The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
+// tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
+// falls use it once it has reached its floor); none for the recipes without such a sine.
+template<int N>
+struct PhasorSource {
+    Lanes<N> phase, step;
+};
+
+template<int N>
+[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v)
+{
+    switch (recipe) {
+    case Inst::strings:
+    case Inst::tremolo:
+        return PhasorSource<N> { v.ph3, v.slowInc };
+    case Inst::bell:
+        return PhasorSource<N> { v.ph2, v.inc2 };
+    case Inst::pad:
+    case Inst::pluck:
+    case Inst::brass:
+    case Inst::clap:
+    case Inst::hat:
+    case Inst::openHat:
+    case Inst::shaker:
+        return std::nullopt;
+    default:
+        return PhasorSource<N> { v.ph, v.inc };
+    }
+}
+
+// The lanes' phasors set from their phases and steps (as the pass starts, and again every short
+// pass); lanes whose steps are the ones already turned keep those. A drum's pitch that falls is
+// tested against its floor then too: the phasor serves the lanes that have reached it.
+template<int N>
+[[gnu::always_inline]] inline void turnPhasors(Inst recipe, VoiceLanes<N>& v)
+{
+    if (recipeOf(recipe).pitchFall > 0) {
+        v.onFloor = v.inc == v.incFloor;
+        v.falling = anyLane<N>(~v.onFloor);
+    }
+    const Lanes<N> none {};
+    const auto phasor = phasorOf<N>(recipe, v);
+    if (!phasor) {
+        v.cosPh = v.sinPh = v.cosStep = v.sinStep = none;
+        return;
+    }
+    const Lanes<N> phase = phasor->phase, step = phasor->step;
+    if (!anyLane<N>(step != v.stepTurned)) {
+        const auto cs = sinTurnsEach<Lanes<N>, 2>({ phase + 0.25, phase });
+        v.cosPh = cs[0];
+        v.sinPh = cs[1];
+        return;
+    }
+    const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
+    v.cosPh = cs[0];
+    v.sinPh = cs[1];
+    v.cosStep = cs[2];
+    v.sinStep = cs[3];
+    v.stepTurned = step;
+}
+
+}
+
 template<Inst I, int N, bool steady>
 [[gnu::always_inline]] inline void VoicePool::renderLanes(VoiceLanes<N>& v, int frames, int* heard, float* rows)
 {
@@ -99,30 +165,52 @@ template<Inst I, int N, bool steady>
     const V zero {};
     M sounding = zero == zero;
     M heardFrames {};
-    int i = 0;
-    if constexpr (steady && N == 4) {
-        // Four frames at a time, their four lanes turned into four frames of each lane's row.
-        for (; i + 4 <= frames; i += 4) {
-            const std::array<V, 4> x = fourFrames<I, N>(v, i);
-            storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
+    bool silent = false;
+    for (int from = 0; from < frames && !silent; from += shortPass) {
+        if (from > 0)
+            turnPhasors<N>(I, v);
+        const int to = std::min(frames, from + shortPass);
+        int i = from;
+        if constexpr (steady && N == 4) {
+            // Four frames at a time, their four lanes turned into four frames of each lane's row.
+            for (; i + 4 <= to; i += 4) {
+                const std::array<V, 4> x = fourFrames<I, N>(v, i);
+                storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
+            }
+        } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
+            for (; i + 2 <= to; i += 2) {
+                const std::array<V, 2> x = samplePair<I, N>(v);
+                store<N>(x[0], v, i, stride, rows);
+                store<N>(x[1], v, i + 1, stride, rows);
+            }
+        } else if constexpr (N == 4) {
+            // Four frames at a time as well; a lane's frames past its end are made but not heard
+            // (the pass clears its row there).
+            for (; i + 4 <= to && !silent; i += 4) {
+                const std::array<V, 4> n = laneSteps::fourNoises<I, N>(v, i);
+                std::array<V, 4> x;
+#pragma GCC unroll 4
+                for (std::size_t f = 0; f < 4; ++f) {
+                    sounding &= envelopeStep(v);
+                    heardFrames -= sounding;
+                    x[f] = sample<I, N>(v, n[f]);
+                }
+                storeFour(x, v.leftGain, v.rightGain, rows + placeOf(i), stride);
+                silent = !anyLane<N>(sounding);
+            }
         }
-    } else if constexpr (steady && (I == Inst::bell || I == Inst::epiano)) {
-        for (; i + 2 <= frames; i += 2) {
-            const std::array<V, 2> x = samplePair<I, N>(v);
-            store<N>(x[0], v, i, stride, rows);
-            store<N>(x[1], v, i + 1, stride, rows);
+        for (; i < to && !silent; ++i) {
+            if constexpr (steady) {
+                v.env = laneSteps::steadyStep<N>(v.env, v);
+            } else {
+                sounding &= envelopeStep(v);
+                silent = !anyLane<N>(sounding);
+                if (silent)
+                    break;
+                heardFrames -= sounding;
+            }
+            store<N>(sample<I, N>(v, laneSteps::noise<I, N>(v, i)), v, i, stride, rows);
         }
-    }
-    for (; i < frames; ++i) {
-        if constexpr (steady) {
-            v.env = laneSteps::steadyStep<N>(v.env, v);
-        } else {
-            sounding &= envelopeStep(v);
-            if (!anyLane<N>(sounding))
-                break;
-            heardFrames -= sounding;
-        }
-        store<N>(sample<I, N>(v, laneSteps::noise<I, N>(v, i)), v, i, stride, rows);
     }
     if constexpr (steady) {
         countDownGates<N>(v, frames);
@@ -140,17 +228,24 @@ template<Inst I, bool rising>
 {
     const int stride = rowLength(frames);
     float* const second = rows + 4 * stride; // where the second group's rows begin
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        const std::array<Lanes<4>, 4> x = fourFrames<I, 4, rising>(a, i), y = fourFrames<I, 4, rising>(b, i);
-        storeFour(x, a.leftGain, a.rightGain, rows + placeOf(i), stride);
-        storeFour(y, b.leftGain, b.rightGain, second + placeOf(i), stride);
-    }
-    for (; i < frames; ++i) {
-        a.env = laneSteps::steadyStep<4, rising>(a.env, a);
-        store<4>(sample<I, 4>(a, laneSteps::noise<I, 4>(a, i)), a, i, stride, rows);
-        b.env = laneSteps::steadyStep<4, rising>(b.env, b);
-        store<4>(sample<I, 4>(b, laneSteps::noise<I, 4>(b, i)), b, i, stride, second);
+    for (int from = 0; from < frames; from += shortPass) {
+        if (from > 0) {
+            turnPhasors<4>(I, a);
+            turnPhasors<4>(I, b);
+        }
+        const int to = std::min(frames, from + shortPass);
+        int i = from;
+        for (; i + 4 <= to; i += 4) {
+            const std::array<Lanes<4>, 4> x = fourFrames<I, 4, rising>(a, i), y = fourFrames<I, 4, rising>(b, i);
+            storeFour(x, a.leftGain, a.rightGain, rows + placeOf(i), stride);
+            storeFour(y, b.leftGain, b.rightGain, second + placeOf(i), stride);
+        }
+        for (; i < to; ++i) {
+            a.env = laneSteps::steadyStep<4, rising>(a.env, a);
+            store<4>(sample<I, 4>(a, laneSteps::noise<I, 4>(a, i)), a, i, stride, rows);
+            b.env = laneSteps::steadyStep<4, rising>(b.env, b);
+            store<4>(sample<I, 4>(b, laneSteps::noise<I, 4>(b, i)), b, i, stride, second);
+        }
     }
     countDownGates<4>(a, frames);
     countDownGates<4>(b, frames);
@@ -216,40 +311,6 @@ template<int N>
 }
 #undef DIORAVEL_EACH_INST
 
-namespace {
-
-// The phase (turns) a recipe's fixed-pitch sine follows, and its step a frame: the vibrato and
-// tremolo of the pads, the bell's modulator, else the voice's own pitch (the drums whose pitch
-// falls use it once it has reached its floor); none for the recipes without such a sine.
-template<int N>
-struct PhasorSource {
-    Lanes<N> phase, step;
-};
-
-template<int N>
-[[gnu::always_inline]] inline std::optional<PhasorSource<N>> phasorOf(Inst recipe, const VoiceLanes<N>& v)
-{
-    switch (recipe) {
-    case Inst::strings:
-    case Inst::tremolo:
-        return PhasorSource<N> { v.ph3, v.slowInc };
-    case Inst::bell:
-        return PhasorSource<N> { v.ph2, v.inc2 };
-    case Inst::pad:
-    case Inst::pluck:
-    case Inst::brass:
-    case Inst::clap:
-    case Inst::hat:
-    case Inst::openHat:
-    case Inst::shaker:
-        return std::nullopt;
-    default:
-        return PhasorSource<N> { v.ph, v.inc };
-    }
-}
-
-}
-
 // The fields a pass carries on from its voices and hands back to them, and those it only reads: one
 // list for both ways, so that no carried field is read and then lost.
 #define DIORAVEL_CARRIED_FIELDS(X) X(ph) X(ph2) X(ph3) X(inc) X(env) X(stage) X(gate) X(aux) X(lp1) X(lp2) X(bend)
@@ -282,6 +343,10 @@ template<int N>
     v.ampRight = DIORAVEL_LANES(voice.amp * voice.gr);
 #undef DIORAVEL_LANES
     v.stepTurned = Lanes<N> {} + std::numeric_limits<double>::quiet_NaN(); // equal to no step
+    const Lanes<N> none {};
+    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
+                                                                                   : 1 / m_sr);
+    v.radiansPerSample = none + m_radiansPerSample;
     startPass<N>(inst, slots.data(), v);
 }
 
@@ -297,34 +362,12 @@ template<int N>
         v.leftGain *= level;
         v.rightGain *= level;
     }
-    for (int k = 0; k < N; ++k)
-        v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
-    v.onFloor = v.inc == v.incFloor;
-    v.falling = anyLane<N>(~v.onFloor);
-    const Lanes<N> none {};
-    v.slowInc = none + (inst == Inst::strings ? 5.2 / m_sr : inst == Inst::tremolo ? 7 / m_sr
-                                                                                   : 1 / m_sr);
-    v.radiansPerSample = none + m_radiansPerSample;
-    const auto phasor = phasorOf<N>(inst, v);
-    if (!phasor) {
-        v.cosPh = v.sinPh = v.cosStep = v.sinStep = none;
-        return;
+    const InstrumentRecipe& recipe = recipeOf(inst);
+    if (recipe.drawsNoise) {
+        for (int k = 0; k < N; ++k)
+            v.noise[std::size_t(k)] = m_noise.data() + m_noiseAt[slots[k]];
     }
-    // The lanes' phases and steps, as their cosines and sines; lanes kept from the last pass with
-    // the same steps keep those of their steps.
-    const Lanes<N> phase = phasor->phase, step = phasor->step;
-    if (!anyLane<N>(step != v.stepTurned)) {
-        const auto cs = sinTurnsEach<Lanes<N>, 2>({ phase + 0.25, phase });
-        v.cosPh = cs[0];
-        v.sinPh = cs[1];
-        return;
-    }
-    const auto cs = sinTurnsEach<Lanes<N>, 4>({ phase + 0.25, phase, step + 0.25, step });
-    v.cosPh = cs[0];
-    v.sinPh = cs[1];
-    v.cosStep = cs[2];
-    v.sinStep = cs[3];
-    v.stepTurned = step;
+    turnPhasors<N>(inst, v);
 }
 
 template<int N>

@@ -254,7 +254,6 @@ Reverb::Reverb(double sampleRate, double wet)
     for (std::size_t i = 0; i < allPassDelays.size(); ++i) {
         m_left.allPasses[i].line.assign(scaled(allPassDelays[i], sampleRate), 0);
         m_right.allPasses[i].line.assign(scaled(allPassDelays[i] + stereoSpread, sampleRate), 0);
-        m_block = std::min({ m_block, m_left.allPasses[i].line.size(), m_right.allPasses[i].line.size() });
     }
     for (std::vector<float>* scratch : { &m_inLeft, &m_inRight, &m_feedLeft, &m_feedRight, &m_outLeft, &m_outRight })
         scratch->assign(m_block, 0);
@@ -312,14 +311,19 @@ void Reverb::tail(Side& side, const float* input, float* out, std::size_t frames
         }
         comb.at = advanced(comb.at, frames, comb.line.size());
     }
+    // An all-pass shorter than the block goes through it in pieces no longer than its line.
     for (AllPass& pass : side.allPasses) {
-        overRing(pass.line, pass.at, frames, [&](float* line, std::size_t offset, std::size_t count) {
-            float* sum = out + offset;
-            std::size_t i = allPassRun<Floats>(line, sum, wide ? allPassEight(line, sum, count) : 0, count);
-            for (; i < count; ++i)
-                allPass(line[i], sum[i]);
-        });
-        pass.at = advanced(pass.at, frames, pass.line.size());
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t piece = std::min(frames - done, pass.line.size());
+            overRing(pass.line, pass.at, piece, [&](float* line, std::size_t offset, std::size_t count) {
+                float* sum = out + done + offset;
+                std::size_t i = allPassRun<Floats>(line, sum, wide ? allPassEight(line, sum, count) : 0, count);
+                for (; i < count; ++i)
+                    allPass(line[i], sum[i]);
+            });
+            pass.at = advanced(pass.at, piece, pass.line.size());
+            done += piece;
+        }
     }
 }
 

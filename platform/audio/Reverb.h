@@ -10,11 +10,11 @@ namespace dioravel {
 // series after a short pre-delay; `wet` of the output is the reverb, the rest the dry signal.
 // Its buffers are made once; process() allocates nothing, and states too small to hear are
 // flushed to zero so that a fading tail never turns into slow denormal arithmetic.
-// It works a block at a time, no longer than its shortest delay line: within such a block every
-// line's reads are of samples written before it, so each filter runs over the whole block in one
-// loop four samples at a time, and a comb's damping, a one-pole filter that must go sample by
-// sample, runs four or eight combs side by side. The samples are those of the same filters run one sample at
-// a time.
+// It works a block at a time, no longer than its pre-delay or any comb's line, and each all-pass
+// goes through the block in pieces no longer than its own line: within such a piece every line's
+// reads are of samples written before it, so each filter runs over it in one loop four samples at
+// a time, and a comb's damping, a one-pole filter that must go sample by sample, runs four or
+// eight combs side by side. The samples are those of the same filters run one sample at a time.
 class Reverb {
 public:
     explicit Reverb(double sampleRate, double wet = 0.3);

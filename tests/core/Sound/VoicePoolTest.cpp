@@ -219,6 +219,26 @@ TEST(VoicePool, AStolenVoiceStartsAfreshAtEveryWidth)
         EXPECT_TRUE(play(lanes) == one) << lanes << " lanes";
 }
 
+// A long pass gives the samples of short passes in turn: it sets its phasors from their phases
+// again and its drums take their draws, voice after voice, every short pass, and it ends where a
+// voice turns into a lone sine (the kick and tom soon, the bell and electric piano later).
+TEST(VoicePool, LongPassesGiveTheSamplesOfShortOnes)
+{
+    auto play = [](int request) {
+        Pool p;
+        for (int i = 0; i < instCount; ++i)
+            p.pool.noteOn(120, Inst(i), 40 + 3 * i, 0.3, 8, i % 8, -0.8 + 0.08 * i);
+        std::vector<float> out;
+        for (int done = 0; done < 8192 * VoicePool::shortPass; done += request) {
+            const std::vector<float> part = p.render(request);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    const std::vector<float> shortPasses = play(VoicePool::shortPass);
+    EXPECT_TRUE(play(4 * VoicePool::maxFrames) == shortPasses);
+}
+
 // The score's samples, pinned bit for bit: a faster way of rendering must not change them. The
 // drums draw the one noise stream voice after voice, as many draws as frames they sound, so a
 // slip in that order (or in any recipe or the envelope) shows here. Pinned again when faded bells,

@@ -130,7 +130,7 @@ TEST(Reverb, BlocksGiveTheSamplesOfOneSampleAtATime)
         reference.process(expectedLeft.data(), expectedRight.data(), int(left.size()));
         // Requests of every size: one sample, a few, more than a block, a whole mixer's block.
         Reverb reverb(rate);
-        const int sizes[] = { 1, 7, 250, 251, 252, 1024, 4096, 3 };
+        const int sizes[] = { 1, 7, 250, 251, 252, 881, 882, 883, 1024, 4096, 3 };
         for (std::size_t at = 0, turn = 0; at < left.size(); ++turn) {
             int frames = int(std::min<std::size_t>(std::size_t(sizes[turn % std::size(sizes)]), left.size() - at));
             reverb.process(left.data() + at, right.data() + at, frames);
