@@ -348,7 +348,8 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
         const int low = left & -staleBlock, high = (right + staleBlock - 1) & -staleBlock;
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
-            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low);
+            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low,
+                frame.vignetteClear[std::size_t(row)]);
         frame.timeTerms(in, row, low, high, lifted, fogAmount, shine);
         const KeptRow kept = onlyStale ? scratch.keptRow(low) : frame.keptRow(row, low);
         Finish { in, high - low, hazeAt }.run(fogOn, kept, lifted + low, (fogOn ? fogAmount : scratch.zeros.data()) + low,

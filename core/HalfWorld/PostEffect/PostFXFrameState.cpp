@@ -54,6 +54,9 @@ void FrameState::resize(int w, int h)
     rowBlooms.resize(std::size_t(h));
     shaftSin.resize(std::size_t(keptStride));
     shaftCos.resize(std::size_t(keptStride));
+    vignetteClear.resize(std::size_t(h));
+    for (int row = 0; row < h; ++row)
+        vignetteClear[std::size_t(row)] = PostFX::vignetteClear(w, float(w) / float(h), (float(h - 1 - row) + 0.5f) / float(h));
     shaftRowSin.resize(std::size_t(h));
     shaftRowCos.resize(std::size_t(h));
 }

@@ -5,6 +5,7 @@
 #include "core/HalfWorld/PostEffect/PostFXRowMarks.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXVignette.h"
 
 #include <algorithm>
 #include <array>
@@ -74,6 +75,8 @@ struct FrameState {
         int lowDx = 1, highDx = 0;
     };
     std::vector<std::array<SampleSpan, 2 * reach + 1>> blurSpans;
+    // Per row, the columns the vignette leaves untouched.
+    std::vector<VignetteClear> vignetteClear;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
     // The times the time terms (the dapple's factor, the fog and shaft amounts) are prepared for and
