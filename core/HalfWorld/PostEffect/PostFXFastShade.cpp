@@ -67,6 +67,11 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
             span = span.lowDx > span.highDx ? FrameState::SampleSpan { dx, dx } : FrameState::SampleSpan { std::min(span.lowDx, dx), std::max(span.highDx, dx) };
         }
     }
+    frame.blurredNear.assign(rows, false);
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t r = row - std::min<std::size_t>(row, reach); r < std::min(rows, row + reach + 1); ++r)
+            if (frame.blurred[r])
+                frame.blurredNear[row] = true;
 }
 
 // Which time terms move on this frame.

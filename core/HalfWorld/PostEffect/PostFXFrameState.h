@@ -68,6 +68,8 @@ struct FrameState {
     std::vector<TapSpan> bloomSpans, innerSpans;
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
+    // Per row, whether a row within reach is blurred: whether any blur but its own reads it.
+    std::vector<bool> blurredNear;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
     // Per row of a look and row offset within reach, the columns from the leftmost to the
     // rightmost of its blur samples on that row; none when low is past high.
