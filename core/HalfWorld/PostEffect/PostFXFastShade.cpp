@@ -67,6 +67,11 @@ void prepareLook(FrameState& frame, const ShaderInputs& in)
             span = span.lowDx > span.highDx ? FrameState::SampleSpan { dx, dx } : FrameState::SampleSpan { std::min(span.lowDx, dx), std::max(span.highDx, dx) };
         }
     }
+    frame.blurredNear.assign(rows, false);
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t r = row - std::min<std::size_t>(row, reach); r < std::min(rows, row + reach + 1); ++r)
+            if (frame.blurred[r])
+                frame.blurredNear[row] = true;
 }
 
 // Which time terms move on this frame.
@@ -348,7 +353,8 @@ void shadeRow(FrameState& frame, const ShaderInputs& in, const Ring& ring, bool 
         const int low = left & -staleBlock, high = (right + staleBlock - 1) & -staleBlock;
         // Finishing only stale pixels, the kept terms' row holds their vignette already.
         if (!onlyStale)
-            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low);
+            vignetteRow(width, float(width) / float(frame.height), v, low, high - low, scratch.vignette.data() + low,
+                frame.vignetteClear[std::size_t(row)]);
         frame.timeTerms(in, row, low, high, lifted, fogAmount, shine);
         const KeptRow kept = onlyStale ? scratch.keptRow(low) : frame.keptRow(row, low);
         Finish { in, high - low, hazeAt }.run(fogOn, kept, lifted + low, (fogOn ? fogAmount : scratch.zeros.data()) + low,

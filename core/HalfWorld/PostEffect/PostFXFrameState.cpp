@@ -54,6 +54,9 @@ void FrameState::resize(int w, int h)
     rowBlooms.resize(std::size_t(h));
     shaftSin.resize(std::size_t(keptStride));
     shaftCos.resize(std::size_t(keptStride));
+    vignetteClear.resize(std::size_t(h));
+    for (int row = 0; row < h; ++row)
+        vignetteClear[std::size_t(row)] = PostFX::vignetteClear(w, float(w) / float(h), (float(h - 1 - row) + 0.5f) / float(h));
     shaftRowSin.resize(std::size_t(h));
     shaftRowCos.resize(std::size_t(h));
 }
@@ -108,7 +111,9 @@ void FrameState::markStale(int row, int low, int high, bool blooms)
     const bool nearEdge = row < reach || row >= height - reach || low < reach || high > width - reach;
     // A pixel's own terms read it; the sharp band's blur is the pixel alone.
     mark(row, low, high);
-    for (int r = std::max(0, row - reach); r <= std::min(height - 1, row + reach); ++r) {
+    // Rows with none blurred within reach are read by no blur but their own.
+    const int lastReader = blurredNear[std::size_t(row)] ? std::min(height - 1, row + reach) : -1;
+    for (int r = std::max(0, row - reach); r <= lastReader; ++r) {
         if (!blurred[std::size_t(r)])
             continue;
         if (nearEdge) {

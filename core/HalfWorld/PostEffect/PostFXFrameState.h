@@ -5,6 +5,7 @@
 #include "core/HalfWorld/PostEffect/PostFXRowMarks.h"
 #include "core/HalfWorld/PostEffect/PostFXShader.h"
 #include "core/HalfWorld/PostEffect/PostFXShaderMath.h"
+#include "core/HalfWorld/PostEffect/PostFXVignette.h"
 
 #include <algorithm>
 #include <array>
@@ -67,6 +68,8 @@ struct FrameState {
     std::vector<TapSpan> bloomSpans, innerSpans;
     // Per row of a look, whether it is blurred and the offsets of its blur samples.
     std::vector<bool> blurred;
+    // Per row, whether a row within reach is blurred: whether any blur but its own reads it.
+    std::vector<bool> blurredNear;
     std::vector<std::array<int, ShaderMath::spiralSamples>> spiralDx, spiralDy;
     // Per row of a look and row offset within reach, the columns from the leftmost to the
     // rightmost of its blur samples on that row; none when low is past high.
@@ -74,6 +77,8 @@ struct FrameState {
         int lowDx = 1, highDx = 0;
     };
     std::vector<std::array<SampleSpan, 2 * reach + 1>> blurSpans;
+    // Per row, the columns the vignette leaves untouched.
+    std::vector<VignetteClear> vignetteClear;
     std::array<float, 5> liftSeries {}; // binomial coefficients of gamma, from the first
     NoiseLayer dappleWide, dappleFine, fogWide, fogFine;
     // The times the time terms (the dapple's factor, the fog and shaft amounts) are prepared for and

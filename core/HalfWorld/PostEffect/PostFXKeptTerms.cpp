@@ -169,7 +169,7 @@ template<class T, class Vector>
     const float hazeAt = in.haze[3] * smoothstep(0.55f, 1, v);
     const float vignette = in.grade[3];
     const float falloff = in.extra[2], side = in.extra[3];
-    vignetteRow(width, float(width) / float(frame.height), v, low, n, scratch.vignette.data() + low);
+    vignetteRow(width, float(width) / float(frame.height), v, low, n, scratch.vignette.data() + low, frame.vignetteClear[std::size_t(row)]);
     const float* __restrict vignetteAmounts = scratch.vignette.data() + low;
     const float* __restrict grade = frame.grade.data();
     float* __restrict darken = scratch.darken.data();
