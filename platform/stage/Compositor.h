@@ -104,7 +104,9 @@ private:
         bool sampled = false;
         KeptSamples samples;
     };
-    static constexpr std::size_t keptTurnedQuads = 8;
+    // Enough for a figure that leans through a dozen or more steps (the lake's fisher) to find
+    // each lean kept when it comes back.
+    static constexpr std::size_t keptTurnedQuads = 24;
     // A texture's texels with a sprite's tint, for stretched rows drawn as bytes.
     struct TintedTexels {
         std::uint64_t texture = 0;
