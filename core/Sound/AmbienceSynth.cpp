@@ -25,12 +25,6 @@ using Sides = Lanes<2>;
 
 Sides sides(double left, double right) { return Sides { left, right }; }
 
-void wrapAfterOne(double& phase)
-{
-    if (phase > 1)
-        phase -= 1;
-}
-
 // Slow sines side by side (the rain's swell, the wind's wobble) as phasors turned a step each
 // frame, set from their phases at the start of a block.
 struct SlowWaves {
@@ -145,12 +139,9 @@ inline void AmbienceSynth::birdTick()
         startChirp();
 }
 
-// The birds' part of a frame: their timers, then each sounding chirp added to `out`.
-[[gnu::always_inline]] inline void AmbienceSynth::birdFrame(Sides& out, double birdLevel)
+// Each sounding chirp one frame on, added to `out`.
+[[gnu::always_inline]] inline void AmbienceSynth::chirpsFrame(Sides& out, double birdLevel)
 {
-    if (m_birds > 0.03)
-        birdTick();
-
     for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
         const int slot = std::countr_zero(live);
         Chirp& chirp = m_chirps[std::size_t(slot)];
@@ -213,8 +204,8 @@ template<int dropLanes>
         .swellStep = 0.13 / sr,
         .wobbleStep = 0.07 / sr,
         .gustPole = 2.2 / sr,
-        .smallDropChance = 70 * m_rain / sr,
-        .bigDropChance = 4 * m_rain / sr,
+        .smallDropBelow = DrawsAhead::noiseBelow(70 * m_rain / sr),
+        .bigDropBelow = DrawsAhead::noiseBelow(4 * m_rain / sr),
         .radiansPerHalfHz = std::numbers::pi / sr, // a band at f Hz: 2 sin(f × this)
     };
     SlowWaves slowWaves(sides(m_swell, m_wobble), sides(levels.swellStep, levels.wobbleStep));
@@ -235,7 +226,9 @@ template<int dropLanes>
     if (!drawsEachFrame) {
         for (int i = 0; i < frames; ++i) {
             Sides out {};
-            birdFrame(out, levels.birds);
+            if (m_birds > 0.03)
+                birdTick();
+            chirpsFrame(out, levels.birds);
             left[i] = float(m_master * out[0]);
             right[i] = float(m_master * out[1]);
         }
@@ -244,8 +237,8 @@ template<int dropLanes>
         return;
     }
     // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
-    const bool rumble = levels.rain > 0 && levels.rumble > 0.001;
-    const int parts = (levels.rain > 0 ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
+    const bool rain = levels.rain > 0, rumble = rain && levels.rumble > 0.001;
+    const int parts = (rain ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
     switch (parts) {
 #define DIORAVEL_PARTS(value)                                                              \
     case value:                                                                            \
@@ -259,8 +252,22 @@ template<int dropLanes>
         DIORAVEL_PARTS(rainPart | rumblePart | windPart)
 #undef DIORAVEL_PARTS
     }
+    stepPhases(frames, sides(rain ? levels.swellStep : 0, levels.wind > 0 ? levels.wobbleStep : 0));
     saturate(left, frames);
     saturate(right, frames);
+}
+
+// The swell's and the wobble's phases `frames` steps on, wrapped after each step as one frame
+// would; a part that does not sound steps by 0, which leaves its phase as it is.
+void AmbienceSynth::stepPhases(int frames, Lanes<2> steps)
+{
+    Sides phases = sides(m_swell, m_wobble);
+    for (int i = 0; i < frames; ++i) {
+        phases += steps;
+        phases = select(phases > 1, phases - 1, phases);
+    }
+    m_swell = phases[0];
+    m_wobble = phases[1];
 }
 
 template<int dropLanes, int parts, class Waves>
@@ -268,15 +275,14 @@ template<int dropLanes, int parts, class Waves>
     const BlockLevels& levels, Waves& slowWaves, std::span<Thunder> thunders)
 {
     constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
+    const bool birdsStart = m_birds > 0.03;
+    DrawsAhead::Reader draws = m_draws.reader();
     for (int i = 0; i < frames; ++i) {
-        m_draws.ensure();
-        DrawsAhead::Reader draws = m_draws.reader();
+        m_draws.ensure(draws);
         Sides out {};
         Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if constexpr (rain) {
             waves = slowWaves.turn();
-            m_swell += levels.swellStep;
-            wrapAfterOne(m_swell);
             const double nL = draws.noise();
             const Sides n = sides(nL, draws.noise());
             onePole(m_hissLow, n, levels.kLo);
@@ -288,9 +294,9 @@ template<int dropLanes, int parts, class Waves>
                 onePole(m_rumble2, m_rumble, levels.kRum);
                 out += m_rumble2 * levels.rumble;
             }
-            if (levels.smallDropChance > draws.next())
+            if (draws.noise() < levels.smallDropBelow)
                 spawnDrop(false, draws);
-            if (levels.bigDropChance > draws.next())
+            if (draws.noise() < levels.bigDropBelow)
                 spawnDrop(true, draws);
         }
 
@@ -298,8 +304,6 @@ template<int dropLanes, int parts, class Waves>
             stepDrops<dropLanes>(out, levels.rain, draws);
 
         if constexpr (wind) {
-            m_wobble += levels.wobbleStep;
-            wrapAfterOne(m_wobble);
             m_gustTimer -= m_dt;
             if (m_gustTimer <= 0) {
                 double r1 = draws.next();
@@ -332,13 +336,17 @@ template<int dropLanes, int parts, class Waves>
             PanGains sample = thunderSample(thunder, draws);
             out += sides(sample.left, sample.right);
         }
-        m_draws.readTo(draws);
-
-        birdFrame(out, levels.birds);
+        if (birdsStart) { // the birds' timers read the chain themselves
+            m_draws.readTo(draws);
+            birdTick();
+            draws = m_draws.reader();
+        }
+        chirpsFrame(out, levels.birds);
 
         left[i] = float(m_master * out[0]);
         right[i] = float(m_master * out[1]);
     }
+    m_draws.readTo(draws);
 }
 
 int AmbienceSynth::firstFree(std::uint32_t live, int count)

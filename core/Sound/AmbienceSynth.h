@@ -95,7 +95,7 @@ private:
         double kHi, kLo, kRum; // the hiss's and the rumble's one-pole steps
         double rain, rumble, wind, birds;
         double swellStep, wobbleStep, gustPole;
-        double smallDropChance, bigDropChance;
+        double smallDropBelow, bigDropBelow; // a frame's noise under which a drop starts
         double radiansPerHalfHz;
     };
     // The parts that sound through a block, as bits of weatherFrames' `parts`.
@@ -119,7 +119,8 @@ private:
     void endDrop(int at);
     PanGains thunderSample(Thunder& thunder, DrawsAhead::Reader& draws);
     void birdTick();
-    void birdFrame(Lanes<2>& out, double birdLevel);
+    void chirpsFrame(Lanes<2>& out, double birdLevel);
+    void stepPhases(int frames, Lanes<2> steps);
     [[gnu::noinline]] void startTrill();
     [[gnu::noinline]] void startChirp();
 

@@ -3,6 +3,7 @@
 #include "core/Sound/SoundControls.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,18 @@ public:
         double next() { return (noise() + 1) * 0.5; }
     };
     Reader reader() const { return { m_noise.data() + m_pos }; }
+    // ensure() for a reader held over many frames: it stays where it reads on.
+    void ensure(Reader& reader)
+    {
+        if (reader.at - m_noise.data() > m_end - mostBetween) {
+            readTo(reader);
+            refill();
+            reader = this->reader();
+        }
+    }
+    // next() < chance exactly when noise() < noiseBelow(chance): a draw is a whole number of
+    // 2^-24, so it is under `chance` when under `chance` rounded up to one, doubled exactly.
+    static double noiseBelow(double chance) { return 2 * (std::ceil(chance * 0x1p24) * 0x1p-24) - 1; }
     void readTo(Reader reader) { m_pos = int(reader.at - m_noise.data()); }
     // The chain's state after the last read.
     std::uint32_t state() const { return m_pos > 0 ? m_state[std::size_t(m_pos - 1)] : m_start; }
