@@ -48,6 +48,26 @@ struct SlowWaves {
     }
 };
 
+// `frames` mixed frames times `gain`, parted into each side's floats; two frames at a time, each
+// value by the one product and rounding a frame alone takes.
+void writeSides(float* left, float* right, const Sides* mixed, int frames, double gain)
+{
+    int i = 0;
+    for (; i + 2 <= frames; i += 2) {
+        Lanes<4> two;
+        std::memcpy(&two, mixed + i, sizeof two);
+        const FloatLanes<4> scaled = __builtin_convertvector(gain * two, FloatLanes<4>);
+        left[i] = scaled[0];
+        right[i] = scaled[1];
+        left[i + 1] = scaled[2];
+        right[i + 1] = scaled[3];
+    }
+    if (i < frames) {
+        left[i] = float(gain * mixed[i][0]);
+        right[i] = float(gain * mixed[i][1]);
+    }
+}
+
 // 2 sin x for the wind bands' small angles (below about 0.6, where the series' next term is
 // under 10^-10 of it).
 Sides twiceSinOfSmall(Sides x)
@@ -239,18 +259,23 @@ template<int dropLanes>
     // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
     const bool rain = levels.rain > 0, rumble = rain && levels.rumble > 0.001;
     const int parts = (rain ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
-    switch (parts) {
+    std::array<Sides, chunkFrames> mixed;
+    for (int from = 0; from < frames; from += chunkFrames) {
+        const int count = std::min(chunkFrames, frames - from);
+        switch (parts) {
 #define DIORAVEL_PARTS(value)                                                              \
     case value:                                                                            \
-        weatherFrames<dropLanes, value>(left, right, frames, levels, slowWaves, thunders); \
+        weatherFrames<dropLanes, value>(mixed.data(), count, levels, slowWaves, thunders); \
         break;
-        DIORAVEL_PARTS(0)
-        DIORAVEL_PARTS(rainPart)
-        DIORAVEL_PARTS(rainPart | rumblePart)
-        DIORAVEL_PARTS(windPart)
-        DIORAVEL_PARTS(rainPart | windPart)
-        DIORAVEL_PARTS(rainPart | rumblePart | windPart)
+            DIORAVEL_PARTS(0)
+            DIORAVEL_PARTS(rainPart)
+            DIORAVEL_PARTS(rainPart | rumblePart)
+            DIORAVEL_PARTS(windPart)
+            DIORAVEL_PARTS(rainPart | windPart)
+            DIORAVEL_PARTS(rainPart | rumblePart | windPart)
 #undef DIORAVEL_PARTS
+        }
+        writeSides(left + from, right + from, mixed.data(), count, m_master);
     }
     stepPhases(frames, sides(rain ? levels.swellStep : 0, levels.wind > 0 ? levels.wobbleStep : 0));
     saturate(left, frames);
@@ -271,8 +296,8 @@ void AmbienceSynth::stepPhases(int frames, Lanes<2> steps)
 }
 
 template<int dropLanes, int parts, class Waves>
-[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(float* left, float* right, int frames,
-    const BlockLevels& levels, Waves& slowWaves, std::span<Thunder> thunders)
+[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels,
+    Waves& slowWaves, std::span<Thunder> thunders)
 {
     constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
     const bool birdsStart = m_birds > 0.03;
@@ -343,8 +368,7 @@ template<int dropLanes, int parts, class Waves>
         }
         chirpsFrame(out, levels.birds);
 
-        left[i] = float(m_master * out[0]);
-        right[i] = float(m_master * out[1]);
+        mixed[i] = out;
     }
     m_draws.readTo(draws);
 }

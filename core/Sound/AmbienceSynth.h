@@ -100,6 +100,8 @@ private:
     };
     // The parts that sound through a block, as bits of weatherFrames' `parts`.
     static constexpr int rainPart = 1, rumblePart = 2, windPart = 4;
+    // Frames summed before the master level turns them into samples.
+    static constexpr int chunkFrames = 256;
 
     void takeThunder();
     void spawnDrop(bool big, DrawsAhead::Reader& draws);
@@ -109,9 +111,9 @@ private:
     void renderWith(float* left, float* right, int frames);
     void renderWide(float* left, float* right, int frames);
     // The frames of a block through which the weather's `parts` sound (the rumble only with the
-    // rain), with `slowWaves` turning the swell and the wobble.
+    // rain), with `slowWaves` turning the swell and the wobble; each frame's sum goes to `mixed`.
     template<int dropLanes, int parts, class Waves>
-    void weatherFrames(float* left, float* right, int frames, const BlockLevels& levels, Waves& slowWaves,
+    void weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels, Waves& slowWaves,
         std::span<Thunder> thunders);
     // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
     template<int dropLanes>

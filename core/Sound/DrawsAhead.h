@@ -2,6 +2,7 @@
 
 #include "core/Sound/SoundControls.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +32,7 @@ public:
     // register; the chain stands where the last read left it once handed back by readTo().
     struct Reader {
         const double* at;
+        const double* refillFrom; // where fewer than mostBetween draws are left
 
         double noise() { return *at++; }
         // The next `count` noise() draws in order, read in place.
@@ -43,11 +45,11 @@ public:
         // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
         double next() { return (noise() + 1) * 0.5; }
     };
-    Reader reader() const { return { m_noise.data() + m_pos }; }
+    Reader reader() const { return { m_noise.data() + m_pos, m_noise.data() + std::max(m_end - mostBetween + 1, 0) }; }
     // ensure() for a reader held over many frames: it stays where it reads on.
     void ensure(Reader& reader)
     {
-        if (reader.at - m_noise.data() > m_end - mostBetween) {
+        if (reader.at >= reader.refillFrom) {
             readTo(reader);
             refill();
             reader = this->reader();
