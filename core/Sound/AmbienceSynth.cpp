@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstring>
 #include <numbers>
-#include <span>
 #include <utility>
 
 namespace dioravel {
@@ -231,7 +230,6 @@ template<int dropLanes>
     SlowWaves slowWaves(sides(m_swell, m_wobble), sides(levels.swellStep, levels.wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
-    const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
     const bool drawsEachFrame = levels.rain > 0 || m_liveDrops != 0 || levels.wind > 0 || anyThunder;
@@ -263,9 +261,9 @@ template<int dropLanes>
     for (int from = 0; from < frames; from += chunkFrames) {
         const int count = std::min(chunkFrames, frames - from);
         switch (parts) {
-#define DIORAVEL_PARTS(value)                                                              \
-    case value:                                                                            \
-        weatherFrames<dropLanes, value>(mixed.data(), count, levels, slowWaves, thunders); \
+#define DIORAVEL_PARTS(value)                                                                \
+    case value:                                                                              \
+        weatherFrames<dropLanes, value>(mixed.data(), count, levels, slowWaves, anyThunder); \
         break;
             DIORAVEL_PARTS(0)
             DIORAVEL_PARTS(rainPart)
@@ -297,23 +295,29 @@ void AmbienceSynth::stepPhases(int frames, Lanes<2> steps)
 
 template<int dropLanes, int parts, class Waves>
 [[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels,
-    Waves& slowWaves, std::span<Thunder> thunders)
+    Waves& slowWaves, bool anyThunder)
 {
     constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
-    const bool birdsStart = m_birds > 0.03;
+    // Chirps start only from the birds' timers: with neither, no frame has birds.
+    const bool birdsStart = m_birds > 0.03, birds = birdsStart || m_liveChirps != 0;
+    // `mixed` first holds each frame's hiss swell and wind sweep (0 to 1) from the slow sines,
+    // worked out in a pass of their own; the frame's sum then takes their place.
+    if constexpr (rain || wind) {
+        const Sides middle = sides(0.85, 0.5), depth = sides(0.15, 0.5), level = sides(levels.rain, 1);
+        for (int i = 0; i < frames; ++i)
+            mixed[i] = (middle + depth * slowWaves.turn()) * level;
+    }
     DrawsAhead::Reader draws = m_draws.reader();
     for (int i = 0; i < frames; ++i) {
         m_draws.ensure(draws);
+        const Sides slow = mixed[i];
         Sides out {};
-        Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if constexpr (rain) {
-            waves = slowWaves.turn();
             const double nL = draws.noise();
             const Sides n = sides(nL, draws.noise());
             onePole(m_hissLow, n, levels.kLo);
             onePole(m_hissHigh, n, levels.kHi);
-            double swell = (0.85 + 0.15 * waves[0]) * levels.rain;
-            out += swell * (m_hissHigh - m_hissLow);
+            out += slow[0] * (m_hissHigh - m_hissLow);
             if constexpr (rumble) {
                 onePole(m_rumble, n, levels.kRum);
                 onePole(m_rumble2, m_rumble, levels.kRum);
@@ -338,9 +342,7 @@ template<int dropLanes, int parts, class Waves>
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, levels.gustPole);
-            if constexpr (!rain)
-                waves = slowWaves.turn();
-            double s = 0.5 + 0.5 * waves[1];
+            const double s = slow[1];
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * levels.radiansPerHalfHz);
             const double nL = draws.noise();
@@ -351,7 +353,9 @@ template<int dropLanes, int parts, class Waves>
             out += level * m_windBand;
         }
 
-        for (Thunder& thunder : thunders) {
+        for (Thunder& thunder : m_thunders) {
+            if (!anyThunder)
+                break;
             if (!thunder.active)
                 continue;
             if (thunder.wait >= 1) {
@@ -361,12 +365,14 @@ template<int dropLanes, int parts, class Waves>
             PanGains sample = thunderSample(thunder, draws);
             out += sides(sample.left, sample.right);
         }
-        if (birdsStart) { // the birds' timers read the chain themselves
-            m_draws.readTo(draws);
-            birdTick();
-            draws = m_draws.reader();
+        if (birds) {
+            if (birdsStart) { // the birds' timers read the chain themselves
+                m_draws.readTo(draws);
+                birdTick();
+                draws = m_draws.reader();
+            }
+            chirpsFrame(out, levels.birds);
         }
-        chirpsFrame(out, levels.birds);
 
         mixed[i] = out;
     }

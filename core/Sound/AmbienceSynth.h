@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace dioravel {
 
@@ -113,8 +112,7 @@ private:
     // The frames of a block through which the weather's `parts` sound (the rumble only with the
     // rain), with `slowWaves` turning the swell and the wobble; each frame's sum goes to `mixed`.
     template<int dropLanes, int parts, class Waves>
-    void weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels, Waves& slowWaves,
-        std::span<Thunder> thunders);
+    void weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels, Waves& slowWaves, bool anyThunder);
     // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
     template<int dropLanes>
     void stepDrops(Lanes<2>& out, double rainLevel, DrawsAhead::Reader& draws);
