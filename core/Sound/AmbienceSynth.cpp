@@ -255,8 +255,8 @@ template<int dropLanes>
         return;
     }
     // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
-    const bool rain = levels.rain > 0, rumble = rain && levels.rumble > 0.001;
-    const int parts = (rain ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
+    const bool rain = levels.rain > 0, rumble = rain && levels.rumble > 0.001, wind = levels.wind > 0;
+    const int parts = (rain ? rainPart : 0) | (rumble ? rumblePart : 0) | (wind ? windPart : 0);
     std::array<Sides, chunkFrames> mixed;
     for (int from = 0; from < frames; from += chunkFrames) {
         const int count = std::min(chunkFrames, frames - from);
@@ -275,7 +275,7 @@ template<int dropLanes>
         }
         writeSides(left + from, right + from, mixed.data(), count, m_master);
     }
-    stepPhases(frames, sides(rain ? levels.swellStep : 0, levels.wind > 0 ? levels.wobbleStep : 0));
+    stepPhases(frames, sides(rain ? levels.swellStep : 0, wind ? levels.wobbleStep : 0));
     saturate(left, frames);
     saturate(right, frames);
 }
@@ -354,7 +354,7 @@ template<int dropLanes, int parts, class Waves>
         }
 
         for (Thunder& thunder : m_thunders) {
-            if (!anyThunder)
+            if (!anyThunder) // tested here rather than around the loop: the frame loop builds tighter
                 break;
             if (!thunder.active)
                 continue;
