@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstring>
 #include <numbers>
-#include <span>
 #include <utility>
 
 namespace dioravel {
@@ -24,12 +23,6 @@ void onePole(T& y, T x, double k)
 using Sides = Lanes<2>;
 
 Sides sides(double left, double right) { return Sides { left, right }; }
-
-void wrapAfterOne(double& phase)
-{
-    if (phase > 1)
-        phase -= 1;
-}
 
 // Slow sines side by side (the rain's swell, the wind's wobble) as phasors turned a step each
 // frame, set from their phases at the start of a block.
@@ -53,6 +46,26 @@ struct SlowWaves {
         return s;
     }
 };
+
+// `frames` mixed frames times `gain`, parted into each side's floats; two frames at a time, each
+// value by the one product and rounding a frame alone takes.
+void writeSides(float* left, float* right, const Sides* mixed, int frames, double gain)
+{
+    int i = 0;
+    for (; i + 2 <= frames; i += 2) {
+        Lanes<4> two;
+        std::memcpy(&two, mixed + i, sizeof two);
+        const FloatLanes<4> scaled = __builtin_convertvector(gain * two, FloatLanes<4>);
+        left[i] = scaled[0];
+        right[i] = scaled[1];
+        left[i + 1] = scaled[2];
+        right[i + 1] = scaled[3];
+    }
+    if (i < frames) {
+        left[i] = float(gain * mixed[i][0]);
+        right[i] = float(gain * mixed[i][1]);
+    }
+}
 
 // 2 sin x for the wind bands' small angles (below about 0.6, where the series' next term is
 // under 10^-10 of it).
@@ -145,12 +158,9 @@ inline void AmbienceSynth::birdTick()
         startChirp();
 }
 
-// The birds' part of a frame: their timers, then each sounding chirp added to `out`.
-[[gnu::always_inline]] inline void AmbienceSynth::birdFrame(Sides& out, double birdLevel)
+// Each sounding chirp one frame on, added to `out`.
+[[gnu::always_inline]] inline void AmbienceSynth::chirpsFrame(Sides& out, double birdLevel)
 {
-    if (m_birds > 0.03)
-        birdTick();
-
     for (std::uint32_t live = m_liveChirps; live != 0; live &= live - 1) {
         const int slot = std::countr_zero(live);
         Chirp& chirp = m_chirps[std::size_t(slot)];
@@ -213,14 +223,13 @@ template<int dropLanes>
         .swellStep = 0.13 / sr,
         .wobbleStep = 0.07 / sr,
         .gustPole = 2.2 / sr,
-        .smallDropChance = 70 * m_rain / sr,
-        .bigDropChance = 4 * m_rain / sr,
+        .smallDropBelow = DrawsAhead::noiseBelow(70 * m_rain / sr),
+        .bigDropBelow = DrawsAhead::noiseBelow(4 * m_rain / sr),
         .radiansPerHalfHz = std::numbers::pi / sr, // a band at f Hz: 2 sin(f × this)
     };
     SlowWaves slowWaves(sides(m_swell, m_wobble), sides(levels.swellStep, levels.wobbleStep));
     // Thunders start only between blocks: a block without any visits none.
     const bool anyThunder = std::any_of(m_thunders.begin(), m_thunders.end(), [](const Thunder& t) { return t.active; });
-    const std::span<Thunder> thunders(m_thunders.data(), anyThunder ? m_thunders.size() : 0);
 
     // Birds draw seldom and make sure of their own draws; the rest may draw every frame.
     const bool drawsEachFrame = levels.rain > 0 || m_liveDrops != 0 || levels.wind > 0 || anyThunder;
@@ -235,7 +244,9 @@ template<int dropLanes>
     if (!drawsEachFrame) {
         for (int i = 0; i < frames; ++i) {
             Sides out {};
-            birdFrame(out, levels.birds);
+            if (m_birds > 0.03)
+                birdTick();
+            chirpsFrame(out, levels.birds);
             left[i] = float(m_master * out[0]);
             right[i] = float(m_master * out[1]);
         }
@@ -244,53 +255,77 @@ template<int dropLanes>
         return;
     }
     // Which of the rain, its rumble and the wind sound is chosen once a block, not every frame.
-    const bool rumble = levels.rain > 0 && levels.rumble > 0.001;
-    const int parts = (levels.rain > 0 ? rainPart : 0) | (rumble ? rumblePart : 0) | (levels.wind > 0 ? windPart : 0);
-    switch (parts) {
-#define DIORAVEL_PARTS(value)                                                              \
-    case value:                                                                            \
-        weatherFrames<dropLanes, value>(left, right, frames, levels, slowWaves, thunders); \
+    const bool rain = levels.rain > 0, rumble = rain && levels.rumble > 0.001, wind = levels.wind > 0;
+    const int parts = (rain ? rainPart : 0) | (rumble ? rumblePart : 0) | (wind ? windPart : 0);
+    std::array<Sides, chunkFrames> mixed;
+    for (int from = 0; from < frames; from += chunkFrames) {
+        const int count = std::min(chunkFrames, frames - from);
+        switch (parts) {
+#define DIORAVEL_PARTS(value)                                                                \
+    case value:                                                                              \
+        weatherFrames<dropLanes, value>(mixed.data(), count, levels, slowWaves, anyThunder); \
         break;
-        DIORAVEL_PARTS(0)
-        DIORAVEL_PARTS(rainPart)
-        DIORAVEL_PARTS(rainPart | rumblePart)
-        DIORAVEL_PARTS(windPart)
-        DIORAVEL_PARTS(rainPart | windPart)
-        DIORAVEL_PARTS(rainPart | rumblePart | windPart)
+            DIORAVEL_PARTS(0)
+            DIORAVEL_PARTS(rainPart)
+            DIORAVEL_PARTS(rainPart | rumblePart)
+            DIORAVEL_PARTS(windPart)
+            DIORAVEL_PARTS(rainPart | windPart)
+            DIORAVEL_PARTS(rainPart | rumblePart | windPart)
 #undef DIORAVEL_PARTS
+        }
+        writeSides(left + from, right + from, mixed.data(), count, m_master);
     }
+    stepPhases(frames, sides(rain ? levels.swellStep : 0, wind ? levels.wobbleStep : 0));
     saturate(left, frames);
     saturate(right, frames);
 }
 
+// The swell's and the wobble's phases `frames` steps on, wrapped after each step as one frame
+// would; a part that does not sound steps by 0, which leaves its phase as it is.
+void AmbienceSynth::stepPhases(int frames, Lanes<2> steps)
+{
+    Sides phases = sides(m_swell, m_wobble);
+    for (int i = 0; i < frames; ++i) {
+        phases += steps;
+        phases = select(phases > 1, phases - 1, phases);
+    }
+    m_swell = phases[0];
+    m_wobble = phases[1];
+}
+
 template<int dropLanes, int parts, class Waves>
-[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(float* left, float* right, int frames,
-    const BlockLevels& levels, Waves& slowWaves, std::span<Thunder> thunders)
+[[gnu::always_inline]] inline void AmbienceSynth::weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels,
+    Waves& slowWaves, bool anyThunder)
 {
     constexpr bool rain = parts & rainPart, rumble = parts & rumblePart, wind = parts & windPart;
+    // Chirps start only from the birds' timers: with neither, no frame has birds.
+    const bool birdsStart = m_birds > 0.03, birds = birdsStart || m_liveChirps != 0;
+    // `mixed` first holds each frame's hiss swell and wind sweep (0 to 1) from the slow sines,
+    // worked out in a pass of their own; the frame's sum then takes their place.
+    if constexpr (rain || wind) {
+        const Sides middle = sides(0.85, 0.5), depth = sides(0.15, 0.5), level = sides(levels.rain, 1);
+        for (int i = 0; i < frames; ++i)
+            mixed[i] = (middle + depth * slowWaves.turn()) * level;
+    }
+    DrawsAhead::Reader draws = m_draws.reader();
     for (int i = 0; i < frames; ++i) {
-        m_draws.ensure();
-        DrawsAhead::Reader draws = m_draws.reader();
+        m_draws.ensure(draws);
+        const Sides slow = mixed[i];
         Sides out {};
-        Sides waves {}; // the swell's and the wobble's sines, turned by the first that sounds
         if constexpr (rain) {
-            waves = slowWaves.turn();
-            m_swell += levels.swellStep;
-            wrapAfterOne(m_swell);
             const double nL = draws.noise();
             const Sides n = sides(nL, draws.noise());
             onePole(m_hissLow, n, levels.kLo);
             onePole(m_hissHigh, n, levels.kHi);
-            double swell = (0.85 + 0.15 * waves[0]) * levels.rain;
-            out += swell * (m_hissHigh - m_hissLow);
+            out += slow[0] * (m_hissHigh - m_hissLow);
             if constexpr (rumble) {
                 onePole(m_rumble, n, levels.kRum);
                 onePole(m_rumble2, m_rumble, levels.kRum);
                 out += m_rumble2 * levels.rumble;
             }
-            if (levels.smallDropChance > draws.next())
+            if (draws.noise() < levels.smallDropBelow)
                 spawnDrop(false, draws);
-            if (levels.bigDropChance > draws.next())
+            if (draws.noise() < levels.bigDropBelow)
                 spawnDrop(true, draws);
         }
 
@@ -298,8 +333,6 @@ template<int dropLanes, int parts, class Waves>
             stepDrops<dropLanes>(out, levels.rain, draws);
 
         if constexpr (wind) {
-            m_wobble += levels.wobbleStep;
-            wrapAfterOne(m_wobble);
             m_gustTimer -= m_dt;
             if (m_gustTimer <= 0) {
                 double r1 = draws.next();
@@ -309,9 +342,7 @@ template<int dropLanes, int parts, class Waves>
                 m_gustTimer = 0.6 + 2.2 * r1;
             }
             onePole(m_gust, m_gustTarget, levels.gustPole);
-            if constexpr (!rain)
-                waves = slowWaves.turn();
-            double s = 0.5 + 0.5 * waves[1];
+            const double s = slow[1];
             double push = 700 * m_gust * m_wind;
             const Sides k = twiceSinOfSmall((200 + 420 * sides(s, 1 - s) + push) * levels.radiansPerHalfHz);
             const double nL = draws.noise();
@@ -322,7 +353,9 @@ template<int dropLanes, int parts, class Waves>
             out += level * m_windBand;
         }
 
-        for (Thunder& thunder : thunders) {
+        for (Thunder& thunder : m_thunders) {
+            if (!anyThunder) // tested here rather than around the loop: the frame loop builds tighter
+                break;
             if (!thunder.active)
                 continue;
             if (thunder.wait >= 1) {
@@ -332,13 +365,18 @@ template<int dropLanes, int parts, class Waves>
             PanGains sample = thunderSample(thunder, draws);
             out += sides(sample.left, sample.right);
         }
-        m_draws.readTo(draws);
+        if (birds) {
+            if (birdsStart) { // the birds' timers read the chain themselves
+                m_draws.readTo(draws);
+                birdTick();
+                draws = m_draws.reader();
+            }
+            chirpsFrame(out, levels.birds);
+        }
 
-        birdFrame(out, levels.birds);
-
-        left[i] = float(m_master * out[0]);
-        right[i] = float(m_master * out[1]);
+        mixed[i] = out;
     }
+    m_draws.readTo(draws);
 }
 
 int AmbienceSynth::firstFree(std::uint32_t live, int count)

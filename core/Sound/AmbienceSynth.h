@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace dioravel {
 
@@ -95,11 +94,13 @@ private:
         double kHi, kLo, kRum; // the hiss's and the rumble's one-pole steps
         double rain, rumble, wind, birds;
         double swellStep, wobbleStep, gustPole;
-        double smallDropChance, bigDropChance;
+        double smallDropBelow, bigDropBelow; // a frame's noise under which a drop starts
         double radiansPerHalfHz;
     };
     // The parts that sound through a block, as bits of weatherFrames' `parts`.
     static constexpr int rainPart = 1, rumblePart = 2, windPart = 4;
+    // Frames summed before the master level turns them into samples.
+    static constexpr int chunkFrames = 256;
 
     void takeThunder();
     void spawnDrop(bool big, DrawsAhead::Reader& draws);
@@ -109,17 +110,17 @@ private:
     void renderWith(float* left, float* right, int frames);
     void renderWide(float* left, float* right, int frames);
     // The frames of a block through which the weather's `parts` sound (the rumble only with the
-    // rain), with `slowWaves` turning the swell and the wobble.
+    // rain), with `slowWaves` turning the swell and the wobble; each frame's sum goes to `mixed`.
     template<int dropLanes, int parts, class Waves>
-    void weatherFrames(float* left, float* right, int frames, const BlockLevels& levels, Waves& slowWaves,
-        std::span<Thunder> thunders);
+    void weatherFrames(Lanes<2>* mixed, int frames, const BlockLevels& levels, Waves& slowWaves, bool anyThunder);
     // Every sounding drop one frame on, added to `out` in slot order; the drops that fall silent end.
     template<int dropLanes>
     void stepDrops(Lanes<2>& out, double rainLevel, DrawsAhead::Reader& draws);
     void endDrop(int at);
     PanGains thunderSample(Thunder& thunder, DrawsAhead::Reader& draws);
     void birdTick();
-    void birdFrame(Lanes<2>& out, double birdLevel);
+    void chirpsFrame(Lanes<2>& out, double birdLevel);
+    void stepPhases(int frames, Lanes<2> steps);
     [[gnu::noinline]] void startTrill();
     [[gnu::noinline]] void startChirp();
 

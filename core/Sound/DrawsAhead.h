@@ -2,7 +2,9 @@
 
 #include "core/Sound/SoundControls.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +32,7 @@ public:
     // register; the chain stands where the last read left it once handed back by readTo().
     struct Reader {
         const double* at;
+        const double* refillFrom; // where fewer than mostBetween draws are left
 
         double noise() { return *at++; }
         // The next `count` noise() draws in order, read in place.
@@ -42,7 +45,19 @@ public:
         // next() of the chain: noise is 2 draw - 1 to the last bit, so this is the draw exactly.
         double next() { return (noise() + 1) * 0.5; }
     };
-    Reader reader() const { return { m_noise.data() + m_pos }; }
+    Reader reader() const { return { m_noise.data() + m_pos, m_noise.data() + std::max(m_end - mostBetween + 1, 0) }; }
+    // ensure() for a reader held over many frames: it stays where it reads on.
+    void ensure(Reader& reader)
+    {
+        if (reader.at >= reader.refillFrom) {
+            readTo(reader);
+            refill();
+            reader = this->reader();
+        }
+    }
+    // next() < chance exactly when noise() < noiseBelow(chance): a draw is a whole number of
+    // 2^-24, so it is under `chance` when under `chance` rounded up to one, doubled exactly.
+    static double noiseBelow(double chance) { return 2 * (std::ceil(chance * 0x1p24) * 0x1p-24) - 1; }
     void readTo(Reader reader) { m_pos = int(reader.at - m_noise.data()); }
     // The chain's state after the last read.
     std::uint32_t state() const { return m_pos > 0 ? m_state[std::size_t(m_pos - 1)] : m_start; }

@@ -53,6 +53,10 @@ typedef float EightFloats __attribute__((vector_size(32)));
 template<int N>
 [[gnu::always_inline]] inline bool anyLane(LaneMask<N> m)
 {
+    if constexpr (N == 4) { // halves joined first: one vector OR instead of two lanes taken out
+        const LaneMask<2> half = __builtin_shufflevector(m, m, 0, 1) | __builtin_shufflevector(m, m, 2, 3);
+        return (half[0] | half[1]) != 0;
+    }
     std::int64_t any = 0;
     for (int k = 0; k < N; ++k)
         any |= m[k];

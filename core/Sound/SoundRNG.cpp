@@ -104,14 +104,15 @@ typedef double FourNoises __attribute__((vector_size(32)));
     noisesIn(states, out, count);
 }
 
-// noiseOf() of eight states, by its very operations.
+// noiseOf() of eight states, by its very operations. The bits of two | (s >> 8) << 28 are built
+// as their 32-bit halves, interleaved, rather than widened: the states first ordered so that
+// one interleave of each 128-bit half yields four noises in order.
 [[gnu::always_inline]] inline void storeNoises(EightStates states, double* out)
 {
-    constexpr std::uint64_t two = 0x4000000000000000;
-    const EightStates shifted = states >> 8;
-    const FourWide low = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 0, 1, 2, 3), FourWide);
-    const FourWide high = __builtin_convertvector(__builtin_shufflevector(shifted, shifted, 4, 5, 6, 7), FourWide);
-    const FourNoises first = FourNoises(low << 28 | two) - 3, second = FourNoises(high << 28 | two) - 3;
+    const EightStates ordered = __builtin_shufflevector(states, states, 0, 1, 4, 5, 2, 3, 6, 7);
+    const EightStates low = ordered >> 8 << 28, high = (ordered >> 12) | 0x40000000u;
+    const FourNoises first = FourNoises(__builtin_shufflevector(low, high, 0, 8, 1, 9, 4, 12, 5, 13)) - 3;
+    const FourNoises second = FourNoises(__builtin_shufflevector(low, high, 2, 10, 3, 11, 6, 14, 7, 15)) - 3;
     __builtin_memcpy(out, &first, sizeof first);
     __builtin_memcpy(out + 4, &second, sizeof second);
 }
