@@ -190,6 +190,12 @@ struct Renderer::Record {
             && (stands || drawn->texture == other.drawn->texture) && drawsAlike(other);
     }
 
+    // Damages the same pixels, whether drawing them alike or not.
+    bool coversAs(const Record& other) const
+    {
+        return *bounds == *other.bounds && std::ranges::equal(parts(), other.parts());
+    }
+
     // Draws the same pixels, effects at the same time aside.
     bool looksAs(const Record& other) const
     {

@@ -278,9 +278,11 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
         // Only where it shows other texels than it did.
         movedFrom = *was.bounds;
     } else if (!looksAsWas || level != wasLevel) {
-        // An item that passed a kept depth leaves one layer for another.
+        // An item that passed a kept depth leaves one layer for another. One that covers what it
+        // covered, as one that only faded, damages that once.
         addDamage(was, wasLevel);
-        addDamage(now, level);
+        if (level != wasLevel || !now.coversAs(was))
+            addDamage(now, level);
     } else if (now.drawn->effect && timeMoved) {
         addEffectDamage(item, *now.bounds, time, since, level, noted.extras.hold);
     }
