@@ -164,8 +164,16 @@ namespace {
 [[gnu::target("avx2")]] void copyRowsWide(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into,
     std::ptrdiff_t intoStride)
 {
-    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
-        CopiedWide {}(from, count, into);
+    // The rows of a box are all short or all long: told apart once.
+    auto copyEach = [&](auto copy) __attribute__((target("avx2"), always_inline))
+    {
+        for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+            copy(from, count, into);
+    };
+    if (count < CopiedWide::pixels)
+        copyEach(CopiedWide::copyShort);
+    else
+        copyEach(CopiedWide::copyLong);
 }
 
 }
