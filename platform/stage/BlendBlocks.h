@@ -199,23 +199,35 @@ template<bool adding, typename Source>
 
 // Pixels copied 32 bytes at a time, the last move ending where the run does.
 struct CopiedWide {
+    static constexpr int pixels = 8;
+
     [[gnu::target("avx2")]] void operator()(const std::uint8_t* from, int count, std::uint8_t* to) const
     {
-        constexpr int pixels = 8;
-        if (count < pixels) {
-            // Short runs are many: two moves of four pixels, overlapping, or a pixel at a time.
-            if (count >= pixels / 2) {
-                int last = count - pixels / 2;
-                __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-                __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
-                return;
-            }
-            for (int i = 0; i < count; ++i)
-                std::memcpy(to + i * 4, from + i * 4, 4);
+        if (count < pixels)
+            copyShort(from, count, to);
+        else
+            copyLong(from, count, to);
+    }
+
+    // Fewer than eight pixels. Short runs are many: two moves of four pixels, overlapping, or a
+    // pixel at a time.
+    [[gnu::target("avx2"), gnu::always_inline]] static void copyShort(const std::uint8_t* from, int count, std::uint8_t* to)
+    {
+        if (count >= pixels / 2) {
+            int last = count - pixels / 2;
+            __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last * 4), tail);
             return;
         }
+        for (int i = 0; i < count; ++i)
+            std::memcpy(to + i * 4, from + i * 4, 4);
+    }
+
+    // Eight pixels or more.
+    [[gnu::target("avx2"), gnu::always_inline]] static void copyLong(const std::uint8_t* from, int count, std::uint8_t* to)
+    {
         int last = count - pixels;
         // Moves go in pairs, which halves the loop's own work; a pair whose second move starts
         // before the last ends inside the run.

@@ -164,8 +164,22 @@ namespace {
 [[gnu::target("avx2")]] void copyRowsWide(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into,
     std::ptrdiff_t intoStride)
 {
+    // The rows of a box are all short or all long: told apart once.
+    auto copyEach = [&](auto copy) __attribute__((target("avx2"), always_inline))
+    {
+        for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
+            copy(from, count, into);
+    };
+    if (count < CopiedWide::pixels)
+        copyEach(CopiedWide::copyShort);
+    else
+        copyEach(CopiedWide::copyLong);
+}
+
+void copyRowsPlain(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)
+{
     for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
-        CopiedWide {}(from, count, into);
+        std::memcpy(into, from, std::size_t(count) * 4);
 }
 
 }
@@ -174,21 +188,21 @@ void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, in
 {
     if (count <= 0)
         return;
-    if (CpuFeatures::hasAvx2()) {
+    if (CpuFeatures::hasAvx2())
         copyRowsWide(from, fromStride, count, rows, into, intoStride);
-        return;
-    }
-    for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
-        std::memcpy(into, from, std::size_t(count) * 4);
+    else
+        copyRowsPlain(from, fromStride, count, rows, into, intoStride);
 }
 
-void copyBox(const Image& from, Image& into, const PixelBox& box)
+void copyBoxes(const Image& from, Image& into, std::span<const PixelBox> boxes)
 {
-    if (box.isEmpty())
-        return;
     // The images are the same size: their rows lie as far apart.
     const auto stride = std::ptrdiff_t(from.width) * 4;
-    copyRows(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
+    const auto copy = CpuFeatures::hasAvx2() ? copyRowsWide : copyRowsPlain;
+    for (const PixelBox& box : boxes) {
+        if (!box.isEmpty())
+            copy(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
+    }
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

@@ -61,8 +61,8 @@ void addTextureRows(const Texture& texture, std::span<const int> rows, int first
 // `rows` rows of `count` pixels copied, each row `fromStride` and `intoStride` bytes past the one
 // before.
 void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride);
-// The pixels of a box of one image copied into the same box of another of the same size.
-void copyBox(const Image& from, Image& into, const PixelBox& box);
+// The pixels of boxes of one image copied into the same boxes of another of the same size.
+void copyBoxes(const Image& from, Image& into, std::span<const PixelBox> boxes);
 // Words of premultiplied pixels each byte times alpha / 255, rounded, into `out`.
 void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out);
 

@@ -31,20 +31,22 @@ void Compositor::draw(const DrawItem& item, Image& target, double time, std::spa
     if (quad.rect.isEmpty() || (quad.texture && quad.texture->empty()) || clips.empty())
         return;
     // The box around the clips reaches their furthest edges (an item meets many boxes, and
-    // uniting them one at a time took a call for each). Boxes of damage lie inside the target, none
-    // empty: they are taken as they are, the others cut to the target.
+    // uniting them one at a time took a call for each), found in the walk that looks for empty
+    // ones. Boxes of damage lie inside the target, none empty: they are taken as they are, the
+    // others cut to the target.
     auto aroundOf = [](std::span<const PixelBox> boxes) {
         PixelBox around = boxes.front();
+        bool anyEmpty = false;
         for (const PixelBox& box : boxes) {
             around = { std::min(around.left, box.left), std::min(around.top, box.top), std::max(around.right, box.right),
                 std::max(around.bottom, box.bottom) };
+            anyEmpty |= box.isEmpty();
         }
-        return around;
+        return std::pair(around, anyEmpty);
     };
     const PixelBox all { 0, 0, target.width, target.height };
-    PixelBox around = aroundOf(clips);
-    bool inside = around.intersected(all) == around
-        && std::none_of(clips.begin(), clips.end(), [](const PixelBox& clip) { return clip.isEmpty(); });
+    auto [around, anyEmpty] = aroundOf(clips);
+    bool inside = around.intersected(all) == around && !anyEmpty;
     m_clips = clips;
     if (!inside) {
         m_clipped.clear();
@@ -56,7 +58,7 @@ void Compositor::draw(const DrawItem& item, Image& target, double time, std::spa
         if (m_clipped.empty())
             return;
         m_clips = m_clipped;
-        around = aroundOf(m_clips);
+        around = aroundOf(m_clips).first;
     }
     if (item.toTarget.isAxisAligned())
         drawAligned(item, target, time, around);

@@ -37,20 +37,16 @@ void Renderer::paint(std::span<const PixelBox> boxes, const DrawList& items, Pix
     // above drawn over it.
     const Image* beneath = nullptr;
     std::size_t first = 0;
-    auto copy = [](const Image& from, Image& into, std::span<const PixelBox> boxes) {
-        for (const PixelBox& box : boxes)
-            BlendRuns::copyBox(from, into, box);
-    };
     for (KeptLayer& layer : m_layers) {
         std::span<const PixelBox> changed = layer.damage.boxes();
         if (beneath)
-            copy(*beneath, layer.image, changed);
+            BlendRuns::copyBoxes(*beneath, layer.image, changed);
         paintItems(layer.image, changed, items, first, layer.count, beneath ? nullptr : &background, time);
         beneath = &layer.image;
         first = layer.count;
     }
     if (beneath)
-        copy(*beneath, m_art, boxes);
+        BlendRuns::copyBoxes(*beneath, m_art, boxes);
     paintItems(m_art, boxes, items, first, items.size(), beneath ? nullptr : &background, time);
 }
 

@@ -243,25 +243,28 @@ TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
     }
 }
 
-// A box copied from one image into another writes the box's pixels and no other, for widths
-// around the moves of four and eight pixels.
-TEST(BlendRuns, CopiedBoxesWriteTheBoxAndNothingElse)
+// Boxes copied from one image into another write the boxes' pixels and no other, for widths
+// around the moves of four and eight pixels, each box of a call where it lies (one of another
+// width beside it).
+TEST(BlendRuns, CopiedBoxesWriteTheBoxesAndNothingElse)
 {
     constexpr int width = 50;
-    constexpr int height = 6;
+    constexpr int height = 8;
     Image from = Image::blank(width, height);
     from.pixels = seededSamples(width * height, 3);
     for (int boxWidth : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 17, 40 }) {
         SCOPED_TRACE(::testing::Message() << "width " << boxWidth);
-        PixelBox box { 5, 1, 5 + boxWidth, 4 };
+        const PixelBox boxes[] = { { 5, 1, 5 + boxWidth, 4 }, { 2, 5, 13, 7 } };
         Image into = Image::blank(width, height);
         into.pixels = seededSamples(width * height, 4);
         Image expected = into;
-        for (int y = box.top; y < box.bottom; ++y) {
-            for (int x = box.left; x < box.right; ++x)
-                std::copy_n(from.pixel(x, y), 4, expected.pixel(x, y));
+        for (const PixelBox& box : boxes) {
+            for (int y = box.top; y < box.bottom; ++y) {
+                for (int x = box.left; x < box.right; ++x)
+                    std::copy_n(from.pixel(x, y), 4, expected.pixel(x, y));
+            }
         }
-        BlendRuns::copyBox(from, into, box);
+        BlendRuns::copyBoxes(from, into, boxes);
         ASSERT_EQ(into.pixels, expected.pixels);
     }
 }
