@@ -77,6 +77,15 @@ TexturePtr stripes(int width, int height)
     return textureOf(width, height, pixels);
 }
 
+// Stripes over the whole of a scene of width x height, at depth z.
+void addStripedBackdrop(Scene& scene, int width, int height, double z)
+{
+    auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
+    backdrop->setAnchorPoint({ 0, 0 });
+    backdrop->setZPosition(z);
+    scene.addChild(backdrop);
+}
+
 // A sprite of stripes through the stepping effect, its upper half shifted one texel more.
 std::shared_ptr<SpriteNode> steppingSprite()
 {
@@ -411,10 +420,7 @@ TEST(StageDamage, RecordsLeftByGoneSpritesHoldNothingForTheNext)
 {
     constexpr int width = 64, height = 48;
     auto scene = blackScene(width, height);
-    auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-    backdrop->setAnchorPoint({ 0, 0 });
-    backdrop->setZPosition(-1);
-    scene->addChild(backdrop);
+    addStripedBackdrop(*scene, width, height, -1);
     auto turned = std::make_shared<SpriteNode>(stripes(12, 10));
     turned->setZRotation(0.5);
     auto swaying = steppingSprite();
@@ -745,10 +751,7 @@ TEST(StageDamage, SpritesMovedByWholePixelsPastTheViewsEdgesAreDrawnWhereTheyCov
         for (bool textured : { false, true }) {
             SCOPED_TRACE(std::string(test.name) + (textured ? ", textured" : ", plain"));
             auto scene = blackScene(width, height);
-            auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-            backdrop->setAnchorPoint({ 0, 0 });
-            backdrop->setZPosition(-1);
-            scene->addChild(backdrop);
+            addStripedBackdrop(*scene, width, height, -1);
             auto sprite = textured ? std::make_shared<SpriteNode>(textureOf(24, 24, ringed)) : plainSprite({ 0.9, 0.2, 0.1, 1 }, { 24, 24 }, {});
             sprite->setAnchorPoint({ 0, 0 });
             sprite->setPosition(test.start);
@@ -820,10 +823,7 @@ TEST(StageDamage, MovedSpritesDamageOnlyThePixelsTheyChange)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         auto scene = blackScene(width, height);
-        auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-        backdrop->setAnchorPoint({ 0, 0 });
-        backdrop->setZPosition(-2);
-        scene->addChild(backdrop);
+        addStripedBackdrop(*scene, width, height, -2);
         // One sprite under the moving one and one over it, half-clear, where it passes.
         auto under = plainSprite({ 0.9, 0.1, 0.1, 1 }, { 20, 60 }, { 52, 8 });
         under->setZPosition(-1);
@@ -906,10 +906,7 @@ TEST(StageDamage, ASteppingBlotDamagesTheTilesAroundItsLevelEdges)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         auto scene = blackScene(width, height);
-        auto backdrop = std::make_shared<SpriteNode>(stripes(8, 6), Size { double(width), double(height) });
-        backdrop->setAnchorPoint({ 0, 0 });
-        backdrop->setZPosition(-1);
-        scene->addChild(backdrop);
+        addStripedBackdrop(*scene, width, height, -1);
         auto sprite = std::make_shared<SpriteNode>(blot);
         sprite->setAnchorPoint({ 0, 0 });
         sprite->setScale(test.scale);
