@@ -108,6 +108,9 @@ protected:
 
     void openMenu()
     {
+        // A menu closed just before let go of the pointer on the display's connection: the server
+        // may serve this connection first, and a click there would still go to the closed menu.
+        settle();
         auto [x, y] = centre(areaOf(observer, tray().iconWindow()));
         click(x, y);
         ASSERT_TRUE(runQueueUntil([&] { return tray().menu() != nullptr; }));
