@@ -157,8 +157,8 @@ inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) c
     bottom = std::min(bottom, this->bottom());
     if (top >= bottom || left >= right)
         return true;
-    auto firstBand = std::size_t((top - m_top) / bandRows);
-    auto lastBand = std::size_t((bottom - 1 - m_top) / bandRows);
+    auto firstBand = std::size_t(top - m_top) / bandRows;
+    auto lastBand = std::size_t(bottom - 1 - m_top) / bandRows;
     // Not yet summarized: nothing is known to be clear.
     if (lastBand + 1 >= m_bandStarts.size())
         return false;
@@ -173,7 +173,7 @@ inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) c
 
 inline KeptSamples::Band KeptSamples::bandWithin(int row, int left, int right) const
 {
-    auto band = std::size_t((row - m_top) / bandRows);
+    auto band = std::size_t(row - m_top) / bandRows;
     Band within { m_top + int(band) * bandRows, std::min(bottom(), m_top + int(band + 1) * bandRows), nullptr };
     if (band + 1 >= m_wholeStarts.size())
         return within;
