@@ -12,6 +12,16 @@ namespace dioravel::BlendRuns {
 
 namespace {
 
+// Calls blendRun(at, count, out) for `rows` rows of `count` samples from column `left`, the k-th
+// row's samples from index columnZero[k] + left on, its pixels `stride` bytes past the last's.
+template<typename BlendRun>
+[[gnu::always_inline]] inline void blendRows(
+    const BlendRun& blendRun, const std::ptrdiff_t* columnZero, int left, int count, int rows, std::uint8_t* out, std::ptrdiff_t stride)
+{
+    for (int k = 0; k < rows; ++k, out += stride)
+        blendRun(std::size_t(columnZero[k] + left), count, out);
+}
+
 // Calls blendRun(at, count, out) for each run of kept samples inside the clip boxes: the run's
 // first sample index, how many, and the target pixel it lands on. Boxes the summary of bands says
 // are clear are passed over.
@@ -28,15 +38,30 @@ template<typename BlendRun>
         if (kept.clearWithin(top - down, bottom - down, left, end))
             continue;
         std::uint8_t* out = target.pixel(0, top);
-        for (int row = top; row < bottom; ++row, out += stride) {
-            for (const KeptSamples::Run& run : rowRuns.of(row - down)) {
-                // Runs lie left to right.
-                if (run.start >= end)
-                    break;
-                int from = std::max(left, run.start);
-                int to = std::min(end, run.end);
-                if (from < to)
-                    blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+        for (int row = top; row < bottom;) {
+            const KeptSamples::Band band = kept.bandWithin(row - down, left, end);
+            int bandEnd = std::min(bottom, band.end + down);
+            if (band.columnZero) {
+                const std::ptrdiff_t* columnZero = band.columnZero + (row - down - band.first);
+                std::uint8_t* first = out + std::ptrdiff_t(clip.left) * 4;
+                if constexpr (requires { blendRun.rows(columnZero, left, end - left, bandEnd - row, first, stride); })
+                    blendRun.rows(columnZero, left, end - left, bandEnd - row, first, stride);
+                else
+                    blendRows(blendRun, columnZero, left, end - left, bandEnd - row, first, stride);
+                out += stride * (bandEnd - row);
+                row = bandEnd;
+                continue;
+            }
+            for (; row < bandEnd; ++row, out += stride) {
+                for (const KeptSamples::Run& run : rowRuns.of(row - down)) {
+                    // Runs lie left to right.
+                    if (run.start >= end)
+                        break;
+                    int from = std::max(left, run.start);
+                    int to = std::min(end, run.end);
+                    if (from < to)
+                        blendRun(run.offset + std::size_t(from - run.start), to - from, out + std::ptrdiff_t(from + right) * 4);
+                }
             }
         }
     }
@@ -105,12 +130,28 @@ struct KeptIndexedRunPortable {
     }
 };
 
-// The walk above with the wide runs' blocks inlined into it, the run made here with its
-// constants set up once.
+// A wide run's rows of one count at once, apart from the walk: there the blend's constants keep
+// their registers. Flattened, as the walk is: GCC left a run's blend out of line where it was not
+// inlined by force, setting up its constants again for every run.
+template<typename Run>
+struct WithRows : Run {
+    using Run::Run;
+
+    [[gnu::target("avx2"), gnu::noinline, gnu::flatten]] void rows(
+        const std::ptrdiff_t* columnZero, int left, int count, int rows, std::uint8_t* out, std::ptrdiff_t stride) const
+    {
+        // A copy whose constants no write to the pixels can change, held in registers.
+        const Run run = *this;
+        blendRows(run, columnZero, left, count, rows, out, stride);
+    }
+};
+
+// The walk above with the wide runs' blocks inlined into it (flattened, for the same reason), the
+// run made here with its constants set up once.
 template<typename BlendRun, typename... Made>
-[[gnu::target("avx2")]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, Made... made)
+[[gnu::target("avx2"), gnu::flatten]] void eachKeptRunWide(const KeptSamples& kept, int right, int down, std::span<const PixelBox> clips, Image& target, Made... made)
 {
-    eachKeptRun(kept, right, down, clips, target, BlendRun(made...));
+    eachKeptRun(kept, right, down, clips, target, WithRows<BlendRun>(made...));
 }
 
 template<bool adding, bool wide>

@@ -17,7 +17,8 @@ std::size_t KeptSamples::heldBytes() const
 {
     auto bytesOf = [](const auto& buffer) { return buffer.capacity() * sizeof(buffer[0]); };
     return bytesOf(m_runs) + bytesOf(m_rowStarts) + bytesOf(m_bytes) + bytesOf(m_palette) + bytesOf(m_byteIndices)
-        + bytesOf(m_indices) + bytesOf(m_shadedPalette) + bytesOf(m_bandStarts) + bytesOf(m_bandRanges);
+        + bytesOf(m_indices) + bytesOf(m_shadedPalette) + bytesOf(m_bandStarts) + bytesOf(m_bandRanges) + bytesOf(m_wholeStarts)
+        + bytesOf(m_wholeRanges) + bytesOf(m_wholeAt) + bytesOf(m_columnZero);
 }
 
 void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
@@ -37,12 +38,52 @@ void KeptSamples::addRow(const std::uint8_t* samples, int left, int count)
     m_rowStarts.push_back(std::uint32_t(m_runs.size()));
 }
 
+void KeptSamples::summarizeWholeRanges(int first, int end, std::vector<ColumnSpan>& ranges)
+{
+    ranges.clear();
+    for (const Run& run : runs(first))
+        ranges.push_back({ run.start, run.end });
+    std::vector<ColumnSpan> kept;
+    for (int row = first + 1; row < end && !ranges.empty(); ++row) {
+        // Both lie left to right: each range cut to the runs it meets.
+        kept.clear();
+        std::span<const Run> rowRuns = runs(row);
+        const Run* run = rowRuns.data();
+        const Run* last = run + rowRuns.size();
+        for (const ColumnSpan& range : ranges) {
+            for (; run != last && run->end <= range.start; ++run) { }
+            for (const Run* meets = run; meets != last && meets->start < range.end; ++meets)
+                kept.push_back({ std::max(range.start, meets->start), std::min(range.end, meets->end) });
+        }
+        std::swap(ranges, kept);
+    }
+    std::erase_if(ranges, [](const ColumnSpan& range) { return range.end - range.start < minWholeColumns; });
+    std::stable_sort(ranges.begin(), ranges.end(), [](const ColumnSpan& a, const ColumnSpan& b) { return a.end - a.start > b.end - b.start; });
+    if (ranges.size() > wholeRangesPerBand)
+        ranges.resize(wholeRangesPerBand);
+    for (const ColumnSpan& range : ranges) {
+        m_wholeAt.push_back(std::uint32_t(m_columnZero.size()));
+        for (int row = first; row < end; ++row) {
+            std::span<const Run> rowRuns = runs(row);
+            const Run& run = *std::find_if(rowRuns.begin(), rowRuns.end(), [&](const Run& each) { return range.start < each.end; });
+            m_columnZero.push_back(std::ptrdiff_t(run.offset) - run.start);
+        }
+    }
+    m_wholeRanges.insert(m_wholeRanges.end(), ranges.begin(), ranges.end());
+    m_wholeStarts.push_back(std::uint32_t(m_wholeRanges.size()));
+}
+
 void KeptSamples::summarizeBands()
 {
     m_bandStarts.assign(1, 0);
     m_bandRanges.clear();
+    m_wholeStarts.assign(1, 0);
+    m_wholeRanges.clear();
+    m_wholeAt.clear();
+    m_columnZero.clear();
     std::vector<ColumnSpan> ranges;
     for (int first = m_top; first < bottom(); first += bandRows) {
+        summarizeWholeRanges(first, std::min(bottom(), first + bandRows), ranges);
         ranges.clear();
         for (int row = first; row < std::min(bottom(), first + bandRows); ++row) {
             for (const Run& run : runs(row))

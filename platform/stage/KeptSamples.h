@@ -62,6 +62,16 @@ public:
     // lie cold after the rest between frames. Inline: it is asked for every box a kept quad is
     // drawn into, and most are small.
     bool clearWithin(int top, int bottom, int left, int right) const;
+    // The band of rows holding `row`: its rows first ... end - 1, and where every one of them keeps
+    // all of columns left ... right - 1, each one's index of its sample at column 0 (from row
+    // first on; else none). A box inside columns a band keeps whole (a vignette's rim, the middle
+    // of a shadow) is blended a row at a time, without a walk over each row's runs.
+    struct Band {
+        int first = 0;
+        int end = 0;
+        const std::ptrdiff_t* columnZero = nullptr;
+    };
+    Band bandWithin(int row, int left, int right) const;
 
     int top() const { return m_top; }
     int bottom() const { return m_top + int(m_rowStarts.size()) - 1; }
@@ -105,9 +115,15 @@ public:
     // more keeps their bounds.
     static constexpr int bandRows = 16;
     static constexpr std::size_t rangesPerBand = 4;
+    // The most column ranges a band keeps whole that are told, the widest first, and the fewest
+    // columns one must span to be told (few boxes fit in a narrower one).
+    static constexpr std::size_t wholeRangesPerBand = 4;
+    static constexpr int minWholeColumns = 8;
 
 private:
     void summarizeBands();
+    // Band rows first ... end - 1's whole ranges, `ranges` a scratch.
+    void summarizeWholeRanges(int first, int end, std::vector<ColumnSpan>& ranges);
 
     int m_top = 0;
     std::vector<Run> m_runs;
@@ -126,6 +142,13 @@ private:
     // m_bandRanges[m_bandStarts[b + 1] - 1], merged where they overlap or touch, left to right.
     std::vector<std::uint32_t> m_bandStarts { 0 };
     std::vector<ColumnSpan> m_bandRanges;
+    // The columns band b keeps in every row: m_wholeRanges[m_wholeStarts[b]] ...
+    // m_wholeRanges[m_wholeStarts[b + 1] - 1], the k-th with its rows' indices of column 0 from
+    // m_columnZero[m_wholeAt[k]] on.
+    std::vector<std::uint32_t> m_wholeStarts { 0 };
+    std::vector<ColumnSpan> m_wholeRanges;
+    std::vector<std::uint32_t> m_wholeAt;
+    std::vector<std::ptrdiff_t> m_columnZero;
 };
 
 inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) const
@@ -134,8 +157,8 @@ inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) c
     bottom = std::min(bottom, this->bottom());
     if (top >= bottom || left >= right)
         return true;
-    auto firstBand = std::size_t((top - m_top) / bandRows);
-    auto lastBand = std::size_t((bottom - 1 - m_top) / bandRows);
+    auto firstBand = std::size_t(top - m_top) / bandRows;
+    auto lastBand = std::size_t(bottom - 1 - m_top) / bandRows;
     // Not yet summarized: nothing is known to be clear.
     if (lastBand + 1 >= m_bandStarts.size())
         return false;
@@ -146,6 +169,21 @@ inline bool KeptSamples::clearWithin(int top, int bottom, int left, int right) c
         }
     }
     return true;
+}
+
+inline KeptSamples::Band KeptSamples::bandWithin(int row, int left, int right) const
+{
+    auto band = std::size_t(row - m_top) / bandRows;
+    Band within { m_top + int(band) * bandRows, std::min(bottom(), m_top + int(band + 1) * bandRows), nullptr };
+    if (band + 1 >= m_wholeStarts.size())
+        return within;
+    for (std::uint32_t k = m_wholeStarts[band]; k < m_wholeStarts[band + 1]; ++k) {
+        if (m_wholeRanges[k].start <= left && right <= m_wholeRanges[k].end) {
+            within.columnZero = &m_columnZero[m_wholeAt[k]];
+            break;
+        }
+    }
+    return within;
 }
 
 }

@@ -31,16 +31,24 @@ Held heldOf(const KeptSamples& kept)
 
 constexpr int columns = 80;
 
+// Where the clear samples lie: in short runs scattered over every row, or in a block in the
+// middle, around which every row of a band of rows keeps the same columns.
+enum class Clear { scattered,
+    middle };
+
 // Rows of samples taking `values` distinct words, with runs of clear samples (whose colour bytes
 // are not zero) between runs that are not.
-std::vector<std::uint8_t> seededRows(int rows, int values, unsigned seed)
+std::vector<std::uint8_t> seededRows(int rows, int values, unsigned seed, Clear clear = Clear::scattered)
 {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> samples(std::size_t(columns) * std::size_t(rows) * 4);
     int next = 0;
     for (int i = 0; i < columns * rows; ++i) {
         std::uint8_t* sample = &samples[std::size_t(i) * 4];
-        if ((i / 7) % 3 == 2) {
+        int row = i / columns;
+        int column = i % columns;
+        bool middle = row >= 20 && row < rows - 20 && column >= 24 && column < 56;
+        if (clear == Clear::scattered ? (i / 7) % 3 == 2 : middle) {
             sample[0] = 77;
             continue;
         }
@@ -134,9 +142,10 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
 
 // Kept samples laid over and added, through the wide path and the plain one, give the bytes of
 // the per-pixel path: held as pixels, one byte or two, shifted, inside clip boxes whose edges cut
-// runs anywhere (a single column, a single row, edges off every multiple of 8), alone or several
-// side by side and one above another in one call, at alphas from none to full, one after another
-// on the same samples (whose palette is shaded for each in turn).
+// runs anywhere (a single column, a single row, edges off every multiple of 8) or lie inside
+// columns a band of rows keeps whole, alone or several side by side and one above another in one
+// call, at alphas from none to full, one after another on the same samples (whose palette is
+// shaded for each in turn).
 TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
 {
     using KeptBlend = void (*)(const KeptSamples&, int, int, std::span<const PixelBox>, Image&, unsigned);
@@ -151,7 +160,14 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
         { "add", BlendMode::add, BlendRuns::addKept },
         { "addPortable", BlendMode::add, BlendRuns::addKeptPortable },
     };
-    const std::pair<int, Held> heldCases[] = { { 40, Held::bytes }, { 900, Held::shorts }, { 5000, Held::pixels } };
+    struct HeldCase {
+        int values;
+        Held held;
+        Clear clear;
+    };
+    const HeldCase heldCases[] = { { 40, Held::bytes, Clear::scattered }, { 900, Held::shorts, Clear::scattered },
+        { 5000, Held::pixels, Clear::scattered }, { 40, Held::bytes, Clear::middle }, { 900, Held::shorts, Clear::middle },
+        { 5700, Held::pixels, Clear::middle } };
     const std::vector<PixelBox> clipSets[] = { { { 0, 0, 96, 100 } }, { { 3, 2, 93, 99 } }, { { 17, 0, 18, 100 } }, { { 5, 50, 90, 51 } },
         { { 9, 11, 26, 40 } }, { { 0, 0, 20, 30 }, { 20, 0, 57, 30 }, { 3, 30, 93, 31 }, { 9, 40, 26, 99 }, { 60, 70, 96, 100 } } };
     const std::pair<int, int> shifts[] = { { 0, 0 }, { 7, 5 }, { -3, -2 } };
@@ -160,9 +176,9 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
     Image backdrop = Image::blank(96, 100);
     for (std::uint8_t& byte : backdrop.pixels)
         byte = std::uint8_t(random());
-    for (const auto& [values, held] : heldCases) {
+    for (const auto& [values, held, clear] : heldCases) {
         constexpr int rows = 90;
-        std::vector<std::uint8_t> samples = seededRows(rows, values, unsigned(values));
+        std::vector<std::uint8_t> samples = seededRows(rows, values, unsigned(values), clear);
         KeptSamples kept;
         kept.clear(0);
         for (int row = 0; row < rows; ++row)
@@ -177,7 +193,7 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
                 for (const std::vector<PixelBox>& clips : clipSets) {
                     for (unsigned alpha : alphas) {
                         const PixelBox& clip = clips.front();
-                        SCOPED_TRACE(::testing::Message() << way.name << ", " << values << " values, shifted " << right << ", " << down
+                        SCOPED_TRACE(::testing::Message() << way.name << ", " << values << " values, clear " << int(clear) << ", shifted " << right << ", " << down
                                                           << ", " << clips.size() << " clips from " << clip.left << "," << clip.top << " "
                                                           << clip.right << "," << clip.bottom << ", alpha " << alpha);
                         PixelMath::Shade shade(Color::white(), 0, std::uint8_t(alpha));
