@@ -45,6 +45,13 @@ struct BitSpan {
     }
 };
 
+// The span set in each row from `row` up to `end`, `words` apart.
+[[gnu::noinline]] void setRows(const BitSpan& span, Word* row, Word* end, std::size_t words)
+{
+    for (; row != end; row += words)
+        span.setIn(row);
+}
+
 // The first clear bit of a row before `end`; end when none is.
 unsigned firstClear(const Word* row, unsigned end)
 {
@@ -98,22 +105,21 @@ void Damage::add(const PixelBox& box)
     const unsigned endColumn = unsigned(right - 1) / tileSide + 1;
     const unsigned firstRow = unsigned(top) / tileSide;
     const unsigned endRow = unsigned(bottom - 1) / tileSide + 1;
-    const BitSpan span(firstColumn, endColumn);
-    const auto words = std::size_t(m_words);
-    Word* row = &m_tiles[firstRow * words];
-    Word* const end = row + (endRow - firstRow) * words;
-    // Most boxes lie within one word of each row.
-    if (span.first == span.last) {
-        for (; row != end; row += words)
-            row[span.first] |= span.head;
-    } else {
-        for (; row != end; row += words)
-            span.setIn(row);
-    }
     m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
     m_touchedTop = std::min(m_touchedTop, int(firstRow));
     m_touchedRight = std::max(m_touchedRight, int(endColumn));
     m_touchedBottom = std::max(m_touchedBottom, int(endRow));
+    const BitSpan span(firstColumn, endColumn);
+    const auto words = std::size_t(m_words);
+    Word* row = &m_tiles[firstRow * words];
+    Word* const end = row + (endRow - firstRow) * words;
+    if (span.first != span.last) {
+        setRows(span, row, end, words);
+        return;
+    }
+    // Most boxes lie within one word of each row: set without a call, nor registers kept for one.
+    for (; row != end; row += words)
+        row[span.first] |= span.head;
 }
 
 bool Damage::coversAll() const
