@@ -52,6 +52,19 @@ struct BitSpan {
         span.setIn(row);
 }
 
+// The first set bit at or after `from` and before `end`; end when none is.
+unsigned firstSet(const Word* bits, unsigned from, unsigned end)
+{
+    for (Word word = bits[from / wordBits] & (~Word(0) << (from % wordBits)); from < end;) {
+        if (word != 0)
+            return std::min(end, from / wordBits * wordBits + unsigned(std::countr_zero(word)));
+        from = (from / wordBits + 1) * wordBits;
+        if (from < end)
+            word = bits[from / wordBits];
+    }
+    return end;
+}
+
 // The first clear bit of a row before `end`; end when none is.
 unsigned firstClear(const Word* row, unsigned end)
 {
@@ -84,6 +97,8 @@ void Damage::reset(int width, int height)
         m_words = wordsFor(m_columns);
         m_tiles.assign(std::size_t(m_words) * std::size_t(m_rows), 0);
     }
+    // One more than the rows: a box that ends with the last row marks it without a test.
+    m_edges.assign(std::size_t(wordsFor(m_rows + 1)), 0);
     m_touchedLeft = m_columns;
     m_touchedTop = m_rows;
     m_touchedRight = 0;
@@ -109,6 +124,8 @@ void Damage::add(const PixelBox& box)
     m_touchedTop = std::min(m_touchedTop, int(firstRow));
     m_touchedRight = std::max(m_touchedRight, int(endColumn));
     m_touchedBottom = std::max(m_touchedBottom, int(endRow));
+    m_edges[firstRow / wordBits] |= Word(1) << (firstRow % wordBits);
+    m_edges[endRow / wordBits] |= Word(1) << (endRow % wordBits);
     const BitSpan span(firstColumn, endColumn);
     const auto words = std::size_t(m_words);
     Word* row = &m_tiles[firstRow * words];
@@ -134,7 +151,7 @@ bool Damage::coversAll() const
     return true;
 }
 
-void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range)
+void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range, const std::vector<Word>* edges)
 {
     m_boxes.clear();
     m_rowBoxes.clear();
@@ -145,6 +162,14 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
     const auto endWord = std::size_t(wordsFor(range.right));
     const Word* above = nullptr;
     for (int row = range.top; row < range.bottom; ++row) {
+        // The rows up to the next edge are as the one above: its boxes grow over all of them.
+        if (const int edge = above && edges ? int(firstSet(edges->data(), unsigned(row), unsigned(range.bottom))) : row; edge > row) {
+            for (std::uint32_t box : m_rowBoxes)
+                m_boxes[box].bottom += (edge - row) * side;
+            row = edge;
+            if (row == range.bottom)
+                break;
+        }
         const Word* line = &blocks[std::size_t(row) * std::size_t(words)];
         // A row just like the one above, as most rows of a band of damage are, extends each box
         // that row's runs made or extended.
@@ -199,7 +224,7 @@ std::span<const PixelBox> Damage::boxes()
     }
     // Runs of changed tiles along each row of tiles; a run exactly under one of the row above
     // extends that box down. Most pictures change in few enough places for boxes of single tiles.
-    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom });
+    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom }, &m_edges);
     boxBlocks();
     for (PixelBox& box : m_boxes)
         box = box.intersected({ 0, 0, m_width, m_height });
@@ -256,7 +281,7 @@ void Damage::boxBlocks()
         blocks = &m_blocks;
         rows = (rows + 1) / 2;
         words = halfWords;
-        boxRuns(m_blocks, words, side, { 0, 0, columns, rows });
+        boxRuns(m_blocks, words, side, { 0, 0, columns, rows }, nullptr);
     }
 }
 
