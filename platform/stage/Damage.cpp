@@ -139,6 +139,24 @@ void Damage::add(const PixelBox& box)
         row[span.first] |= span.head;
 }
 
+bool Damage::joins(const PixelBox& a, const PixelBox& b) const
+{
+    auto inside = [&](const PixelBox& box) {
+        return !box.isEmpty() && box.left >= 0 && box.top >= 0 && box.right <= m_width && box.bottom <= m_height;
+    };
+    if (!inside(a) || !inside(b))
+        return false;
+    // Along one axis, the tiles from..to - 1 meet: the same ones, or ones that overlap or touch.
+    auto same = [](int aFrom, int aTo, int bFrom, int bTo) {
+        return aFrom / tileSide == bFrom / tileSide && (aTo - 1) / tileSide == (bTo - 1) / tileSide;
+    };
+    auto meet = [](int aFrom, int aTo, int bFrom, int bTo) {
+        return aFrom / tileSide <= (bTo - 1) / tileSide + 1 && bFrom / tileSide <= (aTo - 1) / tileSide + 1;
+    };
+    return (same(a.top, a.bottom, b.top, b.bottom) && meet(a.left, a.right, b.left, b.right))
+        || (same(a.left, a.right, b.left, b.right) && meet(a.top, a.bottom, b.top, b.bottom));
+}
+
 bool Damage::coversAll() const
 {
     bool touchedAll = m_touchedLeft == 0 && m_touchedTop == 0 && m_touchedRight == m_columns && m_touchedBottom == m_rows;

@@ -60,6 +60,9 @@ public:
     // Marks the box (clipped to the picture) as changed.
     void add(const PixelBox& box);
     void addAll() { add({ 0, 0, m_width, m_height }); }
+    // Whether two boxes within the picture meet just the tiles of the box holding both: added as
+    // that one box, they mark the same tiles at half the cost.
+    bool joins(const PixelBox& a, const PixelBox& b) const;
     bool isEmpty() const { return m_touchedLeft >= m_touchedRight; }
 
     // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
