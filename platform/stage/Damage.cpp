@@ -147,11 +147,11 @@ bool Damage::joins(const PixelBox& a, const PixelBox& b) const
     if (!inside(a) || !inside(b))
         return false;
     // Along one axis, the tiles from..to - 1 meet: the same ones, or ones that overlap or touch.
-    auto same = [](int aFrom, int aTo, int bFrom, int bTo) {
-        return aFrom / tileSide == bFrom / tileSide && (aTo - 1) / tileSide == (bTo - 1) / tileSide;
-    };
-    auto meet = [](int aFrom, int aTo, int bFrom, int bTo) {
-        return aFrom / tileSide <= (bTo - 1) / tileSide + 1 && bFrom / tileSide <= (aTo - 1) / tileSide + 1;
+    // Unsigned, inside the picture: a pixel's tile is a shift.
+    auto tile = [](int pixel) { return unsigned(pixel) / tileSide; };
+    auto same = [&](int aFrom, int aTo, int bFrom, int bTo) { return tile(aFrom) == tile(bFrom) && tile(aTo - 1) == tile(bTo - 1); };
+    auto meet = [&](int aFrom, int aTo, int bFrom, int bTo) {
+        return tile(aFrom) <= tile(bTo - 1) + 1 && tile(bFrom) <= tile(aTo - 1) + 1;
     };
     return (same(a.top, a.bottom, b.top, b.bottom) && meet(a.left, a.right, b.left, b.right))
         || (same(a.left, a.right, b.left, b.right) && meet(a.top, a.bottom, b.top, b.bottom));
