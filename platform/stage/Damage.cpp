@@ -45,9 +45,10 @@ struct BitSpan {
     }
 };
 
-// The span set in each row from `row` up to `end`, `words` apart.
-[[gnu::noinline]] void setRows(const BitSpan& span, Word* row, Word* end, std::size_t words)
+// Bits [from, to) set in each row from `row` up to `end`, `words` apart.
+[[gnu::noinline]] void setRows(unsigned from, unsigned to, Word* row, Word* end, std::size_t words)
 {
+    const BitSpan span(from, to);
     for (; row != end; row += words)
         span.setIn(row);
 }
@@ -117,26 +118,27 @@ void Damage::add(const PixelBox& box)
         return;
     m_boxed = false;
     const unsigned firstColumn = unsigned(left) / tileSide;
-    const unsigned endColumn = unsigned(right - 1) / tileSide + 1;
+    const unsigned lastColumn = unsigned(right - 1) / tileSide;
     const unsigned firstRow = unsigned(top) / tileSide;
     const unsigned endRow = unsigned(bottom - 1) / tileSide + 1;
-    m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
-    m_touchedTop = std::min(m_touchedTop, int(firstRow));
-    m_touchedRight = std::max(m_touchedRight, int(endColumn));
-    m_touchedBottom = std::max(m_touchedBottom, int(endRow));
     m_edges[firstRow / wordBits] |= Word(1) << (firstRow % wordBits);
     m_edges[endRow / wordBits] |= Word(1) << (endRow % wordBits);
-    const BitSpan span(firstColumn, endColumn);
     const auto words = std::size_t(m_words);
-    Word* row = &m_tiles[firstRow * words];
-    Word* const end = row + (endRow - firstRow) * words;
-    if (span.first != span.last) {
-        setRows(span, row, end, words);
-        return;
+    Word* const rows = &m_tiles[firstRow * words];
+    Word* const end = rows + (endRow - firstRow) * words;
+    if (const unsigned word = firstColumn / wordBits; word == lastColumn / wordBits) {
+        // Most boxes lie within one word of each row: set here, with no call, nor the registers
+        // one would keep.
+        const Word bits = (~Word(0) << (firstColumn % wordBits)) & (~Word(0) >> (wordBits - 1 - lastColumn % wordBits));
+        for (Word* row = rows + word; row < end; row += words)
+            *row |= bits;
+    } else {
+        setRows(firstColumn, lastColumn + 1, rows, end, words);
     }
-    // Most boxes lie within one word of each row: set without a call, nor registers kept for one.
-    for (; row != end; row += words)
-        row[span.first] |= span.head;
+    m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
+    m_touchedTop = std::min(m_touchedTop, int(firstRow));
+    m_touchedRight = std::max(m_touchedRight, int(lastColumn + 1));
+    m_touchedBottom = std::max(m_touchedBottom, int(endRow));
 }
 
 bool Damage::joins(const PixelBox& a, const PixelBox& b) const
