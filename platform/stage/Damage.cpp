@@ -246,8 +246,12 @@ std::span<const PixelBox> Damage::boxes()
     // extends that box down. Most pictures change in few enough places for boxes of single tiles.
     boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom }, &m_edges);
     boxBlocks();
-    for (PixelBox& box : m_boxes)
-        box = box.intersected({ 0, 0, m_width, m_height });
+    // Every box starts inside the picture, in a tile or block it meets: only its far edges may
+    // reach past it, with the last tiles.
+    for (PixelBox& box : m_boxes) {
+        box.right = std::min(box.right, m_width);
+        box.bottom = std::min(box.bottom, m_height);
+    }
     return m_boxes;
 }
 
