@@ -45,6 +45,27 @@ struct BitSpan {
     }
 };
 
+// Bits [from, to) set in each row from `row` up to `end`, `words` apart.
+[[gnu::noinline]] void setRows(unsigned from, unsigned to, Word* row, Word* end, std::size_t words)
+{
+    const BitSpan span(from, to);
+    for (; row != end; row += words)
+        span.setIn(row);
+}
+
+// The first set bit at or after `from` and before `end`; end when none is.
+unsigned firstSet(const Word* bits, unsigned from, unsigned end)
+{
+    for (Word word = bits[from / wordBits] & (~Word(0) << (from % wordBits)); from < end;) {
+        if (word != 0)
+            return std::min(end, from / wordBits * wordBits + unsigned(std::countr_zero(word)));
+        from = (from / wordBits + 1) * wordBits;
+        if (from < end)
+            word = bits[from / wordBits];
+    }
+    return end;
+}
+
 // The first clear bit of a row before `end`; end when none is.
 unsigned firstClear(const Word* row, unsigned end)
 {
@@ -77,6 +98,8 @@ void Damage::reset(int width, int height)
         m_words = wordsFor(m_columns);
         m_tiles.assign(std::size_t(m_words) * std::size_t(m_rows), 0);
     }
+    // One more than the rows: a box that ends with the last row marks it without a test.
+    m_edges.assign(std::size_t(wordsFor(m_rows + 1)), 0);
     m_touchedLeft = m_columns;
     m_touchedTop = m_rows;
     m_touchedRight = 0;
@@ -95,25 +118,45 @@ void Damage::add(const PixelBox& box)
         return;
     m_boxed = false;
     const unsigned firstColumn = unsigned(left) / tileSide;
-    const unsigned endColumn = unsigned(right - 1) / tileSide + 1;
+    const unsigned lastColumn = unsigned(right - 1) / tileSide;
     const unsigned firstRow = unsigned(top) / tileSide;
     const unsigned endRow = unsigned(bottom - 1) / tileSide + 1;
-    const BitSpan span(firstColumn, endColumn);
+    m_edges[firstRow / wordBits] |= Word(1) << (firstRow % wordBits);
+    m_edges[endRow / wordBits] |= Word(1) << (endRow % wordBits);
     const auto words = std::size_t(m_words);
-    Word* row = &m_tiles[firstRow * words];
-    Word* const end = row + (endRow - firstRow) * words;
-    // Most boxes lie within one word of each row.
-    if (span.first == span.last) {
-        for (; row != end; row += words)
-            row[span.first] |= span.head;
+    Word* const rows = &m_tiles[firstRow * words];
+    Word* const end = rows + (endRow - firstRow) * words;
+    if (const unsigned word = firstColumn / wordBits; word == lastColumn / wordBits) {
+        // Most boxes lie within one word of each row: set here, with no call, nor the registers
+        // one would keep.
+        const Word bits = (~Word(0) << (firstColumn % wordBits)) & (~Word(0) >> (wordBits - 1 - lastColumn % wordBits));
+        for (Word* row = rows + word; row < end; row += words)
+            *row |= bits;
     } else {
-        for (; row != end; row += words)
-            span.setIn(row);
+        setRows(firstColumn, lastColumn + 1, rows, end, words);
     }
     m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
     m_touchedTop = std::min(m_touchedTop, int(firstRow));
-    m_touchedRight = std::max(m_touchedRight, int(endColumn));
+    m_touchedRight = std::max(m_touchedRight, int(lastColumn + 1));
     m_touchedBottom = std::max(m_touchedBottom, int(endRow));
+}
+
+bool Damage::joins(const PixelBox& a, const PixelBox& b) const
+{
+    auto inside = [&](const PixelBox& box) {
+        return !box.isEmpty() && box.left >= 0 && box.top >= 0 && box.right <= m_width && box.bottom <= m_height;
+    };
+    if (!inside(a) || !inside(b))
+        return false;
+    // Along one axis, the tiles from..to - 1 meet: the same ones, or ones that overlap or touch.
+    // Unsigned, inside the picture: a pixel's tile is a shift.
+    auto tile = [](int pixel) { return unsigned(pixel) / tileSide; };
+    auto same = [&](int aFrom, int aTo, int bFrom, int bTo) { return tile(aFrom) == tile(bFrom) && tile(aTo - 1) == tile(bTo - 1); };
+    auto meet = [&](int aFrom, int aTo, int bFrom, int bTo) {
+        return tile(aFrom) <= tile(bTo - 1) + 1 && tile(bFrom) <= tile(aTo - 1) + 1;
+    };
+    return (same(a.top, a.bottom, b.top, b.bottom) && meet(a.left, a.right, b.left, b.right))
+        || (same(a.left, a.right, b.left, b.right) && meet(a.top, a.bottom, b.top, b.bottom));
 }
 
 bool Damage::coversAll() const
@@ -128,7 +171,7 @@ bool Damage::coversAll() const
     return true;
 }
 
-void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range)
+void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const PixelBox& range, const std::vector<Word>* edges)
 {
     m_boxes.clear();
     m_rowBoxes.clear();
@@ -139,6 +182,14 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
     const auto endWord = std::size_t(wordsFor(range.right));
     const Word* above = nullptr;
     for (int row = range.top; row < range.bottom; ++row) {
+        // The rows up to the next edge are as the one above: its boxes grow over all of them.
+        if (const int edge = above && edges ? int(firstSet(edges->data(), unsigned(row), unsigned(range.bottom))) : row; edge > row) {
+            for (std::uint32_t box : m_rowBoxes)
+                m_boxes[box].bottom += (edge - row) * side;
+            row = edge;
+            if (row == range.bottom)
+                break;
+        }
         const Word* line = &blocks[std::size_t(row) * std::size_t(words)];
         // A row just like the one above, as most rows of a band of damage are, extends each box
         // that row's runs made or extended.
@@ -193,10 +244,14 @@ std::span<const PixelBox> Damage::boxes()
     }
     // Runs of changed tiles along each row of tiles; a run exactly under one of the row above
     // extends that box down. Most pictures change in few enough places for boxes of single tiles.
-    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom });
+    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom }, &m_edges);
     boxBlocks();
-    for (PixelBox& box : m_boxes)
-        box = box.intersected({ 0, 0, m_width, m_height });
+    // Every box starts inside the picture, in a tile or block it meets: only its far edges may
+    // reach past it, with the last tiles.
+    for (PixelBox& box : m_boxes) {
+        box.right = std::min(box.right, m_width);
+        box.bottom = std::min(box.bottom, m_height);
+    }
     return m_boxes;
 }
 
@@ -250,7 +305,7 @@ void Damage::boxBlocks()
         blocks = &m_blocks;
         rows = (rows + 1) / 2;
         words = halfWords;
-        boxRuns(m_blocks, words, side, { 0, 0, columns, rows });
+        boxRuns(m_blocks, words, side, { 0, 0, columns, rows }, nullptr);
     }
 }
 

@@ -60,6 +60,9 @@ public:
     // Marks the box (clipped to the picture) as changed.
     void add(const PixelBox& box);
     void addAll() { add({ 0, 0, m_width, m_height }); }
+    // Whether two boxes within the picture meet just the tiles of the box holding both: added as
+    // that one box, they mark the same tiles at half the cost.
+    bool joins(const PixelBox& a, const PixelBox& b) const;
     bool isEmpty() const { return m_touchedLeft >= m_touchedRight; }
 
     // The changed pixels as at most maxBoxes boxes that do not overlap, clipped to the picture.
@@ -69,8 +72,10 @@ private:
     bool coversAll() const;
     // Into m_boxes: the runs of set blocks (`side` pixels square) along each row of blocks,
     // `words` words a row, within range (in blocks, outside which none is set), a run exactly
-    // under one of the row above extending that box down.
-    void boxRuns(const std::vector<std::uint64_t>& blocks, int words, int side, const PixelBox& range);
+    // under one of the row above extending that box down. With `edges`, a row whose bit is
+    // clear there is known to be set as the row above it.
+    void boxRuns(const std::vector<std::uint64_t>& blocks, int words, int side, const PixelBox& range,
+        const std::vector<std::uint64_t>* edges);
     // While the boxes are too many: the same over blocks of tiles twice as large, and larger.
     void boxBlocks();
 
@@ -85,6 +90,9 @@ private:
     // Tiles and blocks are bits, each row of them in whole words: clearing, marking and finding
     // runs go a word at a time.
     std::vector<std::uint64_t> m_tiles;
+    // Per row of tiles, a bit set where a box added starts or ended the row before: any other row
+    // is set as the one above it, which finding the boxes then takes without a look.
+    std::vector<std::uint64_t> m_edges;
     // The tiles anything was added to lie in columns [m_touchedLeft, m_touchedRight) of rows
     // [m_touchedTop, m_touchedBottom): only they need clearing and looking at.
     int m_touchedLeft = 0;

@@ -208,11 +208,12 @@ struct Renderer::Record {
     {
         const Drawn& a = *drawn;
         const Drawn& b = *other.drawn;
-        return sameBits(a.rect, b.rect) && sameBits(a.color, b.color) && sameBits(a.colorBlendFactor, b.colorBlendFactor)
-            && a.blendMode == b.blendMode && a.effect == b.effect && extras->uniforms == other.extras->uniforms
-            && sameAttributes(extras->attributes, other.extras->attributes) && sameBits(a.toTarget.a, b.toTarget.a)
-            && sameBits(a.toTarget.b, b.toTarget.b) && sameBits(a.toTarget.c, b.toTarget.c) && sameBits(a.toTarget.d, b.toTarget.d)
-            && a.alpha == b.alpha;
+        // Alpha first: what most often differs, as items fade.
+        return a.alpha == b.alpha && sameBits(a.rect, b.rect) && sameBits(a.color, b.color)
+            && sameBits(a.colorBlendFactor, b.colorBlendFactor) && a.blendMode == b.blendMode && a.effect == b.effect
+            && extras->uniforms == other.extras->uniforms && sameAttributes(extras->attributes, other.extras->attributes)
+            && sameBits(a.toTarget.a, b.toTarget.a) && sameBits(a.toTarget.b, b.toTarget.b) && sameBits(a.toTarget.c, b.toTarget.c)
+            && sameBits(a.toTarget.d, b.toTarget.d);
     }
 };
 

@@ -158,12 +158,9 @@ bool Renderer::addTexelDamage(const DrawItem& item, const Record& now, const Rec
         findTexelDamage(home, nowTexels, wasTexels, *shift, kept->boxes);
     }
     kept->used = ++m_texelChangeUses;
-    const PixelBox all { 0, 0, m_art.width, m_art.height };
-    for (const PixelBox& box : kept->boxes) {
-        PixelBox placed { box.left + shift->right, box.top + shift->down, box.right + shift->right, box.bottom + shift->down };
-        if (PixelBox inside = placed.intersected(all); !inside.isEmpty())
-            addDamage(inside, level);
-    }
+    // Clipped to the art as they are added.
+    for (const PixelBox& box : kept->boxes)
+        addDamage({ box.left + shift->right, box.top + shift->down, box.right + shift->right, box.bottom + shift->down }, level);
     return true;
 }
 

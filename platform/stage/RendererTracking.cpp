@@ -279,10 +279,15 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
         movedFrom = *was.bounds;
     } else if (!looksAsWas || level != wasLevel) {
         // An item that passed a kept depth leaves one layer for another. One that covers what it
-        // covered, as one that only faded, damages that once.
-        addDamage(was, wasLevel);
-        if (level != wasLevel || !now.coversAs(was))
-            addDamage(now, level);
+        // covered, as one that only faded, damages that once; one that stayed in the tiles it
+        // met, or stepped to those beside them, as one box over both places.
+        if (level == wasLevel && was.parts().empty() && now.parts().empty() && m_damage.joins(*was.bounds, *now.bounds)) {
+            addDamage(was.bounds->united(*now.bounds), level);
+        } else {
+            addDamage(was, wasLevel);
+            if (level != wasLevel || !now.coversAs(was))
+                addDamage(now, level);
+        }
     } else if (now.drawn->effect && timeMoved) {
         addEffectDamage(item, *now.bounds, time, since, level, noted.extras.hold);
     }

@@ -222,6 +222,44 @@ TEST(StageDamage, MergedBlocksAreOnlyThoseThatChanged)
     }
 }
 
+TEST(StageDamage, TwoBoxesJoinOnlyWhereTheBoxHoldingBothMarksTheSameTiles)
+{
+    // On a picture 30 x 18, whose last column and row of tiles are cut short.
+    constexpr int width = 30, height = 18;
+    struct Case {
+        const char* name;
+        PixelBox a;
+        PixelBox b;
+        bool joins;
+    };
+    const Case cases[] = {
+        { "the same box", { 5, 5, 7, 7 }, { 5, 5, 7, 7 }, true },
+        { "a step within the same tiles", { 5, 5, 7, 7 }, { 6, 5, 8, 7 }, true },
+        { "a step into the tiles beside", { 5, 5, 7, 7 }, { 7, 5, 9, 7 }, true },
+        { "a step into the tiles below", { 5, 1, 7, 3 }, { 5, 3, 7, 5 }, true },
+        { "a step two tiles along, past one between", { 1, 5, 3, 7 }, { 9, 5, 11, 7 }, false },
+        { "a step across", { 5, 1, 7, 3 }, { 7, 3, 9, 5 }, false },
+        { "rows of other tiles", { 5, 5, 7, 7 }, { 8, 2, 10, 9 }, false },
+        { "to the picture's last tiles", { 24, 14, 27, 17 }, { 26, 14, 30, 17 }, true },
+        { "past the picture's edge", { 24, 14, 27, 17 }, { 29, 14, 32, 17 }, false },
+        { "one empty", { 5, 5, 7, 7 }, { 6, 6, 6, 6 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Damage apart, joined;
+        apart.reset(width, height);
+        joined.reset(width, height);
+        EXPECT_EQ(apart.joins(c.a, c.b), c.joins);
+        EXPECT_EQ(apart.joins(c.b, c.a), c.joins);
+        if (!c.joins)
+            continue;
+        apart.add(c.a);
+        apart.add(c.b);
+        joined.add(c.a.united(c.b));
+        EXPECT_TRUE(std::ranges::equal(joined.boxes(), apart.boxes()));
+    }
+}
+
 namespace {
 
 // Every frame drawn into a buffer that keeps the last one equals the frame drawn afresh, while
