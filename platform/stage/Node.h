@@ -188,15 +188,21 @@ public:
     template<typename Ahead, typename Visit>
     void visitChildrenChangedAfter(Revision since, Ahead&& ahead, Visit&& visit) const
     {
+        // The row is read once: most of a big node's children hold no change. The walks the
+        // visits make below use the list past this one's end and leave it as they found it.
+        thread_local std::vector<const Node*> changed;
+        const std::size_t first = changed.size();
         const std::size_t count = m_children.size();
         for (std::size_t k = 0; k < count; ++k) {
-            if (m_childrenChangedBelowAt[k] > since)
+            if (m_childrenChangedBelowAt[k] > since) {
                 ahead(m_children[k].get());
+                changed.push_back(m_children[k].get());
+            }
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            if (m_childrenChangedBelowAt[k] > since)
-                visit(*m_children[k]);
-        }
+        const std::size_t end = changed.size();
+        for (std::size_t k = first; k < end; ++k)
+            visit(*changed[k]);
+        changed.resize(first);
     }
     static void prefetch(const void* memory, std::size_t bytes)
     {
