@@ -155,7 +155,13 @@ struct Relist {
             }
             if (quad) {
                 DrawItem& item = items[*place];
-                item = { &node, *quad, snapped(toTarget, quad->rect), alpha8, item.z, item.key };
+                // Field by field, its depth and key kept: a whole item made and copied is large.
+                item.node = &node;
+                item.quad = *quad;
+                item.toTarget = snapped(toTarget, quad->rect);
+                item.alpha = alpha8;
+                item.dropped = false;
+                item.marked = true;
                 changed.push_back(*place);
             }
         }
