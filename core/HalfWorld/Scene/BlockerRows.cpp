@@ -20,23 +20,21 @@ BlockerRows::BlockerRows(std::span<const Rect> blockers, int tile, int rows)
     , m_madeFrom(blockers.size())
     , m_rowStarts(std::size_t(m_rows) + 1, 0)
 {
-    auto listed = [](const Rect& blocker) { return !meetsNothing(blocker); };
-    for (const Rect& blocker : blockers) {
-        if (!listed(blocker))
-            continue;
-        for (std::uint32_t r = rowOf(blocker.minY()); r <= rowOf(blocker.maxY()); ++r)
-            ++m_rowStarts[r + 1];
-    }
+    // Each blocker with each row it reaches, in the order of the list: counted, then placed.
+    auto eachRow = [&](auto&& use) {
+        for (const Rect& blocker : blockers) {
+            if (meetsNothing(blocker))
+                continue;
+            for (std::uint32_t r = rowOf(blocker.minY()); r <= rowOf(blocker.maxY()); ++r)
+                use(r, blocker);
+        }
+    };
+    eachRow([&](std::uint32_t r, const Rect&) { ++m_rowStarts[r + 1]; });
     for (std::size_t r = 0; r < std::size_t(m_rows); ++r)
         m_rowStarts[r + 1] += m_rowStarts[r];
     m_blockers.resize(m_rowStarts.back());
     std::vector<std::uint32_t> filled(m_rowStarts.begin(), m_rowStarts.end() - 1);
-    for (const Rect& blocker : blockers) {
-        if (!listed(blocker))
-            continue;
-        for (std::uint32_t r = rowOf(blocker.minY()); r <= rowOf(blocker.maxY()); ++r)
-            m_blockers[filled[r]++] = blocker;
-    }
+    eachRow([&](std::uint32_t r, const Rect& blocker) { m_blockers[filled[r]++] = blocker; });
 }
 
 // The row of tiles a y falls in, the first or last for one above or below the map. Rising with y,
