@@ -193,12 +193,23 @@ public:
         thread_local std::vector<const Node*> changed;
         const std::size_t first = changed.size();
         const std::size_t count = m_children.size();
-        for (std::size_t k = 0; k < count; ++k) {
-            if (m_childrenChangedBelowAt[k] > since) {
+        const Revision* row = m_childrenChangedBelowAt.data();
+        auto note = [&](std::size_t k) {
+            if (row[k] > since) {
                 ahead(m_children[k].get());
                 changed.push_back(m_children[k].get());
             }
+        };
+        std::size_t k = 0;
+        // Four at a time, passed by one test of their latest while none holds a change.
+        for (; k + 4 <= count; k += 4) {
+            if (std::max(std::max(row[k], row[k + 1]), std::max(row[k + 2], row[k + 3])) <= since)
+                continue;
+            for (std::size_t one = k; one < k + 4; ++one)
+                note(one);
         }
+        for (; k < count; ++k)
+            note(k);
         const std::size_t end = changed.size();
         for (std::size_t k = first; k < end; ++k)
             visit(*changed[k]);
