@@ -42,10 +42,14 @@ public:
     void setXScale(double scale) { markIfChanged(m_xScale, scale, Change::placed); }
     double yScale() const { return m_yScale; }
     void setYScale(double scale) { markIfChanged(m_yScale, scale, Change::placed); }
+    // Both scales, marked as one change.
     void setScale(double scale)
     {
-        setXScale(scale);
-        setYScale(scale);
+        if (sameBits(m_xScale, scale) && sameBits(m_yScale, scale))
+            return;
+        m_xScale = scale;
+        m_yScale = scale;
+        mark(Change::placed);
     }
     // Radians, counter-clockwise.
     double zRotation() const { return m_zRotation; }

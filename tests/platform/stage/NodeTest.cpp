@@ -121,6 +121,35 @@ TEST(StageNode, VisitsTheChildrenChangedAfterARevision)
     }
 }
 
+// Setting both scales at once marks the node when either differs, bit for bit, and only then.
+TEST(StageNode, SetScaleMarksWhenEitherScaleChanges)
+{
+    struct Case {
+        double x;
+        double y;
+        double scale;
+        bool marks;
+    };
+    const Case cases[] = {
+        { 1, 1, 1, false },
+        { 2, 2, 2, false },
+        { -1, 1, 1, true },
+        { 1, 3, 1, true },
+        { 1, 1, 2, true },
+        { 0.0, 0.0, -0.0, true },
+    };
+    for (const Case& c : cases) {
+        Node node;
+        node.setXScale(c.x);
+        node.setYScale(c.y);
+        const Node::Revision since = Node::lastRevision();
+        node.setScale(c.scale);
+        EXPECT_EQ(node.changedAt() > since, c.marks) << c.x << " " << c.y << " " << c.scale;
+        EXPECT_EQ(node.xScale(), c.scale);
+        EXPECT_EQ(node.yScale(), c.scale);
+    }
+}
+
 // A walk after children left looks for the keys they held only from the lowest place one left
 // from; a node that lost track of its departures says 0, to look from the first.
 TEST(StageNode, LowestPlaceAChildLeftFromSinceARevision)
