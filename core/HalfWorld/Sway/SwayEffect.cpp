@@ -270,14 +270,15 @@ struct KeptPose {
 
     static Key keyOf(const EffectContext& context)
     {
-        Key key { {}, std::bit_cast<std::uint64_t>(context.time) };
-        // Every sprite of the effect sets all four.
+        // Every sprite of the effect sets all four; the words are copied whole, to stay in registers.
+        std::uint64_t words[2] {};
         if (context.attributes.size() >= 4) {
-            std::memcpy(key.attributes, context.attributes.data(), sizeof(key.attributes));
+            std::memcpy(&words[0], context.attributes.data(), sizeof(words[0]));
+            std::memcpy(&words[1], context.attributes.data() + 2, sizeof(words[1]));
         } else if (!context.attributes.empty()) {
-            std::memcpy(key.attributes, context.attributes.data(), context.attributes.size_bytes());
+            std::memcpy(words, context.attributes.data(), context.attributes.size_bytes());
         }
-        return key;
+        return { { words[0], words[1] }, std::bit_cast<std::uint64_t>(context.time) };
     }
 };
 // Made without code, so that the thread's copy is reached without a check; all zero, it is
@@ -292,7 +293,7 @@ thread_local KeptPose keptPose;
     return keptPose.pose;
 }
 
-const Pose& poseOf(const EffectContext& context)
+[[gnu::always_inline]] inline const Pose& poseOf(const EffectContext& context)
 {
     if (keptPose.key == KeptPose::keyOf(context))
         return keptPose.pose;
