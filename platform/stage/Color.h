@@ -28,12 +28,15 @@ struct Color {
     static constexpr Color clear() { return { 0, 0, 0, 0 }; }
 
     // A component in 0...1 to 0...255: clamped (not a number gives 0), then rounded half away
-    // from zero.
+    // from zero, in line: the library's round is a call, and every item listed asks for one.
     static std::uint8_t toByte(double component)
     {
         if (!(component > 0))
             return 0;
-        return std::uint8_t(std::round(std::min(component, 1.0) * 255));
+        const double scaled = std::min(component, 1.0) * 255;
+        const auto whole = std::uint8_t(scaled);
+        // Exact: scaled less its truncation is its fraction.
+        return std::uint8_t(whole + (scaled - whole >= 0.5 ? 1 : 0));
     }
 
     // Each of r, g, b is round(c * a * 255) with the components clamped to 0...1.

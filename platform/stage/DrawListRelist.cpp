@@ -4,6 +4,7 @@
 #include "platform/stage/DrawListWalk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace dioravel::listing {
@@ -33,6 +34,9 @@ struct Relist {
     std::vector<KeyRange>& drops;
     std::vector<Rewalk>& rewalks;
     bool held = true;
+    // How far the item last found off its noted place stood from it: items that came or went
+    // before it moved every later one alike, so the next one off its place is looked for there first.
+    std::int64_t lastMove = 0;
 
     // What a visit of a changed child reads first, asked for together for all of a node's
     // changed children: its revisions and its range.
@@ -60,8 +64,17 @@ struct Relist {
         const auto count = std::uint32_t(items.size());
         if (range.place < count && items[range.place].key == range.begin)
             return range.place;
+        // A move the search below found, so within the places it looks at: it would find the same.
+        if (lastMove != 0) {
+            const std::int64_t moved = std::int64_t(range.place) + lastMove;
+            if (moved >= 0 && moved < std::int64_t(count) && items[std::size_t(moved)].key == range.begin) {
+                range.place = std::uint32_t(moved);
+                return range.place;
+            }
+        }
         for (std::uint32_t place = range.place > near ? range.place - near : 0; place < count && place <= range.place + near; ++place) {
             if (items[place].key == range.begin) {
+                lastMove = std::int64_t(place) - std::int64_t(range.place);
                 range.place = place;
                 return place;
             }
@@ -155,7 +168,13 @@ struct Relist {
             }
             if (quad) {
                 DrawItem& item = items[*place];
-                item = { &node, *quad, snapped(toTarget, quad->rect), alpha8, item.z, item.key };
+                // Field by field, its depth and key kept: a whole item made and copied is large.
+                item.node = &node;
+                item.quad = *quad;
+                item.toTarget = snapped(toTarget, quad->rect);
+                item.alpha = alpha8;
+                item.dropped = false;
+                item.marked = true;
                 changed.push_back(*place);
             }
         }

@@ -42,10 +42,14 @@ public:
     void setXScale(double scale) { markIfChanged(m_xScale, scale, Change::placed); }
     double yScale() const { return m_yScale; }
     void setYScale(double scale) { markIfChanged(m_yScale, scale, Change::placed); }
+    // Both scales, marked as one change.
     void setScale(double scale)
     {
-        setXScale(scale);
-        setYScale(scale);
+        if (sameBits(m_xScale, scale) && sameBits(m_yScale, scale))
+            return;
+        m_xScale = scale;
+        m_yScale = scale;
+        mark(Change::placed);
     }
     // Radians, counter-clockwise.
     double zRotation() const { return m_zRotation; }
@@ -188,15 +192,32 @@ public:
     template<typename Ahead, typename Visit>
     void visitChildrenChangedAfter(Revision since, Ahead&& ahead, Visit&& visit) const
     {
+        // The row is read once: most of a big node's children hold no change. The walks the
+        // visits make below use the list past this one's end and leave it as they found it.
+        thread_local std::vector<const Node*> changed;
+        const std::size_t first = changed.size();
         const std::size_t count = m_children.size();
-        for (std::size_t k = 0; k < count; ++k) {
-            if (m_childrenChangedBelowAt[k] > since)
+        const Revision* row = m_childrenChangedBelowAt.data();
+        auto note = [&](std::size_t k) {
+            if (row[k] > since) {
                 ahead(m_children[k].get());
+                changed.push_back(m_children[k].get());
+            }
+        };
+        std::size_t k = 0;
+        // Four at a time, passed by one test of their latest while none holds a change.
+        for (; k + 4 <= count; k += 4) {
+            if (std::max(std::max(row[k], row[k + 1]), std::max(row[k + 2], row[k + 3])) <= since)
+                continue;
+            for (std::size_t one = k; one < k + 4; ++one)
+                note(one);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            if (m_childrenChangedBelowAt[k] > since)
-                visit(*m_children[k]);
-        }
+        for (; k < count; ++k)
+            note(k);
+        const std::size_t end = changed.size();
+        for (std::size_t k = first; k < end; ++k)
+            visit(*changed[k]);
+        changed.resize(first);
     }
     static void prefetch(const void* memory, std::size_t bytes)
     {

@@ -2,6 +2,22 @@
 
 namespace dioravel {
 
+namespace {
+
+// The sprite's values in the order of its effect's attribute names. Out of line, so that a quad
+// made without this, nearly every one, is made without saving what this would need.
+[[gnu::noinline]] void orderValues(const SpriteNode& sprite, std::vector<float>& ordered, std::shared_ptr<const Effect>& orderedFor,
+    bool& stale)
+{
+    ordered.clear();
+    for (const std::string& attribute : sprite.effect()->attributes)
+        ordered.push_back(sprite.value(attribute));
+    orderedFor = sprite.effect();
+    stale = false;
+}
+
+}
+
 SpriteNode::SpriteNode(TexturePtr texture)
     : m_texture(std::move(texture))
 {
@@ -67,6 +83,9 @@ std::optional<Quad> SpriteNode::quad() const
 {
     if (!(m_size.width > 0) || !(m_size.height > 0))
         return std::nullopt;
+    // An effect's attribute names are set once.
+    if (m_effect && (m_orderedStale || m_orderedFor != m_effect))
+        orderValues(*this, m_orderedAttributes, m_orderedFor, m_orderedStale);
     Quad quad;
     quad.rect = { -m_anchorPoint.x * m_size.width, -m_anchorPoint.y * m_size.height, m_size.width, m_size.height };
     quad.texture = m_texture.get();
@@ -76,14 +95,6 @@ std::optional<Quad> SpriteNode::quad() const
     quad.blendMode = m_blendMode;
     if (m_effect) {
         quad.effect = m_effect.get();
-        // An effect's attribute names are set once.
-        if (m_orderedStale || m_orderedFor != m_effect) {
-            m_orderedAttributes.clear();
-            for (const std::string& attribute : m_effect->attributes)
-                m_orderedAttributes.push_back(value(attribute));
-            m_orderedFor = m_effect;
-            m_orderedStale = false;
-        }
         quad.attributes = m_orderedAttributes;
     }
     return quad;

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Ambient/AmbienceSettings.h"
 #include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Judgement/LightKind.h"
+#include "core/Primitives/RoundHalfAway.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunConfig.h"
 #include "platform/runloop/RandomSource.h"
@@ -240,7 +241,7 @@ void HalfAmbience::pruneOwned()
 Point HalfAmbience::scenePoint(Point p) const
 {
     double height = double(m_map.rows) * m_map.tile;
-    return { std::round(p.x), height - std::round(p.y) };
+    return { roundHalfAway(p.x), height - roundHalfAway(p.y) };
 }
 
 double HalfAmbience::sc(std::string_view kind) const

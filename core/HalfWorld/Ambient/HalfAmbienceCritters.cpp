@@ -1,5 +1,6 @@
 #include "core/HalfWorld/Ambient/HalfAmbience.h"
 
+#include "core/Primitives/RoundHalfAway.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <cmath>
@@ -228,7 +229,7 @@ void HalfAmbience::stepCritter(std::size_t i, double dt, Rect view, Point fox)
     }
     if (m_host->world()) {
         double height = double(m_map.rows) * m_map.tile;
-        c.node->setPosition({ std::round(c.p.x), height - std::round(c.p.y - lift) });
+        c.node->setPosition({ roundHalfAway(c.p.x), height - roundHalfAway(c.p.y - lift) });
         if (c.shadow)
             c.shadow->setPosition(scenePoint(c.p));
     }

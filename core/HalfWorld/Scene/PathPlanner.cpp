@@ -155,7 +155,7 @@ bool clearSegment(const WalkGrid& grid, Point a, Point b)
             auto cell = grid.cellAt(corner);
             if (!cell || !grid.isWalkable(cell->first, cell->second))
                 return false;
-            Tile kind = *grid.tileAt(corner);
+            Tile kind = grid.map().tiles[std::size_t(cell->second)][std::size_t(cell->first)];
             if (kind == Tile::stairs && end)
                 continue;
             if (levelOf(kind) != referenceLevel)

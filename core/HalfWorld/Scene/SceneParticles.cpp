@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Scene/CloudShadow.h"
 #include "core/HalfWorld/Scene/LifeClock.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
+#include "core/Primitives/RoundHalfAway.h"
 #include "platform/runloop/RandomSource.h"
 
 #include <array>
@@ -179,7 +180,7 @@ bool SceneParticles::Leaf::step(double dt, const Rect& near)
     // Falls 9 s a second while drifting 10 s a second to the right with a sway of 5 s; fades out
     // over its last second.
     const double t = clock.elapsed();
-    const Point at { std::round(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - std::round(start.y + 9 * t * scale) };
+    const Point at { roundHalfAway(start.x + (5 * std::sin(3 * t) + 10 * t) * scale), height - roundHalfAway(start.y + 9 * t * scale) };
     auto inside = [&](Point p) { return p.x >= near.minX() && p.x <= near.maxX() && p.y >= near.minY() && p.y <= near.maxY(); };
     if (!inside(at) && !inside(node->position()))
         return done;

@@ -105,6 +105,7 @@ void WalkGrid::buildWalkable()
             walkable[std::size_t(r)][std::size_t(c)] = !blocked;
         }
     }
+    m_blockerRows = BlockerRows(blockers, map.tile, map.rows);
 }
 
 void WalkGrid::buildHiddenTiles(Size bodyBox)
@@ -207,6 +208,8 @@ bool WalkGrid::free(Point p, int level) const
     if (!m_map->canStand(p.x, p.y, half.width, half.height, level))
         return false;
     Rect feet { p.x - half.width, p.y - half.height, 2 * half.width, 2 * half.height };
+    if (m_blockerRows.madeFrom() == blockers.size())
+        return !m_blockerRows.meets(feet);
     return std::ranges::none_of(blockers, [&](const Rect& b) { return WorldRect::intersects(feet, b); });
 }
 

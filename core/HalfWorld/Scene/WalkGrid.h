@@ -2,6 +2,7 @@
 
 #include "core/HalfWorld/Foundation/PropArt.h"
 #include "core/HalfWorld/MapGen/WorldMap.h"
+#include "core/HalfWorld/Scene/BlockerRows.h"
 #include "core/Primitives/Canvas.h"
 #include "platform/stage/Geometry.h"
 
@@ -96,6 +97,9 @@ private:
 
     std::shared_ptr<const WorldMap> m_map;
     double m_scale;
+    // The blockers as buildWalkable found them, by row; the feet test asks every blocker while
+    // their number differs.
+    BlockerRows m_blockerRows;
 };
 
 }

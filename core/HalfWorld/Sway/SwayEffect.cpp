@@ -258,33 +258,46 @@ struct Pose {
 // The pose of the sprite asked about last, kept for the thread by its attributes' bits and the
 // time: the compositor asks about a sprite's rows one after another, each with the same, and the
 // look-up of the wave costs a row more than its shift.
-const Pose& poseOf(const EffectContext& context)
-{
+struct KeptPose {
     struct Key {
         std::uint64_t attributes[2] {};
         std::uint64_t time = 0;
 
         bool operator==(const Key&) const = default;
     };
-    // Made without code, so that the thread's copy is reached without a check; all zero, it is
-    // already the pose of zero attributes at time 0.
-    struct Last {
-        Key key;
-        Pose pose;
-    };
-    thread_local Last last;
-    Key key { {}, std::bit_cast<std::uint64_t>(context.time) };
-    // Every sprite of the effect sets all four.
-    if (context.attributes.size() >= 4) {
-        std::memcpy(key.attributes, context.attributes.data(), sizeof(key.attributes));
-    } else if (!context.attributes.empty()) {
-        std::memcpy(key.attributes, context.attributes.data(), context.attributes.size_bytes());
+    Key key;
+    Pose pose;
+
+    static Key keyOf(const EffectContext& context)
+    {
+        // Every sprite of the effect sets all four; the words are copied whole, to stay in registers.
+        std::uint64_t words[2] {};
+        if (context.attributes.size() >= 4) {
+            std::memcpy(&words[0], context.attributes.data(), sizeof(words[0]));
+            std::memcpy(&words[1], context.attributes.data() + 2, sizeof(words[1]));
+        } else if (!context.attributes.empty()) {
+            std::memcpy(words, context.attributes.data(), context.attributes.size_bytes());
+        }
+        return { { words[0], words[1] }, std::bit_cast<std::uint64_t>(context.time) };
     }
-    if (last.key == key)
-        return last.pose;
+};
+// Made without code, so that the thread's copy is reached without a check; all zero, it is
+// already the pose of zero attributes at time 0.
+thread_local KeptPose keptPose;
+
+// Out of line: the look-up that finds its pose kept, nearly every one, then saves nothing for it.
+[[gnu::noinline]] const Pose& poseAnew(const EffectContext& context)
+{
     const Bend bend(context.attributes);
-    last = { key, { bend.reach(rememberedWave(context.time, bend.phase)), bend.base, bend.width } };
-    return last.pose;
+    keptPose = { KeptPose::keyOf(context), { bend.reach(rememberedWave(context.time, bend.phase)), bend.base, bend.width } };
+    return keptPose.pose;
+}
+
+[[gnu::always_inline]] inline const Pose& poseOf(const EffectContext& context)
+{
+    if (keptPose.key == KeptPose::keyOf(context))
+        return keptPose.pose;
+    return poseAnew(context);
 }
 
 static_assert(sizeof(TexCoord) == 8 && sizeof(Pixel) == 4);

@@ -3,6 +3,7 @@
 #include "core/HalfWorld/Scene/HalfWorldScene.h"
 #include "core/HalfWorld/Scene/LifeClock.h"
 #include "core/HalfWorld/Scene/SceneNodes.h"
+#include "core/HalfWorld/Scene/WholeDrift.h"
 #include "core/HalfWorld/Village/VillageSceneNodes.h"
 #include "core/Primitives/RoundHalfAway.h"
 #include "platform/runloop/RandomSource.h"
@@ -49,22 +50,23 @@ void addDust(HalfWorldScene& scene, int w, int h)
     // the dust's sixty-odd motes.
     struct Mote {
         std::shared_ptr<Node> node;
-        Point start;
-        Point velocity;
+        WholeDrift x;
+        WholeDrift y;
         double lifetime = 0;
         double age = 0;
         // What is left of its life.
         LifeClock clock;
         // One born on a frame takes its first step on the next.
         bool bornThisFrame = false;
+        // The time into its life up to which it stays on the pixel it shows.
+        double steadyUntil = 0;
 
-        // On whole pixels (rounded half away from zero); a mote changes only when it steps
-        // into another one, taking its glow along then: in between it would change by a level or
-        // two.
-        Point at(double t) const { return { roundHalfAway(start.x + velocity.x * t), roundHalfAway(start.y + velocity.y * t) }; }
-        void place(double t) const
+        // On whole pixels; a mote changes only when it steps into another one, taking its glow
+        // along then: in between it would change by a level or two.
+        Point at(double t) const { return { x.at(t), y.at(t) }; }
+        void place(double t, Point shown) const
         {
-            node->setPosition(at(t));
+            node->setPosition(shown);
             double f = t / lifetime;
             node->setAlpha(dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5));
         }
@@ -72,8 +74,13 @@ void addDust(HalfWorldScene& scene, int w, int h)
         bool step(double dt)
         {
             bool done = clock.advance(dt);
-            if (node->position() != at(age + clock.elapsed()))
-                place(age + clock.elapsed());
+            const double t = age + clock.elapsed();
+            if (t < steadyUntil)
+                return done;
+            const Point shown = at(t);
+            if (node->position() != shown)
+                place(t, shown);
+            steadyUntil = std::min(x.until(shown.x), y.until(shown.y));
             return done;
         }
     };
@@ -91,9 +98,9 @@ void addDust(HalfWorldScene& scene, int w, int h)
         double angle = random.uniform(dustAngle - dustAngleRange / 2, dustAngle + dustAngleRange / 2);
         auto particle = std::make_shared<SpriteNode>(mote);
         particle->setBlendMode(BlendMode::add);
-        Mote made { particle, start, { speed * std::cos(angle), speed * std::sin(angle) }, lifetime, age,
+        Mote made { particle, { start.x, speed * std::cos(angle) }, { start.y, speed * std::sin(angle) }, lifetime, age,
             LifeClock { std::max(0.0, lifetime - age) }, onFrame };
-        made.place(age);
+        made.place(age, made.at(age));
         motes->push_back(made);
         emitter->addChild(particle);
     };

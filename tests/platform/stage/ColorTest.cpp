@@ -2,6 +2,10 @@
 
 #include "tests/support/CapturedLog.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 using namespace dioravel;
 using namespace dioravel::testing;
 
@@ -21,6 +25,23 @@ std::shared_ptr<SpriteNode> texel(Pixel pixel)
     return std::make_shared<SpriteNode>(textureOf(1, 1, { pixel }));
 }
 
+}
+
+// A component's byte is the library's rounding, half away from zero, of the clamped component
+// times 255: on every edge between two bytes, a hair either side of it, and past the ends.
+TEST(StageColor, ToByteRoundsAsTheLibraryDoes)
+{
+    auto expected = [](double component) {
+        return component > 0 ? std::uint8_t(std::round(std::min(component, 1.0) * 255)) : std::uint8_t(0);
+    };
+    std::vector<double> components { -1, -0.0, 0, 1, 1.5, std::numeric_limits<double>::infinity(), 0.49999999999999994 / 255 };
+    for (int k = 0; k < 255; ++k) {
+        const double edge = (k + 0.5) / 255;
+        components.insert(components.end(), { edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1.0), double(k) / 255 });
+    }
+    for (double component : components)
+        ASSERT_EQ(Color::toByte(component), expected(component)) << component;
+    EXPECT_EQ(Color::toByte(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(StageColor, TintMixesTowardTheColourTimesTexelAlpha)

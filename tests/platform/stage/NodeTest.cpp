@@ -80,6 +80,76 @@ TEST(StageNode, ChildrensChangeRowFollowsTheChildren)
     }
 }
 
+// A walk after changes visits the children with a change after a revision, in order, each once,
+// whatever block of the row it lies in; the walks the visits make below see their own.
+TEST(StageNode, VisitsTheChildrenChangedAfterARevision)
+{
+    const std::vector<std::pair<const char*, std::vector<std::size_t>>> cases {
+        { "none", {} },
+        { "first", { 0 } },
+        { "last of a block", { 3 } },
+        { "in the tail", { 9 } },
+        { "last", { 10 } },
+        { "across blocks", { 1, 2, 5, 8, 10 } },
+        { "all", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+    };
+    for (const auto& [name, changing] : cases) {
+        SCOPED_TRACE(name);
+        auto parent = std::make_shared<Node>();
+        std::vector<std::shared_ptr<Node>> kids;
+        for (int k = 0; k < 11; ++k) {
+            kids.push_back(std::make_shared<Node>());
+            parent->addChild(kids.back());
+            kids.back()->addChild(std::make_shared<Node>());
+        }
+        const Node::Revision since = Node::lastRevision();
+        for (std::size_t k : changing)
+            kids[k]->children().front()->setAlpha(0.5);
+        std::vector<const Node*> expected, asked, visited, below;
+        for (std::size_t k : changing)
+            expected.push_back(kids[k].get());
+        auto ask = [&](const Node* child) { asked.push_back(child); };
+        auto visit = [&](const Node& child) {
+            visited.push_back(&child);
+            child.visitChildrenChangedAfter(
+                since, [](const Node*) {}, [&](const Node& grandchild) { below.push_back(grandchild.parent()); });
+        };
+        parent->visitChildrenChangedAfter(since, ask, visit);
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(visited, expected);
+        EXPECT_EQ(below, expected);
+    }
+}
+
+// Setting both scales at once marks the node when either differs, bit for bit, and only then.
+TEST(StageNode, SetScaleMarksWhenEitherScaleChanges)
+{
+    struct Case {
+        double x;
+        double y;
+        double scale;
+        bool marks;
+    };
+    const Case cases[] = {
+        { 1, 1, 1, false },
+        { 2, 2, 2, false },
+        { -1, 1, 1, true },
+        { 1, 3, 1, true },
+        { 1, 1, 2, true },
+        { 0.0, 0.0, -0.0, true },
+    };
+    for (const Case& c : cases) {
+        Node node;
+        node.setXScale(c.x);
+        node.setYScale(c.y);
+        const Node::Revision since = Node::lastRevision();
+        node.setScale(c.scale);
+        EXPECT_EQ(node.changedAt() > since, c.marks) << c.x << " " << c.y << " " << c.scale;
+        EXPECT_EQ(node.xScale(), c.scale);
+        EXPECT_EQ(node.yScale(), c.scale);
+    }
+}
+
 // A walk after children left looks for the keys they held only from the lowest place one left
 // from; a node that lost track of its departures says 0, to look from the first.
 TEST(StageNode, LowestPlaceAChildLeftFromSinceARevision)

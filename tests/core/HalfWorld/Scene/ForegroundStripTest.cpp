@@ -1,6 +1,7 @@
 #include "core/HalfWorld/Scene/ForegroundStrip.h"
 #include "core/HalfWorld/Buildings/HouseCulture.h"
 #include "core/HalfWorld/Foundation/PaintContext.h"
+#include "core/HalfWorld/Foundation/WorldSpec.h"
 #include "core/HalfWorld/Judgement/WorldJudgement.h"
 #include "core/HalfWorld/Scene/ForegroundPainters.h"
 #include "platform/image/Image.h"

@@ -88,6 +88,12 @@ TEST(WalkGrid, FreeTestsTheFeetBoxAgainstTilesAndBlockers)
     EXPECT_FALSE(grid.free({ 8, 52 }, 0));
     EXPECT_FALSE(grid.free({ 24, 24 }, 1)); // the wrong level
     EXPECT_FALSE(grid.free({ 2, 24 }, 0)); // leaves the map
+    // The grids built, the blockers kept by row meet the feet; one added since does too.
+    grid.buildWalkable();
+    EXPECT_FALSE(grid.free({ 8, 52 }, 0));
+    EXPECT_TRUE(grid.free({ 40, 52 }, 0));
+    grid.blockers.push_back({ 40, 50, 4, 4 });
+    EXPECT_FALSE(grid.free({ 40, 52 }, 0));
 }
 
 TEST(WalkGrid, SlideMovesTheWholeLengthAlongTheFreeAxis)
