@@ -12,6 +12,27 @@ namespace dioravel {
 
 using namespace RowBlend;
 
+namespace {
+
+// Whether every pixel is opaque: alpha bytes and-ed two pixels a word, eight words between looks.
+bool allOpaque(const Pixel* pixels, std::size_t count)
+{
+    constexpr std::uint64_t alphas = 0xff000000ff000000;
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t words[8];
+        std::memcpy(words, pixels + i, sizeof words);
+        std::uint64_t all = alphas;
+        for (std::uint64_t word : words)
+            all &= word;
+        if (all != alphas)
+            return false;
+    }
+    return std::all_of(pixels + i, pixels + count, [](const Pixel& pixel) { return pixel.a == 255; });
+}
+
+}
+
 void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
 {
     const Quad& quad = item.quad;
@@ -121,6 +142,11 @@ Compositor::EffectOutput* Compositor::effectOutput(const DrawItem& item, double 
     if (!kept.drawn) {
         kept.pixels.resize(std::size_t(covered.area()));
         kept.opaqueRows.resize(std::size_t(covered.height()));
+        // Columns found as drawAligned and drawEffect find them.
+        kept.coords.resize(std::size_t(placed->count));
+        for (int i = 0; i < placed->count; ++i)
+            kept.coords[std::size_t(i)].u = float(placed->uAt(placed->left + i));
+        texelColumns(*placed, quad.texture->width(), kept.columns);
         drawEffectOutput(quad, *placed, covered, time, kept);
         kept.time = time;
         kept.drawn = true;
@@ -146,38 +172,31 @@ void Compositor::drawEffectOutput(const Quad& quad, const Span& span, const Pixe
     EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
     const Texture* plain = effect.showsTexture && quad.texture->filtering() == Filtering::nearest ? quad.texture : nullptr;
     auto count = std::size_t(box.width());
-    // Columns and rows found as drawAligned and drawEffect find them.
-    m_coords.resize(count);
-    m_columns.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        double u = span.uAt(box.left + int(i));
-        m_coords[i].u = float(u);
-        if (plain)
-            m_columns[i] = texelIndex(u, plain->width());
-    }
+    auto first = std::size_t(box.left - kept.covered.left);
+    TexCoord* coords = kept.coords.data() + first;
+    const int* columns = kept.columns.data() + first;
     for (int row = box.top; row < box.bottom; ++row) {
         auto v = float(span.vAt(row));
         Pixel* out = kept.at(box.left, row);
         if (plain && effect.showsTexture(context, v)) {
             const std::uint8_t* texels = plain->row(texelIndex(1 - span.vAt(row), plain->height()));
             for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t* texel = texels + m_columns[i] * 4;
-                // A clear texel shows nothing whatever its colour bytes say.
-                out[i] = texel[3] == 0 ? Pixel {} : Pixel { texel[0], texel[1], texel[2], texel[3] };
+                std::uint32_t texel;
+                std::memcpy(&texel, texels + columns[i] * 4, 4);
+                // A clear texel shows nothing whatever its colour bytes say; alpha is the high byte.
+                texel = texel >> 24 == 0 ? 0 : texel;
+                std::memcpy(&out[i], &texel, 4);
             }
         } else {
             for (std::size_t i = 0; i < count; ++i)
-                m_coords[i].v = v;
-            effect.function(context, std::span<const TexCoord>(m_coords.data(), count), std::span(out, count));
+                coords[i].v = v;
+            effect.function(context, std::span<const TexCoord>(coords, count), std::span(out, count));
         }
         // A row stays opaque while what is drawn over it is; one that was not is looked at whole.
-        auto opaque = [](const Pixel* first, const Pixel* end) {
-            return std::all_of(first, end, [](const Pixel& pixel) { return pixel.a == 255; });
-        };
         std::uint8_t& rowOpaque = kept.opaqueRows[std::size_t(row - kept.covered.top)];
-        const Pixel* whole = kept.at(kept.covered.left, row);
         bool wholeRow = box.width() == kept.covered.width();
-        rowOpaque = opaque(out, out + count) && (wholeRow || rowOpaque || opaque(whole, whole + kept.covered.width()));
+        rowOpaque = allOpaque(out, count)
+            && (wholeRow || rowOpaque || allOpaque(kept.at(kept.covered.left, row), std::size_t(kept.covered.width())));
     }
 }
 
