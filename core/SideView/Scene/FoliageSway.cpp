@@ -108,11 +108,12 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         const PixelMath::Shade& shade = settings.shade;
         // Drawn one picture pixel per device pixel, the common case: whole texel indices along the row.
         const Texture* picture = settings.picture.get();
-        std::size_t first = table->cell(coords.front().u, coords.front().v);
-        std::size_t last = table->cell(coords.back().u, coords.back().v);
-        if (picture && picture->width() == table->columns && picture->height() == table->rows
-            && picture->width() == context.texture.width() && picture->height() == context.texture.height()
-            && last - first + 1 == coords.size() && first / std::size_t(table->columns) == last / std::size_t(table->columns)) {
+        const bool texelPerCell = picture && picture->width() == table->columns && picture->height() == table->rows
+            && picture->width() == context.texture.width() && picture->height() == context.texture.height();
+        // The cells of the ends, looked for only where they may be texels.
+        std::size_t first = texelPerCell ? table->cell(coords.front().u, coords.front().v) : 0;
+        std::size_t last = texelPerCell ? table->cell(coords.back().u, coords.back().v) : 0;
+        if (texelPerCell && last - first + 1 == coords.size() && first / std::size_t(table->columns) == last / std::size_t(table->columns)) {
             int columns = table->columns;
             int cx = int(first % std::size_t(columns));
             int cy = int(first / std::size_t(columns));
