@@ -158,6 +158,10 @@ private:
         std::vector<Pixel> pixels;
         // By row: whether every pixel of it is opaque.
         std::vector<std::uint8_t> opaqueRows;
+        // By covered column, found once: its pixel centre's u across the quad (v is set row by
+        // row as drawn) and the texel column under it.
+        std::vector<TexCoord> coords;
+        std::vector<int> columns;
 
         Pixel* at(int column, int row)
         {

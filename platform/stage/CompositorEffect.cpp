@@ -1,16 +1,97 @@
 #include "platform/stage/Compositor.h"
 
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/RowBlend.h"
 #include "platform/stage/SameBits.h"
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 
 // The compositor's draws of axis-aligned quads with an effect: rows through the effect or as the
 // plain texture, and the kept output of an effect that tells what changes.
 namespace dioravel {
 
 using namespace RowBlend;
+
+namespace {
+
+// The pixels of one sixteen at a time that are all opaque, up to the first sixteen that is not.
+[[gnu::target("avx2")]] std::size_t opaqueSixteens(const Pixel* pixels, std::size_t count)
+{
+    const __m256i alphas = _mm256_set1_epi32(int(0xff000000));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i both = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i + 8)));
+        if (!_mm256_testc_si256(both, alphas))
+            break;
+    }
+    return i;
+}
+
+// Whether every pixel is opaque: alpha bytes and-ed two pixels a word, eight words between looks.
+bool allOpaque(const Pixel* pixels, std::size_t count)
+{
+    constexpr std::uint64_t alphas = 0xff000000ff000000;
+    std::size_t i = CpuFeatures::hasAvx2() ? opaqueSixteens(pixels, count) : 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t words[8];
+        std::memcpy(words, pixels + i, sizeof words);
+        std::uint64_t all = alphas;
+        for (std::uint64_t word : words)
+            all &= word;
+        if (all != alphas)
+            return false;
+    }
+    return std::all_of(pixels + i, pixels + count, [](const Pixel& pixel) { return pixel.a == 255; });
+}
+
+[[gnu::target("avx2")]] std::size_t texelsAtEights(const std::uint8_t* texels, const int* columns, std::size_t count, Pixel* out)
+{
+    const auto* words = reinterpret_cast<const int*>(texels);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i texel = _mm256_i32gather_epi32(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), 4);
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24), _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_andnot_si256(clear, texel));
+    }
+    return i;
+}
+
+// The row's texels at the columns; a clear texel shows nothing whatever its colour bytes say.
+void texelsAt(const std::uint8_t* texels, const int* columns, std::size_t count, Pixel* out)
+{
+    std::size_t i = CpuFeatures::hasAvx2() ? texelsAtEights(texels, columns, count, out) : 0;
+    for (; i < count; ++i) {
+        std::uint32_t texel;
+        std::memcpy(&texel, texels + columns[i] * 4, 4);
+        // Alpha is the high byte.
+        texel = texel >> 24 == 0 ? 0 : texel;
+        std::memcpy(&out[i].r, &texel, 4);
+    }
+}
+
+[[gnu::target("avx2")]] std::size_t setRowFours(TexCoord* coords, std::size_t count, float v)
+{
+    const __m256 row = _mm256_set1_ps(v);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        float* four = &coords[i].u;
+        // The odd lanes are the v's.
+        _mm256_storeu_ps(four, _mm256_blend_ps(_mm256_loadu_ps(four), row, 0xaa));
+    }
+    return i;
+}
+
+// Sets the coordinates' v, leaving their u.
+void setRow(TexCoord* coords, std::size_t count, float v)
+{
+    for (std::size_t i = CpuFeatures::hasAvx2() ? setRowFours(coords, count, v) : 0; i < count; ++i)
+        coords[i].v = v;
+}
+
+}
 
 void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& target, double time)
 {
@@ -121,6 +202,11 @@ Compositor::EffectOutput* Compositor::effectOutput(const DrawItem& item, double 
     if (!kept.drawn) {
         kept.pixels.resize(std::size_t(covered.area()));
         kept.opaqueRows.resize(std::size_t(covered.height()));
+        // Columns found as drawAligned and drawEffect find them.
+        kept.coords.resize(std::size_t(placed->count));
+        for (int i = 0; i < placed->count; ++i)
+            kept.coords[std::size_t(i)].u = float(placed->uAt(placed->left + i));
+        texelColumns(*placed, quad.texture->width(), kept.columns);
         drawEffectOutput(quad, *placed, covered, time, kept);
         kept.time = time;
         kept.drawn = true;
@@ -146,38 +232,23 @@ void Compositor::drawEffectOutput(const Quad& quad, const Span& span, const Pixe
     EffectContext context { time, samplerOf(quad), effect.uniforms, quad.attributes };
     const Texture* plain = effect.showsTexture && quad.texture->filtering() == Filtering::nearest ? quad.texture : nullptr;
     auto count = std::size_t(box.width());
-    // Columns and rows found as drawAligned and drawEffect find them.
-    m_coords.resize(count);
-    m_columns.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        double u = span.uAt(box.left + int(i));
-        m_coords[i].u = float(u);
-        if (plain)
-            m_columns[i] = texelIndex(u, plain->width());
-    }
+    auto first = std::size_t(box.left - kept.covered.left);
+    TexCoord* coords = kept.coords.data() + first;
+    const int* columns = kept.columns.data() + first;
     for (int row = box.top; row < box.bottom; ++row) {
         auto v = float(span.vAt(row));
         Pixel* out = kept.at(box.left, row);
         if (plain && effect.showsTexture(context, v)) {
-            const std::uint8_t* texels = plain->row(texelIndex(1 - span.vAt(row), plain->height()));
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t* texel = texels + m_columns[i] * 4;
-                // A clear texel shows nothing whatever its colour bytes say.
-                out[i] = texel[3] == 0 ? Pixel {} : Pixel { texel[0], texel[1], texel[2], texel[3] };
-            }
+            texelsAt(plain->row(texelIndex(1 - span.vAt(row), plain->height())), columns, count, out);
         } else {
-            for (std::size_t i = 0; i < count; ++i)
-                m_coords[i].v = v;
-            effect.function(context, std::span<const TexCoord>(m_coords.data(), count), std::span(out, count));
+            setRow(coords, count, v);
+            effect.function(context, std::span<const TexCoord>(coords, count), std::span(out, count));
         }
         // A row stays opaque while what is drawn over it is; one that was not is looked at whole.
-        auto opaque = [](const Pixel* first, const Pixel* end) {
-            return std::all_of(first, end, [](const Pixel& pixel) { return pixel.a == 255; });
-        };
         std::uint8_t& rowOpaque = kept.opaqueRows[std::size_t(row - kept.covered.top)];
-        const Pixel* whole = kept.at(kept.covered.left, row);
         bool wholeRow = box.width() == kept.covered.width();
-        rowOpaque = opaque(out, out + count) && (wholeRow || rowOpaque || opaque(whole, whole + kept.covered.width()));
+        rowOpaque = allOpaque(out, count)
+            && (wholeRow || rowOpaque || allOpaque(kept.at(kept.covered.left, row), std::size_t(kept.covered.width())));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/SideView/Scene/SwayTable.h"
 #include "core/SideView/Scene/SwayWave.h"
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/PixelMath.h"
 #include "platform/stage/SameBits.h"
 #include "platform/stage/SpriteNode.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 namespace dioravel::FoliageSway {
@@ -23,6 +25,28 @@ bool usableTexel(Vec2 texel)
 {
     return std::isfinite(texel[0]) && std::isfinite(texel[1]) && texel[0] > 0 && texel[1] > 0 && texel[0] <= 1
         && texel[1] <= 1;
+}
+
+// How many of the first coordinates, eight at a time, are all on the row v.
+[[gnu::target("avx2")]] std::size_t onRowEights(std::span<const TexCoord> coords, float v)
+{
+    const __m256 row = _mm256_set1_ps(v);
+    std::size_t i = 0;
+    for (; i + 8 <= coords.size(); i += 8) {
+        __m256 same = _mm256_and_ps(_mm256_cmp_ps(_mm256_loadu_ps(&coords[i].u), row, _CMP_EQ_OQ),
+            _mm256_cmp_ps(_mm256_loadu_ps(&coords[i + 4].u), row, _CMP_EQ_OQ));
+        // The odd lanes hold the v's.
+        if ((_mm256_movemask_ps(same) & 0xaa) != 0xaa)
+            break;
+    }
+    return i;
+}
+
+// Whether every coordinate is on the row v, as a drawn row's are.
+bool onRow(std::span<const TexCoord> coords, float v)
+{
+    const std::size_t checked = CpuFeatures::hasAvx2() ? onRowEights(coords, v) : 0;
+    return std::all_of(coords.begin() + std::ptrdiff_t(checked), coords.end(), [v](const TexCoord& coord) { return coord.v == v; });
 }
 
 }
@@ -84,11 +108,12 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         const PixelMath::Shade& shade = settings.shade;
         // Drawn one picture pixel per device pixel, the common case: whole texel indices along the row.
         const Texture* picture = settings.picture.get();
-        std::size_t first = table->cell(coords.front().u, coords.front().v);
-        std::size_t last = table->cell(coords.back().u, coords.back().v);
-        if (picture && picture->width() == table->columns && picture->height() == table->rows
-            && picture->width() == context.texture.width() && picture->height() == context.texture.height()
-            && last - first + 1 == coords.size() && first / std::size_t(table->columns) == last / std::size_t(table->columns)) {
+        const bool texelPerCell = picture && picture->width() == table->columns && picture->height() == table->rows
+            && picture->width() == context.texture.width() && picture->height() == context.texture.height();
+        // The cells of the ends, looked for only where they may be texels.
+        std::size_t first = texelPerCell ? table->cell(coords.front().u, coords.front().v) : 0;
+        std::size_t last = texelPerCell ? table->cell(coords.back().u, coords.back().v) : 0;
+        if (texelPerCell && last - first + 1 == coords.size() && first / std::size_t(table->columns) == last / std::size_t(table->columns)) {
             int columns = table->columns;
             int cx = int(first % std::size_t(columns));
             int cy = int(first / std::size_t(columns));
@@ -130,7 +155,7 @@ std::shared_ptr<Effect> attach(SpriteNode& sprite, TexturePtr mask, float amp, s
         // texels found once.
         const float v = coords.front().v;
         const std::uint8_t* texels = context.texture.rowAt(v);
-        if (texels && std::all_of(coords.begin(), coords.end(), [v](const TexCoord& coord) { return coord.v == v; })) {
+        if (texels && onRow(coords, v)) {
             SwayTable::RowWalk walk(*table, shifts, v);
             const int width = context.texture.width();
             if (shade.changesTexels())
