@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -567,6 +568,17 @@ std::shared_ptr<Effect> effect()
             if (!(v > pose.base) || pose.reach == 0)
                 return true;
             return pose.shift(v) == 0;
+        };
+        // Every row is its texture moved by whole texels, when the width the shift counts in is the
+        // texture's.
+        made->shiftsTexture = [](const EffectContext& context, float v) -> std::optional<int> {
+            const Pose& pose = poseOf(context);
+            if (!(v > pose.base) || pose.reach == 0)
+                return 0;
+            const int texels = pose.shift(v);
+            if (texels != 0 && pose.width != context.texture.width())
+                return std::nullopt;
+            return texels;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
         // one and the same along it at both times.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <span>
 #include <utility>
@@ -56,6 +57,31 @@ const Effect& swappingEffect()
             }
         };
         made.showsTexture = [](const EffectContext&, float v) { return v < 0.5f; };
+        return made;
+    }();
+    return effect;
+}
+
+// Shows its texture in five bands up the quad: as it is, with red and green swapped, and moved
+// 2 texels left, 3 right and 40 right (past any edge), whole texels of the texture it samples.
+const Effect& shiftingEffect()
+{
+    static const Effect effect = [] {
+        constexpr int swapped = 1;
+        constexpr int shifts[] = { 0, 0, -2, 3, 40 };
+        auto band = [](float v) { return std::clamp(int(v * 5), 0, 4); };
+        Effect made;
+        made.function = [=](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                const int at = band(coords[i].v);
+                const double u = coords[i].u - double(shifts[at]) / context.texture.width();
+                Pixel pixel = u >= 0 && u <= 1 ? context.texture.sample(float(u), coords[i].v) : Pixel {};
+                if (at == swapped)
+                    std::swap(pixel.r, pixel.g);
+                out[i] = pixel;
+            }
+        };
+        made.shiftsTexture = [=](const EffectContext&, float v) { return band(v) == swapped ? std::nullopt : std::optional(shifts[band(v)]); };
         return made;
     }();
     return effect;
@@ -205,8 +231,9 @@ TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
 // Nearest textures drawn one texel per pixel, whose texel columns and rows are worked out from
 // the first, draw what finding each pixel's texel draws: at whole places and beside them, with
 // the quad's edges at whole and half pixels, part of a larger texture, mirrored, reaching past
-// the target's edges, opaque (whose rows are copied) or not, through an effect or not, however
-// they blend and through whatever clips.
+// the target's edges, opaque (whose rows are copied) or not, through an effect or not (one that
+// shows rows of the texture as they are, or moved by whole texels), however they blend and
+// through whatever clips.
 TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
 {
     TexturePtr whole = texture(23, 17, Filtering::nearest);
@@ -248,7 +275,7 @@ TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
     Compositor fast;
     Compositor plain(false);
     for (const Case& drawn : cases) {
-        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect() }) {
+        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect(), &shiftingEffect() }) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
                     for (double tint : { 0.0, 0.3 }) {
