@@ -1,5 +1,6 @@
 #include "platform/stage/Compositor.h"
 
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/LinearTap.h"
 #include "platform/stage/RowBlend.h"
 #include "platform/stage/SameBits.h"
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#include <immintrin.h>
 
 // The compositor's draws of axis-aligned quads: plain fills, linear and nearest textures.
 namespace dioravel {
@@ -23,6 +26,31 @@ bool contiguous(const std::vector<int>& columns)
             return false;
     }
     return true;
+}
+
+// The texel columns under columns left ... left + count - 1, four at a time with the arithmetic of
+// Span::uAt and texelIndex lane by lane (the same doubles: nothing is contracted), held inside
+// as texelIndex holds them: from the first, how many it wrote.
+[[gnu::target("avx2")]] int texelColumnsWide(int left, int count, const Affine& map, const Rect& rect, int width, int* columns)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d tx = _mm256_set1_pd(map.tx);
+    const __m256d a = _mm256_set1_pd(map.a);
+    const __m256d minX = _mm256_set1_pd(rect.minX());
+    const __m256d across = _mm256_set1_pd(rect.width);
+    const __m256d texels = _mm256_set1_pd(width);
+    const __m256d last = _mm256_set1_pd(width - 1);
+    const __m256d zero = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m256d column = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(left + i), _mm_setr_epi32(0, 1, 2, 3)));
+        __m256d u = _mm256_div_pd(_mm256_sub_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_add_pd(column, half), tx), a), minX), across);
+        // Below 1 (or not a number, which max turns to 0) truncates to 0, and from width - 1 on
+        // it is width - 1.
+        __m256d held = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(u, texels), zero), last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + i), _mm256_cvttpd_epi32(held));
+    }
+    return i;
 }
 
 }
@@ -383,7 +411,8 @@ bool Compositor::wholePlace(double value)
 void Compositor::texelColumns(const Span& span, int width, std::vector<int>& columns)
 {
     columns.resize(std::size_t(span.count));
-    for (int i = 0; i < span.count; ++i)
+    int i = CpuFeatures::hasAvx2() ? texelColumnsWide(span.left, span.count, *span.map, *span.rect, width, columns.data()) : 0;
+    for (; i < span.count; ++i)
         columns[std::size_t(i)] = texelIndex(span.uAt(span.left + i), width);
 }
 

@@ -511,6 +511,39 @@ TEST(CompositorShortcuts, KeptEffectOutputDrawsWhatTheEffectDrawsAfresh)
     }
 }
 
+// The texel columns of a nearest texture, found four at a time where the processor can, are those
+// under each pixel centre one by one: at scales that are no binary fraction, mirrored, with
+// centres on or a rounding off texel edges, and quads whose edge pixels reach past the texture.
+TEST(CompositorShortcuts, TexelColumnsAreThoseUnderEachPixelCentre)
+{
+    TexturePtr nearest = texture(9, 6, Filtering::nearest);
+    int checked = 0;
+    for (double left : { -4.5, 0.0, -3.0 }) {
+        for (int sevenths = -40; sevenths <= 40; ++sevenths) {
+            for (int eighths = 0; eighths < 8; ++eighths) {
+                if (sevenths == 0)
+                    continue;
+                DrawItem item;
+                item.quad.texture = nearest.get();
+                item.quad.rect = { left, -3, 9, 6 };
+                double xScale = sevenths / 7.0;
+                double x = 48 + eighths / 8.0;
+                item.toTarget = { xScale, 0, 0, -1, x, 36 };
+                std::vector<int> columns;
+                std::vector<int> rows;
+                auto covered = Compositor::nearestTexels(item, columns, rows);
+                ASSERT_TRUE(covered) << "scale " << xScale << " at " << x;
+                ASSERT_EQ(columns.size(), std::size_t(covered->width()));
+                for (std::size_t k = 0; k < columns.size(); ++k, ++checked) {
+                    double u = ((covered->left + double(k) + 0.5 - x) / xScale - left) / 9;
+                    ASSERT_EQ(columns[k], texelIndex(u, nearest->width())) << "scale " << xScale << " at " << x << ", pixel " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
 // The taps are found without library calls: the same as flooring and rounding half away from
 // zero, at texel centres, halves, edges and beyond.
 TEST(CompositorShortcuts, LinearTapsFloorAndRoundAsTheLibraryDoes)
