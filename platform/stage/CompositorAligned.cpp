@@ -179,9 +179,13 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     // A stretched quad moved by whole pixels may have its samples kept: then its columns need not
     // be found again.
     bool keepable = m_shortcuts && (quad.blendMode == BlendMode::alpha || quad.blendMode == BlendMode::add);
-    std::optional<Homed> moved = keepable && !oneTexelPerPixel(span, texture) ? homed(item) : std::nullopt;
+    // A quad one texel per pixel across, but not at whole places, mostly finds its columns follow
+    // one another: then it has nothing kept to look for.
+    bool unscaled = oneTexelPerPixel(span, texture)
+        || (item.toTarget.a == 1 && quad.rect.width == texture.width() && nearestColumns(span, texture));
+    std::optional<Homed> moved = keepable && !unscaled ? homed(item) : std::nullopt;
     const KeptSamples* kept = moved ? sampledStretched(*moved, shade) : nullptr;
-    bool oneToOne = !kept && nearestColumns(span, texture);
+    bool oneToOne = unscaled || (!kept && nearestColumns(span, texture));
     // Upright one texel per pixel at whole places, the texture rows follow the target rows as the
     // columns do (see nearestColumns).
     const Affine& map = item.toTarget;
