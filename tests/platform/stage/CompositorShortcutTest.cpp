@@ -511,10 +511,11 @@ TEST(CompositorShortcuts, KeptEffectOutputDrawsWhatTheEffectDrawsAfresh)
     }
 }
 
-// The texel columns of a nearest texture, found four at a time where the processor can, are those
-// under each pixel centre one by one: at scales that are no binary fraction, mirrored, with
-// centres on or a rounding off texel edges, and quads whose edge pixels reach past the texture.
-TEST(CompositorShortcuts, TexelColumnsAreThoseUnderEachPixelCentre)
+// The texel columns and rows of a nearest texture, found four at a time where the processor can,
+// are those under each pixel centre one by one: at scales that are no binary fraction, mirrored
+// and upright, with centres on or a rounding off texel edges, and quads whose edge pixels reach
+// past the texture.
+TEST(CompositorShortcuts, TexelColumnsAndRowsAreThoseUnderEachPixelCentre)
 {
     TexturePtr nearest = texture(9, 6, Filtering::nearest);
     int checked = 0;
@@ -525,18 +526,27 @@ TEST(CompositorShortcuts, TexelColumnsAreThoseUnderEachPixelCentre)
                     continue;
                 DrawItem item;
                 item.quad.texture = nearest.get();
-                item.quad.rect = { left, -3, 9, 6 };
-                double xScale = sevenths / 7.0;
+                double bottom = left / 1.5;
+                item.quad.rect = { left, bottom, 9, 6 };
+                double scale = sevenths / 7.0;
                 double x = 48 + eighths / 8.0;
-                item.toTarget = { xScale, 0, 0, -1, x, 36 };
+                double y = 36 - eighths / 8.0;
+                item.toTarget = { scale, 0, 0, -scale, x, y };
                 std::vector<int> columns;
                 std::vector<int> rows;
+                // The smallest cover no pixel centre's row.
                 auto covered = Compositor::nearestTexels(item, columns, rows);
-                ASSERT_TRUE(covered) << "scale " << xScale << " at " << x;
+                if (!covered)
+                    continue;
                 ASSERT_EQ(columns.size(), std::size_t(covered->width()));
+                ASSERT_EQ(rows.size(), std::size_t(covered->height()));
                 for (std::size_t k = 0; k < columns.size(); ++k, ++checked) {
-                    double u = ((covered->left + double(k) + 0.5 - x) / xScale - left) / 9;
-                    ASSERT_EQ(columns[k], texelIndex(u, nearest->width())) << "scale " << xScale << " at " << x << ", pixel " << k;
+                    double u = ((covered->left + double(k) + 0.5 - x) / scale - left) / 9;
+                    ASSERT_EQ(columns[k], texelIndex(u, nearest->width())) << "scale " << scale << " at " << x << ", column " << k;
+                }
+                for (std::size_t k = 0; k < rows.size(); ++k, ++checked) {
+                    double v = ((covered->top + double(k) + 0.5 - y) / -scale - bottom) / 6;
+                    ASSERT_EQ(rows[k], texelIndex(1 - v, nearest->height())) << "scale " << scale << " at " << y << ", row " << k;
                 }
             }
         }
