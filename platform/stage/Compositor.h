@@ -245,6 +245,9 @@ private:
     void findUs(const Span& span);
     // The texel column under each covered pixel's centre, across a texture `width` texels wide.
     static void texelColumns(const Span& span, int width, std::vector<int>& columns);
+    // The texel row (from the texture's top) under each covered row's centres, across a texture
+    // `height` texels high.
+    static void texelRows(const Span& span, int height, std::vector<int>& rows);
     // Whether the quad shows one texel per pixel at whole places; then the first column's texel
     // is m_firstColumn.
     bool oneTexelPerPixel(const Span& span, const Texture& texture);
@@ -259,8 +262,9 @@ private:
     // The u of each covered column's pixel centres, and what they sample.
     std::vector<double> m_us;
     std::vector<int> m_columns;
-    // The texture rows of a part's pixel rows.
+    // The texture rows of a part's pixel rows, and of a span's.
     std::vector<int> m_textureRows;
+    std::vector<int> m_spanRows;
     int m_firstColumn = 0;
     std::vector<LinearTap> m_taps;
     std::vector<TexCoord> m_coords;

@@ -1,5 +1,6 @@
 #include "platform/stage/Compositor.h"
 
+#include "platform/base/CpuFeatures.h"
 #include "platform/stage/LinearTap.h"
 #include "platform/stage/RowBlend.h"
 #include "platform/stage/SameBits.h"
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#include <immintrin.h>
 
 // The compositor's draws of axis-aligned quads: plain fills, linear and nearest textures.
 namespace dioravel {
@@ -23,6 +26,37 @@ bool contiguous(const std::vector<int>& columns)
             return false;
     }
     return true;
+}
+
+// The texels under pixels first ... first + count - 1 along one axis of an axis-aligned quad (its
+// scale, translation, and its rectangle's edge and extent along it) across n texels, from the far
+// edge when `fromTop`: four at a time with the arithmetic of Span::uAt or vAt and texelIndex lane
+// by lane (the same doubles: nothing is contracted), held inside as texelIndex holds them. From
+// the first, how many it wrote.
+[[gnu::target("avx2")]] int texelsWide(int first, int count, double scale, double translation, double edge, double extent, int n,
+    bool fromTop, int* texels)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d moved = _mm256_set1_pd(translation);
+    const __m256d scaled = _mm256_set1_pd(scale);
+    const __m256d start = _mm256_set1_pd(edge);
+    const __m256d across = _mm256_set1_pd(extent);
+    const __m256d many = _mm256_set1_pd(n);
+    const __m256d last = _mm256_set1_pd(n - 1);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m256d pixel = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(first + i), _mm_setr_epi32(0, 1, 2, 3)));
+        __m256d position = _mm256_div_pd(_mm256_sub_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_add_pd(pixel, half), moved), scaled), start), across);
+        if (fromTop)
+            position = _mm256_sub_pd(one, position);
+        // Below 1 (or not a number, which max turns to 0) truncates to 0, and from n - 1 on it
+        // is n - 1.
+        __m256d held = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(position, many), zero), last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + i), _mm256_cvttpd_epi32(held));
+    }
+    return i;
 }
 
 }
@@ -151,9 +185,13 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
     // A stretched quad moved by whole pixels may have its samples kept: then its columns need not
     // be found again.
     bool keepable = m_shortcuts && (quad.blendMode == BlendMode::alpha || quad.blendMode == BlendMode::add);
-    std::optional<Homed> moved = keepable && !oneTexelPerPixel(span, texture) ? homed(item) : std::nullopt;
+    // A quad one texel per pixel across, but not at whole places, mostly finds its columns follow
+    // one another: then it has nothing kept to look for.
+    bool unscaled = oneTexelPerPixel(span, texture)
+        || (item.toTarget.a == 1 && quad.rect.width == texture.width() && nearestColumns(span, texture));
+    std::optional<Homed> moved = keepable && !unscaled ? homed(item) : std::nullopt;
     const KeptSamples* kept = moved ? sampledStretched(*moved, shade) : nullptr;
-    bool oneToOne = !kept && nearestColumns(span, texture);
+    bool oneToOne = unscaled || (!kept && nearestColumns(span, texture));
     // Upright one texel per pixel at whole places, the texture rows follow the target rows as the
     // columns do (see nearestColumns).
     const Affine& map = item.toTarget;
@@ -180,9 +218,9 @@ void Compositor::drawNearest(const DrawItem& item, const Span& span, Image& targ
         // An opaque texture laid over unshaded, one texel per pixel, is its rows copied: no run
         // of them need be looked up (a ground's, under all that changes above it).
         bool copies = mode == BlendMode::alpha && m_shortcuts && oneToOne && texture.isOpaque() && !shade.changesTexels();
-        auto textureRowAt = [&](int row) {
-            return rowsFollow ? firstRow + (row - span.top) : texelIndex(1 - span.vAt(row), texture.height());
-        };
+        if (!rowsFollow)
+            texelRows(span, texture.height(), m_spanRows);
+        auto textureRowAt = [&](int row) { return rowsFollow ? firstRow + (row - span.top) : m_spanRows[std::size_t(row - span.top)]; };
         const auto stride = std::ptrdiff_t(target.width) * 4;
         for (const Part& part : parts(span)) {
             // Rows that follow the texture's are copied as a box.
@@ -366,11 +404,9 @@ std::optional<PixelBox> Compositor::nearestTexels(const DrawItem& item, std::vec
     auto span = texture && !texture->empty() ? spanOf(item, farBox) : std::nullopt;
     if (!span)
         return std::nullopt;
-    // As drawNearest finds them, column by column and row by row.
+    // As drawNearest finds them.
     texelColumns(*span, texture->width(), columns);
-    rows.resize(std::size_t(span->bottom - span->top));
-    for (int row = span->top; row < span->bottom; ++row)
-        rows[std::size_t(row - span->top)] = texelIndex(1 - span->vAt(row), texture->height());
+    texelRows(*span, texture->height(), rows);
     return PixelBox { span->left, span->top, span->left + span->count, span->bottom };
 }
 
@@ -383,8 +419,22 @@ bool Compositor::wholePlace(double value)
 void Compositor::texelColumns(const Span& span, int width, std::vector<int>& columns)
 {
     columns.resize(std::size_t(span.count));
-    for (int i = 0; i < span.count; ++i)
+    const Affine& map = *span.map;
+    const Rect& rect = *span.rect;
+    int i = CpuFeatures::hasAvx2() ? texelsWide(span.left, span.count, map.a, map.tx, rect.minX(), rect.width, width, false, columns.data()) : 0;
+    for (; i < span.count; ++i)
         columns[std::size_t(i)] = texelIndex(span.uAt(span.left + i), width);
+}
+
+void Compositor::texelRows(const Span& span, int height, std::vector<int>& rows)
+{
+    int count = span.bottom - span.top;
+    rows.resize(std::size_t(count));
+    const Affine& map = *span.map;
+    const Rect& rect = *span.rect;
+    int k = CpuFeatures::hasAvx2() ? texelsWide(span.top, count, map.d, map.ty, rect.minY(), rect.height, height, true, rows.data()) : 0;
+    for (; k < count; ++k)
+        rows[std::size_t(k)] = texelIndex(1 - span.vAt(span.top + k), height);
 }
 
 void Compositor::findUs(const Span& span)

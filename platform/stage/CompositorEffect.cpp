@@ -124,25 +124,45 @@ void Compositor::drawEffect(const DrawItem& item, const Span& span, Image& targe
     m_shaded.resize(std::size_t(span.count));
     // Rows where the effect leaves the texture as it is are drawn as the plain texture, runs of
     // opaque texels copied whole.
-    const Texture* plain = effect.showsTexture && quad.texture && quad.texture->filtering() == Filtering::nearest
+    const Texture* plain = (effect.showsTexture || effect.shiftsTexture) && quad.texture && quad.texture->filtering() == Filtering::nearest
         ? quad.texture
         : nullptr;
-    bool oneToOne = plain && nearestColumns(span, *plain);
+    // So are rows it moves by whole texels, where a pixel's centre lies half a texel inside the
+    // texel it shows: the effect's single floats find the same one.
+    bool wholeTexels = plain && oneTexelPerPixel(span, *plain);
+    bool oneToOne = wholeTexels || (plain && nearestColumns(span, *plain));
+    bool shifts = wholeTexels && effect.shiftsTexture;
     // Where each covered pixel's centre falls across the quad, for the rows the effect draws.
-    findUs(span);
+    bool usFound = false;
     withMode(quad.blendMode, [&]<BlendMode mode>() {
         for (const Part& part : parts(span)) {
             auto count = std::size_t(part.count);
             for (int row = part.top; row < part.bottom; ++row) {
                 auto v = float(span.vAt(row));
                 std::uint8_t* out = target.pixel(part.left, row);
-                if (plain && effect.showsTexture(context, v)) {
+                if (shifts) {
+                    if (std::optional<int> shift = effect.shiftsTexture(context, v)) {
+                        // The texture row the effect samples at v, and the texels moved past its
+                        // side edges left out: clear, they change nothing.
+                        int textureRow = texelIndex(1 - double(v), plain->height());
+                        long long first = (long long)m_firstColumn + part.first - *shift;
+                        auto from = int(std::max(first, 0LL));
+                        auto to = int(std::min(first + part.count, (long long)plain->width()));
+                        if (from < to)
+                            blendRow<mode>(*plain, textureRow, from, to - from, out + (from - first) * 4, alphaOnly, m_shortcuts);
+                        continue;
+                    }
+                } else if (plain && effect.showsTexture && effect.showsTexture(context, v)) {
                     int textureRow = texelIndex(1 - span.vAt(row), plain->height());
                     if (oneToOne)
                         blendRow<mode>(*plain, textureRow, m_firstColumn + int(part.first), part.count, out, alphaOnly, m_shortcuts);
                     else
                         blendTexels<mode>(plain->row(textureRow), &m_columns[part.first], part.count, out, alphaOnly);
                     continue;
+                }
+                if (!usFound) {
+                    findUs(span);
+                    usFound = true;
                 }
                 for (std::size_t i = 0; i < count; ++i)
                     m_coords[i] = { float(m_us[part.first + i]), v };

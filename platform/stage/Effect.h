@@ -6,6 +6,7 @@
 #include "platform/stage/Uniforms.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ struct Effect {
     // Whether the effect shows its sprite's texture exactly as it is (no tint, nothing moved)
     // along the row at v at context.time; such rows are drawn as a plain untinted sprite.
     using ShowsTexture = std::function<bool(const EffectContext&, float v)>;
+    // The whole texels by which the row at v at context.time shows its sprite's texture moved
+    // right (texel x where the texture shows texel x - shift, clear past its side edges), and
+    // otherwise as it is; none where it shows otherwise. Such rows are drawn as a plain untinted
+    // sprite moved along where the sprite shows one texel per pixel.
+    using ShiftsTexture = std::function<std::optional<int>(const EffectContext&, float v)>;
     // Adds the parts of the unit square (u right, v up) whose output at context.time may differ
     // from their output at `since`, with the same uniforms and attributes.
     using Changes = std::function<void(const EffectContext&, double since, std::vector<Rect>& changed)>;
@@ -54,6 +60,8 @@ struct Effect {
     // Both optional, so that the stage draws less: without `showsTexture` every covered pixel
     // goes through the function; without `changes` the whole sprite changes whenever time does.
     ShowsTexture showsTexture;
+    // Optional too: where the sprite shows one texel per pixel it is asked in place of `showsTexture`.
+    ShiftsTexture shiftsTexture;
     Changes changes;
     // Optional too: without it, each frame that time moves asks `changes` or redraws the sprite.
     HoldsUntil holdsUntil;

@@ -96,11 +96,16 @@ Texture::Texture(std::shared_ptr<const Image> image, int x, int y, int width, in
         }
         m_rowStarts.push_back(std::uint32_t(m_runs.size()));
     }
+    m_shownStarts.reserve(m_rowStarts.size());
+    m_shownStarts.push_back(0);
     for (int y = 0; y < m_height; ++y) {
         for (const Run& run : runs(y)) {
-            if (run.kind != Run::Kind::clear)
-                m_content = m_content.united({ run.start, y, run.end, y + 1 });
+            if (run.kind == Run::Kind::clear)
+                continue;
+            m_content = m_content.united({ run.start, y, run.end, y + 1 });
+            m_shownRuns.push_back(run);
         }
+        m_shownStarts.push_back(std::uint32_t(m_shownRuns.size()));
     }
     m_opaque = !empty() && std::all_of(m_runs.begin(), m_runs.end(), [](const Run& run) { return run.kind == Run::Kind::opaque; });
     m_rowsAlike = !empty();

@@ -84,24 +84,18 @@ public:
         return { m_runs.data() + m_rowStarts[std::size_t(y)], m_runs.data() + m_rowStarts[std::size_t(y) + 1] };
     }
     // Calls use(kind, start, end) for the runs of row y that are not clear within columns first ...
-    // end - 1, cut to them, left to right.
+    // end - 1 (first < end), cut to them, left to right.
     template<typename Use>
     [[gnu::always_inline]] void eachShownRun(int y, int first, int end, const Use& use) const
     {
-        std::span<const Run> all = runs(y);
+        const Run* run = m_shownRuns.data() + m_shownStarts[std::size_t(y)];
+        const Run* last = m_shownRuns.data() + m_shownStarts[std::size_t(y) + 1];
         // A few pixels of a wide texture: start at the run that holds the first, looked for only
         // when the row's first run ends before it (most rows are drawn from their first texel).
-        auto run = all.begin();
-        if (run != all.end() && run->end <= first)
-            run = std::upper_bound(run, all.end(), first, [](int column, const Run& run) { return column < run.end; });
-        for (const Run& shown : std::span(run, all.end())) {
-            if (shown.start >= end)
-                break;
-            int from = std::max(shown.start, first);
-            int to = std::min(shown.end, end);
-            if (from < to && shown.kind != Run::Kind::clear)
-                use(shown.kind, from, to);
-        }
+        if (run != last && run->end <= first)
+            run = std::upper_bound(run, last, first, [](int column, const Run& run) { return column < run.end; });
+        for (; run != last && run->start < end; ++run)
+            use(run->kind, std::max(run->start, first), std::min(run->end, end));
     }
 
     // Row y from the top: width() pixels of 4 bytes, rowBytes() past the row above.
@@ -126,6 +120,9 @@ private:
     std::uint64_t m_serial = 0;
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_rowStarts;
+    // The runs that are not clear, by row as m_runs: the draws pass over clear ones unseen.
+    std::vector<Run> m_shownRuns;
+    std::vector<std::uint32_t> m_shownStarts;
 };
 
 }

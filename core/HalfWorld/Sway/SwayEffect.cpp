@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,9 @@ struct Pose {
     double width = 0;
 
     int shift(double v) const { return shiftOnReach(reach, v, base); }
+    // The same, looked at only where it may not be 0: at or below the base line a row never
+    // moves, whatever the wave, and no row moves in the pose that reaches nowhere.
+    int rowShift(float v) const { return v > base && reach != 0 ? shift(v) : 0; }
 };
 
 // The pose of the sprite asked about last, kept for the thread by its attributes' bits and the
@@ -560,13 +564,15 @@ std::shared_ptr<Effect> effect()
             return reachHoldsUntil(rememberedWaveAt(context.time, bend.phase), context.time, bend.phase, bend.amp);
         };
         // Rows that do not move show the texture as it is, drawn as a plain sprite.
-        made->showsTexture = [](const EffectContext& context, float v) {
+        made->showsTexture = [](const EffectContext& context, float v) { return poseOf(context).rowShift(v) == 0; };
+        // Every row is its texture moved by whole texels, when the width the shift counts in is the
+        // texture's.
+        made->shiftsTexture = [](const EffectContext& context, float v) -> std::optional<int> {
             const Pose& pose = poseOf(context);
-            // At or below the base line a row never moves, whatever the wave, and no row moves
-            // in the pose that reaches nowhere.
-            if (!(v > pose.base) || pose.reach == 0)
-                return true;
-            return pose.shift(v) == 0;
+            const int texels = pose.rowShift(v);
+            if (texels != 0 && pose.width != context.texture.width())
+                return std::nullopt;
+            return texels;
         };
         // The bands of texel rows whose shift changed: a row keeps its look when its shift is
         // one and the same along it at both times.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <span>
 #include <utility>
@@ -56,6 +57,31 @@ const Effect& swappingEffect()
             }
         };
         made.showsTexture = [](const EffectContext&, float v) { return v < 0.5f; };
+        return made;
+    }();
+    return effect;
+}
+
+// Shows its texture in five bands up the quad: as it is, with red and green swapped, and moved
+// 2 texels left, 3 right and 40 right (past any edge), whole texels of the texture it samples.
+const Effect& shiftingEffect()
+{
+    static const Effect effect = [] {
+        constexpr int swapped = 1;
+        constexpr int shifts[] = { 0, 0, -2, 3, 40 };
+        auto band = [](float v) { return std::clamp(int(v * 5), 0, 4); };
+        Effect made;
+        made.function = [=](const EffectContext& context, std::span<const TexCoord> coords, std::span<Pixel> out) {
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                const int at = band(coords[i].v);
+                const double u = coords[i].u - double(shifts[at]) / context.texture.width();
+                Pixel pixel = u >= 0 && u <= 1 ? context.texture.sample(float(u), coords[i].v) : Pixel {};
+                if (at == swapped)
+                    std::swap(pixel.r, pixel.g);
+                out[i] = pixel;
+            }
+        };
+        made.shiftsTexture = [=](const EffectContext&, float v) { return band(v) == swapped ? std::nullopt : std::optional(shifts[band(v)]); };
         return made;
     }();
     return effect;
@@ -205,8 +231,9 @@ TEST(CompositorShortcuts, StretchedQuadsDrawWhatTexelByTexelDraws)
 // Nearest textures drawn one texel per pixel, whose texel columns and rows are worked out from
 // the first, draw what finding each pixel's texel draws: at whole places and beside them, with
 // the quad's edges at whole and half pixels, part of a larger texture, mirrored, reaching past
-// the target's edges, opaque (whose rows are copied) or not, through an effect or not, however
-// they blend and through whatever clips.
+// the target's edges, opaque (whose rows are copied) or not, through an effect or not (one that
+// shows rows of the texture as they are, or moved by whole texels), however they blend and
+// through whatever clips.
 TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
 {
     TexturePtr whole = texture(23, 17, Filtering::nearest);
@@ -248,7 +275,7 @@ TEST(CompositorShortcuts, OneTexelPerPixelDrawsWhatColumnByColumnDraws)
     Compositor fast;
     Compositor plain(false);
     for (const Case& drawn : cases) {
-        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect() }) {
+        for (const Effect* effect : { static_cast<const Effect*>(nullptr), &swappingEffect(), &shiftingEffect() }) {
             for (BlendMode mode : modes) {
                 for (std::uint8_t alpha : alphas) {
                     for (double tint : { 0.0, 0.3 }) {
@@ -482,6 +509,49 @@ TEST(CompositorShortcuts, KeptEffectOutputDrawsWhatTheEffectDrawsAfresh)
             }
         }
     }
+}
+
+// The texel columns and rows of a nearest texture, found four at a time where the processor can,
+// are those under each pixel centre one by one: at scales that are no binary fraction, mirrored
+// and upright, with centres on or a rounding off texel edges, and quads whose edge pixels reach
+// past the texture.
+TEST(CompositorShortcuts, TexelColumnsAndRowsAreThoseUnderEachPixelCentre)
+{
+    TexturePtr nearest = texture(9, 6, Filtering::nearest);
+    int checked = 0;
+    for (double left : { -4.5, 0.0, -3.0 }) {
+        for (int sevenths = -40; sevenths <= 40; ++sevenths) {
+            for (int eighths = 0; eighths < 8; ++eighths) {
+                if (sevenths == 0)
+                    continue;
+                DrawItem item;
+                item.quad.texture = nearest.get();
+                double bottom = left / 1.5;
+                item.quad.rect = { left, bottom, 9, 6 };
+                double scale = sevenths / 7.0;
+                double x = 48 + eighths / 8.0;
+                double y = 36 - eighths / 8.0;
+                item.toTarget = { scale, 0, 0, -scale, x, y };
+                std::vector<int> columns;
+                std::vector<int> rows;
+                // The smallest cover no pixel centre's row.
+                auto covered = Compositor::nearestTexels(item, columns, rows);
+                if (!covered)
+                    continue;
+                ASSERT_EQ(columns.size(), std::size_t(covered->width()));
+                ASSERT_EQ(rows.size(), std::size_t(covered->height()));
+                for (std::size_t k = 0; k < columns.size(); ++k, ++checked) {
+                    double u = ((covered->left + double(k) + 0.5 - x) / scale - left) / 9;
+                    ASSERT_EQ(columns[k], texelIndex(u, nearest->width())) << "scale " << scale << " at " << x << ", column " << k;
+                }
+                for (std::size_t k = 0; k < rows.size(); ++k, ++checked) {
+                    double v = ((covered->top + double(k) + 0.5 - y) / -scale - bottom) / 6;
+                    ASSERT_EQ(rows[k], texelIndex(1 - v, nearest->height())) << "scale " << scale << " at " << y << ", row " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 // The taps are found without library calls: the same as flooring and rounding half away from

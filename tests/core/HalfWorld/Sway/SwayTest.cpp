@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace dioravel;
@@ -33,6 +34,15 @@ TexturePtr labelledTexture()
             p[3] = 255;
         }
     }
+    return Texture::make(std::move(image));
+}
+
+// Bytes of a pattern, each texel unlike the ones beside it.
+TexturePtr patternedTexture(int width, int height)
+{
+    Image image = Image::blank(width, height);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = std::uint8_t(i * 13 + i / 4);
     return Texture::make(std::move(image));
 }
 
@@ -157,11 +167,7 @@ TEST(SwayEffect, RowsOfASwayingSpriteMoveByWholeTexels)
 TEST(SwayEffect, ARowShowsTheTexelsItsMovedCoordinatesSample)
 {
     constexpr int width = 37;
-    constexpr int height = 6;
-    Image image = Image::blank(width, height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = std::uint8_t(i * 13 + i / 4);
-    TexturePtr texture = Texture::make(std::move(image));
+    TexturePtr texture = patternedTexture(width, 6);
     const std::shared_ptr<Effect> effect = Sway::effect();
     const float attributes[] = { 0.0f, 0.4f, 9.0f, float(width) };
     const TextureSampler sampler(texture.get(), {});
@@ -200,6 +206,47 @@ TEST(SwayEffect, ARowShowsTheTexelsItsMovedCoordinatesSample)
             }
         }
     }
+}
+
+// Where the effect says a row is its texture moved by whole texels, its function shows exactly
+// that along a row of pixel centres one texel apart; it says nothing of rows it moves by parts of
+// a texel, as when the width the sprite gives is not its texture's.
+TEST(SwayEffect, ARowSaidToMoveByWholeTexelsShowsTheTextureMoved)
+{
+    constexpr int width = 37;
+    TexturePtr texture = patternedTexture(width, 6);
+    const std::shared_ptr<Effect> effect = Sway::effect();
+    const TextureSampler sampler(texture.get(), {});
+    std::vector<TexCoord> coords(width);
+    std::vector<Pixel> out(width);
+    int moved = 0;
+    for (float givenWidth : { float(width), float(2 * width) }) {
+        const float attributes[] = { 0.2f, 0.4f, 9.0f, givenWidth };
+        for (double time : { 0.0, 1.3, 2.6, 4.4 }) {
+            for (float v : { 0.95f, 0.5f, 0.02f }) {
+                EffectContext context { time, sampler, effect->uniforms, attributes };
+                const std::optional<int> shift = effect->shiftsTexture(context, v);
+                const int texels = Sway::shift(time, v, attributes[0], attributes[1], attributes[2]);
+                if (!shift) {
+                    EXPECT_TRUE(texels != 0 && givenWidth != width) << "time " << time << " v " << v;
+                    continue;
+                }
+                moved += *shift != 0;
+                for (int x = 0; x < width; ++x)
+                    coords[std::size_t(x)] = { float((x + 0.5) / width), v };
+                effect->function(context, coords, out);
+                const std::uint8_t* row = sampler.rowAt(v);
+                for (int x = 0; x < width; ++x) {
+                    const int source = x - *shift;
+                    Pixel expected {};
+                    if (source >= 0 && source < width)
+                        expected = { row[source * 4], row[source * 4 + 1], row[source * 4 + 2], row[source * 4 + 3] };
+                    ASSERT_EQ(out[std::size_t(x)], expected) << "time " << time << " v " << v << " x " << x;
+                }
+            }
+        }
+    }
+    EXPECT_GT(moved, 0);
 }
 
 // Frame after frame into a buffer that keeps the last one, swaying sprites (at whole and odd
