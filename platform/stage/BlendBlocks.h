@@ -242,4 +242,61 @@ struct CopiedWide {
     }
 };
 
+// `rows` rows of `count` pixels, of `blocks` blocks of eight each, carried by move(from, to) a
+// block at a time, the last ending where the row does. The blocks unrolled, the moves are all
+// the work a row takes.
+template<int blocks, typename Move>
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveRowsOf(
+    const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* to, std::ptrdiff_t toStride, const Move& move)
+{
+    const std::ptrdiff_t last = std::ptrdiff_t(count - CopiedWide::pixels) * 4;
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) {
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < blocks; ++k)
+            move(from + k * CopiedWide::pixels * 4, to + k * CopiedWide::pixels * 4);
+        move(from + last, to + last);
+    }
+}
+
+// The same for rows of eight pixels or more: each block moved once, the last over part of the
+// one before with the same bytes. A frame moves a thousand or more rows of a few blocks, whose
+// loops over blocks would cost as much as the moves; they are unrolled by the rows' width.
+template<typename Move>
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveRows(
+    const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* to, std::ptrdiff_t toStride, const Move& move)
+{
+    switch ((count + CopiedWide::pixels - 1) / CopiedWide::pixels) {
+    case 1:
+        return moveRowsOf<1>(from, fromStride, count, rows, to, toStride, move);
+    case 2:
+        return moveRowsOf<2>(from, fromStride, count, rows, to, toStride, move);
+    case 3:
+        return moveRowsOf<3>(from, fromStride, count, rows, to, toStride, move);
+    case 4:
+        return moveRowsOf<4>(from, fromStride, count, rows, to, toStride, move);
+    case 5:
+        return moveRowsOf<5>(from, fromStride, count, rows, to, toStride, move);
+    case 6:
+        return moveRowsOf<6>(from, fromStride, count, rows, to, toStride, move);
+    case 7:
+        return moveRowsOf<7>(from, fromStride, count, rows, to, toStride, move);
+    case 8:
+        return moveRowsOf<8>(from, fromStride, count, rows, to, toStride, move);
+    }
+    const std::ptrdiff_t last = std::ptrdiff_t(count - CopiedWide::pixels) * 4;
+    constexpr std::ptrdiff_t blockBytes = CopiedWide::pixels * 4;
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) {
+        // Blocks in fours, the last four ending inside the row; then the rest one at a time.
+        std::ptrdiff_t at = 0;
+        for (; at + 3 * blockBytes < last; at += 4 * blockBytes) {
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                move(from + at + k * blockBytes, to + at + k * blockBytes);
+        }
+        for (; at < last; at += blockBytes)
+            move(from + at, to + at);
+        move(from + last, to + last);
+    }
+}
+
 }

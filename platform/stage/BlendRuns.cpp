@@ -165,15 +165,14 @@ namespace {
     std::ptrdiff_t intoStride)
 {
     // The rows of a box are all short or all long: told apart once.
-    auto copyEach = [&](auto copy) __attribute__((target("avx2"), always_inline))
-    {
+    if (count < CopiedWide::pixels) {
         for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
-            copy(from, count, into);
-    };
-    if (count < CopiedWide::pixels)
-        copyEach(CopiedWide::copyShort);
-    else
-        copyEach(CopiedWide::copyLong);
+            CopiedWide::copyShort(from, count, into);
+        return;
+    }
+    moveRows(
+        from, fromStride, count, rows, into, intoStride,
+        [](const std::uint8_t* source, std::uint8_t* target) __attribute__((target("avx2"), always_inline)) { moveBlock(source, target, 0); });
 }
 
 void copyRowsPlain(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)

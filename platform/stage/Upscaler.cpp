@@ -1,6 +1,7 @@
 #include "platform/stage/Upscaler.h"
 
 #include "platform/base/CpuFeatures.h"
+#include "platform/stage/BlendBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,15 +57,13 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
 
 // The rows of a box in the target's order, eight pixels at a time, each register's bytes
 // reordered by one shuffle; all rows in one call, a frame copying a thousand or more short rows.
-// Blocks go in pairs, which halves the loop's own work; the last block of a row ends at the
-// row's end, over part of the one before with the same bytes: in paced frames a masked store of
-// the last few pixels cost more than writing them again. Rows shorter than eight pixels are one
-// masked block.
+// The last block of a row ends at the row's end, over part of the one before with the same bytes:
+// in paced frames a masked store of the last few pixels cost more than writing them again. Rows
+// shorter than eight pixels are one masked block.
 [[gnu::target("avx2")]] void copyBoxWide(const std::uint8_t* source, std::size_t sourceStride, int count, int rows,
     std::uint8_t* out, std::size_t outStride, PixelOrder targetOrder)
 {
     constexpr int block = 8;
-    constexpr std::ptrdiff_t blockBytes = block * 4;
     const __m256i order = orderShuffle(targetOrder);
     if (count < block) {
         __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -74,20 +73,9 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
         }
         return;
     }
-    const std::ptrdiff_t last = std::ptrdiff_t(count - block) * 4;
-    for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
-        std::ptrdiff_t at = 0;
-        // A pair whose second block starts before the last ends inside the row.
-        for (; at + blockBytes < last; at += 2 * blockBytes) {
-            __m256i first = loadBlock(source, at, order);
-            __m256i second = loadBlock(source, at + blockBytes, order);
-            storeBlock(out, at, first);
-            storeBlock(out, at + blockBytes, second);
-        }
-        if (at < last)
-            storeBlock(out, at, loadBlock(source, at, order));
-        storeBlock(out, last, loadBlock(source, last, order));
-    }
+    BlendRuns::moveRows(
+        source, std::ptrdiff_t(sourceStride), count, rows, out, std::ptrdiff_t(outStride),
+        [order](const std::uint8_t* from, std::uint8_t* to) __attribute__((target("avx2"), always_inline)) { storeBlock(to, 0, loadBlock(from, 0, order)); });
 }
 
 void copyBoxSwappedPlain(const std::uint8_t* source, std::size_t sourceStride, int count, int rows, std::uint8_t* out, std::size_t outStride)

@@ -25,9 +25,9 @@ Image numberedArt(int width, int height)
 // in both orders, over regions that start and end inside art pixels and run past the target.
 TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
 {
-    constexpr int width = 61;
+    constexpr int width = 141;
     constexpr int height = 23;
-    const Image art = numberedArt(64, 24);
+    const Image art = numberedArt(144, 24);
     struct Case {
         int zoom;
         int shiftX;
@@ -44,10 +44,15 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
         { 1, 0, 0, { 11, 8, 20, 10 } },
         { 1, 0, 0, { 50, 10, 66, 14 } },
         { 1, 0, 0, { 30, 14, 47, 18 } },
-        // Rows of whole pairs of blocks, a pair and a block, and a pair and a part.
+        // Rows of two, three, five and eight whole blocks or parts of the last, and rows wider
+        // than the blocks unrolled: four blocks and one, and fours and a part.
         { 1, 0, 0, { 3, 18, 19, 20 } },
         { 1, 0, 0, { 0, 20, 24, 22 } },
         { 1, 0, 0, { 7, 21, 40, 23 } },
+        { 1, 0, 0, { 60, 0, 124, 2 } },
+        { 1, 0, 0, { 61, 2, 118, 4 } },
+        { 1, 0, 0, { 70, 4, 142, 7 } },
+        { 1, 0, 0, { 1, 7, 140, 9 } },
         { 2, 0, 0, { 0, 0, width, height } },
         { 2, 1, 1, { 1, 2, 58, 21 } },
         { 2, 1, 0, { 4, 3, 5, 4 } },
