@@ -97,3 +97,25 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
         }
     }
 }
+
+// Many regions in one call write what a call for each writes: side by side, one above another,
+// one reaching past the target and one empty, at zoom 1 (all copied in one go) and above.
+TEST(Upscaler, RegionsInOneCallWriteWhatACallForEachWrites)
+{
+    constexpr int width = 70;
+    constexpr int height = 20;
+    const Image art = numberedArt(72, 24);
+    const std::vector<PixelBox> regions = { { 0, 0, 9, 4 }, { 9, 0, 40, 4 }, { 45, 0, 50, 4 }, { 3, 4, 69, 9 }, { 60, 10, 90, 30 },
+        { 20, 12, 20, 15 }, { 1, 15, 66, 20 } };
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int zoom : { 1, 2, 3 }) {
+        for (PixelOrder order : { PixelOrder::rgba, PixelOrder::bgra }) {
+            std::vector<std::uint8_t> expected(stride * height, 0xAB);
+            std::vector<std::uint8_t> actual = expected;
+            for (const PixelBox& region : regions)
+                upscale(art, zoom, zoom - 1, 0, { expected.data(), width, height, stride, order }, region);
+            upscale(art, zoom, zoom - 1, 0, { actual.data(), width, height, stride, order }, regions);
+            EXPECT_EQ(actual, expected) << "zoom " << zoom << ", order " << int(order);
+        }
+    }
+}
