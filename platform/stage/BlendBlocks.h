@@ -157,8 +157,9 @@ struct IndexedSamples {
 
 // `block` (by reference: it holds registers' worth of constants) over whole blocks of eight
 // pixels of the samples and the target; fewer than eight with the pixels past the end masked off:
-// read as zeros from the target, and not written.
-template<typename Source, typename Block>
+// read as zeros from the target, and not written. With `blocks` (count's blocks of eight, the
+// last a part or not) known, its blocks are unrolled.
+template<int blocks = 0, typename Source, typename Block>
 [[gnu::target("avx2"), gnu::always_inline]] inline void eachBlock(const Source& samples, int count, std::uint8_t* target, const Block& block)
 {
     constexpr int pixels = 8;
@@ -169,9 +170,18 @@ template<typename Source, typename Block>
         int lastAt = count - pixels;
         auto* lastOut = reinterpret_cast<__m256i*>(target + lastAt * 4);
         __m256i last = block(samples.load(lastAt), _mm256_loadu_si256(lastOut));
-        for (int done = 0; done < lastAt; done += pixels) {
+        auto blendAt = [&](int done) __attribute__((target("avx2"), always_inline))
+        {
             auto* out = reinterpret_cast<__m256i*>(target + done * 4);
             _mm256_storeu_si256(out, block(samples.load(done), _mm256_loadu_si256(out)));
+        };
+        if constexpr (blocks > 0) {
+#pragma GCC unroll 8
+            for (int k = 0; k + 1 < blocks; ++k)
+                blendAt(k * pixels);
+        } else {
+            for (int done = 0; done < lastAt; done += pixels)
+                blendAt(done);
         }
         _mm256_storeu_si256(lastOut, last);
         return;
@@ -241,5 +251,80 @@ struct CopiedWide {
         moveBlock(from, to, last);
     }
 };
+
+// Calls use.template operator()<blocks>() with `count` pixels' blocks of eight (the last a part or
+// not) where there are at most eight, else with 0: a body for each width of a few blocks.
+template<typename Use>
+[[gnu::target("avx2"), gnu::always_inline]] inline void withBlocks(int count, const Use& use)
+{
+    switch ((count + 7) / 8) {
+    case 1:
+        return use.template operator()<1>();
+    case 2:
+        return use.template operator()<2>();
+    case 3:
+        return use.template operator()<3>();
+    case 4:
+        return use.template operator()<4>();
+    case 5:
+        return use.template operator()<5>();
+    case 6:
+        return use.template operator()<6>();
+    case 7:
+        return use.template operator()<7>();
+    case 8:
+        return use.template operator()<8>();
+    default:
+        return use.template operator()<0>();
+    }
+}
+
+// `rows` rows of `count` pixels, of `blocks` blocks of eight each, carried by move(from, to) a
+// block at a time, the last ending where the row does. The blocks unrolled, the moves are all
+// the work a row takes.
+template<int blocks, typename Move>
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveRowsOf(
+    const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* to, std::ptrdiff_t toStride, const Move& move)
+{
+    const std::ptrdiff_t last = std::ptrdiff_t(count - CopiedWide::pixels) * 4;
+    for (int row = 0; row < rows; ++row, from += fromStride, to += toStride) {
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < blocks; ++k)
+            move(from + k * CopiedWide::pixels * 4, to + k * CopiedWide::pixels * 4);
+        move(from + last, to + last);
+    }
+}
+
+// The same for rows of eight pixels or more: each block moved once, the last over part of the
+// one before with the same bytes. A frame moves a thousand or more rows of a few blocks, whose
+// loops over blocks would cost as much as the moves; they are unrolled by the rows' width.
+template<typename Move>
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveRows(
+    const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* to, std::ptrdiff_t toStride, const Move& move)
+{
+    withBlocks(
+        count, [&]<int blocks>() __attribute__((target("avx2"), always_inline)) {
+            if constexpr (blocks > 0) {
+                moveRowsOf<blocks>(from, fromStride, count, rows, to, toStride, move);
+            } else {
+                const std::ptrdiff_t last = std::ptrdiff_t(count - CopiedWide::pixels) * 4;
+                constexpr std::ptrdiff_t blockBytes = CopiedWide::pixels * 4;
+                const std::uint8_t* source = from;
+                std::uint8_t* target = to;
+                for (int row = 0; row < rows; ++row, source += fromStride, target += toStride) {
+                    // Blocks in fours, the last four ending inside the row; then the rest one at a time.
+                    std::ptrdiff_t at = 0;
+                    for (; at + 3 * blockBytes < last; at += 4 * blockBytes) {
+#pragma GCC unroll 4
+                        for (int k = 0; k < 4; ++k)
+                            move(source + at + k * blockBytes, target + at + k * blockBytes);
+                    }
+                    for (; at < last; at += blockBytes)
+                        move(source + at, target + at);
+                    move(source + last, target + last);
+                }
+            }
+        });
+}
 
 }

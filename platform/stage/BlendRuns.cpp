@@ -161,25 +161,44 @@ void addColumnsPortable(const std::uint8_t* row, const int* columns, int count, 
 
 namespace {
 
-[[gnu::target("avx2")]] void copyRowsWide(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into,
-    std::ptrdiff_t intoStride)
+[[gnu::target("avx2")]] void copyRowsWide(
+    const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)
 {
     // The rows of a box are all short or all long: told apart once.
-    auto copyEach = [&](auto copy) __attribute__((target("avx2"), always_inline))
-    {
+    if (count < CopiedWide::pixels) {
         for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
-            copy(from, count, into);
-    };
-    if (count < CopiedWide::pixels)
-        copyEach(CopiedWide::copyShort);
-    else
-        copyEach(CopiedWide::copyLong);
+            CopiedWide::copyShort(from, count, into);
+        return;
+    }
+    moveRows(
+        from, fromStride, count, rows, into, intoStride,
+        [](const std::uint8_t* source, std::uint8_t* target) __attribute__((target("avx2"), always_inline)) { moveBlock(source, target, 0); });
 }
 
 void copyRowsPlain(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, int rows, std::uint8_t* into, std::ptrdiff_t intoStride)
 {
     for (int row = 0; row < rows; ++row, from += fromStride, into += intoStride)
         std::memcpy(into, from, std::size_t(count) * 4);
+}
+
+template<typename Copy>
+void eachBoxCopied(const Image& from, Image& into, std::span<const PixelBox> boxes, const Copy& copy)
+{
+    // The images are the same size: their rows lie as far apart.
+    const auto stride = std::ptrdiff_t(from.width) * 4;
+    for (const PixelBox& box : boxes) {
+        if (!box.isEmpty())
+            copy(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
+    }
+}
+
+// Every box's copy inlined, in one call: a call for each cost as much as a small box's copy.
+[[gnu::target("avx2"), gnu::flatten]] void copyBoxesWide(const Image& from, Image& into, std::span<const PixelBox> boxes)
+{
+    eachBoxCopied(
+        from, into, boxes,
+        [](const std::uint8_t* source, std::ptrdiff_t sourceStride, int count, int rows, std::uint8_t* target, std::ptrdiff_t targetStride)
+            __attribute__((target("avx2"))) { copyRowsWide(source, sourceStride, count, rows, target, targetStride); });
 }
 
 }
@@ -196,13 +215,10 @@ void copyRows(const std::uint8_t* from, std::ptrdiff_t fromStride, int count, in
 
 void copyBoxes(const Image& from, Image& into, std::span<const PixelBox> boxes)
 {
-    // The images are the same size: their rows lie as far apart.
-    const auto stride = std::ptrdiff_t(from.width) * 4;
-    const auto copy = CpuFeatures::hasAvx2() ? copyRowsWide : copyRowsPlain;
-    for (const PixelBox& box : boxes) {
-        if (!box.isEmpty())
-            copy(from.pixel(box.left, box.top), stride, box.width(), box.height(), into.pixel(box.left, box.top), stride);
-    }
+    if (CpuFeatures::hasAvx2())
+        copyBoxesWide(from, into, boxes);
+    else
+        eachBoxCopied(from, into, boxes, copyRowsPlain);
 }
 
 [[gnu::target_clones("avx2", "default")]] void shadeWords(const std::uint32_t* words, std::size_t count, unsigned alpha, std::uint32_t* out)

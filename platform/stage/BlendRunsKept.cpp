@@ -82,12 +82,13 @@ struct KeptPixelRun {
     {
     }
 
+    template<int blocks = 0>
     [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
     {
         if (alpha == 255)
-            eachBlock(PixelSamples { bytes + at * 4 }, count, out, whole);
+            eachBlock<blocks>(PixelSamples { bytes + at * 4 }, count, out, whole);
         else
-            eachBlock(PixelSamples { bytes + at * 4 }, count, out, shaded);
+            eachBlock<blocks>(PixelSamples { bytes + at * 4 }, count, out, shaded);
     }
 };
 
@@ -104,9 +105,10 @@ struct KeptIndexedRun {
     {
     }
 
+    template<int blocks = 0>
     [[gnu::target("avx2")]] void operator()(std::size_t at, int count, std::uint8_t* out) const
     {
-        eachBlock(IndexedSamples<Index> { indices + at, palette }, count, out, block);
+        eachBlock<blocks>(IndexedSamples<Index> { indices + at, palette }, count, out, block);
     }
 };
 
@@ -131,8 +133,9 @@ struct KeptIndexedRunPortable {
 };
 
 // A wide run's rows of one count at once, apart from the walk: there the blend's constants keep
-// their registers. Flattened, as the walk is: GCC left a run's blend out of line where it was not
-// inlined by force, setting up its constants again for every run.
+// their registers, and the blocks of a row are unrolled by its width. Flattened, as the walk is:
+// GCC left a run's blend out of line where it was not inlined by force, setting up its constants
+// again for every run.
 template<typename Run>
 struct WithRows : Run {
     using Run::Run;
@@ -142,7 +145,11 @@ struct WithRows : Run {
     {
         // A copy whose constants no write to the pixels can change, held in registers.
         const Run run = *this;
-        blendRows(run, columnZero, left, count, rows, out, stride);
+        withBlocks(
+            count, [&]<int blocks>() __attribute__((target("avx2"), always_inline)) {
+                for (int k = 0; k < rows; ++k, out += stride)
+                    run.template operator()<blocks>(std::size_t(columnZero[k] + left), count, out);
+            });
     }
 };
 

@@ -336,11 +336,10 @@ Result<void> Renderer::render(const Scene& scene, const DeviceBuffer& target, in
             PixelBox scaled = PixelBox { box.left * zoom - shift->x, box.top * zoom - shift->y, box.right * zoom - shift->x,
                 box.bottom * zoom - shift->y }
                                   .intersected(device);
-            if (scaled.isEmpty())
-                continue;
-            upscale(*m_shown, zoom, shift->x, shift->y, target, scaled);
-            m_deviceDamage.push_back(scaled);
+            if (!scaled.isEmpty())
+                m_deviceDamage.push_back(scaled);
         }
+        upscale(*m_shown, zoom, shift->x, shift->y, target, m_deviceDamage);
     }
     m_lastTarget = target;
     m_lastZoom = zoom;

@@ -131,14 +131,8 @@ void Renderer::paintItems(Image& into, std::span<const PixelBox> boxes, const Dr
 
 void Renderer::restore(const DeviceBuffer& target, std::span<const PixelBox> boxes) const
 {
-    if (m_lastZoom <= 0)
-        return;
-    PixelBox device { 0, 0, target.width, target.height };
-    for (const PixelBox& box : boxes) {
-        PixelBox clipped = box.intersected(device);
-        if (!clipped.isEmpty())
-            upscale(*m_shown, m_lastZoom, m_lastShift.x, m_lastShift.y, target, clipped);
-    }
+    if (m_lastZoom > 0)
+        upscale(*m_shown, m_lastZoom, m_lastShift.x, m_lastShift.y, target, boxes);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "platform/stage/Upscaler.h"
 
 #include "platform/base/CpuFeatures.h"
+#include "platform/stage/BlendBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,17 +56,14 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
 }
 
 // The rows of a box in the target's order, eight pixels at a time, each register's bytes
-// reordered by one shuffle; all rows in one call, a frame copying a thousand or more short rows.
-// Blocks go in pairs, which halves the loop's own work; the last block of a row ends at the
-// row's end, over part of the one before with the same bytes: in paced frames a masked store of
-// the last few pixels cost more than writing them again. Rows shorter than eight pixels are one
-// masked block.
-[[gnu::target("avx2")]] void copyBoxWide(const std::uint8_t* source, std::size_t sourceStride, int count, int rows,
-    std::uint8_t* out, std::size_t outStride, PixelOrder targetOrder)
+// reordered by one shuffle (`order`); all rows at once, a frame copying a thousand or more short
+// rows. The last block of a row ends at the row's end, over part of the one before with the same
+// bytes: in paced frames a masked store of the last few pixels cost more than writing them again.
+// Rows shorter than eight pixels are one masked block.
+[[gnu::target("avx2"), gnu::always_inline]] inline void copyBoxWide(
+    const std::uint8_t* source, std::size_t sourceStride, int count, int rows, std::uint8_t* out, std::size_t outStride, __m256i order)
 {
     constexpr int block = 8;
-    constexpr std::ptrdiff_t blockBytes = block * 4;
-    const __m256i order = orderShuffle(targetOrder);
     if (count < block) {
         __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
@@ -74,19 +72,23 @@ void copySwappedPlain(const std::uint8_t* source, int count, std::uint8_t* out)
         }
         return;
     }
-    const std::ptrdiff_t last = std::ptrdiff_t(count - block) * 4;
-    for (int row = 0; row < rows; ++row, source += sourceStride, out += outStride) {
-        std::ptrdiff_t at = 0;
-        // A pair whose second block starts before the last ends inside the row.
-        for (; at + blockBytes < last; at += 2 * blockBytes) {
-            __m256i first = loadBlock(source, at, order);
-            __m256i second = loadBlock(source, at + blockBytes, order);
-            storeBlock(out, at, first);
-            storeBlock(out, at + blockBytes, second);
-        }
-        if (at < last)
-            storeBlock(out, at, loadBlock(source, at, order));
-        storeBlock(out, last, loadBlock(source, last, order));
+    BlendRuns::moveRows(
+        source, std::ptrdiff_t(sourceStride), count, rows, out, std::ptrdiff_t(outStride),
+        [order](const std::uint8_t* from, std::uint8_t* to) __attribute__((target("avx2"), always_inline)) { storeBlock(to, 0, loadBlock(from, 0, order)); });
+}
+
+// The boxes of a frame at zoom 1, in one call: the set-up of a call for each box cost as much as
+// a box's copy.
+[[gnu::target("avx2")]] void copyBoxesWide(const Image& art, const DeviceBuffer& target, std::span<const PixelBox> regions)
+{
+    const __m256i order = orderShuffle(target.order);
+    const std::size_t fromStride = std::size_t(art.width) * 4;
+    for (const PixelBox& region : regions) {
+        PixelBox box = region.intersected({ 0, 0, target.width, target.height });
+        if (box.isEmpty())
+            continue;
+        std::uint8_t* into = target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4;
+        copyBoxWide(art.pixel(box.left, box.top), fromStride, box.width(), box.height(), into, target.stride, order);
     }
 }
 
@@ -222,27 +224,9 @@ void expandRowAnyZoom(const std::uint8_t* art, int zoom, int shift, int first, i
     }
 }
 
-}
-
-void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, const PixelBox& region)
+// At any zoom: each art row expanded into its first device row, copied into the others.
+void upscaleRows(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, const PixelBox& box)
 {
-    PixelBox box = region.intersected({ 0, 0, target.width, target.height });
-    if (box.isEmpty())
-        return;
-    if (zoom == 1) {
-        const std::uint8_t* from = art.pixel(box.left, box.top);
-        std::size_t fromStride = std::size_t(art.width) * 4;
-        std::uint8_t* into = target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4;
-        if (CpuFeatures::hasAvx2())
-            copyBoxWide(from, fromStride, box.width(), box.height(), into, target.stride, target.order);
-        else if (target.order == PixelOrder::rgba)
-            copyBoxPlain(from, fromStride, box.width(), box.height(), into, target.stride);
-        else
-            copyBoxSwappedPlain(from, fromStride, box.width(), box.height(), into, target.stride);
-        return;
-    }
-    if (zoom == 2 && CpuFeatures::hasAvx2())
-        return upscaleDoubled(art, shiftX, shiftY, target, box);
     std::size_t bytes = std::size_t(box.width()) * 4;
     int row = box.top;
     while (row < box.bottom) {
@@ -255,6 +239,37 @@ void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuf
             std::memcpy(line + std::size_t(i) * target.stride + std::size_t(box.left) * 4, written, bytes);
         row += run;
     }
+}
+
+}
+
+void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, std::span<const PixelBox> regions)
+{
+    if (zoom == 1 && CpuFeatures::hasAvx2())
+        return copyBoxesWide(art, target, regions);
+    for (const PixelBox& region : regions) {
+        PixelBox box = region.intersected({ 0, 0, target.width, target.height });
+        if (box.isEmpty())
+            continue;
+        if (zoom == 1) {
+            const std::uint8_t* from = art.pixel(box.left, box.top);
+            std::size_t fromStride = std::size_t(art.width) * 4;
+            std::uint8_t* into = target.pixels + std::size_t(box.top) * target.stride + std::size_t(box.left) * 4;
+            if (target.order == PixelOrder::rgba)
+                copyBoxPlain(from, fromStride, box.width(), box.height(), into, target.stride);
+            else
+                copyBoxSwappedPlain(from, fromStride, box.width(), box.height(), into, target.stride);
+        } else if (zoom == 2 && CpuFeatures::hasAvx2()) {
+            upscaleDoubled(art, shiftX, shiftY, target, box);
+        } else {
+            upscaleRows(art, zoom, shiftX, shiftY, target, box);
+        }
+    }
+}
+
+void upscale(const Image& art, int zoom, int shiftX, int shiftY, const DeviceBuffer& target, const PixelBox& region)
+{
+    upscale(art, zoom, shiftX, shiftY, target, std::span(&region, 1));
 }
 
 }

@@ -244,15 +244,15 @@ TEST(BlendRuns, CopiesWriteTheRunAndNothingPast)
 }
 
 // Boxes copied from one image into another write the boxes' pixels and no other, for widths
-// around the moves of four and eight pixels, each box of a call where it lies (one of another
-// width beside it).
+// around the moves of four and eight pixels, of each count of blocks a row's moves are unrolled
+// for and past them, each box of a call where it lies (one of another width beside it).
 TEST(BlendRuns, CopiedBoxesWriteTheBoxesAndNothingElse)
 {
-    constexpr int width = 50;
+    constexpr int width = 150;
     constexpr int height = 8;
     Image from = Image::blank(width, height);
     from.pixels = seededSamples(width * height, 3);
-    for (int boxWidth : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 17, 40 }) {
+    for (int boxWidth : { 0, 1, 3, 4, 5, 7, 8, 9, 16, 17, 40, 63, 64, 65, 72, 97, 136, 139 }) {
         SCOPED_TRACE(::testing::Message() << "width " << boxWidth);
         const PixelBox boxes[] = { { 5, 1, 5 + boxWidth, 4 }, { 2, 5, 13, 7 } };
         Image into = Image::blank(width, height);

@@ -143,8 +143,8 @@ TEST(KeptSamples, PackedSamplesBlendAsTheSamplesThemselves)
 // Kept samples laid over and added, through the wide path and the plain one, give the bytes of
 // the per-pixel path: held as pixels, one byte or two, shifted, inside clip boxes whose edges cut
 // runs anywhere (a single column, a single row, edges off every multiple of 8) or lie inside
-// columns a band of rows keeps whole, alone or several side by side and one above another in one
-// call, at alphas from none to full, one after another on the same samples (whose palette is
+// columns a band of rows keeps whole (a few blocks of eight wide to more than eight), alone or
+// several side by side and one above another in one call, at alphas from none to full, one after another on the same samples (whose palette is
 // shaded for each in turn).
 TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
 {
@@ -169,7 +169,8 @@ TEST(KeptSamples, KeptRunsGiveThePlainPathsBytesEitherWay)
         { 5000, Held::pixels, Clear::scattered }, { 40, Held::bytes, Clear::middle }, { 900, Held::shorts, Clear::middle },
         { 5700, Held::pixels, Clear::middle } };
     const std::vector<PixelBox> clipSets[] = { { { 0, 0, 96, 100 } }, { { 3, 2, 93, 99 } }, { { 17, 0, 18, 100 } }, { { 5, 50, 90, 51 } },
-        { { 9, 11, 26, 40 } }, { { 0, 0, 20, 30 }, { 20, 0, 57, 30 }, { 3, 30, 93, 31 }, { 9, 40, 26, 99 }, { 60, 70, 96, 100 } } };
+        { { 9, 11, 26, 40 } }, { { 0, 0, 20, 30 }, { 20, 0, 57, 30 }, { 3, 30, 93, 31 }, { 9, 40, 26, 99 }, { 60, 70, 96, 100 } },
+        { { 1, 0, 66, 14 } }, { { 10, 3, 60, 16 }, { 8, 17, 72, 30 } }, { { 8, 1, 72, 12 } } };
     const std::pair<int, int> shifts[] = { { 0, 0 }, { 7, 5 }, { -3, -2 } };
     const unsigned alphas[] = { 255, 254, 128, 1, 0, 200 };
     std::mt19937 random(5);

@@ -25,9 +25,9 @@ Image numberedArt(int width, int height)
 // in both orders, over regions that start and end inside art pixels and run past the target.
 TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
 {
-    constexpr int width = 61;
+    constexpr int width = 141;
     constexpr int height = 23;
-    const Image art = numberedArt(64, 24);
+    const Image art = numberedArt(144, 24);
     struct Case {
         int zoom;
         int shiftX;
@@ -44,10 +44,15 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
         { 1, 0, 0, { 11, 8, 20, 10 } },
         { 1, 0, 0, { 50, 10, 66, 14 } },
         { 1, 0, 0, { 30, 14, 47, 18 } },
-        // Rows of whole pairs of blocks, a pair and a block, and a pair and a part.
+        // Rows of two, three, five and eight whole blocks or parts of the last, and rows wider
+        // than the blocks unrolled: four blocks and one, and fours and a part.
         { 1, 0, 0, { 3, 18, 19, 20 } },
         { 1, 0, 0, { 0, 20, 24, 22 } },
         { 1, 0, 0, { 7, 21, 40, 23 } },
+        { 1, 0, 0, { 60, 0, 124, 2 } },
+        { 1, 0, 0, { 61, 2, 118, 4 } },
+        { 1, 0, 0, { 70, 4, 142, 7 } },
+        { 1, 0, 0, { 1, 7, 140, 9 } },
         { 2, 0, 0, { 0, 0, width, height } },
         { 2, 1, 1, { 1, 2, 58, 21 } },
         { 2, 1, 0, { 4, 3, 5, 4 } },
@@ -89,6 +94,28 @@ TEST(Upscaler, EachDevicePixelShowsItsArtPixelInTheTargetsOrder)
                     }
                 }
             }
+        }
+    }
+}
+
+// Many regions in one call write what a call for each writes: side by side, one above another,
+// one reaching past the target and one empty, at zoom 1 (all copied in one go) and above.
+TEST(Upscaler, RegionsInOneCallWriteWhatACallForEachWrites)
+{
+    constexpr int width = 70;
+    constexpr int height = 20;
+    const Image art = numberedArt(72, 24);
+    const std::vector<PixelBox> regions = { { 0, 0, 9, 4 }, { 9, 0, 40, 4 }, { 45, 0, 50, 4 }, { 3, 4, 69, 9 }, { 60, 10, 90, 30 },
+        { 20, 12, 20, 15 }, { 1, 15, 66, 20 } };
+    const std::size_t stride = std::size_t(width) * 4;
+    for (int zoom : { 1, 2, 3 }) {
+        for (PixelOrder order : { PixelOrder::rgba, PixelOrder::bgra }) {
+            std::vector<std::uint8_t> expected(stride * height, 0xAB);
+            std::vector<std::uint8_t> actual = expected;
+            for (const PixelBox& region : regions)
+                upscale(art, zoom, zoom - 1, 0, { expected.data(), width, height, stride, order }, region);
+            upscale(art, zoom, zoom - 1, 0, { actual.data(), width, height, stride, order }, regions);
+            EXPECT_EQ(actual, expected) << "zoom " << zoom << ", order " << int(order);
         }
     }
 }
