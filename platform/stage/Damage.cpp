@@ -87,7 +87,7 @@ void Damage::reset(int width, int height)
         if (m_touchedLeft < m_touchedRight) {
             int first = int(unsigned(m_touchedLeft) / wordBits);
             int end = wordsFor(m_touchedRight);
-            for (int row = m_touchedTop; row < m_touchedBottom; ++row)
+            for (int row = touchedTop(), bottom = touchedBottom(); row < bottom; ++row)
                 std::fill_n(&m_tiles[std::size_t(row) * std::size_t(m_words) + std::size_t(first)], end - first, 0);
         }
     } else {
@@ -101,9 +101,7 @@ void Damage::reset(int width, int height)
     // One more than the rows: a box that ends with the last row marks it without a test.
     m_edges.assign(std::size_t(wordsFor(m_rows + 1)), 0);
     m_touchedLeft = m_columns;
-    m_touchedTop = m_rows;
     m_touchedRight = 0;
-    m_touchedBottom = 0;
     m_boxed = false;
     m_boxes.clear();
 }
@@ -136,9 +134,7 @@ void Damage::add(const PixelBox& box)
         setRows(firstColumn, lastColumn + 1, rows, end, words);
     }
     m_touchedLeft = std::min(m_touchedLeft, int(firstColumn));
-    m_touchedTop = std::min(m_touchedTop, int(firstRow));
     m_touchedRight = std::max(m_touchedRight, int(lastColumn + 1));
-    m_touchedBottom = std::max(m_touchedBottom, int(endRow));
 }
 
 bool Damage::joins(const PixelBox& a, const PixelBox& b) const
@@ -159,10 +155,27 @@ bool Damage::joins(const PixelBox& a, const PixelBox& b) const
         || (same(a.left, a.right, b.left, b.right) && meet(a.top, a.bottom, b.top, b.bottom));
 }
 
+int Damage::touchedTop() const
+{
+    for (std::size_t word = 0; word < m_edges.size(); ++word) {
+        if (m_edges[word] != 0)
+            return int(word * wordBits) + std::countr_zero(m_edges[word]);
+    }
+    return m_rows;
+}
+
+int Damage::touchedBottom() const
+{
+    for (std::size_t word = m_edges.size(); word-- > 0;) {
+        if (m_edges[word] != 0)
+            return int(word * wordBits + wordBits - 1) - std::countl_zero(m_edges[word]);
+    }
+    return 0;
+}
+
 bool Damage::coversAll() const
 {
-    bool touchedAll = m_touchedLeft == 0 && m_touchedTop == 0 && m_touchedRight == m_columns && m_touchedBottom == m_rows;
-    if (isEmpty() || !touchedAll)
+    if (isEmpty() || m_touchedLeft != 0 || m_touchedRight != m_columns || touchedTop() != 0 || touchedBottom() != m_rows)
         return false;
     for (int row = 0; row < m_rows; ++row) {
         if (firstClear(&m_tiles[std::size_t(row) * std::size_t(m_words)], unsigned(m_columns)) < unsigned(m_columns))
@@ -200,6 +213,7 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
         }
         above = line;
         m_rowBoxes.clear();
+        const int top = row * side;
         // Word by word: no bit outside the range is set, so a run ends within it.
         std::size_t at = firstWord;
         Word word = at < endWord ? line[at] : 0;
@@ -217,12 +231,12 @@ void Damage::boxRuns(const std::vector<Word>& blocks, int words, int side, const
             const unsigned stop = clear != 0 ? unsigned(std::countr_zero(clear)) : 0;
             const int end = int(unsigned(at) * wordBits + stop);
             word = clear != 0 ? line[at] & (~Word(0) << stop) : 0;
-            PixelBox run { column * side, row * side, end * side, (row + 1) * side };
+            const int right = end * side;
             std::uint32_t& open = m_openAt[std::size_t(column)];
-            if (open != 0 && m_boxes[open - 1].bottom == run.top && m_boxes[open - 1].right == run.right) {
-                m_boxes[open - 1].bottom = run.bottom;
+            if (open != 0 && m_boxes[open - 1].bottom == top && m_boxes[open - 1].right == right) {
+                m_boxes[open - 1].bottom = top + side;
             } else {
-                m_boxes.push_back(run);
+                m_boxes.push_back({ column * side, top, right, top + side });
                 open = std::uint32_t(m_boxes.size());
             }
             m_rowBoxes.push_back(open - 1);
@@ -244,7 +258,7 @@ std::span<const PixelBox> Damage::boxes()
     }
     // Runs of changed tiles along each row of tiles; a run exactly under one of the row above
     // extends that box down. Most pictures change in few enough places for boxes of single tiles.
-    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, m_touchedTop, m_touchedRight, m_touchedBottom }, &m_edges);
+    boxRuns(m_tiles, m_words, tileSide, { m_touchedLeft, touchedTop(), m_touchedRight, touchedBottom() }, &m_edges);
     boxBlocks();
     // Every box starts inside the picture, in a tile or block it meets: only its far edges may
     // reach past it, with the last tiles.

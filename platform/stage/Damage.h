@@ -70,6 +70,8 @@ public:
 
 private:
     bool coversAll() const;
+    int touchedTop() const;
+    int touchedBottom() const;
     // Into m_boxes: the runs of set blocks (`side` pixels square) along each row of blocks,
     // `words` words a row, within range (in blocks, outside which none is set), a run exactly
     // under one of the row above extending that box down. With `edges`, a row whose bit is
@@ -94,11 +96,10 @@ private:
     // is set as the one above it, which finding the boxes then takes without a look.
     std::vector<std::uint64_t> m_edges;
     // The tiles anything was added to lie in columns [m_touchedLeft, m_touchedRight) of rows
-    // [m_touchedTop, m_touchedBottom): only they need clearing and looking at.
+    // [touchedTop(), touchedBottom()): only they need clearing and looking at. The rows are the
+    // first and last edges, which every box added marks.
     int m_touchedLeft = 0;
-    int m_touchedTop = 0;
     int m_touchedRight = 0;
-    int m_touchedBottom = 0;
     // The blocks of the last size tried, and those of the next being made.
     std::vector<std::uint64_t> m_blocks;
     std::vector<std::uint64_t> m_halves;

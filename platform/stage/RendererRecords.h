@@ -122,7 +122,9 @@ struct Renderer::Record {
         drawn.alpha = item.alpha;
         extras.uniforms = quad.effect ? quad.effect->uniforms.revision() : 0;
         extras.hold = {};
-        extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
+        // Most items have none, then or now.
+        if (!extras.attributes.empty() || !quad.attributes.empty())
+            extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
         const TexturePtr* held = heldTexels(item, extras.parts.empty());
         extras.texels = held ? *held : nullptr;
         const TexturePtr* holder = holderOf(quad);
