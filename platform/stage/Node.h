@@ -56,6 +56,21 @@ public:
     void setZRotation(double radians) { markIfChanged(m_zRotation, radians, Change::placed); }
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha) { markIfChanged(m_alpha, alpha, Change::placed); }
+    // Position and alpha, and both scales when given, marked as one change: a node that moves
+    // and fades at once walks up its parents once.
+    void setPlacement(Point position, double alpha, std::optional<double> scale = std::nullopt)
+    {
+        const bool scaled = scale && !(sameBits(m_xScale, *scale) && sameBits(m_yScale, *scale));
+        if (!scaled && sameBits(m_position, position) && sameBits(m_alpha, alpha))
+            return;
+        m_position = position;
+        m_alpha = alpha;
+        if (scaled) {
+            m_xScale = *scale;
+            m_yScale = *scale;
+        }
+        mark(Change::placed);
+    }
     bool isHidden() const { return m_isHidden; }
     void setHidden(bool hidden) { markIfChanged(m_isHidden, hidden, Change::listed); }
     // Multiplies the time of this node's and its descendants' actions.
