@@ -48,6 +48,8 @@ Node::Revision Node::lastRevision() { return latestRevision.load(std::memory_ord
 void Node::mark(Change change)
 {
     m_changedAt = markBelow();
+    if (change != Change::placed)
+        m_drawnAt = m_changedAt;
     if (change == Change::listed)
         m_relistedAt = m_changedAt;
 }

@@ -85,6 +85,8 @@ public:
     Revision changedAt() const { return m_changedAt; }
     Revision changedBelowAt() const { return m_changedBelowAt; }
     Revision relistedAt() const { return m_relistedAt; }
+    // The last change of what the node itself draws, or of which nodes draw.
+    Revision drawnAt() const { return m_drawnAt; }
     Revision addedAt() const { return m_addedAt; }
     Revision childLeftAt() const { return m_childLeftAt; }
     // The changedBelowAt of each child, in the children's order, held by the parent: a walk
@@ -100,8 +102,10 @@ public:
 
 protected:
     enum class Change {
-        // What the node itself draws, or where it and its subtree draw.
+        // Where the node and its subtree draw: its place in its parent, scales, turn or alpha.
         placed,
+        // What the node itself draws.
+        drawn,
         // Which nodes draw, or in which order.
         listed,
     };
@@ -122,6 +126,7 @@ private:
     Revision m_changedBelowAt = 0;
     Revision m_changedAt = 0;
     Revision m_relistedAt = 0;
+    Revision m_drawnAt = 0;
     Revision m_addedAt = 0;
     Revision m_childLeftAt = 0;
     Point m_position;
