@@ -136,13 +136,14 @@ private:
     double m_zRotation = 0;
     double m_alpha = 1;
     bool m_isHidden = false;
+    // Where this node stood among its parent's children when last marked; an earlier sibling's
+    // leaving makes it stale until the next mark finds it again. Beside the flag, in what would
+    // be padding: a walk asks for a whole node ahead of it, a cache line more past 320 bytes.
+    std::uint32_t m_place = 0;
     // The nodes of this subtree, itself included, that run actions: a frame steps only the
     // subtrees that have some.
     std::ptrdiff_t m_actionNodes = 0;
     Node* m_parent = nullptr;
-    // Where this node stood among its parent's children when last marked; an earlier sibling's
-    // leaving makes it stale until the next mark finds it again.
-    std::size_t m_place = 0;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<Revision> m_childrenChangedBelowAt;
     // The last few places children left from, for nodes any child left.
