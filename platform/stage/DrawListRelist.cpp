@@ -160,18 +160,24 @@ struct Relist {
             return;
         }
         if (remade) {
-            auto quad = node.quad();
-            auto place = placeOf(*range, listedDepth(z));
-            if (quad.has_value() != place.has_value()) {
-                rewalk(node, *range, toTarget, alphaAbove, zAbove);
-                return;
+            const auto place = placeOf(*range, listedDepth(z));
+            // A node whose own drawing held since its item was made draws that item's quad, only
+            // elsewhere: the item is placed again rather than made again.
+            std::optional<Quad> quad;
+            if (!place || node.drawnAt() > since) {
+                quad = node.quad();
+                if (quad.has_value() != place.has_value()) {
+                    rewalk(node, *range, toTarget, alphaAbove, zAbove);
+                    return;
+                }
             }
-            if (quad) {
+            if (place) {
                 DrawItem& item = items[*place];
                 // Field by field, its depth and key kept: a whole item made and copied is large.
                 item.node = &node;
-                item.quad = *quad;
-                item.toTarget = snapped(toTarget, quad->rect);
+                if (quad)
+                    item.quad = *quad;
+                item.toTarget = snapped(toTarget, item.quad.rect);
                 item.alpha = alpha8;
                 item.dropped = false;
                 item.marked = true;

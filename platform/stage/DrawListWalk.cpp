@@ -5,11 +5,9 @@
 
 namespace dioravel::listing {
 
-Affine snapped(const Affine& toTarget, const Rect& rect)
+Affine snappedTurned(const Affine& toTarget, const Rect& rect)
 {
     constexpr double step = 1.0 / 256;
-    if (toTarget.isAxisAligned())
-        return toTarget;
     double cornerX = toTarget.a * rect.minX() + toTarget.c * rect.minY();
     double cornerY = toTarget.b * rect.minX() + toTarget.d * rect.minY();
     Affine whole = toTarget;

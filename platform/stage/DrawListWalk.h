@@ -20,7 +20,9 @@ namespace dioravel::listing {
 // half going to the lower index as an edge does: it keeps its look while it moves within a
 // pixel. The rest of the corner's place is held to 1/256 pixel, so that the translation's
 // fraction is the same wherever the quad stands. Its children are placed from where it really is.
-Affine snapped(const Affine& toTarget, const Rect& rect);
+// Inline for the axis-aligned, nearly every quad, which stand as they are.
+Affine snappedTurned(const Affine& toTarget, const Rect& rect);
+inline Affine snapped(const Affine& toTarget, const Rect& rect) { return toTarget.isAxisAligned() ? toTarget : snappedTurned(toTarget, rect); }
 
 // A depth that is not a number sorts as 0, so the order stays a strict one.
 inline double listedDepth(double z) { return std::isnan(z) ? 0 : z; }

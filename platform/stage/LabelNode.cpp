@@ -15,7 +15,7 @@ void LabelNode::setText(std::string text)
     if (text == m_text)
         return;
     m_text = std::move(text);
-    mark(Change::placed);
+    mark(Change::drawn);
 }
 
 std::optional<Quad> LabelNode::quad() const

@@ -29,11 +29,11 @@ public:
     const std::string& text() const { return m_text; }
     void setText(std::string text);
     double fontSize() const { return m_fontSize; }
-    void setFontSize(double size) { markIfChanged(m_fontSize, size, Change::placed); }
+    void setFontSize(double size) { markIfChanged(m_fontSize, size, Change::drawn); }
     const Color& fontColor() const { return m_fontColor; }
-    void setFontColor(Color color) { markIfChanged(m_fontColor, color, Change::placed); }
+    void setFontColor(Color color) { markIfChanged(m_fontColor, color, Change::drawn); }
     HorizontalAlignment horizontalAlignmentMode() const { return m_horizontalAlignmentMode; }
-    void setHorizontalAlignmentMode(HorizontalAlignment mode) { markIfChanged(m_horizontalAlignmentMode, mode, Change::placed); }
+    void setHorizontalAlignmentMode(HorizontalAlignment mode) { markIfChanged(m_horizontalAlignmentMode, mode, Change::drawn); }
 
     std::optional<Quad> quad() const override;
 

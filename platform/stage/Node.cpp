@@ -48,6 +48,8 @@ Node::Revision Node::lastRevision() { return latestRevision.load(std::memory_ord
 void Node::mark(Change change)
 {
     m_changedAt = markBelow();
+    if (change != Change::placed)
+        m_drawnAt = m_changedAt;
     if (change == Change::listed)
         m_relistedAt = m_changedAt;
 }
@@ -69,10 +71,10 @@ std::size_t Node::placeAmongSiblings()
     // Children come at the end and leave from anywhere: a child stands at its noted place or
     // before it, a sibling further back for each that left ahead of it since.
     const auto& siblings = m_parent->m_children;
-    std::size_t place = std::min(m_place, siblings.size() - 1);
+    std::size_t place = std::min(std::size_t(m_place), siblings.size() - 1);
     while (siblings[place].get() != this)
         --place;
-    m_place = place;
+    m_place = std::uint32_t(place);
     return place;
 }
 
@@ -113,7 +115,7 @@ void Node::addChild(std::shared_ptr<Node> child)
     child->removeFromParent();
     child->m_parent = this;
     countActionNodes(child->m_actionNodes);
-    child->m_place = m_children.size();
+    child->m_place = std::uint32_t(m_children.size());
     m_children.push_back(std::move(child));
     m_childrenChangedBelowAt.push_back(0);
     // Drawn in another place now, with what is under it.

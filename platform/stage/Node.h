@@ -56,6 +56,21 @@ public:
     void setZRotation(double radians) { markIfChanged(m_zRotation, radians, Change::placed); }
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha) { markIfChanged(m_alpha, alpha, Change::placed); }
+    // Position and alpha, and both scales when given, marked as one change: a node that moves
+    // and fades at once walks up its parents once.
+    void setPlacement(Point position, double alpha, std::optional<double> scale = std::nullopt)
+    {
+        const bool scaled = scale && !(sameBits(m_xScale, *scale) && sameBits(m_yScale, *scale));
+        if (!scaled && sameBits(m_position, position) && sameBits(m_alpha, alpha))
+            return;
+        m_position = position;
+        m_alpha = alpha;
+        if (scaled) {
+            m_xScale = *scale;
+            m_yScale = *scale;
+        }
+        mark(Change::placed);
+    }
     bool isHidden() const { return m_isHidden; }
     void setHidden(bool hidden) { markIfChanged(m_isHidden, hidden, Change::listed); }
     // Multiplies the time of this node's and its descendants' actions.
@@ -70,6 +85,8 @@ public:
     Revision changedAt() const { return m_changedAt; }
     Revision changedBelowAt() const { return m_changedBelowAt; }
     Revision relistedAt() const { return m_relistedAt; }
+    // The last change of what the node itself draws, or of which nodes draw.
+    Revision drawnAt() const { return m_drawnAt; }
     Revision addedAt() const { return m_addedAt; }
     Revision childLeftAt() const { return m_childLeftAt; }
     // The changedBelowAt of each child, in the children's order, held by the parent: a walk
@@ -85,8 +102,10 @@ public:
 
 protected:
     enum class Change {
-        // What the node itself draws, or where it and its subtree draw.
+        // Where the node and its subtree draw: its place in its parent, scales, turn or alpha.
         placed,
+        // What the node itself draws.
+        drawn,
         // Which nodes draw, or in which order.
         listed,
     };
@@ -107,6 +126,7 @@ private:
     Revision m_changedBelowAt = 0;
     Revision m_changedAt = 0;
     Revision m_relistedAt = 0;
+    Revision m_drawnAt = 0;
     Revision m_addedAt = 0;
     Revision m_childLeftAt = 0;
     Point m_position;
@@ -116,13 +136,14 @@ private:
     double m_zRotation = 0;
     double m_alpha = 1;
     bool m_isHidden = false;
+    // Where this node stood among its parent's children when last marked; an earlier sibling's
+    // leaving makes it stale until the next mark finds it again. Beside the flag, in what would
+    // be padding: a walk asks for a whole node ahead of it, a cache line more past 320 bytes.
+    std::uint32_t m_place = 0;
     // The nodes of this subtree, itself included, that run actions: a frame steps only the
     // subtrees that have some.
     std::ptrdiff_t m_actionNodes = 0;
     Node* m_parent = nullptr;
-    // Where this node stood among its parent's children when last marked; an earlier sibling's
-    // leaving makes it stale until the next mark finds it again.
-    std::size_t m_place = 0;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<Revision> m_childrenChangedBelowAt;
     // The last few places children left from, for nodes any child left.

@@ -21,11 +21,11 @@ public:
     static std::shared_ptr<ShapeNode> ellipse(const Rect& rect);
 
     const Color& strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(Color color) { markIfChanged(m_strokeColor, color, Change::placed); }
+    void setStrokeColor(Color color) { markIfChanged(m_strokeColor, color, Change::drawn); }
     const Color& fillColor() const { return m_fillColor; }
-    void setFillColor(Color color) { markIfChanged(m_fillColor, color, Change::placed); }
+    void setFillColor(Color color) { markIfChanged(m_fillColor, color, Change::drawn); }
     double lineWidth() const { return m_lineWidth; }
-    void setLineWidth(double width) { markIfChanged(m_lineWidth, width, Change::placed); }
+    void setLineWidth(double width) { markIfChanged(m_lineWidth, width, Change::drawn); }
 
     const std::vector<Point>& points() const { return m_points; }
     bool isClosed() const { return m_closed; }

@@ -42,7 +42,7 @@ void SpriteNode::setTexture(TexturePtr texture)
     if (texture == m_texture)
         return;
     m_texture = std::move(texture);
-    mark(Change::placed);
+    mark(Change::drawn);
 }
 
 void SpriteNode::setEffect(std::shared_ptr<Effect> effect)
@@ -50,7 +50,7 @@ void SpriteNode::setEffect(std::shared_ptr<Effect> effect)
     if (effect == m_effect)
         return;
     m_effect = std::move(effect);
-    mark(Change::placed);
+    mark(Change::drawn);
 }
 
 void SpriteNode::setValue(float value, std::string_view attribute)
@@ -61,13 +61,13 @@ void SpriteNode::setValue(float value, std::string_view attribute)
                 return;
             held = value;
             m_orderedStale = true;
-            mark(Change::placed);
+            mark(Change::drawn);
             return;
         }
     }
     m_attributeValues.emplace_back(std::string(attribute), value);
     m_orderedStale = true;
-    mark(Change::placed);
+    mark(Change::drawn);
 }
 
 float SpriteNode::value(std::string_view attribute) const

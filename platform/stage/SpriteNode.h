@@ -29,15 +29,15 @@ public:
     const TexturePtr& texture() const { return m_texture; }
     void setTexture(TexturePtr texture);
     const Size& size() const { return m_size; }
-    void setSize(Size size) { markIfChanged(m_size, size, Change::placed); }
+    void setSize(Size size) { markIfChanged(m_size, size, Change::drawn); }
     const Point& anchorPoint() const { return m_anchorPoint; }
-    void setAnchorPoint(Point anchor) { markIfChanged(m_anchorPoint, anchor, Change::placed); }
+    void setAnchorPoint(Point anchor) { markIfChanged(m_anchorPoint, anchor, Change::drawn); }
     const Color& color() const { return m_color; }
-    void setColor(Color color) { markIfChanged(m_color, color, Change::placed); }
+    void setColor(Color color) { markIfChanged(m_color, color, Change::drawn); }
     double colorBlendFactor() const { return m_colorBlendFactor; }
-    void setColorBlendFactor(double factor) { markIfChanged(m_colorBlendFactor, factor, Change::placed); }
+    void setColorBlendFactor(double factor) { markIfChanged(m_colorBlendFactor, factor, Change::drawn); }
     BlendMode blendMode() const { return m_blendMode; }
-    void setBlendMode(BlendMode mode) { markIfChanged(m_blendMode, mode, Change::placed); }
+    void setBlendMode(BlendMode mode) { markIfChanged(m_blendMode, mode, Change::drawn); }
     // Replaces the tint; see Effect. Its uniforms tell their own changes.
     const std::shared_ptr<Effect>& effect() const { return m_effect; }
     void setEffect(std::shared_ptr<Effect> effect);

@@ -66,9 +66,8 @@ void addDust(HalfWorldScene& scene, int w, int h)
         Point at(double t) const { return { x.at(t), y.at(t) }; }
         void place(double t, Point shown) const
         {
-            node->setPosition(shown);
             double f = t / lifetime;
-            node->setAlpha(dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5));
+            node->setPlacement(shown, dustPeak * (f < 0.5 ? f / 0.5 : (1 - f) / 0.5));
         }
         // Whether the mote's life is over after dt more seconds of it.
         bool step(double dt)
@@ -131,9 +130,8 @@ struct ShaftDrift {
     void place(Node& node, double elapsed) const
     {
         double into = std::fmod(elapsed, fadeCycle());
-        node.setPosition({ xAt(elapsed), start.y });
-        node.setAlpha(into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise
-                                  : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall);
+        node.setPlacement({ xAt(elapsed), start.y },
+            into < rise ? shaftDim + (shaftBright - shaftDim) * into / rise : shaftBright - (shaftBright - shaftDim) * (into - rise) / fall);
     }
     // The shaft changes only when it steps, taking its fade along then.
     void step(Node& node, double elapsed) const

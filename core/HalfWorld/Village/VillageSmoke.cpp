@@ -43,9 +43,7 @@ struct PuffRise {
     }
     void place(Node& node, double elapsed) const
     {
-        node.setPosition(positionAt(elapsed));
-        node.setScale(scaleAt(elapsed));
-        node.setAlpha(firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0)));
+        node.setPlacement(positionAt(elapsed), firstAlpha * (1 - std::clamp(elapsed / seconds, 0.0, 1.0)), scaleAt(elapsed));
     }
     // Where a puff stands and how big it is, to the whole pixel: it changes when this does,
     // taking its fade along then; in between it would only fade by a level or two.

@@ -184,6 +184,39 @@ const ComeGoCase comeGoCases[] = {
                     carrier->children().front()->removeFromParent();
             };
         } },
+    { "sprites move, or change size, anchor or colour alone, under a group that moves",
+        [](Scene& scene) {
+            auto group = groupAt(2, 3, 1);
+            std::vector<std::shared_ptr<SpriteNode>> blocks;
+            for (int k = 0; k < 3; ++k) {
+                blocks.push_back(block(3.0 + 7 * k, 4, k));
+                group->addChild(blocks.back());
+            }
+            scene.addChild(group);
+            return [&scene, group, blocks](int f) {
+                switch (f % 5) {
+                case 0:
+                    blocks[0]->setPosition({ 3.0 + f % 7, 4 });
+                    break;
+                case 1:
+                    blocks[1]->setSize({ 4.0 + f % 3, 5 });
+                    break;
+                case 2:
+                    blocks[2]->setColor({ 0.2, 0.1 * (f % 7), 0.6, 1 });
+                    break;
+                case 3:
+                    group->setPosition({ 2.0 + f % 6, 3 });
+                    blocks[1]->setAnchorPoint({ 0.1 * (f % 4), 0 });
+                    break;
+                case 4:
+                    blocks[1]->setPosition({ 10.0 + f % 3, 6 });
+                    break;
+                }
+                scene.addChild(block(double(f % 9) * 3, 14, f + 5, { 4, 3 }));
+                if (scene.children().size() > 3)
+                    scene.children()[1]->removeFromParent();
+            };
+        } },
     { "subtrees come and go whole, hidden children among them",
         [](Scene& scene) {
             scene.addChild(block(5, 5, 1, { 16, 12 }));

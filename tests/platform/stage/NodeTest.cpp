@@ -150,6 +150,41 @@ TEST(StageNode, SetScaleMarksWhenEitherScaleChanges)
     }
 }
 
+// Position, alpha and scales set together mark the node when any of them differs, bit for bit,
+// and only then; without a scale, the scales stay.
+TEST(StageNode, SetPlacementMarksWhenAnyFieldChanged)
+{
+    struct Case {
+        const char* name;
+        Point position;
+        double alpha;
+        std::optional<double> scale;
+        bool marks;
+    };
+    const Case cases[] = {
+        { "all the same", { 3, 4 }, 0.5, 2, false },
+        { "no scale given", { 3, 4 }, 0.5, std::nullopt, false },
+        { "moved", { 3, 5 }, 0.5, 2, true },
+        { "faded", { 3, 4 }, 0.25, std::nullopt, true },
+        { "scaled", { 3, 4 }, 0.5, 3, true },
+        { "negative zero", { -0.0, 4 }, 0.5, 2, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node;
+        node.setPosition({ 3, 4 });
+        node.setAlpha(0.5);
+        node.setScale(2);
+        const Node::Revision since = Node::lastRevision();
+        node.setPlacement(c.position, c.alpha, c.scale);
+        EXPECT_EQ(node.changedAt() > since, c.marks);
+        EXPECT_TRUE(sameBits(node.position(), c.position));
+        EXPECT_EQ(node.alpha(), c.alpha);
+        EXPECT_EQ(node.xScale(), c.scale.value_or(2));
+        EXPECT_EQ(node.yScale(), c.scale.value_or(2));
+    }
+}
+
 // A walk after children left looks for the keys they held only from the lowest place one left
 // from; a node that lost track of its departures says 0, to look from the first.
 TEST(StageNode, LowestPlaceAChildLeftFromSinceARevision)
