@@ -125,10 +125,8 @@ struct Renderer::Record {
         // Most items have none, then or now.
         if (!extras.attributes.empty() || !quad.attributes.empty())
             extras.attributes.assign(quad.attributes.begin(), quad.attributes.end());
-        const TexturePtr* held = heldTexels(item, extras.parts.empty());
-        extras.texels = held ? *held : nullptr;
-        const TexturePtr* holder = holderOf(quad);
-        extras.holding = holder ? *holder : nullptr;
+        keepHold(extras.texels, heldTexels(item, extras.parts.empty()));
+        keepHold(extras.holding, holderOf(quad));
         drawn.held = extras.holding.get();
         cover.turned = !extras.parts.empty();
         cover.cells = bounds.isEmpty() ? 0 : Cells(width).of(bounds.left, bounds.right);
@@ -158,6 +156,16 @@ struct Renderer::Record {
         if (!inside(moved))
             return std::nullopt;
         return moved;
+    }
+
+    // Holds what `from` holds, or nothing without it. The same texture, as most items of a frame
+    // and many in a row keep, is kept as it is held: counting its holds is most of the work.
+    static void keepHold(TexturePtr& into, const TexturePtr* from)
+    {
+        if (!from)
+            into.reset();
+        else if (into.get() != from->get())
+            into = *from;
     }
 
     // The node's own hold on the quad's texture, when it has one. The quad was just made from it:

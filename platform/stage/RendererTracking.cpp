@@ -233,7 +233,7 @@ void Renderer::track(const DrawList& items, double time, bool compare, double si
             releaseSlot(m_drawnSlots[j], levelOf(j, true));
     }
     addReorderDamage();
-    // The last frame's textures, swapped out, are let go.
+    // The textures the last noted item held are let go.
     m_noted->extras.texels = nullptr;
     m_noted->extras.holding = nullptr;
     std::swap(m_drawnSlots, m_drawingSlots);
@@ -298,8 +298,8 @@ std::optional<PixelBox> Renderer::trackKept(const DrawItem& item, std::uint32_t 
     extras.attributes.swap(noted.extras.attributes);
     extras.uniforms = noted.extras.uniforms;
     extras.hold = noted.extras.hold;
-    extras.texels.swap(noted.extras.texels);
-    extras.holding.swap(noted.extras.holding);
+    Record::keepHold(extras.texels, &noted.extras.texels);
+    Record::keepHold(extras.holding, &noted.extras.holding);
     return movedFrom;
 }
 
@@ -333,7 +333,7 @@ void Renderer::trackChanged(const DrawList& items, double time, double since)
             trackKept(items[place], slot, level, wasLevel, remade, timeMoved, time, since);
         }
     }
-    // The last frame's textures, swapped out, are let go.
+    // The textures the last noted item held are let go.
     m_noted->extras.texels = nullptr;
     m_noted->extras.holding = nullptr;
 }
