@@ -136,15 +136,19 @@ void columnsPortable(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::s
     }
 }
 
-// Each row gathered through the columns by a block set up once for all the rows.
+// Each row gathered through the columns by a block set up once for all the rows, its blocks
+// unrolled by the rows' width, the same for all of them.
 template<typename Block>
 [[gnu::target("avx2")]] void columnsWide(const std::uint8_t* texels, std::ptrdiff_t rowBytes, std::span<const int> rows, const int* columns,
     int count, std::uint8_t* target, std::ptrdiff_t stride, const Block& block)
 {
-    for (int row : rows) {
-        eachBlock(IndexedSamples<int> { columns, texels + row * rowBytes }, count, target, block);
-        target += stride;
-    }
+    withBlocks(
+        count, [&]<int blocks>() __attribute__((target("avx2"), always_inline)) {
+            for (int row : rows) {
+                eachBlock<blocks>(IndexedSamples<int> { columns, texels + row * rowBytes }, count, target, block);
+                target += stride;
+            }
+        });
 }
 
 template<bool adding>
